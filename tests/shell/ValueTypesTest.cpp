@@ -1,0 +1,148 @@
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "shell/common/CaptureStatus.h"
+#include "shell/common/FormatMessage.h"
+#include "shell/common/OptionalString.h"
+#include "shell/common/Point3.h"
+#include "shell/common/ResString.h"
+#include "shell/common/Result.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Result, ErrorFlagFollowsTheCode)
+{
+    struct Case
+    {
+        const char* name;
+        tResult result;
+        bool error;
+        std::int32_t code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"default", tResult(), false, 0, ""},
+        {"text only", tResult(QStringLiteral("no file")), true, kEFail, "no file"},
+        {"code 0 with a text", tResult(0, QStringLiteral("ignored")), false, 0, "ignored"},
+        {"text then code",
+         tResult(QStringLiteral("Cancelled"), static_cast<std::int32_t>(0x81190003u)), true,
+         static_cast<std::int32_t>(0x81190003u), "Cancelled"},
+        {"failure code", tResult(-5), true, -5, ""},
+        {"positive code", tResult(1), true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tResult copy = c.result;
+        EXPECT_EQ(copy.IsError(), c.error);
+        EXPECT_EQ(copy.GetCode(), c.code);
+        EXPECT_EQ(copy.GetMessage(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(kEFail, static_cast<std::int32_t>(0x80004005u));
+}
+
+TEST(OptionalString, SetOnlyWhenMadeFromAText)
+{
+    const tOptionalString none;
+    EXPECT_FALSE(none.IsSet());
+    EXPECT_TRUE(none.GetText().isEmpty());
+    tOptionalString error(QStringLiteral("cannot load"));
+    EXPECT_TRUE(error.IsSet());
+    const tOptionalString empty{QString()};
+    EXPECT_TRUE(empty.IsSet());
+    error = none;
+    EXPECT_FALSE(error.IsSet());
+    EXPECT_TRUE(error.GetText().isEmpty());
+}
+
+TEST(Point3, UnsetAndSetValues)
+{
+    const tPoint3 unset;
+    EXPECT_EQ(unset.x, 1e308);
+    EXPECT_EQ(unset.y, 1e308);
+    EXPECT_EQ(unset.z, 1e308);
+    EXPECT_FALSE(IsSet(unset.x));
+
+    tPoint3 point(1.5, -2.0, 300.25);
+    EXPECT_EQ(point, tPoint3(1.5, -2.0, 300.25));
+    EXPECT_NE(point, unset);
+    point.SetZero();
+    EXPECT_EQ(point, tPoint3(0.0, 0.0, 0.0));
+    point.SetUnset();
+    EXPECT_EQ(point, unset);
+}
+
+TEST(FormatMessage, ReplacesNumberedInserts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pattern;
+        QStringList inserts;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one insert", "needs %1 positions", {QStringLiteral("2")}, "needs 2 positions"},
+        {"order and repeats", "%2-%1-%2", {QStringLiteral("a"), QStringLiteral("b")}, "b-a-b"},
+        {"missing insert left out", "[%3]", {QStringLiteral("a")}, "[]"},
+        {"lone and trailing percent", "100% %", {}, "100% %"},
+        {"percent zero kept", "%0", {QStringLiteral("a")}, "%0"},
+        {"insert not scanned again", "%1 %2", {QStringLiteral("%2"), QStringLiteral("x")}, "%2 x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatMessage(QString::fromUtf8(c.pattern), c.inserts),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+/// Loads the program's real string table from the source tree.
+class ProgramStrings : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application()))
+            << m_modules.GetLastError().toStdString();
+    }
+
+    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
+
+    CtResourceModules m_modules;
+};
+
+TEST_F(ProgramStrings, UnknownIdGivesAnEmptyText)
+{
+    EXPECT_FALSE(LoadResString(101).isEmpty());
+    EXPECT_TRUE(LoadResString(-1).isEmpty());
+    EXPECT_TRUE(LoadResString(999999).isEmpty());
+}
+
+TEST_F(ProgramStrings, CaptureStatusTextsByCode)
+{
+    const tCaptureStatus success;
+    EXPECT_FALSE(success.IsError());
+
+    for (std::int32_t code = 0; code <= 6; ++code) {
+        SCOPED_TRACE(code);
+        const tCaptureStatus status(code, 17);
+        EXPECT_TRUE(status.IsError());
+        const QString text = LoadResString(5631 + code);
+        ASSERT_FALSE(text.isEmpty());
+        const bool inserts = code == 2 || code == 4 || code == 6;
+        EXPECT_EQ(text.contains(QStringLiteral("%1")), inserts);
+        EXPECT_EQ(status.GetText(), inserts ? FormatMessage(text, {QStringLiteral("17")}) : text);
+        EXPECT_EQ(status.GetText().contains(QStringLiteral("17")), inserts);
+    }
+    EXPECT_TRUE(tCaptureStatus(7).GetText().isEmpty());
+    EXPECT_TRUE(tCaptureStatus(-1).GetText().isEmpty());
+
+    const tCaptureStatus four(4, 17);
+    const tCodedStatus& base = four;
+    EXPECT_EQ(base.GetText(),
+              LoadResString(5635).replace(QStringLiteral("%1"), QStringLiteral("17")));
+}
+
+}  // namespace
