@@ -1,0 +1,828 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace plat {
+
+// A key of the store: its name as made, its values and subkeys, each map
+// keyed by the case-folded name (which gives the stable enumeration order).
+struct RegistryStore::Node
+{
+    struct NamedValue
+    {
+        QString name;
+        RegistryValue value;
+    };
+
+    QString name;
+    std::map<QString, NamedValue> values;
+    std::map<QString, std::unique_ptr<Node>> keys;
+};
+
+// One change, kept until it is written so that it can be applied again on
+// top of a file that another process changed in the meantime.
+struct RegistryStore::Change
+{
+    enum class Kind
+    {
+        SetValue,
+        DeleteValue,
+        CreateKey,
+        DeleteKey,
+        ClearKey,
+    };
+    Kind kind = Kind::SetValue;
+    QStringList path;
+    QString name;
+    RegistryValue value;
+};
+
+namespace {
+
+constexpr char kHeader[] = "velmor-registry 1";
+
+QString Fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QStringList SplitPath(const QString& key)
+{
+    return key.split(u'\\', Qt::SkipEmptyParts);
+}
+
+using Node = RegistryStore::Node;
+
+Node* Find(Node& root, const QStringList& path)
+{
+    Node* node = &root;
+    for (const QString& part : path) {
+        const auto it = node->keys.find(Fold(part));
+        if (it == node->keys.end()) {
+            return nullptr;
+        }
+        node = it->second.get();
+    }
+    return node;
+}
+
+Node& Make(Node& root, const QStringList& path)
+{
+    Node* node = &root;
+    for (const QString& part : path) {
+        auto& slot = node->keys[Fold(part)];
+        if (!slot) {
+            slot = std::make_unique<Node>();
+            slot->name = part;
+        }
+        node = slot.get();
+    }
+    return *node;
+}
+
+// ---- Text form of the store file -------------------------------------------
+//
+//   velmor-registry 1
+//   key "SOFTWARE" "Korvane"            one quoted name per path part
+//   value "Name" dword 12               dword, qword: unsigned decimal
+//   value "Scale" double 0.1            shortest text that reads back exactly
+//   value "Title" string "a \"b\""      escapes \\ \" \n \r \t \xHH
+//   value "Blob" binary 00ff10          lower-case hex
+//   end 3                               count of key and value lines
+//
+// Values belong to the key line above them. The end line makes a file that
+// was cut short recognisable.
+
+void AppendQuoted(QByteArray& out, const QString& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendNumber(QByteArray& out, std::uint64_t value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void AppendDouble(QByteArray& out, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void WriteNode(QByteArray& out, const Node& node, QStringList& path, std::uint64_t& lines)
+{
+    out += "key";
+    for (const QString& part : path) {
+        out += ' ';
+        AppendQuoted(out, part);
+    }
+    out += '\n';
+    ++lines;
+    for (const auto& [folded, named] : node.values) {
+        out += "value ";
+        AppendQuoted(out, named.name);
+        const RegistryValue& v = named.value;
+        switch (v.type) {
+        case RegistryType::Dword:
+            out += " dword ";
+            AppendNumber(out, v.number & 0xFFFFFFFFu);
+            break;
+        case RegistryType::Qword:
+            out += " qword ";
+            AppendNumber(out, v.number);
+            break;
+        case RegistryType::Double:
+            out += " double ";
+            AppendDouble(out, v.real);
+            break;
+        case RegistryType::String:
+            out += " string ";
+            AppendQuoted(out, v.text);
+            break;
+        case RegistryType::Binary:
+            out += " binary ";
+            out += v.bytes.toHex();
+            break;
+        }
+        out += '\n';
+        ++lines;
+    }
+    for (const auto& [folded, child] : node.keys) {
+        path.append(child->name);
+        WriteNode(out, *child, path, lines);
+        path.removeLast();
+    }
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+struct Token
+{
+    QByteArray text;
+    bool quoted = false;
+};
+
+// Splits a line into bare words and quoted strings (escapes undone).
+bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
+{
+    tokens.clear();
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (line[i] != '"') {
+            while (i < n && line[i] != ' ' && line[i] != '"') {
+                token.text += line[i++];
+            }
+            tokens.push_back(std::move(token));
+            continue;
+        }
+        token.quoted = true;
+        ++i;
+        bool closed = false;
+        while (i < n) {
+            const char c = line[i++];
+            if (c == '"') {
+                closed = true;
+                break;
+            }
+            if (c != '\\') {
+                token.text += c;
+                continue;
+            }
+            if (i >= n) {
+                return false;
+            }
+            const char e = line[i++];
+            switch (e) {
+            case '\\':
+            case '"':
+                token.text += e;
+                break;
+            case 'n':
+                token.text += '\n';
+                break;
+            case 'r':
+                token.text += '\r';
+                break;
+            case 't':
+                token.text += '\t';
+                break;
+            case 'x': {
+                if (i + 1 >= n) {
+                    return false;
+                }
+                const int high = HexDigit(line[i]);
+                const int low = HexDigit(line[i + 1]);
+                if (high < 0 || low < 0) {
+                    return false;
+                }
+                token.text += static_cast<char>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        if (!closed || (i < n && line[i] != ' ')) {
+            return false;
+        }
+        tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+template <typename T>
+bool ParseNumber(const QByteArray& text, T& value)
+{
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.isEmpty();
+}
+
+// Parses the whole file; false (with the line number in `problem`) when any
+// line is malformed or the end line is missing or does not match.
+bool Parse(const QByteArray& data, Node& root, QString& problem)
+{
+    const QList<QByteArray> lines = data.split('\n');
+    if (lines.isEmpty() || lines.front() != kHeader) {
+        problem = QStringLiteral("it does not start with the store header");
+        return false;
+    }
+    Node* current = nullptr;
+    std::uint64_t counted = 0;
+    std::vector<Token> tokens;
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QByteArray& line = lines[index];
+        const auto bad = [&](const char* what) {
+            problem = QStringLiteral("line %1: %2").arg(index + 1).arg(QLatin1String(what));
+            return false;
+        };
+        if (!Tokenize(line, tokens)) {
+            return bad("malformed text");
+        }
+        if (tokens.empty()) {
+            continue;
+        }
+        const QByteArray& word = tokens[0].text;
+        if (tokens[0].quoted) {
+            return bad("unexpected text");
+        }
+        if (word == "end") {
+            std::uint64_t expected = 0;
+            if (tokens.size() != 2 || !ParseNumber(tokens[1].text, expected)) {
+                return bad("malformed end line");
+            }
+            if (expected != counted) {
+                return bad("the line count does not match");
+            }
+            for (qsizetype rest = index + 1; rest < lines.size(); ++rest) {
+                if (!lines[rest].trimmed().isEmpty()) {
+                    problem = QStringLiteral("line %1: text after the end line").arg(rest + 1);
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (word == "key") {
+            QStringList path;
+            for (std::size_t t = 1; t < tokens.size(); ++t) {
+                if (!tokens[t].quoted || tokens[t].text.isEmpty()
+                    || tokens[t].text.contains('\\')) {
+                    return bad("malformed key name");
+                }
+                path.append(QString::fromUtf8(tokens[t].text));
+            }
+            current = &Make(root, path);
+            ++counted;
+            continue;
+        }
+        if (word != "value") {
+            return bad("unknown line");
+        }
+        // An empty binary value has no data word.
+        if (tokens.size() == 3 && !tokens[2].quoted && tokens[2].text == "binary") {
+            tokens.push_back(Token{});
+        }
+        if (current == nullptr || tokens.size() != 4 || !tokens[1].quoted || tokens[2].quoted) {
+            return bad("malformed value line");
+        }
+        const QByteArray& type = tokens[2].text;
+        const QByteArray& text = tokens[3].text;
+        RegistryValue value;
+        bool ok = true;
+        if (type == "dword") {
+            std::uint32_t number = 0;
+            ok = !tokens[3].quoted && ParseNumber(text, number);
+            value = RegistryValue::Dword(number);
+        } else if (type == "qword") {
+            std::uint64_t number = 0;
+            ok = !tokens[3].quoted && ParseNumber(text, number);
+            value = RegistryValue::Qword(number);
+        } else if (type == "double") {
+            double number = 0;
+            ok = !tokens[3].quoted && ParseNumber(text, number);
+            value = RegistryValue::Double(number);
+        } else if (type == "string") {
+            ok = tokens[3].quoted;
+            value = RegistryValue::String(QString::fromUtf8(text));
+        } else if (type == "binary") {
+            ok = !tokens[3].quoted && text.size() % 2 == 0;
+            for (const char c : text) {
+                ok = ok && HexDigit(c) >= 0;
+            }
+            value = RegistryValue::Binary(QByteArray::fromHex(text));
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return bad("malformed value");
+        }
+        const QString name = QString::fromUtf8(tokens[1].text);
+        current->values[Fold(name)] = Node::NamedValue{name, std::move(value)};
+        ++counted;
+    }
+    problem = QStringLiteral("the file ends before its end line (it was cut short)");
+    return false;
+}
+
+void Apply(Node& root, const RegistryStore::Change& change)
+{
+    using Kind = RegistryStore::Change::Kind;
+    switch (change.kind) {
+    case Kind::SetValue:
+        Make(root, change.path).values[Fold(change.name)] =
+            Node::NamedValue{change.name, change.value};
+        break;
+    case Kind::DeleteValue:
+        if (Node* node = Find(root, change.path)) {
+            node->values.erase(Fold(change.name));
+        }
+        break;
+    case Kind::CreateKey:
+        Make(root, change.path);
+        break;
+    case Kind::DeleteKey:
+        if (!change.path.isEmpty()) {
+            QStringList parentPath = change.path;
+            const QString last = parentPath.takeLast();
+            if (Node* parent = Find(root, parentPath)) {
+                parent->keys.erase(Fold(last));
+            }
+        }
+        break;
+    case Kind::ClearKey:
+        if (Node* node = Find(root, change.path)) {
+            node->values.clear();
+            node->keys.clear();
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(QString filePath)
+    : m_path(std::move(filePath))
+    , m_root(std::make_unique<Node>())
+{}
+
+RegistryStore::~RegistryStore() = default;
+
+QString RegistryStore::DefaultPath(RegistryRoot root)
+{
+    const QString config =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velmor");
+    if (root == RegistryRoot::CurrentUser) {
+        return config + QStringLiteral("/registry.txt");
+    }
+    const QString machine = qEnvironmentVariable("VELMOR_MACHINE_CONFIG_DIR");
+    if (!machine.isEmpty()) {
+        return machine + QStringLiteral("/registry.txt");
+    }
+    return config + QStringLiteral("/machine/registry.txt");
+}
+
+RegistryStore& RegistryStore::ForRoot(RegistryRoot root)
+{
+    if (root == RegistryRoot::CurrentUser) {
+        static RegistryStore s_user(DefaultPath(RegistryRoot::CurrentUser));
+        return s_user;
+    }
+    static RegistryStore s_machine(DefaultPath(RegistryRoot::LocalMachine));
+    return s_machine;
+}
+
+void RegistryStore::Warn(const QString& text)
+{
+    qWarning("%s", qPrintable(text));
+    m_warnings.append(text);
+}
+
+RegistryStore::FileIdentity RegistryStore::Identify() const
+{
+    FileIdentity identity;
+    struct stat info = {};
+    if (stat(QFile::encodeName(m_path).constData(), &info) != 0) {
+        return identity;
+    }
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.mtimeNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return identity;
+}
+
+bool RegistryStore::ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const
+{
+    damaged = false;
+    into = std::make_unique<Node>();
+    QFile file(m_path);
+    if (!file.exists()) {
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (!Parse(data, *into, problem)) {
+        damaged = true;
+        into = std::make_unique<Node>();
+    }
+    return true;
+}
+
+// Reads the file again when it changed since it was last read, and puts the
+// changes that are not written yet on top. The caller holds m_mutex.
+void RegistryStore::Refresh()
+{
+    const FileIdentity identity = Identify();
+    if (m_loaded && identity == m_identity) {
+        return;
+    }
+    std::unique_ptr<Node> root;
+    bool damaged = false;
+    QString problem;
+    if (!ReadFile(root, damaged, problem)) {
+        if (!m_loaded) {
+            Warn(
+                QStringLiteral("The settings file \"%1\" cannot be read: %2").arg(m_path, problem));
+        }
+        m_loaded = true;
+        m_identity = identity;
+        return;  // keep what is in memory
+    }
+    if (damaged) {
+        Warn(QStringLiteral("The settings file \"%1\" is damaged (%2); the settings start from "
+                            "their defaults.")
+                 .arg(m_path, problem));
+    }
+    for (const Change& change : m_pending) {
+        Apply(*root, change);
+    }
+    m_root = std::move(root);
+    m_identity = identity;
+    m_loaded = true;
+}
+
+bool RegistryStore::WriteFile(const Node& root)
+{
+    QByteArray out = kHeader;
+    out += '\n';
+    std::uint64_t lines = 0;
+    QStringList path;
+    WriteNode(out, root, path, lines);
+    out += "end ";
+    AppendNumber(out, lines);
+    out += '\n';
+
+    QByteArray temp = QFile::encodeName(m_path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        m_lastError = QStringLiteral("cannot create a temporary file beside \"%1\": %2")
+                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const char* data = out.constData();
+    qsizetype left = out.size();
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t put = ::write(fd, data, static_cast<std::size_t>(left));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            ok = false;
+            break;
+        }
+        data += put;
+        left -= put;
+    }
+    const int error = ok ? 0 : errno;
+    ok = ok && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
+    const int syncError = ok ? 0 : (error != 0 ? error : errno);
+    ::close(fd);
+    if (!ok || rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int failure = ok ? errno : syncError;
+        unlink(temp.constData());
+        m_lastError = QStringLiteral("cannot write \"%1\": %2")
+                          .arg(m_path, QString::fromLocal8Bit(std::strerror(failure)));
+        return false;
+    }
+    // Make the rename itself durable.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const int dirFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+namespace {
+
+// An exclusive open-file-description lock on the store's ".lock" file, held
+// for one read-modify-write. It ends with the descriptor, also when the
+// process dies, so a crashed writer never blocks the others.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString& storePath)
+    {
+        const QByteArray path = QFile::encodeName(storePath) + ".lock";
+        m_fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 1;
+        while (fcntl(m_fd, F_OFD_SETLKW, &lock) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~StoreLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+    [[nodiscard]] bool Held() const { return m_fd >= 0; }
+    [[nodiscard]] int Error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+}  // namespace
+
+// Writes the pending changes: lock, read the file again when another writer
+// changed it, apply the pending changes on top, write. The caller holds
+// m_mutex.
+bool RegistryStore::Persist()
+{
+    if (m_pending.empty()) {
+        m_lastError.clear();
+        return true;
+    }
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_lastError = QStringLiteral("cannot make the folder \"%1\"").arg(info.absolutePath());
+        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+        return false;
+    }
+    const StoreLock lock(m_path);
+    if (!lock.Held()) {
+        m_lastError = QStringLiteral("cannot lock \"%1\": %2")
+                          .arg(m_path, QString::fromLocal8Bit(std::strerror(lock.Error())));
+        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+        return false;
+    }
+    std::unique_ptr<Node> root;
+    bool damaged = false;
+    QString problem;
+    if (!ReadFile(root, damaged, problem)) {
+        m_lastError = QStringLiteral("cannot read \"%1\": %2").arg(m_path, problem);
+        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+        return false;
+    }
+    if (damaged) {
+        const QString aside = m_path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (!QFile::rename(m_path, aside)) {
+            m_lastError = QStringLiteral("cannot move the damaged \"%1\" aside").arg(m_path);
+            Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+            return false;
+        }
+        Warn(QStringLiteral("The damaged settings file \"%1\" (%2) was kept as \"%3\".")
+                 .arg(m_path, problem, aside));
+    }
+    for (const Change& change : m_pending) {
+        Apply(*root, change);
+    }
+    if (!WriteFile(*root)) {
+        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+        m_root = std::move(root);  // still shows the pending changes
+        return false;
+    }
+    m_pending.clear();
+    m_root = std::move(root);
+    m_identity = Identify();
+    m_loaded = true;
+    m_lastError.clear();
+    return true;
+}
+
+bool RegistryStore::Commit(Change change)
+{
+    const std::scoped_lock lock(m_mutex);
+    Refresh();
+    Apply(*m_root, change);
+    m_pending.push_back(std::move(change));
+    return Persist();
+}
+
+std::optional<RegistryValue> RegistryStore::GetValue(const QString& key, const QString& name)
+{
+    const std::scoped_lock lock(m_mutex);
+    Refresh();
+    const Node* node = Find(*m_root, SplitPath(key));
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    const auto it = node->values.find(Fold(name));
+    if (it == node->values.end()) {
+        return std::nullopt;
+    }
+    return it->second.value;
+}
+
+bool RegistryStore::SetValue(const QString& key, const QString& name, const RegistryValue& value)
+{
+    Change change;
+    change.kind = Change::Kind::SetValue;
+    change.path = SplitPath(key);
+    change.name = name;
+    change.value = value;
+    return Commit(std::move(change));
+}
+
+bool RegistryStore::DeleteValue(const QString& key, const QString& name)
+{
+    Change change;
+    change.kind = Change::Kind::DeleteValue;
+    change.path = SplitPath(key);
+    change.name = name;
+    return Commit(std::move(change));
+}
+
+bool RegistryStore::KeyExists(const QString& key)
+{
+    const std::scoped_lock lock(m_mutex);
+    Refresh();
+    return Find(*m_root, SplitPath(key)) != nullptr;
+}
+
+bool RegistryStore::CreateKey(const QString& key)
+{
+    Change change;
+    change.kind = Change::Kind::CreateKey;
+    change.path = SplitPath(key);
+    return Commit(std::move(change));
+}
+
+bool RegistryStore::DeleteKey(const QString& key)
+{
+    Change change;
+    change.kind = Change::Kind::DeleteKey;
+    change.path = SplitPath(key);
+    if (change.path.isEmpty()) {
+        return false;
+    }
+    return Commit(std::move(change));
+}
+
+bool RegistryStore::ClearKey(const QString& key)
+{
+    Change change;
+    change.kind = Change::Kind::ClearKey;
+    change.path = SplitPath(key);
+    return Commit(std::move(change));
+}
+
+QStringList RegistryStore::SubKeys(const QString& key)
+{
+    const std::scoped_lock lock(m_mutex);
+    Refresh();
+    QStringList names;
+    if (const Node* node = Find(*m_root, SplitPath(key))) {
+        for (const auto& [folded, child] : node->keys) {
+            names.append(child->name);
+        }
+    }
+    return names;
+}
+
+QStringList RegistryStore::ValueNames(const QString& key)
+{
+    const std::scoped_lock lock(m_mutex);
+    Refresh();
+    QStringList names;
+    if (const Node* node = Find(*m_root, SplitPath(key))) {
+        for (const auto& [folded, named] : node->values) {
+            names.append(named.name);
+        }
+    }
+    return names;
+}
+
+bool RegistryStore::Flush()
+{
+    const std::scoped_lock lock(m_mutex);
+    return Persist();
+}
+
+QStringList RegistryStore::TakeWarnings()
+{
+    const std::scoped_lock lock(m_mutex);
+    return std::exchange(m_warnings, {});
+}
+
+QString RegistryStore::LastError() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_lastError;
+}
+
+}  // namespace plat

@@ -1,0 +1,305 @@
+#include "platform/registry/RegistryStore.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::RegistryStore;
+using plat::RegistryType;
+using plat::RegistryValue;
+
+struct NamedValue
+{
+    const char* name;
+    RegistryValue value;
+};
+
+// One value of every type, with the awkward cases of each.
+std::vector<NamedValue> SampleValues()
+{
+    return {
+        {"dword", RegistryValue::Dword(0xFFFFFFFFu)},
+        {"dword zero", RegistryValue::Dword(0)},
+        {"qword", RegistryValue::Qword(0xFEDCBA9876543210ull)},
+        {"double tenth", RegistryValue::Double(0.1)},
+        {"double tiny", RegistryValue::Double(5e-324)},
+        {"double huge", RegistryValue::Double(std::numeric_limits<double>::max())},
+        {"double negative zero", RegistryValue::Double(-0.0)},
+        {"double hours", RegistryValue::Double(3600 * 0.0002777777777777778)},
+        {"double infinity", RegistryValue::Double(-std::numeric_limits<double>::infinity())},
+        {"string", RegistryValue::String(QStringLiteral("C:\\Data \"quoted\"\n\ttab\x01 é ✓"))},
+        {"string empty", RegistryValue::String(QString())},
+        {"binary", RegistryValue::Binary(QByteArray("\0\x01\xff\n\"\\", 6))},
+        {"binary empty", RegistryValue::Binary(QByteArray())},
+        {"", RegistryValue::String(QStringLiteral("the default value"))},
+    };
+}
+
+const QString kKey = QStringLiteral("SOFTWARE\\Korvane\\Wendelmoor\\Common\\Units");
+
+QString StorePath()
+{
+    return velmor::test::MakeTempDir(QStringLiteral("reg")) + QStringLiteral("/registry.txt");
+}
+
+QProcess* StartChild(const QString& test, const QString& storePath, const QString& extra = {})
+{
+    auto* child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELMOR_TEST_STORE"), storePath);
+    env.insert(QStringLiteral("VELMOR_TEST_EXTRA"), extra);
+    // A decimal-comma locale for the child's C library and Qt.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(velmor::test::SelfPath(),
+                 {QStringLiteral("--gtest_filter=RegistryStore.") + test});
+    return child;
+}
+
+void Finish(QProcess& child)
+{
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+bool IsChild()
+{
+    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
+}
+
+TEST(RegistryStore, ChildReadsSampleValues)
+{
+    if (!IsChild()) {
+        GTEST_SKIP() << "child of TypedValuesRoundTripBetweenProcesses";
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RegistryStore store(qEnvironmentVariable("VELMOR_TEST_STORE"));
+    for (const NamedValue& v : SampleValues()) {
+        SCOPED_TRACE(v.name);
+        const auto got = store.GetValue(kKey.toLower(), QString::fromUtf8(v.name).toUpper());
+        ASSERT_TRUE(got.has_value());
+        EXPECT_TRUE(*got == v.value);
+    }
+    EXPECT_TRUE(store.TakeWarnings().isEmpty());
+}
+
+TEST(RegistryStore, TypedValuesRoundTripBetweenProcesses)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString path = StorePath();
+    {
+        RegistryStore store(path);
+        for (const NamedValue& v : SampleValues()) {
+            ASSERT_TRUE(store.SetValue(kKey, QString::fromUtf8(v.name), v.value));
+        }
+    }
+    std::unique_ptr<QProcess> child(StartChild(QStringLiteral("ChildReadsSampleValues"), path));
+    Finish(*child);
+    QLocale::setDefault(QLocale::c());
+
+    // A NaN keeps its bits too, and a value changes type when written again.
+    RegistryStore store(path);
+    ASSERT_TRUE(store.SetValue(kKey, QStringLiteral("nan"),
+                               RegistryValue::Double(std::numeric_limits<double>::quiet_NaN())));
+    ASSERT_TRUE(
+        store.SetValue(kKey, QStringLiteral("DWORD"), RegistryValue::String(u"now text"_qs)));
+    RegistryStore again(path);
+    const auto nan = again.GetValue(kKey, QStringLiteral("nan"));
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(nan->real));
+    const auto changed = again.GetValue(kKey, QStringLiteral("dword"));
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->type, RegistryType::String);
+    EXPECT_EQ(again.ValueNames(kKey).count(QStringLiteral("DWORD")), 1);
+}
+
+TEST(RegistryStore, ChildWritesValues)
+{
+    if (!IsChild()) {
+        GTEST_SKIP() << "child of TwoProcessesWritingAtOnceLoseNothing";
+    }
+    RegistryStore store(qEnvironmentVariable("VELMOR_TEST_STORE"));
+    const QString who = qEnvironmentVariable("VELMOR_TEST_EXTRA");
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(store.SetValue(QStringLiteral("Shared\\") + who, QString::number(i),
+                                   RegistryValue::Dword(static_cast<std::uint32_t>(i))));
+        ASSERT_TRUE(store.SetValue(QStringLiteral("Shared"), who + QString::number(i),
+                                   RegistryValue::Double(i / 3.0)));
+    }
+}
+
+TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNothing)
+{
+    const QString path = StorePath();
+    std::unique_ptr<QProcess> a(StartChild(QStringLiteral("ChildWritesValues"), path, u"a"_qs));
+    std::unique_ptr<QProcess> b(StartChild(QStringLiteral("ChildWritesValues"), path, u"b"_qs));
+    Finish(*a);
+    Finish(*b);
+    RegistryStore store(path);
+    EXPECT_EQ(store.SubKeys(QStringLiteral("Shared")), QStringList({u"a"_qs, u"b"_qs}));
+    EXPECT_EQ(store.ValueNames(QStringLiteral("Shared")).size(), 80);
+    for (const QString& who : {u"a"_qs, u"b"_qs}) {
+        EXPECT_EQ(store.ValueNames(QStringLiteral("Shared\\") + who).size(), 40);
+        const auto last = store.GetValue(QStringLiteral("Shared"), who + u"39"_qs);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->real, 39 / 3.0);
+    }
+}
+
+// Two stores on one file stand for two processes: each sees the other's
+// changes on its next call, and a write merges with what the other wrote.
+TEST(RegistryStore, ChangesOfAnotherWriterAreMergedNotLost)
+{
+    const QString path = StorePath();
+    RegistryStore first(path);
+    RegistryStore second(path);
+    ASSERT_TRUE(first.SetValue(u"K"_qs, u"one"_qs, RegistryValue::Dword(1)));
+    EXPECT_TRUE(second.GetValue(u"K"_qs, u"one"_qs).has_value());  // second has read the file now
+    ASSERT_TRUE(first.SetValue(u"K"_qs, u"two"_qs, RegistryValue::Dword(2)));
+    ASSERT_TRUE(second.SetValue(u"K"_qs, u"three"_qs, RegistryValue::Dword(3)));
+    ASSERT_TRUE(first.DeleteValue(u"K"_qs, u"one"_qs));
+    for (RegistryStore* store : {&first, &second}) {
+        EXPECT_EQ(store->ValueNames(u"K"_qs), QStringList({u"three"_qs, u"two"_qs}));
+    }
+    ASSERT_TRUE(second.DeleteKey(u"k"_qs));
+    EXPECT_FALSE(first.KeyExists(u"K"_qs));
+}
+
+TEST(RegistryStore, KeysEnumerateInAStableOrderAndIgnoreCase)
+{
+    RegistryStore store(StorePath());
+    for (const char* name : {"Project0002", "beta", "Alpha", "Project0000", "project0001"}) {
+        ASSERT_TRUE(store.CreateKey(QStringLiteral("Common\\Projects\\") + QLatin1String(name)));
+    }
+    ASSERT_TRUE(store.SetValue(u"\\Common\\\\Projects\\"_qs, u"Current"_qs,
+                               RegistryValue::String(u"Project0001"_qs)));
+    const QStringList expected = {u"Alpha"_qs, u"beta"_qs, u"Project0000"_qs, u"project0001"_qs,
+                                  u"Project0002"_qs};
+    EXPECT_EQ(store.SubKeys(u"common\\PROJECTS"_qs), expected);
+    EXPECT_EQ(store.ValueNames(u"Common\\Projects"_qs), QStringList({u"Current"_qs}));
+    EXPECT_TRUE(store.KeyExists(u"COMMON\\projects\\ALPHA"_qs));
+    EXPECT_TRUE(store.SubKeys(u"Missing"_qs).isEmpty());
+    EXPECT_FALSE(store.GetValue(u"Missing"_qs, u"x"_qs).has_value());
+
+    ASSERT_TRUE(store.ClearKey(u"Common\\Projects"_qs));
+    EXPECT_TRUE(store.KeyExists(u"Common\\Projects"_qs));
+    EXPECT_TRUE(store.SubKeys(u"Common\\Projects"_qs).isEmpty());
+    EXPECT_TRUE(store.ValueNames(u"Common\\Projects"_qs).isEmpty());
+    EXPECT_FALSE(store.DeleteKey(QString()));  // the root stays
+
+    RegistryStore reread(store.FilePath());
+    EXPECT_TRUE(reread.KeyExists(u"Common\\Projects"_qs));
+}
+
+TEST(RegistryStore, DamagedFilesStartFromDefaultsAndAreKept)
+{
+    QByteArray good;
+    {
+        const QString path = StorePath();
+        RegistryStore store(path);
+        ASSERT_TRUE(store.SetValue(u"A\\B"_qs, u"text"_qs, RegistryValue::String(u"hello"_qs)));
+        ASSERT_TRUE(store.SetValue(u"A\\B"_qs, u"n"_qs, RegistryValue::Dword(1234)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        good = file.readAll();
+    }
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"cut short", good.left(good.size() / 2)},
+        {"cut inside the last number", good.left(good.indexOf("1234") + 2)},
+        {"no end line", good.left(good.indexOf("end"))},
+        {"wrong line count", good.left(good.indexOf("end")) + "end 99\n"},
+        {"garbage", QByteArray("\x7f"
+                               "ELF\0\0\xff binary junk",
+                               17)},
+        {"empty file", QByteArray()},
+        {"bad number", QByteArray(good).replace("1234", "12x4")},
+        {"number too big for a dword", QByteArray(good).replace("1234", "4294967296")},
+        {"unknown type", QByteArray(good).replace("dword", "float")},
+        {"bad escape", QByteArray(good).replace("hello", "hel\\qlo")},
+        {"unclosed quote", QByteArray(good).replace("\"hello\"", "\"hello")},
+        {"text after the end", good + "key \"X\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = StorePath();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        RegistryStore store(path);
+        EXPECT_FALSE(store.GetValue(u"A\\B"_qs, u"text"_qs).has_value());
+        EXPECT_FALSE(store.TakeWarnings().isEmpty());
+        EXPECT_TRUE(store.SubKeys(QString()).isEmpty());
+
+        // The next write keeps the damaged file aside and starts a sound one.
+        ASSERT_TRUE(store.SetValue(u"A"_qs, u"new"_qs, RegistryValue::Dword(7)));
+        const QStringList warnings = store.TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().contains(u".damaged"_qs));
+        QFile aside(path + u".damaged"_qs);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.content);
+        RegistryStore reread(path);
+        EXPECT_EQ(reread.GetValue(u"A"_qs, u"new"_qs)->number, 7u);
+        EXPECT_TRUE(reread.TakeWarnings().isEmpty());
+    }
+}
+
+TEST(RegistryStore, AChangeThatCannotBeWrittenStaysAndIsWrittenLater)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("blocked"));
+    const QString folder = dir + u"/velmor"_qs;
+    {
+        QFile blocker(folder);  // a file where the store's folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    RegistryStore store(folder + u"/registry.txt"_qs);
+    EXPECT_FALSE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(5)));
+    EXPECT_FALSE(store.LastError().isEmpty());
+    EXPECT_FALSE(store.TakeWarnings().isEmpty());
+    EXPECT_EQ(store.GetValue(u"K"_qs, u"v"_qs)->number, 5u);  // still seen in this process
+
+    ASSERT_TRUE(QFile::remove(folder));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_TRUE(store.LastError().isEmpty());
+    RegistryStore reread(store.FilePath());
+    EXPECT_EQ(reread.GetValue(u"K"_qs, u"v"_qs)->number, 5u);
+}
+
+TEST(RegistryStore, RootsLieInTheConfigurationFolder)
+{
+    const QString config = velmor::test::TempRoot() + u"/home/.config/velmor"_qs;
+    EXPECT_EQ(RegistryStore::DefaultPath(plat::RegistryRoot::CurrentUser),
+              config + u"/registry.txt"_qs);
+    EXPECT_EQ(RegistryStore::DefaultPath(plat::RegistryRoot::LocalMachine),
+              config + u"/machine/registry.txt"_qs);
+    qputenv("VELMOR_MACHINE_CONFIG_DIR", "/some/where");
+    EXPECT_EQ(RegistryStore::DefaultPath(plat::RegistryRoot::LocalMachine),
+              u"/some/where/registry.txt"_qs);
+    qunsetenv("VELMOR_MACHINE_CONFIG_DIR");
+}
+
+}  // namespace
