@@ -1,0 +1,460 @@
+#include "comui/coord/CoordSysDefinition.h"
+#include "comui/coord/CoordSysProj.h"
+#include "comui/coord/ProjContext.h"
+
+#include <proj_experimental.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// Cache keys: a definition's serial times 16 plus the kind of object.
+// Serial 0 holds the objects that belong to no system.
+enum class Op : std::uint64_t
+{
+    DatumFromWgs84 = 1,  // WGS 84 3-D to the system's datum, 3-D
+    Projection = 2,      // the datum's geographic system to the grid
+    Cartesian = 3,       // serial 0: WGS 84 geographic to Earth-centred
+    Geoid = 4,           // serial 0: WGS 84 ellipsoidal height to EGM96 height
+};
+
+std::uint64_t Key(std::uint64_t serial, Op op)
+{
+    return serial * 16 + static_cast<std::uint64_t>(op);
+}
+
+// How far outside its published area of use a place still counts as valid
+// for a projected system, in degrees: half a UTM zone.
+constexpr double kAreaMargin = 3.0;
+
+const CoordSysDefinition& Plain(const CoordSysDefinition& system)
+{
+    return system.base ? *system.base : system;
+}
+
+bool IsWgs84Datum(const CoordSysDefinition& system)
+{
+    return system.datumCode == 4326 || system.datumCode == 4979;
+}
+
+PJ* Normalised(PJ_CONTEXT* context, PJ* operation)
+{
+    if (operation == nullptr) {
+        return nullptr;
+    }
+    ProjObject raw(context, operation);
+    return proj_normalize_for_visualization(context, raw.get());
+}
+
+PJ* MakeDatumOperation(PJ_CONTEXT* context, const CoordSysDefinition& system)
+{
+    ProjObject crs(context, coordsys::CreateCrs(context, system));
+    if (!crs) {
+        return nullptr;
+    }
+    ProjObject geodetic(context, proj_crs_get_geodetic_crs(context, crs.get()));
+    if (!geodetic) {
+        return nullptr;
+    }
+    ProjObject geodetic3D(context, proj_crs_promote_to_3D(context, nullptr, geodetic.get()));
+    ProjObject wgs84(
+        context, proj_create_from_database(context, "EPSG", "4979", PJ_CATEGORY_CRS, 0, nullptr));
+    if (!geodetic3D || !wgs84) {
+        return nullptr;
+    }
+    return Normalised(context, proj_create_crs_to_crs_from_pj(context, wgs84.get(),
+                                                              geodetic3D.get(), nullptr, nullptr));
+}
+
+PJ* MakeProjection(PJ_CONTEXT* context, const CoordSysDefinition& system)
+{
+    ProjObject crs(context, coordsys::CreateCrs(context, system));
+    if (!crs) {
+        return nullptr;
+    }
+    ProjObject geodetic(context, proj_crs_get_geodetic_crs(context, crs.get()));
+    if (!geodetic) {
+        return nullptr;
+    }
+    return Normalised(context, proj_create_crs_to_crs_from_pj(context, geodetic.get(), crs.get(),
+                                                              nullptr, nullptr));
+}
+
+// The geoid operation must really apply the installed model: PROJ would
+// otherwise fall back to a "ballpark" operation that leaves the height as
+// it is, which would show ellipsoidal heights as heights above sea level.
+PJ* MakeGeoid(PJ_CONTEXT* context)
+{
+    ProjObject source(
+        context, proj_create_from_database(context, "EPSG", "4979", PJ_CATEGORY_CRS, 0, nullptr));
+    ProjObject target(context, proj_create(context, "EPSG:4326+5773"));
+    if (!source || !target) {
+        return nullptr;
+    }
+    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(context, nullptr);
+    if (factory == nullptr) {
+        return nullptr;
+    }
+    proj_operation_factory_context_set_grid_availability_use(
+        context, factory, PROJ_GRID_AVAILABILITY_DISCARD_OPERATION_IF_MISSING_GRID);
+    proj_operation_factory_context_set_allow_ballpark_transformations(context, factory, 0);
+    PJ_OBJ_LIST* operations = proj_create_operations(context, source.get(), target.get(), factory);
+    proj_operation_factory_context_destroy(factory);
+    PJ* chosen = nullptr;
+    if (operations != nullptr) {
+        const int count = proj_list_get_count(operations);
+        for (int i = 0; i < count && chosen == nullptr; ++i) {
+            ProjObject candidate(context, proj_list_get(context, operations, i));
+            if (candidate && proj_coordoperation_is_instantiable(context, candidate.get()) != 0
+                && proj_coordoperation_has_ballpark_transformation(context, candidate.get()) == 0) {
+                chosen = proj_normalize_for_visualization(context, candidate.get());
+            }
+        }
+        proj_list_destroy(operations);
+    }
+    return chosen;
+}
+
+struct OperationRequest
+{
+    Op op;
+    const CoordSysDefinition* system;
+};
+
+PJ* MakeOperation(PJ_CONTEXT* context, const OperationRequest& request)
+{
+    switch (request.op) {
+    case Op::DatumFromWgs84:
+        return MakeDatumOperation(context, *request.system);
+    case Op::Projection:
+        return MakeProjection(context, *request.system);
+    case Op::Cartesian:
+        return proj_create(context, "+proj=cart +ellps=WGS84");
+    case Op::Geoid:
+        return MakeGeoid(context);
+    }
+    return nullptr;
+}
+
+PJ* Operation(std::uint64_t serial, Op op, const CoordSysDefinition* system)
+{
+    return CtProjContext::ForThisThread().Operation(Key(serial, op), &MakeOperation,
+                                                    OperationRequest{op, system});
+}
+
+bool Finite(double value)
+{
+    return std::isfinite(value) && IsSet(value) && value != HUGE_VAL;
+}
+
+/// Runs one coordinate through an operation; false when PROJ reports an
+/// error or gives a non-finite value.
+bool Run(PJ* operation, PJ_DIRECTION direction, double& a, double& b, double& c)
+{
+    if (operation == nullptr) {
+        return false;
+    }
+    proj_errno_reset(operation);
+    const PJ_COORD out = proj_trans(operation, direction, proj_coord(a, b, c, 0.0));
+    if (proj_errno(operation) != 0 || !Finite(out.v[0]) || !Finite(out.v[1]) || !Finite(out.v[2])) {
+        proj_errno_reset(operation);
+        return false;
+    }
+    a = out.v[0];
+    b = out.v[1];
+    c = out.v[2];
+    return true;
+}
+
+bool ValidGeographic(double latitude, double longitude)
+{
+    return Finite(latitude) && Finite(longitude) && std::fabs(latitude) <= std::numbers::pi / 2.0
+           && std::fabs(longitude) <= 4.0 * std::numbers::pi;
+}
+
+bool HeightOk(double height)
+{
+    return !IsSet(height) || std::isfinite(height);
+}
+
+}  // namespace
+
+namespace coordsys {
+
+PJ* CreateCrs(PJ_CONTEXT* context, const CoordSysDefinition& definition)
+{
+    if (definition.epsg != 0) {
+        return proj_create_from_database(context, "EPSG", std::to_string(definition.epsg).c_str(),
+                                         PJ_CATEGORY_CRS, 0, nullptr);
+    }
+    if (definition.utmZone < 1 || definition.utmZone > 60 || definition.datumCode <= 0) {
+        return nullptr;
+    }
+    ProjObject geodetic(context, proj_create_from_database(
+                                     context, "EPSG", std::to_string(definition.datumCode).c_str(),
+                                     PJ_CATEGORY_CRS, 0, nullptr));
+    if (!geodetic) {
+        return nullptr;
+    }
+    const PJ_TYPE type = proj_get_type(geodetic.get());
+    if (type != PJ_TYPE_GEOGRAPHIC_2D_CRS) {
+        return nullptr;
+    }
+    ProjObject conversion(context, proj_create_conversion_utm(context, definition.utmZone,
+                                                              definition.utmNorth ? 1 : 0));
+    ProjObject cs(context,
+                  proj_create_cartesian_2D_cs(context, PJ_CART2D_EASTING_NORTHING, "metre", 1.0));
+    if (!conversion || !cs) {
+        return nullptr;
+    }
+    const std::string name = std::string(proj_get_name(geodetic.get())) + " / UTM zone "
+                             + std::to_string(definition.utmZone)
+                             + (definition.utmNorth ? "N" : "S");
+    return proj_create_projected_crs(context, name.c_str(), geodetic.get(), conversion.get(),
+                                     cs.get());
+}
+
+bool Wgs84ToDatum(const CoordSysDefinition& system,
+                  double& latitude,
+                  double& longitude,
+                  double& height)
+{
+    if (!ValidGeographic(latitude, longitude) || !HeightOk(height)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    if (IsWgs84Datum(plain)) {
+        return true;
+    }
+    double lon = longitude / kDegree;
+    double lat = latitude / kDegree;
+    double h = IsSet(height) ? height : 0.0;
+    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), PJ_FWD, lon, lat, h)) {
+        return false;
+    }
+    latitude = lat * kDegree;
+    longitude = lon * kDegree;
+    if (IsSet(height)) {
+        height = h;
+    }
+    return true;
+}
+
+bool DatumToWgs84(const CoordSysDefinition& system,
+                  double& latitude,
+                  double& longitude,
+                  double& height)
+{
+    if (!ValidGeographic(latitude, longitude) || !HeightOk(height)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    if (IsWgs84Datum(plain)) {
+        return true;
+    }
+    double lon = longitude / kDegree;
+    double lat = latitude / kDegree;
+    double h = IsSet(height) ? height : 0.0;
+    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), PJ_INV, lon, lat, h)) {
+        return false;
+    }
+    latitude = lat * kDegree;
+    longitude = lon * kDegree;
+    if (IsSet(height)) {
+        height = h;
+    }
+    return true;
+}
+
+bool DatumToGrid(const CoordSysDefinition& system,
+                 double latitude,
+                 double longitude,
+                 double height,
+                 double& northing,
+                 double& easting,
+                 double& gridHeight)
+{
+    if (system.kind != CtCoordinateSystem::Kind::Projected || !ValidGeographic(latitude, longitude)
+        || !HeightOk(height)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    double e = longitude / kDegree;
+    double n = latitude / kDegree;
+    double unused = 0.0;
+    if (!Run(Operation(plain.serial, Op::Projection, &plain), PJ_FWD, e, n, unused)) {
+        return false;
+    }
+    double x = n * plain.gridUnit;
+    double y = e * plain.gridUnit;
+    double z = height;
+    if (system.IsLocalSite()) {
+        const LocalSiteParameters& p = system.parameters;
+        if (p.HasHorizontal()) {
+            const double c = p.scale * std::cos(p.rotation);
+            const double s = p.scale * std::sin(p.rotation);
+            const double dx = x - p.originX;
+            const double dy = y - p.originY;
+            x = p.translationX + p.originX + c * dx - s * dy;
+            y = p.translationY + p.originY + c * dy + s * dx;
+        }
+        if (p.HasVertical() && IsSet(z)) {
+            z +=
+                p.verticalShift + p.slopeX * (x - p.planeOriginX) + p.slopeY * (y - p.planeOriginY);
+        }
+        if (!Finite(x) || !Finite(y) || !HeightOk(z)) {
+            return false;
+        }
+    }
+    northing = x;
+    easting = y;
+    gridHeight = z;
+    return true;
+}
+
+bool GridToDatum(const CoordSysDefinition& system,
+                 double northing,
+                 double easting,
+                 double gridHeight,
+                 double& latitude,
+                 double& longitude,
+                 double& height)
+{
+    if (system.kind != CtCoordinateSystem::Kind::Projected || !Finite(northing) || !Finite(easting)
+        || !HeightOk(gridHeight)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    double x = northing;
+    double y = easting;
+    double z = gridHeight;
+    if (system.IsLocalSite()) {
+        const LocalSiteParameters& p = system.parameters;
+        // The plane is defined on the transformed coordinates, so the height
+        // comes back first, then the similarity is undone.
+        if (p.HasVertical() && IsSet(z)) {
+            z -=
+                p.verticalShift + p.slopeX * (x - p.planeOriginX) + p.slopeY * (y - p.planeOriginY);
+        }
+        if (p.HasHorizontal()) {
+            const double c = std::cos(p.rotation) / p.scale;
+            const double s = std::sin(p.rotation) / p.scale;
+            const double dx = x - p.translationX - p.originX;
+            const double dy = y - p.translationY - p.originY;
+            x = p.originX + c * dx + s * dy;
+            y = p.originY + c * dy - s * dx;
+        }
+        if (!Finite(x) || !Finite(y) || !HeightOk(z)) {
+            return false;
+        }
+    }
+    double e = y / plain.gridUnit;
+    double n = x / plain.gridUnit;
+    double unused = 0.0;
+    if (!Run(Operation(plain.serial, Op::Projection, &plain), PJ_INV, e, n, unused)) {
+        return false;
+    }
+    if (std::fabs(n) > 90.0) {
+        return false;
+    }
+    latitude = n * kDegree;
+    longitude = e * kDegree;
+    height = z;
+    return true;
+}
+
+bool Wgs84ToCartesian(double latitude,
+                      double longitude,
+                      double height,
+                      double& x,
+                      double& y,
+                      double& z)
+{
+    if (!ValidGeographic(latitude, longitude) || !Finite(height)) {
+        return false;
+    }
+    double a = longitude;
+    double b = latitude;
+    double c = height;
+    if (!Run(Operation(0, Op::Cartesian, nullptr), PJ_FWD, a, b, c)) {
+        return false;
+    }
+    x = a;
+    y = b;
+    z = c;
+    return true;
+}
+
+bool CartesianToWgs84(double x,
+                      double y,
+                      double z,
+                      double& latitude,
+                      double& longitude,
+                      double& height)
+{
+    if (!Finite(x) || !Finite(y) || !Finite(z)) {
+        return false;
+    }
+    double a = x;
+    double b = y;
+    double c = z;
+    if (!Run(Operation(0, Op::Cartesian, nullptr), PJ_INV, a, b, c)) {
+        return false;
+    }
+    longitude = a;
+    latitude = b;
+    height = c;
+    return true;
+}
+
+bool GeoidHeight(double latitude, double longitude, double& geoidHeight)
+{
+    if (!ValidGeographic(latitude, longitude)) {
+        return false;
+    }
+    double lon = longitude / kDegree;
+    double lat = latitude / kDegree;
+    double h = 0.0;
+    if (!Run(Operation(0, Op::Geoid, nullptr), PJ_FWD, lon, lat, h)) {
+        return false;
+    }
+    geoidHeight = -h;  // orthometric height of a point on the ellipsoid
+    return true;
+}
+
+bool IsGeoidAvailable()
+{
+    return Operation(0, Op::Geoid, nullptr) != nullptr;
+}
+
+bool InAreaOfUse(const CoordSysDefinition& system, double latitude, double longitude)
+{
+    if (!ValidGeographic(latitude, longitude)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    if (plain.kind == CtCoordinateSystem::Kind::Geographic || !plain.hasArea) {
+        return true;
+    }
+    const double lat = latitude / kDegree;
+    if (lat < plain.south - kAreaMargin || lat > plain.north + kAreaMargin) {
+        return false;
+    }
+    double east = plain.east;
+    if (east < plain.west) {
+        east += 360.0;  // the area crosses the antimeridian
+    }
+    if (east - plain.west + 2.0 * kAreaMargin >= 360.0) {
+        return true;
+    }
+    // Longitude relative to the western edge less the margin, in [0, 360).
+    const double start = plain.west - kAreaMargin;
+    const double relative = std::fmod(std::fmod(longitude / kDegree - start, 360.0) + 360.0, 360.0);
+    return relative <= east + kAreaMargin - start;
+}
+
+}  // namespace coordsys

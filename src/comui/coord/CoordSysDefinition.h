@@ -1,0 +1,103 @@
+#pragma once
+
+#include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/LocalSiteParameters.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+/// The immutable definition behind a CtCoordinateSystem. Private to the
+/// coordinate classes of this folder.
+struct CoordSysDefinition
+{
+    CtCoordinateSystem::Kind kind = CtCoordinateSystem::Kind::Undefined;
+    int epsg = 0;       // code of the system itself; 0 when built from parts or a local site
+    int datumCode = 0;  // EPSG code of the datum's geographic system
+    int utmZone = 0;    // 1..60 for a UTM zone, else 0
+    bool utmNorth = true;
+    double gridUnit = 1.0;  // metres per unit of the PROJ definition's grid axes
+    double semiMajorAxis = 0.0;
+    double flattening = 0.0;
+    QString systemName;
+    QString zoneName;
+    QString datumName;
+
+    // Area of use in degrees, when known.
+    bool hasArea = false;
+    double west = 0.0;
+    double south = 0.0;
+    double east = 0.0;
+    double north = 0.0;
+
+    // Local sites only.
+    QString name;
+    LocalSiteParameters parameters;
+    std::shared_ptr<const CoordSysDefinition> base;
+
+    // Names this definition in the per-thread caches of PROJ objects: made
+    // once per definition, shared by its copies, never reused.
+    std::uint64_t serial = 0;
+
+    [[nodiscard]] bool IsLocalSite() const { return base != nullptr; }
+};
+
+/// Conversions on a definition, all angles in radians and lengths in metres,
+/// triples in the library's order (latitude or northing first). Each answers
+/// false and leaves its outputs alone on failure. An unset height input
+/// (kUnset) gives an unset height output; the horizontal result is then
+/// computed at height 0.
+namespace coordsys {
+
+/// WGS 84 latitude, longitude, ellipsoidal height to the system's datum.
+[[nodiscard]] bool Wgs84ToDatum(const CoordSysDefinition& system,
+                                double& latitude,
+                                double& longitude,
+                                double& height);
+[[nodiscard]] bool DatumToWgs84(const CoordSysDefinition& system,
+                                double& latitude,
+                                double& longitude,
+                                double& height);
+
+/// Latitude, longitude, height on the system's datum to grid northing,
+/// easting and height, and back. Geographic systems have no grid (false).
+[[nodiscard]] bool DatumToGrid(const CoordSysDefinition& system,
+                               double latitude,
+                               double longitude,
+                               double height,
+                               double& northing,
+                               double& easting,
+                               double& gridHeight);
+[[nodiscard]] bool GridToDatum(const CoordSysDefinition& system,
+                               double northing,
+                               double easting,
+                               double gridHeight,
+                               double& latitude,
+                               double& longitude,
+                               double& height);
+
+/// WGS 84 latitude, longitude, ellipsoidal height to Earth-centred X, Y, Z.
+[[nodiscard]] bool Wgs84ToCartesian(double latitude,
+                                    double longitude,
+                                    double height,
+                                    double& x,
+                                    double& y,
+                                    double& z);
+[[nodiscard]] bool CartesianToWgs84(double x,
+                                    double y,
+                                    double z,
+                                    double& latitude,
+                                    double& longitude,
+                                    double& height);
+
+/// Height of the geoid above the WGS 84 ellipsoid at a place (the installed
+/// global geoid model, EGM96). False when no model is installed or the
+/// place is outside it.
+[[nodiscard]] bool GeoidHeight(double latitude, double longitude, double& geoidHeight);
+[[nodiscard]] bool IsGeoidAvailable();
+
+/// The place lies in the system's area of use (widened by a margin).
+[[nodiscard]] bool InAreaOfUse(const CoordSysDefinition& system, double latitude, double longitude);
+
+}  // namespace coordsys

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/kernel/Unset.h"
+
+#include <cmath>
+
+/// The eleven parameters of a local-site calibration, in the order the
+/// calibration produces them. Coordinates are grid values of the base system
+/// in metres with the library's triple order: the first coordinate is the
+/// northing, the second the easting.
+///
+/// Horizontal, with C = scale·cos(rotation) and S = scale·sin(rotation):
+///   x' = translationX + originX + C·(x − originX) − S·(y − originY)
+///   y' = translationY + originY + C·(y − originY) + S·(x − originX)
+/// Vertical, on the horizontally transformed point:
+///   z' = z + verticalShift + slopeX·(x' − planeOriginX) + slopeY·(y' − planeOriginY)
+struct LocalSiteParameters
+{
+    double translationX = kUnset;
+    double translationY = kUnset;
+    double rotation = kUnset;
+    double scale = kUnset;
+    double originX = kUnset;
+    double originY = kUnset;
+    double verticalShift = kUnset;
+    double slopeX = kUnset;
+    double slopeY = kUnset;
+    double planeOriginX = kUnset;
+    double planeOriginY = kUnset;
+
+    /// The horizontal part is usable: shifts, origin and rotation finite and
+    /// set, and a finite scale that is not 0.
+    [[nodiscard]] bool HasHorizontal() const
+    {
+        return Usable(translationX) && Usable(translationY) && Usable(rotation) && Usable(scale)
+               && Usable(originX) && Usable(originY) && scale != 0.0;
+    }
+
+    /// The vertical part is usable: shift, both slopes and the plane origin.
+    [[nodiscard]] bool HasVertical() const
+    {
+        return Usable(verticalShift) && Usable(slopeX) && Usable(slopeY) && Usable(planeOriginX)
+               && Usable(planeOriginY);
+    }
+
+    bool operator==(const LocalSiteParameters&) const = default;
+
+private:
+    static bool Usable(double value) { return IsSet(value) && std::isfinite(value); }
+};
