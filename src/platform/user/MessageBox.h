@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QObject;
+
+namespace plat {
+
+// Message box types: one button set, optionally an icon, a default button and
+// a modality, or-ed together.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+inline constexpr unsigned MB_TYPEMASK = 0xF;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONERROR = MB_ICONSTOP;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_ICONMASK = 0xF0;
+inline constexpr unsigned MB_DEFBUTTON1 = 0x000;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
+inline constexpr unsigned MB_DEFMASK = 0xF00;
+inline constexpr unsigned MB_APPLMODAL = 0x0000;
+inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
+inline constexpr unsigned MB_TASKMODAL = 0x2000;
+
+// Buttons a message box answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+/// Shows a box and answers the button chosen: owner (a window, may be null),
+/// text, caption, type.
+using MessageBoxHandler =
+    std::function<int(QObject* owner, const QString& text, const QString& caption, unsigned type)>;
+
+/// Every message box of the program goes through here, to the installed
+/// handler: the real dialogs (installed by the user-interface layer at
+/// start-up), or an answerer of a test. With no handler installed, the box is
+/// written to standard error and answered with its default button, so that
+/// code without a user interface never blocks. Call on the user-interface
+/// thread.
+int MessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
+
+/// Installs the handler (an empty one removes it) and answers the one it
+/// replaces, so that a caller can put that back.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+/// The buttons of a type in their order on the box, such as {IDYES, IDNO} for
+/// MB_YESNO; MB_OK for an unknown button set.
+[[nodiscard]] std::vector<int> MessageBoxButtons(unsigned type);
+
+/// The button that the MB_DEFBUTTON bits of a type choose (the first one when
+/// they point past the last button).
+[[nodiscard]] int DefaultMessageBoxButton(unsigned type);
+
+/// The unattended answer: writes the box (caption, text, type) to standard
+/// error and answers its default button.
+int AnswerMessageBoxUnattended(const QString& text, const QString& caption, unsigned type);
+
+/// True when boxes must not wait for a user: the environment variable
+/// VELMOR_MESSAGE_ANSWERS is "auto".
+[[nodiscard]] bool MessageBoxesUnattended();
+
+}  // namespace plat

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QEvent>
+#include <QtGlobal>
+
+namespace plat {
+
+/// First message number that a program may use for its own messages.
+inline constexpr unsigned WM_USER = 0x0400;
+
+/// A window message: an id and two parameters, delivered by the event loop of
+/// the thread the receiver lives in (PostMessage) or at once (SendMessage).
+/// A receiver handles it in its event() override, or is a MessageTarget.
+class MessageEvent : public QEvent
+{
+public:
+    /// The Qt event type of every window message.
+    static QEvent::Type Type();
+
+    MessageEvent(unsigned message, quintptr wParam, qintptr lParam)
+        : QEvent(Type())
+        , m_message(message)
+        , m_wParam(wParam)
+        , m_lParam(lParam)
+    {}
+
+    [[nodiscard]] unsigned Message() const { return m_message; }
+    [[nodiscard]] quintptr WParam() const { return m_wParam; }
+    [[nodiscard]] qintptr LParam() const { return m_lParam; }
+
+    /// The answer of a sent message; a posted message's answer is dropped.
+    [[nodiscard]] qintptr Result() const { return m_result; }
+    void SetResult(qintptr result) { m_result = result; }
+
+private:
+    unsigned m_message;
+    quintptr m_wParam;
+    qintptr m_lParam;
+    qintptr m_result = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+#include "platform/user/Messages.h"
+
+#include "platform/user/MessageEvent.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <mutex>
+
+namespace plat {
+
+QEvent::Type MessageEvent::Type()
+{
+    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return s_type;
+}
+
+bool PostMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr lParam)
+{
+    if (receiver == nullptr) {
+        return false;
+    }
+    // Qt owns the event from here on and drops it with the receiver.
+    QCoreApplication::postEvent(receiver, new MessageEvent(message, wParam, lParam));
+    return true;
+}
+
+qintptr SendMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr lParam)
+{
+    if (receiver == nullptr) {
+        return 0;
+    }
+    MessageEvent event(message, wParam, lParam);
+    if (receiver->thread() == QThread::currentThread()) {
+        QCoreApplication::sendEvent(receiver, &event);
+        return event.Result();
+    }
+    // A blocking queued call: the handler runs on the receiver's thread while
+    // this thread waits. The guard drops the call when the receiver is gone
+    // by the time the receiver's loop gets to it.
+    const QPointer<QObject> guard(receiver);
+    QMetaObject::invokeMethod(
+        receiver,
+        [guard, &event] {
+            if (guard) {
+                QCoreApplication::sendEvent(guard.data(), &event);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    return event.Result();
+}
+
+unsigned RegisterWindowMessage(const QString& name)
+{
+    if (name.isEmpty()) {
+        return 0;
+    }
+    static std::mutex s_mutex;
+    static QHash<QString, unsigned> s_numbers;
+    const std::scoped_lock lock(s_mutex);
+    const QString key = name.toCaseFolded();
+    if (const auto it = s_numbers.constFind(key); it != s_numbers.constEnd()) {
+        return it.value();
+    }
+    const auto next = kFirstRegisteredMessage + static_cast<unsigned>(s_numbers.size());
+    if (next > kLastRegisteredMessage) {
+        return 0;
+    }
+    s_numbers.insert(key, next);
+    return next;
+}
+
+}  // namespace plat
