@@ -44,7 +44,16 @@ endfunction()
 function(velmor_add_library target)
     cmake_parse_arguments(arg "" "" "EXCLUDE;LIBS" ${ARGN})
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" EXCLUDE ${arg_EXCLUDE})
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    file(GLOB_RECURSE all_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    # Headers of ui/ sub-folders belong to their own targets: listed here too,
+    # AUTOMOC would run moc on their widget classes in this target as well.
+    set(headers)
+    foreach(h IN LISTS all_headers)
+        file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${h}")
+        if(NOT rel MATCHES "(^|/)ui/")
+            list(APPEND headers "${h}")
+        endif()
+    endforeach()
     if(NOT sources)
         # A folder whose code has not arrived yet still gives a target, so that
         # the folders above it can link to it.
