@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/registry/RegistryStore.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CtCoordinateSystem;
+
+/// The suite's registry helper: typed values below the product family's key
+/// "SOFTWARE\Korvane\<family>[\<product>]" of one root of the registry store.
+///
+/// Values are addressed by a section and a value name. The section is a key
+/// path below the current key path, which is itself below the family key; an
+/// empty section is the current key. So with the key path "Common", section
+/// "Velmor Files" is "SOFTWARE\Korvane\Wendelmoor\Common\Velmor Files".
+///
+/// Getters answer the given default when the value is absent or has a type
+/// that does not give the asked one. Setters write at once (see
+/// plat::RegistryStore: another process sees the change on its next read) and
+/// answer false when the store could not be written; the value then still
+/// holds for this process and is written with the next change or Flush().
+///
+/// User-interface thread; the store underneath is thread-safe.
+class CtRegistry
+{
+public:
+    /// Rooted at the root's store of the program (plat::RegistryStore::ForRoot).
+    CtRegistry(const QString& family,
+               const QString& product,
+               plat::RegistryRoot root = plat::RegistryRoot::CurrentUser);
+
+    /// Rooted at the given store, which must outlive the helper (tests).
+    CtRegistry(const QString& family, const QString& product, plat::RegistryStore& store);
+
+    /// "SOFTWARE\Korvane\<family>" plus "\<product>" when that is not empty.
+    [[nodiscard]] const QString& GetBasePath() const { return m_base; }
+
+    /// The current key path below the family key; "" is the family key.
+    [[nodiscard]] const QString& GetKeyPath() const { return m_keyPath; }
+    /// Sets the current key path and forgets the keys opened with OpenKey. A
+    /// path that starts with the base path ("SOFTWARE\Korvane\Wendelmoor\...")
+    /// is taken as a full path of the root and cut to the part below the base.
+    void SetKeyPath(const QString& path);
+
+    [[nodiscard]] int GetInt(const QString& section, const QString& name, int defaultValue) const;
+    [[nodiscard]] double GetDouble(const QString& section,
+                                   const QString& name,
+                                   double defaultValue) const;
+    [[nodiscard]] QString GetString(const QString& section,
+                                    const QString& name,
+                                    const QString& defaultValue = {}) const;
+    [[nodiscard]] QChar GetChar(const QString& section,
+                                const QString& name,
+                                QChar defaultValue) const;
+    [[nodiscard]] QByteArray GetBinary(const QString& section,
+                                       const QString& name,
+                                       const QByteArray& defaultValue = {}) const;
+    [[nodiscard]] bool ValueExists(const QString& section, const QString& name) const;
+
+    bool SetInt(const QString& section, const QString& name, int value);
+    /// Stored exactly: the same double reads back.
+    bool SetDouble(const QString& section, const QString& name, double value);
+    bool SetString(const QString& section, const QString& name, const QString& value);
+    bool SetChar(const QString& section, const QString& name, QChar value);
+    bool SetBinary(const QString& section, const QString& name, const QByteArray& value);
+    bool DeleteValue(const QString& section, const QString& name);
+
+    /// Opens the subkey below the current key (creating it when asked and
+    /// missing); it becomes the current key until CloseKey. False when it is
+    /// missing and not to be created, or cannot be created.
+    bool OpenKey(const QString& subkey, bool create = true);
+    /// Goes back to the key that was current before the last OpenKey; nothing
+    /// when no key is open.
+    void CloseKey();
+
+    /// The name of the index-th subkey (or value) of the current key in the
+    /// store's stable order; false at the end.
+    [[nodiscard]] bool EnumKey(int index, QString& name) const;
+    [[nodiscard]] bool EnumValue(int index, QString& name) const;
+
+    /// Deletes a subkey of the current key with everything below it.
+    bool DeleteKey(const QString& subkey);
+    /// Deletes every subkey of the current key; its values stay.
+    bool DeleteSubKeys();
+    /// Deletes every value and subkey of the current key.
+    bool ClearKey();
+
+    /// Writes whatever could not be written before. True when all is written.
+    bool Flush();
+
+    /// Writes a coordinate system as its registry text (an undefined system
+    /// removes the value). Reads one back: false, with `system` undefined,
+    /// when the value is absent or does not give a system.
+    bool WriteCoordinateSystem(const QString& section,
+                               const QString& name,
+                               const CtCoordinateSystem& system);
+    [[nodiscard]] bool ReadCoordinateSystem(const QString& section,
+                                            const QString& name,
+                                            CtCoordinateSystem& system) const;
+
+    /// Problems of the store (damaged file, failed writes) for the user.
+    [[nodiscard]] QStringList TakeWarnings();
+
+private:
+    [[nodiscard]] QString KeyOf(const QString& section) const;
+
+    plat::RegistryStore& m_store;
+    QString m_base;
+    QString m_keyPath;
+    std::vector<QString> m_openedFrom;  // key paths before each OpenKey
+};

@@ -1,0 +1,216 @@
+#include "comui/files/Path.h"
+
+#include "platform/kernel/File.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+qsizetype LastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+
+// The folder part without its trailing separators, keeping a lone root.
+QString TrimFolder(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) {
+        folder.chop(1);
+    }
+    return folder;
+}
+
+qsizetype ExtensionDot(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? dot : -1;
+}
+
+}  // namespace
+
+QString CtPath::Join(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty()) {
+        return name;
+    }
+    if (name.isEmpty()) {
+        return folder;
+    }
+    QString joined = folder;
+    if (!joined.endsWith(u'/') && !joined.endsWith(u'\\')) {
+        joined += u'/';
+    }
+    qsizetype start = 0;
+    while (start < name.size() && (name[start] == u'/' || name[start] == u'\\')) {
+        ++start;
+    }
+    return joined + name.mid(start);
+}
+
+QString CtPath::MakePath(const QString& folder, const QString& baseName, const QString& extension)
+{
+    QString name = baseName;
+    QString ext = extension;
+    if (ext.startsWith(u'.')) {
+        ext.remove(0, 1);
+    }
+    if (!ext.isEmpty()) {
+        name += u'.' + ext;
+    }
+    return Join(folder, name);
+}
+
+void CtPath::SplitPath(const QString& path, QString& folder, QString& baseName, QString& extension)
+{
+    const qsizetype separator = LastSeparator(path);
+    folder = separator < 0 ? QString() : TrimFolder(path.left(separator + 1));
+    const QString name = path.mid(separator + 1);
+    const qsizetype dot = ExtensionDot(name);
+    baseName = dot < 0 ? name : name.left(dot);
+    extension = dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString CtPath::GetFolder(const QString& path)
+{
+    QString folder, base, ext;
+    SplitPath(path, folder, base, ext);
+    return folder;
+}
+
+QString CtPath::GetFileName(const QString& path)
+{
+    return path.mid(LastSeparator(path) + 1);
+}
+
+QString CtPath::GetBaseName(const QString& path)
+{
+    QString folder, base, ext;
+    SplitPath(path, folder, base, ext);
+    return base;
+}
+
+QString CtPath::GetExtension(const QString& path)
+{
+    QString folder, base, ext;
+    SplitPath(path, folder, base, ext);
+    return ext;
+}
+
+QString CtPath::ChangeExtension(const QString& path, const QString& extension)
+{
+    const qsizetype separator = LastSeparator(path);
+    const QString name = path.mid(separator + 1);
+    const qsizetype dot = ExtensionDot(name);
+    const QString stem = dot < 0 ? path : path.left(separator + 1 + dot);
+    QString ext = extension;
+    if (ext.startsWith(u'.')) {
+        ext.remove(0, 1);
+    }
+    return ext.isEmpty() ? stem : stem + u'.' + ext;
+}
+
+QString CtPath::GetTempPath()
+{
+    return TrimFolder(QDir::tempPath());
+}
+
+bool CtPath::FileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+bool CtPath::FolderExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isDir();
+}
+
+std::int64_t CtPath::GetFileSize(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() ? info.size() : -1;
+}
+
+bool CtPath::DeleteFile(const QString& path)
+{
+    return FileExists(path) && QFile::remove(path);
+}
+
+bool CtPath::ReplaceFile(const QString& source, const QString& target)
+{
+    if (!FileExists(source) || target.isEmpty() || FolderExists(target)) {
+        return false;
+    }
+    plat::File in;
+    if (!in.Open(source, plat::FileAccess::Read)) {
+        return false;
+    }
+    const QString folder = GetFolder(QFileInfo(target).absoluteFilePath());
+    QByteArray temp = QFile::encodeName(Join(folder, QStringLiteral(".~replace-XXXXXX")));
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    const QString tempPath = QFile::decodeName(temp);
+    plat::File out;
+    bool ok = out.Open(tempPath, plat::FileAccess::Write, plat::FileShare::DenyAll,
+                       plat::FileDisposition::TruncateExisting);
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        std::size_t got = 0;
+        ok = in.Read(buffer.data(), buffer.size(), got);
+        if (!ok || got == 0) {
+            break;
+        }
+        ok = out.Write(buffer.data(), got);
+    }
+    ok = ok && out.Sync() && out.Close();
+    // The copy takes the target's permissions when there was a target, else
+    // the source's.
+    const QFileInfo permissionsFrom(FileExists(target) ? target : source);
+    ok = ok && QFile::setPermissions(tempPath, permissionsFrom.permissions());
+    ok = ok && std::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        (void)out.Close();
+        QFile::remove(tempPath);
+        return false;
+    }
+    const int dirFd =
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+QString CtPath::ResolveCase(const QString& path)
+{
+    if (QFileInfo::exists(path)) {
+        return path;
+    }
+    const qsizetype separator = LastSeparator(path);
+    const QString folder = separator < 0 ? QStringLiteral(".") : path.left(separator + 1);
+    const QString name = path.mid(separator + 1);
+    const QStringList entries = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            return separator < 0 ? entry : path.left(separator + 1) + entry;
+        }
+    }
+    return path;
+}
