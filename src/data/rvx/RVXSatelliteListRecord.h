@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/rvx/RVXRecord.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+/// Type 42: the satellites in use, up to twelve 16-bit satellite numbers.
+/// The count is not stored: it is the body length / 2.
+class tRVXSatelliteListRecord final : public tRVXRecord
+{
+public:
+    static constexpr std::uint16_t kType = 42;
+    static constexpr std::size_t kMaxCount = 12;
+
+    tRVXSatelliteListRecord() = default;
+
+    /// Copies count numbers; false (record unchanged) for a count outside
+    /// 0 to 12 or fewer numbers than the count.
+    [[nodiscard]] bool SetSatellites(int count, std::span<const std::int16_t> numbers);
+
+    /// The count, a signed byte as the record keeps it.
+    [[nodiscard]] std::int8_t GetCount() const { return m_count; }
+    /// Number slot i (0 to 11); slots beyond the count read as stored.
+    [[nodiscard]] std::int16_t GetSatellite(std::size_t i) const;
+    /// All twelve slots.
+    [[nodiscard]] std::array<std::int16_t, kMaxCount> GetSlots() const;
+
+    [[nodiscard]] std::int32_t GetBodySize() const override { return 2 * m_count; }
+    [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
+    [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
+    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
+    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
+    [[nodiscard]] bool IsValid() const override;
+
+private:
+    std::int8_t m_count = 0;
+    std::array<std::uint8_t, 2 * kMaxCount> m_numbers{};  // little-endian, as on disk
+};
