@@ -24,7 +24,9 @@ std::int64_t tRVXFile::GetLength()
             m_failed = true;
         }
     }
-    const std::int64_t windowEnd = m_windowStart + static_cast<std::int64_t>(m_valid);
+    // The window holds file bytes (read or written) only where m_valid says.
+    const std::int64_t windowEnd =
+        m_valid > 0 ? m_windowStart + static_cast<std::int64_t>(m_valid) : 0;
     return std::max<std::int64_t>({m_length, windowEnd, 0});
 }
 
@@ -145,6 +147,14 @@ bool tRVXFile::Close()
     }
     m_closed = true;
     return flushed && !m_failed;
+}
+
+void tRVXFile::Restart(std::int64_t position)
+{
+    ResetWindow(position < 0 ? 0 : position);
+    m_length = -1;
+    m_failed = false;
+    m_closed = false;
 }
 
 void tRVXFile::CloseQuietly()

@@ -122,6 +122,10 @@ protected:
     /// a failure there is lost, so owners flush or close first.
     void CloseQuietly();
 
+    /// Forgets the buffer, the length and any failure, and starts at
+    /// position: for a device that was (re)opened underneath.
+    void Restart(std::int64_t position);
+
 private:
     std::size_t ReadSlow(std::uint8_t* data, std::size_t size);
     bool WriteSlow(const std::uint8_t* data, std::size_t size);

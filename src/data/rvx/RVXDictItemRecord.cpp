@@ -1,0 +1,22 @@
+#include "data/rvx/RVXDictItemRecord.h"
+
+#include "data/rvx/RVXFile.h"
+
+std::int32_t tRVXDictItemRecord::ReadBody(tRVXFile& file, std::int32_t /*length*/)
+{
+    static_cast<void>(file.Read(m_body.data(), kBodySize));
+    const std::int32_t state = ReadEndState(file);
+    if (state == 0 && m_body[86] == 0) {
+        SetParentCode("    ");
+    }
+    return state;
+}
+
+std::string tRVXDictItemRecord::CodeAt(std::size_t offset) const
+{
+    std::string code;
+    for (std::size_t i = 0; i < 4 && m_body[offset + i] != 0; ++i) {
+        code.push_back(static_cast<char>(m_body[offset + i]));
+    }
+    return code;
+}
