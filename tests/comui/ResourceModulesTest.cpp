@@ -16,7 +16,7 @@ void WriteFile(const QString& path, const QByteArray& content)
 }
 
 /// Points the resource folder at a fresh folder for one test.
-class ResourceModulesFixture : public ::testing::Test
+class ResourceModules : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -38,7 +38,7 @@ protected:
     QString m_folder;
 };
 
-TEST_F(ResourceModulesFixture, LoadedLibrariesBecomeTheModulesResources)
+TEST_F(ResourceModules, LoadedLibrariesBecomeTheModulesResources)
 {
     CtModuleState& application = CtModuleState::Application();
     {
@@ -57,7 +57,7 @@ TEST_F(ResourceModulesFixture, LoadedLibrariesBecomeTheModulesResources)
     EXPECT_EQ(CtModuleState::SharedLibrary().LoadString(7), QString());
 }
 
-TEST_F(ResourceModulesFixture, MissingOrDamagedLibraryFailsAndKeepsTheLoadedOne)
+TEST_F(ResourceModules, MissingOrDamagedLibraryFailsAndKeepsTheLoadedOne)
 {
     WriteFile(m_folder + QStringLiteral("/Damaged.strings"), "100\tok\nnot a line\n");
     CtModuleState& application = CtModuleState::Application();

@@ -4,6 +4,7 @@
 #include "shell/common/FormatMessage.h"
 #include "shell/common/OptionalString.h"
 #include "shell/common/Point3.h"
+#include "shell/common/PositionEntryData.h"
 #include "shell/common/ResString.h"
 #include "shell/common/Result.h"
 
@@ -143,6 +144,22 @@ TEST_F(ProgramStrings, CaptureStatusTextsByCode)
     const tCodedStatus& base = four;
     EXPECT_EQ(base.GetText(),
               LoadResString(5635).replace(QStringLiteral("%1"), QStringLiteral("17")));
+}
+
+TEST_F(ProgramStrings, PositionEntryDataDefaults)
+{
+    const CtTime before = CtTime::GetUtcNow();
+    const tPositionEntryData entry;
+    const CtTime after = CtTime::GetUtcNow();
+    EXPECT_EQ(entry.point, tPoint3());
+    EXPECT_EQ(entry.name, LoadResString(6235));
+    EXPECT_FALSE(entry.name.isEmpty());
+    EXPECT_EQ(entry.index, -1);
+    ASSERT_TRUE(entry.time.IsSet());
+    EXPECT_LE(before.GetFileTime(), entry.time.GetFileTime());
+    EXPECT_LE(entry.time.GetFileTime(), after.GetFileTime());
+    EXPECT_EQ(entry.kind, 8);
+    EXPECT_EQ(entry.flag, 0);
 }
 
 }  // namespace
