@@ -1,0 +1,139 @@
+#include "comui/files/Path.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+TEST(Path, SplitAndMake)
+{
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString folder;
+        QString base;
+        QString extension;
+    };
+    const Case cases[] = {
+        {"plain", u"/data/survey.rvx"_qs, u"/data"_qs, u"survey"_qs, u"rvx"_qs},
+        {"two extensions", u"/cfg/Map.wdd.bak"_qs, u"/cfg"_qs, u"Map.wdd"_qs, u"bak"_qs},
+        {"no extension", u"/cfg/README"_qs, u"/cfg"_qs, u"README"_qs, QString()},
+        {"dot file", u"/home/.profile"_qs, u"/home"_qs, u".profile"_qs, QString()},
+        {"dot in the folder", u"/a.b/c"_qs, u"/a.b"_qs, u"c"_qs, QString()},
+        {"in the root", u"/x.tmp"_qs, u"/"_qs, u"x"_qs, u"tmp"_qs},
+        {"relative", u"~~987xyz.tmp"_qs, QString(), u"~~987xyz"_qs, u"tmp"_qs},
+        {"backslashes", u"c:\\data\\f.rvx"_qs, u"c:\\data"_qs, u"f"_qs, u"rvx"_qs},
+        {"trailing dot", u"/d/name."_qs, u"/d"_qs, u"name"_qs, QString()},
+        {"folder only", u"/d/"_qs, u"/d"_qs, QString(), QString()},
+        {"empty", QString(), QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString folder, base, extension;
+        CtPath::SplitPath(c.path, folder, base, extension);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(base, c.base);
+        EXPECT_EQ(extension, c.extension);
+        EXPECT_EQ(CtPath::GetFolder(c.path), c.folder);
+        EXPECT_EQ(CtPath::GetBaseName(c.path), c.base);
+        EXPECT_EQ(CtPath::GetExtension(c.path), c.extension);
+    }
+    EXPECT_EQ(CtPath::GetFileName(u"/cfg/Map.wdd.bak"_qs), u"Map.wdd.bak"_qs);
+    EXPECT_EQ(CtPath::GetFileName(u"name"_qs), u"name"_qs);
+    EXPECT_EQ(CtPath::MakePath(u"/cfg"_qs, u"bglayer"_qs, u"bin"_qs), u"/cfg/bglayer.bin"_qs);
+    EXPECT_EQ(CtPath::MakePath(u"/cfg/"_qs, u"bglayer"_qs, u".bin"_qs), u"/cfg/bglayer.bin"_qs);
+    EXPECT_EQ(CtPath::MakePath(QString(), u"wdvel~db"_qs, u"dat"_qs), u"wdvel~db.dat"_qs);
+    EXPECT_EQ(CtPath::MakePath(u"/"_qs, u"x"_qs, QString()), u"/x"_qs);
+    EXPECT_EQ(CtPath::Join(u"/cfg"_qs, u"/Symbols.bmp"_qs), u"/cfg/Symbols.bmp"_qs);
+    EXPECT_EQ(CtPath::Join(QString(), u"a"_qs), u"a"_qs);
+}
+
+TEST(Path, ChangeExtension)
+{
+    struct Case
+    {
+        QString path;
+        QString extension;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"/d/f.rvx"_qs, u"tmp"_qs, u"/d/f.tmp"_qs},
+        {u"/d/f.rvx"_qs, u".bak"_qs, u"/d/f.bak"_qs},
+        {u"/d/f"_qs, u"rvx"_qs, u"/d/f.rvx"_qs},
+        {u"/d/f.wdd.bak"_qs, QString(), u"/d/f.wdd"_qs},
+        {u"/d.x/f"_qs, u"y"_qs, u"/d.x/f.y"_qs},
+        {u"/d/.hidden"_qs, u"y"_qs, u"/d/.hidden.y"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " -> " + c.extension.toStdString());
+        EXPECT_EQ(CtPath::ChangeExtension(c.path, c.extension), c.expected);
+    }
+}
+
+TEST(Path, FileTestsSizeAndDelete)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("path"));
+    const QString file = dir + u"/Symbols.bmp"_qs;
+    WriteFile(file, "12345");
+    EXPECT_TRUE(CtPath::FileExists(file));
+    EXPECT_FALSE(CtPath::FolderExists(file));
+    EXPECT_TRUE(CtPath::FolderExists(dir));
+    EXPECT_FALSE(CtPath::FileExists(dir));
+    EXPECT_FALSE(CtPath::FileExists(QString()));
+    EXPECT_EQ(CtPath::GetFileSize(file), 5);
+    EXPECT_EQ(CtPath::GetFileSize(dir + u"/missing"_qs), -1);
+    EXPECT_EQ(CtPath::ResolveCase(dir + u"/symbols.BMP"_qs), file);
+    EXPECT_EQ(CtPath::ResolveCase(dir + u"/none.bmp"_qs), dir + u"/none.bmp"_qs);
+    EXPECT_TRUE(CtPath::GetTempPath().startsWith(velmor::test::TempRoot()));
+    EXPECT_FALSE(CtPath::DeleteFile(dir));
+    EXPECT_TRUE(CtPath::DeleteFile(file));
+    EXPECT_FALSE(CtPath::FileExists(file));
+    EXPECT_FALSE(CtPath::DeleteFile(file));
+}
+
+TEST(Path, ReplaceFileLeavesTheTargetWholeUnderItsName)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("replace"));
+    const QString target = dir + u"/survey.rvx"_qs;
+    const QString temp = dir + u"/~~987xyz.tmp"_qs;
+    WriteFile(target, "old content that is longer");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    WriteFile(temp, "new");
+    ASSERT_TRUE(CtPath::ReplaceFile(temp, target));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                              | QFile::WriteUser | QFile::ReadGroup);
+    EXPECT_TRUE(CtPath::FileExists(temp));  // the caller deletes it
+
+    // A backup copy to a target that does not exist yet.
+    ASSERT_TRUE(CtPath::ReplaceFile(target, target + u".bak"_qs));
+    EXPECT_EQ(ReadFile(target + u".bak"_qs), QByteArray("new"));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+
+    // Failures change nothing and leave no stray file.
+    EXPECT_FALSE(CtPath::ReplaceFile(dir + u"/missing"_qs, target));
+    EXPECT_FALSE(CtPath::ReplaceFile(temp, dir));
+    EXPECT_FALSE(CtPath::ReplaceFile(temp, dir + u"/no/such/folder/x"_qs));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+}  // namespace
