@@ -47,6 +47,9 @@ public:
     [[nodiscard]] std::size_t Read(void* data, std::size_t size)
     {
         if (size <= m_valid - m_cursor) {
+            if (size == 0) {
+                return 0;  // data may be null
+            }
             std::memcpy(data, m_buffer.data() + m_cursor, size);
             m_cursor += size;
             return size;
@@ -58,6 +61,9 @@ public:
     [[nodiscard]] bool Write(const void* data, std::size_t size)
     {
         if (size <= m_buffer.size() - m_cursor && !m_failed) {
+            if (size == 0) {
+                return true;  // data may be null
+            }
             std::memcpy(m_buffer.data() + m_cursor, data, size);
             MarkDirty(m_cursor, m_cursor + size);
             m_cursor += size;
