@@ -27,6 +27,9 @@ std::uint64_t Key(std::uint64_t serial, Op op)
     return serial * 16 + static_cast<std::uint64_t>(op);
 }
 
+// Relative tolerance of the round trip that checks grid input.
+constexpr double kGridTolerance = 1e-9;
+
 // How far outside its published area of use a place still counts as valid
 // for a projected system, in degrees: half a UTM zone.
 constexpr double kAreaMargin = 3.0;
@@ -352,13 +355,23 @@ bool GridToDatum(const CoordSysDefinition& system,
             return false;
         }
     }
-    double e = y / plain.gridUnit;
-    double n = x / plain.gridUnit;
+    const double gridEasting = y / plain.gridUnit;
+    const double gridNorthing = x / plain.gridUnit;
+    double e = gridEasting;
+    double n = gridNorthing;
     double unused = 0.0;
-    if (!Run(Operation(plain.serial, Op::Projection, &plain), PJ_INV, e, n, unused)) {
+    PJ* projection = Operation(plain.serial, Op::Projection, &plain);
+    if (!Run(projection, PJ_INV, e, n, unused) || std::fabs(n) > 90.0) {
         return false;
     }
-    if (std::fabs(n) > 90.0) {
+    // Outside a projection's domain the inverse series give a place without
+    // an error; such a place does not come back to the grid it came from.
+    double checkEasting = e;
+    double checkNorthing = n;
+    if (!Run(projection, PJ_FWD, checkEasting, checkNorthing, unused)
+        || std::fabs(checkEasting - gridEasting) > kGridTolerance * (1.0 + std::fabs(gridEasting))
+        || std::fabs(checkNorthing - gridNorthing)
+               > kGridTolerance * (1.0 + std::fabs(gridNorthing))) {
         return false;
     }
     latitude = n * kDegree;

@@ -1,0 +1,276 @@
+#include "comui/coord/Position.h"
+
+#include "comui/coord/CoordSysDefinition.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+bool Finite(double value)
+{
+    return std::isfinite(value) && IsSet(value);
+}
+
+/// A height argument is either unset or a finite number.
+bool HeightOk(double value)
+{
+    return !IsSet(value) || std::isfinite(value);
+}
+
+void Unset3(double& a, double& b, double& c)
+{
+    a = kUnset;
+    b = kUnset;
+    c = kUnset;
+}
+
+}  // namespace
+
+CtPosition::CtPosition(CtCoordinateSystem system)
+    : m_system(std::move(system))
+{}
+
+void CtPosition::Clear()
+{
+    m_latitude = kUnset;
+    m_longitude = kUnset;
+    m_height = kUnset;
+    m_secondHeight = kUnset;
+}
+
+bool CtPosition::Store(double latitude, double longitude, double height, double secondHeight)
+{
+    Clear();
+    if (!Finite(latitude) || !Finite(longitude) || std::fabs(latitude) > std::numbers::pi / 2.0
+        || !HeightOk(height) || !HeightOk(secondHeight)) {
+        return false;
+    }
+    // Longitude into (−π, π].
+    double lon = std::remainder(longitude, 2.0 * std::numbers::pi);
+    if (lon <= -std::numbers::pi) {
+        lon += 2.0 * std::numbers::pi;
+    }
+    // A height given only above sea level gives the ellipsoidal one through
+    // the geoid, when there is one.
+    if (!::IsSet(height) && ::IsSet(secondHeight)) {
+        double geoid = 0.0;
+        if (coordsys::GeoidHeight(latitude, lon, geoid)) {
+            height = secondHeight + geoid;
+        }
+    }
+    m_latitude = latitude;
+    m_longitude = lon;
+    m_height = height;
+    m_secondHeight = secondHeight;
+    return true;
+}
+
+bool CtPosition::HasLatLong() const
+{
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+    return GetSystemLatLongHeight(latitude, longitude, height);
+}
+
+bool CtPosition::HasGrid() const
+{
+    double northing = 0.0;
+    double easting = 0.0;
+    double height = 0.0;
+    return GetGrid(northing, easting, height);
+}
+
+bool CtPosition::IsValidInSystem() const
+{
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    if (definition == nullptr || !IsSet()) {
+        return false;
+    }
+    double latitude = m_latitude;
+    double longitude = m_longitude;
+    double height = 0.0;
+    if (!coordsys::Wgs84ToDatum(*definition, latitude, longitude, height)
+        || !coordsys::InAreaOfUse(*definition, latitude, longitude)) {
+        return false;
+    }
+    if (m_system.IsGeographic()) {
+        return true;
+    }
+    // A projected place must come back from the grid where it went in: far
+    // outside a projection's zone the series break down without an error.
+    double northing = 0.0;
+    double easting = 0.0;
+    double gridHeight = 0.0;
+    double backLatitude = 0.0;
+    double backLongitude = 0.0;
+    double backHeight = 0.0;
+    if (!coordsys::DatumToGrid(*definition, latitude, longitude, height, northing, easting,
+                               gridHeight)
+        || !coordsys::GridToDatum(*definition, northing, easting, gridHeight, backLatitude,
+                                  backLongitude, backHeight)) {
+        return false;
+    }
+    constexpr double kTolerance = 1e-9;  // radians, about 6 mm
+    return std::fabs(backLatitude - latitude) < kTolerance
+           && std::fabs(std::remainder(backLongitude - longitude, 2.0 * std::numbers::pi))
+                  < kTolerance;
+}
+
+bool CtPosition::SetLatLongHeight(double latitude,
+                                  double longitude,
+                                  double height,
+                                  double secondHeight)
+{
+    return Store(latitude, longitude, height, secondHeight);
+}
+
+bool CtPosition::SetCartesian(double x, double y, double z)
+{
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+    if (!coordsys::CartesianToWgs84(x, y, z, latitude, longitude, height)) {
+        Clear();
+        return false;
+    }
+    return Store(latitude, longitude, height, kUnset);
+}
+
+bool CtPosition::SetSystemLatLongHeight(double latitude,
+                                        double longitude,
+                                        double height,
+                                        double secondHeight)
+{
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    if (definition == nullptr || !HeightOk(height)
+        || !coordsys::DatumToWgs84(*definition, latitude, longitude, height)) {
+        Clear();
+        return false;
+    }
+    return Store(latitude, longitude, height, secondHeight);
+}
+
+bool CtPosition::SetGrid(double northing, double easting, double secondHeight, double height)
+{
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double datumHeight = 0.0;
+    if (definition == nullptr || !HeightOk(height)
+        || !coordsys::GridToDatum(*definition, northing, easting, height, latitude, longitude,
+                                  datumHeight)
+        || !coordsys::DatumToWgs84(*definition, latitude, longitude, datumHeight)) {
+        Clear();
+        return false;
+    }
+    return Store(latitude, longitude, datumHeight, secondHeight);
+}
+
+bool CtPosition::Set(Form form, double a, double b, double c, double otherHeight)
+{
+    switch (form) {
+    case Form::LatLongHeight:
+        return SetLatLongHeight(a, b, c, otherHeight);
+    case Form::Cartesian:
+        return SetCartesian(a, b, c);
+    case Form::SystemLatLongHeight:
+        return SetSystemLatLongHeight(a, b, c, otherHeight);
+    case Form::Grid:
+        return SetGrid(a, b, otherHeight, c);
+    }
+    Clear();
+    return false;
+}
+
+bool CtPosition::GetLatLongHeight(double& latitude, double& longitude, double& height) const
+{
+    if (!IsSet()) {
+        Unset3(latitude, longitude, height);
+        return false;
+    }
+    latitude = m_latitude;
+    longitude = m_longitude;
+    height = m_height;
+    return true;
+}
+
+bool CtPosition::GetCartesian(double& x, double& y, double& z) const
+{
+    // Earth-centred coordinates need a height: without one the place is
+    // taken on the ellipsoid.
+    if (!IsSet()
+        || !coordsys::Wgs84ToCartesian(m_latitude, m_longitude, ::IsSet(m_height) ? m_height : 0.0,
+                                       x, y, z)) {
+        Unset3(x, y, z);
+        return false;
+    }
+    return true;
+}
+
+bool CtPosition::GetSystemLatLongHeight(double& latitude, double& longitude, double& height) const
+{
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    double lat = m_latitude;
+    double lon = m_longitude;
+    double h = m_height;
+    if (definition == nullptr || !IsSet() || !coordsys::Wgs84ToDatum(*definition, lat, lon, h)) {
+        Unset3(latitude, longitude, height);
+        return false;
+    }
+    latitude = lat;
+    longitude = lon;
+    height = h;
+    return true;
+}
+
+bool CtPosition::GetGrid(double& northing, double& easting, double& height) const
+{
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double datumHeight = 0.0;
+    if (definition == nullptr || m_system.IsGeographic()
+        || !GetSystemLatLongHeight(latitude, longitude, datumHeight)
+        || !coordsys::DatumToGrid(*definition, latitude, longitude, datumHeight, northing, easting,
+                                  height)) {
+        Unset3(northing, easting, height);
+        return false;
+    }
+    return true;
+}
+
+bool CtPosition::Get(Form form, double& a, double& b, double& c) const
+{
+    switch (form) {
+    case Form::LatLongHeight:
+        return GetLatLongHeight(a, b, c);
+    case Form::Cartesian:
+        return GetCartesian(a, b, c);
+    case Form::SystemLatLongHeight:
+        return GetSystemLatLongHeight(a, b, c);
+    case Form::Grid:
+        return GetGrid(a, b, c);
+    }
+    Unset3(a, b, c);
+    return false;
+}
+
+double CtPosition::GetSecondHeight() const
+{
+    if (::IsSet(m_secondHeight)) {
+        return m_secondHeight;
+    }
+    double geoid = 0.0;
+    if (IsSet() && ::IsSet(m_height) && coordsys::GeoidHeight(m_latitude, m_longitude, geoid)) {
+        return m_height - geoid;
+    }
+    return kUnset;
+}
+
+bool CtPosition::IsGeoidAvailable()
+{
+    return coordsys::IsGeoidAvailable();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/Position.h"
+#include "platform/kernel/Unset.h"
+
+/// A position over a coordinate system that takes input in one form and
+/// gives the others, with status tests that say which forms are available.
+class CtPositionConverter
+{
+public:
+    /// The status tests.
+    enum class Status
+    {
+        Accepted = 0,       ///< the last input converted
+        LatLong = 2,        ///< latitude and longitude on the system's datum are available
+        ValidInSystem = 4,  ///< the place lies in the system's area of use and converts
+        Grid = 6,           ///< grid coordinates are available
+    };
+
+    explicit CtPositionConverter(CtCoordinateSystem system);
+
+    /// Takes a triple in a form (see CtPosition::Set); false when it does not
+    /// convert, and the position is then unset.
+    [[nodiscard]] bool Set(CtPosition::Form form,
+                           double a,
+                           double b,
+                           double c,
+                           double otherHeight = kUnset);
+    /// Takes a whole position; its place is kept, the system stays this one.
+    void SetPosition(const CtPosition& position);
+
+    [[nodiscard]] bool Test(Status status) const;
+
+    /// The triple of a form; false (unset values) when it is not available.
+    [[nodiscard]] bool Get(CtPosition::Form form, double& a, double& b, double& c) const;
+
+    [[nodiscard]] const CtPosition& GetPosition() const { return m_position; }
+    [[nodiscard]] const CtCoordinateSystem& GetCoordinateSystem() const
+    {
+        return m_position.GetCoordinateSystem();
+    }
+
+private:
+    CtPosition m_position;
+};
