@@ -443,12 +443,16 @@ RegistryStore::RegistryStore(QString filePath)
     , m_root(std::make_unique<Node>())
 {}
 
-RegistryStore::~RegistryStore() = default;
+RegistryStore::~RegistryStore()
+{
+    const std::scoped_lock lock(m_mutex);
+    (void)SyncFile();
+}
 
 QString RegistryStore::DefaultPath(RegistryRoot root)
 {
-    const QString config =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velmor");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           + QStringLiteral("/velmor");
     if (root == RegistryRoot::CurrentUser) {
         return config + QStringLiteral("/registry.txt");
     }
@@ -542,6 +546,7 @@ void RegistryStore::Refresh()
     m_root = std::move(root);
     m_identity = identity;
     m_loaded = true;
+    m_readDamaged = damaged;
 }
 
 bool RegistryStore::WriteFile(const Node& root)
@@ -578,23 +583,43 @@ bool RegistryStore::WriteFile(const Node& root)
         left -= put;
     }
     const int error = ok ? 0 : errno;
-    ok = ok && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
-    const int syncError = ok ? 0 : (error != 0 ? error : errno);
+    ok = ok && fchmod(fd, 0600) == 0;
+    const int modeError = ok ? 0 : (error != 0 ? error : errno);
     ::close(fd);
     if (!ok || rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int failure = ok ? errno : syncError;
+        const int failure = ok ? errno : modeError;
         unlink(temp.constData());
         m_lastError = QStringLiteral("cannot write \"%1\": %2")
                           .arg(m_path, QString::fromLocal8Bit(std::strerror(failure)));
         return false;
     }
-    // Make the rename itself durable.
+    m_unsynced = true;
+    return true;
+}
+
+// Makes the last rename durable: the file's data, then the folder entry.
+bool RegistryStore::SyncFile()
+{
+    if (!m_unsynced) {
+        return true;
+    }
+    const int fd = open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        m_lastError = QStringLiteral("cannot write \"%1\" to the disk: %2")
+                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    ::close(fd);
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
     const int dirFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)fsync(dirFd);
         ::close(dirFd);
     }
+    m_unsynced = false;
     return true;
 }
 
@@ -669,6 +694,18 @@ bool RegistryStore::Persist()
         Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
         return false;
     }
+    // Unchanged since it was read (and sound): what is in memory is the file
+    // plus the pending changes already, and the lock keeps it so.
+    if (m_loaded && !m_readDamaged && Identify() == m_identity) {
+        if (!WriteFile(*m_root)) {
+            Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
+            return false;
+        }
+        m_pending.clear();
+        m_identity = Identify();
+        m_lastError.clear();
+        return true;
+    }
     std::unique_ptr<Node> root;
     bool damaged = false;
     QString problem;
@@ -700,6 +737,7 @@ bool RegistryStore::Persist()
     m_root = std::move(root);
     m_identity = Identify();
     m_loaded = true;
+    m_readDamaged = false;
     m_lastError.clear();
     return true;
 }
@@ -810,7 +848,7 @@ QStringList RegistryStore::ValueNames(const QString& key)
 bool RegistryStore::Flush()
 {
     const std::scoped_lock lock(m_mutex);
-    return Persist();
+    return Persist() && SyncFile();
 }
 
 QStringList RegistryStore::TakeWarnings()

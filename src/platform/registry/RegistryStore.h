@@ -30,9 +30,13 @@ namespace plat {
 /// Every change is written at once: under an exclusive lock on the file's
 /// ".lock" companion, the file is read again when another process changed it,
 /// the change is applied to what was read, and the result is written to a
-/// temporary file, synced and renamed over the store. Two processes (or two
-/// stores on one file) that write at once thus lose nothing; the last writer
-/// of one value wins. A reader sees another process's change on its next call.
+/// temporary file that is renamed over the store, so no reader ever sees a
+/// half-written file. Two processes (or two stores on one file) that write at
+/// once thus lose nothing; the last writer of one value wins. A reader sees
+/// another process's change on its next call. As with the old registry, a
+/// change is on the disk for certain after Flush() (which syncs the file and
+/// its folder); the store also syncs when it ends. Syncing every single
+/// change would make a save of a few hundred values take seconds.
 ///
 /// A damaged store file (it does not parse, or it ends before its end line)
 /// is reported through TakeWarnings(), read as empty, and moved aside to
@@ -81,7 +85,8 @@ public:
     [[nodiscard]] QStringList SubKeys(const QString& key);
     [[nodiscard]] QStringList ValueNames(const QString& key);
 
-    /// Writes what could not be written before; true when nothing is pending.
+    /// Writes what could not be written before and makes every change durable
+    /// (fsync of the file and its folder); true when all is on the disk.
     [[nodiscard]] bool Flush();
 
     /// Problems met since the last call (damaged file, failed writes), as
@@ -112,6 +117,7 @@ private:
     FileIdentity Identify() const;
     bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
     bool WriteFile(const Node& root);
+    bool SyncFile();
     void Warn(const QString& text);
 
     const QString m_path;
@@ -120,6 +126,8 @@ private:
     std::vector<Change> m_pending;  // changes not yet written
     FileIdentity m_identity;        // of the file m_root was read from
     bool m_loaded = false;
+    bool m_readDamaged = false;  // the file at m_identity did not parse
+    bool m_unsynced = false;     // a write is not yet synced to the disk
     QStringList m_warnings;
     QString m_lastError;
 };
