@@ -546,7 +546,6 @@ void RegistryStore::Refresh()
     m_root = std::move(root);
     m_identity = identity;
     m_loaded = true;
-    m_readDamaged = damaged;
 }
 
 bool RegistryStore::WriteFile(const Node& root)
@@ -694,18 +693,6 @@ bool RegistryStore::Persist()
         Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
         return false;
     }
-    // Unchanged since it was read (and sound): what is in memory is the file
-    // plus the pending changes already, and the lock keeps it so.
-    if (m_loaded && !m_readDamaged && Identify() == m_identity) {
-        if (!WriteFile(*m_root)) {
-            Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
-            return false;
-        }
-        m_pending.clear();
-        m_identity = Identify();
-        m_lastError.clear();
-        return true;
-    }
     std::unique_ptr<Node> root;
     bool damaged = false;
     QString problem;
@@ -737,7 +724,6 @@ bool RegistryStore::Persist()
     m_root = std::move(root);
     m_identity = Identify();
     m_loaded = true;
-    m_readDamaged = false;
     m_lastError.clear();
     return true;
 }

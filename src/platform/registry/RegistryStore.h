@@ -126,8 +126,7 @@ private:
     std::vector<Change> m_pending;  // changes not yet written
     FileIdentity m_identity;        // of the file m_root was read from
     bool m_loaded = false;
-    bool m_readDamaged = false;  // the file at m_identity did not parse
-    bool m_unsynced = false;     // a write is not yet synced to the disk
+    bool m_unsynced = false;  // a write is not yet synced to the disk
     QStringList m_warnings;
     QString m_lastError;
 };
