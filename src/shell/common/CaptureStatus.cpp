@@ -16,7 +16,7 @@ QString tCaptureStatus::GetText() const
     if (code < 0 || code > kLastCode) {
         return {};
     }
-    const QString text = LoadResString(kFirstString + code);
+    QString text = LoadResString(kFirstString + code);
     switch (code) {
     case 2:
     case 4:
