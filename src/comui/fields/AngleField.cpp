@@ -1,0 +1,256 @@
+#include "comui/fields/AngleField.h"
+
+#include "comui/fields/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr int kMaxAngleDecimals = 12;
+
+// Scaled values from here on are not exact integers in a double.
+constexpr double kScaledLimit = 4.0e15;
+
+void SkipBlanks(QStringView& text)
+{
+    while (!text.isEmpty() && text[0].isSpace()) {
+        text = text.mid(1);
+    }
+}
+
+QString TwoDigits(std::uint64_t value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+bool EndsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)
+{
+    matched = 0;
+    for (const QString& entry : entries) {
+        if (!entry.isEmpty() && entry.size() > matched
+            && text.endsWith(entry, Qt::CaseInsensitive)) {
+            matched = entry.size();
+        }
+    }
+    return matched > 0;
+}
+
+}  // namespace
+
+CtAngleField::CtAngleField(double radians)
+{
+    SetValue(radians);
+}
+
+CtAngleField::CtAngleField(const Hemispheres& hemispheres, double radians)
+    : m_hemispheres(hemispheres)
+{
+    SetValue(radians);
+}
+
+void CtAngleField::SetValue(double radians)
+{
+    m_value = std::isfinite(radians) ? radians : kUnset;
+}
+
+double CtAngleField::GetDegrees() const
+{
+    return IsSet(m_value) ? m_value * kDegreesPerRadian : kUnset;
+}
+
+bool CtAngleField::SetAngleFormat(int format)
+{
+    if (format < kDegreesMinutesSeconds || format > kDecimalDegrees) {
+        return false;
+    }
+    m_format = format;
+    return true;
+}
+
+void CtAngleField::SetDecimals(int decimals)
+{
+    m_decimals = std::clamp(decimals, 0, kMaxAngleDecimals);
+}
+
+double CtAngleField::Normalize(double radians)
+{
+    if (!IsSet(radians) || !std::isfinite(radians)) {
+        return radians;
+    }
+    constexpr double kFullCircle = 2 * std::numbers::pi;
+    double a = std::fmod(radians, kFullCircle);
+    if (a < 0) {
+        a += kFullCircle;
+    }
+    return a >= kFullCircle ? 0.0 : a;
+}
+
+QString CtAngleField::FormatValue(double radians) const
+{
+    if (!IsSet(radians) || !std::isfinite(radians)) {
+        return GetUnsetText();
+    }
+    const bool marks = GetDisplayOptionA() != 0;
+    const double degrees = std::fabs(radians * kDegreesPerRadian);
+    const QString separator = GetDecimalSeparator();
+    const QString degreeMark = marks ? GetSymbol(CtFormatSettings::kDegreeMark) : QString();
+    const int partsBelow = m_format == kDegreesMinutesSeconds ? 2
+                           : m_format == kDegreesMinutes      ? 1
+                                                              : 0;
+    const double unitsPerDegree = partsBelow == 2 ? 3600.0 : partsBelow == 1 ? 60.0 : 1.0;
+    const double power = std::pow(10.0, m_decimals);
+    const double scaled = std::round(degrees * unitsPerDegree * power);
+
+    QString body;
+    bool zero = false;
+    if (partsBelow == 0 || !(scaled < kScaledLimit)) {
+        body = numbertext::FormatFixed(degrees, m_decimals, -1, separator) + degreeMark;
+        zero = scaled == 0;
+    } else {
+        const auto all = static_cast<std::uint64_t>(scaled);
+        const auto scale = static_cast<std::uint64_t>(power);
+        const std::uint64_t whole = all / scale;
+        const std::uint64_t fraction = all % scale;
+        zero = all == 0;
+        const std::uint64_t unitsPerDegreeWhole = partsBelow == 2 ? 3600 : 60;
+        body = QString::number(whole / unitsPerDegreeWhole)
+               + (marks ? degreeMark : QStringLiteral(" "));
+        const std::uint64_t minutes = partsBelow == 2 ? whole / 60 % 60 : whole % 60;
+        body += TwoDigits(minutes);
+        if (partsBelow == 2) {
+            body += marks ? GetSymbol(CtFormatSettings::kMinuteMark) : QStringLiteral(" ");
+            body += TwoDigits(whole % 60);
+        }
+        if (m_decimals > 0) {
+            body += separator;
+            body += QString::number(fraction).rightJustified(m_decimals, u'0');
+        }
+        if (marks) {
+            body += GetSymbol(partsBelow == 2 ? CtFormatSettings::kSecondMark
+                                              : CtFormatSettings::kMinuteMark);
+        }
+    }
+    const bool negative = radians < 0 && !zero;
+    if (m_hemispheres.positiveKind >= 0) {
+        const int kind = negative ? m_hemispheres.negativeKind : m_hemispheres.positiveKind;
+        const QStringList letters = GetSymbolList(kind);
+        return letters.isEmpty() ? body : body + u' ' + letters.first();
+    }
+    return negative ? u'-' + body : body;
+}
+
+bool CtAngleField::SetText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (IsUnsetText(trimmed)) {
+        m_value = kUnset;
+        return true;
+    }
+    double radians = 0;
+    if (!Parse(trimmed, radians)) {
+        return false;
+    }
+    m_value = radians;
+    return true;
+}
+
+bool CtAngleField::Parse(const QString& trimmed, double& radians) const
+{
+    QStringView rest(trimmed);
+    int hemisphere = 0;
+    if (m_hemispheres.positiveKind >= 0) {
+        const QStringList positive = GetSymbolList(m_hemispheres.positiveKind);
+        const QStringList negative = GetSymbolList(m_hemispheres.negativeKind);
+        qsizetype length = 0;
+        if (numbertext::StartsWithAny(rest, positive, length)) {
+            hemisphere = 1;
+            rest = rest.mid(length);
+        } else if (numbertext::StartsWithAny(rest, negative, length)) {
+            hemisphere = -1;
+            rest = rest.mid(length);
+        } else if (EndsWithAny(rest, positive, length)) {
+            hemisphere = 1;
+            rest.chop(length);
+        } else if (EndsWithAny(rest, negative, length)) {
+            hemisphere = -1;
+            rest.chop(length);
+        }
+        rest = rest.trimmed();
+    }
+    bool negative = false;
+    if (!rest.isEmpty() && (rest[0] == u'-' || rest[0] == u'+')) {
+        if (hemisphere != 0) {
+            return false;  // a sign and a hemisphere letter contradict or repeat each other
+        }
+        negative = rest[0] == u'-';
+        rest = rest.mid(1);
+    }
+
+    const QStringList separators = GetAcceptedSeparators({QStringLiteral(":")});
+    const QStringList marks[3] = {
+        {GetSymbol(CtFormatSettings::kDegreeMark), QStringLiteral("°"), QStringLiteral("º")},
+        {GetSymbol(CtFormatSettings::kMinuteMark), QStringLiteral("'"), QStringLiteral("′"),
+         QStringLiteral("’")},
+        {GetSymbol(CtFormatSettings::kSecondMark), QStringLiteral("\""), QStringLiteral("″"),
+         QStringLiteral("”"), QStringLiteral("''")},
+    };
+    double parts[3] = {0, 0, 0};
+    bool fractional[3] = {false, false, false};
+    int count = 0;
+    while (!rest.isEmpty()) {
+        if (count == 3) {
+            return false;
+        }
+        const qsizetype length = numbertext::ScanNumber(rest, separators, false);
+        if (length == 0
+            || !numbertext::ParseNumber(rest.first(length), separators, false, parts[count])) {
+            return false;
+        }
+        fractional[count] = std::any_of(rest.begin(), rest.begin() + length,
+                                        [](QChar c) { return c < u'0' || c > u'9'; });
+        rest = rest.mid(length);
+        ++count;
+        SkipBlanks(rest);
+        qsizetype markLength = 0;
+        if (numbertext::StartsWithAny(rest, marks[count - 1], markLength)) {
+            rest = rest.mid(markLength);
+            SkipBlanks(rest);
+        } else if (!rest.isEmpty() && rest[0] == u':') {
+            rest = rest.mid(1);
+            SkipBlanks(rest);
+            if (rest.isEmpty()) {
+                return false;
+            }
+        } else if (!rest.isEmpty() && !(rest[0] >= u'0' && rest[0] <= u'9')) {
+            return false;
+        }
+    }
+    if (count == 0) {
+        return false;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        if (fractional[i]) {
+            return false;
+        }
+    }
+    if (parts[1] >= 60 || parts[2] >= 60) {
+        return false;
+    }
+    const double degrees = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+    if (!std::isfinite(degrees)) {
+        return false;
+    }
+    if (m_hemispheres.positiveKind >= 0 && degrees > m_hemispheres.limitDegrees) {
+        return false;
+    }
+    const double value = (negative || hemisphere < 0 ? -degrees : degrees) / kDegreesPerRadian;
+    if (!IsSet(value)) {
+        return false;
+    }
+    radians = value;
+    return true;
+}

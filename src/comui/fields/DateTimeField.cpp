@@ -1,0 +1,282 @@
+#include "comui/fields/DateTimeField.h"
+
+#include "comui/fields/NumberText.h"
+#include "comui/fields/TimePattern.h"
+
+#include <utility>
+
+namespace {
+
+constexpr char16_t kLetters[] = u"yMdHhmsnt";
+
+QString Padded(long long value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+// Full names first, then their first three letters: the longest match wins.
+int MatchName(QStringView& text, const QStringList& names)
+{
+    int best = -1;
+    qsizetype bestLength = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        for (const QString& form : {name, name.left(3)}) {
+            if (!form.isEmpty() && form.size() > bestLength
+                && text.startsWith(form, Qt::CaseInsensitive)) {
+                best = i;
+                bestLength = form.size();
+            }
+        }
+    }
+    if (best >= 0) {
+        text = text.mid(bestLength);
+    }
+    return best;
+}
+
+}  // namespace
+
+CtDateTimeField::CtDateTimeField(const QString& pattern, const CtTime& value)
+    : m_pattern(pattern)
+    , m_value(value)
+{}
+
+QString CtDateTimeField::FormatValue(const CtTime& time) const
+{
+    if (time.IsUnset()) {
+        return GetUnsetText();
+    }
+    const CtTime shown = m_zone ? m_zone->ToZone(time) : time;
+    SystemTime f;
+    if (!shown.ToSystemTime(f)) {
+        return GetUnsetText();
+    }
+    const long long fraction =
+        static_cast<long long>(shown.GetFileTime() % CtTime::kTicksPerSecond);
+    const QStringList months = GetSymbolList(CtFormatSettings::kMonthNames);
+    const QStringList days = GetSymbolList(CtFormatSettings::kDayNames);
+    const QString mark = GetSymbol(f.hour < 12 ? CtFormatSettings::kAm : CtFormatSettings::kPm);
+    QString out;
+    for (const timepattern::Token& token : timepattern::Tokenize(m_pattern, kLetters)) {
+        const int w = token.width;
+        switch (token.letter) {
+        case 0:
+            out += token.literal;
+            break;
+        case u'y':
+            out += w == 2 ? Padded(f.year % 100, 2) : Padded(f.year, w);
+            break;
+        case u'M':
+            if (w >= 3) {
+                const QString name = months.value(f.month - 1);
+                out += w == 3 ? name.left(3) : name;
+            } else {
+                out += Padded(f.month, w);
+            }
+            break;
+        case u'd':
+            if (w >= 3) {
+                const QString name = days.value(f.dayOfWeek);
+                out += w == 3 ? name.left(3) : name;
+            } else {
+                out += Padded(f.day, w);
+            }
+            break;
+        case u'H':
+            out += Padded(f.hour, std::min(w, 2));
+            break;
+        case u'h':
+            out += Padded(f.hour % 12 == 0 ? 12 : f.hour % 12, std::min(w, 2));
+            break;
+        case u'm':
+            out += Padded(f.minute, std::min(w, 2));
+            break;
+        case u's':
+            out += Padded(f.second, std::min(w, 2));
+            break;
+        case u'n': {
+            const int digits = std::min(w, 7);
+            long long divisor = 1;
+            for (int i = digits; i < 7; ++i) {
+                divisor *= 10;
+            }
+            out += Padded(fraction / divisor, digits);
+            break;
+        }
+        case u't':
+            out += w == 1 ? mark.left(1) : mark;
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+bool CtDateTimeField::SetText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (IsUnsetText(trimmed)) {
+        m_value.Clear();
+        return true;
+    }
+    CtTime parsed;
+    if (!Parse(trimmed, parsed)) {
+        return false;
+    }
+    m_value = parsed;
+    return true;
+}
+
+bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
+{
+    if (trimmed.isEmpty()) {
+        return false;
+    }
+    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
+    const QStringList months = GetSymbolList(CtFormatSettings::kMonthNames);
+    const QStringList days = GetSymbolList(CtFormatSettings::kDayNames);
+    const QStringList am = {GetSymbol(CtFormatSettings::kAm),
+                            GetSymbol(CtFormatSettings::kAm).left(1)};
+    const QStringList pm = {GetSymbol(CtFormatSettings::kPm),
+                            GetSymbol(CtFormatSettings::kPm).left(1)};
+
+    long long year = -1;
+    long long month = -1;
+    long long day = -1;
+    long long hour = -1;
+    long long minute = 0;
+    long long second = 0;
+    long long fractionTicks = 0;
+    bool twelveHour = false;
+    int dayHalf = 0;  // 1 AM, 2 PM
+    bool shortYear = false;
+    bool anyPart = false;
+
+    QStringView rest(trimmed);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const timepattern::Token& token = tokens[i];
+        if (rest.isEmpty() && m_lenient && anyPart) {
+            break;
+        }
+        if (token.letter == 0) {
+            if (!timepattern::MatchLiteral(rest, token.literal)) {
+                return false;
+            }
+            continue;
+        }
+        if (!timepattern::IsNumeric(token, true)) {
+            // Names and day-half marks may stand a blank apart from what precedes them.
+            while (!rest.isEmpty() && rest[0].isSpace()) {
+                rest = rest.mid(1);
+            }
+        }
+        if (token.letter == u't') {
+            qsizetype amLength = 0;
+            qsizetype pmLength = 0;
+            static_cast<void>(numbertext::StartsWithAny(rest, am, amLength));
+            static_cast<void>(numbertext::StartsWithAny(rest, pm, pmLength));
+            if (amLength == 0 && pmLength == 0) {
+                return false;
+            }
+            dayHalf = pmLength > amLength ? 2 : 1;
+            rest = rest.mid(std::max(amLength, pmLength));
+            continue;
+        }
+        if (!timepattern::IsNumeric(token, true)) {
+            const int index = MatchName(rest, token.letter == u'M' ? months : days);
+            if (index < 0) {
+                return false;
+            }
+            if (token.letter == u'M') {
+                month = index + 1;
+            }
+            anyPart = true;
+            continue;
+        }
+        const bool nextNumeric =
+            i + 1 < tokens.size() && timepattern::IsNumeric(tokens[i + 1], true);
+        int maxDigits = 2;
+        if (token.letter == u'y') {
+            maxDigits = token.width == 2 ? 2 : 4;
+        } else if (token.letter == u'n') {
+            maxDigits = nextNumeric ? std::min(token.width, 7) : 7;
+        }
+        long long value = 0;
+        int digits = 0;
+        if (!timepattern::ReadDigits(rest, maxDigits, nextNumeric, value, digits)) {
+            return false;
+        }
+        anyPart = true;
+        switch (token.letter) {
+        case u'y':
+            year = value;
+            shortYear = token.width == 2 || (m_lenient && digits <= 2);
+            break;
+        case u'M':
+            month = value;
+            break;
+        case u'd':
+            day = value;
+            break;
+        case u'H':
+            hour = value;
+            break;
+        case u'h':
+            hour = value;
+            twelveHour = true;
+            break;
+        case u'm':
+            minute = value;
+            break;
+        case u's':
+            second = value;
+            break;
+        case u'n':
+            fractionTicks = value;
+            for (int d = digits; d < 7; ++d) {
+                fractionTicks *= 10;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    while (!rest.isEmpty() && rest[0].isSpace()) {
+        rest = rest.mid(1);
+    }
+    if (!rest.isEmpty() || !anyPart) {
+        return false;
+    }
+
+    if (shortYear && year >= 0) {
+        year += year < 80 ? 2000 : 1900;
+    }
+    if (twelveHour && dayHalf != 0) {
+        if (hour < 1 || hour > 12) {
+            return false;
+        }
+        hour = hour % 12 + (dayHalf == 2 ? 12 : 0);
+    } else if (dayHalf == 2 && hour >= 0 && hour < 12) {
+        hour += 12;  // "HH tt" with PM after a morning hour
+    }
+    // Date parts the pattern lacks come from the held time; time parts are 0.
+    const CtTime base =
+        m_value.IsSet() ? (m_zone ? m_zone->ToZone(m_value) : m_value) : CtTime::FromFileTime(0);
+    const CtTime local = CtTime::FromParts(static_cast<int>(year >= 0 ? year : base.GetYear()),
+                                           static_cast<int>(month >= 0 ? month : base.GetMonth()),
+                                           static_cast<int>(day >= 0 ? day : base.GetDay()),
+                                           static_cast<int>(hour >= 0 ? hour : 0),
+                                           static_cast<int>(minute), static_cast<int>(second))
+                         + CtTimeSpan::FromTicks(fractionTicks);
+    if (local.IsUnset()) {
+        return false;
+    }
+    const CtTime result = m_zone ? m_zone->FromZone(local) : local;
+    if (result.IsUnset()) {
+        return false;
+    }
+    time = result;
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+/// The patterns of the date-time and time-span fields: runs of one pattern
+/// letter are fields ("yyyy", "MM", "HH", "nnn"); text in single quotes is
+/// written as it stands ("h'h'" writes 5h), a doubled quote is one quote;
+/// every other character is written as it stands.
+namespace timepattern {
+
+struct Token
+{
+    char16_t letter = 0;  ///< 0 for literal text
+    int width = 0;        ///< length of the letter run
+    QString literal;
+};
+
+/// Splits a pattern; letters not in 'letters' count as literal text.
+[[nodiscard]] std::vector<Token> Tokenize(const QString& pattern, QStringView letters);
+
+/// Whether a token holds a number: not literal text, not the day-half mark
+/// 't', and with dateNames not the month and day names ("MMM", "dddd").
+[[nodiscard]] bool IsNumeric(const Token& token, bool dateNames);
+
+/// Matches literal text at the start of a text: a blank in the literal
+/// matches any run of blanks (or none), other characters match ignoring case.
+/// On success the text is advanced past the match.
+[[nodiscard]] bool MatchLiteral(QStringView& text, const QString& literal);
+
+/// Reads 1 to maxDigits ASCII digits (exactly maxDigits when 'exact'),
+/// advancing the text; false when none (or too few) are there.
+[[nodiscard]] bool ReadDigits(QStringView& text,
+                              int maxDigits,
+                              bool exact,
+                              long long& value,
+                              int& digits);
+
+}  // namespace timepattern

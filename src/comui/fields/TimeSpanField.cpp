@@ -1,0 +1,359 @@
+#include "comui/fields/TimeSpanField.h"
+
+#include "comui/fields/NumberText.h"
+#include "comui/fields/TimePattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr char16_t kLetters[] = u"dhHmsn";
+constexpr std::int64_t kSecond = CtTimeSpan::kTicksPerSecond;
+constexpr std::int64_t kMinute = CtTimeSpan::kTicksPerMinute;
+constexpr std::int64_t kHour = CtTimeSpan::kTicksPerHour;
+constexpr std::int64_t kDay = CtTimeSpan::kTicksPerDay;
+constexpr long double kTickLimit = 9.2e18L;
+
+std::int64_t FractionUnit(int width)
+{
+    std::int64_t unit = 1;
+    for (int i = std::clamp(width, 1, 7); i < 7; ++i) {
+        unit *= 10;
+    }
+    return unit;
+}
+
+std::int64_t LetterUnit(const timepattern::Token& token)
+{
+    switch (token.letter) {
+    case u'd':
+        return kDay;
+    case u'h':
+    case u'H':
+        return kHour;
+    case u'm':
+        return kMinute;
+    case u's':
+        return kSecond;
+    case u'n':
+        return FractionUnit(token.width);
+    default:
+        return 0;
+    }
+}
+
+// Ticks of a unit's name ("h", "min", "seconds"); 0 for none.
+std::int64_t NamedUnit(QStringView name)
+{
+    struct Named
+    {
+        const char16_t* name;
+        std::int64_t ticks;
+    };
+    static constexpr Named kNames[] = {
+        {u"d", kDay},
+        {u"day", kDay},
+        {u"days", kDay},
+        {u"h", kHour},
+        {u"hr", kHour},
+        {u"hrs", kHour},
+        {u"hour", kHour},
+        {u"hours", kHour},
+        {u"m", kMinute},
+        {u"min", kMinute},
+        {u"mins", kMinute},
+        {u"minute", kMinute},
+        {u"minutes", kMinute},
+        {u"s", kSecond},
+        {u"sec", kSecond},
+        {u"secs", kSecond},
+        {u"second", kSecond},
+        {u"seconds", kSecond},
+        {u"ms", CtTimeSpan::kTicksPerMillisecond},
+    };
+    for (const Named& named : kNames) {
+        if (name.compare(QStringView(named.name), Qt::CaseInsensitive) == 0) {
+            return named.ticks;
+        }
+    }
+    return 0;
+}
+
+std::int64_t RoundTo(std::int64_t magnitude, std::int64_t unit)
+{
+    const std::int64_t down = magnitude / unit * unit;
+    const std::int64_t rest = magnitude - down;
+    if (rest * 2 >= unit && down <= std::numeric_limits<std::int64_t>::max() - unit) {
+        return down + unit;
+    }
+    return down;
+}
+
+QString Padded(std::int64_t value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+bool AddTicks(long double& total, long double value, std::int64_t unit)
+{
+    total += value * static_cast<long double>(unit);
+    return std::isfinite(static_cast<double>(total)) && std::fabs(total) < kTickLimit;
+}
+
+}  // namespace
+
+CtTimeSpanField::CtTimeSpanField(const CtTimeSpan& value)
+    : m_value(value)
+{}
+
+void CtTimeSpanField::SetDecimals(int decimals)
+{
+    m_decimals = std::clamp(decimals, 0, 7);
+}
+
+void CtTimeSpanField::SetOption(int option, bool on)
+{
+    if (option < 0 || option > 31) {
+        return;
+    }
+    const unsigned bit = 1u << option;
+    m_options = on ? (m_options | bit) : (m_options & ~bit);
+}
+
+bool CtTimeSpanField::HasOption(int option) const
+{
+    return option >= 0 && option <= 31 && (m_options & (1u << option)) != 0;
+}
+
+std::int64_t CtTimeSpanField::GetUnitTicks() const
+{
+    const std::int64_t named = NamedUnit(QStringView(m_unitText).trimmed());
+    return named != 0 ? named : kSecond;
+}
+
+QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
+{
+    if (span.IsUnset()) {
+        return GetUnsetText();
+    }
+    const std::int64_t ticks = span.GetTicks();
+    const bool negative = ticks < 0;
+    const std::int64_t magnitude = negative ? -ticks : ticks;  // never INT64_MIN: that is unset
+    QString out;
+    std::int64_t shown = 0;
+
+    if (!m_pattern.isEmpty()) {
+        const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
+        std::int64_t smallest = 0;
+        std::int64_t top = 0;
+        for (const timepattern::Token& token : tokens) {
+            const std::int64_t unit = LetterUnit(token);
+            if (unit != 0) {
+                smallest = smallest == 0 ? unit : std::min(smallest, unit);
+                if (token.letter != u'n') {
+                    top = std::max(top, unit);
+                }
+            }
+        }
+        if (top == 0) {
+            top = smallest;
+        }
+        shown = smallest != 0 ? RoundTo(magnitude, smallest) : 0;
+        for (const timepattern::Token& token : tokens) {
+            const std::int64_t unit = LetterUnit(token);
+            if (unit == 0) {
+                out += token.literal;
+            } else if (token.letter == u'n' && top != unit) {
+                out += Padded(shown % kSecond / unit, std::clamp(token.width, 1, 7));
+            } else if (unit == top) {
+                out += Padded(shown / unit, token.width);
+            } else {
+                const std::int64_t modulus = unit == kHour ? 24 : 60;
+                out += Padded(shown / unit % modulus, std::min(token.width, 2));
+            }
+        }
+    } else if (HasOption(kHoursMinutes)) {
+        shown = RoundTo(magnitude, kMinute);
+        out = QString::number(shown / kHour) + u':' + Padded(shown / kMinute % 60, 2);
+    } else if (!m_unitText.isEmpty()) {
+        const double value =
+            static_cast<double>(static_cast<long double>(magnitude) / GetUnitTicks());
+        out = numbertext::FormatFixed(value, m_decimals, -1, GetDecimalSeparator());
+        shown = std::any_of(out.begin(), out.end(), [](QChar c) { return c >= u'1' && c <= u'9'; })
+                    ? 1
+                    : 0;
+        if (!HasOption(kNoUnitText)) {
+            out += u' ' + m_unitText;
+        }
+    } else {
+        shown = RoundTo(magnitude, CtTimeSpan::kTicksPerMillisecond);
+        out = QString::number(shown / kHour) + u':' + Padded(shown / kMinute % 60, 2) + u':'
+              + Padded(shown / kSecond % 60, 2);
+        const std::int64_t milliseconds = shown % kSecond / CtTimeSpan::kTicksPerMillisecond;
+        if (milliseconds != 0) {
+            QString fraction = Padded(milliseconds, 3);
+            while (fraction.endsWith(u'0')) {
+                fraction.chop(1);
+            }
+            out += GetDecimalSeparator() + fraction;
+        }
+    }
+    return negative && shown != 0 ? u'-' + out : out;
+}
+
+bool CtTimeSpanField::SetText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (IsUnsetText(trimmed)) {
+        m_value.Clear();
+        return true;
+    }
+    QStringView rest(trimmed);
+    bool negative = false;
+    if (!rest.isEmpty() && (rest[0] == u'-' || rest[0] == u'+')) {
+        if (rest[0] == u'-' && !HasOption(kSigned)) {
+            return false;
+        }
+        negative = rest[0] == u'-';
+        rest = rest.mid(1).trimmed();
+    }
+    if (rest.isEmpty()) {
+        return false;
+    }
+    std::int64_t ticks = 0;
+    if (!(m_pattern.isEmpty() ? ParseFree(rest, ticks) : ParsePattern(rest, ticks))) {
+        return false;
+    }
+    m_value = CtTimeSpan::FromTicks(negative ? -ticks : ticks);
+    return true;
+}
+
+bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
+{
+    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
+    std::int64_t top = 0;
+    for (const timepattern::Token& token : tokens) {
+        if (token.letter != u'n') {
+            top = std::max(top, LetterUnit(token));
+        }
+    }
+    long double total = 0;
+    bool anyPart = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const timepattern::Token& token = tokens[i];
+        if (rest.isEmpty() && m_lenient && anyPart) {
+            break;
+        }
+        const std::int64_t unit = LetterUnit(token);
+        if (unit == 0) {
+            if (!timepattern::MatchLiteral(rest, token.literal)) {
+                return false;
+            }
+            continue;
+        }
+        const bool exact = i + 1 < tokens.size() && LetterUnit(tokens[i + 1]) != 0;
+        int maxDigits = 2;
+        if (token.letter == u'n') {
+            maxDigits = exact ? std::clamp(token.width, 1, 7) : 7;
+        } else if (unit == top) {
+            maxDigits = exact ? token.width : 12;
+        } else if (exact) {
+            maxDigits = std::min(token.width, 2);
+        }
+        long long value = 0;
+        int digits = 0;
+        if (!timepattern::ReadDigits(rest, maxDigits, exact, value, digits)) {
+            return false;
+        }
+        anyPart = true;
+        if (token.letter == u'n') {
+            std::int64_t fraction = value;
+            for (int d = digits; d < 7; ++d) {
+                fraction *= 10;
+            }
+            total += static_cast<long double>(fraction);
+            continue;
+        }
+        if (unit != top && value >= (unit == kHour ? 24 : 60)) {
+            return false;
+        }
+        if (!AddTicks(total, static_cast<long double>(value), unit)) {
+            return false;
+        }
+    }
+    while (!rest.isEmpty() && rest[0].isSpace()) {
+        rest = rest.mid(1);
+    }
+    if (!rest.isEmpty() || !anyPart) {
+        return false;
+    }
+    ticks = static_cast<std::int64_t>(total);
+    return true;
+}
+
+bool CtTimeSpanField::ParseFree(QStringView rest, std::int64_t& ticks) const
+{
+    const QStringList separators = GetAcceptedSeparators({QStringLiteral(":")});
+    long double total = 0;
+    if (rest.contains(u':')) {
+        // Clock form: h:mm or h:mm:ss, only the last part with a fraction.
+        const QList<QStringView> parts = rest.split(u':');
+        if (parts.size() < 2 || parts.size() > 3) {
+            return false;
+        }
+        const std::int64_t units[] = {kHour, kMinute, kSecond};
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QStringView part = parts[i].trimmed();
+            const bool last = i + 1 == parts.size();
+            double value = 0;
+            if (part.isEmpty() || !(part[0] >= u'0' && part[0] <= u'9')
+                || !numbertext::ParseNumber(part, last ? separators : QStringList(), false,
+                                            value)) {
+                return false;
+            }
+            if ((i > 0 && value >= 60) || (i > 0 && !last && part.size() > 2)) {
+                return false;
+            }
+            if (!AddTicks(total, static_cast<long double>(value), units[i])) {
+                return false;
+            }
+        }
+    } else {
+        // Numbers, each with a unit; or one plain number in the field's unit.
+        bool first = true;
+        while (!rest.isEmpty()) {
+            const qsizetype length = numbertext::ScanNumber(rest, separators, false);
+            double value = 0;
+            if (length == 0
+                || !numbertext::ParseNumber(rest.first(length), separators, false, value)) {
+                return false;
+            }
+            rest = rest.mid(length).trimmed();
+            qsizetype nameLength = 0;
+            while (nameLength < rest.size() && rest[nameLength].isLetter()) {
+                ++nameLength;
+            }
+            std::int64_t unit = 0;
+            if (nameLength == 0) {
+                if (!first || !rest.isEmpty()) {
+                    return false;
+                }
+                unit = GetUnitTicks();
+            } else {
+                unit = NamedUnit(rest.first(nameLength));
+                if (unit == 0) {
+                    return false;
+                }
+                rest = rest.mid(nameLength).trimmed();
+            }
+            if (!AddTicks(total, static_cast<long double>(value), unit)) {
+                return false;
+            }
+            first = false;
+        }
+    }
+    ticks = static_cast<std::int64_t>(std::llroundl(total));
+    return true;
+}

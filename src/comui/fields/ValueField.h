@@ -1,0 +1,88 @@
+#pragma once
+
+#include "comui/fields/FormatSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+/// Base of the value fields: a field holds one value with its format
+/// settings, writes it as text (GetText) and reads it back from a text
+/// (SetText, false when the text does not parse; the value is then kept).
+///
+/// Texts are written and read the same way whatever the process locale,
+/// unless the field is told to use the user's separators. Every field writes
+/// the unset text (symbol kind 0) for an unset value and reads that text back
+/// as unset; an empty or blank text never parses.
+///
+/// A field's symbols come from the library's current format settings, taken
+/// when the field is made, unless the field is given a symbol list of its own
+/// for a kind (SetSymbolList).
+class CtValueField
+{
+public:
+    virtual ~CtValueField() = default;
+
+    [[nodiscard]] virtual QString GetText() const = 0;
+    [[nodiscard]] virtual bool SetText(const QString& text) = 0;
+    [[nodiscard]] virtual bool IsUnset() const = 0;
+
+    /// Makes the value unset.
+    virtual void Clear() = 0;
+
+    /// Display options (a, b): a = 0 leaves unit texts and angle marks out of
+    /// the texts written (angles then separate their parts by blanks); b = 0
+    /// makes parsing take a plain number in the field's own unit only, b != 0
+    /// also accepts a number followed by another unit, which is converted.
+    /// Both are 1 when a field is made.
+    virtual void SetDisplayOptions(int a, int b);
+    [[nodiscard]] int GetDisplayOptionA() const { return m_displayA; }
+    [[nodiscard]] int GetDisplayOptionB() const { return m_displayB; }
+
+    /// A symbol list of the field's own for a kind (entries separated by line
+    /// breaks); it replaces the format settings' symbol of that kind.
+    virtual void SetSymbolList(int kind, const QString& list);
+    /// Back to the format settings' symbol of the kind.
+    void ResetSymbolList(int kind);
+
+    /// The symbol of a kind as the field uses it (its own list or the
+    /// settings'), and its entries.
+    [[nodiscard]] QString GetSymbol(int kind) const;
+    [[nodiscard]] QStringList GetSymbolList(int kind) const;
+
+    [[nodiscard]] QString GetUnsetText() const { return GetSymbol(CtFormatSettings::kUnsetText); }
+    void SetUnsetText(const QString& text) { SetSymbolList(CtFormatSettings::kUnsetText, text); }
+
+    /// Replaces the format settings the field took when it was made.
+    void SetFormatSettings(std::shared_ptr<const CtFormatSettings> settings);
+    [[nodiscard]] const CtFormatSettings& GetFormatSettings() const { return *m_settings; }
+
+    /// With the user's separators the field writes the user's decimal
+    /// separator (format settings) and accepts it besides the listed ones.
+    void SetUseUserSeparators(bool on) { m_userSeparators = on; }
+    [[nodiscard]] bool GetUseUserSeparators() const { return m_userSeparators; }
+
+protected:
+    CtValueField();
+    CtValueField(const CtValueField&) = default;
+    CtValueField& operator=(const CtValueField&) = default;
+
+    /// The decimal separator written: "." or the user's.
+    [[nodiscard]] QString GetDecimalSeparator() const;
+    /// The decimal separators accepted: symbol list kind 11, plus the user's
+    /// separator when the field uses it. Entries in 'excluded' are left out.
+    [[nodiscard]] QStringList GetAcceptedSeparators(const QStringList& excluded = {}) const;
+
+    /// Whether a text, blanks removed at both ends, is the unset text (an
+    /// empty unset text never matches).
+    [[nodiscard]] bool IsUnsetText(const QString& trimmed) const;
+
+private:
+    std::shared_ptr<const CtFormatSettings> m_settings;
+    std::map<int, QString> m_ownSymbols;
+    int m_displayA = 1;
+    int m_displayB = 1;
+    bool m_userSeparators = false;
+};
