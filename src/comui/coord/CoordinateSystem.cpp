@@ -3,6 +3,7 @@
 #include "comui/coord/CoordSysDefinition.h"
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/ProjContext.h"
+#include "comui/fields/Units.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -472,6 +473,20 @@ bool CtCoordinateSystem::IsFifthTextShown() const
 double CtCoordinateSystem::GetGridUnitInMetres() const
 {
     return m_definition ? m_definition->gridUnit : 1.0;
+}
+
+int CtCoordinateSystem::GetCoordinateUnits() const
+{
+    if (!m_definition || m_definition->kind != Kind::Projected) {
+        return 0;
+    }
+    for (const int code : CtUnits::GetCodes(CtUnits::Family::Length)) {
+        const double factor = CtUnits::GetFactor(CtUnits::Family::Length, code);
+        if (std::fabs(factor - m_definition->gridUnit) <= 1e-12 * factor) {
+            return code;
+        }
+    }
+    return 0;
 }
 
 double CtCoordinateSystem::GetSemiMajorAxis() const

@@ -92,6 +92,13 @@ public:
     /// for metre systems, 0.3048 for international feet); 1 for geographic.
     [[nodiscard]] double GetGridUnitInMetres() const;
 
+    /// Length-unit code (CtUnits) of the system's own grid definition: 0
+    /// metres, 1 international feet, 3 US survey feet, ...; 0 for geographic
+    /// systems and for units the codes do not name. Heights are shown in
+    /// the same unit as grid coordinates.
+    [[nodiscard]] int GetCoordinateUnits() const;
+    [[nodiscard]] int GetHeightUnits() const { return GetCoordinateUnits(); }
+
     /// Semi-major axis (metres) and flattening of the datum's ellipsoid.
     [[nodiscard]] double GetSemiMajorAxis() const;
     [[nodiscard]] double GetFlattening() const;

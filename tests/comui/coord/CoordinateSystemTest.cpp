@@ -75,6 +75,17 @@ TEST(CoordinateSystem, ConversionsMatchCs2cs)
             ASSERT_TRUE(position.GetSystemLatLongHeight(a, b, c));
             EXPECT_NEAR(a / kDegree, f[4].toDouble(), 2e-10);
             EXPECT_NEAR(b / kDegree, f[5].toDouble(), 2e-10);
+        } else if (f[0] == QLatin1String("C")) {
+            ASSERT_TRUE(position.SetLatLongHeight(lat, lon, f[4].toDouble()));
+            ASSERT_TRUE(position.GetCartesian(a, b, c));
+            EXPECT_NEAR(a, f[5].toDouble(), 2e-6);
+            EXPECT_NEAR(b, f[6].toDouble(), 2e-6);
+            EXPECT_NEAR(c, f[7].toDouble(), 2e-6);
+            ASSERT_TRUE(position.SetCartesian(f[5].toDouble(), f[6].toDouble(), f[7].toDouble()));
+            ASSERT_TRUE(position.GetLatLongHeight(a, b, c));
+            EXPECT_NEAR(a / kDegree, f[2].toDouble(), 1e-10);
+            EXPECT_NEAR(b / kDegree, f[3].toDouble(), 1e-10);
+            EXPECT_NEAR(c, f[4].toDouble(), 2e-6);
         } else if (f[0] == QLatin1String("G")) {
             ASSERT_TRUE(position.SetLatLongHeight(lat, lon, f[4].toDouble()));
             if (CtPosition::IsGeoidAvailable()) {
@@ -87,7 +98,7 @@ TEST(CoordinateSystem, ConversionsMatchCs2cs)
             }
         }
     }
-    EXPECT_EQ(rows, 21);
+    EXPECT_EQ(rows, 23);
 }
 
 // Rows of Karney's geodesic test set (GeodTest, WGS 84): distance and both
@@ -246,6 +257,9 @@ TEST(CoordinateSystem, NamesAndCodes)
     }
     EXPECT_EQ(CtCoordinateSystem::FromEpsg(32633).GetFifthText(), QStringLiteral("EPSG:32633"));
     EXPECT_NEAR(CtCoordinateSystem::FromEpsg(2263).GetGridUnitInMetres(), kUsFoot, 1e-15);
+    EXPECT_EQ(CtCoordinateSystem::FromEpsg(2263).GetCoordinateUnits(), 3);  // US survey feet
+    EXPECT_EQ(CtCoordinateSystem::FromEpsg(2222).GetCoordinateUnits(), 1);  // international feet
+    EXPECT_EQ(CtCoordinateSystem::FromEpsg(32633).GetCoordinateUnits(), 0);
     EXPECT_TRUE(CtCoordinateSystem::Utm(33, true).Equals(CtCoordinateSystem::FromEpsg(32633)));
     EXPECT_FALSE(CtCoordinateSystem::Utm(33, true).Equals(CtCoordinateSystem::Utm(33, false)));
     EXPECT_FALSE(
