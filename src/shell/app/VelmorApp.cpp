@@ -1,0 +1,353 @@
+#include "shell/app/VelmorApp.h"
+
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "comui/app/Registry.h"
+#include "comui/app/SingleInstance.h"
+#include "comui/app/VersionInfo.h"
+#include "comui/coord/CoordSysStore.h"
+#include "comui/files/Path.h"
+#include "comui/ui/WidgetProgressHost.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/TempFileName.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Messages.h"
+#include "readers/image/TiffMessageHandlers.h"
+#include "resources/StringTable.h"
+#include "shell/app/VelmorFrameWnd.h"
+#include "shell/common/AppServices.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/DisplayFileBackups.h"
+#include "shell/common/FileLocations.h"
+#include "shell/common/Message.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/ResString.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cassert>
+
+namespace {
+
+const QString kLockName = QStringLiteral("Wendelmoor Velmor V2 Main Program Lock");
+const QString kBroadcastName =
+    QStringLiteral("Wendelmoor Velmor V2 Main Program Broadcast Message");
+
+/// The texts the program carries itself: the ones it must be able to show
+/// when its resource libraries cannot be loaded.
+constexpr const char* kOwnStrings =
+    "100\tVelmor could not start the window system's services it needs.\n"
+    "101\tThe resource libraries of Velmor could not be loaded. "
+    "Install the program again to repair it.\n";
+
+CVelmorApp* s_app = nullptr;
+
+/// Puts the program's own string table in place as the program's resource
+/// texts, until (and unless) its resource library replaces it.
+void InstallOwnStrings()
+{
+    std::shared_ptr<const tStringTable> own =
+        tStringTable::Parse(QString::fromLatin1(kOwnStrings), QStringLiteral("velmor"));
+    CtModuleState::Application().SetResourceStrings(std::move(own));
+}
+
+}  // namespace
+
+unsigned GetBroadcastMessage()
+{
+    static const unsigned s_message = plat::RegisterWindowMessage(kBroadcastName);
+    return s_message;
+}
+
+CVelmorApp::CVelmorApp()
+    : m_resourceModules(std::make_unique<CtResourceModules>())
+    , m_singleInstance(std::make_unique<CtSingleInstance>(kLockName, GetBroadcastMessage()))
+{
+    assert(s_app == nullptr);
+    s_app = this;
+    InstallOwnStrings();
+}
+
+CVelmorApp::~CVelmorApp()
+{
+    GetAppServices() = tAppServices();
+    if (m_progressHost) {
+        CtProgressHost::Install(nullptr);
+        m_progressHost.reset();
+    }
+    m_mainFrame.reset();
+    m_singleInstance.reset();
+    m_resourceModules.reset();
+    m_settings.reset();
+    m_coordSysStore.reset();
+    m_registry.reset();
+    m_tiffHandlers.reset();
+    s_app = nullptr;
+}
+
+CVelmorApp* CVelmorApp::Get()
+{
+    return s_app;
+}
+
+QWidget* CVelmorApp::GetMessageOwner() const
+{
+    return m_messageOwner.data();
+}
+
+bool CVelmorApp::InitInstance(const QStringList& arguments)
+{
+    // 1. Another instance runs: it has been told to come forward.
+    if (m_singleInstance->IsOtherInstanceRunning()) {
+        return false;
+    }
+
+    // 2. The version text. The splash window comes with the about box; until
+    // then start-up messages have no owner and are task-modal.
+    MakeVersionText();
+
+    // 3, 4. The window system's services.
+    if (!InitComponentServices()) {
+        ShowStopBox(100);
+        return false;
+    }
+
+    // 5. Resource libraries.
+    if (!LoadResourceLibraries()) {
+        ShowStopBox(101);
+        return false;
+    }
+
+    // 6. Registry root and the framework's profile.
+    SetRegistryRoot();
+
+    // 7. Services.
+    CreateServices();
+
+    // 8. Settings.
+    if (const QString error = LoadSettings(); !error.isEmpty()) {
+        (void)CMessage::Error(error, GetMessageOwner()).Show();
+        return false;
+    }
+
+    // 9. The configuration folder must take files.
+    TestConfigurationFolder();
+
+    // 11. Coordinate-system store.
+    m_coordSysStore = std::make_unique<CtCoordSysStore>();
+    GetAppServices().coordSysStore = m_coordSysStore.get();
+    QString storeError;
+    if (!OpenCoordSysStore(storeError)) {
+        (void)CMessage::Error(storeError, GetMessageOwner()).Show();
+        return false;
+    }
+
+    // 12. Current coordinate system; a failure ends without a message.
+    if (!CreateCurrentCoordinateSystem()) {
+        return false;
+    }
+
+    // 13. TIFF library messages.
+    m_tiffHandlers = std::make_unique<tTiffMessageHandlers>();
+
+    // 14. Display files lost in a crash come back from their backups.
+    RestoreDisplayFileBackups();
+
+    // 15. Main frame.
+    m_mainFrame = CreateMainFrame();
+    if (!m_mainFrame) {
+        return false;
+    }
+    m_singleInstance->SetReceiver(m_mainFrame.get());
+    m_progressHost = std::make_unique<CtWidgetProgressHost>();
+    m_progressHost->SetMainWindow(m_mainFrame.get());
+    CtProgressHost::Install(m_progressHost.get());
+
+    // 19. Command line.
+    m_commandLine = CVelmorCommandLineInfo();
+    m_commandLine.Parse(arguments);
+
+    // 21, 22. The frame is shown and owns the messages from here on.
+    m_mainFrame->show();
+    m_messageOwner = m_mainFrame.get();
+    GetAppServices().messageOwner = m_mainFrame.get();
+
+    // 23. The file of the command line.
+    OpenCommandLineFile();
+    return true;
+}
+
+int CVelmorApp::ExitInstance()
+{
+    // The hub writes only the groups it loaded, so a start that ended early
+    // never writes defaults over the stored settings.
+    if (m_settings) {
+        m_settings->SaveAll();
+    }
+
+    // Deleted in this order: settings hub, registry helper, coordinate-system
+    // store, TIFF handlers (which put the library's handlers back).
+    GetAppServices() = tAppServices();
+    m_settings.reset();
+    m_registry.reset();
+    m_coordSysStore.reset();
+    m_tiffHandlers.reset();
+    return 0;
+}
+
+int CVelmorApp::DoMessageBox(const QString& text, unsigned type)
+{
+    // OK, OK/Cancel, Yes/No and Yes/No/Cancel boxes without an icon get the
+    // exclamation mark; Abort/Retry/Ignore and Retry/Cancel get none.
+    if ((type & plat::MB_ICONMASK) == 0) {
+        switch (type & plat::MB_TYPEMASK) {
+        case plat::MB_OK:
+        case plat::MB_OKCANCEL:
+        case plat::MB_YESNO:
+        case plat::MB_YESNOCANCEL:
+            type |= plat::MB_ICONEXCLAMATION;
+            break;
+        default:
+            break;
+        }
+    }
+    const QString caption = QCoreApplication::applicationName().isEmpty()
+                                ? QCoreApplication::applicationFilePath()
+                                : QCoreApplication::applicationName();
+
+    // The box is modal over the whole program: the other top-level windows
+    // are disabled while it is up and enabled again afterwards.
+    QList<QWidget*> disabled;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != m_messageOwner && window->isVisible() && window->isEnabled()) {
+                window->setEnabled(false);
+                disabled << window;
+            }
+        }
+    }
+    const int button = plat::MessageBox(m_messageOwner.data(), text, caption, type);
+    for (QWidget* window : disabled) {
+        window->setEnabled(true);
+    }
+    return button;
+}
+
+bool CVelmorApp::InitComponentServices()
+{
+    // Drag and drop, the clipboard and shell open come with the window
+    // system's connection, which the GUI application holds.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+           && !QGuiApplication::platformName().isEmpty();
+}
+
+bool CVelmorApp::LoadResourceLibraries()
+{
+    return m_resourceModules->Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application())
+           && m_resourceModules->Load(CtResourceModules::kSharedLibrary,
+                                      QStringLiteral("WDComRes.dll"));
+}
+
+QString CVelmorApp::LoadSettings()
+{
+    const tOptionalString result = m_settings->LoadAll();
+    if (result.IsSet()) {
+        return result.GetText().isEmpty() ? QStringLiteral(" ") : result.GetText();
+    }
+    return {};
+}
+
+bool CVelmorApp::OpenCoordSysStore(QString& errorText)
+{
+    return m_coordSysStore->Open(errorText);
+}
+
+bool CVelmorApp::CreateCurrentCoordinateSystem()
+{
+    // The current system is a setting of its own; until it is kept, every
+    // start uses the store's default system, which must exist.
+    return m_coordSysStore->GetDefaultSystem().IsDefined();
+}
+
+std::unique_ptr<CVelmorFrameWnd> CVelmorApp::CreateMainFrame()
+{
+    return std::make_unique<CVelmorFrameWnd>();
+}
+
+void CVelmorApp::MakeVersionText()
+{
+    CtVersionInfo version;
+    (void)version.Read();
+    m_versionText = version.GetFileVersion();
+    if (version.IsDevelopmentBuild()) {
+        m_versionText += QStringLiteral(" (Dev ") + version.GetBuildText() + u')';
+    }
+}
+
+void CVelmorApp::SetRegistryRoot()
+{
+    m_registry = std::make_unique<CtRegistry>(QStringLiteral("Wendelmoor"), QString());
+    GetAppServices().registry = m_registry.get();
+    // The framework's own profile lives under "Main Program" of the
+    // program's key, while the application keeps its name.
+    m_profileKey = QStringLiteral("Software\\Korvane\\Wendelmoor\\Velmor\\Main Program");
+}
+
+void CVelmorApp::CreateServices()
+{
+    m_settings = std::make_unique<tCommonSettings>(*m_registry);
+    GetAppServices().settings = m_settings.get();
+}
+
+void CVelmorApp::TestConfigurationFolder()
+{
+    const QString folder = m_settings->GetFileLocations().GetConfigurationDirectory();
+    // The unique number 1 only forms the name: the open below makes the file.
+    const QString name = plat::GetTempFileName(folder, QStringLiteral("~TX"), 1);
+    plat::File file;
+    if (!name.isEmpty()
+        && file.Open(name, plat::FileAccess::Write, plat::FileShare::DenyNone,
+                     plat::FileDisposition::CreateAlways)) {
+        file.Close();
+        CtPath::DeleteFile(name);
+        return;
+    }
+    (void)DoMessageBox(LoadResString(221), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+void CVelmorApp::RestoreDisplayFileBackups()
+{
+    DisplayFileBackups::Restore(m_settings->GetFileLocations().GetConfigurationDirectory());
+}
+
+void CVelmorApp::OpenCommandLineFile()
+{
+    const QString& path = m_commandLine.GetFileName();
+    switch (m_commandLine.GetShellCommand()) {
+    case CVelmorCommandLineInfo::FileOpen:
+        // A data file that is not there only beeps.
+        if (!CtPath::FileExists(path)) {
+            QApplication::beep();
+        }
+        break;
+    case CVelmorCommandLineInfo::OpenWaypointFile:
+        if (!CtPath::FileExists(path)) {
+            (void)CMessage::Error(LoadResString(6713).replace(QStringLiteral("%s"), path),
+                                  GetMessageOwner())
+                .Show();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CVelmorApp::ShowStopBox(int stringId)
+{
+    (void)plat::MessageBox(m_messageOwner.data(), LoadResString(stringId),
+                           QCoreApplication::applicationName(),
+                           plat::MB_OK | plat::MB_ICONSTOP | plat::MB_TASKMODAL);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "shell/app/VelmorCommandLineInfo.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CVelmorFrameWnd;
+class CtCoordSysStore;
+class CtRegistry;
+class CtResourceModules;
+class CtSingleInstance;
+class CtWidgetProgressHost;
+class QWidget;
+class tCommonSettings;
+class tTiffMessageHandlers;
+
+/// The number of the registered message "Wendelmoor Velmor V2 Main Program
+/// Broadcast Message", through which a second start tells the running
+/// instance to come forward.
+[[nodiscard]] unsigned GetBroadcastMessage();
+
+/// The program's one application object: keeps the program to one instance,
+/// loads the resource libraries, roots the settings in the registry, owns the
+/// program-wide services, builds the main frame and obeys the command line;
+/// at exit it saves everything and deletes the services in a fixed order.
+///
+/// Each start-up step is a function of its own, called by InitInstance in
+/// order. The steps that stand on the platform are virtual so that a test can
+/// make one of them fail. User-interface thread.
+class CVelmorApp
+{
+public:
+    /// Makes the resource-library loader and the single-instance object.
+    CVelmorApp();
+    virtual ~CVelmorApp();
+
+    CVelmorApp(const CVelmorApp&) = delete;
+    CVelmorApp& operator=(const CVelmorApp&) = delete;
+
+    /// The application object while one exists, else null.
+    [[nodiscard]] static CVelmorApp* Get();
+
+    /// Start-up with the arguments after the program name. True to run the
+    /// event loop; false to end (the caller then calls ExitInstance).
+    [[nodiscard]] bool InitInstance(const QStringList& arguments);
+
+    /// Saves and deletes the services; answers the program's exit code.
+    int ExitInstance();
+
+    /// The program's message boxes that carry no flavour of their own (the
+    /// framework's boxes): an icon is chosen when the type has none, the
+    /// caption is the application's name, and the other top-level windows
+    /// are disabled while the box is up. Answers the button pressed.
+    int DoMessageBox(const QString& text, unsigned type);
+
+    [[nodiscard]] const QString& GetVersionText() const { return m_versionText; }
+    /// The registry path of the framework's profile, under which the bar
+    /// state lives: "Main Program" below the program's key "Velmor".
+    [[nodiscard]] const QString& GetProfileKey() const { return m_profileKey; }
+    [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
+    [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
+    [[nodiscard]] QWidget* GetMessageOwner() const;
+
+protected:
+    // Start-up steps that stand on the platform; each answers whether
+    // start-up goes on.
+    /// The window system's services the program uses (drag and drop, shell
+    /// open, clipboard) are there.
+    [[nodiscard]] virtual bool InitComponentServices();
+    /// Loads the program's and the shared library's resource libraries.
+    [[nodiscard]] virtual bool LoadResourceLibraries();
+    /// Loads every settings group; a set result is the text for the user.
+    [[nodiscard]] virtual QString LoadSettings();
+    /// Opens the coordinate-system store; false with the text for the user.
+    [[nodiscard]] virtual bool OpenCoordSysStore(QString& errorText);
+    /// Makes the current coordinate system from the settings.
+    [[nodiscard]] virtual bool CreateCurrentCoordinateSystem();
+    /// Makes the main frame; null ends start-up.
+    [[nodiscard]] virtual std::unique_ptr<CVelmorFrameWnd> CreateMainFrame();
+
+private:
+    void MakeVersionText();
+    void SetRegistryRoot();
+    void CreateServices();
+    void TestConfigurationFolder();
+    void RestoreDisplayFileBackups();
+    void OpenCommandLineFile();
+    void ShowStopBox(int stringId);
+
+    // Owned services, deleted at exit in a fixed order (ExitInstance) and
+    // otherwise by the destructor in its own order.
+    std::unique_ptr<CtRegistry> m_registry;
+    std::unique_ptr<CtCoordSysStore> m_coordSysStore;
+    std::unique_ptr<tCommonSettings> m_settings;
+    std::unique_ptr<CtResourceModules> m_resourceModules;
+    std::unique_ptr<CtSingleInstance> m_singleInstance;
+    std::unique_ptr<tTiffMessageHandlers> m_tiffHandlers;
+    std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
+    std::unique_ptr<CtWidgetProgressHost> m_progressHost;  // installed while the frame lives
+
+    QPointer<QWidget> m_messageOwner;
+    QString m_versionText;
+    QString m_profileKey;
+    CVelmorCommandLineInfo m_commandLine;
+};

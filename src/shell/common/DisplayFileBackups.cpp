@@ -1,0 +1,103 @@
+#include "shell/common/DisplayFileBackups.h"
+
+#include "comui/files/Path.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+/// The entry of a folder whose name equals name without regard to case, or
+/// an empty text.
+QString FindNoCase(const QDir& dir, const QString& name)
+{
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            return dir.filePath(entry);
+        }
+    }
+    return {};
+}
+
+/// Files of the folder whose names end in suffix, without regard to case.
+QStringList EndingIn(const QDir& dir, const QString& suffix)
+{
+    QStringList found;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.size() > suffix.size() && entry.endsWith(suffix, Qt::CaseInsensitive)) {
+            found << entry;
+        }
+    }
+    return found;
+}
+
+const QString kWdd = QStringLiteral(".wdd");
+const QString kBak = QStringLiteral(".bak");
+
+struct tFixedPair
+{
+    const char* current;
+    const char* backup;
+};
+constexpr tFixedPair kFixedFiles[] = {
+    {"Symbols.bmp", "Symbols.bak"},
+    {"Feature.bin", "Feature.bak"},
+};
+
+}  // namespace
+
+namespace DisplayFileBackups {
+
+int Restore(const QString& folder)
+{
+    const QDir dir(folder);
+    int restored = 0;
+    for (const tFixedPair& pair : kFixedFiles) {
+        const QString current = QString::fromLatin1(pair.current);
+        if (!FindNoCase(dir, current).isEmpty()) {
+            continue;
+        }
+        const QString backup = FindNoCase(dir, QString::fromLatin1(pair.backup));
+        if (!backup.isEmpty() && CtPath::ReplaceFile(backup, dir.filePath(current))) {
+            ++restored;
+        }
+    }
+    for (const QString& backup : EndingIn(dir, kWdd + kBak)) {
+        const QString current = backup.left(backup.size() - kBak.size());
+        if (FindNoCase(dir, current).isEmpty()
+            && CtPath::ReplaceFile(dir.filePath(backup), dir.filePath(current))) {
+            ++restored;
+        }
+    }
+    return restored;
+}
+
+int Write(const QString& folder)
+{
+    const QDir dir(folder);
+    int written = 0;
+    for (const tFixedPair& pair : kFixedFiles) {
+        const QString current = FindNoCase(dir, QString::fromLatin1(pair.current));
+        if (current.isEmpty()) {
+            continue;
+        }
+        const QString existing = FindNoCase(dir, QString::fromLatin1(pair.backup));
+        const QString backup =
+            existing.isEmpty() ? dir.filePath(QString::fromLatin1(pair.backup)) : existing;
+        if (CtPath::ReplaceFile(current, backup)) {
+            ++written;
+        }
+    }
+    for (const QString& current : EndingIn(dir, kWdd)) {
+        const QString existing = FindNoCase(dir, current + kBak);
+        const QString backup = existing.isEmpty() ? dir.filePath(current + kBak) : existing;
+        if (CtPath::ReplaceFile(dir.filePath(current), backup)) {
+            ++written;
+        }
+    }
+    return written;
+}
+
+}  // namespace DisplayFileBackups

@@ -1,0 +1,8 @@
+#include "shell/common/ProgramFolder.h"
+
+#include <QCoreApplication>
+
+QString GetProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}

@@ -1,0 +1,100 @@
+#include "shell/common/ProgramSettings.h"
+
+#include "comui/app/Registry.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("Velmor\\Main Program\\Settings");
+const QString kFontSection = QStringLiteral("Velmor\\Main Program\\Settings\\Print Font");
+
+constexpr double kDefaultFlagpinWarningSeconds = 5.0;
+
+}  // namespace
+
+tProgramSettings::tProgramSettings()
+    : m_symbolBitmapFile(QStringLiteral("symbols.bmp"))
+    , m_flagpinWarningTime(CtTimeSpan::FromSeconds(kDefaultFlagpinWarningSeconds))
+{
+    m_printFont.charSet = 1;
+}
+
+tProgramSettings::~tProgramSettings() = default;
+
+void tProgramSettings::Load(const CtRegistry& registry)
+{
+    m_symbolBitmapFile = registry.GetString(kSection, QStringLiteral("Bitmap symbols file"),
+                                            QStringLiteral("symbols.bmp"));
+    // Only the stored value 1 switches these on.
+    m_saveSettings = registry.GetInt(kSection, QStringLiteral("Save settings"), 1) == 1;
+    m_minimiseOnUse = registry.GetInt(kSection, QStringLiteral("Minimise on use"), 0) == 1;
+    m_databaseCacheSize = registry.GetInt(kSection, QStringLiteral("Database cache size"), 500);
+    m_featureCacheSize = registry.GetInt(kSection, QStringLiteral("Feature cache size"), 10);
+    m_language = registry.GetInt(kSection, QStringLiteral("Language"), 0);
+    m_flagpinWarningTime = CtTimeSpan::FromSeconds(registry.GetDouble(
+        kSection, QStringLiteral("Flagpin warning time"), kDefaultFlagpinWarningSeconds));
+    m_bitmapChunkSize = registry.GetInt(kSection, QStringLiteral("Bitmap chunk size"), 0x80000);
+    m_percentOfMemoryLeft = registry.GetInt(kSection, QStringLiteral("Percent of memory left"),
+                                            kDefaultPercentOfMemoryLeft);
+    m_maxLoopSize = registry.GetInt(kSection, QStringLiteral("Max loop size"), 100);
+    m_offsetMethod = registry.GetInt(kSection, QStringLiteral("Offset method"), 1);
+    m_maxMrSIDBitmap = registry.GetInt(kSection, QStringLiteral("Max MrSID Bitmap"), 2000);
+    m_webMapPrintingFactor = registry.GetInt(kSection, QStringLiteral("WebMap printing factor"),
+                                             kDefaultWebMapPrintingFactor);
+
+    if (m_webMapPrintingFactor == 0) {
+        m_webMapPrintingFactor = kDefaultWebMapPrintingFactor;
+    }
+    if (m_percentOfMemoryLeft < 0 || m_percentOfMemoryLeft > 100) {
+        m_percentOfMemoryLeft = kDefaultPercentOfMemoryLeft;
+    }
+
+    // A height of 0 means no font was ever chosen: the rest is not read.
+    const int height = registry.GetInt(kFontSection, QStringLiteral("Height"), 0);
+    if (height == 0) {
+        return;
+    }
+    plat::LogFont font;
+    font.height = height;
+    font.charSet =
+        static_cast<std::uint8_t>(registry.GetInt(kFontSection, QStringLiteral("CharSet"), 1));
+    font.weight = registry.GetInt(kFontSection, QStringLiteral("Weight"), 0);
+    font.italic =
+        static_cast<std::uint8_t>(registry.GetInt(kFontSection, QStringLiteral("Italic"), 0));
+    font.underline =
+        static_cast<std::uint8_t>(registry.GetInt(kFontSection, QStringLiteral("Underline"), 0));
+    font.pitchAndFamily = static_cast<std::uint8_t>(
+        registry.GetInt(kFontSection, QStringLiteral("PitchAndFamily"), 48));
+    const QByteArray face =
+        registry.GetString(kFontSection, QStringLiteral("FaceName"), QString()).toLatin1();
+    const auto length = std::min<qsizetype>(face.size(), font.faceName.size() - 1);
+    std::copy_n(face.constData(), length, font.faceName.begin());
+    font.faceName.back() = '\0';
+    m_printFont = font;
+}
+
+void tProgramSettings::Save(CtRegistry& registry) const
+{
+    registry.SetString(kSection, QStringLiteral("Bitmap symbols file"), m_symbolBitmapFile);
+    registry.SetInt(kSection, QStringLiteral("Save settings"), m_saveSettings ? 1 : 0);
+    registry.SetInt(kSection, QStringLiteral("Minimise on use"), m_minimiseOnUse ? 1 : 0);
+    registry.SetInt(kSection, QStringLiteral("Database cache size"), m_databaseCacheSize);
+    registry.SetInt(kSection, QStringLiteral("Feature cache size"), m_featureCacheSize);
+    registry.SetInt(kSection, QStringLiteral("Language"), m_language);
+    registry.SetDouble(kSection, QStringLiteral("Flagpin warning time"),
+                       m_flagpinWarningTime.GetSeconds());
+    registry.SetInt(kSection, QStringLiteral("Bitmap chunk size"), m_bitmapChunkSize);
+}
+
+void tProgramSettings::SavePrintFont(CtRegistry& registry) const
+{
+    registry.SetInt(kFontSection, QStringLiteral("Height"), m_printFont.height);
+    registry.SetInt(kFontSection, QStringLiteral("CharSet"), m_printFont.charSet);
+    registry.SetInt(kFontSection, QStringLiteral("Weight"), m_printFont.weight);
+    registry.SetInt(kFontSection, QStringLiteral("Italic"), m_printFont.italic);
+    registry.SetInt(kFontSection, QStringLiteral("Underline"), m_printFont.underline);
+    registry.SetInt(kFontSection, QStringLiteral("PitchAndFamily"), m_printFont.pitchAndFamily);
+    registry.SetString(kFontSection, QStringLiteral("FaceName"),
+                       QString::fromLatin1(m_printFont.faceName.data()));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "comui/time/TimeSpan.h"
+#include "platform/gdi/LogFont.h"
+#include "shell/common/EventNotifier.h"
+
+#include <QString>
+
+class CtRegistry;
+
+/// The settings private to this program, kept in the registry section
+/// "Velmor\Main Program\Settings" below the product family's key.
+///
+/// The defaults hold from construction; Load replaces each with the stored
+/// value or the same default. Setters change only the object: they neither
+/// notify nor write. User-interface thread.
+class tProgramSettings : public tEventNotifier<std::uint8_t>
+{
+public:
+    static constexpr int kDefaultPercentOfMemoryLeft = 70;
+    static constexpr int kDefaultWebMapPrintingFactor = 100;
+
+    tProgramSettings();
+    ~tProgramSettings() override;
+
+    void Load(const CtRegistry& registry);
+    /// Writes the settings the program changes itself; the memory, loop,
+    /// offset, MrSID and web-map values are only ever read.
+    void Save(CtRegistry& registry) const;
+    /// Writes the print font to the "Print Font" subkey.
+    void SavePrintFont(CtRegistry& registry) const;
+
+    [[nodiscard]] const QString& GetSymbolBitmapFile() const { return m_symbolBitmapFile; }
+    void SetSymbolBitmapFile(const QString& name) { m_symbolBitmapFile = name; }
+    [[nodiscard]] bool GetSaveSettings() const { return m_saveSettings; }
+    void SetSaveSettings(bool on) { m_saveSettings = on; }
+    [[nodiscard]] bool GetMinimiseOnUse() const { return m_minimiseOnUse; }
+    void SetMinimiseOnUse(bool on) { m_minimiseOnUse = on; }
+    void GetFlagpinWarningTime(CtTimeSpan& span) const { span = m_flagpinWarningTime; }
+    void SetFlagpinWarningTime(const CtTimeSpan& span) { m_flagpinWarningTime = span; }
+    [[nodiscard]] int GetDatabaseCacheSize() const { return m_databaseCacheSize; }
+    void SetDatabaseCacheSize(int size) { m_databaseCacheSize = size; }
+    [[nodiscard]] int GetFeatureCacheSize() const { return m_featureCacheSize; }
+    void SetFeatureCacheSize(int size) { m_featureCacheSize = size; }
+    [[nodiscard]] int GetLanguage() const { return m_language; }
+    void SetLanguage(int language) { m_language = language; }
+    [[nodiscard]] int GetPercentOfMemoryLeft() const { return m_percentOfMemoryLeft; }
+    [[nodiscard]] int GetBitmapChunkSize() const { return m_bitmapChunkSize; }
+    void SetBitmapChunkSize(int bytes) { m_bitmapChunkSize = bytes; }
+    [[nodiscard]] const plat::LogFont& GetPrintFont() const { return m_printFont; }
+    void SetPrintFont(const plat::LogFont& font) { m_printFont = font; }
+    [[nodiscard]] int GetMaxLoopSize() const { return m_maxLoopSize; }
+    [[nodiscard]] int GetOffsetMethod() const { return m_offsetMethod; }
+    [[nodiscard]] int GetMaxMrSIDBitmap() const { return m_maxMrSIDBitmap; }
+    [[nodiscard]] int GetWebMapPrintingFactor() const { return m_webMapPrintingFactor; }
+
+private:
+    QString m_symbolBitmapFile;
+    bool m_saveSettings = true;
+    bool m_minimiseOnUse = false;
+    CtTimeSpan m_flagpinWarningTime;
+    int m_databaseCacheSize = 500;
+    int m_featureCacheSize = 10;
+    int m_language = 0;
+    int m_percentOfMemoryLeft = kDefaultPercentOfMemoryLeft;
+    int m_bitmapChunkSize = 0x80000;
+    plat::LogFont m_printFont;  // height 0: no font stored
+    int m_maxLoopSize = 100;
+    int m_offsetMethod = 1;
+    int m_maxMrSIDBitmap = 2000;
+    int m_webMapPrintingFactor = kDefaultWebMapPrintingFactor;
+};

@@ -1,0 +1,290 @@
+#include "comui/app/Registry.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/app/VelmorApp.h"
+#include "shell/app/VelmorFrameWnd.h"
+#include "shell/common/AppServices.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/ResString.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Velmor\\Main Program\\Settings");
+
+/// An application whose platform steps can be made to fail, one at a time.
+class tTestApp : public CVelmorApp
+{
+public:
+    enum class Fail
+    {
+        Nothing,
+        ComponentServices,
+        Settings,
+        CoordSysStore,
+        CurrentSystem,
+        MainFrame,
+    };
+
+    explicit tTestApp(Fail fail = Fail::Nothing)
+        : m_fail(fail)
+    {}
+
+protected:
+    bool InitComponentServices() override
+    {
+        return m_fail != Fail::ComponentServices && CVelmorApp::InitComponentServices();
+    }
+    QString LoadSettings() override
+    {
+        const QString loaded = CVelmorApp::LoadSettings();
+        return m_fail == Fail::Settings ? QStringLiteral("The units could not be read.") : loaded;
+    }
+    bool OpenCoordSysStore(QString& errorText) override
+    {
+        if (m_fail == Fail::CoordSysStore) {
+            errorText = QStringLiteral("The coordinate system database is missing.");
+            return false;
+        }
+        return CVelmorApp::OpenCoordSysStore(errorText);
+    }
+    bool CreateCurrentCoordinateSystem() override
+    {
+        return m_fail != Fail::CurrentSystem && CVelmorApp::CreateCurrentCoordinateSystem();
+    }
+    std::unique_ptr<CVelmorFrameWnd> CreateMainFrame() override
+    {
+        return m_fail == Fail::MainFrame ? nullptr : CVelmorApp::CreateMainFrame();
+    }
+
+private:
+    Fail m_fail;
+};
+
+/// The program's registry, as the application roots it.
+CtRegistry UserRegistry()
+{
+    return CtRegistry(QStringLiteral("Wendelmoor"), QString());
+}
+
+bool IsChild()
+{
+    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
+}
+
+TEST(VelmorApp, StartsShowsItsFrameAndExits)
+{
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_EQ(app.GetMainFrame()->windowTitle(), LoadResString(5050));
+        EXPECT_FALSE(LoadResString(5050).isEmpty());
+        EXPECT_EQ(app.GetMessageOwner(), app.GetMainFrame());
+        EXPECT_EQ(&GetCommonSettings(), GetAppServices().settings);
+        EXPECT_FALSE(app.GetVersionText().isEmpty());
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(GetAppServices().settings, nullptr);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(VelmorApp, EachStartUpFailureEndsWithItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        tTestApp::Fail fail;
+        const char* text;  // empty: no message
+        unsigned type;
+    };
+    const Case cases[] = {
+        {"component services", tTestApp::Fail::ComponentServices, "", plat::MB_ICONSTOP},
+        {"settings", tTestApp::Fail::Settings, "The units could not be read.", plat::MB_ICONSTOP},
+        {"coordinate-system store", tTestApp::Fail::CoordSysStore,
+         "The coordinate system database is missing.", plat::MB_ICONSTOP},
+        {"current coordinate system", tTestApp::Fail::CurrentSystem, nullptr, 0},
+        {"main frame", tTestApp::Fail::MainFrame, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::MessageBoxRecorder boxes;
+        tTestApp app(c.fail);
+        EXPECT_FALSE(app.InitInstance({}));
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            const auto& box = boxes.Boxes().front();
+            // The component-services text is the program's own string 100.
+            const QString expected =
+                *c.text == '\0' ? LoadResString(100) : QString::fromUtf8(c.text);
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(box.text, expected);
+            EXPECT_EQ(box.type & plat::MB_ICONMASK, c.type);
+            EXPECT_EQ(box.caption, QCoreApplication::applicationName());
+        }
+        (void)app.ExitInstance();
+    }
+}
+
+TEST(VelmorApp, MissingResourceLibrariesShowTheProgramsOwnText)
+{
+    const QString empty = velmor::test::MakeTempDir(QStringLiteral("nores"));
+    qputenv("VELMOR_RESOURCE_DIR", empty.toLocal8Bit());
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        EXPECT_FALSE(app.InitInstance({}));
+        (void)app.ExitInstance();
+    }
+    qunsetenv("VELMOR_RESOURCE_DIR");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().front().text.contains(QStringLiteral("resource libraries")));
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
+}
+
+TEST(VelmorApp, AnUnwritableConfigurationFolderWarnsAndGoesOn)
+{
+    CtRegistry registry = UserRegistry();
+    registry.SetKeyPath(QStringLiteral("Common"));
+    registry.SetString(QStringLiteral("Velmor Files"), QStringLiteral("Configuration directory"),
+                       velmor::test::TempRoot() + QStringLiteral("/no/such/folder"));
+    plat::MessageBoxRecorder boxes;
+    QString warning;
+    {
+        tTestApp app;
+        EXPECT_TRUE(app.InitInstance({}));
+        warning = LoadResString(221);
+        (void)app.ExitInstance();
+    }
+    registry.DeleteValue(QStringLiteral("Velmor Files"), QStringLiteral("Configuration directory"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(boxes.Boxes().front().text, warning);
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
+}
+
+TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
+{
+    CtRegistry registry = UserRegistry();
+    registry.SetInt(kSettings, QStringLiteral("Database cache size"), 777);
+    for (const auto fail : {tTestApp::Fail::ComponentServices, tTestApp::Fail::CoordSysStore}) {
+        // A start that ends early keeps what was stored.
+        plat::MessageBoxRecorder boxes;
+        tTestApp failed(fail);
+        EXPECT_FALSE(failed.InitInstance({}));
+        (void)failed.ExitInstance();
+    }
+    EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 777);
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_EQ(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize(), 777);
+        GetCommonSettings().GetProgramSettings().SetDatabaseCacheSize(900);
+        (void)app.ExitInstance();
+    }
+    EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 900);
+    registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
+}
+
+TEST(VelmorApp, AMissingWaypointFileOnTheCommandLineIsReported)
+{
+    const QString missing = velmor::test::TempRoot() + QStringLiteral("/gone.wpt");
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), missing}));
+    EXPECT_EQ(app.GetCommandLine().GetShellCommand(), CVelmorCommandLineInfo::OpenWaypointFile);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().front().text.contains(missing));
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
+    (void)app.ExitInstance();
+}
+
+TEST(VelmorApp, DoMessageBoxChoosesAnIcon)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned type;
+        unsigned icon;
+    };
+    const Case cases[] = {
+        {"OK", plat::MB_OK, plat::MB_ICONEXCLAMATION},
+        {"Yes/No", plat::MB_YESNO, plat::MB_ICONEXCLAMATION},
+        {"Yes/No/Cancel", plat::MB_YESNOCANCEL, plat::MB_ICONEXCLAMATION},
+        {"OK/Cancel", plat::MB_OKCANCEL, plat::MB_ICONEXCLAMATION},
+        {"Retry/Cancel", plat::MB_RETRYCANCEL, 0},
+        {"Abort/Retry/Ignore", plat::MB_ABORTRETRYIGNORE, 0},
+        {"own icon kept", plat::MB_OK | plat::MB_ICONINFORMATION, plat::MB_ICONINFORMATION},
+    };
+    tTestApp app;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::MessageBoxRecorder boxes;
+        (void)app.DoMessageBox(QStringLiteral("text"), c.type);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, c.icon);
+        EXPECT_EQ(boxes.Boxes().front().type & plat::MB_TYPEMASK, c.type & plat::MB_TYPEMASK);
+    }
+}
+
+// Child side of the hand-over: a second start of the program.
+TEST(VelmorApp, ChildIsASecondStart)
+{
+    if (!IsChild()) {
+        GTEST_SKIP() << "child of ASecondStartBringsTheFirstForward";
+    }
+    tTestApp second;
+    EXPECT_FALSE(second.InitInstance({}));
+    EXPECT_EQ(second.GetMainFrame(), nullptr);
+    (void)second.ExitInstance();
+}
+
+TEST(VelmorApp, ASecondStartBringsTheFirstForward)
+{
+    tTestApp first;
+    ASSERT_TRUE(first.InitInstance({}));
+    CVelmorFrameWnd* frame = first.GetMainFrame();
+    frame->showMinimized();
+    ASSERT_TRUE(frame->isMinimized());
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(velmor::test::SelfPath(),
+                {QStringLiteral("--gtest_filter=VelmorApp.ChildIsASecondStart")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0);
+
+    // The broadcast arrives through the event loop; the timer is only a
+    // safety net so that a lost broadcast fails instead of hanging.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!frame->isMinimized()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(frame->isMinimized());
+    (void)first.ExitInstance();
+}
+
+}  // namespace
