@@ -13,6 +13,12 @@ if(VELMOR_SANITIZE)
     add_link_options(-fsanitize=${VELMOR_SANITIZE})
 endif()
 
+# A fuzz build instruments every library for coverage, so that the fuzzer sees
+# into the code under test and not only into the fuzz target's own file.
+if(VELMOR_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Sources of a folder: its .cpp files, recursively, leaving out every ui/
 # sub-folder (those are targets of their own) and any sub-folder named in
 # EXCLUDE.
