@@ -137,10 +137,24 @@ QString CtAngleField::FormatValue(double radians) const
     const bool negative = radians < 0 && !zero;
     if (m_hemispheres.positiveKind >= 0) {
         const int kind = negative ? m_hemispheres.negativeKind : m_hemispheres.positiveKind;
-        const QStringList letters = GetSymbolList(kind);
+        const QStringList& letters = GetSymbolList(kind);
         return letters.isEmpty() ? body : body + u' ' + letters.first();
     }
     return negative ? u'-' + body : body;
+}
+
+const CtAngleField::MarkCache& CtAngleField::GetMarks() const
+{
+    if (m_marks.generation != GetSymbolGeneration()) {
+        m_marks.marks[0] = {GetSymbol(CtFormatSettings::kDegreeMark), QStringLiteral("°"),
+                            QStringLiteral("º")};
+        m_marks.marks[1] = {GetSymbol(CtFormatSettings::kMinuteMark), QStringLiteral("'"),
+                            QStringLiteral("′"), QStringLiteral("’")};
+        m_marks.marks[2] = {GetSymbol(CtFormatSettings::kSecondMark), QStringLiteral("\""),
+                            QStringLiteral("″"), QStringLiteral("”"), QStringLiteral("''")};
+        m_marks.generation = GetSymbolGeneration();
+    }
+    return m_marks;
 }
 
 bool CtAngleField::SetText(const QString& text)
@@ -163,8 +177,8 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
     QStringView rest(trimmed);
     int hemisphere = 0;
     if (m_hemispheres.positiveKind >= 0) {
-        const QStringList positive = GetSymbolList(m_hemispheres.positiveKind);
-        const QStringList negative = GetSymbolList(m_hemispheres.negativeKind);
+        const QStringList& positive = GetSymbolList(m_hemispheres.positiveKind);
+        const QStringList& negative = GetSymbolList(m_hemispheres.negativeKind);
         qsizetype length = 0;
         if (numbertext::StartsWithAny(rest, positive, length)) {
             hemisphere = 1;
@@ -190,14 +204,8 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
         rest = rest.mid(1);
     }
 
-    const QStringList separators = GetAcceptedSeparators({QStringLiteral(":")});
-    const QStringList marks[3] = {
-        {GetSymbol(CtFormatSettings::kDegreeMark), QStringLiteral("°"), QStringLiteral("º")},
-        {GetSymbol(CtFormatSettings::kMinuteMark), QStringLiteral("'"), QStringLiteral("′"),
-         QStringLiteral("’")},
-        {GetSymbol(CtFormatSettings::kSecondMark), QStringLiteral("\""), QStringLiteral("″"),
-         QStringLiteral("”"), QStringLiteral("''")},
-    };
+    const QStringList& separators = GetAcceptedSeparators(true);
+    const QStringList(&marks)[3] = GetMarks().marks;
     double parts[3] = {0, 0, 0};
     bool fractional[3] = {false, false, false};
     int count = 0;

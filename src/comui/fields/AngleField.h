@@ -3,6 +3,8 @@
 #include "comui/fields/ValueField.h"
 #include "platform/kernel/Unset.h"
 
+#include <cstdint>
+
 /// A value field of an angle in radians (1e308 = unset), written in degrees in
 /// one of three forms: format 0 degrees, minutes and seconds (45°30'15.50"),
 /// format 1 degrees and minutes (45°30.25'), format 2 decimal degrees
@@ -65,6 +67,15 @@ protected:
 private:
     [[nodiscard]] bool Parse(const QString& trimmed, double& radians) const;
 
+    // The marks parsing accepts, built from the symbols on first use.
+    struct MarkCache
+    {
+        std::uint64_t generation = ~std::uint64_t{0};
+        QStringList marks[3];
+    };
+    [[nodiscard]] const MarkCache& GetMarks() const;
+
+    mutable MarkCache m_marks;
     double m_value = kUnset;
     int m_format = kDecimalDegrees;
     int m_decimals = 2;

@@ -42,6 +42,14 @@ CtDateTimeField::CtDateTimeField(const QString& pattern, const CtTime& value)
     , m_value(value)
 {}
 
+const std::vector<timepattern::Token>& CtDateTimeField::GetTokens() const
+{
+    if (!m_tokens) {
+        m_tokens = timepattern::Tokenize(m_pattern, kLetters);
+    }
+    return *m_tokens;
+}
+
 QString CtDateTimeField::FormatValue(const CtTime& time) const
 {
     if (time.IsUnset()) {
@@ -54,11 +62,11 @@ QString CtDateTimeField::FormatValue(const CtTime& time) const
     }
     const long long fraction =
         static_cast<long long>(shown.GetFileTime() % CtTime::kTicksPerSecond);
-    const QStringList months = GetSymbolList(CtFormatSettings::kMonthNames);
-    const QStringList days = GetSymbolList(CtFormatSettings::kDayNames);
+    const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
+    const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);
     const QString mark = GetSymbol(f.hour < 12 ? CtFormatSettings::kAm : CtFormatSettings::kPm);
     QString out;
-    for (const timepattern::Token& token : timepattern::Tokenize(m_pattern, kLetters)) {
+    for (const timepattern::Token& token : GetTokens()) {
         const int w = token.width;
         switch (token.letter) {
         case 0:
@@ -134,9 +142,9 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
     if (trimmed.isEmpty()) {
         return false;
     }
-    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
-    const QStringList months = GetSymbolList(CtFormatSettings::kMonthNames);
-    const QStringList days = GetSymbolList(CtFormatSettings::kDayNames);
+    const std::vector<timepattern::Token>& tokens = GetTokens();
+    const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
+    const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);
     const QStringList am = {GetSymbol(CtFormatSettings::kAm),
                             GetSymbol(CtFormatSettings::kAm).left(1)};
     const QStringList pm = {GetSymbol(CtFormatSettings::kPm),

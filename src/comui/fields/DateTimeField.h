@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comui/fields/TimePattern.h"
 #include "comui/fields/ValueField.h"
 #include "comui/time/Date.h"
 #include "comui/time/Time.h"
@@ -7,6 +8,7 @@
 #include "comui/time/TimeZone.h"
 
 #include <optional>
+#include <vector>
 
 /// A value field of a time written by a pattern (the date and time pattern
 /// field). Pattern letters: yyyy year, yy year of the century; M, MM month,
@@ -37,7 +39,11 @@ public:
 
     [[nodiscard]] QString FormatValue(const CtTime& time) const;
 
-    void SetPattern(const QString& pattern) { m_pattern = pattern; }
+    void SetPattern(const QString& pattern)
+    {
+        m_pattern = pattern;
+        m_tokens.reset();
+    }
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
     [[nodiscard]] const CtTime& GetTime() const { return m_value; }
@@ -65,7 +71,10 @@ public:
 private:
     [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time) const;
 
+    [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
+
     QString m_pattern;
+    mutable std::optional<std::vector<timepattern::Token>> m_tokens;  // of m_pattern, on first use
     CtTime m_value;
     std::optional<CtTimeZone> m_zone;
     bool m_lenient = false;

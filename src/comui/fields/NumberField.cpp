@@ -83,7 +83,7 @@ bool CtNumberField::SetText(const QString& text)
 
 bool CtNumberField::ParseValue(const QString& trimmed, double& value) const
 {
-    const QStringList separators = GetAcceptedSeparators();
+    const QStringList& separators = GetAcceptedSeparators();
     QStringView number(trimmed);
     int unit = m_unit;
     if (m_family) {

@@ -81,6 +81,9 @@ bool ReadDigits(QStringView& text, int maxDigits, bool exact, long long& value, 
 {
     value = 0;
     digits = 0;
+    if (maxDigits > 18) {
+        return false;  // more digits than a 64-bit value holds
+    }
     while (digits < maxDigits && digits < text.size() && text[digits] >= u'0'
            && text[digits] <= u'9') {
         value = value * 10 + (text[digits].unicode() - u'0');

@@ -31,7 +31,8 @@ struct Token
 [[nodiscard]] bool MatchLiteral(QStringView& text, const QString& literal);
 
 /// Reads 1 to maxDigits ASCII digits (exactly maxDigits when 'exact'),
-/// advancing the text; false when none (or too few) are there.
+/// advancing the text; false when none (or too few) are there, and for
+/// more than 18 digits.
 [[nodiscard]] bool ReadDigits(QStringView& text,
                               int maxDigits,
                               bool exact,

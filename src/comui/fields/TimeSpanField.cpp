@@ -295,7 +295,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
 
 bool CtTimeSpanField::ParseFree(QStringView rest, std::int64_t& ticks) const
 {
-    const QStringList separators = GetAcceptedSeparators({QStringLiteral(":")});
+    const QStringList& separators = GetAcceptedSeparators(true);
     long double total = 0;
     if (rest.contains(u':')) {
         // Clock form: h:mm or h:mm:ss, only the last part with a fraction.

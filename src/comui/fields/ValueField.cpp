@@ -12,14 +12,24 @@ void CtValueField::SetDisplayOptions(int a, int b)
     m_displayB = b;
 }
 
+void CtValueField::SymbolsChanged()
+{
+    m_listCache.clear();
+    m_separatorCache[0].reset();
+    m_separatorCache[1].reset();
+    ++m_generation;
+}
+
 void CtValueField::SetSymbolList(int kind, const QString& list)
 {
     m_ownSymbols[kind] = list;
+    SymbolsChanged();
 }
 
 void CtValueField::ResetSymbolList(int kind)
 {
     m_ownSymbols.erase(kind);
+    SymbolsChanged();
 }
 
 QString CtValueField::GetSymbol(int kind) const
@@ -28,15 +38,20 @@ QString CtValueField::GetSymbol(int kind) const
     return own != m_ownSymbols.end() ? own->second : m_settings->GetSymbol(kind);
 }
 
-QStringList CtValueField::GetSymbolList(int kind) const
+const QStringList& CtValueField::GetSymbolList(int kind) const
 {
-    return SplitSymbolList(GetSymbol(kind));
+    auto cached = m_listCache.find(kind);
+    if (cached == m_listCache.end()) {
+        cached = m_listCache.emplace(kind, SplitSymbolList(GetSymbol(kind))).first;
+    }
+    return cached->second;
 }
 
 void CtValueField::SetFormatSettings(std::shared_ptr<const CtFormatSettings> settings)
 {
     if (settings != nullptr) {
         m_settings = std::move(settings);
+        SymbolsChanged();
     }
 }
 
@@ -48,19 +63,23 @@ QString CtValueField::GetDecimalSeparator() const
     return QStringLiteral(".");
 }
 
-QStringList CtValueField::GetAcceptedSeparators(const QStringList& excluded) const
+const QStringList& CtValueField::GetAcceptedSeparators(bool withoutColon) const
 {
-    QStringList accepted = GetSymbolList(CtFormatSettings::kAcceptedSeparators);
-    if (accepted.isEmpty()) {
-        accepted.append(QStringLiteral("."));
+    std::optional<QStringList>& cached = m_separatorCache[withoutColon ? 1 : 0];
+    if (!cached) {
+        QStringList accepted = GetSymbolList(CtFormatSettings::kAcceptedSeparators);
+        if (accepted.isEmpty()) {
+            accepted.append(QStringLiteral("."));
+        }
+        if (m_userSeparators && !m_settings->GetUserDecimalSeparator().isEmpty()) {
+            accepted.append(m_settings->GetUserDecimalSeparator());
+        }
+        if (withoutColon) {
+            accepted.removeAll(QStringLiteral(":"));
+        }
+        cached = std::move(accepted);
     }
-    if (m_userSeparators && !m_settings->GetUserDecimalSeparator().isEmpty()) {
-        accepted.append(m_settings->GetUserDecimalSeparator());
-    }
-    for (const QString& entry : excluded) {
-        accepted.removeAll(entry);
-    }
-    return accepted;
+    return *cached;
 }
 
 bool CtValueField::IsUnsetText(const QString& trimmed) const

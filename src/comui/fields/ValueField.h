@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 /// Base of the value fields: a field holds one value with its format
 /// settings, writes it as text (GetText) and reads it back from a text
@@ -50,7 +52,7 @@ public:
     /// The symbol of a kind as the field uses it (its own list or the
     /// settings'), and its entries.
     [[nodiscard]] QString GetSymbol(int kind) const;
-    [[nodiscard]] QStringList GetSymbolList(int kind) const;
+    [[nodiscard]] const QStringList& GetSymbolList(int kind) const;
 
     [[nodiscard]] QString GetUnsetText() const { return GetSymbol(CtFormatSettings::kUnsetText); }
     void SetUnsetText(const QString& text) { SetSymbolList(CtFormatSettings::kUnsetText, text); }
@@ -61,7 +63,11 @@ public:
 
     /// With the user's separators the field writes the user's decimal
     /// separator (format settings) and accepts it besides the listed ones.
-    void SetUseUserSeparators(bool on) { m_userSeparators = on; }
+    void SetUseUserSeparators(bool on)
+    {
+        m_userSeparators = on;
+        SymbolsChanged();
+    }
     [[nodiscard]] bool GetUseUserSeparators() const { return m_userSeparators; }
 
 protected:
@@ -72,17 +78,29 @@ protected:
     /// The decimal separator written: "." or the user's.
     [[nodiscard]] QString GetDecimalSeparator() const;
     /// The decimal separators accepted: symbol list kind 11, plus the user's
-    /// separator when the field uses it. Entries in 'excluded' are left out.
-    [[nodiscard]] QStringList GetAcceptedSeparators(const QStringList& excluded = {}) const;
+    /// separator when the field uses it; without ":" when the field reads
+    /// ':' as a separator of parts (angles, clock times).
+    [[nodiscard]] const QStringList& GetAcceptedSeparators(bool withoutColon = false) const;
 
     /// Whether a text, blanks removed at both ends, is the unset text (an
     /// empty unset text never matches).
     [[nodiscard]] bool IsUnsetText(const QString& trimmed) const;
 
+    /// Changes whenever a symbol the field uses may have changed, so that
+    /// derived fields can keep what they build from the symbols.
+    [[nodiscard]] std::uint64_t GetSymbolGeneration() const { return m_generation; }
+
 private:
+    void SymbolsChanged();
+
     std::shared_ptr<const CtFormatSettings> m_settings;
     std::map<int, QString> m_ownSymbols;
     int m_displayA = 1;
     int m_displayB = 1;
     bool m_userSeparators = false;
+    std::uint64_t m_generation = 0;
+    // The split lists by kind, built on first use; a field is used by one
+    // thread at a time.
+    mutable std::map<int, QStringList> m_listCache;
+    mutable std::optional<QStringList> m_separatorCache[2];
 };
