@@ -381,7 +381,7 @@ CtCoordinateSystem CtCoordinateSystem::LocalSite(const CtCoordinateSystem& base,
         || baseDefinition->kind != Kind::Projected || baseDefinition->IsLocalSite()) {
         return {};
     }
-    if (!parameters.HasHorizontal() && !parameters.HasVertical()) {
+    if (!parameters.IsValid()) {
         return {};
     }
     auto definition = std::make_shared<CoordSysDefinition>(*baseDefinition);

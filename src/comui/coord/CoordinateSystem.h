@@ -47,8 +47,8 @@ public:
 
     /// A local site named `name` over the projected system `base`. Refused
     /// (undefined result) for an empty name, a base that is not projected or
-    /// is itself a local site, or parameters with neither a usable
-    /// horizontal nor a usable vertical part. A missing part is the identity.
+    /// is itself a local site, or parameters that are not valid
+    /// (LocalSiteParameters::IsValid). A part left out is the identity.
     [[nodiscard]] static CtCoordinateSystem LocalSite(const CtCoordinateSystem& base,
                                                       const LocalSiteParameters& parameters,
                                                       const QString& name);

@@ -43,6 +43,20 @@ struct LocalSiteParameters
                && Usable(planeOriginY);
     }
 
+    /// Each part is either usable or wholly unset (left out), and at least
+    /// one part is usable. A part with some values missing or not finite is
+    /// damaged.
+    [[nodiscard]] bool IsValid() const
+    {
+        const bool horizontalAbsent = !IsSet(translationX) && !IsSet(translationY)
+                                      && !IsSet(rotation) && !IsSet(scale) && !IsSet(originX)
+                                      && !IsSet(originY);
+        const bool verticalAbsent = !IsSet(verticalShift) && !IsSet(slopeX) && !IsSet(slopeY)
+                                    && !IsSet(planeOriginX) && !IsSet(planeOriginY);
+        return (HasHorizontal() || horizontalAbsent) && (HasVertical() || verticalAbsent)
+               && (HasHorizontal() || HasVertical());
+    }
+
     bool operator==(const LocalSiteParameters&) const = default;
 
 private:

@@ -338,6 +338,28 @@ TEST(CoordinateSystem, LocalSiteAppliesTheCalibrationBothWays)
     zeroScale.scale = 0.0;
     zeroScale.verticalShift = kUnset;
     EXPECT_FALSE(CtCoordinateSystem::LocalSite(base, zeroScale, QStringLiteral("D")).IsDefined());
+    LocalSiteParameters nanRotation = p;
+    nanRotation.rotation = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(CtCoordinateSystem::LocalSite(base, nanRotation, QStringLiteral("E")).IsDefined());
+    LocalSiteParameters halfVertical = p;
+    halfVertical.slopeY = kUnset;
+    EXPECT_FALSE(
+        CtCoordinateSystem::LocalSite(base, halfVertical, QStringLiteral("F")).IsDefined());
+    // Only a vertical part: the grid stays the base grid, heights move.
+    LocalSiteParameters verticalOnly;
+    verticalOnly.verticalShift = 1.5;
+    verticalOnly.slopeX = 0.0;
+    verticalOnly.slopeY = 0.0;
+    verticalOnly.planeOriginX = x;
+    verticalOnly.planeOriginY = y;
+    const CtCoordinateSystem level =
+        CtCoordinateSystem::LocalSite(base, verticalOnly, QStringLiteral("G"));
+    ASSERT_TRUE(level.IsDefined());
+    position.SetCoordinateSystem(level);
+    ASSERT_TRUE(position.GetGrid(n, e, h));
+    EXPECT_NEAR(n, x, 1e-6);
+    EXPECT_NEAR(e, y, 1e-6);
+    EXPECT_NEAR(h, z + 1.5, 1e-9);
 }
 
 TEST(CoordinateSystem, RegistryTextRestoresTheSystemExactly)
