@@ -1,11 +1,13 @@
 #include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXRecordReader.h"
+#include "data/rvx/RVXRecordWriter.h"
 #include "data/rvx/RVXStatus.h"
 #include "data/rvx/RawRVXRecord.h"
 #include "data/support/RvxBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -372,6 +374,98 @@ TEST(RVXRecordReader, ReadsFromTheFilePosition)
     // The first record read is of an unknown type: refused as a first record.
     EXPECT_EQ(reader.ReadAll(), rvx::kStatusBadFirstRecord);
     EXPECT_EQ(reader.GetRecordCount(), 1);
+}
+
+// A device that fails once reading or writing reaches a given offset.
+class FailingFile final : public tRVXFile
+{
+public:
+    FailingFile(Bytes bytes, std::int64_t failAt)
+        : m_bytes(std::move(bytes))
+        , m_failAt(failAt)
+    {}
+    ~FailingFile() override { CloseQuietly(); }
+
+protected:
+    bool DeviceIsOpen() const override { return true; }
+    std::int64_t DeviceLength() override { return static_cast<std::int64_t>(m_bytes.size()); }
+    std::int64_t DeviceRead(std::int64_t position, std::uint8_t* data, std::size_t size) override
+    {
+        const auto end =
+            std::min<std::int64_t>(position + static_cast<std::int64_t>(size), m_failAt);
+        if (end <= position) {
+            return -1;
+        }
+        const auto available =
+            std::min<std::int64_t>(end, static_cast<std::int64_t>(m_bytes.size()));
+        if (available <= position) {
+            return 0;
+        }
+        std::copy(m_bytes.begin() + position, m_bytes.begin() + available, data);
+        return available - position;
+    }
+    bool DeviceWrite(std::int64_t position, const std::uint8_t*, std::size_t size) override
+    {
+        return position + static_cast<std::int64_t>(size) <= m_failAt;
+    }
+    void DeviceClose() override {}
+
+private:
+    Bytes m_bytes;
+    std::int64_t m_failAt;
+};
+
+TEST(RVXRecordReader, DeviceFailureIsNeverTheNormalEnd)
+{
+    RvxBytes bytes;
+    bytes.Record(kHeader, HeaderBody());
+    for (int i = 0; i < 20; ++i) {
+        bytes.Record(kUnknown, Zeros(250));
+    }
+    const std::int64_t firstWindow = 64 * 1024;
+    {
+        SCOPED_TRACE("fails after the first buffer");
+        RvxBytes large;
+        large.Record(kHeader, HeaderBody());
+        for (int i = 0; i < 400; ++i) {
+            large.Record(kUnknown, Zeros(250));
+        }
+        FailingFile file(large.Get(), firstWindow);
+        RecordingReader reader(file);
+        EXPECT_EQ(reader.ReadAll(), rvx::kStatusBadRecord);
+        EXPECT_FALSE(reader.seen.empty());
+        EXPECT_LT(reader.seen.size(), 401u);
+    }
+    {
+        SCOPED_TRACE("fails at once");
+        FailingFile file(bytes.Get(), 0);
+        RecordingReader reader(file);
+        EXPECT_EQ(reader.ReadAll(), rvx::kStatusBadRecord);
+        EXPECT_TRUE(reader.seen.empty());
+    }
+}
+
+TEST(RVXRecordReader, WriteFailureReachesTheWriterAndTheClose)
+{
+    FailingFile file({}, 1000);
+    tRVXRecordWriter writer(file);
+    tRawRVXRecord record(kUnknown);
+    record.SetBody(Zeros(250));
+    std::int32_t status = 0;
+    // The buffer takes the first records; the failure shows once it is
+    // written out and from then on.
+    for (int i = 0; i < 400 && status == 0; ++i) {
+        status = writer.WriteRecord(&record, false);
+    }
+    EXPECT_EQ(status, rvx::kStatusBodyWrite);
+    EXPECT_EQ(writer.WriteRecord(&record, false), rvx::kStatusBodyWrite);
+    EXPECT_FALSE(file.Close());
+
+    FailingFile small({}, 10);
+    tRVXRecordWriter smallWriter(small);
+    EXPECT_EQ(smallWriter.WriteRecord(&record, false), 0);  // still in the buffer
+    EXPECT_FALSE(small.Flush());
+    EXPECT_FALSE(small.Close());
 }
 
 }  // namespace
