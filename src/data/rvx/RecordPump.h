@@ -1,12 +1,12 @@
 #pragma once
 
+#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXRecordWriter.h"
 
 #include <cstdint>
 #include <memory>
 
 class tRVXFile;
-class tRVXRecord;
 
 /// Copies a stream of records from a source into a file: subclasses supply
 /// the records one at a time (NextRecord) and may give a final record that
