@@ -5,6 +5,8 @@
 #include "comui/fields/Units.h"
 #include "platform/kernel/Unset.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,6 +107,21 @@ TEST(NumberField, AcceptedSeparatorsAndUserSeparators)
     EXPECT_EQ(user.GetText(), QStringLiteral("0,75"));
     ASSERT_TRUE(user.SetText(QStringLiteral("3,5")));
     EXPECT_EQ(user.GetValue(), 3.5);
+}
+
+TEST(NumberField, IgnoresTheProcessLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    CtNumberField field(1234.5);
+    const QString text = field.GetText();
+    const bool parsed = field.SetText(QStringLiteral("2.25"));
+    const bool commaParsed = field.SetText(QStringLiteral("2,25"));
+    QLocale::setDefault(previous);
+    EXPECT_EQ(text, QStringLiteral("1234.50"));
+    EXPECT_TRUE(parsed);
+    EXPECT_FALSE(commaParsed);
+    EXPECT_EQ(field.GetValue(), 2.25);
 }
 
 TEST(NumberField, UnsetTextRoundTrips)
