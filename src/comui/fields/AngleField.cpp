@@ -22,9 +22,33 @@ void SkipBlanks(QStringView& text)
     }
 }
 
-QString TwoDigits(std::uint64_t value)
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1'000,
+                                          10'000,
+                                          100'000,
+                                          1'000'000,
+                                          10'000'000,
+                                          100'000'000,
+                                          1'000'000'000,
+                                          10'000'000'000,
+                                          100'000'000'000,
+                                          1'000'000'000'000};
+
+// Appends the decimal digits of a value, with leading zeros up to a width.
+void AppendDigits(QString& out, std::uint64_t value, int width)
 {
-    return QString::number(value).rightJustified(2, u'0');
+    char16_t buffer[24];
+    int start = 24;
+    do {
+        buffer[--start] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0 && start > 0);
+    while (24 - start < width && start > 0) {
+        buffer[--start] = u'0';
+    }
+    out.append(QStringView(buffer + start, 24 - start));
 }
 
 bool EndsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)
@@ -96,51 +120,64 @@ QString CtAngleField::FormatValue(double radians) const
     }
     const bool marks = GetDisplayOptionA() != 0;
     const double degrees = std::fabs(radians * kDegreesPerRadian);
-    const QString separator = GetDecimalSeparator();
-    const QString degreeMark = marks ? GetSymbol(CtFormatSettings::kDegreeMark) : QString();
     const int partsBelow = m_format == kDegreesMinutesSeconds ? 2
                            : m_format == kDegreesMinutes      ? 1
                                                               : 0;
     const double unitsPerDegree = partsBelow == 2 ? 3600.0 : partsBelow == 1 ? 60.0 : 1.0;
-    const double power = std::pow(10.0, m_decimals);
-    const double scaled = std::round(degrees * unitsPerDegree * power);
+    const auto scale = kPowersOfTen[m_decimals];
+    const double scaled = std::round(degrees * unitsPerDegree * static_cast<double>(scale));
+    const bool zero = scaled == 0;
+    const bool negative = radians < 0 && !zero;
 
-    QString body;
-    bool zero = false;
+    QString out;
+    out.reserve(32);
+    if (negative && m_hemispheres.positiveKind < 0) {
+        out += u'-';
+    }
     if (partsBelow == 0 || !(scaled < kScaledLimit)) {
-        body = numbertext::FormatFixed(degrees, m_decimals, -1, separator) + degreeMark;
-        zero = scaled == 0;
+        out += numbertext::FormatFixed(degrees, m_decimals, -1, GetDecimalSeparator());
+        if (marks) {
+            out += GetSymbol(CtFormatSettings::kDegreeMark);
+        }
     } else {
+        // Whole seconds (or minutes) and their decimals as integers, so that
+        // rounding carries into the larger parts: 59.999" becomes 1'00.00".
         const auto all = static_cast<std::uint64_t>(scaled);
-        const auto scale = static_cast<std::uint64_t>(power);
         const std::uint64_t whole = all / scale;
         const std::uint64_t fraction = all % scale;
-        zero = all == 0;
-        const std::uint64_t unitsPerDegreeWhole = partsBelow == 2 ? 3600 : 60;
-        body = QString::number(whole / unitsPerDegreeWhole)
-               + (marks ? degreeMark : QStringLiteral(" "));
-        const std::uint64_t minutes = partsBelow == 2 ? whole / 60 % 60 : whole % 60;
-        body += TwoDigits(minutes);
+        AppendDigits(out, whole / (partsBelow == 2 ? 3600 : 60), 1);
+        if (marks) {
+            out += GetSymbol(CtFormatSettings::kDegreeMark);
+        } else {
+            out += u' ';
+        }
+        AppendDigits(out, partsBelow == 2 ? whole / 60 % 60 : whole % 60, 2);
         if (partsBelow == 2) {
-            body += marks ? GetSymbol(CtFormatSettings::kMinuteMark) : QStringLiteral(" ");
-            body += TwoDigits(whole % 60);
+            if (marks) {
+                out += GetSymbol(CtFormatSettings::kMinuteMark);
+            } else {
+                out += u' ';
+            }
+            AppendDigits(out, whole % 60, 2);
         }
         if (m_decimals > 0) {
-            body += separator;
-            body += QString::number(fraction).rightJustified(m_decimals, u'0');
+            out += GetDecimalSeparator();
+            AppendDigits(out, fraction, m_decimals);
         }
         if (marks) {
-            body += GetSymbol(partsBelow == 2 ? CtFormatSettings::kSecondMark
-                                              : CtFormatSettings::kMinuteMark);
+            out += GetSymbol(partsBelow == 2 ? CtFormatSettings::kSecondMark
+                                             : CtFormatSettings::kMinuteMark);
         }
     }
-    const bool negative = radians < 0 && !zero;
     if (m_hemispheres.positiveKind >= 0) {
-        const int kind = negative ? m_hemispheres.negativeKind : m_hemispheres.positiveKind;
-        const QStringList& letters = GetSymbolList(kind);
-        return letters.isEmpty() ? body : body + u' ' + letters.first();
+        const QStringList& letters =
+            GetSymbolList(negative ? m_hemispheres.negativeKind : m_hemispheres.positiveKind);
+        if (!letters.isEmpty()) {
+            out += u' ';
+            out += letters.first();
+        }
     }
-    return negative ? u'-' + body : body;
+    return out;
 }
 
 const CtAngleField::MarkCache& CtAngleField::GetMarks() const

@@ -50,7 +50,8 @@ public:
     void ResetSymbolList(int kind);
 
     /// The symbol of a kind as the field uses it (its own list or the
-    /// settings'), and its entries.
+    /// settings'), and its entries (the list stays valid until the field's
+    /// symbols or settings change).
     [[nodiscard]] QString GetSymbol(int kind) const;
     [[nodiscard]] const QStringList& GetSymbolList(int kind) const;
 
