@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-// Cache keys: a definition's serial times 16 plus the kind of object.
+// Cache keys: a definition's cache number times 16 plus the kind of object.
 // Serial 0 holds the objects that belong to no system.
 enum class Op : std::uint64_t
 {

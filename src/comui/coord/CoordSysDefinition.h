@@ -36,8 +36,8 @@ struct CoordSysDefinition
     LocalSiteParameters parameters;
     std::shared_ptr<const CoordSysDefinition> base;
 
-    // Names this definition in the per-thread caches of PROJ objects: made
-    // once per definition, shared by its copies, never reused.
+    // Names the system in the per-thread caches of PROJ objects; made from
+    // the EPSG code or the UTM parts, so equal systems share one entry.
     std::uint64_t serial = 0;
 
     [[nodiscard]] bool IsLocalSite() const { return base != nullptr; }

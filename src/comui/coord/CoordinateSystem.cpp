@@ -13,7 +13,6 @@
 #include <geodesic.h>
 #include <proj.h>
 
-#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -26,11 +25,19 @@ constexpr int kRegistryVersion = 1;
 // site, is a few hundred characters.
 constexpr qsizetype kMaxRegistryText = 16384;
 
-std::atomic<std::uint64_t> s_nextSerial{1};
-
-std::uint64_t NextSerial()
+/// The number that names a plain system in the per-thread caches of PROJ
+/// objects: made from what defines it, so equal systems share their
+/// objects however often they are made. Never 0 (that names the objects of
+/// no system).
+std::uint64_t CacheId(const CoordSysDefinition& definition)
 {
-    return s_nextSerial.fetch_add(1, std::memory_order_relaxed);
+    if (definition.epsg != 0) {
+        return (std::uint64_t{1} << 40) | static_cast<std::uint32_t>(definition.epsg);
+    }
+    return (std::uint64_t{2} << 40)
+           | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(definition.datumCode)) << 8)
+           | (static_cast<std::uint64_t>(definition.utmZone) << 1)
+           | (definition.utmNorth ? 1u : 0u);
 }
 
 bool Finite(double value)
@@ -317,7 +324,7 @@ CtCoordinateSystem CtCoordinateSystem::FromEpsg(int code)
     }
     auto definition = std::make_shared<CoordSysDefinition>();
     definition->epsg = code;
-    definition->serial = NextSerial();
+    definition->serial = CacheId(*definition);
     if (!FillFromCrs(context, crs.get(), *definition) || !Usable(*definition)) {
         return {};
     }
@@ -349,7 +356,7 @@ CtCoordinateSystem CtCoordinateSystem::Utm(int zone, bool north, int datumCode)
     definition->datumCode = datumCode;
     definition->utmZone = zone;
     definition->utmNorth = north;
-    definition->serial = NextSerial();
+    definition->serial = CacheId(*definition);
     ProjObject crs(context, coordsys::CreateCrs(context, *definition));
     if (!crs || !FillFromCrs(context, crs.get(), *definition)
         || definition->kind != Kind::Projected) {
@@ -389,7 +396,8 @@ CtCoordinateSystem CtCoordinateSystem::LocalSite(const CtCoordinateSystem& base,
     definition->name = name.trimmed();
     definition->parameters = parameters;
     definition->base = base.m_definition;
-    definition->serial = NextSerial();
+    // Conversions of a local site use its base's PROJ objects.
+    definition->serial = baseDefinition->serial;
     return CtCoordinateSystem(std::move(definition));
 }
 

@@ -4,10 +4,10 @@
 
 namespace {
 
-// Beyond this many cached objects the cache starts again empty: systems come
-// and go (every loaded background may bring its own), and each object holds
-// database state.
-constexpr std::size_t kMaxCached = 256;
+// Beyond this many cached objects the cache starts again empty. Equal
+// systems share their objects, so this is about thirty different systems at
+// once in one thread (each has two); an object may hold a megabyte.
+constexpr std::size_t kMaxCached = 64;
 
 }  // namespace
 
