@@ -6,7 +6,7 @@ namespace {
 
 // Large enough that a refill costs little against the records it serves,
 // small enough to stay in the cache.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 }  // namespace
 
