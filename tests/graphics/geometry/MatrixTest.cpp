@@ -247,6 +247,22 @@ TEST(Viewport, SplitPairEqualsTheFullProductInEverySpace)
     }
 }
 
+TEST(Viewport, DeviceFromAPaintDeviceKeepsTheSplitPairInStep)
+{
+    tViewport viewport;
+    tExtents rectangle;
+    rectangle.Set(0.0, 0.0, 0.1, 0.05);
+    ASSERT_TRUE(viewport.SetWorldExtents(tViewport::kViewSpace, rectangle));
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    viewport.SetDeviceFromDC(image, QRect(0, 0, 400, 200));
+    const QPointF unit = viewport.GetInputToUnit().TransformPoint(0.02, 0.03);
+    const QPointF split = viewport.GetUnitToDevice().TransformPoint(unit.x(), unit.y());
+    const QPointF direct = viewport.GetFull().TransformPoint(0.02, 0.03);
+    ExpectPoint(split, direct.x(), direct.y(), 1e-9);
+}
+
 TEST(Viewport, RefusesDegenerateRectangles)
 {
     tViewport viewport;
