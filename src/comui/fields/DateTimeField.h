@@ -53,7 +53,8 @@ public:
     [[nodiscard]] CtDate GetDate() const { return m_value.GetDate(); }
     void SetDate(const CtDate& date) { m_value = date.ToTime(); }
 
-    /// The held time as a span from 1601-01-01 00:00, and a span to hold.
+    /// The held time as a span from 1601-01-01 00:00, and a span to hold (a
+    /// negative span cannot be held and leaves the field unset).
     [[nodiscard]] CtTimeSpan GetSpan() const { return m_value - CtTime::FromFileTime(0); }
     void SetSpan(const CtTimeSpan& span) { m_value = CtTime::FromFileTime(0) + span; }
 
