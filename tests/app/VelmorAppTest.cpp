@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -74,11 +73,6 @@ private:
 CtRegistry UserRegistry()
 {
     return CtRegistry(QStringLiteral("Wendelmoor"), QString());
-}
-
-bool IsChild()
-{
-    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
 }
 
 TEST(VelmorApp, StartsShowsItsFrameAndExits)
@@ -244,7 +238,7 @@ TEST(VelmorApp, DoMessageBoxChoosesAnIcon)
 // Child side of the hand-over: a second start of the program.
 TEST(VelmorApp, ChildIsASecondStart)
 {
-    if (!IsChild()) {
+    if (!velmor::test::IsChildProcess()) {
         GTEST_SKIP() << "child of ASecondStartBringsTheFirstForward";
     }
     tTestApp second;
@@ -261,15 +255,7 @@ TEST(VelmorApp, ASecondStartBringsTheFirstForward)
     frame->showMinimized();
     ASSERT_TRUE(frame->isMinimized());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(velmor::test::SelfPath(),
-                {QStringLiteral("--gtest_filter=VelmorApp.ChildIsASecondStart")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(velmor::test::RunChildTest(QStringLiteral("VelmorApp.ChildIsASecondStart")), 0);
 
     // The broadcast arrives through the event loop; the timer is only a
     // safety net so that a lost broadcast fails instead of hanging.

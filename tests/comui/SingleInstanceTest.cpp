@@ -5,7 +5,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,31 +21,15 @@ unsigned Broadcast()
         QStringLiteral("Wendelmoor Velmor V2 Main Program Broadcast Message"));
 }
 
-bool IsChild()
-{
-    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
-}
-
 int RunChild(const QString& test)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(velmor::test::SelfPath(),
-                {QStringLiteral("--gtest_filter=SingleInstance.") + test});
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        return -1;
-    }
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return velmor::test::RunChildTest(QStringLiteral("SingleInstance.") + test);
 }
 
 // Child side: a second start finds the first and tells it.
 TEST(SingleInstance, ChildIsSecond)
 {
-    if (!IsChild()) {
+    if (!velmor::test::IsChildProcess()) {
         GTEST_SKIP() << "child of TheSecondStartHandsOverToTheFirst";
     }
     CtSingleInstance instance(kLockName, Broadcast());
@@ -56,7 +39,7 @@ TEST(SingleInstance, ChildIsSecond)
 // Child side: takes the lock and dies without cleaning up.
 TEST(SingleInstance, ChildTakesTheLockAndCrashes)
 {
-    if (!IsChild()) {
+    if (!velmor::test::IsChildProcess()) {
         GTEST_SKIP() << "child of ALockLeftByACrashIsTakenOver";
     }
     auto* instance = new CtSingleInstance(QStringLiteral("crash lock"), Broadcast());

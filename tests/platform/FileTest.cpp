@@ -137,7 +137,7 @@ TEST(File, RefusedTruncatingOpenLeavesTheFileAlone)
 // until its standard input closes.
 TEST(File, ChildHoldsDenyWrite)
 {
-    if (qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD")) {
+    if (!velmor::test::IsChildProcess()) {
         GTEST_SKIP() << "runs only as the child of ShareModesHoldBetweenProcesses";
     }
     File file;
@@ -152,13 +152,11 @@ TEST(File, ChildHoldsDenyWrite)
 TEST(File, ShareModesHoldBetweenProcesses)
 {
     const QString path = MakeFile("shared");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    QProcessEnvironment env;
     env.insert(QStringLiteral("VELMOR_TEST_FILE"), path);
-    child.setProcessEnvironment(env);
-    child.start(velmor::test::SelfPath(),
-                {QStringLiteral("--gtest_filter=File.ChildHoldsDenyWrite")});
+    const std::unique_ptr<QProcess> process =
+        velmor::test::StartChildTest(QStringLiteral("File.ChildHoldsDenyWrite"), env);
+    QProcess& child = *process;
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
     while (!out.contains("open\n") && child.waitForReadyRead(30000)) {

@@ -54,21 +54,17 @@ QString StorePath()
     return velmor::test::MakeTempDir(QStringLiteral("reg")) + QStringLiteral("/registry.txt");
 }
 
-QProcess* StartChild(const QString& test, const QString& storePath, const QString& extra = {})
+std::unique_ptr<QProcess> StartChild(const QString& test,
+                                     const QString& storePath,
+                                     const QString& extra = {})
 {
-    auto* child = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    QProcessEnvironment env;
     env.insert(QStringLiteral("VELMOR_TEST_STORE"), storePath);
     env.insert(QStringLiteral("VELMOR_TEST_EXTRA"), extra);
     // A decimal-comma locale for the child's C library and Qt.
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-    child->setProcessEnvironment(env);
-    child->setProcessChannelMode(QProcess::MergedChannels);
-    child->start(velmor::test::SelfPath(),
-                 {QStringLiteral("--gtest_filter=RegistryStore.") + test});
-    return child;
+    return velmor::test::StartChildTest(QStringLiteral("RegistryStore.") + test, env);
 }
 
 void Finish(QProcess& child)
@@ -81,7 +77,7 @@ void Finish(QProcess& child)
 
 bool IsChild()
 {
-    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
+    return velmor::test::IsChildProcess();
 }
 
 TEST(RegistryStore, ChildReadsSampleValues)

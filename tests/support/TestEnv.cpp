@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <atomic>
 
@@ -24,6 +25,45 @@ QString MakeTempDir(const QString& hint)
 QString SelfPath()
 {
     return QCoreApplication::applicationFilePath();
+}
+
+bool IsChildProcess()
+{
+    return !qEnvironmentVariableIsEmpty("VELMOR_TEST_CHILD");
+}
+
+namespace {
+
+std::unique_ptr<QProcess> MakeChild(const QString& test,
+                                    const QProcessEnvironment& extra,
+                                    QProcess::ProcessChannelMode channels)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    env.insert(extra);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(channels);
+    child->start(SelfPath(), {QStringLiteral("--gtest_filter=") + test});
+    return child;
+}
+
+}  // namespace
+
+std::unique_ptr<QProcess> StartChildTest(const QString& test, const QProcessEnvironment& extra)
+{
+    return MakeChild(test, extra, QProcess::SeparateChannels);
+}
+
+int RunChildTest(const QString& test, const QProcessEnvironment& extra)
+{
+    const std::unique_ptr<QProcess> child = MakeChild(test, extra, QProcess::ForwardedChannels);
+    if (!child->waitForFinished(60000)) {
+        child->kill();
+        child->waitForFinished();
+        return -1;
+    }
+    return child->exitStatus() == QProcess::NormalExit ? child->exitCode() : -1;
 }
 
 QString FixtureDir(const QString& folder)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+
+#include <memory>
+
+class QProcess;
 
 namespace velmor::test {
 
@@ -14,6 +19,19 @@ QString MakeTempDir(const QString& hint = QStringLiteral("t"));
 
 /// Path of this test binary, for tests that start a second process of it.
 QString SelfPath();
+
+/// True in a process that a test of this binary started as its child.
+bool IsChildProcess();
+
+/// Starts this test binary again as a child that runs only `test` (a
+/// GoogleTest filter such as "File.ChildHoldsDenyWrite"), with the extra
+/// environment variables. The child shares the parent's temporary root.
+std::unique_ptr<QProcess> StartChildTest(const QString& test,
+                                         const QProcessEnvironment& extra = {});
+
+/// Runs such a child to its end with its output forwarded; answers its exit
+/// code, or -1 when it crashed or did not end within a minute.
+int RunChildTest(const QString& test, const QProcessEnvironment& extra = {});
 
 /// The source tree's tests/fixtures/<folder>, and the shared corpora folder
 /// (real third-party inputs), each without a trailing slash.
