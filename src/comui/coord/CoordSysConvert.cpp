@@ -221,10 +221,15 @@ PJ* CreateCrs(PJ_CONTEXT* context, const CoordSysDefinition& definition)
                                      cs.get());
 }
 
-bool Wgs84ToDatum(const CoordSysDefinition& system,
-                  double& latitude,
-                  double& longitude,
-                  double& height)
+namespace {
+
+/// The datum shift between WGS 84 and the system's datum, forward (from
+/// WGS 84) or inverse. Unset heights stay unset.
+bool ShiftDatum(const CoordSysDefinition& system,
+                PJ_DIRECTION direction,
+                double& latitude,
+                double& longitude,
+                double& height)
 {
     if (!ValidGeographic(latitude, longitude) || !HeightOk(height)) {
         return false;
@@ -236,7 +241,7 @@ bool Wgs84ToDatum(const CoordSysDefinition& system,
     double lon = longitude / kDegree;
     double lat = latitude / kDegree;
     double h = IsSet(height) ? height : 0.0;
-    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), PJ_FWD, lon, lat, h)) {
+    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), direction, lon, lat, h)) {
         return false;
     }
     latitude = lat * kDegree;
@@ -247,30 +252,22 @@ bool Wgs84ToDatum(const CoordSysDefinition& system,
     return true;
 }
 
+}  // namespace
+
+bool Wgs84ToDatum(const CoordSysDefinition& system,
+                  double& latitude,
+                  double& longitude,
+                  double& height)
+{
+    return ShiftDatum(system, PJ_FWD, latitude, longitude, height);
+}
+
 bool DatumToWgs84(const CoordSysDefinition& system,
                   double& latitude,
                   double& longitude,
                   double& height)
 {
-    if (!ValidGeographic(latitude, longitude) || !HeightOk(height)) {
-        return false;
-    }
-    const CoordSysDefinition& plain = Plain(system);
-    if (IsWgs84Datum(plain)) {
-        return true;
-    }
-    double lon = longitude / kDegree;
-    double lat = latitude / kDegree;
-    double h = IsSet(height) ? height : 0.0;
-    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), PJ_INV, lon, lat, h)) {
-        return false;
-    }
-    latitude = lat * kDegree;
-    longitude = lon * kDegree;
-    if (IsSet(height)) {
-        height = h;
-    }
-    return true;
+    return ShiftDatum(system, PJ_INV, latitude, longitude, height);
 }
 
 bool DatumToGrid(const CoordSysDefinition& system,
