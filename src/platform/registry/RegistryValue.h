@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 namespace plat {
@@ -87,7 +87,7 @@ struct RegistryValue
             return a.bytes == b.bytes;
         case RegistryType::Double:
             // Bitwise: a NaN equals itself, and 0.0 differs from -0.0.
-            return std::memcmp(&a.real, &b.real, sizeof(double)) == 0;
+            return std::bit_cast<std::uint64_t>(a.real) == std::bit_cast<std::uint64_t>(b.real);
         }
         return false;
     }
