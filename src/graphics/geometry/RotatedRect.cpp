@@ -95,6 +95,10 @@ tRotatedRect tRotatedRect::FromThreePoints(const QPointF& p0, const QPointF& p1,
             if (rect.m_angle < 0.0) {
                 rect.m_angle += kTwoPi;
             }
+            // A turn a hair below 0 rounds to 2π when 2π is added; it is 0.
+            if (rect.m_angle >= kTwoPi) {
+                rect.m_angle = 0.0;
+            }
         }
         if (clockwise) {
             rect.m_height = -rect.m_height;

@@ -167,6 +167,10 @@ TEST(RotatedRect, FromThreePoints)
     r = tRotatedRect::FromThreePoints({1, 1}, {1, 1}, {0, 0});
     EXPECT_NEAR(r.GetAngle(), 2 * std::numbers::pi - std::numbers::pi / 4, 1e-12);
     EXPECT_LT(r.GetHeight(), 0.0);
+    // A direction a hair past −π/2: the turned angle stays below 2π.
+    r = tRotatedRect::FromThreePoints({0, 0}, {0, 0}, {-3e-16, -1});
+    EXPECT_GE(r.GetAngle(), 0.0);
+    EXPECT_LT(r.GetAngle(), kTwoPi);
 
     // All three equal: nothing.
     r = tRotatedRect::FromThreePoints({1, 1}, {1, 1}, {1, 1});
