@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXRecord.h"
+#include "data/rvx/RVXSatelliteNumbers.h"
 
 #include <array>
 #include <cstddef>
@@ -14,29 +15,37 @@ class tRVXSatelliteListRecord final : public tRVXRecord
 {
 public:
     static constexpr std::uint16_t kType = 42;
-    static constexpr std::size_t kMaxCount = 12;
+    static constexpr std::size_t kMaxCount = tRVXSatelliteNumbers::kMaxCount;
 
     tRVXSatelliteListRecord() = default;
 
     /// Copies count numbers; false (record unchanged) for a count outside
     /// 0 to 12 or fewer numbers than the count.
-    [[nodiscard]] bool SetSatellites(int count, std::span<const std::int16_t> numbers);
+    [[nodiscard]] bool SetSatellites(int count, std::span<const std::int16_t> numbers)
+    {
+        return m_numbers.Set(count, numbers);
+    }
 
     /// The count, a signed byte as the record keeps it.
-    [[nodiscard]] std::int8_t GetCount() const { return m_count; }
+    [[nodiscard]] std::int8_t GetCount() const { return m_numbers.GetCount(); }
     /// Number slot i (0 to 11); slots beyond the count read as stored.
-    [[nodiscard]] std::int16_t GetSatellite(std::size_t i) const;
+    [[nodiscard]] std::int16_t GetSatellite(std::size_t i) const
+    {
+        return m_numbers.GetSatellite(i);
+    }
     /// All twelve slots.
-    [[nodiscard]] std::array<std::int16_t, kMaxCount> GetSlots() const;
+    [[nodiscard]] std::array<std::int16_t, kMaxCount> GetSlots() const
+    {
+        return m_numbers.GetSlots();
+    }
 
-    [[nodiscard]] std::int32_t GetBodySize() const override { return 2 * m_count; }
+    [[nodiscard]] std::int32_t GetBodySize() const override { return m_numbers.GetByteSize(); }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
     [[nodiscard]] std::uint16_t GetType() const override { return kType; }
     [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
-    [[nodiscard]] bool IsValid() const override;
+    [[nodiscard]] bool IsValid() const override { return m_numbers.IsValid(); }
 
 private:
-    std::int8_t m_count = 0;
-    std::array<std::uint8_t, 2 * kMaxCount> m_numbers{};  // little-endian, as on disk
+    tRVXSatelliteNumbers m_numbers;
 };

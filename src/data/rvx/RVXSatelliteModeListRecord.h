@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXRecord.h"
+#include "data/rvx/RVXSatelliteNumbers.h"
 
 #include <array>
 #include <cstddef>
@@ -15,7 +16,7 @@ class tRVXSatelliteModeListRecord final : public tRVXRecord
 {
 public:
     static constexpr std::uint16_t kType = 45;
-    static constexpr std::size_t kMaxCount = 12;
+    static constexpr std::size_t kMaxCount = tRVXSatelliteNumbers::kMaxCount;
 
     tRVXSatelliteModeListRecord() = default;
 
@@ -27,21 +28,26 @@ public:
 
     [[nodiscard]] std::uint8_t GetMode() const { return m_mode; }
     /// The count, a signed byte as the record keeps it.
-    [[nodiscard]] std::int8_t GetCount() const { return m_count; }
+    [[nodiscard]] std::int8_t GetCount() const { return m_numbers.GetCount(); }
     /// Number slot i (0 to 11); slots beyond the count read as stored.
-    [[nodiscard]] std::int16_t GetSatellite(std::size_t i) const;
+    [[nodiscard]] std::int16_t GetSatellite(std::size_t i) const
+    {
+        return m_numbers.GetSatellite(i);
+    }
     /// All twelve slots.
-    [[nodiscard]] std::array<std::int16_t, kMaxCount> GetSlots() const;
+    [[nodiscard]] std::array<std::int16_t, kMaxCount> GetSlots() const
+    {
+        return m_numbers.GetSlots();
+    }
 
-    [[nodiscard]] std::int32_t GetBodySize() const override { return 2 * m_count + 2; }
+    [[nodiscard]] std::int32_t GetBodySize() const override { return m_numbers.GetByteSize() + 2; }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
     [[nodiscard]] std::uint16_t GetType() const override { return kType; }
     [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
-    [[nodiscard]] bool IsValid() const override;
+    [[nodiscard]] bool IsValid() const override { return m_numbers.IsValid(); }
 
 private:
     std::uint8_t m_mode = 0;
-    std::int8_t m_count = 0;
-    std::array<std::uint8_t, 2 * kMaxCount> m_numbers{};  // little-endian, as on disk
+    tRVXSatelliteNumbers m_numbers;
 };
