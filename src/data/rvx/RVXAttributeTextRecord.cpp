@@ -14,13 +14,11 @@ constexpr std::int32_t kFixedPart = 10;
 
 bool tRVXAttributeTextRecord::Set(std::string_view code, double timeOffset, std::string_view text)
 {
-    if (text.size() > kMaxTextLength) {
+    if (!m_text.Set(text, kMaxTextLength)) {
         return false;
     }
     rvx::StoreCode(m_code.data(), code);
     m_timeOffset = static_cast<float>(timeOffset);
-    m_length = static_cast<std::uint16_t>(text.size());
-    m_text.assign(text);
     return true;
 }
 
@@ -29,36 +27,20 @@ std::string tRVXAttributeTextRecord::GetCode() const
     return rvx::CodeText(m_code.data());
 }
 
-std::string_view tRVXAttributeTextRecord::GetText() const
-{
-    return std::string_view(m_text).substr(0, rvx::TextLength(m_text));
-}
-
 std::int32_t tRVXAttributeTextRecord::GetBodySize() const
 {
-    return static_cast<std::int32_t>(rvx::TextLength(m_text)) + kFixedPart + 1;
+    return m_text.GetByteSize() + kFixedPart;
 }
 
 std::int32_t tRVXAttributeTextRecord::ReadBody(tRVXFile& file, std::int32_t length)
 {
-    // A body too short for its fixed part, or a length that claims more text
-    // than the body holds, would be read from the records that follow.
+    // A body too short for its fixed part would be read from the records
+    // that follow.
     if (length < kFixedPart) {
         return rvx::kStatusFileDisorder;
     }
-    std::uint16_t textLength = 0;
     if (file.Read(m_code.data(), m_code.size()) != m_code.size() || !file.ReadValue(m_timeOffset)
-        || !file.ReadValue(textLength)) {
-        return rvx::kStatusFileDisorder;
-    }
-    m_length = textLength;
-    if (textLength > length - kFixedPart) {
-        m_text.clear();
-        return rvx::kStatusFileDisorder;
-    }
-    m_text.assign(textLength, '\0');
-    if (file.Read(m_text.data(), textLength) != textLength) {
-        m_text.clear();
+        || !m_text.ReadLength(file) || !m_text.ReadCounted(file, length - kFixedPart)) {
         return rvx::kStatusFileDisorder;
     }
     return ReadEndState(file);
@@ -66,14 +48,8 @@ std::int32_t tRVXAttributeTextRecord::ReadBody(tRVXFile& file, std::int32_t leng
 
 std::int32_t tRVXAttributeTextRecord::WriteBody(tRVXFile& file)
 {
-    const std::size_t textLength = rvx::TextLength(m_text);
-    if (textLength > kMaxTextLength) {
-        return rvx::kStatusBodyWrite;
-    }
-    m_length = static_cast<std::uint16_t>(textLength);
-    if (!file.Write(m_code.data(), m_code.size()) || !file.WriteValue(m_timeOffset)
-        || !file.WriteValue(m_length) || !file.Write(m_text.data(), textLength)
-        || !file.WriteValue(std::uint8_t{0})) {
+    if (!m_text.PrepareWrite(kMaxTextLength) || !file.Write(m_code.data(), m_code.size())
+        || !file.WriteValue(m_timeOffset) || !m_text.WriteLength(file) || !m_text.WriteText(file)) {
         return rvx::kStatusBodyWrite;
     }
     return WriteEndState(file);
@@ -87,5 +63,5 @@ std::unique_ptr<tRVXRecord> tRVXAttributeTextRecord::Clone() const
 bool tRVXAttributeTextRecord::IsValid() const
 {
     return GetCode().size() == rvx::kCodeSize && std::isfinite(m_timeOffset)
-           && m_length == rvx::TextLength(m_text);
+           && m_text.MatchesStoredLength();
 }

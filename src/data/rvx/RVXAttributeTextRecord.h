@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXRecord.h"
+#include "data/rvx/RVXText.h"
 
 #include <array>
 #include <cstddef>
@@ -36,9 +37,9 @@ public:
     [[nodiscard]] std::string GetCode() const;
     [[nodiscard]] float GetTimeOffset() const { return m_timeOffset; }
     /// The text up to its first NUL.
-    [[nodiscard]] std::string_view GetText() const;
+    [[nodiscard]] std::string_view GetText() const { return m_text.GetText(); }
     /// The length as read from the file, or as last written or set.
-    [[nodiscard]] std::uint16_t GetStoredLength() const { return m_length; }
+    [[nodiscard]] std::uint16_t GetStoredLength() const { return m_text.GetStoredLength(); }
 
     [[nodiscard]] std::int32_t GetBodySize() const override;
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
@@ -50,6 +51,5 @@ public:
 private:
     std::array<std::uint8_t, 4> m_code{};
     float m_timeOffset = 0.0f;
-    std::uint16_t m_length = 0;
-    std::string m_text;  // as read: may hold a NUL before its end
+    tRVXText m_text;
 };

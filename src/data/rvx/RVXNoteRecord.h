@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXRecord.h"
+#include "data/rvx/RVXText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,12 @@ public:
     /// A copy of the text. A text longer than kMaxTextLength could be written
     /// but never read back: it is refused with false and the record is left
     /// unchanged.
-    [[nodiscard]] bool SetText(std::string_view text);
+    [[nodiscard]] bool SetText(std::string_view text) { return m_text.Set(text, kMaxTextLength); }
 
     /// The text up to its first NUL.
-    [[nodiscard]] std::string_view GetText() const;
+    [[nodiscard]] std::string_view GetText() const { return m_text.GetText(); }
 
-    [[nodiscard]] std::int32_t GetBodySize() const override;
+    [[nodiscard]] std::int32_t GetBodySize() const override { return m_text.GetByteSize(); }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
     [[nodiscard]] std::uint16_t GetType() const override { return kType; }
@@ -35,5 +36,5 @@ public:
     [[nodiscard]] bool IsValid() const override { return true; }
 
 private:
-    std::string m_text;  // as read: the stored NUL is read as part of it
+    tRVXText m_text;  // as read: the stored NUL is read as part of it
 };

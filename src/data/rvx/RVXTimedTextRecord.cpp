@@ -1,7 +1,6 @@
 #include "data/rvx/RVXTimedTextRecord.h"
 
 #include "data/rvx/RVXFile.h"
-#include "data/rvx/RVXRanges.h"
 
 #include <cmath>
 
@@ -14,45 +13,28 @@ constexpr std::int32_t kFixedPart = 8;
 
 bool tRVXTimedTextRecord::Set(double timeOffset, std::int16_t value, std::string_view text)
 {
-    if (text.size() > kMaxTextLength) {
+    if (!m_text.Set(text, kMaxTextLength)) {
         return false;
     }
     m_timeOffset = static_cast<float>(timeOffset);
     m_value = value;
-    m_length = static_cast<std::uint16_t>(text.size());
-    m_text.assign(text);
     return true;
-}
-
-std::string_view tRVXTimedTextRecord::GetText() const
-{
-    return std::string_view(m_text).substr(0, rvx::TextLength(m_text));
 }
 
 std::int32_t tRVXTimedTextRecord::GetBodySize() const
 {
-    return static_cast<std::int32_t>(rvx::TextLength(m_text)) + kFixedPart + 1;
+    return m_text.GetByteSize() + kFixedPart;
 }
 
 std::int32_t tRVXTimedTextRecord::ReadBody(tRVXFile& file, std::int32_t length)
 {
-    // A body too short for its fixed part, or a length that claims more text
-    // than the body holds, would be read from the records that follow.
+    // A body too short for its fixed part would be read from the records
+    // that follow.
     if (length < kFixedPart) {
         return rvx::kStatusFileDisorder;
     }
-    std::uint16_t textLength = 0;
-    if (!file.ReadValue(m_timeOffset) || !file.ReadValue(textLength) || !file.ReadValue(m_value)) {
-        return rvx::kStatusFileDisorder;
-    }
-    m_length = textLength;
-    if (textLength > length - kFixedPart) {
-        m_text.clear();
-        return rvx::kStatusFileDisorder;
-    }
-    m_text.assign(textLength, '\0');
-    if (file.Read(m_text.data(), textLength) != textLength) {
-        m_text.clear();
+    if (!file.ReadValue(m_timeOffset) || !m_text.ReadLength(file) || !file.ReadValue(m_value)
+        || !m_text.ReadCounted(file, length - kFixedPart)) {
         return rvx::kStatusFileDisorder;
     }
     return ReadEndState(file);
@@ -60,13 +42,8 @@ std::int32_t tRVXTimedTextRecord::ReadBody(tRVXFile& file, std::int32_t length)
 
 std::int32_t tRVXTimedTextRecord::WriteBody(tRVXFile& file)
 {
-    const std::size_t textLength = rvx::TextLength(m_text);
-    if (textLength > kMaxTextLength) {
-        return rvx::kStatusBodyWrite;
-    }
-    m_length = static_cast<std::uint16_t>(textLength);
-    if (!file.WriteValue(m_timeOffset) || !file.WriteValue(m_length) || !file.WriteValue(m_value)
-        || !file.Write(m_text.data(), textLength) || !file.WriteValue(std::uint8_t{0})) {
+    if (!m_text.PrepareWrite(kMaxTextLength) || !file.WriteValue(m_timeOffset)
+        || !m_text.WriteLength(file) || !file.WriteValue(m_value) || !m_text.WriteText(file)) {
         return rvx::kStatusBodyWrite;
     }
     return WriteEndState(file);
@@ -79,5 +56,5 @@ std::unique_ptr<tRVXRecord> tRVXTimedTextRecord::Clone() const
 
 bool tRVXTimedTextRecord::IsValid() const
 {
-    return std::isfinite(m_timeOffset) && m_length == rvx::TextLength(m_text);
+    return std::isfinite(m_timeOffset) && m_text.MatchesStoredLength();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXRecord.h"
+#include "data/rvx/RVXText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,9 @@ public:
     [[nodiscard]] float GetTimeOffset() const { return m_timeOffset; }
     [[nodiscard]] std::int16_t GetValue() const { return m_value; }
     /// The text up to its first NUL.
-    [[nodiscard]] std::string_view GetText() const;
+    [[nodiscard]] std::string_view GetText() const { return m_text.GetText(); }
     /// The length as read from the file, or as last written or set.
-    [[nodiscard]] std::uint16_t GetStoredLength() const { return m_length; }
+    [[nodiscard]] std::uint16_t GetStoredLength() const { return m_text.GetStoredLength(); }
 
     [[nodiscard]] std::int32_t GetBodySize() const override;
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
@@ -41,7 +42,6 @@ public:
 
 private:
     float m_timeOffset = 0.0f;
-    std::uint16_t m_length = 0;
     std::int16_t m_value = 0;
-    std::string m_text;  // as read: may hold a NUL before its end
+    tRVXText m_text;
 };
