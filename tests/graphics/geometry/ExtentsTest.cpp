@@ -218,6 +218,30 @@ TEST(RotatedRect, IntersectionChoosesItsTestByAngle)
         const tRotatedRect r(0.0, 0.0, 10.0, 0.1, c.degrees * kOneDegree, false);
         EXPECT_EQ(r.IntersectsExtents(c.box), c.intersects);
     }
+
+    // The same near every quarter turn: a small box off the rectangle (at
+    // (1, 0.45) in its frame when turned ahead, (1, −0.35) when turned back)
+    // but inside its bounding extents is hit only when the bounding extents
+    // decide. 3π/2 is not one of the shortcuts.
+    struct Turn
+    {
+        double base;
+        bool shortcut;
+    };
+    for (const Turn turn : {Turn{90, true}, Turn{180, true}, Turn{270, false}, Turn{360, true}}) {
+        for (const double offset : {-6.0, -3.0, 3.0, 6.0}) {
+            const double degrees = turn.base + offset;
+            SCOPED_TRACE(degrees);
+            const double angle = degrees * kOneDegree;
+            const tRotatedRect r(0.0, 0.0, 10.0, 0.1, angle, false);
+            const double off = offset > 0.0 ? 0.45 : -0.35;
+            const double x = std::cos(angle) - off * std::sin(angle);
+            const double y = std::sin(angle) + off * std::cos(angle);
+            const tExtents box = Box(x - 0.01, y - 0.01, x + 0.01, y + 0.01);
+            ASSERT_TRUE(r.BoundingExtents(0).Intersects(box));
+            EXPECT_EQ(r.IntersectsExtents(box), turn.shortcut && std::fabs(offset) < 5.0);
+        }
+    }
 }
 
 TEST(RotatedRect, SegmentTests)

@@ -171,6 +171,68 @@ TEST(ViewTransform, ProductsAndInversesFollowEverySetter)
                 1e-6);
 }
 
+TEST(ViewTransform, EachSetterRebuildsItsProductsAndDropsTheCaches)
+{
+    // Matrices with every element in play, and a second one for each slot.
+    const auto make = [](double scale, double angle, double dx, double dy) {
+        tMatrix m;
+        m.Scale(scale, -1.5 * scale, 1.0);
+        m.Rotate(angle);
+        m.Translate(dx, dy, 0.0);
+        return m;
+    };
+    const tMatrix world = make(2.0, 0.1, 100.0, 200.0);
+    const tMatrix view = make(0.001, 0.2, -0.5, 0.25);
+    const tMatrix device = make(3000.0, 0.0, 10.0, 600.0);
+    const tMatrix replacement = make(0.5, -0.7, 3.0, -4.0);
+
+    const auto expectInverse = [](const tMatrix& inverse, const tMatrix& forward) {
+        const QPointF p = forward.TransformPoint(1.5, -2.5);
+        ExpectPoint(inverse.TransformPoint(p.x(), p.y()), 1.5, -2.5, 1e-6);
+    };
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        tViewTransform transform;
+        transform.SetWorld(world);
+        transform.SetView(view);
+        transform.SetDevice(device);
+        // Fill every cache before the change.
+        (void)transform.GetInverseWorld();
+        (void)transform.GetInverseDevice();
+        (void)transform.GetInverseViewDevice();
+        (void)transform.GetInverseFull();
+        (void)transform.GetAngle();
+
+        tMatrix w = world;
+        tMatrix v = view;
+        tMatrix d = device;
+        switch (slot) {
+        case 0:
+            w = replacement;
+            transform.SetWorld(w);
+            break;
+        case 1:
+            v = replacement;
+            transform.SetView(v);
+            break;
+        default:
+            d = replacement;
+            transform.SetDevice(d);
+            break;
+        }
+        EXPECT_EQ(transform.GetWorldView(), w.Compose(v));
+        EXPECT_EQ(transform.GetFull(), w.Compose(v).Compose(d));
+        EXPECT_EQ(transform.GetViewDevice(), v.Compose(d));
+        expectInverse(transform.GetInverseWorld(), w);
+        expectInverse(transform.GetInverseDevice(), d);
+        expectInverse(transform.GetInverseViewDevice(), v.Compose(d));
+        expectInverse(transform.GetInverseFull(), w.Compose(v).Compose(d));
+        const QPointF a = w.Compose(v).TransformPoint(0.0, 0.0);
+        const QPointF b = w.Compose(v).TransformPoint(1.0, 0.0);
+        EXPECT_NEAR(transform.GetAngle(), std::atan2(b.y() - a.y(), b.x() - a.x()), 1e-9);
+    }
+}
+
 TEST(ViewTransform, DeviceMatrixFromTheResolution)
 {
     QImage image(200, 100, QImage::Format_RGB32);
