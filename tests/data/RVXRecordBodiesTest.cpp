@@ -5,6 +5,7 @@
 #include "data/rvx/RVXRecordFactory.h"
 #include "data/rvx/RVXStatus.h"
 #include "support/RvxBytes.h"
+#include "support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 namespace {
 
 using velmor::test::Bytes;
+using velmor::test::ReadFrom;
 using velmor::test::RvxBody;
+using velmor::test::Written;
 
 struct FixedType
 {
@@ -44,19 +47,6 @@ Bytes Pattern(std::uint16_t type, std::size_t size)
         bytes[i] = static_cast<std::uint8_t>(i * 37 + type + 1);
     }
     return bytes;
-}
-
-Bytes Written(tRVXRecord& record, std::int32_t& status)
-{
-    tRVXMemoryFile file;
-    status = record.WriteBody(file);
-    return file.GetBytes();
-}
-
-std::int32_t ReadFrom(tRVXRecord& record, const Bytes& bytes, std::int32_t length)
-{
-    tRVXMemoryFile file(bytes);
-    return record.ReadBody(file, length);
 }
 
 TEST(RVXRecordBodies, FixedBodiesPassThroughByteForByte)

@@ -8,6 +8,7 @@
 #include "data/rvx/RVXTimedTextRecord.h"
 #include "data/rvx/RVXValueTextRecord.h"
 #include "support/RvxBytes.h"
+#include "support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ namespace {
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
 using velmor::test::RvxBytes;
-
-Bytes Written(tRVXRecord& record, std::int32_t& status)
-{
-    tRVXMemoryFile file;
-    status = record.WriteBody(file);
-    return file.GetBytes();
-}
+using velmor::test::Written;
 
 // Keeps a clone of every record that a file yields.
 class tCollectingReader : public tRVXRecordReader

@@ -10,6 +10,7 @@
 #include "data/rvx/RVXStatisticsRecord.h"
 #include "data/rvx/RVXStatus.h"
 #include "support/RvxBytes.h"
+#include "support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ namespace {
 
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
-
-Bytes Written(tRVXRecord& record, std::int32_t& status)
-{
-    tRVXMemoryFile file;
-    status = record.WriteBody(file);
-    return file.GetBytes();
-}
+using velmor::test::Written;
 
 template <typename TRecord>
 Bytes BodyOf(const TRecord& record)
