@@ -55,11 +55,6 @@ std::int32_t tRVXAttributeTextRecord::WriteBody(tRVXFile& file)
     return WriteEndState(file);
 }
 
-std::unique_ptr<tRVXRecord> tRVXAttributeTextRecord::Clone() const
-{
-    return std::make_unique<tRVXAttributeTextRecord>(*this);
-}
-
 bool tRVXAttributeTextRecord::IsValid() const
 {
     return GetCode().size() == rvx::kCodeSize && std::isfinite(m_timeOffset)

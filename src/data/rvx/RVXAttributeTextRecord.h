@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXText.h"
+#include "data/rvx/VariableRVXRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -18,10 +18,9 @@
 /// The NUL on disk is left unread; the reader skips it. A text read from a
 /// file may hold a NUL before its stored length: such a record is not valid,
 /// and writing it stores the shorter length.
-class tRVXAttributeTextRecord final : public tRVXRecord
+class tRVXAttributeTextRecord final : public tVariableRVXRecord<tRVXAttributeTextRecord, 249>
 {
 public:
-    static constexpr std::uint16_t kType = 249;
     /// The longest text whose body (text + 11 bytes) a reader accepts.
     static constexpr std::size_t kMaxTextLength = 245;
 
@@ -44,8 +43,6 @@ public:
     [[nodiscard]] std::int32_t GetBodySize() const override;
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
-    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
-    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
     [[nodiscard]] bool IsValid() const override;
 
 private:

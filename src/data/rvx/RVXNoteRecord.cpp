@@ -17,8 +17,3 @@ std::int32_t tRVXNoteRecord::WriteBody(tRVXFile& file)
     }
     return WriteEndState(file);
 }
-
-std::unique_ptr<tRVXRecord> tRVXNoteRecord::Clone() const
-{
-    return std::make_unique<tRVXNoteRecord>(*this);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXText.h"
+#include "data/rvx/VariableRVXRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +11,9 @@
 
 /// Type 250: a free text. The body is the text and its NUL, nothing else;
 /// the reader makes notes of most texts and other entries of some.
-class tRVXNoteRecord final : public tRVXRecord
+class tRVXNoteRecord final : public tVariableRVXRecord<tRVXNoteRecord, 250>
 {
 public:
-    static constexpr std::uint16_t kType = 250;
     /// The longest text whose body (text + NUL) a reader accepts.
     static constexpr std::size_t kMaxTextLength = 255;
 
@@ -31,8 +30,6 @@ public:
     [[nodiscard]] std::int32_t GetBodySize() const override { return m_text.GetByteSize(); }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
-    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
-    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
     [[nodiscard]] bool IsValid() const override { return true; }
 
 private:

@@ -20,8 +20,3 @@ std::int32_t tRVXSatelliteListRecord::WriteBody(tRVXFile& file)
     }
     return WriteEndState(file);
 }
-
-std::unique_ptr<tRVXRecord> tRVXSatelliteListRecord::Clone() const
-{
-    return std::make_unique<tRVXSatelliteListRecord>(*this);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXSatelliteNumbers.h"
+#include "data/rvx/VariableRVXRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -11,10 +11,9 @@
 
 /// Type 42: the satellites in use, up to twelve 16-bit satellite numbers.
 /// The count is not stored: it is the body length / 2.
-class tRVXSatelliteListRecord final : public tRVXRecord
+class tRVXSatelliteListRecord final : public tVariableRVXRecord<tRVXSatelliteListRecord, 42>
 {
 public:
-    static constexpr std::uint16_t kType = 42;
     static constexpr std::size_t kMaxCount = tRVXSatelliteNumbers::kMaxCount;
 
     tRVXSatelliteListRecord() = default;
@@ -42,8 +41,6 @@ public:
     [[nodiscard]] std::int32_t GetBodySize() const override { return m_numbers.GetByteSize(); }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
-    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
-    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
     [[nodiscard]] bool IsValid() const override { return m_numbers.IsValid(); }
 
 private:

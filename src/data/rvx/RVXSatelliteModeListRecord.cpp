@@ -45,8 +45,3 @@ std::int32_t tRVXSatelliteModeListRecord::WriteBody(tRVXFile& file)
     }
     return WriteEndState(file);
 }
-
-std::unique_ptr<tRVXRecord> tRVXSatelliteModeListRecord::Clone() const
-{
-    return std::make_unique<tRVXSatelliteModeListRecord>(*this);
-}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXSatelliteNumbers.h"
+#include "data/rvx/VariableRVXRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -12,10 +12,9 @@
 /// Type 45: the satellites in use with a mode byte. Body: the mode byte, a
 /// byte written 0 and ignored on reading, up to twelve 16-bit satellite
 /// numbers. The count is (body length - 2) / 2.
-class tRVXSatelliteModeListRecord final : public tRVXRecord
+class tRVXSatelliteModeListRecord final : public tVariableRVXRecord<tRVXSatelliteModeListRecord, 45>
 {
 public:
-    static constexpr std::uint16_t kType = 45;
     static constexpr std::size_t kMaxCount = tRVXSatelliteNumbers::kMaxCount;
 
     tRVXSatelliteModeListRecord() = default;
@@ -43,8 +42,6 @@ public:
     [[nodiscard]] std::int32_t GetBodySize() const override { return m_numbers.GetByteSize() + 2; }
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
-    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
-    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
     [[nodiscard]] bool IsValid() const override { return m_numbers.IsValid(); }
 
 private:

@@ -49,11 +49,6 @@ std::int32_t tRVXTimedTextRecord::WriteBody(tRVXFile& file)
     return WriteEndState(file);
 }
 
-std::unique_ptr<tRVXRecord> tRVXTimedTextRecord::Clone() const
-{
-    return std::make_unique<tRVXTimedTextRecord>(*this);
-}
-
 bool tRVXTimedTextRecord::IsValid() const
 {
     return std::isfinite(m_timeOffset) && m_text.MatchesStoredLength();

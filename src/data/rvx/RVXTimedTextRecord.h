@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXText.h"
+#include "data/rvx/VariableRVXRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +12,9 @@
 /// Type 253: a text with a 16-bit value and a time offset. Body: time offset
 /// (float), text length (uint16), value (int16), the text and its NUL. The
 /// NUL on disk is left unread; the reader skips it.
-class tRVXTimedTextRecord final : public tRVXRecord
+class tRVXTimedTextRecord final : public tVariableRVXRecord<tRVXTimedTextRecord, 253>
 {
 public:
-    static constexpr std::uint16_t kType = 253;
     /// The longest text whose body (text + 9 bytes) a reader accepts.
     static constexpr std::size_t kMaxTextLength = 247;
 
@@ -36,8 +35,6 @@ public:
     [[nodiscard]] std::int32_t GetBodySize() const override;
     [[nodiscard]] std::int32_t ReadBody(tRVXFile& file, std::int32_t length) override;
     [[nodiscard]] std::int32_t WriteBody(tRVXFile& file) override;
-    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
-    [[nodiscard]] std::unique_ptr<tRVXRecord> Clone() const override;
     [[nodiscard]] bool IsValid() const override;
 
 private:
