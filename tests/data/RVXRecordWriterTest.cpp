@@ -120,29 +120,47 @@ TEST(RVXRecordWriter, RefusesWhatItCannotWrite)
 
 TEST(RVXRecordWriter, RewriteFirstRecordReplacesItInPlace)
 {
-    tRVXMemoryFile file;
-    tRVXRecordWriter writer(file);
-    tRVXFileHeaderRecord header;
-    ASSERT_EQ(writer.WriteRecord(&header, false), 0);
-    auto second = Raw(300, {5, 6});
-    ASSERT_EQ(writer.WriteRecord(second.get(), false), 0);
-    const std::int64_t end = file.GetPosition();
+    // The writer's first record is the file's first (trailer word 0) or
+    // follows existing records (a real trailer word, or the file would end
+    // there for every reader).
+    struct Case
+    {
+        const char* name;
+        Bytes existing;
+    };
+    const Case cases[] = {
+        {"at the start of the file", {}},
+        {"after existing records", RvxBytes().Record(255, Zeros(168)).Record(1000, Bytes{9}).Get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tRVXMemoryFile file(c.existing);
+        ASSERT_TRUE(file.Seek(static_cast<std::int64_t>(c.existing.size())));
+        tRVXRecordWriter writer(file);
+        tRVXFileHeaderRecord header;
+        ASSERT_EQ(writer.WriteRecord(&header, false), 0);
+        auto second = Raw(300, {5, 6});
+        ASSERT_EQ(writer.WriteRecord(second.get(), false), 0);
+        const std::int64_t end = file.GetPosition();
 
-    header.SetPositionCount(42);
-    EXPECT_EQ(writer.RewriteFirstRecord(&header), 0);
-    EXPECT_EQ(file.GetPosition(), end);
-    EXPECT_EQ(writer.GetRecordCount(), 1);
+        header.SetPositionCount(42);
+        EXPECT_EQ(writer.RewriteFirstRecord(&header), 0);
+        EXPECT_EQ(file.GetPosition(), end);
+        EXPECT_EQ(writer.GetRecordCount(), 1);
 
-    // Records written after the rewrite carry real trailer words.
-    auto third = Raw(301, {7});
-    ASSERT_EQ(writer.WriteRecord(third.get(), false), 0);
+        // Records written after the rewrite carry real trailer words.
+        auto third = Raw(301, {7});
+        ASSERT_EQ(writer.WriteRecord(third.get(), false), 0);
 
-    const Bytes expected = RvxBytes()
-                               .Record(255, RvxBody(168).U16(94, 42).U32(134, 42))
-                               .Record(300, Bytes{5, 6})
-                               .Record(301, Bytes{7})
-                               .Get();
-    EXPECT_EQ(file.GetBytes(), expected);
+        RvxBytes expected;
+        if (!c.existing.empty()) {
+            expected.Record(255, Zeros(168)).Record(1000, Bytes{9});
+        }
+        expected.Record(255, RvxBody(168).U16(94, 42).U32(134, 42))
+            .Record(300, Bytes{5, 6})
+            .Record(301, Bytes{7});
+        EXPECT_EQ(file.GetBytes(), expected.Get());
+    }
 }
 
 TEST(RVXRecordWriter, RecordsPassThroughAReadAndAWriteUnchanged)

@@ -77,12 +77,15 @@ std::int32_t tRVXRecordWriter::RewriteFirstRecord(tRVXRecord* record)
     if (!m_file->Seek(m_startPosition)) {
         return rvx::kStatusBodyWrite;
     }
+    // The zero trailer belongs to the first record of the file only: a
+    // writer that appended after existing records rewrites its own first
+    // record with a real trailer word, or the file would end there for
+    // every reader.
     const std::int32_t saved = m_recordCount;
-    m_recordCount = 0;
+    const std::int32_t before = m_startPosition == 0 ? 0 : 1;
+    m_recordCount = before;
     const std::int32_t status = WriteRecord(record, false);
-    if (m_recordCount == 0) {
-        m_recordCount = saved;
-    }
+    m_recordCount = m_recordCount == before ? saved : 1;
     if (!m_file->Seek(position)) {
         return rvx::kStatusBodyWrite;
     }

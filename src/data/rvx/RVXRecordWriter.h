@@ -33,8 +33,10 @@ public:
     /// status of the body's write (the trailer is then not written).
     [[nodiscard]] virtual std::int32_t WriteRecord(tRVXRecord* record, bool flag);
 
-    /// Replaces the first record in place by one of the same body size, with
-    /// the trailer word 0, and comes back to the position it had.
+    /// Replaces the first record this writer wrote, in place, by one of the
+    /// same body size, and comes back to the position it had. At the start
+    /// of the file the record carries the trailer word 0; after existing
+    /// records, a real one.
     [[nodiscard]] virtual std::int32_t RewriteFirstRecord(tRVXRecord* record);
 
     [[nodiscard]] std::int32_t GetRecordCount() const { return m_recordCount; }
