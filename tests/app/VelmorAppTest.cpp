@@ -1,4 +1,5 @@
 #include "comui/app/Registry.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/app/VelmorApp.h"
@@ -10,8 +11,10 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -192,6 +195,45 @@ TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
     }
     EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 900);
     registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
+}
+
+TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)
+{
+    const QString path = plat::RegistryStore::DefaultPath(plat::RegistryRoot::CurrentUser);
+    {
+        // Half a store: what a crash in the middle of an old-style write leaves.
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("garbage\n");
+    }
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        EXPECT_TRUE(app.InitInstance({}));
+        // The defaults hold.
+        EXPECT_EQ(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize(), 500);
+        (void)app.ExitInstance();
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().front().text.contains(path));
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
+    // The damaged file was kept aside, and the store written anew at exit.
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+    // The next start says where the damaged file was kept; the one after it
+    // is quiet.
+    for (const std::size_t expected : {1u, 0u}) {
+        plat::MessageBoxRecorder again;
+        {
+            tTestApp app;
+            EXPECT_TRUE(app.InitInstance({}));
+            (void)app.ExitInstance();
+        }
+        ASSERT_EQ(again.Boxes().size(), expected);
+        if (expected != 0) {
+            EXPECT_TRUE(again.Boxes().front().text.contains(QStringLiteral(".damaged")));
+        }
+    }
 }
 
 TEST(VelmorApp, AMissingWaypointFileOnTheCommandLineIsReported)

@@ -132,6 +132,12 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
+    // A damaged settings file was set aside and the settings started from
+    // their defaults: the user hears of it once, and start-up goes on.
+    if (const QStringList problems = m_registry->TakeWarnings(); !problems.isEmpty()) {
+        (void)CMessage::Warning(problems.join(u'\n'), GetMessageOwner()).Show();
+    }
+
     // 9. The configuration folder must take files.
     TestConfigurationFolder();
 
