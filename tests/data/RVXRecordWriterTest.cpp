@@ -116,6 +116,22 @@ TEST(RVXRecordWriter, RefusesWhatItCannotWrite)
         EXPECT_EQ(writer.WriteRecord(record.get(), false), 0);
         EXPECT_EQ(file.GetBytes(), RvxBytes().Record(300, Bytes{1}).Get());
     }
+    {
+        SCOPED_TRACE("first record rewritten with another body size");
+        tRVXMemoryFile file;
+        tRVXRecordWriter writer(file);
+        auto first = Raw(300, {1, 2});
+        ASSERT_EQ(writer.WriteRecord(first.get(), false), 0);
+        ASSERT_EQ(writer.WriteRecord(record.get(), false), 0);
+        const Bytes written = file.GetBytes();
+        for (const Bytes& body : {Bytes{1}, Bytes{1, 2, 3}}) {
+            auto other = Raw(301, body);
+            EXPECT_EQ(writer.RewriteFirstRecord(other.get()), rvx::kStatusBadRecord);
+        }
+        EXPECT_EQ(file.GetBytes(), written);
+        EXPECT_EQ(file.GetPosition(), static_cast<std::int64_t>(written.size()));
+        EXPECT_EQ(writer.GetRecordCount(), 2);
+    }
 }
 
 TEST(RVXRecordWriter, RewriteFirstRecordReplacesItInPlace)

@@ -40,6 +40,9 @@ std::int32_t tRVXRecordWriter::WriteRecord(tRVXRecord* record, bool flag)
         return rvx::kStatusBodyTooLong;
     }
 
+    if (m_firstBodySize < 0) {
+        m_firstBodySize = bodySize;
+    }
     ++m_recordCount;
     std::uint16_t type = record->GetType();
     if (const auto* raw = dynamic_cast<const tRawRVXRecord*>(record)) {
@@ -71,6 +74,11 @@ std::int32_t tRVXRecordWriter::RewriteFirstRecord(tRVXRecord* record)
         return rvx::kStatusWriterNotOpen;
     }
     if (record == nullptr) {
+        return rvx::kStatusBadRecord;
+    }
+    // A record of another size would overwrite the records after the first
+    // or leave bytes of the old one behind.
+    if (m_firstBodySize >= 0 && record->GetBodySize() != m_firstBodySize) {
         return rvx::kStatusBadRecord;
     }
     const std::int64_t position = m_file->GetPosition();

@@ -36,7 +36,8 @@ public:
     /// Replaces the first record this writer wrote, in place, by one of the
     /// same body size, and comes back to the position it had. At the start
     /// of the file the record carries the trailer word 0; after existing
-    /// records, a real one.
+    /// records, a real one. A record of another body size than the first
+    /// one written is refused with kStatusBadRecord and nothing is written.
     [[nodiscard]] virtual std::int32_t RewriteFirstRecord(tRVXRecord* record);
 
     [[nodiscard]] std::int32_t GetRecordCount() const { return m_recordCount; }
@@ -48,4 +49,5 @@ private:
     std::unique_ptr<tRVXFile> m_ownedFile;
     std::int32_t m_recordCount = 0;
     std::int64_t m_startPosition = 0;
+    std::int32_t m_firstBodySize = -1;  // of the first record written, -1 before it
 };
