@@ -3,21 +3,15 @@
 #include "comui/files/Path.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
-/// The entry of a folder whose name equals name without regard to case, or
+/// The file of a folder whose name equals name without regard to case, or
 /// an empty text.
 QString FindNoCase(const QDir& dir, const QString& name)
 {
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            return dir.filePath(entry);
-        }
-    }
-    return {};
+    const QString path = CtPath::ResolveCase(dir.filePath(name));
+    return CtPath::FileExists(path) ? path : QString();
 }
 
 /// Files of the folder whose names end in suffix, without regard to case.
