@@ -27,15 +27,20 @@ double Longitude(int i)
     return (static_cast<double>(i % 360'000) / 1000.0 - 179.9995) * std::numbers::pi / 180.0;
 }
 
+/// Both fields in one angle form, with decimals to about a millimetre.
+void SetAngleForm(CtAngleField& latitude, CtAngleField& longitude, int form)
+{
+    for (CtAngleField* field : {&latitude, &longitude}) {
+        field->SetAngleFormat(form);
+        field->SetDecimals(5 + 2 * form);
+    }
+}
+
 void FormatCoordinates(benchmark::State& state)
 {
     CtLatitudeField latitude;
     CtLongitudeField longitude;
-    for (CtAngleField* field :
-         {static_cast<CtAngleField*>(&latitude), static_cast<CtAngleField*>(&longitude)}) {
-        field->SetAngleFormat(static_cast<int>(state.range(0)));
-        field->SetDecimals(5 + 2 * static_cast<int>(state.range(0)));
-    }
+    SetAngleForm(latitude, longitude, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i) {
             QString lat = latitude.FormatValue(Latitude(i));
@@ -52,11 +57,7 @@ void ParseCoordinates(benchmark::State& state)
 {
     CtLatitudeField latitude;
     CtLongitudeField longitude;
-    for (CtAngleField* field :
-         {static_cast<CtAngleField*>(&latitude), static_cast<CtAngleField*>(&longitude)}) {
-        field->SetAngleFormat(static_cast<int>(state.range(0)));
-        field->SetDecimals(5 + 2 * static_cast<int>(state.range(0)));
-    }
+    SetAngleForm(latitude, longitude, static_cast<int>(state.range(0)));
     std::vector<QString> texts;
     texts.reserve(2 * kCount);
     for (int i = 0; i < kCount; ++i) {
