@@ -27,7 +27,7 @@ double Longitude(int i)
     return (static_cast<double>(i % 360'000) / 1000.0 - 179.9995) * std::numbers::pi / 180.0;
 }
 
-/// Both fields in one angle form, with decimals to about a millimetre.
+/// Both fields in one angle form, with more decimals for the finer forms.
 void SetAngleForm(CtAngleField& latitude, CtAngleField& longitude, int form)
 {
     for (CtAngleField* field : {&latitude, &longitude}) {
