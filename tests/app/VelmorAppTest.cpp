@@ -46,10 +46,12 @@ protected:
     {
         return m_fail != Fail::ComponentServices && CVelmorApp::InitComponentServices();
     }
-    QString LoadSettings() override
+    tOptionalString LoadSettings() override
     {
-        const QString loaded = CVelmorApp::LoadSettings();
-        return m_fail == Fail::Settings ? QStringLiteral("The units could not be read.") : loaded;
+        const tOptionalString loaded = CVelmorApp::LoadSettings();
+        return m_fail == Fail::Settings
+                   ? tOptionalString(QStringLiteral("The units could not be read."))
+                   : loaded;
     }
     bool OpenCoordSysStore(QString& errorText) override
     {
@@ -89,7 +91,9 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         EXPECT_EQ(app.GetMainFrame()->windowTitle(), LoadResString(5050));
         EXPECT_FALSE(LoadResString(5050).isEmpty());
         EXPECT_EQ(app.GetMessageOwner(), app.GetMainFrame());
-        EXPECT_EQ(&GetCommonSettings(), GetAppServices().settings);
+        // The settings are rooted below the product family's key.
+        EXPECT_EQ(GetRegistry().GetBasePath(), QStringLiteral("SOFTWARE\\Korvane\\Wendelmoor"));
+        EXPECT_TRUE(GetCommonSettings().GetProgramSettings().GetSaveSettings());
         EXPECT_FALSE(app.GetVersionText().isEmpty());
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(GetAppServices().settings, nullptr);

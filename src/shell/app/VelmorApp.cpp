@@ -27,8 +27,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cassert>
-
 namespace {
 
 const QString kLockName = QStringLiteral("Wendelmoor Velmor V2 Main Program Lock");
@@ -41,8 +39,6 @@ constexpr const char* kOwnStrings =
     "100\tVelmor could not start the window system's services it needs.\n"
     "101\tThe resource libraries of Velmor could not be loaded. "
     "Install the program again to repair it.\n";
-
-CVelmorApp* s_app = nullptr;
 
 /// Puts the program's own string table in place as the program's resource
 /// texts, until (and unless) its resource library replaces it.
@@ -65,8 +61,6 @@ CVelmorApp::CVelmorApp()
     : m_resourceModules(std::make_unique<CtResourceModules>())
     , m_singleInstance(std::make_unique<CtSingleInstance>(kLockName, GetBroadcastMessage()))
 {
-    assert(s_app == nullptr);
-    s_app = this;
     InstallOwnStrings();
 }
 
@@ -84,17 +78,11 @@ CVelmorApp::~CVelmorApp()
     m_coordSysStore.reset();
     m_registry.reset();
     m_tiffHandlers.reset();
-    s_app = nullptr;
-}
-
-CVelmorApp* CVelmorApp::Get()
-{
-    return s_app;
 }
 
 QWidget* CVelmorApp::GetMessageOwner() const
 {
-    return m_messageOwner.data();
+    return qobject_cast<QWidget*>(GetAppServices().messageOwner);
 }
 
 bool CVelmorApp::InitInstance(const QStringList& arguments)
@@ -120,15 +108,15 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    // 6. Registry root and the framework's profile.
+    // 6. Registry root.
     SetRegistryRoot();
 
     // 7. Services.
     CreateServices();
 
     // 8. Settings.
-    if (const QString error = LoadSettings(); !error.isEmpty()) {
-        (void)CMessage::Error(error, GetMessageOwner()).Show();
+    if (const tOptionalString error = LoadSettings(); error.IsSet()) {
+        (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
         return false;
     }
 
@@ -177,7 +165,6 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
 
     // 21, 22. The frame is shown and owns the messages from here on.
     m_mainFrame->show();
-    m_messageOwner = m_mainFrame.get();
     GetAppServices().messageOwner = m_mainFrame.get();
 
     // 23. The file of the command line.
@@ -225,16 +212,17 @@ int CVelmorApp::DoMessageBox(const QString& text, unsigned type)
 
     // The box is modal over the whole program: the other top-level windows
     // are disabled while it is up and enabled again afterwards.
+    QWidget* const owner = GetMessageOwner();
     QList<QWidget*> disabled;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window != m_messageOwner && window->isVisible() && window->isEnabled()) {
+            if (window != owner && window->isVisible() && window->isEnabled()) {
                 window->setEnabled(false);
                 disabled << window;
             }
         }
     }
-    const int button = plat::MessageBox(m_messageOwner.data(), text, caption, type);
+    const int button = plat::MessageBox(owner, text, caption, type);
     for (QWidget* window : disabled) {
         window->setEnabled(true);
     }
@@ -257,13 +245,9 @@ bool CVelmorApp::LoadResourceLibraries()
                                       QStringLiteral("WDComRes.dll"));
 }
 
-QString CVelmorApp::LoadSettings()
+tOptionalString CVelmorApp::LoadSettings()
 {
-    const tOptionalString result = m_settings->LoadAll();
-    if (result.IsSet()) {
-        return result.GetText().isEmpty() ? QStringLiteral(" ") : result.GetText();
-    }
-    return {};
+    return m_settings->LoadAll();
 }
 
 bool CVelmorApp::OpenCoordSysStore(QString& errorText)
@@ -297,9 +281,6 @@ void CVelmorApp::SetRegistryRoot()
 {
     m_registry = std::make_unique<CtRegistry>(QStringLiteral("Wendelmoor"), QString());
     GetAppServices().registry = m_registry.get();
-    // The framework's own profile lives under "Main Program" of the
-    // program's key, while the application keeps its name.
-    m_profileKey = QStringLiteral("Software\\Korvane\\Wendelmoor\\Velmor\\Main Program");
 }
 
 void CVelmorApp::CreateServices()
@@ -353,7 +334,7 @@ void CVelmorApp::OpenCommandLineFile()
 
 void CVelmorApp::ShowStopBox(int stringId)
 {
-    (void)plat::MessageBox(m_messageOwner.data(), LoadResString(stringId),
+    (void)plat::MessageBox(GetMessageOwner(), LoadResString(stringId),
                            QCoreApplication::applicationName(),
                            plat::MB_OK | plat::MB_ICONSTOP | plat::MB_TASKMODAL);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shell/app/VelmorCommandLineInfo.h"
+#include "shell/common/OptionalString.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -41,9 +41,6 @@ public:
     CVelmorApp(const CVelmorApp&) = delete;
     CVelmorApp& operator=(const CVelmorApp&) = delete;
 
-    /// The application object while one exists, else null.
-    [[nodiscard]] static CVelmorApp* Get();
-
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).
     [[nodiscard]] bool InitInstance(const QStringList& arguments);
@@ -58,9 +55,6 @@ public:
     int DoMessageBox(const QString& text, unsigned type);
 
     [[nodiscard]] const QString& GetVersionText() const { return m_versionText; }
-    /// The registry path of the framework's profile, under which the bar
-    /// state lives: "Main Program" below the program's key "Velmor".
-    [[nodiscard]] const QString& GetProfileKey() const { return m_profileKey; }
     [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
     [[nodiscard]] QWidget* GetMessageOwner() const;
@@ -74,7 +68,7 @@ protected:
     /// Loads the program's and the shared library's resource libraries.
     [[nodiscard]] virtual bool LoadResourceLibraries();
     /// Loads every settings group; a set result is the text for the user.
-    [[nodiscard]] virtual QString LoadSettings();
+    [[nodiscard]] virtual tOptionalString LoadSettings();
     /// Opens the coordinate-system store; false with the text for the user.
     [[nodiscard]] virtual bool OpenCoordSysStore(QString& errorText);
     /// Makes the current coordinate system from the settings.
@@ -102,8 +96,6 @@ private:
     std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;  // installed while the frame lives
 
-    QPointer<QWidget> m_messageOwner;
     QString m_versionText;
-    QString m_profileKey;
     CVelmorCommandLineInfo m_commandLine;
 };
