@@ -61,9 +61,7 @@ function(velmor_add_library target)
         endif()
     endforeach()
     if(NOT sources)
-        # A folder whose code has not arrived yet still gives a target, so that
-        # the folders above it can link to it.
-        set(sources "${PROJECT_SOURCE_DIR}/cmake/Empty.cpp")
+        message(FATAL_ERROR "${target}: ${CMAKE_CURRENT_SOURCE_DIR} holds no sources yet")
     endif()
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

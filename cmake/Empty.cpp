@@ -1,1 +1,0 @@
-// Placeholder source of a library whose folder has no code yet.
