@@ -19,7 +19,6 @@ public:
     explicit tResult(QString message)
         : m_message(std::move(message))
         , m_code(kEFail)
-        , m_error(true)
     {}
 
     /// An error exactly when the code is not 0; a text given with code 0 is
@@ -27,7 +26,6 @@ public:
     explicit tResult(std::int32_t code, QString message = {})
         : m_message(std::move(message))
         , m_code(code)
-        , m_error(code != 0)
     {}
 
     /// Text first, as the map-service clients write it.
@@ -35,12 +33,11 @@ public:
         : tResult(code, std::move(message))
     {}
 
-    [[nodiscard]] bool IsError() const { return m_error; }
+    [[nodiscard]] bool IsError() const { return m_code != 0; }
     [[nodiscard]] std::int32_t GetCode() const { return m_code; }
     [[nodiscard]] const QString& GetMessage() const { return m_message; }
 
 private:
     QString m_message;
     std::int32_t m_code = 0;
-    bool m_error = false;
 };
