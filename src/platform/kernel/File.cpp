@@ -1,5 +1,7 @@
 #include "platform/kernel/File.h"
 
+#include "platform/kernel/ErrnoText.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -66,11 +68,6 @@ bool OtherHolds(int fd, off_t at, bool& held)
     }
     held = lock.l_type != F_UNLCK;
     return true;
-}
-
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace
@@ -180,14 +177,8 @@ bool File::Open(const QString& path,
     }
     m_fd = fd;
     if (markers && !PlaceShareLocks(share)) {
-        const int error = m_error;
-        const QString text = m_errorText;
-        const bool violation = m_shareViolation;
         ::close(m_fd);
         m_fd = -1;
-        m_error = error;
-        m_errorText = text;
-        m_shareViolation = violation;
         return false;
     }
     if (truncate && ftruncate(m_fd, 0) != 0) {
@@ -197,9 +188,7 @@ bool File::Open(const QString& path,
         return Fail(error, QStringLiteral("Cannot empty"));
     }
     m_systemPos = 0;
-    m_mode = BufferMode::Idle;
-    m_bufferPos = 0;
-    m_bufferLength = 0;
+    ResetBuffer();
     return true;
 }
 
@@ -262,9 +251,7 @@ bool File::Close()
         ok = Fail(errno, QStringLiteral("Cannot close"));
     }
     m_fd = -1;
-    m_mode = BufferMode::Idle;
-    m_bufferPos = 0;
-    m_bufferLength = 0;
+    ResetBuffer();
     m_systemPos = 0;
     return ok;
 }
@@ -316,14 +303,20 @@ bool File::RawWrite(const void* data, std::size_t size)
     return true;
 }
 
+// Empties the buffer without writing or giving back anything.
+void File::ResetBuffer()
+{
+    m_mode = BufferMode::Idle;
+    m_bufferPos = 0;
+    m_bufferLength = 0;
+}
+
 // Writes the pending buffer; the buffer is empty afterwards even on failure,
 // so a failed write is reported once and not repeated by every later call.
 bool File::WriteOut()
 {
     const std::size_t length = m_bufferLength;
-    m_bufferLength = 0;
-    m_bufferPos = 0;
-    m_mode = BufferMode::Idle;
+    ResetBuffer();
     return length == 0 || RawWrite(m_buffer.data(), length);
 }
 
@@ -332,9 +325,7 @@ bool File::WriteOut()
 bool File::DropReadBuffer()
 {
     const auto ahead = static_cast<off_t>(m_bufferLength - m_bufferPos);
-    m_bufferLength = 0;
-    m_bufferPos = 0;
-    m_mode = BufferMode::Idle;
+    ResetBuffer();
     if (ahead == 0) {
         return true;
     }
@@ -370,9 +361,7 @@ bool File::Read(void* data, std::size_t size, std::size_t& done)
             done += take;
             continue;
         }
-        m_mode = BufferMode::Idle;
-        m_bufferPos = 0;
-        m_bufferLength = 0;
+        ResetBuffer();
         if (size - done >= m_bufferSize) {
             // A large read goes straight to the caller's memory.
             std::size_t got = 0;
@@ -458,9 +447,7 @@ bool File::Seek(std::int64_t offset, SeekFrom from)
             m_bufferPos = static_cast<std::size_t>(target - bufferStart);
             return true;
         }
-        m_mode = BufferMode::Idle;
-        m_bufferPos = 0;
-        m_bufferLength = 0;
+        ResetBuffer();
     } else if (m_mode == BufferMode::Writing && !WriteOut()) {
         return false;
     }

@@ -140,6 +140,7 @@ private:
     bool FailShare();
     bool PlaceShareLocks(FileShare share);
     bool NeedOpen();
+    void ResetBuffer();
     bool WriteOut();
     bool DropReadBuffer();
     bool RawRead(void* data, std::size_t size, std::size_t& done);
