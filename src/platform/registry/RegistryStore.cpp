@@ -1,5 +1,8 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/kernel/ErrnoText.h"
+#include "platform/kernel/File.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +15,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <map>
 #include <utility>
 
@@ -133,14 +135,10 @@ void AppendQuoted(QByteArray& out, const QString& text)
     out += '"';
 }
 
-void AppendNumber(QByteArray& out, std::uint64_t value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
-}
-
-void AppendDouble(QByteArray& out, double value)
+// An unsigned number in decimal, or a double in the shortest text that reads
+// back exactly; never in the user's locale.
+template <typename T>
+void AppendNumber(QByteArray& out, T value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -171,7 +169,7 @@ void WriteNode(QByteArray& out, const Node& node, QStringList& path, std::uint64
             break;
         case RegistryType::Double:
             out += " double ";
-            AppendDouble(out, v.real);
+            AppendNumber(out, v.real);
             break;
         case RegistryType::String:
             out += " string ";
@@ -559,37 +557,26 @@ bool RegistryStore::WriteFile(const Node& root)
     AppendNumber(out, lines);
     out += '\n';
 
+    // mkstemp makes the file readable and writable by the user only.
     QByteArray temp = QFile::encodeName(m_path) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         m_lastError = QStringLiteral("cannot create a temporary file beside \"%1\": %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+                          .arg(m_path, ErrnoText(errno));
         return false;
     }
-    const char* data = out.constData();
-    qsizetype left = out.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t put = ::write(fd, data, static_cast<std::size_t>(left));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        data += put;
-        left -= put;
-    }
-    const int error = ok ? 0 : errno;
-    ok = ok && fchmod(fd, 0600) == 0;
-    const int modeError = ok ? 0 : (error != 0 ? error : errno);
     ::close(fd);
-    if (!ok || rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        const int failure = ok ? errno : modeError;
+    File file;
+    int failure = 0;
+    if (!file.Open(QFile::decodeName(temp), FileAccess::Write)
+        || !file.Write(out.constData(), static_cast<std::size_t>(out.size())) || !file.Close()) {
+        failure = file.LastError();
+    } else if (rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
         unlink(temp.constData());
-        m_lastError = QStringLiteral("cannot write \"%1\": %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(failure)));
+        m_lastError = QStringLiteral("cannot write \"%1\": %2").arg(m_path, ErrnoText(failure));
         return false;
     }
     m_unsynced = true;
@@ -604,8 +591,8 @@ bool RegistryStore::SyncFile()
     }
     const int fd = open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {
-        m_lastError = QStringLiteral("cannot write \"%1\" to the disk: %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastError =
+            QStringLiteral("cannot write \"%1\" to the disk: %2").arg(m_path, ErrnoText(errno));
         if (fd >= 0) {
             ::close(fd);
         }
@@ -688,8 +675,7 @@ bool RegistryStore::Persist()
     }
     const StoreLock lock(m_path);
     if (!lock.Held()) {
-        m_lastError = QStringLiteral("cannot lock \"%1\": %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(lock.Error())));
+        m_lastError = QStringLiteral("cannot lock \"%1\": %2").arg(m_path, ErrnoText(lock.Error()));
         Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
         return false;
     }
