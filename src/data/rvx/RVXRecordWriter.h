@@ -44,6 +44,10 @@ public:
     [[nodiscard]] std::int64_t GetStartPosition() const { return m_startPosition; }
     [[nodiscard]] tRVXFile& GetFile() { return *m_file; }
 
+protected:
+    /// The body size of the first record this writer wrote, -1 before it.
+    [[nodiscard]] std::int32_t GetFirstBodySize() const { return m_firstBodySize; }
+
 private:
     tRVXFile* m_file;
     std::unique_ptr<tRVXFile> m_ownedFile;

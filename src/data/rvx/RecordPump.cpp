@@ -6,8 +6,6 @@
 
 tRecordPump::tRecordPump(tRVXFile& sink)
     : tRVXRecordWriter(sink)
-    , m_sink(sink)
-    , m_finalPosition(sink.GetPosition())
 {}
 
 tRecordPump::~tRecordPump() = default;
@@ -26,13 +24,9 @@ std::int32_t tRecordPump::Run()
             }
             ++m_takenCount;
             OnRecord(*record);
-            const std::int32_t bodySize = record->GetBodySize();
             status = WriteRecord(record.get(), flag);
             if (status < 0) {
                 break;
-            }
-            if (m_firstBodySize < 0) {
-                m_firstBodySize = bodySize;
             }
         } else if (answer == kSourceExhausted) {
             if (const std::unique_ptr<tRVXRecord> finalRecord = FinalRecord()) {
@@ -54,16 +48,17 @@ std::int32_t tRecordPump::Run()
 std::int32_t tRecordPump::WriteFinalRecord(tRVXRecord& record, bool flag)
 {
     // A record of another size would overwrite the records after the first.
-    if (m_firstBodySize >= 0 && record.GetBodySize() != m_firstBodySize) {
+    if (GetFirstBodySize() >= 0 && record.GetBodySize() != GetFirstBodySize()) {
         return rvx::kStatusBadRecord;
     }
-    const std::int64_t end = m_sink.GetPosition();
-    if (!m_sink.Seek(m_finalPosition)) {
+    tRVXFile& sink = GetFile();
+    const std::int64_t end = sink.GetPosition();
+    if (!sink.Seek(GetStartPosition())) {
         return rvx::kStatusBodyWrite;
     }
     const std::int32_t status = WriteRecord(&record, flag);
     // Back to the end, so that whatever the caller writes next is appended.
-    if (m_sink.GetPosition() < end && !m_sink.Seek(end)) {
+    if (sink.GetPosition() < end && !sink.Seek(end)) {
         return rvx::kStatusBodyWrite;
     }
     return status;

@@ -60,10 +60,8 @@ protected:
     [[nodiscard]] virtual std::unique_ptr<tRVXRecord> FinalRecord() { return nullptr; }
 
 private:
+    /// Writes the final record at the writer's start position.
     [[nodiscard]] std::int32_t WriteFinalRecord(tRVXRecord& record, bool flag);
 
-    tRVXFile& m_sink;
     std::int32_t m_takenCount = 0;
-    std::int64_t m_finalPosition = 0;
-    std::int32_t m_firstBodySize = -1;  // of the first record written, -1 before it
 };
