@@ -67,19 +67,16 @@ int ShowQtMessageBox(QObject* owner, const QString& text, const QString& caption
                               ? Qt::ApplicationModal
                               : Qt::WindowModal);
     const std::vector<int> buttons = MessageBoxButtons(type);
+    const int chosen = DefaultMessageBoxButton(type);
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const int id : buttons) {
-        made.emplace_back(box.addButton(ToQt(id)), id);
-    }
-    const int chosen = DefaultMessageBoxButton(type);
-    for (const auto& [button, id] : made) {
+        QPushButton* button = box.addButton(ToQt(id));
+        made.emplace_back(button, id);
         if (id == chosen) {
-            box.setDefaultButton(qobject_cast<QPushButton*>(button));
+            box.setDefaultButton(button);
         }
-    }
-    // Escape answers Cancel where there is one, OK on a lone OK box, and
-    // nothing on Yes/No and Abort/Retry/Ignore boxes.
-    for (const auto& [button, id] : made) {
+        // Escape answers Cancel where there is one, OK on a lone OK box, and
+        // nothing on Yes/No and Abort/Retry/Ignore boxes.
         if (id == IDCANCEL || (buttons.size() == 1 && id == IDOK)) {
             box.setEscapeButton(button);
         }
