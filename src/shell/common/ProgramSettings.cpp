@@ -8,13 +8,12 @@ namespace {
 
 const QString kSection = QStringLiteral("Velmor\\Main Program\\Settings");
 const QString kFontSection = QStringLiteral("Velmor\\Main Program\\Settings\\Print Font");
-
-constexpr double kDefaultFlagpinWarningSeconds = 5.0;
+const QString kDefaultSymbolBitmapFile = QStringLiteral("symbols.bmp");
 
 }  // namespace
 
 tProgramSettings::tProgramSettings()
-    : m_symbolBitmapFile(QStringLiteral("symbols.bmp"))
+    : m_symbolBitmapFile(kDefaultSymbolBitmapFile)
     , m_flagpinWarningTime(CtTimeSpan::FromSeconds(kDefaultFlagpinWarningSeconds))
 {
     m_printFont.charSet = 1;
@@ -25,21 +24,26 @@ tProgramSettings::~tProgramSettings() = default;
 void tProgramSettings::Load(const CtRegistry& registry)
 {
     m_symbolBitmapFile = registry.GetString(kSection, QStringLiteral("Bitmap symbols file"),
-                                            QStringLiteral("symbols.bmp"));
+                                            kDefaultSymbolBitmapFile);
     // Only the stored value 1 switches these on.
     m_saveSettings = registry.GetInt(kSection, QStringLiteral("Save settings"), 1) == 1;
     m_minimiseOnUse = registry.GetInt(kSection, QStringLiteral("Minimise on use"), 0) == 1;
-    m_databaseCacheSize = registry.GetInt(kSection, QStringLiteral("Database cache size"), 500);
-    m_featureCacheSize = registry.GetInt(kSection, QStringLiteral("Feature cache size"), 10);
-    m_language = registry.GetInt(kSection, QStringLiteral("Language"), 0);
+    m_databaseCacheSize =
+        registry.GetInt(kSection, QStringLiteral("Database cache size"), kDefaultDatabaseCacheSize);
+    m_featureCacheSize =
+        registry.GetInt(kSection, QStringLiteral("Feature cache size"), kDefaultFeatureCacheSize);
+    m_language = registry.GetInt(kSection, QStringLiteral("Language"), kDefaultLanguage);
     m_flagpinWarningTime = CtTimeSpan::FromSeconds(registry.GetDouble(
         kSection, QStringLiteral("Flagpin warning time"), kDefaultFlagpinWarningSeconds));
-    m_bitmapChunkSize = registry.GetInt(kSection, QStringLiteral("Bitmap chunk size"), 0x80000);
+    m_bitmapChunkSize =
+        registry.GetInt(kSection, QStringLiteral("Bitmap chunk size"), kDefaultBitmapChunkSize);
     m_percentOfMemoryLeft = registry.GetInt(kSection, QStringLiteral("Percent of memory left"),
                                             kDefaultPercentOfMemoryLeft);
-    m_maxLoopSize = registry.GetInt(kSection, QStringLiteral("Max loop size"), 100);
-    m_offsetMethod = registry.GetInt(kSection, QStringLiteral("Offset method"), 1);
-    m_maxMrSIDBitmap = registry.GetInt(kSection, QStringLiteral("Max MrSID Bitmap"), 2000);
+    m_maxLoopSize = registry.GetInt(kSection, QStringLiteral("Max loop size"), kDefaultMaxLoopSize);
+    m_offsetMethod =
+        registry.GetInt(kSection, QStringLiteral("Offset method"), kDefaultOffsetMethod);
+    m_maxMrSIDBitmap =
+        registry.GetInt(kSection, QStringLiteral("Max MrSID Bitmap"), kDefaultMaxMrSIDBitmap);
     m_webMapPrintingFactor = registry.GetInt(kSection, QStringLiteral("WebMap printing factor"),
                                              kDefaultWebMapPrintingFactor);
 

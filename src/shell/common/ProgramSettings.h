@@ -55,18 +55,28 @@ public:
     [[nodiscard]] int GetWebMapPrintingFactor() const { return m_webMapPrintingFactor; }
 
 private:
+    // The defaults, both of a new object and of Load for a missing value.
+    static constexpr double kDefaultFlagpinWarningSeconds = 5.0;
+    static constexpr int kDefaultDatabaseCacheSize = 500;
+    static constexpr int kDefaultFeatureCacheSize = 10;
+    static constexpr int kDefaultLanguage = 0;
+    static constexpr int kDefaultBitmapChunkSize = 0x80000;
+    static constexpr int kDefaultMaxLoopSize = 100;
+    static constexpr int kDefaultOffsetMethod = 1;
+    static constexpr int kDefaultMaxMrSIDBitmap = 2000;
+
     QString m_symbolBitmapFile;
     bool m_saveSettings = true;
     bool m_minimiseOnUse = false;
     CtTimeSpan m_flagpinWarningTime;
-    int m_databaseCacheSize = 500;
-    int m_featureCacheSize = 10;
-    int m_language = 0;
+    int m_databaseCacheSize = kDefaultDatabaseCacheSize;
+    int m_featureCacheSize = kDefaultFeatureCacheSize;
+    int m_language = kDefaultLanguage;
     int m_percentOfMemoryLeft = kDefaultPercentOfMemoryLeft;
-    int m_bitmapChunkSize = 0x80000;
+    int m_bitmapChunkSize = kDefaultBitmapChunkSize;
     plat::LogFont m_printFont;  // height 0: no font stored
-    int m_maxLoopSize = 100;
-    int m_offsetMethod = 1;
-    int m_maxMrSIDBitmap = 2000;
+    int m_maxLoopSize = kDefaultMaxLoopSize;
+    int m_offsetMethod = kDefaultOffsetMethod;
+    int m_maxMrSIDBitmap = kDefaultMaxMrSIDBitmap;
     int m_webMapPrintingFactor = kDefaultWebMapPrintingFactor;
 };
