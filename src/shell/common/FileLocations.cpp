@@ -33,11 +33,10 @@ tFileLocations::tFileLocations()
 
 void tFileLocations::Load(CtRegistry& registry)
 {
-    const QString program = GetProgramFolder();
     InCommonKey(registry, [&] {
-        m_configurationDirectory = registry.GetString(kSection, kConfiguration, program);
-        m_dataDirectory = registry.GetString(kSection, kData, program);
-        m_fbkDirectory = registry.GetString(kSection, kFbk, program);
+        m_configurationDirectory = registry.GetString(kSection, kConfiguration, m_defaultFolder);
+        m_dataDirectory = registry.GetString(kSection, kData, m_defaultFolder);
+        m_fbkDirectory = registry.GetString(kSection, kFbk, m_defaultFolder);
     });
 }
 
