@@ -194,13 +194,15 @@ TEST(RVXGpsTimeRecord, TicksAndValidity)
     EXPECT_EQ(damaged.GetTicks(), kGpsEpoch);
 }
 
-TEST(RVXTime, EpochsFromTheCalendar)
+TEST(RVXTime, EpochsAndWholeSeconds)
 {
     EXPECT_EQ(rvx::kUnixEpoch, kUnixEpoch);
     EXPECT_EQ(rvx::kGpsEpoch, kGpsEpoch);
-    EXPECT_EQ(rvx::FileTimeOfDate(1601, 1, 1), 0);
-    EXPECT_EQ(rvx::FileTimeOfDate(2000, 3, 1) - rvx::FileTimeOfDate(2000, 2, 28),
-              2 * 86400 * kSecond);
+    // Whole seconds are truncated towards zero on both sides of 1970.
+    EXPECT_EQ(rvx::ToUnixSeconds(kUnixEpoch + 90 * kSecond + kSecond / 2), 90);
+    EXPECT_EQ(rvx::ToUnixSeconds(kUnixEpoch - kSecond / 2), 0);
+    EXPECT_EQ(rvx::ToUnixSeconds(kUnixEpoch - 3 * kSecond / 2), -1);
+    EXPECT_EQ(rvx::FromUnixSeconds(-1), kUnixEpoch - kSecond);
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ public:
     /// Stores the whole seconds of time after 1970-01-01.
     void SetCreationTime(rvx::FileTime time)
     {
-        Set<std::int32_t>(
-            24, static_cast<std::int32_t>((time - rvx::kUnixEpoch) / rvx::kTicksPerSecond));
+        Set<std::int32_t>(24, static_cast<std::int32_t>(rvx::ToUnixSeconds(time)));
     }
 
     /// The comment, at most 42 characters read (41 are set).

@@ -1,20 +1,16 @@
 #include "data/rvx/RVXFileHeaderRecord.h"
 
-#include <numbers>
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
+#include "data/rvx/RVXRanges.h"
 
 bool tRVXFileHeaderRecord::IsValid() const
 {
     const std::int32_t start = GetStartTime();
     const std::int32_t end = GetEndTime();
     return TextLength(4) <= kTextSize && start >= 0 && end >= 0 && start <= end
-           && IsInRange<std::int16_t>(96, 0, 2080) && IsInRange<double>(98, 0.0, 604800.0)
-           && IsInRange<double>(106, -kPi / 2, kPi / 2) && IsInRange<double>(114, -kPi, kPi)
+           && IsInRange<std::int16_t>(96, 0, rvx::kMaxGpsWeek)
+           && IsInRange<double>(98, 0.0, rvx::kWeekSeconds)
+           && IsInRange<double>(106, -rvx::kHalfPi, rvx::kHalfPi)
+           && IsInRange<double>(114, -rvx::kPi, rvx::kPi)
            && IsInRange<double>(122, -4900000.0, 4900000.0) && GetValue130() >= 0;
 }
 
@@ -26,28 +22,25 @@ std::string_view tRVXFileHeaderRecord::GetText() const
 
 rvx::FileTime tRVXFileHeaderRecord::GetStartTicks() const
 {
-    return static_cast<rvx::FileTime>(GetStartTime()) * rvx::kTicksPerSecond + rvx::kUnixEpoch;
+    return rvx::FromUnixSeconds(GetStartTime());
 }
 
 rvx::FileTime tRVXFileHeaderRecord::GetEndTicks() const
 {
-    return static_cast<rvx::FileTime>(GetEndTime()) * rvx::kTicksPerSecond + rvx::kUnixEpoch;
+    return rvx::FromUnixSeconds(GetEndTime());
 }
 
 void tRVXFileHeaderRecord::SetStartTime(rvx::FileTime time)
 {
-    const rvx::FileTime sinceGps = time - rvx::kGpsEpoch;
-    const rvx::FileTime week = sinceGps / rvx::kTicksPerWeek;
-    const rvx::FileTime rest = sinceGps - week * rvx::kTicksPerWeek;
-    Set<std::int16_t>(96, static_cast<std::int16_t>(week));
-    Set<double>(98, static_cast<double>(rest) / 1e7);
-    Set<std::int32_t>(86,
-                      static_cast<std::int32_t>((time - rvx::kUnixEpoch) / rvx::kTicksPerSecond));
+    const rvx::GpsWeekTime gps = rvx::SplitGpsTime(time);
+    Set<std::int16_t>(96, static_cast<std::int16_t>(gps.week));
+    Set<double>(98, gps.secondsOfWeek);
+    Set<std::int32_t>(86, static_cast<std::int32_t>(rvx::ToUnixSeconds(time)));
 }
 
 void tRVXFileHeaderRecord::SetEndTime(rvx::FileTime time)
 {
-    auto end = static_cast<std::int32_t>((time - rvx::kUnixEpoch) / rvx::kTicksPerSecond);
+    auto end = static_cast<std::int32_t>(rvx::ToUnixSeconds(time));
     if (end < GetStartTime()) {
         end = GetStartTime();
     }
