@@ -8,19 +8,8 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using velmor::test::ReadFile;
+using velmor::test::WriteFile;
 
 TEST(Path, SplitAndMake)
 {

@@ -2,18 +2,11 @@
 #include "comui/ResourceModules.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using velmor::test::WriteFile;
 
 /// Points the resource folder at a fresh folder for one test.
 class ResourceModules : public ::testing::Test

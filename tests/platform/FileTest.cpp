@@ -3,7 +3,6 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -21,21 +20,14 @@ using plat::FileDisposition;
 using plat::FileShare;
 using plat::SeekFrom;
 
+using velmor::test::ReadFile;
+
 QString MakeFile(const QByteArray& content)
 {
     const QString path =
         velmor::test::MakeTempDir(QStringLiteral("file")) + QStringLiteral("/f.bin");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    velmor::test::WriteFile(path, content);
     return path;
-}
-
-QByteArray Content(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
 }
 
 const char* Name(FileShare share)
@@ -130,7 +122,7 @@ TEST(File, RefusedTruncatingOpenLeavesTheFileAlone)
     File writer;
     EXPECT_FALSE(
         writer.Open(path, FileAccess::Write, FileShare::DenyNone, FileDisposition::CreateAlways));
-    EXPECT_EQ(Content(path), QByteArray("keep me"));
+    EXPECT_EQ(ReadFile(path), QByteArray("keep me"));
 }
 
 // The child side of the cross-process test: holds the file open deny-write
@@ -203,9 +195,7 @@ TEST(File, Dispositions)
         const QString dir = velmor::test::MakeTempDir(QStringLiteral("disp"));
         const QString path = dir + QStringLiteral("/x.dat");
         if (c.exists) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("old");
+            velmor::test::WriteFile(path, "old");
         }
         File file;
         EXPECT_EQ(file.Open(path, FileAccess::ReadWrite, FileShare::DenyNone, c.disposition),
@@ -218,7 +208,7 @@ TEST(File, Dispositions)
         }
         EXPECT_EQ(QFileInfo::exists(path), c.opens || c.exists);
         if (QFileInfo::exists(path)) {
-            EXPECT_EQ(Content(path), c.after.isNull() ? QByteArray("old") : c.after);
+            EXPECT_EQ(ReadFile(path), c.after.isNull() ? QByteArray("old") : c.after);
         }
     }
     File file;
@@ -269,7 +259,7 @@ TEST(File, ReadWriteSeekWithAndWithoutBuffer)
         EXPECT_FALSE(file.Seek(-1));
         EXPECT_EQ(file.LastError(), EINVAL);
         ASSERT_TRUE(file.Close());
-        EXPECT_EQ(Content(path), QByteArray("hello WORLD\0\0!", 14));
+        EXPECT_EQ(ReadFile(path), QByteArray("hello WORLD\0\0!", 14));
     }
 }
 
@@ -290,7 +280,7 @@ TEST(File, AccessIsEnforcedAndErrorsAreValues)
     EXPECT_EQ(closed.LastError(), EBADF);
     EXPECT_EQ(closed.Tell(), -1);
     EXPECT_TRUE(closed.Close());
-    EXPECT_EQ(Content(path), QByteArray("abc"));
+    EXPECT_EQ(ReadFile(path), QByteArray("abc"));
 }
 
 TEST(File, TempFileNames)

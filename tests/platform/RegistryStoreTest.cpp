@@ -212,9 +212,7 @@ TEST(RegistryStore, DamagedFilesStartFromDefaultsAndAreKept)
         RegistryStore store(path);
         ASSERT_TRUE(store.SetValue(u"A\\B"_qs, u"text"_qs, RegistryValue::String(u"hello"_qs)));
         ASSERT_TRUE(store.SetValue(u"A\\B"_qs, u"n"_qs, RegistryValue::Dword(1234)));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        good = file.readAll();
+        good = velmor::test::ReadFile(path);
     }
     struct Case
     {
@@ -240,11 +238,7 @@ TEST(RegistryStore, DamagedFilesStartFromDefaultsAndAreKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = StorePath();
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.content);
-        }
+        velmor::test::WriteFile(path, c.content);
         RegistryStore store(path);
         EXPECT_FALSE(store.GetValue(u"A\\B"_qs, u"text"_qs).has_value());
         EXPECT_FALSE(store.TakeWarnings().isEmpty());
@@ -255,9 +249,7 @@ TEST(RegistryStore, DamagedFilesStartFromDefaultsAndAreKept)
         const QStringList warnings = store.TakeWarnings();
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings.front().contains(u".damaged"_qs));
-        QFile aside(path + u".damaged"_qs);
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), c.content);
+        EXPECT_EQ(velmor::test::ReadFile(path + u".damaged"_qs), c.content);
         RegistryStore reread(path);
         EXPECT_EQ(reread.GetValue(u"A"_qs, u"new"_qs)->number, 7u);
         EXPECT_TRUE(reread.TakeWarnings().isEmpty());

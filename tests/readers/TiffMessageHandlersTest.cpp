@@ -1,8 +1,6 @@
 #include "readers/image/TiffMessageHandlers.h"
 #include "support/TestEnv.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -39,12 +37,8 @@ TEST(TiffMessageHandlers, InstallsItsHandlersAndPutsThePreviousOnesBack)
 TEST(TiffMessageHandlers, ReportsTheErrorOfADamagedFile)
 {
     const QString path = velmor::test::MakeTempDir() + QStringLiteral("/bad.tif");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("II*\0\x08\0\0\0\xff\xff",
-                   10);  // a header pointing at a directory that is cut off
-    }
+    // A header pointing at a directory that is cut off.
+    velmor::test::WriteFile(path, QByteArray("II*\0\x08\0\0\0\xff\xff", 10));
     const tTiffMessageHandlers handlers;
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
     if (tiff != nullptr) {

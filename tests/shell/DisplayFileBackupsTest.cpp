@@ -15,9 +15,7 @@ using tFolder = std::map<QString, QByteArray>;
 void Make(const QString& folder, const tFolder& files)
 {
     for (const auto& [name, content] : files) {
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        velmor::test::WriteFile(folder + u'/' + name, content);
     }
 }
 
@@ -25,9 +23,7 @@ tFolder Read(const QString& folder)
 {
     tFolder files;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QFile file(folder + u'/' + name);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        files[name] = file.readAll();
+        files[name] = velmor::test::ReadFile(folder + u'/' + name);
     }
     return files;
 }

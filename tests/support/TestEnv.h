@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -16,6 +17,14 @@ QString TempRoot();
 
 /// A new empty folder below TempRoot(), unique within this run.
 QString MakeTempDir(const QString& hint = QStringLiteral("t"));
+
+/// Writes `content` to the file at `path`, replacing what was there; a file
+/// that cannot be written fails the running test.
+void WriteFile(const QString& path, const QByteArray& content);
+
+/// The whole content of the file at `path`; a file that cannot be read fails
+/// the running test and gives an empty array.
+QByteArray ReadFile(const QString& path);
 
 /// Path of this test binary, for tests that start a second process of it.
 QString SelfPath();
