@@ -1,5 +1,6 @@
 #include "comui/coord/CoordSysDefinition.h"
 #include "comui/coord/CoordSysProj.h"
+#include "comui/coord/CoordValue.h"
 #include "comui/coord/ProjContext.h"
 
 #include <proj_experimental.h>
@@ -149,11 +150,6 @@ PJ* Operation(std::uint64_t serial, Op op, const CoordSysDefinition* system)
                                                     OperationRequest{op, system});
 }
 
-bool Finite(double value)
-{
-    return std::isfinite(value) && IsSet(value) && value != HUGE_VAL;
-}
-
 /// Runs one coordinate through an operation; false when PROJ reports an
 /// error or gives a non-finite value.
 bool Run(PJ* operation, PJ_DIRECTION direction, double& a, double& b, double& c)
@@ -163,7 +159,8 @@ bool Run(PJ* operation, PJ_DIRECTION direction, double& a, double& b, double& c)
     }
     proj_errno_reset(operation);
     const PJ_COORD out = proj_trans(operation, direction, proj_coord(a, b, c, 0.0));
-    if (proj_errno(operation) != 0 || !Finite(out.v[0]) || !Finite(out.v[1]) || !Finite(out.v[2])) {
+    if (proj_errno(operation) != 0 || !coordsys::IsFiniteSet(out.v[0])
+        || !coordsys::IsFiniteSet(out.v[1]) || !coordsys::IsFiniteSet(out.v[2])) {
         proj_errno_reset(operation);
         return false;
     }
@@ -175,13 +172,8 @@ bool Run(PJ* operation, PJ_DIRECTION direction, double& a, double& b, double& c)
 
 bool ValidGeographic(double latitude, double longitude)
 {
-    return Finite(latitude) && Finite(longitude) && std::fabs(latitude) <= std::numbers::pi / 2.0
+    return coordsys::IsValidLatitude(latitude) && coordsys::IsFiniteSet(longitude)
            && std::fabs(longitude) <= 4.0 * std::numbers::pi;
-}
-
-bool HeightOk(double height)
-{
-    return !IsSet(height) || std::isfinite(height);
 }
 
 }  // namespace
@@ -231,7 +223,7 @@ bool ShiftDatum(const CoordSysDefinition& system,
                 double& longitude,
                 double& height)
 {
-    if (!ValidGeographic(latitude, longitude) || !HeightOk(height)) {
+    if (!ValidGeographic(latitude, longitude) || !coordsys::IsUnsetOrFinite(height)) {
         return false;
     }
     const CoordSysDefinition& plain = Plain(system);
@@ -279,7 +271,7 @@ bool DatumToGrid(const CoordSysDefinition& system,
                  double& gridHeight)
 {
     if (system.kind != CtCoordinateSystem::Kind::Projected || !ValidGeographic(latitude, longitude)
-        || !HeightOk(height)) {
+        || !coordsys::IsUnsetOrFinite(height)) {
         return false;
     }
     const CoordSysDefinition& plain = Plain(system);
@@ -306,7 +298,8 @@ bool DatumToGrid(const CoordSysDefinition& system,
             z +=
                 p.verticalShift + p.slopeX * (x - p.planeOriginX) + p.slopeY * (y - p.planeOriginY);
         }
-        if (!Finite(x) || !Finite(y) || !HeightOk(z)) {
+        if (!coordsys::IsFiniteSet(x) || !coordsys::IsFiniteSet(y)
+            || !coordsys::IsUnsetOrFinite(z)) {
             return false;
         }
     }
@@ -324,8 +317,8 @@ bool GridToDatum(const CoordSysDefinition& system,
                  double& longitude,
                  double& height)
 {
-    if (system.kind != CtCoordinateSystem::Kind::Projected || !Finite(northing) || !Finite(easting)
-        || !HeightOk(gridHeight)) {
+    if (system.kind != CtCoordinateSystem::Kind::Projected || !coordsys::IsFiniteSet(northing)
+        || !coordsys::IsFiniteSet(easting) || !coordsys::IsUnsetOrFinite(gridHeight)) {
         return false;
     }
     const CoordSysDefinition& plain = Plain(system);
@@ -348,7 +341,8 @@ bool GridToDatum(const CoordSysDefinition& system,
             x = p.originX + c * dx + s * dy;
             y = p.originY + c * dy - s * dx;
         }
-        if (!Finite(x) || !Finite(y) || !HeightOk(z)) {
+        if (!coordsys::IsFiniteSet(x) || !coordsys::IsFiniteSet(y)
+            || !coordsys::IsUnsetOrFinite(z)) {
             return false;
         }
     }
@@ -384,7 +378,7 @@ bool Wgs84ToCartesian(double latitude,
                       double& y,
                       double& z)
 {
-    if (!ValidGeographic(latitude, longitude) || !Finite(height)) {
+    if (!ValidGeographic(latitude, longitude) || !coordsys::IsFiniteSet(height)) {
         return false;
     }
     double a = longitude;
@@ -406,7 +400,7 @@ bool CartesianToWgs84(double x,
                       double& longitude,
                       double& height)
 {
-    if (!Finite(x) || !Finite(y) || !Finite(z)) {
+    if (!coordsys::IsFiniteSet(x) || !coordsys::IsFiniteSet(y) || !coordsys::IsFiniteSet(z)) {
         return false;
     }
     double a = x;

@@ -2,6 +2,7 @@
 
 #include "comui/coord/CoordSysDefinition.h"
 #include "comui/coord/CoordSysProj.h"
+#include "comui/coord/CoordValue.h"
 #include "comui/coord/ProjContext.h"
 #include "comui/fields/Units.h"
 
@@ -38,16 +39,6 @@ std::uint64_t CacheId(const CoordSysDefinition& definition)
            | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(definition.datumCode)) << 8)
            | (static_cast<std::uint64_t>(definition.utmZone) << 1)
            | (definition.utmNorth ? 1u : 0u);
-}
-
-bool Finite(double value)
-{
-    return std::isfinite(value) && IsSet(value);
-}
-
-bool ValidLatitude(double latitude)
-{
-    return Finite(latitude) && std::fabs(latitude) <= std::numbers::pi / 2.0;
 }
 
 QString Text(const char* text)
@@ -515,8 +506,9 @@ bool CtCoordinateSystem::GeodeticInverse(double latitude1,
                                          double& azimuth1,
                                          double& azimuth2) const
 {
-    if (!m_definition || !ValidLatitude(latitude1) || !ValidLatitude(latitude2)
-        || !Finite(longitude1) || !Finite(longitude2)) {
+    if (!m_definition || !coordsys::IsValidLatitude(latitude1)
+        || !coordsys::IsValidLatitude(latitude2) || !coordsys::IsFiniteSet(longitude1)
+        || !coordsys::IsFiniteSet(longitude2)) {
         return false;
     }
     geod_geodesic geodesic{};
@@ -550,8 +542,8 @@ bool CtCoordinateSystem::GeodeticForward(double latitude,
                                          double& longitude2,
                                          double& azimuth2) const
 {
-    if (!m_definition || !ValidLatitude(latitude) || !Finite(longitude) || !Finite(azimuth)
-        || !Finite(distance)) {
+    if (!m_definition || !coordsys::IsValidLatitude(latitude) || !coordsys::IsFiniteSet(longitude)
+        || !coordsys::IsFiniteSet(azimuth) || !coordsys::IsFiniteSet(distance)) {
         return false;
     }
     geod_geodesic geodesic{};
@@ -583,7 +575,8 @@ bool CtCoordinateSystem::GeodeticForward3D(double latitude,
                                            double& longitude2,
                                            double& height2) const
 {
-    if (!Finite(zenith) || !Finite(distance) || (IsSet(height) && !std::isfinite(height))) {
+    if (!coordsys::IsFiniteSet(zenith) || !coordsys::IsFiniteSet(distance)
+        || !coordsys::IsUnsetOrFinite(height)) {
         return false;
     }
     double lat = 0.0;
@@ -608,7 +601,7 @@ bool CtCoordinateSystem::GeodeticPolygon(const std::vector<double>& latitudes,
         return false;
     }
     for (std::size_t i = 0; i < latitudes.size(); ++i) {
-        if (!ValidLatitude(latitudes[i]) || !Finite(longitudes[i])) {
+        if (!coordsys::IsValidLatitude(latitudes[i]) || !coordsys::IsFiniteSet(longitudes[i])) {
             return false;
         }
     }

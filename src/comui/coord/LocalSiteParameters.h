@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/kernel/Unset.h"
-
-#include <cmath>
+#include "comui/coord/CoordValue.h"
 
 /// The eleven parameters of a local-site calibration, in the order the
 /// calibration produces them. Coordinates are grid values of the base system
@@ -32,15 +30,17 @@ struct LocalSiteParameters
     /// set, and a finite scale that is not 0.
     [[nodiscard]] bool HasHorizontal() const
     {
-        return Usable(translationX) && Usable(translationY) && Usable(rotation) && Usable(scale)
-               && Usable(originX) && Usable(originY) && scale != 0.0;
+        return coordsys::IsFiniteSet(translationX) && coordsys::IsFiniteSet(translationY)
+               && coordsys::IsFiniteSet(rotation) && coordsys::IsFiniteSet(scale)
+               && coordsys::IsFiniteSet(originX) && coordsys::IsFiniteSet(originY) && scale != 0.0;
     }
 
     /// The vertical part is usable: shift, both slopes and the plane origin.
     [[nodiscard]] bool HasVertical() const
     {
-        return Usable(verticalShift) && Usable(slopeX) && Usable(slopeY) && Usable(planeOriginX)
-               && Usable(planeOriginY);
+        return coordsys::IsFiniteSet(verticalShift) && coordsys::IsFiniteSet(slopeX)
+               && coordsys::IsFiniteSet(slopeY) && coordsys::IsFiniteSet(planeOriginX)
+               && coordsys::IsFiniteSet(planeOriginY);
     }
 
     /// Each part is either usable or wholly unset (left out), and at least
@@ -58,7 +58,4 @@ struct LocalSiteParameters
     }
 
     bool operator==(const LocalSiteParameters&) const = default;
-
-private:
-    static bool Usable(double value) { return IsSet(value) && std::isfinite(value); }
 };

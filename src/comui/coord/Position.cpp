@@ -1,23 +1,13 @@
 #include "comui/coord/Position.h"
 
 #include "comui/coord/CoordSysDefinition.h"
+#include "comui/coord/CoordValue.h"
 
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 namespace {
-
-bool Finite(double value)
-{
-    return std::isfinite(value) && IsSet(value);
-}
-
-/// A height argument is either unset or a finite number.
-bool HeightOk(double value)
-{
-    return !IsSet(value) || std::isfinite(value);
-}
 
 void Unset3(double& a, double& b, double& c)
 {
@@ -43,8 +33,8 @@ void CtPosition::Clear()
 bool CtPosition::Store(double latitude, double longitude, double height, double secondHeight)
 {
     Clear();
-    if (!Finite(latitude) || !Finite(longitude) || std::fabs(latitude) > std::numbers::pi / 2.0
-        || !HeightOk(height) || !HeightOk(secondHeight)) {
+    if (!coordsys::IsValidLatitude(latitude) || !coordsys::IsFiniteSet(longitude)
+        || !coordsys::IsUnsetOrFinite(height) || !coordsys::IsUnsetOrFinite(secondHeight)) {
         return false;
     }
     // Longitude into (−π, π].
@@ -145,7 +135,7 @@ bool CtPosition::SetSystemLatLongHeight(double latitude,
                                         double secondHeight)
 {
     const CoordSysDefinition* definition = m_system.GetDefinition();
-    if (definition == nullptr || !HeightOk(height)
+    if (definition == nullptr || !coordsys::IsUnsetOrFinite(height)
         || !coordsys::DatumToWgs84(*definition, latitude, longitude, height)) {
         Clear();
         return false;
@@ -159,7 +149,7 @@ bool CtPosition::SetGrid(double northing, double easting, double secondHeight, d
     double latitude = 0.0;
     double longitude = 0.0;
     double datumHeight = 0.0;
-    if (definition == nullptr || !HeightOk(height)
+    if (definition == nullptr || !coordsys::IsUnsetOrFinite(height)
         || !coordsys::GridToDatum(*definition, northing, easting, height, latitude, longitude,
                                   datumHeight)
         || !coordsys::DatumToWgs84(*definition, latitude, longitude, datumHeight)) {
