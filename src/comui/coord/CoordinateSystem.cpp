@@ -4,6 +4,7 @@
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/CoordValue.h"
 #include "comui/coord/ProjContext.h"
+#include "comui/fields/AngleField.h"
 #include "comui/fields/Units.h"
 
 #include <QJsonArray>
@@ -521,16 +522,9 @@ bool CtCoordinateSystem::GeodeticInverse(double latitude1,
     if (!std::isfinite(s12) || !std::isfinite(azi1) || !std::isfinite(azi2)) {
         return false;
     }
-    const auto normalise = [](double degrees) {
-        double radians = degrees * kDegree;
-        if (radians < 0.0) {
-            radians += 2.0 * std::numbers::pi;
-        }
-        return radians >= 2.0 * std::numbers::pi ? 0.0 : radians;
-    };
     distance = s12;
-    azimuth1 = normalise(azi1);
-    azimuth2 = normalise(azi2);
+    azimuth1 = CtAngleField::Normalize(azi1 * kDegree);
+    azimuth2 = CtAngleField::Normalize(azi2 * kDegree);
     return true;
 }
 
@@ -558,10 +552,7 @@ bool CtCoordinateSystem::GeodeticForward(double latitude,
     }
     latitude2 = lat2 * kDegree;
     longitude2 = lon2 * kDegree;
-    azimuth2 = azi2 * kDegree;
-    if (azimuth2 < 0.0) {
-        azimuth2 += 2.0 * std::numbers::pi;
-    }
+    azimuth2 = CtAngleField::Normalize(azi2 * kDegree);
     return true;
 }
 

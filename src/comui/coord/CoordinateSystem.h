@@ -117,7 +117,7 @@ public:
 
     /// Geodetic direct on the ellipsoid: from a point along an azimuth for a
     /// distance in metres. Gives the end point (longitude in (−π, π]) and
-    /// the forward azimuth there. False as for the inverse.
+    /// the forward azimuth there (in [0, 2π)). False as for the inverse.
     [[nodiscard]] bool GeodeticForward(double latitude,
                                        double longitude,
                                        double azimuth,

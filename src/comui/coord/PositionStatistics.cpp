@@ -1,7 +1,8 @@
 #include "comui/coord/PositionStatistics.h"
 
+#include "comui/fields/AngleField.h"
+
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 CtPositionStatistics::CtPositionStatistics(int kind, CtCoordinateSystem system)
@@ -37,10 +38,7 @@ bool CtPositionStatistics::Segment(const Point& from,
         distance = std::hypot(dn, de);
         direction = kUnset;
         if (distance > 0.0) {
-            direction = std::atan2(de, dn);
-            if (direction < 0.0) {
-                direction += 2.0 * std::numbers::pi;
-            }
+            direction = CtAngleField::Normalize(std::atan2(de, dn));
         }
         return std::isfinite(distance);
     }

@@ -143,6 +143,15 @@ TEST(CoordinateSystem, GeodesicsMatchPublishedValues)
         EXPECT_NEAR(azi / kDegree, wrap(r.azi2), 1e-12);
     }
 
+    // Setting off a hair west of north arrives a hair west of north too:
+    // that azimuth is 0 after wrapping, never 2π.
+    double lat = 0.0;
+    double lon = 0.0;
+    double azi = 0.0;
+    ASSERT_TRUE(wgs84.GeodeticForward(0.5, 0.1, -1e-17, 1000.0, lat, lon, azi));
+    EXPECT_GE(azi, 0.0);
+    EXPECT_LT(azi, 2.0 * std::numbers::pi);
+
     // Planimeter cases of the same test set.
     double area = 0.0;
     double perimeter = 0.0;
