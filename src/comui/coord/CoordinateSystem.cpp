@@ -354,12 +354,8 @@ CtCoordinateSystem CtCoordinateSystem::Utm(int zone, bool north, int datumCode)
         || definition->kind != Kind::Projected) {
         return {};
     }
-    definition->utmZone = zone;
-    definition->utmNorth = north;
-    definition->systemName = QStringLiteral("UTM");
-    definition->zoneName = QStringLiteral("Zone %1 %2")
-                               .arg(zone)
-                               .arg(north ? QStringLiteral("North") : QStringLiteral("South"));
+    // FillFromCrs has taken the zone and its names from the "... / UTM zone
+    // 19S" name that CreateCrs gives the system; only the area is missing.
     definition->hasArea = true;
     definition->west = -180.0 + 6.0 * (zone - 1);
     definition->east = definition->west + 6.0;
