@@ -5,6 +5,31 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+/// Distance and forward azimuth between two places on the system's datum;
+/// a segment of no length has no direction (unset).
+bool Geodesic(const CtCoordinateSystem& system,
+              double latitude1,
+              double longitude1,
+              double latitude2,
+              double longitude2,
+              double& distance,
+              double& direction)
+{
+    double back = 0.0;
+    if (!system.GeodeticInverse(latitude1, longitude1, latitude2, longitude2, distance, direction,
+                                back)) {
+        return false;
+    }
+    if (distance == 0.0) {
+        direction = kUnset;
+    }
+    return true;
+}
+
+}  // namespace
+
 CtPositionStatistics::CtPositionStatistics(int kind, CtCoordinateSystem system)
     : m_kind(kind)
     , m_system(std::move(system))
@@ -42,14 +67,7 @@ bool CtPositionStatistics::Segment(const Point& from,
         }
         return std::isfinite(distance);
     }
-    double back = 0.0;
-    if (!m_system.GeodeticInverse(from.a, from.b, to.a, to.b, distance, direction, back)) {
-        return false;
-    }
-    if (distance == 0.0) {
-        direction = kUnset;
-    }
-    return true;
+    return Geodesic(m_system, from.a, from.b, to.a, to.b, distance, direction);
 }
 
 bool CtPositionStatistics::Add(const CtPosition& position)
@@ -170,16 +188,12 @@ bool CtPositionStatistics::Measure(const CtPosition& from,
     double lat2 = 0.0;
     double lon2 = 0.0;
     double h2 = 0.0;
-    double back = 0.0;
     if (!from.GetSystemLatLongHeight(lat1, lon1, h1)
         || !other.GetSystemLatLongHeight(lat2, lon2, h2)
-        || !system.GeodeticInverse(lat1, lon1, lat2, lon2, distance, direction, back)) {
+        || !Geodesic(system, lat1, lon1, lat2, lon2, distance, direction)) {
         distance = kUnset;
         direction = kUnset;
         return false;
-    }
-    if (distance == 0.0) {
-        direction = kUnset;
     }
     return true;
 }
