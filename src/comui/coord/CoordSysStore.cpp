@@ -151,14 +151,11 @@ std::vector<CtCoordSysStore::Entry> CtCoordSysStore::ListSystems(ListKind kind) 
         }
     } else {
         PJ_CONTEXT* context = CtProjContext::ForThisThread().Get();
-        PJ_TYPE types[2] = {PJ_TYPE_PROJECTED_CRS, PJ_TYPE_PROJECTED_CRS};
-        std::size_t typeCount = 1;
-        if (kind == ListKind::Geographic) {
-            types[0] = PJ_TYPE_GEOGRAPHIC_2D_CRS;
-        }
+        const PJ_TYPE type =
+            kind == ListKind::Geographic ? PJ_TYPE_GEOGRAPHIC_2D_CRS : PJ_TYPE_PROJECTED_CRS;
         PROJ_CRS_LIST_PARAMETERS* parameters = proj_get_crs_list_parameters_create();
-        parameters->types = types;
-        parameters->typesCount = typeCount;
+        parameters->types = &type;
+        parameters->typesCount = 1;
         parameters->allow_deprecated = 0;
         int count = 0;
         PROJ_CRS_INFO** list =
