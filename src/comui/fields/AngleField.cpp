@@ -15,13 +15,6 @@ constexpr int kMaxAngleDecimals = 12;
 // Scaled values from here on are not exact integers in a double.
 constexpr double kScaledLimit = 4.0e15;
 
-void SkipBlanks(QStringView& text)
-{
-    while (!text.isEmpty() && text[0].isSpace()) {
-        text = text.mid(1);
-    }
-}
-
 constexpr std::uint64_t kPowersOfTen[] = {1,
                                           10,
                                           100,
@@ -49,18 +42,6 @@ void AppendDigits(QString& out, std::uint64_t value, int width)
         buffer[--start] = u'0';
     }
     out.append(QStringView(buffer + start, 24 - start));
-}
-
-bool EndsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)
-{
-    matched = 0;
-    for (const QString& entry : entries) {
-        if (!entry.isEmpty() && entry.size() > matched
-            && text.endsWith(entry, Qt::CaseInsensitive)) {
-            matched = entry.size();
-        }
-    }
-    return matched > 0;
 }
 
 }  // namespace
@@ -223,10 +204,10 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
         } else if (numbertext::StartsWithAny(rest, negative, length)) {
             hemisphere = -1;
             rest = rest.mid(length);
-        } else if (EndsWithAny(rest, positive, length)) {
+        } else if (numbertext::EndsWithAny(rest, positive, length)) {
             hemisphere = 1;
             rest.chop(length);
-        } else if (EndsWithAny(rest, negative, length)) {
+        } else if (numbertext::EndsWithAny(rest, negative, length)) {
             hemisphere = -1;
             rest.chop(length);
         }
@@ -259,14 +240,14 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
                                         [](QChar c) { return c < u'0' || c > u'9'; });
         rest = rest.mid(length);
         ++count;
-        SkipBlanks(rest);
+        numbertext::SkipBlanks(rest);
         qsizetype markLength = 0;
         if (numbertext::StartsWithAny(rest, marks[count - 1], markLength)) {
             rest = rest.mid(markLength);
-            SkipBlanks(rest);
+            numbertext::SkipBlanks(rest);
         } else if (!rest.isEmpty() && rest[0] == u':') {
             rest = rest.mid(1);
-            SkipBlanks(rest);
+            numbertext::SkipBlanks(rest);
             if (rest.isEmpty()) {
                 return false;
             }

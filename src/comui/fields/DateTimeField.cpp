@@ -5,14 +5,11 @@
 
 #include <utility>
 
+using timepattern::Padded;
+
 namespace {
 
 constexpr char16_t kLetters[] = u"yMdHhmsnt";
-
-QString Padded(long long value, int width)
-{
-    return QString::number(value).rightJustified(width, u'0');
-}
 
 // Full names first, then their first three letters: the longest match wins.
 int MatchName(QStringView& text, const QStringList& names)
@@ -103,15 +100,9 @@ QString CtDateTimeField::FormatValue(const CtTime& time) const
         case u's':
             out += Padded(f.second, std::min(w, 2));
             break;
-        case u'n': {
-            const int digits = std::min(w, 7);
-            long long divisor = 1;
-            for (int i = digits; i < 7; ++i) {
-                divisor *= 10;
-            }
-            out += Padded(fraction / divisor, digits);
+        case u'n':
+            out += Padded(fraction / timepattern::FractionUnit(w), std::min(w, 7));
             break;
-        }
         case u't':
             out += w == 1 ? mark.left(1) : mark;
             break;
@@ -176,9 +167,7 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
         }
         if (!timepattern::IsNumeric(token, true)) {
             // Names and day-half marks may stand a blank apart from what precedes them.
-            while (!rest.isEmpty() && rest[0].isSpace()) {
-                rest = rest.mid(1);
-            }
+            numbertext::SkipBlanks(rest);
         }
         if (token.letter == u't') {
             qsizetype amLength = 0;
@@ -242,18 +231,13 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
             second = value;
             break;
         case u'n':
-            fractionTicks = value;
-            for (int d = digits; d < 7; ++d) {
-                fractionTicks *= 10;
-            }
+            fractionTicks = value * timepattern::FractionUnit(digits);
             break;
         default:
             break;
         }
     }
-    while (!rest.isEmpty() && rest[0].isSpace()) {
-        rest = rest.mid(1);
-    }
+    numbertext::SkipBlanks(rest);
     if (!rest.isEmpty() || !anyPart) {
         return false;
     }

@@ -36,6 +36,19 @@ void TrimZeros(std::string& digits, int keepDecimals, std::size_t pointAt)
     digits.resize(end);
 }
 
+// Whether one of the entries matches, with the length of the longest that does.
+template <typename Matches>
+bool LongestMatch(const QStringList& entries, qsizetype& matched, Matches matches)
+{
+    matched = 0;
+    for (const QString& entry : entries) {
+        if (!entry.isEmpty() && entry.size() > matched && matches(entry)) {
+            matched = entry.size();
+        }
+    }
+    return matched > 0;
+}
+
 }  // namespace
 
 QString FormatFixed(double x, int decimals, int keepDecimals, const QString& separator)
@@ -82,14 +95,23 @@ QString FormatFixed(double x, int decimals, int keepDecimals, const QString& sep
 
 bool StartsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)
 {
-    matched = 0;
-    for (const QString& entry : entries) {
-        if (!entry.isEmpty() && entry.size() > matched
-            && text.startsWith(entry, Qt::CaseInsensitive)) {
-            matched = entry.size();
-        }
+    return LongestMatch(entries, matched, [text](const QString& entry) {
+        return text.startsWith(entry, Qt::CaseInsensitive);
+    });
+}
+
+bool EndsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)
+{
+    return LongestMatch(entries, matched, [text](const QString& entry) {
+        return text.endsWith(entry, Qt::CaseInsensitive);
+    });
+}
+
+void SkipBlanks(QStringView& text)
+{
+    while (!text.isEmpty() && text[0].isSpace()) {
+        text = text.mid(1);
     }
-    return matched > 0;
 }
 
 qsizetype ScanNumber(QStringView text, const QStringList& separators, bool allowExponent)

@@ -33,8 +33,12 @@ inline constexpr int kMaxDecimals = 15;
                                    const QStringList& separators,
                                    bool allowExponent);
 
-/// Whether the text starts with one of the entries, which is returned in
-/// matched (the longest one).
+/// Whether the text starts (ends) with one of the entries, ignoring case;
+/// matched is the length of the longest one that does.
 [[nodiscard]] bool StartsWithAny(QStringView text, const QStringList& entries, qsizetype& matched);
+[[nodiscard]] bool EndsWithAny(QStringView text, const QStringList& entries, qsizetype& matched);
+
+/// Moves the text past the blanks at its start.
+void SkipBlanks(QStringView& text);
 
 }  // namespace numbertext

@@ -1,5 +1,9 @@
 #include "comui/fields/TimePattern.h"
 
+#include "comui/fields/NumberText.h"
+
+#include <algorithm>
+
 namespace timepattern {
 
 std::vector<Token> Tokenize(const QString& pattern, QStringView letters)
@@ -63,9 +67,7 @@ bool MatchLiteral(QStringView& text, const QString& literal)
     QStringView rest = text;
     for (const QChar c : literal) {
         if (c.isSpace()) {
-            while (!rest.isEmpty() && rest[0].isSpace()) {
-                rest = rest.mid(1);
-            }
+            numbertext::SkipBlanks(rest);
             continue;
         }
         if (rest.isEmpty() || rest[0].toCaseFolded() != c.toCaseFolded()) {
@@ -94,6 +96,20 @@ bool ReadDigits(QStringView& text, int maxDigits, bool exact, long long& value, 
     }
     text = text.mid(digits);
     return true;
+}
+
+QString Padded(long long value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+long long FractionUnit(int digits)
+{
+    long long unit = 1;
+    for (int i = std::clamp(digits, 1, 7); i < 7; ++i) {
+        unit *= 10;
+    }
+    return unit;
 }
 
 }  // namespace timepattern

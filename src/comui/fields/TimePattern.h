@@ -39,4 +39,11 @@ struct Token
                               long long& value,
                               int& digits);
 
+/// The value in decimal, with leading zeros up to the width.
+[[nodiscard]] QString Padded(long long value, int width);
+
+/// Ticks (100 ns) of one unit of the last digit of a fraction of a second
+/// written with 1 to 7 digits ("nnn": 10000); widths outside are clamped.
+[[nodiscard]] long long FractionUnit(int digits);
+
 }  // namespace timepattern

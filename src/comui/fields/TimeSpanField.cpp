@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using timepattern::Padded;
+
 namespace {
 
 constexpr char16_t kLetters[] = u"dhHmsn";
@@ -15,15 +17,6 @@ constexpr std::int64_t kMinute = CtTimeSpan::kTicksPerMinute;
 constexpr std::int64_t kHour = CtTimeSpan::kTicksPerHour;
 constexpr std::int64_t kDay = CtTimeSpan::kTicksPerDay;
 constexpr long double kTickLimit = 9.2e18L;
-
-std::int64_t FractionUnit(int width)
-{
-    std::int64_t unit = 1;
-    for (int i = std::clamp(width, 1, 7); i < 7; ++i) {
-        unit *= 10;
-    }
-    return unit;
-}
 
 std::int64_t LetterUnit(const timepattern::Token& token)
 {
@@ -38,7 +31,7 @@ std::int64_t LetterUnit(const timepattern::Token& token)
     case u's':
         return kSecond;
     case u'n':
-        return FractionUnit(token.width);
+        return timepattern::FractionUnit(token.width);
     default:
         return 0;
     }
@@ -89,11 +82,6 @@ std::int64_t RoundTo(std::int64_t magnitude, std::int64_t unit)
         return down + unit;
     }
     return down;
-}
-
-QString Padded(std::int64_t value, int width)
-{
-    return QString::number(value).rightJustified(width, u'0');
 }
 
 bool AddTicks(long double& total, long double value, std::int64_t unit)
@@ -269,11 +257,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
         }
         anyPart = true;
         if (token.letter == u'n') {
-            std::int64_t fraction = value;
-            for (int d = digits; d < 7; ++d) {
-                fraction *= 10;
-            }
-            total += static_cast<long double>(fraction);
+            total += static_cast<long double>(value * timepattern::FractionUnit(digits));
             continue;
         }
         if (unit != top && value >= (unit == kHour ? 24 : 60)) {
@@ -283,9 +267,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
             return false;
         }
     }
-    while (!rest.isEmpty() && rest[0].isSpace()) {
-        rest = rest.mid(1);
-    }
+    numbertext::SkipBlanks(rest);
     if (!rest.isEmpty() || !anyPart) {
         return false;
     }
