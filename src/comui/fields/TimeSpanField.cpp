@@ -115,6 +115,14 @@ bool CtTimeSpanField::HasOption(int option) const
     return option >= 0 && option <= 31 && (m_options & (1u << option)) != 0;
 }
 
+const std::vector<timepattern::Token>& CtTimeSpanField::GetTokens() const
+{
+    if (!m_tokens) {
+        m_tokens = timepattern::Tokenize(m_pattern, kLetters);
+    }
+    return *m_tokens;
+}
+
 std::int64_t CtTimeSpanField::GetUnitTicks() const
 {
     const std::int64_t named = NamedUnit(QStringView(m_unitText).trimmed());
@@ -133,7 +141,7 @@ QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
     std::int64_t shown = 0;
 
     if (!m_pattern.isEmpty()) {
-        const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
+        const std::vector<timepattern::Token>& tokens = GetTokens();
         std::int64_t smallest = 0;
         std::int64_t top = 0;
         for (const timepattern::Token& token : tokens) {
@@ -220,7 +228,7 @@ bool CtTimeSpanField::SetText(const QString& text)
 
 bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
 {
-    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(m_pattern, kLetters);
+    const std::vector<timepattern::Token>& tokens = GetTokens();
     std::int64_t top = 0;
     for (const timepattern::Token& token : tokens) {
         if (token.letter != u'n') {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "comui/fields/TimePattern.h"
 #include "comui/fields/ValueField.h"
 #include "comui/time/TimeSpan.h"
+
+#include <optional>
+#include <vector>
 
 /// A value field of a time span. It writes the span in one of four ways:
 /// - by a pattern: d days, h or hh hours, m or mm minutes, s or ss seconds,
@@ -44,7 +48,11 @@ public:
     void SetSpan(const CtTimeSpan& span) { m_value = span; }
 
     /// The pattern; an empty pattern writes as the options and unit text say.
-    void SetPattern(const QString& pattern) { m_pattern = pattern; }
+    void SetPattern(const QString& pattern)
+    {
+        m_pattern = pattern;
+        m_tokens.reset();
+    }
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
     void SetUnitText(const QString& unit) { m_unitText = unit; }
@@ -64,9 +72,11 @@ private:
     [[nodiscard]] bool ParsePattern(QStringView text, std::int64_t& ticks) const;
     [[nodiscard]] bool ParseFree(QStringView text, std::int64_t& ticks) const;
     [[nodiscard]] std::int64_t GetUnitTicks() const;
+    [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 
     CtTimeSpan m_value;
     QString m_pattern;
+    mutable std::optional<std::vector<timepattern::Token>> m_tokens;  // of m_pattern, on first use
     QString m_unitText;
     int m_decimals = 2;
     unsigned m_options = 0;
