@@ -1,13 +1,6 @@
 #include "comui/fields/AreaField.h"
-#include "comui/fields/DistanceField.h"
-#include "comui/fields/IntegerField.h"
-#include "comui/fields/NumberField.h"
-#include "comui/fields/Units.h"
-#include "platform/kernel/Unset.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -16,6 +9,10 @@ TEST(AreaField, WritesAndReadsInItsUnits)
     CtAreaField field(20000.0);
     ASSERT_TRUE(field.SetUnits(3));
     EXPECT_EQ(field.GetText(), QStringLiteral("2.00 ha"));
+    EXPECT_DOUBLE_EQ(field.GetValueInUnits(), 2.0);
+    field.SetValueInUnits(1.5);
+    EXPECT_DOUBLE_EQ(field.GetValue(), 15000.0);
+    field.SetValueInUnits(2.0);
     ASSERT_TRUE(field.SetUnits(0));
     EXPECT_EQ(field.GetText(), QString::fromUtf8("20000.00 m²"));
     ASSERT_TRUE(field.SetText(field.GetText()));

@@ -26,13 +26,23 @@ void CtNumberField::SetDecimals(int decimals)
     m_decimals = std::clamp(decimals, 0, numbertext::kMaxDecimals);
 }
 
-bool CtNumberField::SetUnitCode(int code)
+bool CtNumberField::SetUnits(int code)
 {
     if (!m_family || !CtUnits::IsValid(*m_family, code)) {
         return false;
     }
     m_unit = code;
     return true;
+}
+
+double CtNumberField::GetValueInUnits() const
+{
+    return m_family ? CtUnits::ToUnit(*m_family, m_unit, m_value) : m_value;
+}
+
+void CtNumberField::SetValueInUnits(double value)
+{
+    SetValue(m_family ? CtUnits::FromUnit(*m_family, m_unit, value) : value);
 }
 
 QString CtNumberField::GetShownUnitText() const

@@ -46,14 +46,24 @@ public:
 
 protected:
     /// Makes the field one of values with units of a family, shown in unit 0.
+    /// The fields of a family make the unit calls below public.
     explicit CtNumberField(CtUnits::Family family, double value = kUnset);
 
-    [[nodiscard]] bool HasUnits() const { return m_family.has_value(); }
-    [[nodiscard]] bool SetUnitCode(int code);
-    [[nodiscard]] int GetUnitCode() const { return m_unit; }
-    void SetUnitTextOverride(std::optional<QString> text) { m_unitText = std::move(text); }
+    /// The unit the value is shown in (a code of the family, see CtUnits);
+    /// false for an unknown code, which is not taken.
+    bool SetUnits(int code);
+    [[nodiscard]] int GetUnits() const { return m_unit; }
 
-    /// The unit text written after the number: the override when one is set,
+    /// The value in the shown unit, and set from one.
+    [[nodiscard]] double GetValueInUnits() const;
+    void SetValueInUnits(double value);
+
+    /// A text written after the number instead of the unit's own (an empty
+    /// text: none, and a plain number); ResetUnitText goes back to the unit's.
+    void SetUnitText(const QString& text) { m_unitText = text; }
+    void ResetUnitText() { m_unitText.reset(); }
+
+    /// The unit text written after the number: the one set with SetUnitText,
     /// else the unit's abbreviation; none when display option a is 0.
     [[nodiscard]] QString GetShownUnitText() const;
 
