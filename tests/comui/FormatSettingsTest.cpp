@@ -1,10 +1,11 @@
 #include "comui/ModuleState.h"
-#include "comui/fields/EnumField.h"
 #include "comui/fields/FormatSettings.h"
 #include "comui/fields/NumberField.h"
 #include "resources/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

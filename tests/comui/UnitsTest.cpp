@@ -1,13 +1,9 @@
-#include "comui/fields/AreaField.h"
-#include "comui/fields/DistanceField.h"
-#include "comui/fields/IntegerField.h"
-#include "comui/fields/NumberField.h"
 #include "comui/fields/Units.h"
 #include "platform/kernel/Unset.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <vector>
 
 namespace {
 

@@ -301,14 +301,14 @@ TEST(CoordSysStore, ListsAndTheMapCentre)
 TEST(Position, ConvertsOnSeveralThreadsAtOnce)
 {
     const CtCoordinateSystem utm = CtCoordinateSystem::Utm(33, true);
-    const CtCoordinateSystem nad = CtCoordinateSystem::FromEpsg(27700);
+    const CtCoordinateSystem british = CtCoordinateSystem::FromEpsg(27700);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
                 const double northing = 5800000.0 + 10.0 * i + t;
-                CtPosition position(t % 2 == 0 ? utm : nad);
+                CtPosition position(t % 2 == 0 ? utm : british);
                 double lat = 0.0;
                 double lon = 0.0;
                 double h = 0.0;
