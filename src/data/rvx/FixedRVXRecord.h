@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/RVXEndian.h"
+#include "data/rvx/RVXRanges.h"
 #include "data/rvx/RVXRecord.h"
 
 #include <algorithm>
@@ -92,11 +93,8 @@ public:
     /// end of the body at the latest.
     [[nodiscard]] std::string_view GetText(std::size_t offset) const
     {
-        if (offset >= TSize) {
-            return {};
-        }
-        const auto* begin = reinterpret_cast<const char*>(m_body.data() + offset);
-        return {begin, TextLength(offset)};
+        const std::string_view rest = RestOfBody(offset);
+        return rest.substr(0, rvx::TextLength(rest));
     }
 
     /// Stores at most maxChars characters of text at offset, then a NUL when
@@ -122,11 +120,7 @@ protected:
     /// The length of the NUL-terminated text at offset, bounded by the body.
     [[nodiscard]] std::size_t TextLength(std::size_t offset) const
     {
-        std::size_t length = 0;
-        while (offset + length < TSize && m_body[offset + length] != 0) {
-            ++length;
-        }
-        return length;
+        return rvx::TextLength(RestOfBody(offset));
     }
 
     /// The test of a 4-character code: the text at offset is at least 4
@@ -154,4 +148,14 @@ protected:
     }
 
     std::array<std::uint8_t, TSize> m_body{};
+
+private:
+    /// The body bytes from offset to the end, as characters.
+    [[nodiscard]] std::string_view RestOfBody(std::size_t offset) const
+    {
+        if (offset >= TSize) {
+            return {};
+        }
+        return {reinterpret_cast<const char*>(m_body.data() + offset), TSize - offset};
+    }
 };

@@ -11,12 +11,3 @@ std::int32_t tRVXDictItemRecord::ReadBody(tRVXFile& file, std::int32_t /*length*
     }
     return state;
 }
-
-std::string tRVXDictItemRecord::CodeAt(std::size_t offset) const
-{
-    std::string code;
-    for (std::size_t i = 0; i < 4 && m_body[offset + i] != 0; ++i) {
-        code.push_back(static_cast<char>(m_body[offset + i]));
-    }
-    return code;
-}

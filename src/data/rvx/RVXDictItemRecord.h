@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/rvx/FixedRVXRecord.h"
+#include "data/rvx/RVXRanges.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ public:
     }
 
     /// The own code: the 4 bytes at 0 up to a NUL.
-    [[nodiscard]] std::string GetCode() const { return CodeAt(0); }
+    [[nodiscard]] std::string GetCode() const { return rvx::CodeText(m_body.data()); }
     /// The first 4 characters of code, zero-padded.
     void SetCode(std::string_view code) { SetText(0, 4, 4, code); }
 
@@ -46,7 +47,7 @@ public:
     [[nodiscard]] std::uint8_t GetFlags() const { return Get<std::uint8_t>(84); }
     void SetFlags(std::uint8_t flags) { Set<std::uint8_t>(84, flags); }
 
-    [[nodiscard]] std::string GetParentCode() const { return CodeAt(86); }
+    [[nodiscard]] std::string GetParentCode() const { return rvx::CodeText(m_body.data() + 86); }
     void SetParentCode(std::string_view code) { SetText(86, 4, 4, code); }
 
     [[nodiscard]] std::uint8_t GetLevel() const { return Get<std::uint8_t>(91); }
@@ -54,7 +55,4 @@ public:
 
     [[nodiscard]] std::int16_t GetAttributeNumber() const { return Get<std::int16_t>(92); }
     void SetAttributeNumber(std::int16_t number) { Set<std::int16_t>(92, number); }
-
-private:
-    [[nodiscard]] std::string CodeAt(std::size_t offset) const;
 };
