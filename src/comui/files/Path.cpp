@@ -1,12 +1,12 @@
 #include "comui/files/Path.h"
 
 #include "platform/kernel/File.h"
+#include "platform/kernel/SyncFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,12 +188,7 @@ bool CtPath::ReplaceFile(const QString& source, const QString& target)
         QFile::remove(tempPath);
         return false;
     }
-    const int dirFd =
-        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)fsync(dirFd);
-        ::close(dirFd);
-    }
+    (void)plat::SyncFolder(folder);
     return true;
 }
 

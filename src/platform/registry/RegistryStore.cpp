@@ -2,6 +2,7 @@
 
 #include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/SyncFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -599,12 +600,7 @@ bool RegistryStore::SyncFile()
         return false;
     }
     ::close(fd);
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    const int dirFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)fsync(dirFd);
-        ::close(dirFd);
-    }
+    (void)SyncFolder(QFileInfo(m_path).absolutePath());
     m_unsynced = false;
     return true;
 }
