@@ -9,8 +9,11 @@ tTransformChain* tViewTransform::QueryType(int id)
     return id == kTypeId ? this : tTransformChain::QueryType(id);
 }
 
-void tViewTransform::Changed()
+void tViewTransform::Rebuild()
 {
+    m_worldView = m_world.Compose(m_view);
+    m_full = m_worldView.Compose(m_device);
+    m_viewDevice = m_view.Compose(m_device);
     m_cacheBits = 0;
     m_angle = kUnset;
 }
@@ -18,26 +21,19 @@ void tViewTransform::Changed()
 void tViewTransform::SetWorld(const tMatrix& matrix)
 {
     m_world = matrix;
-    m_worldView = m_world.Compose(m_view);
-    m_full = m_worldView.Compose(m_device);
-    Changed();
+    Rebuild();
 }
 
 void tViewTransform::SetView(const tMatrix& matrix)
 {
     m_view = matrix;
-    m_worldView = m_world.Compose(m_view);
-    m_full = m_worldView.Compose(m_device);
-    m_viewDevice = m_view.Compose(m_device);
-    Changed();
+    Rebuild();
 }
 
 void tViewTransform::SetDevice(const tMatrix& matrix)
 {
     m_device = matrix;
-    m_full = m_worldView.Compose(m_device);
-    m_viewDevice = m_view.Compose(m_device);
-    Changed();
+    Rebuild();
 }
 
 const tMatrix& tViewTransform::GetInverseWorld() const

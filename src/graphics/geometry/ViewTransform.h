@@ -2,6 +2,7 @@
 
 #include "graphics/geometry/Matrix.h"
 #include "graphics/geometry/TransformChain.h"
+#include "platform/kernel/Unset.h"
 
 /// The transform chain with its products and their inverses: the products
 /// are rebuilt when a matrix is set, the inverses computed on first use and
@@ -60,7 +61,8 @@ private:
         kInverseFull = 8,
     };
 
-    void Changed();
+    /// Rebuilds the three products and drops the cached inverses and angle.
+    void Rebuild();
 
     tMatrix m_worldView;
     tMatrix m_full;
@@ -70,5 +72,5 @@ private:
     mutable tMatrix m_inverseViewDevice;
     mutable tMatrix m_inverseFull;
     mutable unsigned char m_cacheBits = 0;
-    mutable double m_angle = 1e308;  // not computed
+    mutable double m_angle = kUnset;  // not computed
 };
