@@ -16,6 +16,12 @@ QString BasePath(const QString& family, const QString& product)
     return base;
 }
 
+// A key path with its empty parts left out: "\A\\B\" is "A\B".
+QString CleanKeyPath(const QString& path)
+{
+    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
+
 QString JoinKeys(const QString& a, const QString& b)
 {
     if (a.isEmpty()) {
@@ -51,7 +57,7 @@ CtRegistry::CtRegistry(const QString& family, const QString& product, plat::Regi
 
 void CtRegistry::SetKeyPath(const QString& path)
 {
-    QString cleaned = path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+    QString cleaned = CleanKeyPath(path);
     if (cleaned.compare(m_base, Qt::CaseInsensitive) == 0) {
         cleaned.clear();
     } else if (cleaned.startsWith(m_base + u'\\', Qt::CaseInsensitive)) {
@@ -189,8 +195,7 @@ bool CtRegistry::DeleteValue(const QString& section, const QString& name)
 
 bool CtRegistry::OpenKey(const QString& subkey, bool create)
 {
-    const QString cleaned = subkey.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
-    const QString path = JoinKeys(m_keyPath, cleaned);
+    const QString path = JoinKeys(m_keyPath, CleanKeyPath(subkey));
     const QString full = JoinKeys(m_base, path);
     if (!m_store.KeyExists(full) && (!create || !m_store.CreateKey(full))) {
         return false;
@@ -230,7 +235,7 @@ bool CtRegistry::EnumValue(int index, QString& name) const
 
 bool CtRegistry::DeleteKey(const QString& subkey)
 {
-    if (subkey.split(u'\\', Qt::SkipEmptyParts).isEmpty()) {
+    if (CleanKeyPath(subkey).isEmpty()) {
         return false;  // never the current key itself through an empty name
     }
     return m_store.DeleteKey(KeyOf(subkey));
