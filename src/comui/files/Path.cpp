@@ -31,6 +31,12 @@ QString TrimFolder(QString folder)
     return folder;
 }
 
+// An extension as given, with or without its dot, without it.
+QString WithoutDot(const QString& extension)
+{
+    return extension.startsWith(u'.') ? extension.mid(1) : extension;
+}
+
 qsizetype ExtensionDot(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -61,10 +67,7 @@ QString CtPath::Join(const QString& folder, const QString& name)
 QString CtPath::MakePath(const QString& folder, const QString& baseName, const QString& extension)
 {
     QString name = baseName;
-    QString ext = extension;
-    if (ext.startsWith(u'.')) {
-        ext.remove(0, 1);
-    }
+    const QString ext = WithoutDot(extension);
     if (!ext.isEmpty()) {
         name += u'.' + ext;
     }
@@ -113,10 +116,7 @@ QString CtPath::ChangeExtension(const QString& path, const QString& extension)
     const QString name = path.mid(separator + 1);
     const qsizetype dot = ExtensionDot(name);
     const QString stem = dot < 0 ? path : path.left(separator + 1 + dot);
-    QString ext = extension;
-    if (ext.startsWith(u'.')) {
-        ext.remove(0, 1);
-    }
+    const QString ext = WithoutDot(extension);
     return ext.isEmpty() ? stem : stem + u'.' + ext;
 }
 
