@@ -14,6 +14,14 @@ QString FindNoCase(const QDir& dir, const QString& name)
     return CtPath::FileExists(path) ? path : QString();
 }
 
+/// The file of a folder whose name equals name without regard to case, or
+/// the name in that folder as given when there is none (a file to be made).
+QString ExistingOr(const QDir& dir, const QString& name)
+{
+    const QString found = FindNoCase(dir, name);
+    return found.isEmpty() ? dir.filePath(name) : found;
+}
+
 /// Files of the folder whose names end in suffix, without regard to case.
 QStringList EndingIn(const QDir& dir, const QString& suffix)
 {
@@ -77,17 +85,12 @@ int Write(const QString& folder)
         if (current.isEmpty()) {
             continue;
         }
-        const QString existing = FindNoCase(dir, QString::fromLatin1(pair.backup));
-        const QString backup =
-            existing.isEmpty() ? dir.filePath(QString::fromLatin1(pair.backup)) : existing;
-        if (CtPath::ReplaceFile(current, backup)) {
+        if (CtPath::ReplaceFile(current, ExistingOr(dir, QString::fromLatin1(pair.backup)))) {
             ++written;
         }
     }
     for (const QString& current : EndingIn(dir, kWdd)) {
-        const QString existing = FindNoCase(dir, current + kBak);
-        const QString backup = existing.isEmpty() ? dir.filePath(current + kBak) : existing;
-        if (CtPath::ReplaceFile(dir.filePath(current), backup)) {
+        if (CtPath::ReplaceFile(dir.filePath(current), ExistingOr(dir, current + kBak))) {
             ++written;
         }
     }
