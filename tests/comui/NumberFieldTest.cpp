@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -107,12 +109,17 @@ TEST(NumberField, AcceptedSeparatorsAndUserSeparators)
 
 TEST(NumberField, IgnoresTheProcessLocale)
 {
+    // Qt's default locale and the C library's numbers both use a decimal
+    // comma here (the C one where setup installed de_DE.UTF-8).
     const QLocale previous;
+    const std::string previousC = std::setlocale(LC_NUMERIC, nullptr);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     CtNumberField field(1234.5);
     const QString text = field.GetText();
     const bool parsed = field.SetText(QStringLiteral("2.25"));
     const bool commaParsed = field.SetText(QStringLiteral("2,25"));
+    std::setlocale(LC_NUMERIC, previousC.c_str());
     QLocale::setDefault(previous);
     EXPECT_EQ(text, QStringLiteral("1234.50"));
     EXPECT_TRUE(parsed);
