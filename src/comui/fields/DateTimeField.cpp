@@ -136,10 +136,6 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
     const std::vector<timepattern::Token>& tokens = GetTokens();
     const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
     const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);
-    const QStringList am = {GetSymbol(CtFormatSettings::kAm),
-                            GetSymbol(CtFormatSettings::kAm).left(1)};
-    const QStringList pm = {GetSymbol(CtFormatSettings::kPm),
-                            GetSymbol(CtFormatSettings::kPm).left(1)};
 
     long long year = -1;
     long long month = -1;
@@ -170,6 +166,11 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
             numbertext::SkipBlanks(rest);
         }
         if (token.letter == u't') {
+            // The marks and their first letters ("tt" and "t" both read either).
+            const QString amMark = GetSymbol(CtFormatSettings::kAm);
+            const QString pmMark = GetSymbol(CtFormatSettings::kPm);
+            const QStringList am = {amMark, amMark.left(1)};
+            const QStringList pm = {pmMark, pmMark.left(1)};
             qsizetype amLength = 0;
             qsizetype pmLength = 0;
             static_cast<void>(numbertext::StartsWithAny(rest, am, amLength));
