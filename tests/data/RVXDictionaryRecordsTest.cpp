@@ -5,6 +5,7 @@
 #include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "data/support/RvxBytes.h"
+#include "data/support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,7 @@ namespace {
 
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
-
-template <typename TRecord>
-Bytes BodyOf(TRecord& record)
-{
-    tRVXMemoryFile file;
-    EXPECT_EQ(record.WriteBody(file), 0);
-    return file.GetBytes();
-}
+using velmor::test::WrittenBody;
 
 TEST(RVXAttributeDefRecord, ReadUpgradesOlderBodies)
 {
@@ -80,7 +74,7 @@ TEST(RVXAttributeDefRecord, ReadUpgradesOlderBodies)
         tRVXAttributeDefRecord record;
         tRVXMemoryFile file(c.file);
         EXPECT_EQ(record.ReadBody(file, c.length), c.status);
-        EXPECT_EQ(BodyOf(record), c.body);
+        EXPECT_EQ(WrittenBody(record), c.body);
         if (c.status == 0) {
             EXPECT_EQ(file.GetPosition(), c.length);
         }
@@ -168,12 +162,12 @@ TEST(RVXDictHeaderRecord, NewRecordAndFields)
     record.SetName(std::string(30, 'n'));
     record.SetComment("Survey of the west field");
     record.SetCreationTime(116444736000000000LL + 86400LL * 10000000 + 5000000);
-    EXPECT_EQ(BodyOf(record), RvxBody(78)
-                                  .I16(0, 5)
-                                  .Chars(2, std::string(21, 'n'))
-                                  .I32(24, 86400)
-                                  .Chars(28, "Survey of the west field")
-                                  .Get());
+    EXPECT_EQ(WrittenBody(record), RvxBody(78)
+                                       .I16(0, 5)
+                                       .Chars(2, std::string(21, 'n'))
+                                       .I32(24, 86400)
+                                       .Chars(28, "Survey of the west field")
+                                       .Get());
     EXPECT_TRUE(record.IsValid());
 
     tRVXDictHeaderRecord damaged;
@@ -212,7 +206,7 @@ TEST(RVXFeatureTypeExtraRecord, ReadUpgradesAndValueRules)
         tRVXFeatureTypeExtraRecord record;
         tRVXMemoryFile file(c.body.Get());
         ASSERT_EQ(record.ReadBody(file, 92), 0);
-        EXPECT_EQ(BodyOf(record), c.expected);
+        EXPECT_EQ(WrittenBody(record), c.expected);
     }
 
     tRVXFeatureTypeExtraRecord wrongLength;

@@ -3,6 +3,7 @@
 #include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXTime.h"
 #include "data/support/RvxBytes.h"
+#include "data/support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
+using velmor::test::WrittenBody;
 
 constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in 100-ns ticks since 1601
 constexpr std::int64_t kGpsEpoch = 119604384000000000;   // 1980-01-06
@@ -28,14 +30,6 @@ TRecord FromBody(const Bytes& body)
     tRVXMemoryFile file(body);
     EXPECT_EQ(record.ReadBody(file, static_cast<std::int32_t>(body.size())), 0);
     return record;
-}
-
-template <typename TRecord>
-Bytes BodyOf(TRecord& record)
-{
-    tRVXMemoryFile file;
-    EXPECT_EQ(record.WriteBody(file), 0);
-    return file.GetBytes();
 }
 
 // A valid header body: all zeros is valid (times 0, week 0, reference 0).
@@ -116,16 +110,16 @@ TEST(RVXFileHeaderRecord, FieldsLandAtTheirOffsets)
     header.SetText("Waypoint file from test");
     header.SetReferencePoint(0.5, -1.25, 100.0);
     header.SetPositionCount(70000);
-    EXPECT_EQ(BodyOf(header), HeaderBody()
-                                  .I16(0, 331)
-                                  .U16(2, 0x8000 | (7 << 6) | 0x2a)
-                                  .Chars(4, "Waypoint file from test")
-                                  .F64(106, 0.5)
-                                  .F64(114, -1.25)
-                                  .F64(122, 100.0)
-                                  .U16(94, 0)
-                                  .U32(134, 70000)
-                                  .Get());
+    EXPECT_EQ(WrittenBody(header), HeaderBody()
+                                       .I16(0, 331)
+                                       .U16(2, 0x8000 | (7 << 6) | 0x2a)
+                                       .Chars(4, "Waypoint file from test")
+                                       .F64(106, 0.5)
+                                       .F64(114, -1.25)
+                                       .F64(122, 100.0)
+                                       .U16(94, 0)
+                                       .U32(134, 70000)
+                                       .Get());
     EXPECT_EQ(header.GetText(), "Waypoint file from test");
 
     header.SetPositionCount(65534);
@@ -159,7 +153,7 @@ TEST(RVXGpsTimeRecord, TicksAndValidity)
     record.SetSecondsOfWeek(302400.5f);
     EXPECT_TRUE(record.IsValid());
     EXPECT_EQ(record.GetTicks(), kGpsEpoch + (1000LL * 604800 * kSecond) + 3024005000000LL);
-    EXPECT_EQ(BodyOf(record), RvxBody(10).F32(0, 302400.5f).I16(4, 1000).Get());
+    EXPECT_EQ(WrittenBody(record), RvxBody(10).F32(0, 302400.5f).I16(4, 1000).Get());
 
     const std::int64_t time = kGpsEpoch + 2000LL * 604800 * kSecond + 12 * kSecond + kSecond / 2;
     const tRVXGpsTimeRecord made(time);

@@ -1,9 +1,9 @@
-#include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXRecordFactory.h"
 #include "data/rvx/RVXStatus.h"
 #include "data/rvx/RawRVXRecord.h"
 #include "data/support/RvxBytes.h"
+#include "data/support/RvxRecordIo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,7 @@ namespace {
 
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
-
-Bytes BodyOf(tRVXRecord& record)
-{
-    tRVXMemoryFile file;
-    EXPECT_EQ(record.WriteBody(file), 0);
-    return file.GetBytes();
-}
+using velmor::test::WrittenBody;
 
 struct Known
 {
@@ -70,13 +64,13 @@ TEST(RVXRecordFactory, MakesEveryCataloguedTypeWithItsInitialBody)
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->GetType(), k.type);
         EXPECT_EQ(record->GetBodySize(), static_cast<std::int32_t>(k.body.size()));
-        EXPECT_EQ(BodyOf(*record), k.body);
+        EXPECT_EQ(WrittenBody(*record), k.body);
 
         // A clone keeps the class and the body.
         const std::unique_ptr<tRVXRecord> clone = record->Clone();
         ASSERT_NE(clone, nullptr);
         EXPECT_EQ(typeid(*clone), typeid(*record));
-        EXPECT_EQ(BodyOf(*clone), k.body);
+        EXPECT_EQ(WrittenBody(*clone), k.body);
     }
 }
 

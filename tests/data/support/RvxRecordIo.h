@@ -6,6 +6,8 @@
 #include "data/rvx/RVXRecord.h"
 #include "data/support/RvxBytes.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 namespace velmor::test {
@@ -16,6 +18,16 @@ inline Bytes Written(tRVXRecord& record, std::int32_t& status)
     tRVXMemoryFile file;
     status = record.WriteBody(file);
     return file.GetBytes();
+}
+
+/// The bytes that WriteBody puts into an empty file; a failed write fails
+/// the test.
+inline Bytes WrittenBody(tRVXRecord& record)
+{
+    std::int32_t status = 0;
+    Bytes bytes = Written(record, status);
+    EXPECT_EQ(status, 0);
+    return bytes;
 }
 
 /// ReadBody over a file of the given bytes, with the given body length.
