@@ -654,6 +654,15 @@ private:
 
 }  // namespace
 
+// Keeps why the pending changes could not be written and tells the user;
+// answers false. The caller holds m_mutex.
+bool RegistryStore::NotSaved(const QString& reason)
+{
+    m_lastError = reason;
+    Warn(QStringLiteral("Settings are not saved: %1").arg(reason));
+    return false;
+}
+
 // Writes the pending changes: lock, read the file again when another writer
 // changed it, apply the pending changes on top, write. The caller holds
 // m_mutex.
@@ -663,33 +672,26 @@ bool RegistryStore::Persist()
         m_lastError.clear();
         return true;
     }
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_lastError = QStringLiteral("cannot make the folder \"%1\"").arg(info.absolutePath());
-        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
-        return false;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return NotSaved(QStringLiteral("cannot make the folder \"%1\"").arg(folder));
     }
     const StoreLock lock(m_path);
     if (!lock.Held()) {
-        m_lastError = QStringLiteral("cannot lock \"%1\": %2").arg(m_path, ErrnoText(lock.Error()));
-        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
-        return false;
+        return NotSaved(
+            QStringLiteral("cannot lock \"%1\": %2").arg(m_path, ErrnoText(lock.Error())));
     }
     std::unique_ptr<Node> root;
     bool damaged = false;
     QString problem;
     if (!ReadFile(root, damaged, problem)) {
-        m_lastError = QStringLiteral("cannot read \"%1\": %2").arg(m_path, problem);
-        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
-        return false;
+        return NotSaved(QStringLiteral("cannot read \"%1\": %2").arg(m_path, problem));
     }
     if (damaged) {
         const QString aside = m_path + QStringLiteral(".damaged");
         QFile::remove(aside);
         if (!QFile::rename(m_path, aside)) {
-            m_lastError = QStringLiteral("cannot move the damaged \"%1\" aside").arg(m_path);
-            Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
-            return false;
+            return NotSaved(QStringLiteral("cannot move the damaged \"%1\" aside").arg(m_path));
         }
         Warn(QStringLiteral("The damaged settings file \"%1\" (%2) was kept as \"%3\".")
                  .arg(m_path, problem, aside));
@@ -698,9 +700,8 @@ bool RegistryStore::Persist()
         Apply(*root, change);
     }
     if (!WriteFile(*root)) {
-        Warn(QStringLiteral("Settings are not saved: %1").arg(m_lastError));
         m_root = std::move(root);  // still shows the pending changes
-        return false;
+        return NotSaved(m_lastError);
     }
     m_pending.clear();
     m_root = std::move(root);

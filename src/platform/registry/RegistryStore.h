@@ -119,6 +119,7 @@ private:
     bool WriteFile(const Node& root);
     bool SyncFile();
     void Warn(const QString& text);
+    bool NotSaved(const QString& reason);
 
     const QString m_path;
     mutable std::mutex m_mutex;
