@@ -22,6 +22,7 @@ using velmor::test::Bytes;
 using velmor::test::ReadFrom;
 using velmor::test::RvxBody;
 using velmor::test::Written;
+using velmor::test::WrittenBody;
 
 struct FixedType
 {
@@ -65,7 +66,7 @@ TEST(RVXRecordBodies, FixedBodiesPassThroughByteForByte)
 
         const std::unique_ptr<tRVXRecord> copy = record->Clone();
         EXPECT_EQ(copy->GetType(), t.type);
-        EXPECT_EQ(Written(*copy, status), body);
+        EXPECT_EQ(WrittenBody(*copy), body);
         EXPECT_EQ(copy->IsValid(), record->IsValid());
 
         // Only type 67 takes bodies of another length.
@@ -81,14 +82,13 @@ TEST(RVXRecordBodies, NewRecordsHoldTheirInitialValues)
     for (const FixedType& t : kFixedTypes) {
         SCOPED_TRACE(t.type);
         const std::unique_ptr<tRVXRecord> record = CreateRVXRecord(t.type);
-        std::int32_t status = -1;
         Bytes expected(t.size, 0);
         if (t.type == 48) {
             expected = RvxBody(12).U16(0, 4).Get();
         } else if (t.type == 65) {
             expected = RvxBody(36).I16(0, 3).U8(4, 1).U8(5, 1).U8(24, 18).U8(25, 2).U8(26, 2).Get();
         }
-        EXPECT_EQ(Written(*record, status), expected);
+        EXPECT_EQ(WrittenBody(*record), expected);
     }
 }
 
@@ -286,12 +286,11 @@ TEST(RVXRecordBodies, DatedValuesReadShorterAndLongerBodies)
     }
     Bytes expected = older;
     expected.resize(94, 0);
-    std::int32_t status = -1;
-    EXPECT_EQ(Written(record, status), expected);
+    EXPECT_EQ(WrittenBody(record), expected);
 
     // A body of 20 bytes keeps bytes 20 to 29 as they were and zeroes 30 on.
     ASSERT_EQ(ReadFrom(record, Bytes(20, 0x11), 20), 0);
-    const Bytes written = Written(record, status);
+    const Bytes written = WrittenBody(record);
     EXPECT_EQ(written[19], 0x11);
     EXPECT_EQ(written[20], older[20]);
     EXPECT_EQ(written[29], older[29]);
@@ -302,7 +301,7 @@ TEST(RVXRecordBodies, DatedValuesReadShorterAndLongerBodies)
     tRVXMemoryFile file(longer);
     ASSERT_EQ(record.ReadBody(file, 100), 0);
     EXPECT_EQ(file.GetPosition(), 94);
-    EXPECT_EQ(Written(record, status), Bytes(longer.begin(), longer.begin() + 94));
+    EXPECT_EQ(WrittenBody(record), Bytes(longer.begin(), longer.begin() + 94));
 
     // A body that the file cannot hold.
     EXPECT_EQ(ReadFrom(record, Bytes(10, 1), 40), rvx::kStatusFileDisorder);

@@ -23,6 +23,7 @@ using velmor::test::Bytes;
 using velmor::test::RvxBody;
 using velmor::test::RvxBytes;
 using velmor::test::Written;
+using velmor::test::WrittenBody;
 
 // Keeps a clone of every record that a file yields.
 class tCollectingReader : public tRVXRecordReader
@@ -68,7 +69,7 @@ TEST(RVXTextRecords, AttributeTextReadsAndWritesItsBody)
     EXPECT_EQ(Written(record, status), body);
     EXPECT_EQ(status, 0);
     const std::unique_ptr<tRVXRecord> copy = record.Clone();
-    EXPECT_EQ(Written(*copy, status), body);
+    EXPECT_EQ(WrittenBody(*copy), body);
 }
 
 TEST(RVXTextRecords, AttributeTextWithAnInnerNulIsInvalidAndWritesTheShorterLength)
@@ -81,8 +82,7 @@ TEST(RVXTextRecords, AttributeTextWithAnInnerNulIsInvalidAndWritesTheShorterLeng
     EXPECT_EQ(record.GetText(), "he");
     EXPECT_FALSE(record.IsValid());
 
-    std::int32_t status = -1;
-    EXPECT_EQ(Written(record, status), AttributeTextBody("ELEV", 1.0f, 2, "he").Get());
+    EXPECT_EQ(WrittenBody(record), AttributeTextBody("ELEV", 1.0f, 2, "he").Get());
     EXPECT_TRUE(record.IsValid());
 }
 
@@ -145,8 +145,7 @@ TEST(RVXTextRecords, NoteReadsItsNulAsPartOfTheText)
     EXPECT_EQ(record.GetBodySize(), 5);
 
     tRVXNoteRecord empty;
-    std::int32_t status = -1;
-    EXPECT_EQ(Written(empty, status), Bytes{0});
+    EXPECT_EQ(WrittenBody(empty), Bytes{0});
     EXPECT_EQ(empty.GetBodySize(), 1);
 }
 
@@ -164,8 +163,7 @@ TEST(RVXTextRecords, TimedTextReadsAndWritesItsBody)
 
     tRVXTimedTextRecord made;
     ASSERT_TRUE(made.Set(3.5, -2, "abc"));
-    std::int32_t status = -1;
-    EXPECT_EQ(Written(made, status), body);
+    EXPECT_EQ(WrittenBody(made), body);
 }
 
 TEST(RVXTextRecords, NumberAndShortTextRecordsLayOutTheirFields)

@@ -26,7 +26,7 @@ namespace {
 
 using velmor::test::Bytes;
 using velmor::test::RvxBody;
-using velmor::test::Written;
+using velmor::test::WrittenBody;
 
 template <typename TRecord>
 Bytes BodyOf(const TRecord& record)
@@ -112,9 +112,8 @@ TEST(RVXTypedRecords, SatelliteListsReadAndWriteTheirBodies)
     EXPECT_EQ(list.GetSatellite(1), 17);
     EXPECT_EQ(list.GetBodySize(), 6);
     EXPECT_TRUE(list.IsValid());
-    std::int32_t status = -1;
-    EXPECT_EQ(Written(list, status), three);
-    EXPECT_EQ(Written(*list.Clone(), status), three);
+    EXPECT_EQ(WrittenBody(list), three);
+    EXPECT_EQ(WrittenBody(*list.Clone()), three);
 
     // The second byte of a mode list is dropped on reading and written as 0.
     const Bytes moded = RvxBody(8).U8(0, 5).U8(1, 0x77).I16(2, 3).I16(4, 17).I16(6, 32).Get();
@@ -128,8 +127,8 @@ TEST(RVXTypedRecords, SatelliteListsReadAndWriteTheirBodies)
     EXPECT_EQ(modeList.GetBodySize(), 8);
     Bytes expected = moded;
     expected[1] = 0;
-    EXPECT_EQ(Written(modeList, status), expected);
-    EXPECT_EQ(Written(*modeList.Clone(), status), expected);
+    EXPECT_EQ(WrittenBody(modeList), expected);
+    EXPECT_EQ(WrittenBody(*modeList.Clone()), expected);
 
     // Twelve numbers fill the largest bodies.
     const std::array<std::int16_t, 12> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
