@@ -175,13 +175,8 @@ const CtAngleField::MarkCache& CtAngleField::GetMarks() const
     return m_marks;
 }
 
-bool CtAngleField::SetText(const QString& text)
+bool CtAngleField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (IsUnsetText(trimmed)) {
-        m_value = kUnset;
-        return true;
-    }
     double radians = 0;
     if (!Parse(trimmed, radians)) {
         return false;

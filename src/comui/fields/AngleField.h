@@ -30,7 +30,6 @@ public:
     explicit CtAngleField(double radians = kUnset);
 
     [[nodiscard]] QString GetText() const override { return FormatValue(m_value); }
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return !IsSet(m_value); }
     void Clear() override { m_value = kUnset; }
 
@@ -65,6 +64,7 @@ protected:
     explicit CtAngleField(const Hemispheres& hemispheres, double radians);
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     [[nodiscard]] bool Parse(const QString& trimmed, double& radians) const;
 
     // The marks parsing accepts, built from the symbols on first use.

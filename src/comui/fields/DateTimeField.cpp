@@ -113,13 +113,8 @@ QString CtDateTimeField::FormatValue(const CtTime& time) const
     return out;
 }
 
-bool CtDateTimeField::SetText(const QString& text)
+bool CtDateTimeField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (IsUnsetText(trimmed)) {
-        m_value.Clear();
-        return true;
-    }
     CtTime parsed;
     if (!Parse(trimmed, parsed)) {
         return false;
@@ -130,9 +125,6 @@ bool CtDateTimeField::SetText(const QString& text)
 
 bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
 {
-    if (trimmed.isEmpty()) {
-        return false;
-    }
     const std::vector<timepattern::Token>& tokens = GetTokens();
     const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
     const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);

@@ -33,7 +33,6 @@ public:
                              const CtTime& value = {});
 
     [[nodiscard]] QString GetText() const override { return FormatValue(m_value); }
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return m_value.IsUnset(); }
     void Clear() override { m_value.Clear(); }
 
@@ -70,6 +69,7 @@ public:
     [[nodiscard]] bool IsLenient() const { return m_lenient; }
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time) const;
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;

@@ -16,21 +16,13 @@ QString CtEnumField::GetText() const
     return item != nullptr ? item->second : GetUnsetText();
 }
 
-bool CtEnumField::SetText(const QString& text)
+bool CtEnumField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return false;
-    }
     for (const auto& item : m_items) {
         if (item.second.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0) {
             m_selected = item.first;
             return true;
         }
-    }
-    if (IsUnsetText(trimmed)) {
-        m_selected.reset();
-        return true;
     }
     return false;
 }

@@ -17,7 +17,6 @@ public:
     CtEnumField() = default;
 
     [[nodiscard]] QString GetText() const override;
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return !m_selected.has_value(); }
     void Clear() override { m_selected.reset(); }
 
@@ -39,6 +38,7 @@ public:
     [[nodiscard]] int GetValue() const { return m_selected.value_or(-1); }
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     [[nodiscard]] const std::pair<int, QString>* Find(int code) const;
 
     std::vector<std::pair<int, QString>> m_items;

@@ -19,13 +19,8 @@ bool CtIntegerField::HasOption(int option) const
     return option >= 0 && option <= 31 && (m_options & (1u << option)) != 0;
 }
 
-bool CtIntegerField::SetText(const QString& text)
+bool CtIntegerField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (IsUnsetText(trimmed)) {
-        m_value.reset();
-        return true;
-    }
     QStringView rest(trimmed);
     bool negative = false;
     if (!rest.isEmpty() && (rest[0] == u'-' || rest[0] == u'+')) {

@@ -23,7 +23,6 @@ public:
     {}
 
     [[nodiscard]] QString GetText() const override { return FormatValue(m_value); }
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return !m_value.has_value(); }
     void Clear() override { m_value.reset(); }
 
@@ -37,6 +36,7 @@ public:
     [[nodiscard]] bool HasOption(int option) const;
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     std::optional<std::int32_t> m_value;
     unsigned m_options = 0;
 };

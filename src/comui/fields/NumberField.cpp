@@ -76,13 +76,8 @@ QString CtNumberField::FormatValue(double value) const
     return text;
 }
 
-bool CtNumberField::SetText(const QString& text)
+bool CtNumberField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (IsUnsetText(trimmed)) {
-        m_value = kUnset;
-        return true;
-    }
     double value = 0;
     if (!ParseValue(trimmed, value)) {
         return false;

@@ -16,7 +16,6 @@ public:
     explicit CtNumberField(double value = kUnset);
 
     [[nodiscard]] QString GetText() const override { return FormatValue(m_value); }
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return !IsSet(m_value); }
     void Clear() override { m_value = kUnset; }
 
@@ -68,6 +67,7 @@ protected:
     [[nodiscard]] QString GetShownUnitText() const;
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     [[nodiscard]] bool ParseValue(const QString& trimmed, double& value) const;
 
     double m_value = kUnset;

@@ -199,13 +199,8 @@ QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
     return negative && shown != 0 ? u'-' + out : out;
 }
 
-bool CtTimeSpanField::SetText(const QString& text)
+bool CtTimeSpanField::SetTrimmedText(const QString& trimmed)
 {
-    const QString trimmed = text.trimmed();
-    if (IsUnsetText(trimmed)) {
-        m_value.Clear();
-        return true;
-    }
     QStringView rest(trimmed);
     bool negative = false;
     if (!rest.isEmpty() && (rest[0] == u'-' || rest[0] == u'+')) {

@@ -38,7 +38,6 @@ public:
     explicit CtTimeSpanField(const CtTimeSpan& value = {});
 
     [[nodiscard]] QString GetText() const override { return FormatValue(m_value); }
-    [[nodiscard]] bool SetText(const QString& text) override;
     [[nodiscard]] bool IsUnset() const override { return m_value.IsUnset(); }
     void Clear() override { m_value.Clear(); }
 
@@ -69,6 +68,7 @@ public:
     void SetLenient(bool on) { m_lenient = on; }
 
 private:
+    [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
     [[nodiscard]] bool ParsePattern(QStringView text, std::int64_t& ticks) const;
     [[nodiscard]] bool ParseFree(QStringView text, std::int64_t& ticks) const;
     [[nodiscard]] std::int64_t GetUnitTicks() const;

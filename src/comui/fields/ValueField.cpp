@@ -6,6 +6,19 @@ CtValueField::CtValueField()
     : m_settings(CtFormatSettings::GetCurrent())
 {}
 
+bool CtValueField::SetText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return false;
+    }
+    if (IsUnsetText(trimmed)) {
+        Clear();
+        return true;
+    }
+    return SetTrimmedText(trimmed);
+}
+
 void CtValueField::SetDisplayOptions(int a, int b)
 {
     m_displayA = a;

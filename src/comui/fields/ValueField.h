@@ -28,7 +28,9 @@ public:
     virtual ~CtValueField() = default;
 
     [[nodiscard]] virtual QString GetText() const = 0;
-    [[nodiscard]] virtual bool SetText(const QString& text) = 0;
+    /// Blanks at both ends are ignored; the unset text makes the value unset
+    /// (Clear), any other text goes to the field's own reading.
+    [[nodiscard]] bool SetText(const QString& text);
     [[nodiscard]] virtual bool IsUnset() const = 0;
 
     /// Makes the value unset.
@@ -73,6 +75,10 @@ public:
 
 protected:
     CtValueField();
+
+    /// The field's own reading of a text that is neither blank nor the unset
+    /// text, blanks removed at both ends; false keeps the value.
+    [[nodiscard]] virtual bool SetTrimmedText(const QString& trimmed) = 0;
     CtValueField(const CtValueField&) = default;
     CtValueField& operator=(const CtValueField&) = default;
 
