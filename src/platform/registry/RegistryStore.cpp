@@ -401,6 +401,19 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
     return false;
 }
 
+RegistryStore::Change MakeChange(RegistryStore::Change::Kind kind,
+                                 QStringList path,
+                                 const QString& name = {},
+                                 const RegistryValue& value = {})
+{
+    RegistryStore::Change change;
+    change.kind = kind;
+    change.path = std::move(path);
+    change.name = name;
+    change.value = value;
+    return change;
+}
+
 void Apply(Node& root, const RegistryStore::Change& change)
 {
     using Kind = RegistryStore::Change::Kind;
@@ -737,21 +750,12 @@ std::optional<RegistryValue> RegistryStore::GetValue(const QString& key, const Q
 
 bool RegistryStore::SetValue(const QString& key, const QString& name, const RegistryValue& value)
 {
-    Change change;
-    change.kind = Change::Kind::SetValue;
-    change.path = SplitPath(key);
-    change.name = name;
-    change.value = value;
-    return Commit(std::move(change));
+    return Commit(MakeChange(Change::Kind::SetValue, SplitPath(key), name, value));
 }
 
 bool RegistryStore::DeleteValue(const QString& key, const QString& name)
 {
-    Change change;
-    change.kind = Change::Kind::DeleteValue;
-    change.path = SplitPath(key);
-    change.name = name;
-    return Commit(std::move(change));
+    return Commit(MakeChange(Change::Kind::DeleteValue, SplitPath(key), name));
 }
 
 bool RegistryStore::KeyExists(const QString& key)
@@ -763,29 +767,21 @@ bool RegistryStore::KeyExists(const QString& key)
 
 bool RegistryStore::CreateKey(const QString& key)
 {
-    Change change;
-    change.kind = Change::Kind::CreateKey;
-    change.path = SplitPath(key);
-    return Commit(std::move(change));
+    return Commit(MakeChange(Change::Kind::CreateKey, SplitPath(key)));
 }
 
 bool RegistryStore::DeleteKey(const QString& key)
 {
-    Change change;
-    change.kind = Change::Kind::DeleteKey;
-    change.path = SplitPath(key);
-    if (change.path.isEmpty()) {
-        return false;
+    QStringList path = SplitPath(key);
+    if (path.isEmpty()) {
+        return false;  // the root stays
     }
-    return Commit(std::move(change));
+    return Commit(MakeChange(Change::Kind::DeleteKey, std::move(path)));
 }
 
 bool RegistryStore::ClearKey(const QString& key)
 {
-    Change change;
-    change.kind = Change::Kind::ClearKey;
-    change.path = SplitPath(key);
-    return Commit(std::move(change));
+    return Commit(MakeChange(Change::Kind::ClearKey, SplitPath(key)));
 }
 
 QStringList RegistryStore::SubKeys(const QString& key)
