@@ -25,8 +25,6 @@ public:
     [[nodiscard]] bool HasNoDictionary() const { return m_noDictionary; }
 
 protected:
-    [[nodiscard]] int BeginRead() override { return kGoOn; }
-    [[nodiscard]] int EndRead() override { return kGoOn; }
     [[nodiscard]] int ProcessRecord(tRVXRecord& record, bool flag) override;
     [[nodiscard]] bool SkipRecord(std::uint16_t type, bool flag) override;
 
