@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,9 @@
 /// bodies begin with, and the C-string length of the texts they carry.
 namespace rvx {
 
-/// The double closest to pi. Float fields are compared against it (and its
-/// multiples) in float width, so that a float holding pi lies in range.
-inline constexpr double kPi = 3.141592653589793;
+/// Float fields are compared against pi (and its multiples) in float width,
+/// so that a float holding pi lies in range.
+inline constexpr double kPi = std::numbers::pi;
 inline constexpr double kHalfPi = kPi / 2.0;
 inline constexpr double kTwoPi = kPi * 2.0;
 inline constexpr float kPiF = static_cast<float>(kPi);
