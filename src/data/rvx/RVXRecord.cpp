@@ -24,18 +24,21 @@ std::int32_t tRVXRecord::WriteBlock(tRVXFile& file, const std::uint8_t* body, st
     return 0;
 }
 
+namespace {
+
+bool IsInOrder(tRVXFile& file)
+{
+    return file.IsOpen() && !file.HasFailed() && !file.IsPastEnd();
+}
+
+}  // namespace
+
 std::int32_t tRVXRecord::ReadEndState(tRVXFile& file)
 {
-    if (!file.IsOpen() || file.HasFailed() || file.IsPastEnd()) {
-        return rvx::kStatusFileDisorder;
-    }
-    return 0;
+    return IsInOrder(file) ? 0 : rvx::kStatusFileDisorder;
 }
 
 std::int32_t tRVXRecord::WriteEndState(tRVXFile& file)
 {
-    if (!file.IsOpen() || file.HasFailed() || file.IsPastEnd()) {
-        return rvx::kStatusBodyWrite;
-    }
-    return 0;
+    return IsInOrder(file) ? 0 : rvx::kStatusBodyWrite;
 }
