@@ -64,9 +64,9 @@ tRotatedRect::tRotatedRect(double x,
 
 tRotatedRect tRotatedRect::FromThreePoints(const QPointF& p0, const QPointF& p1, const QPointF& p2)
 {
-    tRotatedRect rect;
-    rect.m_x = p0.x();
-    rect.m_y = p0.y();
+    double width = 0.0;
+    double height = 0.0;
+    double angle = 0.0;
     double dx = 0.0;
     double dy = 0.0;
     bool clockwise = true;
@@ -74,44 +74,36 @@ tRotatedRect tRotatedRect::FromThreePoints(const QPointF& p0, const QPointF& p1,
     if (p1.x() != p0.x() || p1.y() != p0.y()) {
         dx = p1.x() - p0.x();
         dy = p1.y() - p0.y();
-        rect.m_width = std::hypot(dx, dy);
+        width = std::hypot(dx, dy);
         const double cross = dx * (p2.y() - p1.y()) - dy * (p2.x() - p1.x());
         clockwise = !(cross > 0.0);
     } else {
         dx = p2.x() - p1.x();
         dy = p2.y() - p1.y();
-        rect.m_width = 0.0;
         degenerate = true;
     }
     if (dx != 0.0 || dy != 0.0) {
-        rect.m_height = std::hypot(p2.x() - p1.x(), p2.y() - p1.y());
+        height = std::hypot(p2.x() - p1.x(), p2.y() - p1.y());
         if (dy != 0.0) {
-            rect.m_angle = std::atan2(dy, dx);
+            angle = std::atan2(dy, dx);
         } else {
-            rect.m_angle = dx < 0.0 ? std::numbers::pi : 0.0;
+            angle = dx < 0.0 ? std::numbers::pi : 0.0;
         }
         if (degenerate) {
-            rect.m_angle = std::fmod(rect.m_angle + kHalfPi, kTwoPi);
-            if (rect.m_angle < 0.0) {
-                rect.m_angle += kTwoPi;
+            angle = std::fmod(angle + kHalfPi, kTwoPi);
+            if (angle < 0.0) {
+                angle += kTwoPi;
             }
             // A turn a hair below 0 rounds to 2π when 2π is added; it is 0.
-            if (rect.m_angle >= kTwoPi) {
-                rect.m_angle = 0.0;
+            if (angle >= kTwoPi) {
+                angle = 0.0;
             }
         }
         if (clockwise) {
-            rect.m_height = -rect.m_height;
+            height = -height;
         }
-    } else {
-        rect.m_height = 0.0;
-        rect.m_angle = 0.0;
     }
-    rect.m_cosValid = rect.m_angle == 0.0;
-    rect.m_cos = 1.0;
-    rect.m_sinValid = rect.m_angle == 0.0;
-    rect.m_sin = 0.0;
-    return rect;
+    return {p0.x(), p0.y(), width, height, angle, false};
 }
 
 bool tRotatedRect::IsUnset() const
