@@ -444,21 +444,31 @@ bool InAreaOfUse(const CoordSysDefinition& system, double latitude, double longi
     if (plain.kind == CtCoordinateSystem::Kind::Geographic || !plain.hasArea) {
         return true;
     }
-    const double lat = latitude / kDegree;
-    if (lat < plain.south - kAreaMargin || lat > plain.north + kAreaMargin) {
+    return InArea(plain.west, plain.south, plain.east, plain.north, latitude / kDegree,
+                  longitude / kDegree, kAreaMargin);
+}
+
+bool InArea(double west,
+            double south,
+            double east,
+            double north,
+            double latitude,
+            double longitude,
+            double margin)
+{
+    if (latitude < south - margin || latitude > north + margin) {
         return false;
     }
-    double east = plain.east;
-    if (east < plain.west) {
+    if (east < west) {
         east += 360.0;  // the area crosses the antimeridian
     }
-    if (east - plain.west + 2.0 * kAreaMargin >= 360.0) {
+    if (east - west + 2.0 * margin >= 360.0) {
         return true;
     }
     // Longitude relative to the western edge less the margin, in [0, 360).
-    const double start = plain.west - kAreaMargin;
-    const double relative = std::fmod(std::fmod(longitude / kDegree - start, 360.0) + 360.0, 360.0);
-    return relative <= east + kAreaMargin - start;
+    const double start = west - margin;
+    const double relative = std::fmod(std::fmod(longitude - start, 360.0) + 360.0, 360.0);
+    return relative <= east + margin - start;
 }
 
 }  // namespace coordsys

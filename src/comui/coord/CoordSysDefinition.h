@@ -100,4 +100,15 @@ namespace coordsys {
 /// The place lies in the system's area of use (widened by a margin).
 [[nodiscard]] bool InAreaOfUse(const CoordSysDefinition& system, double latitude, double longitude);
 
+/// The place (degrees) lies in the area from west to east and south to north
+/// (degrees; east below west crosses the antimeridian), widened by `margin`
+/// degrees on every side.
+[[nodiscard]] bool InArea(double west,
+                          double south,
+                          double east,
+                          double north,
+                          double latitude,
+                          double longitude,
+                          double margin);
+
 }  // namespace coordsys

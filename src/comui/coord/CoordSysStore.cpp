@@ -1,6 +1,7 @@
 #include "comui/coord/CoordSysStore.h"
 
 #include "comui/ModuleState.h"
+#include "comui/coord/CoordSysDefinition.h"
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/Position.h"
 #include "comui/coord/ProjContext.h"
@@ -174,18 +175,10 @@ std::vector<CtCoordSysStore::Entry> CtCoordSysStore::ListSystems(ListKind kind) 
             entry.id = QStringLiteral("EPSG:") + QString::fromLatin1(info->code);
             entry.name = QString::fromUtf8(info->name);
             entry.geographic = kind == ListKind::Geographic;
-            if (HasMapCentre() && info->bbox_valid != 0) {
-                double east = info->east_lon_degree;
-                double relative = lon;
-                if (east < info->west_lon_degree) {
-                    east += 360.0;
-                    if (relative < info->west_lon_degree) {
-                        relative += 360.0;
-                    }
-                }
-                entry.atMapCentre = lat >= info->south_lat_degree && lat <= info->north_lat_degree
-                                    && relative >= info->west_lon_degree && relative <= east;
-            }
+            entry.atMapCentre =
+                HasMapCentre() && info->bbox_valid != 0
+                && coordsys::InArea(info->west_lon_degree, info->south_lat_degree,
+                                    info->east_lon_degree, info->north_lat_degree, lat, lon, 0.0);
             entries.push_back(entry);
         }
         proj_crs_info_list_destroy(list);

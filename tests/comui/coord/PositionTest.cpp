@@ -290,6 +290,24 @@ TEST(CoordSysStore, ListsAndTheMapCentre)
     // Sydney in geographic display coordinates (x longitude): zone 56 south.
     store.SetMapCentre(151.2 * kDegree, -33.87 * kDegree, CtCoordinateSystem::FromEpsg(4326));
     EXPECT_TRUE(store.GetSuggestedSystem().Equals(CtCoordinateSystem::Utm(56, false)));
+    // Fiji's grid (EPSG:3460) reaches across the antimeridian.
+    const struct
+    {
+        double longitude;
+        bool covered;
+    } fijiCases[] = {{178.0, true}, {-179.5, true}, {-175.0, false}, {170.0, false}};
+    for (const auto& c : fijiCases) {
+        SCOPED_TRACE(c.longitude);
+        store.SetMapCentre(c.longitude * kDegree, -17.5 * kDegree,
+                           CtCoordinateSystem::FromEpsg(4326));
+        int fiji = 0;
+        for (const auto& entry : store.ListSystems(CtCoordSysStore::ListKind::Projected)) {
+            if (entry.epsg == 3460) {
+                fiji = entry.atMapCentre ? 1 : -1;
+            }
+        }
+        EXPECT_EQ(fiji, c.covered ? 1 : -1);
+    }
     store.SetMapCentre(kUnset, 0.0, CtCoordinateSystem::FromEpsg(4326));
     EXPECT_FALSE(store.HasMapCentre());
     EXPECT_FALSE(store.MakeSystem(QStringLiteral("EPSG:x")).IsDefined());
