@@ -204,13 +204,9 @@ TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
 TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)
 {
     const QString path = plat::RegistryStore::DefaultPath(plat::RegistryRoot::CurrentUser);
-    {
-        // Half a store: what a crash in the middle of an old-style write leaves.
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("garbage\n");
-    }
+    // Half a store: what a crash in the middle of an old-style write leaves.
+    QDir().mkpath(QFileInfo(path).path());
+    velmor::test::WriteFile(path, "garbage\n");
     plat::MessageBoxRecorder boxes;
     {
         tTestApp app;
