@@ -13,6 +13,16 @@ namespace {
 
 using velmor::test::ExpectPoint;
 
+// The split pair, applied one after the other, maps the input point as the
+// full product does.
+void ExpectSplitEqualsFull(const tViewport& viewport, QPointF p)
+{
+    const QPointF unit = viewport.GetInputToUnit().TransformPoint(p.x(), p.y());
+    const QPointF split = viewport.GetUnitToDevice().TransformPoint(unit.x(), unit.y());
+    const QPointF direct = viewport.GetFull().TransformPoint(p.x(), p.y());
+    ExpectPoint(split, direct.x(), direct.y(), 1e-9);
+}
+
 TEST(Viewport, SplitPairEqualsTheFullProductInEverySpace)
 {
     tMatrix world;
@@ -37,10 +47,7 @@ TEST(Viewport, SplitPairEqualsTheFullProductInEverySpace)
         rectangle.Set(-3.0, -2.0, 7.0, 9.0);
         ASSERT_TRUE(viewport.SetWorldExtents(space, rectangle));
         for (const QPointF& p : {QPointF(0, 0), QPointF(3.5, -1.25), QPointF(-20, 40)}) {
-            const QPointF unit = viewport.GetInputToUnit().TransformPoint(p.x(), p.y());
-            const QPointF split = viewport.GetUnitToDevice().TransformPoint(unit.x(), unit.y());
-            const QPointF direct = viewport.GetFull().TransformPoint(p.x(), p.y());
-            ExpectPoint(split, direct.x(), direct.y(), 1e-9);
+            ExpectSplitEqualsFull(viewport, p);
         }
         // The rectangle's corners land on the unit square (device space
         // runs from the top down).
@@ -67,10 +74,7 @@ TEST(Viewport, SplitPairEqualsTheFullProductInEverySpace)
         tMatrix view2 = view;
         view2.Translate(1.0, 1.0, 0.0);
         viewport.SetView(view2);
-        const QPointF unit = viewport.GetInputToUnit().TransformPoint(1.0, 1.0);
-        const QPointF split = viewport.GetUnitToDevice().TransformPoint(unit.x(), unit.y());
-        const QPointF direct = viewport.GetFull().TransformPoint(1.0, 1.0);
-        ExpectPoint(split, direct.x(), direct.y(), 1e-9);
+        ExpectSplitEqualsFull(viewport, {1.0, 1.0});
     }
 }
 
@@ -84,10 +88,7 @@ TEST(Viewport, DeviceFromAPaintDeviceKeepsTheSplitPairInStep)
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     viewport.SetDeviceFromDC(image, QRect(0, 0, 400, 200));
-    const QPointF unit = viewport.GetInputToUnit().TransformPoint(0.02, 0.03);
-    const QPointF split = viewport.GetUnitToDevice().TransformPoint(unit.x(), unit.y());
-    const QPointF direct = viewport.GetFull().TransformPoint(0.02, 0.03);
-    ExpectPoint(split, direct.x(), direct.y(), 1e-9);
+    ExpectSplitEqualsFull(viewport, {0.02, 0.03});
 }
 
 TEST(Viewport, RefusesDegenerateRectangles)
