@@ -1,4 +1,5 @@
 #include "comui/coord/CoordSysDefinition.h"
+#include "comui/coord/CoordSysOperations.h"
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/CoordValue.h"
 #include "comui/coord/ProjContext.h"
@@ -144,7 +145,7 @@ PJ* MakeOperation(PJ_CONTEXT* context, const OperationRequest& request)
     return nullptr;
 }
 
-PJ* Operation(std::uint64_t serial, Op op, const CoordSysDefinition* system)
+ProjHandle Operation(std::uint64_t serial, Op op, const CoordSysDefinition* system)
 {
     return CtProjContext::ForThisThread().Operation(Key(serial, op), &MakeOperation,
                                                     OperationRequest{op, system});
@@ -218,6 +219,7 @@ namespace {
 /// The datum shift between WGS 84 and the system's datum, forward (from
 /// WGS 84) or inverse. Unset heights stay unset.
 bool ShiftDatum(const CoordSysDefinition& system,
+                const CoordSysOperations& operations,
                 PJ_DIRECTION direction,
                 double& latitude,
                 double& longitude,
@@ -233,7 +235,7 @@ bool ShiftDatum(const CoordSysDefinition& system,
     double lon = longitude / kDegree;
     double lat = latitude / kDegree;
     double h = IsSet(height) ? height : 0.0;
-    if (!Run(Operation(plain.serial, Op::DatumFromWgs84, &plain), direction, lon, lat, h)) {
+    if (!Run(operations.Datum(), direction, lon, lat, h)) {
         return false;
     }
     latitude = lat * kDegree;
@@ -247,22 +249,25 @@ bool ShiftDatum(const CoordSysDefinition& system,
 }  // namespace
 
 bool Wgs84ToDatum(const CoordSysDefinition& system,
+                  const CoordSysOperations& operations,
                   double& latitude,
                   double& longitude,
                   double& height)
 {
-    return ShiftDatum(system, PJ_FWD, latitude, longitude, height);
+    return ShiftDatum(system, operations, PJ_FWD, latitude, longitude, height);
 }
 
 bool DatumToWgs84(const CoordSysDefinition& system,
+                  const CoordSysOperations& operations,
                   double& latitude,
                   double& longitude,
                   double& height)
 {
-    return ShiftDatum(system, PJ_INV, latitude, longitude, height);
+    return ShiftDatum(system, operations, PJ_INV, latitude, longitude, height);
 }
 
 bool DatumToGrid(const CoordSysDefinition& system,
+                 const CoordSysOperations& operations,
                  double latitude,
                  double longitude,
                  double height,
@@ -278,7 +283,7 @@ bool DatumToGrid(const CoordSysDefinition& system,
     double e = longitude / kDegree;
     double n = latitude / kDegree;
     double unused = 0.0;
-    if (!Run(Operation(plain.serial, Op::Projection, &plain), PJ_FWD, e, n, unused)) {
+    if (!Run(operations.Projection(), PJ_FWD, e, n, unused)) {
         return false;
     }
     double x = n * plain.gridUnit;
@@ -310,6 +315,7 @@ bool DatumToGrid(const CoordSysDefinition& system,
 }
 
 bool GridToDatum(const CoordSysDefinition& system,
+                 const CoordSysOperations& operations,
                  double northing,
                  double easting,
                  double gridHeight,
@@ -351,7 +357,7 @@ bool GridToDatum(const CoordSysDefinition& system,
     double e = gridEasting;
     double n = gridNorthing;
     double unused = 0.0;
-    PJ* projection = Operation(plain.serial, Op::Projection, &plain);
+    PJ* projection = operations.Projection();
     if (!Run(projection, PJ_INV, e, n, unused) || std::fabs(n) > 90.0) {
         return false;
     }
@@ -384,7 +390,8 @@ bool Wgs84ToCartesian(double latitude,
     double a = longitude;
     double b = latitude;
     double c = height;
-    if (!Run(Operation(0, Op::Cartesian, nullptr), PJ_FWD, a, b, c)) {
+    const ProjHandle cartesian = Operation(0, Op::Cartesian, nullptr);
+    if (!Run(cartesian.get(), PJ_FWD, a, b, c)) {
         return false;
     }
     x = a;
@@ -406,7 +413,8 @@ bool CartesianToWgs84(double x,
     double a = x;
     double b = y;
     double c = z;
-    if (!Run(Operation(0, Op::Cartesian, nullptr), PJ_INV, a, b, c)) {
+    const ProjHandle cartesian = Operation(0, Op::Cartesian, nullptr);
+    if (!Run(cartesian.get(), PJ_INV, a, b, c)) {
         return false;
     }
     longitude = a;
@@ -423,7 +431,8 @@ bool GeoidHeight(double latitude, double longitude, double& geoidHeight)
     double lon = longitude / kDegree;
     double lat = latitude / kDegree;
     double h = 0.0;
-    if (!Run(Operation(0, Op::Geoid, nullptr), PJ_FWD, lon, lat, h)) {
+    const ProjHandle geoid = Operation(0, Op::Geoid, nullptr);
+    if (!Run(geoid.get(), PJ_FWD, lon, lat, h)) {
         return false;
     }
     geoidHeight = -h;  // orthometric height of a point on the ellipsoid
@@ -472,3 +481,23 @@ bool InArea(double west,
 }
 
 }  // namespace coordsys
+
+void CoordSysOperations::Hold(const CoordSysDefinition* system)
+{
+    if (system == nullptr) {
+        *this = CoordSysOperations();
+        return;
+    }
+    const CoordSysDefinition& plain = Plain(*system);
+    const CtProjContext& context = CtProjContext::ForThisThread();
+    if (m_serial == plain.serial && (!m_datum || context.Owns(m_datum))
+        && (!m_projection || context.Owns(m_projection))) {
+        return;
+    }
+    m_serial = plain.serial;
+    m_datum =
+        IsWgs84Datum(plain) ? ProjHandle() : Operation(plain.serial, Op::DatumFromWgs84, &plain);
+    m_projection = plain.kind == CtCoordinateSystem::Kind::Projected
+                       ? Operation(plain.serial, Op::Projection, &plain)
+                       : ProjHandle();
+}

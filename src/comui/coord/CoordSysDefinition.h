@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+class CoordSysOperations;
+
 /// The immutable definition behind a CtCoordinateSystem. Private to the
 /// coordinate classes of this folder.
 struct CoordSysDefinition
@@ -43,7 +45,8 @@ struct CoordSysDefinition
     [[nodiscard]] bool IsLocalSite() const { return base != nullptr; }
 };
 
-/// Conversions on a definition, all angles in radians and lengths in metres,
+/// Conversions on a definition with its PROJ objects held for the calling
+/// thread (CoordSysOperations::Hold), all angles in radians and lengths in metres,
 /// triples in the library's order (latitude or northing first). Each answers
 /// false and leaves its outputs alone on failure. An unset height input
 /// (kUnset) gives an unset height output; the horizontal result is then
@@ -52,10 +55,12 @@ namespace coordsys {
 
 /// WGS 84 latitude, longitude, ellipsoidal height to the system's datum.
 [[nodiscard]] bool Wgs84ToDatum(const CoordSysDefinition& system,
+                                const CoordSysOperations& operations,
                                 double& latitude,
                                 double& longitude,
                                 double& height);
 [[nodiscard]] bool DatumToWgs84(const CoordSysDefinition& system,
+                                const CoordSysOperations& operations,
                                 double& latitude,
                                 double& longitude,
                                 double& height);
@@ -63,6 +68,7 @@ namespace coordsys {
 /// Latitude, longitude, height on the system's datum to grid northing,
 /// easting and height, and back. Geographic systems have no grid (false).
 [[nodiscard]] bool DatumToGrid(const CoordSysDefinition& system,
+                               const CoordSysOperations& operations,
                                double latitude,
                                double longitude,
                                double height,
@@ -70,6 +76,7 @@ namespace coordsys {
                                double& easting,
                                double& gridHeight);
 [[nodiscard]] bool GridToDatum(const CoordSysDefinition& system,
+                               const CoordSysOperations& operations,
                                double northing,
                                double easting,
                                double gridHeight,

@@ -27,12 +27,12 @@ bool CtCoordinateConverter::Convert(CtPosition::Form inputForm,
                                     double& result3) const
 {
     CtPosition position(m_source);
-    if (!IsValid() || !position.Set(inputForm, a, b, c)) {
+    if (!IsValid() || !position.Set(m_sourceOperations, inputForm, a, b, c, kUnset)) {
         result1 = kUnset;
         result2 = kUnset;
         result3 = kUnset;
         return false;
     }
     position.SetCoordinateSystem(m_target);
-    return position.Get(outputForm, result1, result2, result3);
+    return position.Get(m_targetOperations, outputForm, result1, result2, result3);
 }

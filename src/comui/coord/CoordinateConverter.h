@@ -1,12 +1,14 @@
 #pragma once
 
+#include "comui/coord/CoordSysOperations.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/coord/Position.h"
 
 /// Converts coordinates from a source system into a target system: a triple
 /// in one form of the source goes out as a triple in a form of the target.
-/// Holds no PROJ objects of its own (they are kept per thread), so one
-/// converter may be used by one thread at a time and copied to others.
+/// It holds the PROJ objects of both systems for the thread that uses it, so
+/// they stay alive while it lives; one converter is used by one thread at a
+/// time, and a copy used on another thread takes that thread's objects.
 class CtCoordinateConverter
 {
 public:
@@ -35,4 +37,6 @@ public:
 private:
     CtCoordinateSystem m_source;
     CtCoordinateSystem m_target;
+    mutable CoordSysOperations m_sourceOperations;
+    mutable CoordSysOperations m_targetOperations;
 };

@@ -1,6 +1,7 @@
 #include "comui/coord/CoordinateSystem.h"
 
 #include "comui/coord/CoordSysDefinition.h"
+#include "comui/coord/CoordSysOperations.h"
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/CoordValue.h"
 #include "comui/coord/ProjContext.h"
@@ -165,7 +166,9 @@ bool Usable(const CoordSysDefinition& definition)
         longitude = std::remainder((definition.west + east) / 2.0, 360.0) * kDegree;
     }
     double height = 0.0;
-    if (!coordsys::Wgs84ToDatum(definition, latitude, longitude, height)) {
+    CoordSysOperations operations;
+    operations.Hold(&definition);
+    if (!coordsys::Wgs84ToDatum(definition, operations, latitude, longitude, height)) {
         return false;
     }
     if (definition.kind != CtCoordinateSystem::Kind::Projected) {
@@ -174,8 +177,8 @@ bool Usable(const CoordSysDefinition& definition)
     double northing = 0.0;
     double easting = 0.0;
     double gridHeight = 0.0;
-    return coordsys::DatumToGrid(definition, latitude, longitude, height, northing, easting,
-                                 gridHeight);
+    return coordsys::DatumToGrid(definition, operations, latitude, longitude, height, northing,
+                                 easting, gridHeight);
 }
 
 bool SameDefinition(const CoordSysDefinition* a, const CoordSysDefinition* b)

@@ -1,6 +1,7 @@
 #include "comui/coord/Position.h"
 
 #include "comui/coord/CoordSysDefinition.h"
+#include "comui/coord/CoordSysOperations.h"
 #include "comui/coord/CoordValue.h"
 
 #include <cmath>
@@ -59,30 +60,41 @@ bool CtPosition::Store(double latitude, double longitude, double height, double 
 
 bool CtPosition::HasLatLong() const
 {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double height = 0.0;
-    return GetSystemLatLongHeight(latitude, longitude, height);
+    CoordSysOperations operations;
+    return Has(operations, Form::SystemLatLongHeight);
 }
 
 bool CtPosition::HasGrid() const
 {
-    double northing = 0.0;
-    double easting = 0.0;
-    double height = 0.0;
-    return GetGrid(northing, easting, height);
+    CoordSysOperations operations;
+    return Has(operations, Form::Grid);
+}
+
+bool CtPosition::Has(CoordSysOperations& operations, Form form) const
+{
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    return Get(operations, form, a, b, c);
 }
 
 bool CtPosition::IsValidInSystem() const
+{
+    CoordSysOperations operations;
+    return IsValidInSystem(operations);
+}
+
+bool CtPosition::IsValidInSystem(CoordSysOperations& operations) const
 {
     const CoordSysDefinition* definition = m_system.GetDefinition();
     if (definition == nullptr || !IsSet()) {
         return false;
     }
+    operations.Hold(definition);
     double latitude = m_latitude;
     double longitude = m_longitude;
     double height = 0.0;
-    if (!coordsys::Wgs84ToDatum(*definition, latitude, longitude, height)
+    if (!coordsys::Wgs84ToDatum(*definition, operations, latitude, longitude, height)
         || !coordsys::InAreaOfUse(*definition, latitude, longitude)) {
         return false;
     }
@@ -97,10 +109,10 @@ bool CtPosition::IsValidInSystem() const
     double backLatitude = 0.0;
     double backLongitude = 0.0;
     double backHeight = 0.0;
-    if (!coordsys::DatumToGrid(*definition, latitude, longitude, height, northing, easting,
-                               gridHeight)
-        || !coordsys::GridToDatum(*definition, northing, easting, gridHeight, backLatitude,
-                                  backLongitude, backHeight)) {
+    if (!coordsys::DatumToGrid(*definition, operations, latitude, longitude, height, northing,
+                               easting, gridHeight)
+        || !coordsys::GridToDatum(*definition, operations, northing, easting, gridHeight,
+                                  backLatitude, backLongitude, backHeight)) {
         return false;
     }
     constexpr double kTolerance = 1e-9;  // radians, about 6 mm
@@ -134,32 +146,28 @@ bool CtPosition::SetSystemLatLongHeight(double latitude,
                                         double height,
                                         double secondHeight)
 {
-    const CoordSysDefinition* definition = m_system.GetDefinition();
-    if (definition == nullptr || !coordsys::IsUnsetOrFinite(height)
-        || !coordsys::DatumToWgs84(*definition, latitude, longitude, height)) {
-        Clear();
-        return false;
-    }
-    return Store(latitude, longitude, height, secondHeight);
+    CoordSysOperations operations;
+    return Set(operations, Form::SystemLatLongHeight, latitude, longitude, height, secondHeight);
 }
 
 bool CtPosition::SetGrid(double northing, double easting, double secondHeight, double height)
 {
-    const CoordSysDefinition* definition = m_system.GetDefinition();
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double datumHeight = 0.0;
-    if (definition == nullptr || !coordsys::IsUnsetOrFinite(height)
-        || !coordsys::GridToDatum(*definition, northing, easting, height, latitude, longitude,
-                                  datumHeight)
-        || !coordsys::DatumToWgs84(*definition, latitude, longitude, datumHeight)) {
-        Clear();
-        return false;
-    }
-    return Store(latitude, longitude, datumHeight, secondHeight);
+    CoordSysOperations operations;
+    return Set(operations, Form::Grid, northing, easting, height, secondHeight);
 }
 
 bool CtPosition::Set(Form form, double a, double b, double c, double otherHeight)
+{
+    CoordSysOperations operations;
+    return Set(operations, form, a, b, c, otherHeight);
+}
+
+bool CtPosition::Set(CoordSysOperations& operations,
+                     Form form,
+                     double a,
+                     double b,
+                     double c,
+                     double otherHeight)
 {
     switch (form) {
     case Form::LatLongHeight:
@@ -167,12 +175,31 @@ bool CtPosition::Set(Form form, double a, double b, double c, double otherHeight
     case Form::Cartesian:
         return SetCartesian(a, b, c);
     case Form::SystemLatLongHeight:
-        return SetSystemLatLongHeight(a, b, c, otherHeight);
     case Form::Grid:
-        return SetGrid(a, b, otherHeight, c);
+        break;
     }
-    Clear();
-    return false;
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    operations.Hold(definition);
+    double latitude = a;
+    double longitude = b;
+    double height = c;
+    if (form == Form::Grid) {
+        if (definition == nullptr || !coordsys::IsUnsetOrFinite(c)
+            || !coordsys::GridToDatum(*definition, operations, a, b, c, latitude, longitude,
+                                      height)) {
+            Clear();
+            return false;
+        }
+    } else if (form != Form::SystemLatLongHeight) {
+        Clear();
+        return false;
+    }
+    if (definition == nullptr || !coordsys::IsUnsetOrFinite(height)
+        || !coordsys::DatumToWgs84(*definition, operations, latitude, longitude, height)) {
+        Clear();
+        return false;
+    }
+    return Store(latitude, longitude, height, otherHeight);
 }
 
 bool CtPosition::GetLatLongHeight(double& latitude, double& longitude, double& height) const
@@ -202,37 +229,27 @@ bool CtPosition::GetCartesian(double& x, double& y, double& z) const
 
 bool CtPosition::GetSystemLatLongHeight(double& latitude, double& longitude, double& height) const
 {
-    const CoordSysDefinition* definition = m_system.GetDefinition();
-    double lat = m_latitude;
-    double lon = m_longitude;
-    double h = m_height;
-    if (definition == nullptr || !IsSet() || !coordsys::Wgs84ToDatum(*definition, lat, lon, h)) {
-        Unset3(latitude, longitude, height);
-        return false;
-    }
-    latitude = lat;
-    longitude = lon;
-    height = h;
-    return true;
+    CoordSysOperations operations;
+    return Get(operations, Form::SystemLatLongHeight, latitude, longitude, height);
 }
 
 bool CtPosition::GetGrid(double& northing, double& easting, double& height) const
 {
-    const CoordSysDefinition* definition = m_system.GetDefinition();
-    double latitude = 0.0;
-    double longitude = 0.0;
-    double datumHeight = 0.0;
-    if (definition == nullptr || m_system.IsGeographic()
-        || !GetSystemLatLongHeight(latitude, longitude, datumHeight)
-        || !coordsys::DatumToGrid(*definition, latitude, longitude, datumHeight, northing, easting,
-                                  height)) {
-        Unset3(northing, easting, height);
-        return false;
-    }
-    return true;
+    CoordSysOperations operations;
+    return Get(operations, Form::Grid, northing, easting, height);
 }
 
 bool CtPosition::Get(Form form, double& a, double& b, double& c) const
+{
+    CoordSysOperations operations;
+    return Get(operations, form, a, b, c);
+}
+
+bool CtPosition::Get(CoordSysOperations& operations,
+                     Form form,
+                     double& a,
+                     double& b,
+                     double& c) const
 {
     switch (form) {
     case Form::LatLongHeight:
@@ -240,12 +257,28 @@ bool CtPosition::Get(Form form, double& a, double& b, double& c) const
     case Form::Cartesian:
         return GetCartesian(a, b, c);
     case Form::SystemLatLongHeight:
-        return GetSystemLatLongHeight(a, b, c);
     case Form::Grid:
-        return GetGrid(a, b, c);
+        break;
     }
-    Unset3(a, b, c);
-    return false;
+    const CoordSysDefinition* definition = m_system.GetDefinition();
+    operations.Hold(definition);
+    double latitude = m_latitude;
+    double longitude = m_longitude;
+    double height = m_height;
+    const bool grid = form == Form::Grid;
+    if (definition == nullptr || !IsSet() || (grid && m_system.IsGeographic())
+        || (!grid && form != Form::SystemLatLongHeight)
+        || !coordsys::Wgs84ToDatum(*definition, operations, latitude, longitude, height)
+        || (grid
+            && !coordsys::DatumToGrid(*definition, operations, latitude, longitude, height,
+                                      latitude, longitude, height))) {
+        Unset3(a, b, c);
+        return false;
+    }
+    a = latitude;
+    b = longitude;
+    c = height;
+    return true;
 }
 
 double CtPosition::GetSecondHeight() const

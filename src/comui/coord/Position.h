@@ -3,6 +3,8 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "platform/kernel/Unset.h"
 
+class CoordSysOperations;
+
 /// One place with its heights, in a coordinate system. It keeps the place as
 /// WGS 84 latitude and longitude with the height above the WGS 84 ellipsoid
 /// (the primary triple) and, separately, the height above mean sea level
@@ -99,6 +101,24 @@ public:
     [[nodiscard]] static bool IsGeoidAvailable();
 
 private:
+    // The converters convert with PROJ objects they hold (CoordSysOperations);
+    // the public forms above take them from the thread's cache for the call.
+    friend class CtPositionConverter;
+    friend class CtCoordinateConverter;
+    [[nodiscard]] bool Set(CoordSysOperations& operations,
+                           Form form,
+                           double a,
+                           double b,
+                           double c,
+                           double otherHeight);
+    [[nodiscard]] bool Get(CoordSysOperations& operations,
+                           Form form,
+                           double& a,
+                           double& b,
+                           double& c) const;
+    [[nodiscard]] bool Has(CoordSysOperations& operations, Form form) const;
+    [[nodiscard]] bool IsValidInSystem(CoordSysOperations& operations) const;
+
     bool Store(double latitude, double longitude, double height, double secondHeight);
 
     CtCoordinateSystem m_system;

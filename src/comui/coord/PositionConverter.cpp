@@ -12,7 +12,7 @@ bool CtPositionConverter::Set(CtPosition::Form form,
                               double c,
                               double otherHeight)
 {
-    return m_position.Set(form, a, b, c, otherHeight);
+    return m_position.Set(m_operations, form, a, b, c, otherHeight);
 }
 
 void CtPositionConverter::SetPosition(const CtPosition& position)
@@ -28,16 +28,16 @@ bool CtPositionConverter::Test(Status status) const
     case Status::Accepted:
         return m_position.IsSet();
     case Status::LatLong:
-        return m_position.HasLatLong();
+        return m_position.Has(m_operations, CtPosition::Form::SystemLatLongHeight);
     case Status::ValidInSystem:
-        return m_position.IsValidInSystem();
+        return m_position.IsValidInSystem(m_operations);
     case Status::Grid:
-        return m_position.HasGrid();
+        return m_position.Has(m_operations, CtPosition::Form::Grid);
     }
     return false;
 }
 
 bool CtPositionConverter::Get(CtPosition::Form form, double& a, double& b, double& c) const
 {
-    return m_position.Get(form, a, b, c);
+    return m_position.Get(m_operations, form, a, b, c);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "comui/coord/CoordSysOperations.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/coord/Position.h"
 #include "platform/kernel/Unset.h"
 
 /// A position over a coordinate system that takes input in one form and
 /// gives the others, with status tests that say which forms are available.
+/// It holds the PROJ objects of its system, so they stay alive while it
+/// lives; one converter is used by one thread at a time.
 class CtPositionConverter
 {
 public:
@@ -43,4 +46,5 @@ public:
 
 private:
     CtPosition m_position;
+    mutable CoordSysOperations m_operations;
 };
