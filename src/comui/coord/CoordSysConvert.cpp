@@ -232,14 +232,17 @@ bool ShiftDatum(const CoordSysDefinition& system,
     if (IsWgs84Datum(plain)) {
         return true;
     }
-    double lon = longitude / kDegree;
-    double lat = latitude / kDegree;
+    // WGS 84 is in degrees; the datum's system in its own angular unit.
+    const double inUnit = direction == PJ_FWD ? kDegree : plain.angleUnit;
+    const double outUnit = direction == PJ_FWD ? plain.angleUnit : kDegree;
+    double lon = longitude / inUnit;
+    double lat = latitude / inUnit;
     double h = IsSet(height) ? height : 0.0;
     if (!Run(operations.Datum(), direction, lon, lat, h)) {
         return false;
     }
-    latitude = lat * kDegree;
-    longitude = lon * kDegree;
+    latitude = lat * outUnit;
+    longitude = lon * outUnit;
     if (IsSet(height)) {
         height = h;
     }
@@ -280,8 +283,8 @@ bool DatumToGrid(const CoordSysDefinition& system,
         return false;
     }
     const CoordSysDefinition& plain = Plain(system);
-    double e = longitude / kDegree;
-    double n = latitude / kDegree;
+    double e = longitude / plain.angleUnit;
+    double n = latitude / plain.angleUnit;
     double unused = 0.0;
     if (!Run(operations.Projection(), PJ_FWD, e, n, unused)) {
         return false;
@@ -358,7 +361,8 @@ bool GridToDatum(const CoordSysDefinition& system,
     double n = gridNorthing;
     double unused = 0.0;
     PJ* projection = operations.Projection();
-    if (!Run(projection, PJ_INV, e, n, unused) || std::fabs(n) > 90.0) {
+    if (!Run(projection, PJ_INV, e, n, unused)
+        || std::fabs(n * plain.angleUnit) > std::numbers::pi / 2.0) {
         return false;
     }
     // Outside a projection's domain the inverse series give a place without
@@ -371,8 +375,8 @@ bool GridToDatum(const CoordSysDefinition& system,
                > kGridTolerance * (1.0 + std::fabs(gridNorthing))) {
         return false;
     }
-    latitude = n * kDegree;
-    longitude = e * kDegree;
+    latitude = n * plain.angleUnit;
+    longitude = e * plain.angleUnit;
     height = z;
     return true;
 }

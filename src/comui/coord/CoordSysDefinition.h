@@ -20,6 +20,13 @@ struct CoordSysDefinition
     int utmZone = 0;    // 1..60 for a UTM zone, else 0
     bool utmNorth = true;
     double gridUnit = 1.0;  // metres per unit of the PROJ definition's grid axes
+    // Radians per unit of the latitude and longitude axes of the datum's
+    // geographic system: degrees mostly, grads for the NTF (Paris) systems.
+    double angleUnit = 0.017453292519943295;
+    bool is3D = false;  // a geographic 3-D system: its heights are ellipsoidal
+    // False northing and easting of the projection, metres.
+    double falseNorthing = 0.0;
+    double falseEasting = 0.0;
     double semiMajorAxis = 0.0;
     double flattening = 0.0;
     QString systemName;
@@ -104,7 +111,9 @@ namespace coordsys {
 [[nodiscard]] bool GeoidHeight(double latitude, double longitude, double& geoidHeight);
 [[nodiscard]] bool IsGeoidAvailable();
 
-/// The place lies in the system's area of use (widened by a margin).
+/// The place, WGS 84 latitude and longitude, lies in the system's area of
+/// use (widened by a margin). Areas of use count longitudes from Greenwich,
+/// so this takes no datum longitude, which may count from another meridian.
 [[nodiscard]] bool InAreaOfUse(const CoordSysDefinition& system, double latitude, double longitude);
 
 /// The place (degrees) lies in the area from west to east and south to north

@@ -16,6 +16,7 @@
 #include <geodesic.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -27,6 +28,13 @@ constexpr int kRegistryVersion = 1;
 // A registry text longer than this is damaged: the longest real one, a local
 // site, is a few hundred characters.
 constexpr qsizetype kMaxRegistryText = 16384;
+
+// The archive record: magic, version, the registry text's UTF-8 bytes with
+// their length before them, and a CRC-16 of those bytes; big-endian.
+constexpr quint32 kArchiveMagic = 0x56435359;  // "VCSY"
+constexpr quint16 kArchiveVersion = 1;
+// UTF-8 takes at most three bytes for a character of a QString's 16 bits.
+constexpr quint32 kMaxArchiveText = 3 * kMaxRegistryText;
 
 /// The number that names a plain system in the per-thread caches of PROJ
 /// objects: made from what defines it, so equal systems share their
@@ -58,6 +66,46 @@ int EpsgCodeOf(PJ* object)
     bool ok = false;
     const int value = QString::fromLatin1(code).toInt(&ok);
     return ok ? value : 0;
+}
+
+/// The false northing and easting of a projected system, in metres; both 0
+/// for projections that have none. False when a parameter cannot be read.
+bool ReadFalseOrigin(PJ_CONTEXT* context, PJ* crs, CoordSysDefinition& definition)
+{
+    // EPSG parameter codes: false easting and northing, the same at the
+    // false origin (Lambert conic) and at the projection centre (oblique
+    // Mercator).
+    constexpr int kEastings[] = {8806, 8826, 8816};
+    constexpr int kNorthings[] = {8807, 8827, 8817};
+    ProjObject conversion(context, proj_crs_get_coordoperation(context, crs));
+    if (!conversion) {
+        return false;
+    }
+    const int count = proj_coordoperation_get_param_count(context, conversion.get());
+    for (int i = 0; i < count; ++i) {
+        const char* code = nullptr;
+        double value = 0.0;
+        double toMetres = 0.0;
+        if (proj_coordoperation_get_param(context, conversion.get(), i, nullptr, nullptr, &code,
+                                          &value, nullptr, &toMetres, nullptr, nullptr, nullptr,
+                                          nullptr)
+                == 0
+            || code == nullptr) {
+            return false;
+        }
+        const int number = QString::fromLatin1(code).toInt();
+        const bool easting =
+            std::find(std::begin(kEastings), std::end(kEastings), number) != std::end(kEastings);
+        const bool northing =
+            std::find(std::begin(kNorthings), std::end(kNorthings), number) != std::end(kNorthings);
+        if (easting || northing) {
+            if (!std::isfinite(value) || !(toMetres > 0.0)) {
+                return false;
+            }
+            (easting ? definition.falseEasting : definition.falseNorthing) = value * toMetres;
+        }
+    }
+    return true;
 }
 
 /// Fills the datum, ellipsoid, unit, area and name fields of a definition
@@ -94,7 +142,24 @@ bool FillFromCrs(PJ_CONTEXT* context, PJ* crs, CoordSysDefinition& definition)
     }
     definition.flattening = inverseFlattening != 0.0 ? 1.0 / inverseFlattening : 0.0;
 
+    // Latitudes and longitudes cross into PROJ in the geographic system's own
+    // angular unit.
+    ProjObject geodeticCs(context, proj_crs_get_coordinate_system(context, geodetic.get()));
+    double angleUnit = 0.0;
+    if (!geodeticCs
+        || proj_cs_get_axis_info(context, geodeticCs.get(), 0, nullptr, nullptr, nullptr,
+                                 &angleUnit, nullptr, nullptr, nullptr)
+               == 0
+        || !(angleUnit > 0.0)) {
+        return false;
+    }
+    definition.angleUnit = angleUnit;
+    definition.is3D = type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
+
     if (definition.kind == CtCoordinateSystem::Kind::Projected) {
+        if (!ReadFalseOrigin(context, crs, definition)) {
+            return false;
+        }
         ProjObject cs(context, proj_crs_get_coordinate_system(context, crs));
         if (!cs || proj_cs_get_axis_count(context, cs.get()) != 2) {
             return false;
@@ -488,6 +553,26 @@ int CtCoordinateSystem::GetCoordinateUnits() const
     return 0;
 }
 
+int CtCoordinateSystem::GetAltitudeReference() const
+{
+    if (!m_definition) {
+        return kMeanSeaLevel;
+    }
+    const bool ellipsoidal =
+        m_definition->IsLocalSite() ? m_definition->parameters.HasVertical() : m_definition->is3D;
+    return ellipsoidal ? kEllipsoid : kMeanSeaLevel;
+}
+
+double CtCoordinateSystem::GetFalseNorthing() const
+{
+    return m_definition ? m_definition->falseNorthing : 0.0;
+}
+
+double CtCoordinateSystem::GetFalseEasting() const
+{
+    return m_definition ? m_definition->falseEasting : 0.0;
+}
+
 double CtCoordinateSystem::GetSemiMajorAxis() const
 {
     return m_definition ? m_definition->semiMajorAxis : 0.0;
@@ -634,4 +719,58 @@ bool CtCoordinateSystem::FromRegistryText(const QString& text, CtCoordinateSyste
     }
     system = FromJson(document.object(), true);
     return system.IsDefined();
+}
+
+void CtCoordinateSystem::Serialize(QDataStream& stream) const
+{
+    const QByteArray text = ToRegistryText().toUtf8();
+    const QDataStream::ByteOrder order = stream.byteOrder();
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream << kArchiveMagic << kArchiveVersion << static_cast<quint32>(text.size());
+    stream.writeRawData(text.constData(), static_cast<int>(text.size()));
+    stream << qChecksum(text);
+    stream.setByteOrder(order);
+}
+
+bool CtCoordinateSystem::Deserialize(QDataStream& stream, CtCoordinateSystem& system)
+{
+    system = CtCoordinateSystem();
+    if (stream.status() != QDataStream::Ok) {
+        return false;
+    }
+    const QDataStream::ByteOrder order = stream.byteOrder();
+    stream.setByteOrder(QDataStream::BigEndian);
+    const auto refuse = [&stream, order] {
+        stream.setByteOrder(order);
+        if (stream.status() == QDataStream::Ok) {
+            stream.setStatus(QDataStream::ReadCorruptData);
+        }
+        return false;
+    };
+    quint32 magic = 0;
+    quint16 version = 0;
+    quint32 length = 0;
+    stream >> magic >> version >> length;
+    if (stream.status() != QDataStream::Ok || magic != kArchiveMagic || version != kArchiveVersion
+        || length > kMaxArchiveText) {
+        return refuse();
+    }
+    QByteArray text(static_cast<qsizetype>(length), Qt::Uninitialized);
+    quint16 checksum = 0;
+    if (stream.readRawData(text.data(), static_cast<int>(length)) != static_cast<int>(length)) {
+        return refuse();
+    }
+    stream >> checksum;
+    if (stream.status() != QDataStream::Ok || checksum != qChecksum(text)) {
+        return refuse();
+    }
+    stream.setByteOrder(order);
+    if (text.isEmpty()) {
+        return true;
+    }
+    const QString decoded = QString::fromUtf8(text);
+    if (decoded.toUtf8() != text || !FromRegistryText(decoded, system)) {
+        return refuse();
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "comui/coord/LocalSiteParameters.h"
 
+#include <QDataStream>
 #include <QString>
 
 #include <cstdint>
@@ -99,6 +100,30 @@ public:
     [[nodiscard]] int GetCoordinateUnits() const;
     [[nodiscard]] int GetHeightUnits() const { return GetCoordinateUnits(); }
 
+    /// The kinds of height a system's positions show (the units setting
+    /// "Altitude reference" and the position entry panel's height kind take
+    /// the same numbers).
+    enum AltitudeReference : int
+    {
+        kMeanSeaLevel = 0,  ///< the position's height above mean sea level
+        kEllipsoid = 1,     ///< the height of its latitude-longitude-height triple
+    };
+
+    /// Ellipsoidal heights (kEllipsoid) for a geographic 3-D system and for
+    /// a local site whose calibration has a vertical part, which is fitted to
+    /// ellipsoidal heights; heights above mean sea level for every other
+    /// system, and for an undefined one.
+    [[nodiscard]] int GetAltitudeReference() const;
+    /// The height kind of the system's positions: the altitude reference.
+    [[nodiscard]] int GetHeightKind() const { return GetAltitudeReference(); }
+
+    /// The two origin offsets of a projected system in metres, in the
+    /// library's order: the false northing (first) and the false easting
+    /// (second) of its projection, those of the base for a local site. 0 for
+    /// geographic and undefined systems.
+    [[nodiscard]] double GetFalseNorthing() const;
+    [[nodiscard]] double GetFalseEasting() const;
+
     /// Semi-major axis (metres) and flattening of the datum's ellipsoid.
     [[nodiscard]] double GetSemiMajorAxis() const;
     [[nodiscard]] double GetFlattening() const;
@@ -155,6 +180,18 @@ public:
     /// Restores a system from its registry text. On failure (empty, damaged
     /// or unknown text) `system` becomes undefined and the answer is false.
     [[nodiscard]] static bool FromRegistryText(const QString& text, CtCoordinateSystem& system);
+
+    /// Writes the system into a binary archive: a versioned, checked record
+    /// that holds what the registry text holds. An undefined system writes
+    /// a record of an empty text.
+    void Serialize(QDataStream& stream) const;
+
+    /// Reads a record that Serialize wrote. A truncated, altered or unknown
+    /// record, or one of a newer version, is refused: `system` becomes
+    /// undefined, the stream's status is set to ReadCorruptData unless it
+    /// already shows a failure, and the answer is false. A record of an
+    /// undefined system reads back as undefined (true).
+    [[nodiscard]] static bool Deserialize(QDataStream& stream, CtCoordinateSystem& system);
 
     /// Internal: the shared definition, for the conversion classes.
     [[nodiscard]] const CoordSysDefinition* GetDefinition() const { return m_definition.get(); }

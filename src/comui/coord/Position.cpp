@@ -94,8 +94,8 @@ bool CtPosition::IsValidInSystem(CoordSysOperations& operations) const
     double latitude = m_latitude;
     double longitude = m_longitude;
     double height = 0.0;
-    if (!coordsys::Wgs84ToDatum(*definition, operations, latitude, longitude, height)
-        || !coordsys::InAreaOfUse(*definition, latitude, longitude)) {
+    if (!coordsys::InAreaOfUse(*definition, m_latitude, m_longitude)
+        || !coordsys::Wgs84ToDatum(*definition, operations, latitude, longitude, height)) {
         return false;
     }
     if (m_system.IsGeographic()) {
@@ -115,10 +115,12 @@ bool CtPosition::IsValidInSystem(CoordSysOperations& operations) const
                                   backLatitude, backLongitude, backHeight)) {
         return false;
     }
-    constexpr double kTolerance = 1e-9;  // radians, about 6 mm
-    return std::fabs(backLatitude - latitude) < kTolerance
-           && std::fabs(std::remainder(backLongitude - longitude, 2.0 * std::numbers::pi))
-                  < kTolerance;
+    // Compared by distance, not by angles: at a pole every longitude is the
+    // same place, and the inverse projection gives one of its own choosing.
+    constexpr double kTolerance = 1e-9;  // radians of a great circle, about 6 mm
+    const double eastward =
+        std::remainder(backLongitude - longitude, 2.0 * std::numbers::pi) * std::cos(latitude);
+    return std::fabs(backLatitude - latitude) < kTolerance && std::fabs(eastward) < kTolerance;
 }
 
 bool CtPosition::SetLatLongHeight(double latitude,

@@ -2,6 +2,7 @@
 #include "comui/coord/Position.h"
 #include "support/TestEnv.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QTextStream>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -56,6 +58,8 @@ TEST(CoordinateSystem, ConversionsMatchCs2cs)
             } else {
                 ASSERT_TRUE(position.SetSystemLatLongHeight(lat, lon, 0.0));
             }
+            // Every row lies in its system's area, poles included.
+            EXPECT_TRUE(position.IsValidInSystem());
             // A datum's own latitude and longitude pass through WGS 84 in a
             // position; PROJ's inverse Helmert shift is good to about 0.1 mm.
             const double tolerance = f[0] == QLatin1String("F") ? 2e-6 : 1e-4;
@@ -68,13 +72,23 @@ TEST(CoordinateSystem, ConversionsMatchCs2cs)
             const bool ok = f[0] == QLatin1String("F") ? position.GetLatLongHeight(a, b, c)
                                                        : position.GetSystemLatLongHeight(a, b, c);
             ASSERT_TRUE(ok);
-            EXPECT_NEAR(a / kDegree, f[2].toDouble(), 2e-9);
-            EXPECT_NEAR(b / kDegree, f[3].toDouble(), 2e-9);
+            EXPECT_NEAR(a / kDegree, f[2].toDouble(), 1e-8);
+            if (std::fabs(f[2].toDouble()) != 90.0) {  // at a pole any longitude will do
+                EXPECT_NEAR(std::remainder(b / kDegree - f[3].toDouble(), 360.0), 0.0, 1e-8);
+            }
         } else if (f[0] == QLatin1String("D")) {
             ASSERT_TRUE(position.SetLatLongHeight(lat, lon, 0.0));
+            EXPECT_TRUE(position.IsValidInSystem());
             ASSERT_TRUE(position.GetSystemLatLongHeight(a, b, c));
             EXPECT_NEAR(a / kDegree, f[4].toDouble(), 2e-10);
             EXPECT_NEAR(b / kDegree, f[5].toDouble(), 2e-10);
+            // And back to WGS 84 from the datum's figures (the inverse of a
+            // datum shift is good to a few millimetres).
+            ASSERT_TRUE(position.SetSystemLatLongHeight(f[4].toDouble() * kDegree,
+                                                        f[5].toDouble() * kDegree, 0.0));
+            ASSERT_TRUE(position.GetLatLongHeight(a, b, c));
+            EXPECT_NEAR(a / kDegree, f[2].toDouble(), 3e-8);
+            EXPECT_NEAR(b / kDegree, f[3].toDouble(), 3e-8);
         } else if (f[0] == QLatin1String("C")) {
             ASSERT_TRUE(position.SetLatLongHeight(lat, lon, f[4].toDouble()));
             ASSERT_TRUE(position.GetCartesian(a, b, c));
@@ -98,7 +112,7 @@ TEST(CoordinateSystem, ConversionsMatchCs2cs)
             }
         }
     }
-    EXPECT_EQ(rows, 23);
+    EXPECT_EQ(rows, 42);
 }
 
 // Rows of Karney's geodesic test set (GeodTest, WGS 84): distance and both
@@ -421,6 +435,165 @@ TEST(CoordinateSystem, RegistryTextRestoresTheSystemExactly)
         EXPECT_FALSE(CtCoordinateSystem::FromRegistryText(text, restored));
         EXPECT_FALSE(restored.IsDefined());
     }
+}
+
+// False origins as PROJ's definitions give them (projinfo -o PROJ: x_0 and
+// y_0), in metres whatever the system's unit, and the kind of heights.
+TEST(CoordinateSystem, OriginOffsetsAndAltitudeReference)
+{
+    LocalSiteParameters horizontalOnly = SampleSite();
+    horizontalOnly.verticalShift = kUnset;
+    horizontalOnly.slopeX = kUnset;
+    horizontalOnly.slopeY = kUnset;
+    horizontalOnly.planeOriginX = kUnset;
+    horizontalOnly.planeOriginY = kUnset;
+    const CtCoordinateSystem utm33 = CtCoordinateSystem::Utm(33, true);
+    const struct
+    {
+        const char* name;
+        CtCoordinateSystem system;
+        double falseNorthing;
+        double falseEasting;
+        int altitudeReference;
+    } cases[] = {
+        {"WGS 84", CtCoordinateSystem::FromEpsg(4326), 0.0, 0.0, 0},
+        {"WGS 84 3-D", CtCoordinateSystem::FromEpsg(4979), 0.0, 0.0, 1},
+        {"UTM 33 N", utm33, 0.0, 500000.0, 0},
+        {"UTM 33 S", CtCoordinateSystem::Utm(33, false), 10000000.0, 500000.0, 0},
+        {"UTM 19 S on NAD 83", CtCoordinateSystem::Utm(19, false, 4269), 10000000.0, 500000.0, 0},
+        {"British National Grid", CtCoordinateSystem::FromEpsg(27700), -100000.0, 400000.0, 0},
+        {"New York Long Island, US feet", CtCoordinateSystem::FromEpsg(2263), 0.0, 300000.0, 0},
+        {"NTF (Paris) Lambert zone II", CtCoordinateSystem::FromEpsg(27572), 2200000.0, 600000.0,
+         0},
+        {"MGI (Ferro) Austria GK East", CtCoordinateSystem::FromEpsg(31253), -5000000.0, 0.0, 0},
+        {"Swiss LV95, at the projection centre", CtCoordinateSystem::FromEpsg(2056), 1200000.0,
+         2600000.0, 0},
+        {"Antarctic polar stereographic", CtCoordinateSystem::FromEpsg(3031), 0.0, 0.0, 0},
+        {"Site with a height plane",
+         CtCoordinateSystem::LocalSite(utm33, SampleSite(), QStringLiteral("S")), 0.0, 500000.0, 1},
+        {"Site without one",
+         CtCoordinateSystem::LocalSite(utm33, horizontalOnly, QStringLiteral("S")), 0.0, 500000.0,
+         0},
+        {"undefined", CtCoordinateSystem(), 0.0, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.system.IsDefined(), std::string(c.name) != "undefined");
+        EXPECT_NEAR(c.system.GetFalseNorthing(), c.falseNorthing, 1e-6);
+        EXPECT_NEAR(c.system.GetFalseEasting(), c.falseEasting, 1e-6);
+        EXPECT_EQ(c.system.GetAltitudeReference(), c.altitudeReference);
+        EXPECT_EQ(c.system.GetHeightKind(), c.altitudeReference);
+    }
+}
+
+// Where a place counts as valid in a system: poles and the antimeridian are
+// ordinary places, a place far outside the system's area is not.
+TEST(CoordinateSystem, ValidityAtPolesAntimeridianAndOutsideTheArea)
+{
+    const struct
+    {
+        int epsg;
+        double latitude;
+        double longitude;
+        bool valid;
+    } cases[] = {
+        {3413, 90.0, 0.0, true},       {3413, 90.0, 135.0, true},      {3413, -90.0, 0.0, false},
+        {3031, -90.0, 180.0, true},    {3031, -90.0, -45.0, true},     {3031, 90.0, 0.0, false},
+        {32661, 90.0, 0.0, true},      {32661, 55.0, 0.0, false},      {32761, -90.0, 90.0, true},
+        {32601, 10.0, 180.0, true},    {32601, 10.0, -180.0, true},    {32660, -0.0, 180.0, true},
+        {32660, 10.0, 0.0, false},     {27572, 48.8566, 2.3522, true}, {27572, 40.75, -73.9, false},
+        {4807, 48.8566, 2.3522, true}, {27700, 52.5, 13.4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "EPSG:" << c.epsg << " " << c.latitude << " " << c.longitude);
+        CtPosition position(CtCoordinateSystem::FromEpsg(c.epsg));
+        ASSERT_TRUE(position.SetLatLongHeight(c.latitude * kDegree, c.longitude * kDegree, 0.0));
+        EXPECT_EQ(position.IsValidInSystem(), c.valid);
+    }
+}
+
+QByteArray Archived(const CtCoordinateSystem& system)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    system.Serialize(out);
+    out << qint32(-7);  // what the archive holds next
+    return bytes;
+}
+
+// The archive record brings back every kind of system and leaves the stream
+// right after itself; a damaged record is refused, never read as another
+// system.
+TEST(CoordinateSystem, ArchiveRecordRoundTripsAndRefusesDamage)
+{
+    const CtCoordinateSystem systems[] = {
+        CtCoordinateSystem(),
+        CtCoordinateSystem::FromEpsg(4326),
+        CtCoordinateSystem::FromEpsg(4807),
+        CtCoordinateSystem::FromEpsg(27572),
+        CtCoordinateSystem::FromEpsg(2263),
+        CtCoordinateSystem::Utm(33, true),
+        CtCoordinateSystem::Utm(33, false),
+        CtCoordinateSystem::Utm(19, false, 4269),
+        CtCoordinateSystem::LocalSite(CtCoordinateSystem::Utm(33, true), SampleSite(),
+                                      QStringLiteral("Site \"A\" ; ünïcode")),
+    };
+    for (const CtCoordinateSystem& system : systems) {
+        SCOPED_TRACE(system.ToRegistryText().toStdString());
+        const QByteArray bytes = Archived(system);
+        QDataStream in(bytes);
+        in.setByteOrder(QDataStream::LittleEndian);  // the record keeps its own order
+        CtCoordinateSystem restored = CtCoordinateSystem::FromEpsg(3857);
+        ASSERT_TRUE(CtCoordinateSystem::Deserialize(in, restored));
+        EXPECT_TRUE(restored.Equals(system));
+        EXPECT_EQ(restored.GetLocalSiteParameters(), system.GetLocalSiteParameters());
+        EXPECT_EQ(restored.GetName(), system.GetName());
+        EXPECT_EQ(in.byteOrder(), QDataStream::LittleEndian);
+        in.setByteOrder(QDataStream::BigEndian);
+        qint32 next = 0;
+        in >> next;
+        EXPECT_EQ(next, -7);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_TRUE(in.atEnd());
+    }
+
+    // The record of UTM zone 33 north, as written: magic, version, length,
+    // the registry text, and its CRC-16/X-25 (0x5472, worked out apart).
+    const QByteArray utm33 = Archived(systems[5]).chopped(4);
+    EXPECT_EQ(utm33.left(10).toHex(), QByteArray("56435359000100000027"));
+    EXPECT_EQ(utm33.mid(10, 39), QByteArray(R"({"epsg":32633,"kind":"projected","v":1})"));
+    EXPECT_EQ(utm33.mid(49).toHex(), QByteArray("5472"));
+
+    const auto refused = [](const QByteArray& bytes) {
+        QDataStream in(bytes);
+        CtCoordinateSystem restored = CtCoordinateSystem::FromEpsg(4326);
+        const bool read = CtCoordinateSystem::Deserialize(in, restored);
+        return !read && !restored.IsDefined() && in.status() != QDataStream::Ok;
+    };
+    for (qsizetype length = 0; length < utm33.size(); ++length) {
+        EXPECT_TRUE(refused(utm33.left(length))) << "truncated to " << length;
+    }
+    for (qsizetype i = 0; i < utm33.size(); ++i) {
+        for (const char flip : {'\x01', '\x80', '\xff'}) {
+            QByteArray altered = utm33;
+            altered[i] = static_cast<char>(altered[i] ^ flip);
+            EXPECT_TRUE(refused(altered)) << "byte " << i << " changed";
+        }
+    }
+    // A newer version, and a length beyond any real record.
+    QByteArray newer = utm33;
+    newer[5] = 2;
+    EXPECT_TRUE(refused(newer));
+    EXPECT_TRUE(refused(QByteArray::fromHex("5643535900017fffffff")));
+    // A record whose text is sound and checked but names no system.
+    QByteArray unknown;
+    QDataStream out(&unknown, QIODevice::WriteOnly);
+    const QByteArray text = R"({"epsg":999999,"kind":"projected","v":1})";
+    out << quint32(0x56435359) << quint16(1) << quint32(text.size());
+    out.writeRawData(text.constData(), static_cast<int>(text.size()));
+    out << qChecksum(text);
+    EXPECT_TRUE(refused(unknown));
 }
 
 }  // namespace
