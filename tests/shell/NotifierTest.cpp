@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,76 @@ TEST(Notifier, CallbackThatUnsubscribesItselfAndNotifiesAgain)
     notifier.Subscribe(&b, &tListener::OnEvent);
     notifier.Notify(1);
     EXPECT_EQ(log, (tLog{"a:1", "b:1", "b:9"}));
+}
+
+/// A subscriber that holds its own subscription, as windows and views do.
+class tScopedListener : public tListener
+{
+public:
+    tScopedListener(std::string name, tLog& log, tIntNotifier& notifier)
+        : tListener(std::move(name), log)
+        , m_subscription(notifier.SubscribeScoped(this, &tListener::OnEvent))
+    {}
+
+    [[nodiscard]] bool IsSubscribed() const { return m_subscription.IsActive(); }
+
+private:
+    tSubscription m_subscription;
+};
+
+TEST(Notifier, ASubscriberDestroyedDuringADeliveryIsSkipped)
+{
+    tLog log;
+    tIntNotifier notifier;
+    auto first = std::make_unique<tScopedListener>("first", log, notifier);
+    auto second = std::make_unique<tScopedListener>("second", log, notifier);
+    auto third = std::make_unique<tScopedListener>("third", log, notifier);
+    // The first subscriber's callback destroys the second before its turn,
+    // as closing a window from a notification does.
+    first->m_action = [&](std::int32_t) {
+        second.reset();
+    };
+    notifier.Notify(1);
+    EXPECT_EQ(log, (tLog{"first:1", "third:1"}));
+    EXPECT_EQ(notifier.GetSubscriberCount(), 2u);
+
+    // A subscriber that destroys itself from its own callback.
+    log.clear();
+    first->m_action = [&](std::int32_t) {
+        first.reset();
+    };
+    notifier.Notify(2);
+    EXPECT_EQ(log, (tLog{"first:2", "third:2"}));
+    EXPECT_EQ(notifier.GetSubscriberCount(), 1u);
+}
+
+TEST(Notifier, ASubscriptionDetachesWhenEitherSideGoesFirst)
+{
+    tLog log;
+    auto notifier = std::make_unique<tIntNotifier>();
+    {
+        tScopedListener listener("a", log, *notifier);
+        EXPECT_TRUE(listener.IsSubscribed());
+        EXPECT_EQ(notifier->GetSubscriberCount(), 1u);
+    }
+    EXPECT_EQ(notifier->GetSubscriberCount(), 0u);
+    notifier->Notify(1);
+    EXPECT_TRUE(log.empty());
+
+    // The notifier goes first: the handle outlives it and ends quietly.
+    tScopedListener survivor("b", log, *notifier);
+    tSubscription moved;
+    {
+        tListener other("c", log);
+        moved = notifier->SubscribeScoped(&other, &tListener::OnEvent);
+        EXPECT_TRUE(moved.IsActive());
+        moved.Reset();
+        EXPECT_FALSE(moved.IsActive());
+    }
+    notifier->Notify(2);
+    EXPECT_EQ(log, (tLog{"b:2"}));
+    notifier.reset();
+    EXPECT_FALSE(survivor.IsSubscribed());
 }
 
 struct tPairListener

@@ -12,6 +12,10 @@
 ///     notifier.Subscribe(this, &CMyView::OnUnitsChanged);
 ///     ...
 ///     notifier.Unsubscribe(this, &CMyView::OnUnitsChanged);
+///
+/// or hold the subscription in a member that ends it with the subscriber:
+///
+///     m_unitsSubscription = notifier.SubscribeScoped(this, &CMyView::OnUnitsChanged);
 template <class... Args>
 class tEventNotifier : public tNotifier
 {
@@ -26,6 +30,15 @@ public:
     {
         U* const base = object;  // the callback's class: a derived object subscribes by its base
         SubscribeCallback(base, MakeCallback(callback));
+    }
+
+    /// Subscribes for as long as the answered handle lives; the subscriber
+    /// keeps it as a member and needs no Unsubscribe.
+    template <class T, class U>
+    [[nodiscard]] tSubscription SubscribeScoped(T* object, void (U::*callback)(Args...))
+    {
+        U* const base = object;
+        return SubscribeScopedCallback(base, MakeCallback(callback));
     }
 
     template <class T, class U>
