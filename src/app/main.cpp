@@ -1,3 +1,4 @@
+#include "platform/kernel/Services.h"
 #include "platform/ui/QtMessageBox.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -58,7 +59,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Korvane"));
     // The main frame ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    plat::ui::InstallQtMessageBoxes();
+    plat::ui::QtMessageBoxes messageBoxes;
+    const plat::ServiceScope<plat::MessageBoxHandler> messageBoxScope(messageBoxes);
 
     CVelmorApp velmor;
     QStringList arguments = QApplication::arguments();

@@ -10,8 +10,10 @@ class QObject;
 
 /// What the user-interface layer provides to progress reporting in code
 /// without widgets: making the progress dialog, and disabling the main window
-/// while one is up. The user-interface layer installs one at start-up;
-/// without one, progress runs without a dialog. User-interface thread only.
+/// while one is up. The application installs one as a service
+/// (plat::ServiceScope<CtProgressHost>) while its main window lives; code
+/// that runs without a user interface has none, and its progress runs
+/// without a dialog. User-interface thread only.
 class CtProgressHost
 {
 public:
@@ -34,9 +36,4 @@ public:
 
     /// Disables the main window, or enables it again.
     virtual void EnableMainWindow(bool enable) = 0;
-
-    /// The installed host, or null. The host stays owned by the caller and
-    /// must be uninstalled (Install(nullptr)) before it goes.
-    static void Install(CtProgressHost* host);
-    [[nodiscard]] static CtProgressHost* Get();
 };

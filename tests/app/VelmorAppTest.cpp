@@ -1,4 +1,5 @@
 #include "comui/app/Registry.h"
+#include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -11,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +20,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -67,11 +73,46 @@ protected:
     }
     std::unique_ptr<CVelmorFrameWnd> CreateMainFrame() override
     {
-        return m_fail == Fail::MainFrame ? nullptr : CVelmorApp::CreateMainFrame();
+        if (m_fail == Fail::MainFrame) {
+            return nullptr;
+        }
+        return m_makeFrame ? m_makeFrame() : CVelmorApp::CreateMainFrame();
     }
+
+public:
+    /// Makes the main frame instead of the application's own.
+    std::function<std::unique_ptr<CVelmorFrameWnd>()> m_makeFrame;
 
 private:
     Fail m_fail;
+};
+
+/// A main frame that reads the settings when it closes and when it goes, as
+/// the frames of the program do when they keep their layout.
+class tReadingFrame : public CVelmorFrameWnd
+{
+public:
+    explicit tReadingFrame(std::vector<QString>& seen)
+        : m_seen(seen)
+    {}
+
+    ~tReadingFrame() override
+    {
+        m_seen.push_back(QStringLiteral("destroyed, cache %1")
+                             .arg(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize()));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        m_seen.push_back(QStringLiteral("closed, cache %1")
+                             .arg(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize()));
+        GetCommonSettings().GetProgramSettings().SetDatabaseCacheSize(640);
+        CVelmorFrameWnd::closeEvent(event);
+    }
+
+private:
+    std::vector<QString>& m_seen;
 };
 
 /// The program's registry, as the application roots it.
@@ -96,8 +137,34 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         EXPECT_TRUE(GetCommonSettings().GetProgramSettings().GetSaveSettings());
         EXPECT_FALSE(app.GetVersionText().isEmpty());
         EXPECT_EQ(app.ExitInstance(), 0);
-        EXPECT_EQ(GetAppServices().settings, nullptr);
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(plat::Services::Find<tCommonSettings>(), nullptr);
+        EXPECT_EQ(plat::Services::Find<CtRegistry>(), nullptr);
     }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(VelmorApp, AFrameThatReadsTheSettingsAsItClosesGoesBeforeThem)
+{
+    plat::MessageBoxRecorder boxes;
+    std::vector<QString> seen;
+    {
+        tTestApp app;
+        app.m_makeFrame = [&seen] {
+            return std::make_unique<tReadingFrame>(seen);
+        };
+        ASSERT_TRUE(app.InitInstance({}));
+        // The frame is still open when the program ends (the session ended):
+        // the application closes it while the settings are there, and saves
+        // what its close handler changed.
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("closed, cache 500"),
+                                              QStringLiteral("destroyed, cache 640")}));
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    CtRegistry registry = UserRegistry();
+    EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 640);
+    registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 

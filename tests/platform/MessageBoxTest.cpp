@@ -1,10 +1,20 @@
+#include "platform/kernel/Services.h"
 #include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,22 +74,121 @@ TEST(MessageBox, TheRecorderAnswersAndRecordsEachBox)
         EXPECT_EQ(MessageBox(nullptr, QStringLiteral("again"), QString(), MB_OK), IDOK);
         EXPECT_EQ(outer.Boxes().size(), 1u);
     }
-    // No handler: the unattended answer, never a wait.
+}
+
+TEST(MessageBox, WithoutAHandlerOnlyAnUnattendedRunAnswers)
+{
+    qputenv("VELMOR_MESSAGE_ANSWERS", "auto");
     EXPECT_EQ(
         MessageBox(nullptr, QStringLiteral("nobody listens"), QString(), MB_YESNO | MB_DEFBUTTON2),
         IDNO);
+    qunsetenv("VELMOR_MESSAGE_ANSWERS");
 }
 
-// Under the offscreen platform the real boxes answer at once: a test that
-// forgets its recorder still ends.
-TEST(MessageBox, RealBoxesNeverBlockWithoutAUser)
+/// What a real box showed, read while it was up.
+struct ShownBox
 {
-    const MessageBoxHandler previous = SetMessageBoxHandler(nullptr);
-    ui::InstallQtMessageBoxes();
-    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("Quit?"), QStringLiteral("Velmor"),
-                         MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION),
-              IDCANCEL);
-    (void)SetMessageBoxHandler(previous);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QString title;
+    std::vector<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+};
+
+/// Shows a real box, reads it once it is up and presses a key on it.
+int DriveRealBox(unsigned type, int key, ShownBox& shown)
+{
+    QTimer::singleShot(0, [&shown, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no box is up";
+            return;
+        }
+        shown.icon = box->icon();
+        shown.text = box->text();
+        shown.title = box->windowTitle();
+        for (QAbstractButton* button : box->buttons()) {
+            shown.buttons.push_back(box->standardButton(button));
+        }
+        std::sort(shown.buttons.begin(), shown.buttons.end());
+        shown.defaultButton = box->standardButton(box->defaultButton());
+        shown.escapeButton = box->standardButton(box->escapeButton());
+        QTest::keyClick(box, static_cast<Qt::Key>(key));
+    });
+    ui::QtMessageBoxes real;
+    const ServiceScope<MessageBoxHandler> scope(real);
+    return MessageBox(nullptr, QStringLiteral("Keep the changes?"), QStringLiteral("Velmor"), type);
+}
+
+TEST(MessageBox, ARealBoxShowsItsButtonsIconAndDefaultAndEscapeButtons)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned type;
+        int key;
+        QMessageBox::Icon icon;
+        std::vector<QMessageBox::StandardButton> buttons;  // in QMessageBox's order
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton escapeButton;
+        int answer;
+    };
+    const Case cases[] = {
+        {"yes/no/cancel, second default, escape",
+         MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION,
+         Qt::Key_Escape,
+         QMessageBox::Question,
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+         QMessageBox::No,
+         QMessageBox::Cancel,
+         IDCANCEL},
+        {"yes/no/cancel, second default, enter",
+         MB_YESNOCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION,
+         Qt::Key_Return,
+         QMessageBox::Question,
+         {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+         QMessageBox::No,
+         QMessageBox::Cancel,
+         IDNO},
+        {"lone OK, escape",
+         MB_OK | MB_ICONSTOP,
+         Qt::Key_Escape,
+         QMessageBox::Critical,
+         {QMessageBox::Ok},
+         QMessageBox::Ok,
+         QMessageBox::Ok,
+         IDOK},
+        {"retry/cancel, enter",
+         MB_RETRYCANCEL | MB_ICONEXCLAMATION,
+         Qt::Key_Return,
+         QMessageBox::Warning,
+         {QMessageBox::Cancel, QMessageBox::Retry},
+         QMessageBox::Retry,
+         QMessageBox::Cancel,
+         IDRETRY},
+        {"ok/cancel, information",
+         MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONINFORMATION,
+         Qt::Key_Return,
+         QMessageBox::Information,
+         {QMessageBox::Ok, QMessageBox::Cancel},
+         QMessageBox::Cancel,
+         QMessageBox::Cancel,
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownBox shown;
+        EXPECT_EQ(DriveRealBox(c.type, c.key, shown), c.answer);
+        EXPECT_EQ(shown.icon, c.icon);
+        EXPECT_EQ(shown.text, QStringLiteral("Keep the changes?"));
+        EXPECT_EQ(shown.title, QStringLiteral("Velmor"));
+        std::vector<QMessageBox::StandardButton> expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown.buttons, expected);
+        EXPECT_EQ(shown.defaultButton, c.defaultButton);
+        EXPECT_EQ(shown.escapeButton, c.escapeButton);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
@@ -76,19 +78,33 @@ TEST(Messages, SendRunsTheHandlerOnTheReceiversThreadAndAnswers)
     EXPECT_EQ(plat::SendMessage(&target, 100, 5, 2), 210);
     EXPECT_EQ(handlerThread, QThread::currentThread());
 
-    // From a worker: the call blocks until the receiver's loop ran it.
-    handlerThread = nullptr;
-    qintptr answer = 0;
-    QEventLoop loop;
-    std::thread worker([&] {
-        answer = plat::SendMessage(&target, 1, 2, 3);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    EXPECT_EQ(answer, 9);
-    EXPECT_EQ(handlerThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(plat::SendMessage(nullptr, 1), 0);
+}
+
+TEST(Messages, AWorkersSendIsRefusedInsteadOfBlocking)
+{
+    int calls = 0;
+    MessageTarget target([&](unsigned, quintptr, qintptr) {
+        ++calls;
+        return qintptr{7};
+    });
+    plat::ThreadViolationRecorder violations;
+    const plat::ServiceScope<plat::ThreadViolationRecorder> scope(violations);
+    // The user-interface thread does not run its loop here: a send that
+    // waited for it would never come back.
+    qintptr answer = -1;
+    std::thread worker([&] { answer = plat::SendMessage(&target, plat::WM_USER, 1, 2); });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(violations.Count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+
+    // Posting is the worker's way, and arrives.
+    std::thread poster([&] { EXPECT_TRUE(plat::PostMessage(&target, plat::WM_USER)); });
+    poster.join();
+    EXPECT_TRUE(plat::WaitProcessingEvents([&] { return calls == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(violations.Count(), 1);
 }
 
 TEST(Messages, RegisteredMessagesHaveOneNumberPerName)

@@ -18,17 +18,17 @@ TEST(TiffMessageHandlers, InstallsItsHandlersAndPutsThePreviousOnesBack)
         TIFFWarning("TIFFReadDirectory", "Unknown field with tag %d (0x%x) encountered", 65000,
                     65000);
         EXPECT_EQ(
-            tTiffMessageHandlers::TakeLastWarning(),
+            handlers.TakeLastWarning(),
             QStringLiteral("TIFFReadDirectory: Unknown field with tag 65000 (0xfde8) encountered"));
-        EXPECT_TRUE(tTiffMessageHandlers::TakeLastWarning().isEmpty());
+        EXPECT_TRUE(handlers.TakeLastWarning().isEmpty());
 
         TIFFError(nullptr, "%s", "no module");
-        EXPECT_EQ(tTiffMessageHandlers::TakeLastError(), QStringLiteral("no module"));
+        EXPECT_EQ(handlers.TakeLastError(), QStringLiteral("no module"));
 
         // A message longer than the format buffer is cut, not overrun.
         const std::string longText(5000, 'x');
         TIFFWarning("m", "%s", longText.c_str());
-        EXPECT_GT(tTiffMessageHandlers::TakeLastWarning().size(), 1000);
+        EXPECT_GT(handlers.TakeLastWarning().size(), 1000);
     }
     EXPECT_EQ(TIFFSetWarningHandler(libraryWarning), &NoteWarning);
     EXPECT_EQ(TIFFSetErrorHandler(libraryError), &NoteError);
@@ -45,7 +45,7 @@ TEST(TiffMessageHandlers, ReportsTheErrorOfADamagedFile)
         TIFFClose(tiff);
     }
     EXPECT_EQ(tiff, nullptr);
-    EXPECT_FALSE(tTiffMessageHandlers::TakeLastError().isEmpty());
+    EXPECT_FALSE(handlers.TakeLastError().isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "comui/ProgressHost.h"
+#include "platform/kernel/Services.h"
 #include "shell/common/Progress.h"
 
 #include <gtest/gtest.h>
@@ -69,10 +70,8 @@ public:
 class Progress : public ::testing::Test
 {
 protected:
-    void SetUp() override { CtProgressHost::Install(&m_host); }
-    void TearDown() override { CtProgressHost::Install(nullptr); }
-
     tFakeHost m_host;
+    plat::ServiceScope<CtProgressHost> m_scope{m_host};
     tRecording& m_seen = m_host.recording;
 };
 

@@ -63,12 +63,7 @@ private:
 
 }  // namespace
 
-CtWidgetProgressHost::~CtWidgetProgressHost()
-{
-    if (CtProgressHost::Get() == this) {
-        CtProgressHost::Install(nullptr);
-    }
-}
+CtWidgetProgressHost::~CtWidgetProgressHost() = default;
 
 void CtWidgetProgressHost::SetMainWindow(QWidget* mainWindow)
 {

@@ -1,9 +1,8 @@
 #include "platform/ui/QtMessageBox.h"
 
-#include "platform/user/MessageBox.h"
+#include "platform/kernel/Thread.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -55,9 +54,10 @@ QMessageBox::Icon IconOf(unsigned type)
 
 }  // namespace
 
-int ShowQtMessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type)
+int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& caption, unsigned type)
 {
-    if (MessageBoxesUnattended() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    AssertUiThread();
+    if (MessageBoxesUnattended()) {
         return AnswerMessageBoxUnattended(text, caption, type);
     }
     QMessageBox box(IconOf(type), caption, text, QMessageBox::NoButton,
@@ -88,11 +88,6 @@ int ShowQtMessageBox(QObject* owner, const QString& text, const QString& caption
         }
     }
     return buttons.size() == 1 ? buttons.front() : IDCANCEL;
-}
-
-void InstallQtMessageBoxes()
-{
-    (void)SetMessageBoxHandler(&ShowQtMessageBox);
 }
 
 }  // namespace plat::ui

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "platform/user/MessageBox.h"
+
 #include <QString>
 
 class QObject;
 
 namespace plat::ui {
 
-/// Shows a modal QMessageBox for a box of the Windows-style type bits and
-/// answers the Windows button id. Unattended runs (VELMOR_MESSAGE_ANSWERS=auto)
-/// and the offscreen platform, where no user can answer, get the default
-/// button and the box on standard error instead.
-int ShowQtMessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type);
-
-/// Makes ShowQtMessageBox the handler of plat::MessageBox; the application
-/// calls it once at start-up.
-void InstallQtMessageBoxes();
+/// The real message boxes: a modal QMessageBox for a box of the
+/// Windows-style type bits, answering the Windows button id. An unattended
+/// run (VELMOR_MESSAGE_ANSWERS=auto) gets the default button and the box on
+/// standard error instead. The application installs one as the message-box
+/// handler (plat::ServiceScope<plat::MessageBoxHandler>).
+class QtMessageBoxes final : public MessageBoxHandler
+{
+public:
+    int Show(QObject* owner, const QString& text, const QString& caption, unsigned type) override;
+};
 
 }  // namespace plat::ui

@@ -1,19 +1,13 @@
 #include "platform/user/MessageBox.h"
 
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
-#include <mutex>
-#include <utility>
 
 namespace plat {
-
-namespace {
-
-std::mutex s_mutex;
-MessageBoxHandler s_handler;  // guarded by s_mutex
-
-}  // namespace
 
 std::vector<int> MessageBoxButtons(unsigned type)
 {
@@ -54,24 +48,16 @@ int AnswerMessageBoxUnattended(const QString& text, const QString& caption, unsi
     return answer;
 }
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
-{
-    const std::scoped_lock lock(s_mutex);
-    return std::exchange(s_handler, std::move(handler));
-}
-
 int MessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type)
 {
-    MessageBoxHandler handler;
-    {
-        // A copy, so that a handler may show another box or replace itself.
-        const std::scoped_lock lock(s_mutex);
-        handler = s_handler;
+    AssertUiThread();
+    if (MessageBoxHandler* handler = Services::Find<MessageBoxHandler>()) {
+        return handler->Show(owner, text, caption, type);
     }
-    if (!handler) {
+    if (MessageBoxesUnattended()) {
         return AnswerMessageBoxUnattended(text, caption, type);
     }
-    return handler(owner, text, caption, type);
+    return Services::Get<MessageBoxHandler>().Show(owner, text, caption, type);
 }
 
 }  // namespace plat

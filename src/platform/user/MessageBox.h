@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QObject;
@@ -42,22 +41,28 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-/// Shows a box and answers the button chosen: owner (a window, may be null),
-/// text, caption, type.
-using MessageBoxHandler =
-    std::function<int(QObject* owner, const QString& text, const QString& caption, unsigned type)>;
+/// What shows message boxes: the real dialogs (the user-interface layer's,
+/// installed by the application) or a test's recorder. It is a service
+/// (plat::Services), installed through a ServiceScope.
+class MessageBoxHandler
+{
+public:
+    virtual ~MessageBoxHandler() = default;
+
+    /// Shows a box and answers the button chosen: owner (a window, may be
+    /// null), text, caption, type.
+    virtual int Show(QObject* owner,
+                     const QString& text,
+                     const QString& caption,
+                     unsigned type) = 0;
+};
 
 /// Every message box of the program goes through here, to the installed
-/// handler: the real dialogs (installed by the user-interface layer at
-/// start-up), or an answerer of a test. With no handler installed, the box is
-/// written to standard error and answered with its default button, so that
-/// code without a user interface never blocks. Call on the user-interface
-/// thread.
+/// handler. Without one, only an unattended run (VELMOR_MESSAGE_ANSWERS=auto)
+/// answers: the box goes to standard error and gets its default button;
+/// otherwise a box without a handler is a fault of the program and ends it.
+/// User-interface thread.
 int MessageBox(QObject* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
-
-/// Installs the handler (an empty one removes it) and answers the one it
-/// replaces, so that a caller can put that back.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 /// The buttons of a type in their order on the box, such as {IDYES, IDNO} for
 /// MB_YESNO; MB_OK for an unknown button set.

@@ -6,16 +6,9 @@ namespace plat {
 
 MessageBoxRecorder::MessageBoxRecorder(std::deque<int> answers)
     : m_answers(std::move(answers))
-{
-    m_previous =
-        SetMessageBoxHandler([this](QObject* owner, const QString& text, const QString& caption,
-                                    unsigned type) { return Show(owner, text, caption, type); });
-}
+{}
 
-MessageBoxRecorder::~MessageBoxRecorder()
-{
-    (void)SetMessageBoxHandler(std::move(m_previous));
-}
+MessageBoxRecorder::~MessageBoxRecorder() = default;
 
 int MessageBoxRecorder::Show(QObject* owner,
                              const QString& text,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kernel/Services.h"
 #include "platform/user/MessageBox.h"
 
 #include <QString>
@@ -10,9 +11,9 @@
 namespace plat {
 
 /// Answers message boxes while it lives instead of showing them, and records
-/// each one: for tests and unattended runs. Puts the previous handler back
-/// when it ends. User-interface thread only.
-class MessageBoxRecorder
+/// each one: for tests. It installs itself as the message-box handler and
+/// puts the previous one back when it ends. User-interface thread only.
+class MessageBoxRecorder final : public MessageBoxHandler
 {
 public:
     struct Box
@@ -26,7 +27,7 @@ public:
     /// Boxes are answered with the queued answers in order; once they are
     /// used up, with each box's default button.
     explicit MessageBoxRecorder(std::deque<int> answers = {});
-    ~MessageBoxRecorder();
+    ~MessageBoxRecorder() override;
 
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -36,12 +37,12 @@ public:
 
     [[nodiscard]] const std::vector<Box>& Boxes() const { return m_boxes; }
 
-private:
-    int Show(QObject* owner, const QString& text, const QString& caption, unsigned type);
+    int Show(QObject* owner, const QString& text, const QString& caption, unsigned type) override;
 
+private:
     std::deque<int> m_answers;
     std::vector<Box> m_boxes;
-    MessageBoxHandler m_previous;
+    ServiceScope<MessageBoxHandler> m_scope{*this};
 };
 
 }  // namespace plat

@@ -1,11 +1,10 @@
 #include "platform/user/Messages.h"
 
+#include "platform/kernel/Thread.h"
 #include "platform/user/MessageEvent.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QMetaObject>
-#include <QPointer>
 #include <QThread>
 
 #include <mutex>
@@ -33,23 +32,15 @@ qintptr SendMessage(QObject* receiver, unsigned message, quintptr wParam, qintpt
     if (receiver == nullptr) {
         return 0;
     }
-    MessageEvent event(message, wParam, lParam);
-    if (receiver->thread() == QThread::currentThread()) {
-        QCoreApplication::sendEvent(receiver, &event);
-        return event.Result();
+    if (receiver->thread() != QThread::currentThread()) {
+        // Blocking here until the receiver's loop ran the handler is how a
+        // worker and the user-interface thread end up waiting for each other.
+        ReportThreadViolation("SendMessage to a window of another thread",
+                              std::source_location::current());
+        return 0;
     }
-    // A blocking queued call: the handler runs on the receiver's thread while
-    // this thread waits. The guard drops the call when the receiver is gone
-    // by the time the receiver's loop gets to it.
-    const QPointer<QObject> guard(receiver);
-    QMetaObject::invokeMethod(
-        receiver,
-        [guard, &event] {
-            if (guard) {
-                QCoreApplication::sendEvent(guard.data(), &event);
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    MessageEvent event(message, wParam, lParam);
+    QCoreApplication::sendEvent(receiver, &event);
     return event.Result();
 }
 

@@ -13,10 +13,12 @@ namespace plat {
 /// there is no receiver.
 bool PostMessage(QObject* receiver, unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 
-/// Delivers a message and answers the receiver's result. On the receiver's
-/// thread the handler runs at once; from another thread the call blocks until
-/// the receiver's event loop has run the handler, so the receiver's thread
-/// must not be waiting for the caller. Answers 0 when there is no receiver.
+/// Delivers a message at once and answers the receiver's result: a direct
+/// call of the receiver's handler on the calling thread, which must be the
+/// receiver's thread. A send from another thread (a worker to a window) is
+/// refused, answering 0, and reported as a thread violation: a worker reaches
+/// the user-interface thread only by posting, so that it never blocks on it.
+/// Answers 0 when there is no receiver.
 qintptr SendMessage(QObject* receiver, unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 
 /// The number of a registered message: the same number for the same name

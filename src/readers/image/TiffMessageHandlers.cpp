@@ -48,12 +48,12 @@ tTiffMessageHandlers::~tTiffMessageHandlers()
     TIFFSetErrorHandler(m_previousError);
 }
 
-QString tTiffMessageHandlers::TakeLastWarning()
+QString tTiffMessageHandlers::TakeLastWarning() const
 {
     return std::exchange(t_lastWarning, QString());
 }
 
-QString tTiffMessageHandlers::TakeLastError()
+QString tTiffMessageHandlers::TakeLastError() const
 {
     return std::exchange(t_lastError, QString());
 }

@@ -11,7 +11,8 @@
 /// thread so that a reader can name the cause of a failure.
 ///
 /// Made once by start-up on the user-interface thread, before any reader
-/// runs; the handlers themselves may run on any thread.
+/// runs, and installed as a service (plat::Services) through which readers
+/// ask for the last messages; the handlers themselves may run on any thread.
 class tTiffMessageHandlers
 {
 public:
@@ -27,8 +28,8 @@ public:
 
     /// The last warning or error the library reported on this thread while
     /// the program's handlers were installed ("module: text"), and clears it.
-    [[nodiscard]] static QString TakeLastWarning();
-    [[nodiscard]] static QString TakeLastError();
+    [[nodiscard]] QString TakeLastWarning() const;
+    [[nodiscard]] QString TakeLastError() const;
 
 private:
     tHandler m_previousWarning = nullptr;

@@ -62,118 +62,83 @@ CVelmorApp::CVelmorApp()
     , m_singleInstance(std::make_unique<CtSingleInstance>(kLockName, GetBroadcastMessage()))
 {
     InstallOwnStrings();
+    m_messageOwner.Emplace();
 }
 
 CVelmorApp::~CVelmorApp()
 {
-    GetAppServices() = tAppServices();
-    if (m_progressHost) {
-        CtProgressHost::Install(nullptr);
-        m_progressHost.reset();
-    }
-    m_mainFrame.reset();
+    // What ExitInstance did not delete goes in the same order: the frame
+    // before the services it reads.
+    DestroyMainFrame();
     m_singleInstance.reset();
     m_resourceModules.reset();
-    m_settings.reset();
-    m_coordSysStore.reset();
-    m_registry.reset();
-    m_tiffHandlers.reset();
+    m_settings.Reset();
+    m_coordSysStore.Reset();
+    m_registry.Reset();
+    m_tiffHandlers.Reset();
 }
 
 QWidget* CVelmorApp::GetMessageOwner() const
 {
-    return qobject_cast<QWidget*>(GetAppServices().messageOwner);
+    return qobject_cast<QWidget*>(m_messageOwner->window.data());
 }
 
 bool CVelmorApp::InitInstance(const QStringList& arguments)
 {
-    // 1. Another instance runs: it has been told to come forward.
+    // Another instance runs: it has been told to come forward.
     if (m_singleInstance->IsOtherInstanceRunning()) {
         return false;
     }
 
-    // 2. The version text. The splash window comes with the about box; until
-    // then start-up messages have no owner and are task-modal.
+    // The splash window comes with the about box; until then start-up
+    // messages have no owner and are task-modal.
     MakeVersionText();
 
-    // 3, 4. The window system's services.
     if (!InitComponentServices()) {
         ShowStopBox(100);
         return false;
     }
-
-    // 5. Resource libraries.
     if (!LoadResourceLibraries()) {
         ShowStopBox(101);
         return false;
     }
-
-    // 6. Registry root.
     SetRegistryRoot();
-
-    // 7. Services.
     CreateServices();
-
-    // 8. Settings.
     if (const tOptionalString error = LoadSettings(); error.IsSet()) {
         (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
         return false;
     }
-
-    // A damaged settings file was set aside and the settings started from
-    // their defaults: the user hears of it once, and start-up goes on.
-    if (const QStringList problems = m_registry->TakeWarnings(); !problems.isEmpty()) {
-        (void)CMessage::Warning(problems.join(u'\n'), GetMessageOwner()).Show();
-    }
-
-    // 9. The configuration folder must take files.
+    ReportSettingsWarnings();
     TestConfigurationFolder();
-
-    // 11. Coordinate-system store.
-    m_coordSysStore = std::make_unique<CtCoordSysStore>();
-    GetAppServices().coordSysStore = m_coordSysStore.get();
-    QString storeError;
-    if (!OpenCoordSysStore(storeError)) {
-        (void)CMessage::Error(storeError, GetMessageOwner()).Show();
+    if (!CreateCoordSysStore()) {
         return false;
     }
-
-    // 12. Current coordinate system; a failure ends without a message.
+    // A current coordinate system that cannot be made ends without a message.
     if (!CreateCurrentCoordinateSystem()) {
         return false;
     }
-
-    // 13. TIFF library messages.
-    m_tiffHandlers = std::make_unique<tTiffMessageHandlers>();
-
-    // 14. Display files lost in a crash come back from their backups.
+    m_tiffHandlers.Emplace();
     RestoreDisplayFileBackups();
-
-    // 15. Main frame.
-    m_mainFrame = CreateMainFrame();
-    if (!m_mainFrame) {
+    if (!CreateMainWindow()) {
         return false;
     }
-    m_singleInstance->SetReceiver(m_mainFrame.get());
-    m_progressHost = std::make_unique<CtWidgetProgressHost>();
-    m_progressHost->SetMainWindow(m_mainFrame.get());
-    CtProgressHost::Install(m_progressHost.get());
-
-    // 19. Command line.
     m_commandLine = CVelmorCommandLineInfo();
     m_commandLine.Parse(arguments);
 
-    // 21, 22. The frame is shown and owns the messages from here on.
+    // The frame is shown and owns the messages from here on.
     m_mainFrame->show();
-    GetAppServices().messageOwner = m_mainFrame.get();
+    m_messageOwner->window = m_mainFrame.get();
 
-    // 23. The file of the command line.
     OpenCommandLineFile();
     return true;
 }
 
 int CVelmorApp::ExitInstance()
 {
+    // The frame goes first: its close handler still reads the settings, and
+    // what it changes there is saved below.
+    DestroyMainFrame();
+
     // The hub writes only the groups it loaded, so a start that ended early
     // never writes defaults over the stored settings.
     if (m_settings) {
@@ -182,12 +147,28 @@ int CVelmorApp::ExitInstance()
 
     // Deleted in this order: settings hub, registry helper, coordinate-system
     // store, TIFF handlers (which put the library's handlers back).
-    GetAppServices() = tAppServices();
-    m_settings.reset();
-    m_registry.reset();
-    m_coordSysStore.reset();
-    m_tiffHandlers.reset();
+    m_settings.Reset();
+    m_registry.Reset();
+    m_coordSysStore.Reset();
+    m_tiffHandlers.Reset();
     return 0;
+}
+
+void CVelmorApp::DestroyMainFrame()
+{
+    m_progressHostScope.reset();
+    m_progressHost.reset();
+    if (!m_mainFrame) {
+        return;
+    }
+    m_singleInstance->SetReceiver(nullptr);
+    // A frame still open is closed as the user would close it, while every
+    // service is there.
+    if (m_mainFrame->isVisible()) {
+        m_mainFrame->close();
+    }
+    m_messageOwner->window = nullptr;
+    m_mainFrame.reset();
 }
 
 int CVelmorApp::DoMessageBox(const QString& text, unsigned type)
@@ -279,14 +260,21 @@ void CVelmorApp::MakeVersionText()
 
 void CVelmorApp::SetRegistryRoot()
 {
-    m_registry = std::make_unique<CtRegistry>(QStringLiteral("Wendelmoor"), QString());
-    GetAppServices().registry = m_registry.get();
+    m_registry.Emplace(QStringLiteral("Wendelmoor"), QString());
 }
 
 void CVelmorApp::CreateServices()
 {
-    m_settings = std::make_unique<tCommonSettings>(*m_registry);
-    GetAppServices().settings = m_settings.get();
+    m_settings.Emplace(*m_registry);
+}
+
+void CVelmorApp::ReportSettingsWarnings()
+{
+    // A damaged settings file was set aside and the settings started from
+    // their defaults: the user hears of it once, and start-up goes on.
+    if (const QStringList problems = m_registry->TakeWarnings(); !problems.isEmpty()) {
+        (void)CMessage::Warning(problems.join(u'\n'), GetMessageOwner()).Show();
+    }
 }
 
 void CVelmorApp::TestConfigurationFolder()
@@ -305,9 +293,33 @@ void CVelmorApp::TestConfigurationFolder()
     (void)DoMessageBox(LoadResString(221), plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
+bool CVelmorApp::CreateCoordSysStore()
+{
+    m_coordSysStore.Emplace();
+    QString storeError;
+    if (!OpenCoordSysStore(storeError)) {
+        (void)CMessage::Error(storeError, GetMessageOwner()).Show();
+        return false;
+    }
+    return true;
+}
+
 void CVelmorApp::RestoreDisplayFileBackups()
 {
     DisplayFileBackups::Restore(m_settings->GetFileLocations().GetConfigurationDirectory());
+}
+
+bool CVelmorApp::CreateMainWindow()
+{
+    m_mainFrame = CreateMainFrame();
+    if (!m_mainFrame) {
+        return false;
+    }
+    m_singleInstance->SetReceiver(m_mainFrame.get());
+    m_progressHost = std::make_unique<CtWidgetProgressHost>();
+    m_progressHost->SetMainWindow(m_mainFrame.get());
+    m_progressHostScope.emplace(*m_progressHost);
+    return true;
 }
 
 void CVelmorApp::OpenCommandLineFile()

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "platform/kernel/Services.h"
 #include "shell/app/VelmorCommandLineInfo.h"
+#include "shell/common/AppServices.h"
 #include "shell/common/OptionalString.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CVelmorFrameWnd;
 class CtCoordSysStore;
 class CtRegistry;
 class CtResourceModules;
+class CtProgressHost;
 class CtSingleInstance;
 class CtWidgetProgressHost;
 class QWidget;
@@ -25,12 +29,14 @@ class tTiffMessageHandlers;
 
 /// The program's one application object: keeps the program to one instance,
 /// loads the resource libraries, roots the settings in the registry, owns the
-/// program-wide services, builds the main frame and obeys the command line;
-/// at exit it saves everything and deletes the services in a fixed order.
+/// program-wide services and installs them (plat::Services), builds the main
+/// frame and obeys the command line; at exit it closes the main frame, saves
+/// everything and deletes the services in a fixed order, so that no window
+/// outlives a service it reads.
 ///
-/// Each start-up step is a function of its own, called by InitInstance in
-/// order. The steps that stand on the platform are virtual so that a test can
-/// make one of them fail. User-interface thread.
+/// Each start-up step is a function of its own, named by what it does and
+/// called by InitInstance in order. The steps that stand on the platform are
+/// virtual so that a test can make one of them fail. User-interface thread.
 class CVelmorApp
 {
 public:
@@ -45,7 +51,9 @@ public:
     /// event loop; false to end (the caller then calls ExitInstance).
     [[nodiscard]] bool InitInstance(const QStringList& arguments);
 
-    /// Saves and deletes the services; answers the program's exit code.
+    /// Closes and deletes the main frame, then saves and deletes the
+    /// services; answers the program's exit code. Also right after a failed
+    /// InitInstance.
     int ExitInstance();
 
     /// The program's message boxes that carry no flavour of their own (the
@@ -80,21 +88,29 @@ private:
     void MakeVersionText();
     void SetRegistryRoot();
     void CreateServices();
+    void ReportSettingsWarnings();
     void TestConfigurationFolder();
+    [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
+    [[nodiscard]] bool CreateMainWindow();
     void OpenCommandLineFile();
     void ShowStopBox(int stringId);
+    void DestroyMainFrame();
 
-    // Owned services, deleted at exit in a fixed order (ExitInstance) and
-    // otherwise by the destructor in its own order.
-    std::unique_ptr<CtRegistry> m_registry;
-    std::unique_ptr<CtCoordSysStore> m_coordSysStore;
-    std::unique_ptr<tCommonSettings> m_settings;
+    // Owned services, each installed while it lives. ExitInstance deletes
+    // them in a fixed order after the main frame; the destructor does the
+    // same for whatever is left.
+    plat::OwnedService<tMessageOwner> m_messageOwner;
+    plat::OwnedService<CtRegistry> m_registry;
+    plat::OwnedService<CtCoordSysStore> m_coordSysStore;
+    plat::OwnedService<tCommonSettings> m_settings;
     std::unique_ptr<CtResourceModules> m_resourceModules;
     std::unique_ptr<CtSingleInstance> m_singleInstance;
-    std::unique_ptr<tTiffMessageHandlers> m_tiffHandlers;
+    plat::OwnedService<tTiffMessageHandlers> m_tiffHandlers;
     std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
-    std::unique_ptr<CtWidgetProgressHost> m_progressHost;  // installed while the frame lives
+    // Installed while the frame lives: progress disables the frame.
+    std::unique_ptr<CtWidgetProgressHost> m_progressHost;
+    std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;
 
     QString m_versionText;
     CVelmorCommandLineInfo m_commandLine;

@@ -52,10 +52,8 @@ void CVelmorFrameWnd::OnBroadcast()
 
 void CVelmorFrameWnd::closeEvent(QCloseEvent* event)
 {
-    if (GetAppServices().settings != nullptr) {
-        DisplayFileBackups::Write(
-            GetCommonSettings().GetFileLocations().GetConfigurationDirectory());
-    }
+    // The application closes the frame before it deletes the settings.
+    DisplayFileBackups::Write(GetCommonSettings().GetFileLocations().GetConfigurationDirectory());
     event->accept();
     QCoreApplication::quit();
 }

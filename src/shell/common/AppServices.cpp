@@ -1,32 +1,24 @@
 #include "shell/common/AppServices.h"
 
-#include <cassert>
-
-tAppServices& GetAppServices()
-{
-    static tAppServices s_services;
-    return s_services;
-}
+#include "platform/kernel/Services.h"
 
 CtRegistry& GetRegistry()
 {
-    assert(GetAppServices().registry != nullptr);
-    return *GetAppServices().registry;
+    return plat::Services::Get<CtRegistry>();
 }
 
 CtCoordSysStore& GetCoordSysStore()
 {
-    assert(GetAppServices().coordSysStore != nullptr);
-    return *GetAppServices().coordSysStore;
+    return plat::Services::Get<CtCoordSysStore>();
 }
 
 tCommonSettings& GetCommonSettings()
 {
-    assert(GetAppServices().settings != nullptr);
-    return *GetAppServices().settings;
+    return plat::Services::Get<tCommonSettings>();
 }
 
 QObject* GetMessageOwner()
 {
-    return GetAppServices().messageOwner;
+    const tMessageOwner* owner = plat::Services::Find<tMessageOwner>();
+    return owner != nullptr ? owner->window.data() : nullptr;
 }

@@ -1,30 +1,27 @@
 #pragma once
 
+#include <QPointer>
+
 class CtCoordSysStore;
 class CtRegistry;
 class QObject;
 class tCommonSettings;
 
-/// The program-wide services that the application object owns, for the code
-/// below the application. The application registers each one when it makes
-/// it and clears it before deleting it; tests install their own.
-///
-/// The accessors return a reference and assert that the service exists.
-/// User-interface thread.
-struct tAppServices
+/// The window that owns message boxes: none during start-up, then the main
+/// window. The application installs one (plat::Services) for its whole life.
+struct tMessageOwner
 {
-    CtRegistry* registry = nullptr;
-    CtCoordSysStore* coordSysStore = nullptr;
-    tCommonSettings* settings = nullptr;
-    /// The window that owns message boxes: none during start-up, then the
-    /// main window.
-    QObject* messageOwner = nullptr;
+    QPointer<QObject> window;
 };
 
-/// The one set of services of the process.
-[[nodiscard]] tAppServices& GetAppServices();
-
+// The program-wide services of the shell for the code below the application,
+// reached through the service registry (plat::Services). The application
+// installs each one when it makes it and removes it before deleting it; tests
+// install their own the same way. A missing service ends the program with its
+// name, in every build. User-interface thread.
 [[nodiscard]] CtRegistry& GetRegistry();
 [[nodiscard]] CtCoordSysStore& GetCoordSysStore();
 [[nodiscard]] tCommonSettings& GetCommonSettings();
+
+/// The owner of message boxes; null when there is none (yet).
 [[nodiscard]] QObject* GetMessageOwner();

@@ -2,13 +2,16 @@
 
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
 
 #include <cmath>
 
 CProgress::CProgress(QObject* owner, double total)
     : m_total(total)
-    , m_host(CtProgressHost::Get())
+    , m_host(plat::Services::Find<CtProgressHost>())
 {
+    plat::AssertUiThread();
     if (m_host != nullptr) {
         m_host->EnableMainWindow(false);
         m_dialog = m_host->CreateProgressDialog(kTemplateId, owner, QString(), QString(),
