@@ -1,13 +1,19 @@
 #include "comui/ui/ProgressDialog.h"
 
+#include "platform/kernel/Thread.h"
+#include "platform/user/MessageEvent.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 CProgressDialog::CProgressDialog(int templateId,
                                  QWidget* parent,
@@ -34,7 +40,10 @@ CProgressDialog::CProgressDialog(int templateId,
     connect(m_cancel, &QPushButton::clicked, this, &CProgressDialog::reject);
 }
 
-CProgressDialog::~CProgressDialog() = default;
+CProgressDialog::~CProgressDialog()
+{
+    ReleaseHeldEvents();
+}
 
 void CProgressDialog::SetPercentComplete(int percent)
 {
@@ -64,9 +73,60 @@ void CProgressDialog::DisableCancel()
 
 void CProgressDialog::ProcessPendingEvents()
 {
+    plat::AssertUiThread();
     qApp->installEventFilter(this);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(this);
+}
+
+void CProgressDialog::End()
+{
+    // What was posted since the last round would otherwise come before the
+    // held events that are older.
+    ProcessPendingEvents();
+    ReleaseHeldEvents();
+    hide();
+}
+
+void CProgressDialog::ReleaseHeldEvents()
+{
+    for (tHeldEvent& held : std::exchange(m_held, {})) {
+        if (held.receiver) {
+            QCoreApplication::postEvent(held.receiver.data(), held.event.release());
+        }
+    }
+}
+
+bool CProgressDialog::Hold(QObject* receiver, const QEvent* event)
+{
+    if (IsInside(receiver)) {
+        return false;
+    }
+    if (event->type() == plat::MessageEvent::Type()) {
+        const auto* message = static_cast<const plat::MessageEvent*>(event);
+        if (!message->IsPosted()) {
+            return false;  // a direct send from a handler that runs now
+        }
+        m_held.push_back(
+            {receiver, std::make_unique<plat::MessageEvent>(message->Message(), message->WParam(),
+                                                            message->LParam(), true)});
+        return true;
+    }
+    // The program's timers are QTimer objects; the widgets' own timers
+    // (cursor blink, animations) keep running. A timer that fires again
+    // while held is one tick, as window timers are.
+    if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(receiver) != nullptr) {
+        const int id = static_cast<const QTimerEvent*>(event)->timerId();
+        const bool already = std::any_of(m_held.begin(), m_held.end(), [&](const tHeldEvent& held) {
+            return held.receiver == receiver && held.event->type() == QEvent::Timer
+                   && static_cast<const QTimerEvent*>(held.event.get())->timerId() == id;
+        });
+        if (!already) {
+            m_held.push_back({receiver, std::make_unique<QTimerEvent>(id)});
+        }
+        return true;
+    }
+    return false;
 }
 
 bool CProgressDialog::eventFilter(QObject* watched, QEvent* event)
@@ -88,7 +148,7 @@ bool CProgressDialog::eventFilter(QObject* watched, QEvent* event)
         // The caller's work is still running: only this dialog takes input.
         return !IsInside(watched);
     default:
-        return false;
+        return Hold(watched, event);
     }
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -12,6 +17,13 @@ class QPushButton;
 /// user-interface thread; SetPercentComplete lets events through so that the
 /// dialog repaints and its Cancel can be pressed, while user input to every
 /// other window is dropped.
+///
+/// Nothing else of the program runs inside the caller's work: posted window
+/// messages (among them the quit signal's and the single-instance
+/// broadcast's, which arrive as posted messages) and the ticks of the
+/// program's timers (QTimer objects) for other objects are held until End,
+/// which puts them back in the queue in the order they came. So no handler
+/// finds the caller's data half changed.
 class CProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -37,19 +49,37 @@ public:
     [[nodiscard]] QPushButton* GetCancelButton() const { return m_cancel; }
 
     /// Handles the pending events, dropping user input that is not meant for
-    /// this dialog.
+    /// this dialog and holding the program's messages and timers.
     void ProcessPendingEvents();
+
+    /// The work is done: takes in what is still pending, posts every held
+    /// event again in its order and hides the dialog. Also on destruction.
+    void End();
+
+    /// How many events are held now.
+    [[nodiscard]] std::size_t GetHeldCount() const { return m_held.size(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;  // Escape and the close button count as Cancel
 
 private:
+    struct tHeldEvent
+    {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+
     [[nodiscard]] bool IsInside(const QObject* object) const;
+    /// Keeps a copy of a message or timer event that must wait; false for
+    /// events that are handled now.
+    bool Hold(QObject* receiver, const QEvent* event);
+    void ReleaseHeldEvents();
 
     int m_templateId;
     QLabel* m_text = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_cancelPressed = false;
+    std::vector<tHeldEvent> m_held;  // oldest first
 };

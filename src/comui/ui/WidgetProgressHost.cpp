@@ -53,7 +53,7 @@ public:
     void End() override
     {
         if (m_dialog) {
-            m_dialog->hide();
+            m_dialog->End();
         }
     }
 

@@ -53,8 +53,7 @@ void* Services::GetRaw(Key key)
         return service;
     }
     // The name is the text of KeyOf's signature, "... [with T = CtRegistry]".
-    std::fprintf(stderr, "velmor: a service is missing, the program cannot go on: %s\n",
-                 key.name);
+    std::fprintf(stderr, "velmor: a service is missing, the program cannot go on: %s\n", key.name);
     std::fflush(stderr);
     std::abort();
 }

@@ -5,6 +5,8 @@
 
 namespace plat {
 
+/// A request to close the window, as the user's close would.
+inline constexpr unsigned WM_CLOSE = 0x0010;
 /// First message number that a program may use for its own messages.
 inline constexpr unsigned WM_USER = 0x0400;
 
@@ -17,12 +19,17 @@ public:
     /// The Qt event type of every window message.
     static QEvent::Type Type();
 
-    MessageEvent(unsigned message, quintptr wParam, qintptr lParam)
+    MessageEvent(unsigned message, quintptr wParam, qintptr lParam, bool posted = false)
         : QEvent(Type())
         , m_message(message)
         , m_wParam(wParam)
         , m_lParam(lParam)
+        , m_posted(posted)
     {}
+
+    /// True for a message that came through the queue (PostMessage), false
+    /// for a direct send.
+    [[nodiscard]] bool IsPosted() const { return m_posted; }
 
     [[nodiscard]] unsigned Message() const { return m_message; }
     [[nodiscard]] quintptr WParam() const { return m_wParam; }
@@ -36,6 +43,7 @@ private:
     unsigned m_message;
     quintptr m_wParam;
     qintptr m_lParam;
+    bool m_posted;
     qintptr m_result = 0;
 };
 

@@ -23,7 +23,7 @@ bool PostMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr l
         return false;
     }
     // Qt owns the event from here on and drops it with the receiver.
-    QCoreApplication::postEvent(receiver, new MessageEvent(message, wParam, lParam));
+    QCoreApplication::postEvent(receiver, new MessageEvent(message, wParam, lParam, true));
     return true;
 }
 

@@ -33,6 +33,10 @@ bool CVelmorFrameWnd::event(QEvent* event)
             message->SetResult(1);
             return true;
         }
+        if (message->Message() == plat::WM_CLOSE) {
+            close();
+            return true;
+        }
     }
     return QMainWindow::event(event);
 }

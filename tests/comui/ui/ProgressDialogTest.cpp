@@ -1,12 +1,24 @@
 #include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
+#include "platform/kernel/Thread.h"
+#include "platform/user/MessageEvent.h"
+#include "platform/user/MessageTarget.h"
+#include "platform/user/Messages.h"
+#include "platform/user/QuitSignal.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +60,52 @@ TEST(ProgressDialog, OnlyItsCancelTakesInputWhileTheWorkRuns)
     // Outside the work, the other window takes input again.
     QTest::mouseClick(otherButton, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1);
+}
+
+TEST(ProgressDialog, MessagesTimersAndTheQuitSignalWaitForTheWork)
+{
+    std::vector<std::string> log;
+    plat::MessageTarget target([&](unsigned message, quintptr, qintptr) {
+        log.push_back("message " + std::to_string(message - plat::WM_USER));
+        return qintptr{0};
+    });
+    plat::MessageTarget frame([&](unsigned message, quintptr, qintptr) {
+        log.push_back(message == plat::WM_CLOSE ? "close" : "?");
+        return qintptr{0};
+    });
+    const plat::QuitSignal quit(&frame, plat::WM_CLOSE);
+    ASSERT_TRUE(quit.IsActive());
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { log.push_back("timer"); });
+
+    CProgressDialog dialog(10000, nullptr, QString(), QStringLiteral("Reading"));
+    dialog.show();
+    {
+        // The work, with the events it lets through.
+        EXPECT_TRUE(plat::PostMessage(&target, plat::WM_USER + 1));
+        timer.start(0);
+        dialog.SetPercentComplete(20);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        dialog.SetPercentComplete(40);
+        EXPECT_TRUE(plat::PostMessage(&target, plat::WM_USER + 2));
+        dialog.SetPercentComplete(60);
+        EXPECT_TRUE(plat::PostMessage(&target, plat::WM_USER + 3));
+        dialog.SetPercentComplete(90);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(dialog.GetPercentComplete(), 90);  // the dialog itself went on
+    }
+    dialog.End();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetHeldCount(), 0u);
+    ASSERT_TRUE(
+        plat::WaitProcessingEvents([&] { return log.size() == 5; }, std::chrono::seconds(30)));
+    // The messages and the quit signal in the order they came; the timer
+    // ticked once, after the work.
+    std::vector<std::string> messages = log;
+    std::erase(messages, std::string("timer"));
+    EXPECT_EQ(messages, (std::vector<std::string>{"message 1", "close", "message 2", "message 3"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("timer")), 1);
 }
 
 TEST(ProgressDialog, DisabledCancelCannotBePressed)

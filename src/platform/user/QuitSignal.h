@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QObject;
+class QSocketNotifier;
+
+namespace plat {
+
+/// Turns the quit signals (SIGTERM when the session ends, SIGINT for Ctrl+C)
+/// into a posted message to a window, so that the program ends through its
+/// usual close and exit, at a point where the window takes messages: while a
+/// progress dialog pumps events, the signal waits with the other held
+/// messages until the work is done. Puts the previous signal handlers back
+/// when it goes. One at a time per process; user-interface thread.
+class QuitSignal
+{
+public:
+    /// Posts `message` (wParam and lParam 0) to the receiver for each signal.
+    QuitSignal(QObject* receiver, unsigned message);
+    ~QuitSignal();
+
+    QuitSignal(const QuitSignal&) = delete;
+    QuitSignal& operator=(const QuitSignal&) = delete;
+
+    /// False when the signal pipe could not be made: the signals then keep
+    /// their previous handling.
+    [[nodiscard]] bool IsActive() const { return m_notifier != nullptr; }
+
+private:
+    void OnSignalled();
+
+    QPointer<QObject> m_receiver;
+    unsigned m_message;
+    std::array<int, 2> m_pipe{-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+}  // namespace plat
