@@ -7,6 +7,8 @@ namespace plat {
 
 /// A request to close the window, as the user's close would.
 inline constexpr unsigned WM_CLOSE = 0x0010;
+/// A tick of a window's timer; wParam is the timer's id.
+inline constexpr unsigned WM_TIMER = 0x0113;
 /// First message number that a program may use for its own messages.
 inline constexpr unsigned WM_USER = 0x0400;
 

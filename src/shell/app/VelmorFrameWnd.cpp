@@ -13,6 +13,14 @@
 
 CVelmorFrameWnd::CVelmorFrameWnd()
 {
+    Messages().On(GetBroadcastMessage(), [this](quintptr, qintptr) {
+        OnBroadcast();
+        return qintptr{1};
+    });
+    Messages().On(plat::WM_CLOSE, [this](quintptr, qintptr) {
+        close();
+        return qintptr{0};
+    });
     OnUpdateFrameTitle();
     resize(1024, 720);
 }
@@ -22,23 +30,6 @@ CVelmorFrameWnd::~CVelmorFrameWnd() = default;
 void CVelmorFrameWnd::OnUpdateFrameTitle()
 {
     setWindowTitle(LoadResString(5050));
-}
-
-bool CVelmorFrameWnd::event(QEvent* event)
-{
-    if (event->type() == plat::MessageEvent::Type()) {
-        auto* message = static_cast<plat::MessageEvent*>(event);
-        if (message->Message() == GetBroadcastMessage()) {
-            OnBroadcast();
-            message->SetResult(1);
-            return true;
-        }
-        if (message->Message() == plat::WM_CLOSE) {
-            close();
-            return true;
-        }
-    }
-    return QMainWindow::event(event);
 }
 
 void CVelmorFrameWnd::OnBroadcast()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/ui/Window.h"
+
 #include <QMainWindow>
 
 /// The program's main window. It comes forward when a second start of the
-/// program hands over to this one, and writes the display-file backups when
-/// the program closes.
-class CVelmorFrameWnd : public QMainWindow
+/// program hands over to this one, closes on WM_CLOSE (the quit signal), and
+/// writes the display-file backups when the program closes.
+class CVelmorFrameWnd : public plat::ui::Window<QMainWindow>
 {
 public:
     CVelmorFrameWnd();
@@ -15,7 +17,6 @@ public:
     void OnUpdateFrameTitle();
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
