@@ -247,6 +247,45 @@ TEST(RVXRecordReader, ReadAllStatusesAndRecords)
     }
 }
 
+TEST(RVXRecordReader, AFailedReadKeepsTheOffsetOfItsRecord)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        std::int64_t offset;
+    };
+    const Case cases[] = {
+        {"read to the end", RvxBytes().Record(kHeader, HeaderBody()).Get(), -1},
+        {"empty file", {}, 0},
+        {"unknown first record", RvxBytes().Record(kUnknown, Zeros(4)).Get(), 0},
+        {"second trailer wrong",
+         RvxBytes().Record(kHeader, HeaderBody()).Record(kUnknown, Zeros(4), Trailer(13)).Get(),
+         174},
+        {"third body too long",
+         RvxBytes()
+             .Record(kHeader, HeaderBody())
+             .Record(kUnknown, Zeros(2))
+             .Record(kUnknown, Zeros(257))
+             .Get(),
+         174 + 8},
+        {"deleted body too long to skip",
+         RvxBytes()
+             .Record(kHeader, HeaderBody())
+             .Deleted(kUnknown, Zeros(354))
+             .Record(kUnknown, Zeros(2))
+             .Get(),
+         174},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tRVXMemoryFile file(c.bytes);
+        RecordingReader reader(file);
+        (void)reader.ReadAll();
+        EXPECT_EQ(reader.GetErrorOffset(), c.offset);
+    }
+}
+
 TEST(RVXRecordReader, FileNotReadableAnswersAtOnce)
 {
     const Bytes bytes = RvxBytes().Record(kHeader, HeaderBody()).Get();

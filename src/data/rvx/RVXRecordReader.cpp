@@ -92,7 +92,7 @@ int tRVXRecordReader::SkipBody(std::int32_t bodySize)
 {
     const std::int64_t skip = static_cast<std::int64_t>(bodySize) + 2;
     if (skip >= kSkipLimit || !m_file->SeekBy(skip)) {
-        m_status = rvx::kStatusBadRecord;
+        SetStatus(rvx::kStatusBadRecord);
         return kStop;
     }
     return kGoOn;
@@ -104,16 +104,19 @@ std::int32_t tRVXRecordReader::ReadAll()
         return rvx::kStatusNotOpenOrPastEnd;
     }
     m_status = 0;
+    m_errorOffset = -1;
+    m_currentStart = m_file->GetPosition();
     int stop = BeginRead();
 
     while (stop == kGoOn && !m_file->IsPastEnd()) {
         const std::int64_t start = m_file->GetPosition();
+        m_currentStart = start;
         std::uint16_t type = 0;
         bool flag = false;
         std::int32_t bodySize = 0;
         if (!ReadHeader(type, flag, bodySize)) {
             if (m_recordCount == 0) {
-                m_status = rvx::kStatusBadRecord;
+                SetStatus(rvx::kStatusBadRecord);
             }
             stop = kStop;
             break;
@@ -127,18 +130,18 @@ std::int32_t tRVXRecordReader::ReadAll()
 
         std::unique_ptr<tRVXRecord> record = CreateRecord(type);
         if (!record) {
-            m_status = rvx::kStatusBadRecord;
+            SetStatus(rvx::kStatusBadRecord);
             stop = kStop;
             break;
         }
         if (m_recordCount == 1 && record->GetType() == rvx::kRawType) {
-            m_status = rvx::kStatusBadFirstRecord;
+            SetStatus(rvx::kStatusBadFirstRecord);
             stop = kStop;
             break;
         }
         if (ReadBody(*record, bodySize) < 0 || !CheckTrailer(start, bodySize)
             || (m_checkValidity && !record->CheckValid())) {
-            m_status = rvx::kStatusBadRecord;
+            SetStatus(rvx::kStatusBadRecord);
             stop = kStop;
             break;
         }
@@ -153,12 +156,20 @@ std::int32_t tRVXRecordReader::ReadAll()
         stop = endAnswer;
     }
     if (stop == kStopWithError) {
-        m_status = rvx::kStatusNotOpenOrPastEnd;
+        SetStatus(rvx::kStatusNotOpenOrPastEnd);
     }
     // A device failure stands for a file exception, which must not pass
     // for the normal end of the file.
     if (m_status == 0 && m_file->HasFailed()) {
-        m_status = rvx::kStatusBadRecord;
+        SetStatus(rvx::kStatusBadRecord);
     }
     return m_status;
+}
+
+void tRVXRecordReader::SetStatus(std::int32_t status)
+{
+    m_status = status;
+    if (status != 0 && m_errorOffset < 0) {
+        m_errorOffset = m_currentStart;
+    }
 }

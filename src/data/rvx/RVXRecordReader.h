@@ -55,6 +55,9 @@ public:
     [[nodiscard]] int SkipBody(std::int32_t bodySize);
 
     [[nodiscard]] std::int32_t GetStatus() const { return m_status; }
+    /// Byte offset in the file of the record where the read failed, for the
+    /// message that names the place; -1 while nothing has failed.
+    [[nodiscard]] std::int64_t GetErrorOffset() const { return m_errorOffset; }
     /// Record headers read so far; 1 while the first record is processed.
     [[nodiscard]] std::int32_t GetRecordCount() const { return m_recordCount; }
     [[nodiscard]] std::uint16_t GetTrailerWord() const { return m_trailerWord; }
@@ -82,7 +85,9 @@ protected:
     /// with the deleted flag after the first.
     [[nodiscard]] virtual bool SkipRecord(std::uint16_t type, bool flag);
 
-    void SetStatus(std::int32_t status) { m_status = status; }
+    /// Sets the status; a failure status keeps the offset of the record
+    /// being read as the error offset.
+    void SetStatus(std::int32_t status);
 
 private:
     tRVXFile* m_file;
@@ -92,4 +97,6 @@ private:
     std::uint16_t m_trailerWord = 0;
     bool m_checkValidity = false;
     std::int64_t m_recordStart = -1;
+    std::int64_t m_currentStart = -1;  // the record being read
+    std::int64_t m_errorOffset = -1;
 };

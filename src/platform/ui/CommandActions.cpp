@@ -32,9 +32,8 @@ void CommandActions::Add(QAction* action, unsigned id)
 {
     AssertUiThread();
     m_actions.push_back({action, id});
-    QObject::connect(action, &QAction::triggered, action, [this, id] {
-        (void)m_route.RouteCommand(id);
-    });
+    QObject::connect(action, &QAction::triggered, action,
+                     [this, id] { (void)m_route.RouteCommand(id); });
 }
 
 void CommandActions::WatchMenu(QMenu* menu)
@@ -65,8 +64,9 @@ void CommandActions::UpdateAll()
 
 unsigned CommandActions::GetId(const QAction* action) const
 {
-    const auto found = std::find_if(m_actions.begin(), m_actions.end(),
-                                    [action](const Bound& bound) { return bound.action == action; });
+    const auto found =
+        std::find_if(m_actions.begin(), m_actions.end(),
+                     [action](const Bound& bound) { return bound.action == action; });
     return found == m_actions.end() ? 0 : found->id;
 }
 

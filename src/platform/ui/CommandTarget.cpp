@@ -22,8 +22,7 @@ void CommandTarget::OnUpdateCommand(unsigned id, UpdateRule rule)
 bool CommandTarget::RouteCommand(unsigned id)
 {
     AssertUiThread();
-    for (CommandTarget* target = this; target != nullptr;
-         target = target->GetNextCommandTarget()) {
+    for (CommandTarget* target = this; target != nullptr; target = target->GetNextCommandTarget()) {
         if (const auto found = target->m_handlers.find(id); found != target->m_handlers.end()) {
             // A copy: the handler may replace itself or close its window.
             const Handler handler = found->second;
@@ -38,8 +37,7 @@ void CommandTarget::RouteUpdate(CmdUI& ui)
 {
     AssertUiThread();
     bool handled = false;
-    for (CommandTarget* target = this; target != nullptr;
-         target = target->GetNextCommandTarget()) {
+    for (CommandTarget* target = this; target != nullptr; target = target->GetNextCommandTarget()) {
         if (const auto found = target->m_rules.find(ui.GetId()); found != target->m_rules.end()) {
             const UpdateRule rule = found->second;
             rule(ui);

@@ -22,7 +22,9 @@ namespace plat::ui {
 ///
 /// Messages without a handler go to the widget class. User-interface thread.
 template <class Base>
-class Window : public Base, public CommandTarget
+class Window
+    : public Base
+    , public CommandTarget
 {
 public:
     using Base::Base;
