@@ -50,10 +50,12 @@ TEST(DistanceField, UnitTextsOnParsing)
     EXPECT_FALSE(field.SetUnits(11));
     EXPECT_EQ(field.GetUnits(), 0);
 
-    // Display option b = 0: only the field's own unit may follow the number.
+    // Display option b = 0 only changes what is written.
     field.SetDisplayOptions(1, 0);
-    EXPECT_FALSE(field.SetText(QStringLiteral("100 ft")));
+    EXPECT_TRUE(field.SetText(QStringLiteral("100 ft")));
+    EXPECT_EQ(field.GetText(), QStringLiteral("30.48 m"));
     EXPECT_TRUE(field.SetText(QStringLiteral("100 m")));
+    EXPECT_EQ(field.GetText(), QStringLiteral("100 m"));
 
     // No unit text, and display option a = 0, write a plain number.
     CtDistanceField plain(12.0);
@@ -67,6 +69,44 @@ TEST(DistanceField, UnitTextsOnParsing)
     EXPECT_EQ(plain.GetText(), QStringLiteral("12.00 metres"));
     EXPECT_TRUE(plain.SetText(plain.GetText()));
     EXPECT_EQ(plain.GetValue(), 12.0);
+}
+
+// A list's column header takes its unit text from the field of its unit: the
+// text written for 0 with display options (1, 0), less its first character.
+// That works for every length unit because a whole value is written without
+// its fraction.
+TEST(DistanceField, ZeroWithDisplayOptionsOneZeroGivesTheUnitText)
+{
+    const struct
+    {
+        int unit;
+        const char16_t* header;
+    } cases[] = {
+        {0, u" m"},   {1, u" ft"}, {2, u" in"}, {3, u" sft"}, {4, u" km"},  {5, u" mi"},
+        {6, u" nmi"}, {7, u" yd"}, {8, u" mm"}, {9, u" ch"},  {10, u" rd"}, {12, u" cm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        for (const int decimals : {0, 2, 3, 15}) {
+            CtDistanceField field(0.0);
+            ASSERT_TRUE(field.SetUnits(c.unit));
+            field.SetDecimals(decimals);
+            field.SetSignificantDigits(decimals == 3);
+            field.SetDisplayOptions(1, 0);
+            EXPECT_EQ(field.GetText().mid(1), QString::fromUtf16(c.header));
+        }
+    }
+    // Only a whole value loses its fraction.
+    CtDistanceField field(2.5);
+    field.SetDisplayOptions(1, 0);
+    EXPECT_EQ(field.GetText(), QStringLiteral("2.50 m"));
+    field.SetValue(-3.0);
+    EXPECT_EQ(field.GetText(), QStringLiteral("-3 m"));
+    field.SetValue(0.004);  // rounds to a whole 0
+    EXPECT_EQ(field.GetText(), QStringLiteral("0 m"));
+    field.SetUseUserSeparators(true);
+    field.SetValue(7.0);
+    EXPECT_EQ(field.GetText(), QStringLiteral("7 m"));
 }
 
 }  // namespace

@@ -6,42 +6,25 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr int kMaxAngleDecimals = 12;
 
-// Scaled values from here on are not exact integers in a double.
-constexpr double kScaledLimit = 4.0e15;
+// Units in the last place that a value may move by between an angle text
+// read and written again: the parts added up, and degrees to radians and
+// back. The digits written stay clear of that.
+constexpr int kAngleUlps = 16;
 
-constexpr std::uint64_t kPowersOfTen[] = {1,
-                                          10,
-                                          100,
-                                          1'000,
-                                          10'000,
-                                          100'000,
-                                          1'000'000,
-                                          10'000'000,
-                                          100'000'000,
-                                          1'000'000'000,
-                                          10'000'000'000,
-                                          100'000'000'000,
-                                          1'000'000'000'000};
-
-// Appends the decimal digits of a value, with leading zeros up to a width.
-void AppendDigits(QString& out, std::uint64_t value, int width)
+// Appends a number's digits, with leading zeros up to a width.
+void AppendDigits(QString& out, const std::string& digits, std::size_t width)
 {
-    char16_t buffer[24];
-    int start = 24;
-    do {
-        buffer[--start] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0 && start > 0);
-    while (24 - start < width && start > 0) {
-        buffer[--start] = u'0';
+    for (std::size_t i = digits.size(); i < width; ++i) {
+        out += u'0';
     }
-    out.append(QStringView(buffer + start, 24 - start));
+    out += QLatin1String(digits.data(), static_cast<qsizetype>(digits.size()));
 }
 
 }  // namespace
@@ -100,55 +83,58 @@ QString CtAngleField::FormatValue(double radians) const
         return GetUnsetText();
     }
     const bool marks = GetDisplayOptionA() != 0;
-    const double degrees = std::fabs(radians * kDegreesPerRadian);
+    const double degrees = radians * kDegreesPerRadian;
     const int partsBelow = m_format == kDegreesMinutesSeconds ? 2
                            : m_format == kDegreesMinutes      ? 1
                                                               : 0;
-    const double unitsPerDegree = partsBelow == 2 ? 3600.0 : partsBelow == 1 ? 60.0 : 1.0;
-    const auto scale = kPowersOfTen[m_decimals];
-    const double scaled = std::round(degrees * unitsPerDegree * static_cast<double>(scale));
-    const bool zero = scaled == 0;
-    const bool negative = radians < 0 && !zero;
+    const int unitsPerDegree = partsBelow == 2 ? 3600 : partsBelow == 1 ? 60 : 1;
+    // The whole angle in its smallest part (seconds, minutes or degrees) with
+    // the decimals as one exact integer, so that rounding carries into the
+    // larger parts (59.999" becomes 1'00.00") however large the angle.
+    std::string all = numbertext::ScaledDigits(degrees, unitsPerDegree, m_decimals, kAngleUlps);
+    const bool zero = all == "0";
+    const bool negative = std::signbit(degrees) && !zero;
+    const auto decimals = static_cast<std::size_t>(m_decimals);
+    if (all.size() <= decimals) {
+        all.insert(0, decimals + 1 - all.size(), '0');
+    }
+    const std::string whole = all.substr(0, all.size() - decimals);
+    std::string fraction = all.substr(all.size() - decimals);
+    if (GetDisplayOptionB() == 0 && fraction.find_first_not_of('0') == std::string::npos) {
+        fraction.clear();  // a whole last part is written without its fraction
+    }
 
     QString out;
     out.reserve(32);
     if (negative && m_hemispheres.positiveKind < 0) {
         out += u'-';
     }
-    if (partsBelow == 0 || !(scaled < kScaledLimit)) {
-        out += numbertext::FormatFixed(degrees, m_decimals, -1, GetDecimalSeparator());
-        if (marks) {
-            out += GetSymbol(CtFormatSettings::kDegreeMark);
-        }
+    int remainder = 0;
+    if (partsBelow == 0) {
+        AppendDigits(out, whole, 1);
     } else {
-        // Whole seconds (or minutes) and their decimals as integers, so that
-        // rounding carries into the larger parts: 59.999" becomes 1'00.00".
-        const auto all = static_cast<std::uint64_t>(scaled);
-        const std::uint64_t whole = all / scale;
-        const std::uint64_t fraction = all % scale;
-        AppendDigits(out, whole / (partsBelow == 2 ? 3600 : 60), 1);
-        if (marks) {
-            out += GetSymbol(CtFormatSettings::kDegreeMark);
+        const std::string minutes = numbertext::DivideDigits(whole, 60, remainder);
+        if (partsBelow == 1) {
+            AppendDigits(out, minutes, 1);  // here: the degrees
         } else {
-            out += u' ';
+            int minuteRemainder = 0;
+            AppendDigits(out, numbertext::DivideDigits(minutes, 60, minuteRemainder), 1);
+            out += marks ? GetSymbol(CtFormatSettings::kDegreeMark) : QStringLiteral(" ");
+            AppendDigits(out, std::to_string(minuteRemainder), 2);
         }
-        AppendDigits(out, partsBelow == 2 ? whole / 60 % 60 : whole % 60, 2);
-        if (partsBelow == 2) {
-            if (marks) {
-                out += GetSymbol(CtFormatSettings::kMinuteMark);
-            } else {
-                out += u' ';
-            }
-            AppendDigits(out, whole % 60, 2);
-        }
-        if (m_decimals > 0) {
-            out += GetDecimalSeparator();
-            AppendDigits(out, fraction, m_decimals);
-        }
-        if (marks) {
-            out += GetSymbol(partsBelow == 2 ? CtFormatSettings::kSecondMark
-                                             : CtFormatSettings::kMinuteMark);
-        }
+        out += marks ? GetSymbol(partsBelow == 2 ? CtFormatSettings::kMinuteMark
+                                                 : CtFormatSettings::kDegreeMark)
+                     : QStringLiteral(" ");
+        AppendDigits(out, std::to_string(remainder), 2);
+    }
+    if (!fraction.empty()) {
+        out += GetDecimalSeparator();
+        AppendDigits(out, fraction, 0);
+    }
+    if (marks) {
+        out += GetSymbol(partsBelow == 2   ? CtFormatSettings::kSecondMark
+                         : partsBelow == 1 ? CtFormatSettings::kMinuteMark
+                                           : CtFormatSettings::kDegreeMark);
     }
     if (m_hemispheres.positiveKind >= 0) {
         const QStringList& letters =

@@ -9,8 +9,11 @@
 /// one of three forms: format 0 degrees, minutes and seconds (45°30'15.50"),
 /// format 1 degrees and minutes (45°30.25'), format 2 decimal degrees
 /// (45.504306°). The decimals belong to the last part; minutes and seconds
-/// are written with two digits. Display option a = 0 writes blanks instead
-/// of the marks (45 30 15.50).
+/// are written with two digits. The format holds for every angle and every
+/// number of decimals; digits finer than the value's double can carry are
+/// written as zeros, so a text written reads back to an angle that writes the
+/// same text. Display option a = 0 writes blanks instead of the marks
+/// (45 30 15.50); b = 0 leaves out the fraction of a whole last part.
 ///
 /// Parsing reads one to three parts, degrees, minutes and seconds, whatever
 /// the format: separated by their marks, blanks or ':'; only the last part may

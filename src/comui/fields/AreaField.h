@@ -4,7 +4,7 @@
 
 /// An area in square metres shown in one of the area units (codes 0 to 5, see
 /// CtUnits), followed by the unit's text. Parsing takes a plain number in the
-/// shown unit, or (display option b) a number with another unit's text.
+/// shown unit, or a number with a unit's text, which is converted.
 class CtAreaField : public CtNumberField
 {
 public:

@@ -10,6 +10,7 @@ using timepattern::Padded;
 namespace {
 
 constexpr char16_t kLetters[] = u"yMdHhmsnt";
+constexpr char16_t kDefaultPattern[] = u"dd-MM-yyyy HH:mm:ss";
 
 // Full names first, then their first three letters: the longest match wins.
 int MatchName(QStringView& text, const QStringList& names)
@@ -35,9 +36,46 @@ int MatchName(QStringView& text, const QStringList& names)
 }  // namespace
 
 CtDateTimeField::CtDateTimeField(const QString& pattern, const CtTime& value)
-    : m_pattern(pattern)
+    : m_pattern(QString::fromUtf16(kDefaultPattern))
     , m_value(value)
-{}
+{
+    static_cast<void>(SetPattern(pattern));
+}
+
+bool CtDateTimeField::SetPattern(const QString& pattern)
+{
+    if (!IsReadablePattern(pattern)) {
+        return false;
+    }
+    m_pattern = pattern;
+    m_tokens.reset();
+    return true;
+}
+
+bool CtDateTimeField::IsReadablePattern(const QString& pattern)
+{
+    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(pattern, kLetters);
+    QString seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const timepattern::Token& token = tokens[i];
+        if (!timepattern::IsNumeric(token, true)) {
+            continue;
+        }
+        const QChar part = token.letter == u'h' ? QChar(u'H') : QChar(token.letter);
+        if (seen.contains(part)) {
+            return false;
+        }
+        seen += part;
+        // Two-letter parts write two digits, "yyyy" four and the fraction
+        // its width; a one-letter part writes one or two.
+        const bool varying = token.width < 2 && token.letter != u'n';
+        if (varying && i + 1 < tokens.size()
+            && timepattern::MayStartWithDigit(tokens[i + 1], true)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 const std::vector<timepattern::Token>& CtDateTimeField::GetTokens() const
 {
@@ -186,7 +224,7 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
             continue;
         }
         const bool nextNumeric =
-            i + 1 < tokens.size() && timepattern::IsNumeric(tokens[i + 1], true);
+            i + 1 < tokens.size() && timepattern::MayStartWithDigit(tokens[i + 1], true);
         int maxDigits = 2;
         if (token.letter == u'y') {
             maxDigits = token.width == 2 ? 2 : 4;

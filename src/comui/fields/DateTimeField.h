@@ -38,11 +38,13 @@ public:
 
     [[nodiscard]] QString FormatValue(const CtTime& time) const;
 
-    void SetPattern(const QString& pattern)
-    {
-        m_pattern = pattern;
-        m_tokens.reset();
-    }
+    /// A pattern that could not read back what it writes is refused (false,
+    /// the pattern stays): one that names a part twice (H and h are one), or
+    /// puts a part written with one or two digits (a one-letter part, or "y")
+    /// right before digits. Made with such a pattern, the field takes the
+    /// default pattern.
+    bool SetPattern(const QString& pattern);
+    [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
     [[nodiscard]] const CtTime& GetTime() const { return m_value; }

@@ -4,7 +4,7 @@
 
 /// A length in metres shown in one of the length units (codes 0 to 10 and
 /// 12, see CtUnits), followed by the unit's text. Parsing takes a plain number in the
-/// shown unit, or (display option b) a number with another unit's text.
+/// shown unit, or a number with a unit's text, which is converted.
 class CtDistanceField : public CtNumberField
 {
 public:

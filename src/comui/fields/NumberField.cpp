@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Units in the last place that a value may move by between a text read in
+// a unit and written again in it (two conversions, each rounded).
+constexpr int kUnitUlps = 8;
+
+}  // namespace
+
 CtNumberField::CtNumberField(double value)
 {
     SetValue(value);
@@ -67,7 +75,13 @@ QString CtNumberField::FormatValue(double value) const
             decimals = static_cast<int>(lowered);
         }
     }
-    QString text = numbertext::FormatFixed(shown, decimals, m_option, GetDecimalSeparator());
+    // Unit conversions on the way in and out may each move the value by a
+    // unit in the last place; the digits written stay clear of that.
+    const int ulps = m_family ? kUnitUlps : 1;
+    QString text = numbertext::FormatFixed(shown, decimals, m_option, GetDecimalSeparator(), ulps);
+    if (GetDisplayOptionB() == 0) {
+        numbertext::DropZeroFraction(text, GetDecimalSeparator());
+    }
     const QString unit = GetShownUnitText();
     if (!unit.isEmpty()) {
         text += u' ';
@@ -103,7 +117,7 @@ bool CtNumberField::ParseValue(const QString& trimmed, double& value) const
                 unit = m_unit;
             } else {
                 const int found = CtUnits::FindUnit(*m_family, unitText);
-                if (found < 0 || (GetDisplayOptionB() == 0 && found != m_unit)) {
+                if (found < 0) {
                     return false;
                 }
                 unit = found;

@@ -4,17 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace numbertext {
 
 namespace {
-
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Below 2^53 a double holds every integer exactly.
-constexpr double kExactLimit = 9007199254740992.0;
 
 bool IsAsciiDigit(QChar c)
 {
@@ -36,6 +31,78 @@ void TrimZeros(std::string& digits, int keepDecimals, std::size_t pointAt)
     digits.resize(end);
 }
 
+// The shortest decimal form of |x|: |x| = digits · 10^exponent.
+void ShortestDecimal(double x, std::string& digits, int& exponent)
+{
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
+    const std::string text(buffer, result.ptr);  // "1.2345e+02"
+    const std::size_t e = text.find('e');
+    digits.clear();
+    for (std::size_t i = 0; i < e; ++i) {
+        if (text[i] != '.') {
+            digits.push_back(text[i]);
+        }
+    }
+    int power = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    power);
+    exponent = power - static_cast<int>(digits.size()) + 1;
+}
+
+std::string MultiplyDigits(const std::string& digits, int factor)
+{
+    std::string out(digits.size(), '0');
+    int carry = 0;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        const int product = (digits[i] - '0') * factor + carry;
+        out[i] = static_cast<char>('0' + product % 10);
+        carry = product / 10;
+    }
+    while (carry != 0) {
+        out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+        carry /= 10;
+    }
+    return out;
+}
+
+void IncrementDigits(std::string& digits)
+{
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+std::string WithoutLeadingZeros(std::string digits)
+{
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : digits.substr(first);
+}
+
+// The decimals the double can carry: the largest d <= decimals for which
+// 10^-d exceeds `ulps` units in the last place of |x|·factor.
+int UsefulDecimals(double x, int factor, int decimals, int ulps)
+{
+    const double magnitude = std::fabs(x);
+    if (magnitude == 0.0) {
+        return decimals;
+    }
+    const double spacing =
+        (std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude) * ulps
+        * factor;
+    int useful = static_cast<int>(std::floor(-std::log10(spacing)));
+    while (std::pow(10.0, -useful) <= spacing) {
+        --useful;
+    }
+    return std::min(useful, decimals);
+}
+
 // Whether one of the entries matches, with the length of the longest that does.
 template <typename Matches>
 bool LongestMatch(const QStringList& entries, qsizetype& matched, Matches matches)
@@ -51,36 +118,71 @@ bool LongestMatch(const QStringList& entries, qsizetype& matched, Matches matche
 
 }  // namespace
 
-QString FormatFixed(double x, int decimals, int keepDecimals, const QString& separator)
+std::string ScaledDigits(double x, int factor, int decimals, int ulps)
+{
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    const int useful = UsefulDecimals(x, factor, decimals, std::max(ulps, 1));
+    std::string digits;
+    int exponent = 0;
+    ShortestDecimal(x, digits, exponent);
+    if (factor != 1) {
+        digits = MultiplyDigits(digits, factor);
+    }
+    // |x|·factor·10^useful = digits · 10^shift, rounded to an integer.
+    const int shift = exponent + useful;
+    std::string rounded;
+    if (shift >= 0) {
+        rounded = digits + std::string(static_cast<std::size_t>(shift), '0');
+    } else {
+        const auto cut = static_cast<std::size_t>(-shift);
+        if (cut > digits.size()) {
+            rounded = "0";
+        } else {
+            rounded = digits.substr(0, digits.size() - cut);
+            if (rounded.empty()) {
+                rounded = "0";
+            }
+            if (digits[digits.size() - cut] >= '5') {
+                IncrementDigits(rounded);
+            }
+        }
+    }
+    rounded = WithoutLeadingZeros(std::move(rounded));
+    if (rounded != "0") {
+        rounded.append(static_cast<std::size_t>(decimals - useful), '0');
+    }
+    return rounded;
+}
+
+std::string DivideDigits(const std::string& digits, int divisor, int& remainder)
+{
+    std::string quotient;
+    quotient.reserve(digits.size());
+    int rest = 0;
+    for (const char digit : digits) {
+        const int current = rest * 10 + (digit - '0');
+        quotient.push_back(static_cast<char>('0' + current / divisor));
+        rest = current % divisor;
+    }
+    remainder = rest;
+    return WithoutLeadingZeros(std::move(quotient));
+}
+
+QString FormatFixed(double x, int decimals, int keepDecimals, const QString& separator, int ulps)
 {
     if (!std::isfinite(x)) {
         return {};
     }
     decimals = std::clamp(decimals, 0, kMaxDecimals);
-    const double scaled = std::round(std::fabs(x) * kPowersOfTen[decimals]);
-    std::string text;
+    std::string text = ScaledDigits(x, 1, decimals, ulps);
+    const bool negative = std::signbit(x) && text != "0";
     std::size_t pointAt = std::string::npos;
-    bool negative = std::signbit(x);
-    if (scaled < kExactLimit) {
-        auto whole = static_cast<std::uint64_t>(scaled);
-        negative = negative && whole != 0;
-        std::string digits = std::to_string(whole);
-        if (decimals > 0) {
-            if (digits.size() <= static_cast<std::size_t>(decimals)) {
-                digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-            }
-            pointAt = digits.size() - static_cast<std::size_t>(decimals);
-            digits.insert(pointAt, 1, '.');
+    if (decimals > 0) {
+        if (text.size() <= static_cast<std::size_t>(decimals)) {
+            text.insert(0, static_cast<std::size_t>(decimals) + 1 - text.size(), '0');
         }
-        text = std::move(digits);
-    } else {
-        // Too large for the decimals to mean anything: the shortest exact
-        // fixed form of the double.
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                                          std::chars_format::fixed, decimals);
-        text.assign(buffer, result.ptr);
-        pointAt = text.find('.');
+        pointAt = text.size() - static_cast<std::size_t>(decimals);
+        text.insert(pointAt, 1, '.');
     }
     TrimZeros(text, keepDecimals, pointAt);
     QString out = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -91,6 +193,28 @@ QString FormatFixed(double x, int decimals, int keepDecimals, const QString& sep
         out.prepend(u'-');
     }
     return out;
+}
+
+void DropZeroFraction(QString& text, const QString& separator)
+{
+    if (separator.isEmpty()) {
+        return;
+    }
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0) {
+        return;
+    }
+    qsizetype end = at + separator.size();
+    while (end < text.size() && text[end] == u'0') {
+        ++end;
+    }
+    if (end < text.size() && text[end].isDigit()) {
+        return;  // a digit other than 0 follows
+    }
+    if (end == at + separator.size()) {
+        return;  // the separator is not followed by a digit: it is no decimal point
+    }
+    text.remove(at, end - at);
 }
 
 bool StartsWithAny(QStringView text, const QStringList& entries, qsizetype& matched)

@@ -4,20 +4,44 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string>
+
 /// Locale-independent number texts of the value fields.
 namespace numbertext {
 
 /// Largest number of decimals a field writes.
 inline constexpr int kMaxDecimals = 15;
 
-/// x with the given decimals (0 to kMaxDecimals), rounded half away from
-/// zero, with the decimal separator given. keepDecimals < 0 keeps every
+/// The decimal digits of |x|·factor rounded half away from zero to
+/// `decimals` decimals (0 to kMaxDecimals), as one integer: "12345" with 2
+/// decimals is 123.45. The rounding works on the shortest decimal form of x
+/// (the digits that read back as x), never on a product in double, so a
+/// value typed with 15 or more significant digits keeps its last digit.
+///
+/// Digits finer than the double can hold are written as zeros: the number is
+/// rounded to the finest power of ten that is coarser than `ulps` units in
+/// the last place of x (times factor), then padded. So a text written reads
+/// back to a value that writes the same text, as long as reading and the
+/// unit conversions between lose fewer than `ulps` units in the last place.
+[[nodiscard]] std::string ScaledDigits(double x, int factor, int decimals, int ulps);
+
+/// Divides a decimal digit string by a small divisor: the quotient (without
+/// leading zeros, "0" for none) and the remainder.
+[[nodiscard]] std::string DivideDigits(const std::string& digits, int divisor, int& remainder);
+
+/// x with the given decimals (0 to kMaxDecimals), rounded as ScaledDigits
+/// says, with the decimal separator given. keepDecimals < 0 keeps every
 /// decimal; otherwise trailing zeros are dropped down to keepDecimals
 /// decimals (and the separator when none is left). No "-0".
 [[nodiscard]] QString FormatFixed(double x,
                                   int decimals,
                                   int keepDecimals,
-                                  const QString& separator);
+                                  const QString& separator,
+                                  int ulps = 1);
+
+/// Drops the fraction of a text whose decimals are all zeros: "12.00 m"
+/// becomes "12 m"; "12.50 m" stays.
+void DropZeroFraction(QString& text, const QString& separator);
 
 /// Reads a whole text as a decimal number: an optional sign, digits with at
 /// most one of the given decimal separators, optionally an exponent ("e-3").

@@ -62,6 +62,14 @@ bool IsNumeric(const Token& token, bool dateNames)
     return !(dateNames && (token.letter == u'M' || token.letter == u'd') && token.width >= 3);
 }
 
+bool MayStartWithDigit(const Token& token, bool dateNames)
+{
+    if (token.letter == 0) {
+        return !token.literal.isEmpty() && token.literal[0] >= u'0' && token.literal[0] <= u'9';
+    }
+    return IsNumeric(token, dateNames);
+}
+
 bool MatchLiteral(QStringView& text, const QString& literal)
 {
     QStringView rest = text;

@@ -25,6 +25,12 @@ struct Token
 /// 't', and with dateNames not the month and day names ("MMM", "dddd").
 [[nodiscard]] bool IsNumeric(const Token& token, bool dateNames);
 
+/// Whether what a token writes may start with a digit: a numeric token, or
+/// literal text that begins with one. A token written with a varying number
+/// of digits must not be followed by such a token, or its digits could not
+/// be told apart from the next ones when the text is read back.
+[[nodiscard]] bool MayStartWithDigit(const Token& token, bool dateNames);
+
 /// Matches literal text at the start of a text: a blank in the literal
 /// matches any run of blanks (or none), other characters match ignoring case.
 /// On success the text is advanced past the match.

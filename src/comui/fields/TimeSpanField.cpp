@@ -115,6 +115,60 @@ bool CtTimeSpanField::HasOption(int option) const
     return option >= 0 && option <= 31 && (m_options & (1u << option)) != 0;
 }
 
+bool CtTimeSpanField::SetPattern(const QString& pattern)
+{
+    if (!IsReadablePattern(pattern)) {
+        return false;
+    }
+    m_pattern = pattern;
+    m_tokens.reset();
+    return true;
+}
+
+std::int64_t CtTimeSpanField::TopUnit(const std::vector<timepattern::Token>& tokens)
+{
+    std::int64_t smallest = 0;
+    std::int64_t top = 0;
+    for (const timepattern::Token& token : tokens) {
+        const std::int64_t unit = LetterUnit(token);
+        if (unit != 0) {
+            smallest = smallest == 0 ? unit : std::min(smallest, unit);
+            if (token.letter != u'n') {
+                top = std::max(top, unit);
+            }
+        }
+    }
+    return top != 0 ? top : smallest;
+}
+
+bool CtTimeSpanField::IsReadablePattern(const QString& pattern)
+{
+    const std::vector<timepattern::Token> tokens = timepattern::Tokenize(pattern, kLetters);
+    const std::int64_t top = TopUnit(tokens);
+    std::vector<std::int64_t> seen;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const timepattern::Token& token = tokens[i];
+        const std::int64_t unit = LetterUnit(token);
+        if (unit == 0) {
+            continue;
+        }
+        const bool fraction = token.letter == u'n';
+        const std::int64_t key = fraction ? -1 : unit;  // one fraction, each unit once
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+            return false;
+        }
+        seen.push_back(key);
+        // The largest unit writes all its digits; the others write a fixed
+        // number (two, or the fraction's width) unless they have one letter.
+        const bool varying = unit == top || (!fraction && token.width < 2);
+        if (varying && i + 1 < tokens.size()
+            && timepattern::MayStartWithDigit(tokens[i + 1], false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 const std::vector<timepattern::Token>& CtTimeSpanField::GetTokens() const
 {
     if (!m_tokens) {
@@ -143,19 +197,13 @@ QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
     if (!m_pattern.isEmpty()) {
         const std::vector<timepattern::Token>& tokens = GetTokens();
         std::int64_t smallest = 0;
-        std::int64_t top = 0;
         for (const timepattern::Token& token : tokens) {
             const std::int64_t unit = LetterUnit(token);
             if (unit != 0) {
                 smallest = smallest == 0 ? unit : std::min(smallest, unit);
-                if (token.letter != u'n') {
-                    top = std::max(top, unit);
-                }
             }
         }
-        if (top == 0) {
-            top = smallest;
-        }
+        const std::int64_t top = TopUnit(tokens);
         shown = smallest != 0 ? RoundTo(magnitude, smallest) : 0;
         for (const timepattern::Token& token : tokens) {
             const std::int64_t unit = LetterUnit(token);
@@ -224,12 +272,7 @@ bool CtTimeSpanField::SetTrimmedText(const QString& trimmed)
 bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
 {
     const std::vector<timepattern::Token>& tokens = GetTokens();
-    std::int64_t top = 0;
-    for (const timepattern::Token& token : tokens) {
-        if (token.letter != u'n') {
-            top = std::max(top, LetterUnit(token));
-        }
-    }
+    const std::int64_t top = TopUnit(tokens);
     long double total = 0;
     bool anyPart = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -244,9 +287,10 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
             }
             continue;
         }
-        const bool exact = i + 1 < tokens.size() && LetterUnit(tokens[i + 1]) != 0;
+        const bool exact =
+            i + 1 < tokens.size() && timepattern::MayStartWithDigit(tokens[i + 1], false);
         int maxDigits = 2;
-        if (token.letter == u'n') {
+        if (token.letter == u'n' && unit != top) {
             maxDigits = exact ? std::clamp(token.width, 1, 7) : 7;
         } else if (unit == top) {
             maxDigits = exact ? token.width : 12;
@@ -259,7 +303,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
             return false;
         }
         anyPart = true;
-        if (token.letter == u'n') {
+        if (token.letter == u'n' && unit != top) {
             total += static_cast<long double>(value * timepattern::FractionUnit(digits));
             continue;
         }

@@ -10,8 +10,9 @@
 /// A value field of a time span. It writes the span in one of four ways:
 /// - by a pattern: d days, h or hh hours, m or mm minutes, s or ss seconds,
 ///   n to nnnnnnn the fraction of a second; the largest unit in the pattern
-///   takes the whole span above it ("s's'" writes 125 s as 125s), the span is
-///   rounded to the smallest unit in the pattern; "h':'mm" writes 5:45;
+///   takes the whole span above it ("s's'" writes 125 s as 125s; "n" alone
+///   writes the span in tenths of a second), the span is rounded to the
+///   smallest unit in the pattern; "h':'mm" writes 5:45;
 /// - with option 3, as hours and minutes "h:mm";
 /// - with a unit text ("d", "h", "min" or "m", "s"), as a decimal number of
 ///   that unit with the field's decimals (2 when made), followed by the unit
@@ -47,11 +48,12 @@ public:
     void SetSpan(const CtTimeSpan& span) { m_value = span; }
 
     /// The pattern; an empty pattern writes as the options and unit text say.
-    void SetPattern(const QString& pattern)
-    {
-        m_pattern = pattern;
-        m_tokens.reset();
-    }
+    /// A pattern that could not read back what it writes is refused (false,
+    /// the pattern stays): one that names a unit twice, or puts a part
+    /// written with a varying number of digits (the largest unit, or a
+    /// one-letter part below it) right before digits.
+    bool SetPattern(const QString& pattern);
+    [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
     void SetUnitText(const QString& unit) { m_unitText = unit; }
@@ -73,6 +75,9 @@ private:
     [[nodiscard]] bool ParseFree(QStringView text, std::int64_t& ticks) const;
     [[nodiscard]] std::int64_t GetUnitTicks() const;
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
+    /// The largest unit of a pattern's tokens (ticks): the one that takes the
+    /// whole span; the fraction of a second only when nothing else is there.
+    [[nodiscard]] static std::int64_t TopUnit(const std::vector<timepattern::Token>& tokens);
 
     CtTimeSpan m_value;
     QString m_pattern;

@@ -38,9 +38,9 @@ public:
 
     /// Display options (a, b): a = 0 leaves unit texts and angle marks out of
     /// the texts written (angles then separate their parts by blanks); b = 0
-    /// makes parsing take a plain number in the field's own unit only, b != 0
-    /// also accepts a number followed by another unit, which is converted.
-    /// Both are 1 when a field is made.
+    /// writes a whole number without its fraction in the number and angle
+    /// fields: the separator and the zeros after it go ("0 m", "12°30'",
+    /// but "0.50 m"). Both are 1 when a field is made.
     virtual void SetDisplayOptions(int a, int b);
     [[nodiscard]] int GetDisplayOptionA() const { return m_displayA; }
     [[nodiscard]] int GetDisplayOptionB() const { return m_displayB; }
