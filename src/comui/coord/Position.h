@@ -29,7 +29,9 @@ public:
     {
         LatLongHeight = 0,        ///< WGS 84 latitude, longitude, ellipsoidal height
         Cartesian = 1,            ///< Earth-centred X, Y, Z on WGS 84
-        SystemLatLongHeight = 2,  ///< latitude, longitude, height on the system's datum
+        SystemLatLongHeight = 2,  ///< latitude, longitude, height on the system's datum;
+                                  ///< longitudes count from its prime meridian (Paris
+                                  ///< for the NTF (Paris) systems)
         Grid = 6,                 ///< northing, easting, height of a projected system
     };
 
@@ -52,7 +54,8 @@ public:
     /// Grid coordinates are available: a projected system and a place that
     /// converts.
     [[nodiscard]] bool HasGrid() const;
-    /// The place lies in the system's area of use and converts into it.
+    /// The place lies in the system's area of use and converts into it, and
+    /// its grid coordinates lead back to it (at a pole, at any longitude).
     [[nodiscard]] bool IsValidInSystem() const;
 
     /// Primary triple (WGS 84) with the second height.
