@@ -112,8 +112,9 @@ TEST(FieldRoundTrip, SpansAndTimes)
                                   "ss.nnn",
                                   "MMddHHmmssnnn"};
     for (int i = 0; i < kValues; ++i) {
-        const std::int64_t ticks =
-            static_cast<std::int64_t>(random() % 4'000'000'000'000'000) - 2'000'000'000'000'000;
+        // Spans of any length up to the largest, most of them below a year.
+        const std::uint64_t range = i % 3 == 0 ? 18'000'000'000'000'000'000u : 600'000'000'000'000u;
+        const auto ticks = static_cast<std::int64_t>(random() % range - range / 2);
         SCOPED_TRACE(testing::Message() << ticks << " ticks");
         for (const char* pattern : spanPatterns) {
             SCOPED_TRACE(pattern);

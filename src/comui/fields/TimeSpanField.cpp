@@ -293,7 +293,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
         if (token.letter == u'n' && unit != top) {
             maxDigits = exact ? std::clamp(token.width, 1, 7) : 7;
         } else if (unit == top) {
-            maxDigits = exact ? token.width : 12;
+            maxDigits = exact ? token.width : 18;  // the largest span in tenths of a second
         } else if (exact) {
             maxDigits = std::min(token.width, 2);
         }
