@@ -1,3 +1,4 @@
+#include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageEvent.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Korvane"));
     // The main frame ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Drawing threads read the system colours from a table the palette fills.
+    plat::WatchSysColors();
     plat::ui::QtMessageBoxes messageBoxes;
     const plat::ServiceScope<plat::MessageBoxHandler> messageBoxScope(messageBoxes);
 

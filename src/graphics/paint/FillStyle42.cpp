@@ -1,0 +1,32 @@
+#include "graphics/paint/FillStyle42.h"
+
+tStyle* tFillStyle42::QueryType(std::uint16_t type)
+{
+    return type == kSolidFillStyle ? this : tFillStyle::QueryType(type);
+}
+
+std::unique_ptr<tStyle> tFillStyle42::Clone() const
+{
+    return std::make_unique<tFillStyle42>(*this);
+}
+
+void tFillStyle42::SetColor(const tColor& colour)
+{
+    m_colour = colour;
+    m_setFlags |= kColorSet;
+}
+
+tColor tFillStyle42::GetColor() const
+{
+    // Only a parent of this class is asked: another class keeps other fields.
+    for (const tFillStyle42* style = this; style != nullptr;) {
+        if ((style->m_setFlags & kColorSet) != 0) {
+            return style->m_colour;
+        }
+        const tStyle* parent = style->GetParent();
+        style = parent != nullptr
+                    ? static_cast<const tFillStyle42*>(parent->QueryType(kSolidFillStyle))
+                    : nullptr;
+    }
+    return {};
+}

@@ -1,0 +1,111 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include <QColor>
+
+#include <utility>
+
+namespace plat {
+namespace {
+
+/// A colour as a bit of a monochrome device bitmap: light colours are 1
+/// (white), dark ones 0.
+int MonoBit(ColorRef colour)
+{
+    return qGray(ColorRefToQRgb(colour)) >= 128 ? 1 : 0;
+}
+
+/// The nearest entry of an indexed image's colour table.
+int NearestIndex(const QImage& image, QRgb rgb)
+{
+    const QList<QRgb> table = image.colorTable();
+    int best = 0;
+    int bestDistance = 0x7FFFFFFF;
+    for (int i = 0; i < table.size(); ++i) {
+        const int dr = qRed(table[i]) - qRed(rgb);
+        const int dg = qGreen(table[i]) - qGreen(rgb);
+        const int db = qBlue(table[i]) - qBlue(rgb);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext()
+    : m_bitmap(CreateMonochromeBitmap(1, 1))
+{}
+
+BitmapHandle DeviceContext::SelectBitmap(BitmapHandle bitmap)
+{
+    if (!bitmap) {
+        return nullptr;
+    }
+    return std::exchange(m_bitmap, std::move(bitmap));
+}
+
+ColorRef DeviceContext::SetBkColor(ColorRef colour)
+{
+    return std::exchange(m_bkColor, colour);
+}
+
+ColorRef DeviceContext::SetTextColor(ColorRef colour)
+{
+    return std::exchange(m_textColor, colour);
+}
+
+int DeviceContext::SetStretchBltMode(int mode)
+{
+    return std::exchange(m_stretchMode, mode);
+}
+
+int DeviceContext::SetROP2(int mode)
+{
+    return std::exchange(m_rop2, mode);
+}
+
+ColorRef DeviceContext::SetPixel(int x, int y, ColorRef colour)
+{
+    QImage& image = m_bitmap->image;
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
+        return kInvalidColor;
+    }
+    const bool xorPen = m_rop2 == kR2XorPen;
+    if (m_bitmap->IsMonochromeDevice()) {
+        uchar& byte = image.scanLine(y)[x >> 3];
+        const auto mask = static_cast<uchar>(0x80u >> (x & 7));
+        const bool old = (byte & mask) != 0;
+        const bool bit = xorPen ? (old != (MonoBit(colour) != 0)) : MonoBit(colour) != 0;
+        byte = static_cast<uchar>(bit ? (byte | mask) : (byte & ~mask));
+        return GetPixel(x, y);
+    }
+    QRgb rgb = ColorRefToQRgb(colour);
+    if (xorPen) {
+        rgb = 0xFF000000u | ((image.pixel(x, y) ^ rgb) & 0x00FFFFFFu);
+    }
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono) {
+        image.setPixel(x, y, static_cast<uint>(NearestIndex(image, rgb)));
+    } else {
+        image.setPixel(x, y, rgb);
+    }
+    return GetPixel(x, y);
+}
+
+ColorRef DeviceContext::GetPixel(int x, int y) const
+{
+    const QImage& image = m_bitmap->image;
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
+        return kInvalidColor;
+    }
+    return QRgbToColorRef(image.pixel(x, y));
+}
+
+PaletteHandle DeviceContext::SelectPalette(PaletteHandle palette, bool /*forceBackground*/)
+{
+    return std::exchange(m_palette, std::move(palette));
+}
+
+}  // namespace plat
