@@ -156,7 +156,7 @@ void tSpatialIndex::DoAdd(void* item, const tExtents& extents)
     if (const double width = key.maxX - key.minX; width > m_width) {
         m_width = width;
     }
-    m_keys.insert(m_keys.upper_bound(key), key);
+    m_keys.insert(key);  // after any equal keys
 }
 
 void tSpatialIndex::DoRemove(void* item, const tExtents& extents)

@@ -4,6 +4,7 @@
 #include "graphics/displaylist/RangeQuery.h"
 
 #include <cstddef>
+#include <memory_resource>
 #include <set>
 
 /// The display list's index of its items by x range: an ordered multiset of
@@ -26,9 +27,10 @@ public:
     {
         bool operator()(const RangeKey& a, const RangeKey& b) const;
     };
-    using Keys = std::multiset<RangeKey, KeyLess>;
+    using Keys = std::pmr::multiset<RangeKey, KeyLess>;
 
     tSpatialIndex() = default;
+    ~tSpatialIndex() override = default;
 
     [[nodiscard]] std::size_t Count() const override { return m_keys.size(); }
     [[nodiscard]] std::unique_ptr<tRangeIterator> IteratorForQuery(
@@ -53,6 +55,9 @@ protected:
     void DoClear() override;
 
 private:
-    Keys m_keys;
+    // The tree's nodes come from a pool of their own: one allocation per
+    // many nodes instead of one per node.
+    std::pmr::unsynchronized_pool_resource m_pool;
+    Keys m_keys{&m_pool};
     double m_width = 0.0;
 };
