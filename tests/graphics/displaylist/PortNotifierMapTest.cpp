@@ -1,8 +1,9 @@
 #include "graphics/displaylist/PortNotifierMap.h"
-#include "platform/user/MessageTarget.h"
+#include "platform/ui/Window.h"
 #include "platform/user/WindowHandle.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,21 @@ struct Post
     bool operator==(const Post&) const = default;
 };
 
-/// A window that keeps the "VORNGDS_PORT" posts it receives.
+/// An offscreen window that keeps the "VORNGDS_PORT" posts it receives.
 class PortWindow
 {
 public:
     PortWindow()
-        : m_target(std::make_unique<plat::MessageTarget>(
-            [this](unsigned message, quintptr wParam, qintptr lParam) -> qintptr {
-                if (message == tPortNotifierMap::GetPortMessage()) {
-                    m_posts.push_back({wParam, lParam});
-                }
-                return 0;
-            }))
-        , m_registration(std::make_unique<plat::WindowRegistration>(m_target.get()))
-    {}
+        : m_window(std::make_unique<plat::ui::Window<QWidget>>())
+        , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
+    {
+        m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
+                                          [this](quintptr wParam, qintptr lParam) -> qintptr {
+                                              m_posts.push_back({wParam, lParam});
+                                              return 0;
+                                          });
+        m_window->show();
+    }
 
     plat::HWND Handle() const { return m_registration->Handle(); }
 
@@ -44,16 +46,16 @@ public:
         return std::exchange(m_posts, {});
     }
 
-    /// The window closes: its number goes first, then the object.
+    /// The window closes: its number goes first, then the window.
     void Close()
     {
         m_registration.reset();
-        m_target.reset();
+        m_window.reset();
     }
 
 private:
     std::vector<Post> m_posts;
-    std::unique_ptr<plat::MessageTarget> m_target;
+    std::unique_ptr<plat::ui::Window<QWidget>> m_window;
     std::unique_ptr<plat::WindowRegistration> m_registration;
 };
 
