@@ -109,8 +109,7 @@ bool StretchBlt(DeviceContext& destination,
     const bool targetMono = target.IsMonochromeDevice();
     // Kinds other than RGB32 and monochrome are drawn as RGB32 and converted
     // back (indexed sections to their nearest colours).
-    const QImage::Format originalFormat = target.image.format();
-    const bool converted = !targetMono && originalFormat != QImage::Format_RGB32;
+    const bool converted = !targetMono && target.image.format() != QImage::Format_RGB32;
     QImage work = converted ? target.image.convertToFormat(QImage::Format_RGB32) : QImage();
     QImage& image = converted ? work : target.image;
 
@@ -150,12 +149,7 @@ bool StretchBlt(DeviceContext& destination,
         }
     }
     if (converted) {
-        if (originalFormat == QImage::Format_Indexed8 || originalFormat == QImage::Format_Mono) {
-            target.image = work.convertToFormat(originalFormat, target.image.colorTable(),
-                                                Qt::ThresholdDither | Qt::AvoidDither);
-        } else {
-            target.image = work.convertToFormat(originalFormat);
-        }
+        target.StoreRgb32(work);
     }
     return true;
 }

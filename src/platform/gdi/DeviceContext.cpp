@@ -70,7 +70,8 @@ int DeviceContext::SetROP2(int mode)
 ColorRef DeviceContext::SetPixel(int x, int y, ColorRef colour)
 {
     QImage& image = m_bitmap->image;
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()
+        || (m_clip && !m_clip->contains(QPoint(x, y)))) {
         return kInvalidColor;
     }
     const bool xorPen = m_rop2 == kR2XorPen;

@@ -1,10 +1,20 @@
 #pragma once
 
 #include "platform/gdi/ColorRef.h"
+#include "platform/gdi/Font.h"
 #include "platform/gdi/GdiBitmap.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Palette.h"
+#include "platform/gdi/Rect.h"
+
+#include <QRegion>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+class QPainter;
 
 namespace plat {
 
@@ -34,12 +44,52 @@ enum Rop2 : int
     kR2CopyPen = 13,
 };
 
+/// Background modes.
+enum BkMode : int
+{
+    kTransparent = 1,
+    kOpaque = 2,
+};
+
+/// Polygon fill modes.
+enum PolyFillMode : int
+{
+    kAlternate = 1,
+    kWinding = 2,
+};
+
+/// Device capabilities that GetDeviceCaps answers.
+enum DeviceCap : int
+{
+    kCapTechnology = 2,
+    kCapHorzRes = 8,
+    kCapVertRes = 10,
+    kCapRasterCaps = 38,
+    kCapLogPixelsX = 88,
+    kCapLogPixelsY = 90,
+};
+
+/// Device technologies.
+enum Technology : int
+{
+    kDtPlotter = 0,
+    kDtRasDisplay = 1,
+    kDtRasPrinter = 2,
+    kDtCharStream = 4,
+};
+
 /// The answer of GetPixel outside the bitmap.
 inline constexpr ColorRef kInvalidColor = 0xFFFFFFFFu;
 
 /// A memory device context compatible with the screen (true colour): the
-/// bitmap it draws into and the state the blits read. Used by one thread at a
-/// time; the bitmap it selects may be selected into other contexts as well.
+/// bitmap it draws into, the state the blits read, and the pen, brush, font
+/// and modes the drawing calls use. Used by one thread at a time; the bitmap
+/// it selects may be selected into other contexts as well.
+///
+/// Drawing follows the old system's pixel rules on QPainter with aliasing
+/// off: a line leaves out its last pixel, Rectangle and Ellipse leave out
+/// their right and bottom edges, dashes have explicit lengths, and the
+/// exclusive-or pen is QPainter's source-XOR-destination raster operation.
 class DeviceContext
 {
 public:
@@ -75,8 +125,72 @@ public:
     /// Entries mapped into the system palette: always 0 on a true-colour display.
     int RealizePalette() { return 0; }
 
+    /// Each Select answers the object selected before; a null handle changes
+    /// nothing and answers null. A new context has the stock black pen, the
+    /// stock white brush and no font (the default font draws).
+    PenHandle SelectPen(PenHandle pen);
+    [[nodiscard]] const PenHandle& GetPen() const { return m_pen; }
+    BrushHandle SelectBrush(BrushHandle brush);
+    [[nodiscard]] const BrushHandle& GetBrush() const { return m_brush; }
+    FontHandle SelectFont(FontHandle font);
+    [[nodiscard]] const FontHandle& GetFont() const { return m_font; }
+
+    /// kTransparent or kOpaque: whether dash gaps and hatch gaps are painted
+    /// in the background colour. Answers the previous mode.
+    int SetBkMode(int mode);
+    [[nodiscard]] int GetBkMode() const { return m_bkMode; }
+    /// kAlternate or kWinding; answers the previous mode.
+    int SetPolyFillMode(int mode);
+    [[nodiscard]] int GetPolyFillMode() const { return m_polyFillMode; }
+
+    /// Drawing is limited to the region (device pixels); none: no limit.
+    void SelectClipRegion(std::optional<QRegion> region) { m_clip = std::move(region); }
+    [[nodiscard]] const std::optional<QRegion>& GetClipRegion() const { return m_clip; }
+
+    /// The technology (kDtRasDisplay unless set; tests and printers set it),
+    /// the pixels per inch from the bitmap's resolution (96 for a new one),
+    /// the bitmap's size, and raster capabilities without RC_PALETTE.
+    [[nodiscard]] int GetDeviceCaps(int index) const;
+    void SetTechnology(int technology) { m_technology = technology; }
+
+    [[nodiscard]] POINT GetCurrentPosition() const { return m_position; }
+    /// Answers the previous position.
+    POINT MoveTo(int x, int y);
+    /// A line in the pen from the current position to (x, y), without the
+    /// pixel at (x, y); the current position moves there.
+    bool LineTo(int x, int y);
+    /// Lines through the points, each without its last pixel; the current
+    /// position does not move. False for fewer than two points.
+    bool Polyline(std::span<const POINT> points);
+    /// The closed polygon filled with the brush by the fill mode, outlined
+    /// with the pen. False for fewer than two points.
+    bool Polygon(std::span<const POINT> points);
+    /// Filled with the brush and outlined with the pen, the right and bottom
+    /// edges (x = right, y = bottom) outside.
+    bool Rectangle(int left, int top, int right, int bottom);
+    /// The ellipse inscribed in the rectangle, edges as Rectangle.
+    bool Ellipse(int left, int top, int right, int bottom);
+    /// The outline of the ellipse of Ellipse counter-clockwise from the ray
+    /// through (startX, startY) to the ray through (endX, endY); equal rays
+    /// draw the whole outline.
+    bool Arc(int left, int top, int right, int bottom, int startX, int startY, int endX, int endY);
+    /// Paints the region with the brush (no outline).
+    bool PaintRegion(const QRegion& region);
+
 private:
+    /// Runs a drawing on a painter over the bitmap, set up with the clip, the
+    /// raster operation, the pen, the brush and the background.
+    bool Paint(bool withPen, bool withBrush, const std::function<void(QPainter&)>& draw);
+
     BitmapHandle m_bitmap;
+    PenHandle m_pen = StockBlackPen();
+    BrushHandle m_brush = StockWhiteBrush();
+    FontHandle m_font;
+    std::optional<QRegion> m_clip;
+    POINT m_position;
+    int m_bkMode = kOpaque;
+    int m_polyFillMode = kAlternate;
+    int m_technology = kDtRasDisplay;
     PaletteHandle m_palette;
     ColorRef m_bkColor = MakeColorRef(255, 255, 255);
     ColorRef m_textColor = MakeColorRef(0, 0, 0);

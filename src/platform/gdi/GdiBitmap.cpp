@@ -10,6 +10,17 @@ bool SizeAllowed(int width, int height)
 
 }  // namespace
 
+void GdiBitmap::StoreRgb32(const QImage& drawn)
+{
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
+        image = drawn.convertToFormat(format, image.colorTable(),
+                                      Qt::ThresholdDither | Qt::AvoidDither);
+    } else {
+        image = drawn.convertToFormat(format);
+    }
+}
+
 BitmapHandle CreateCompatibleBitmap(int width, int height)
 {
     if (!SizeAllowed(width, height)) {

@@ -28,6 +28,11 @@ struct GdiBitmap
     /// it and colour images follows the background and text colour rules.
     [[nodiscard]] bool IsMonochromeDevice() const { return bitsPerPixel == 1 && !section; }
     [[nodiscard]] int Width() const { return image.width(); }
+
+    /// Stores an RGB32 drawing of the image in the image's own format
+    /// (indexed and monochrome ones by their nearest colours): drawing code
+    /// draws the other formats as RGB32 and puts the result back with this.
+    void StoreRgb32(const QImage& drawn);
     [[nodiscard]] int Height() const { return image.height(); }
 };
 

@@ -1,0 +1,247 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr plat::ColorRef kWhite = 0x00FFFFFF;
+constexpr plat::ColorRef kBlack = 0x00000000;
+constexpr plat::ColorRef kRed = 0x000000FF;
+constexpr plat::ColorRef kBlue = 0x00FF0000;
+
+/// A white colour bitmap in a context, and a reader of its pixels as text:
+/// '#' for `ink`, '.' for white, '?' for anything else.
+struct Canvas
+{
+    Canvas(int w, int h)
+    {
+        dc.SelectBitmap(plat::CreateCompatibleBitmap(w, h));
+        dc.GetBitmap()->image.fill(0xFFFFFFFFu);
+    }
+
+    [[nodiscard]] std::string Row(int y, plat::ColorRef ink = kBlack) const
+    {
+        std::string row;
+        for (int x = 0; x < dc.GetBitmap()->Width(); ++x) {
+            const plat::ColorRef c = dc.GetPixel(x, y);
+            row += c == ink ? '#' : c == kWhite ? '.' : '?';
+        }
+        return row;
+    }
+
+    plat::DeviceContext dc;
+};
+
+TEST(Draw, LinesLeaveOutTheirLastPixel)
+{
+    Canvas c(8, 5);
+    c.dc.MoveTo(0, 0);
+    ASSERT_TRUE(c.dc.LineTo(5, 0));
+    EXPECT_EQ(c.Row(0), "#####...");
+    EXPECT_EQ(c.dc.GetCurrentPosition(), (plat::POINT{5, 0}));
+
+    c.dc.MoveTo(0, 1);
+    c.dc.LineTo(3, 4);
+    EXPECT_EQ(c.Row(1), "#.......");
+    EXPECT_EQ(c.Row(3), "..#.....");
+    EXPECT_EQ(c.Row(4), "........");
+}
+
+TEST(Draw, PolylineDrawsEachJointOnceAndNotTheLastPoint)
+{
+    Canvas c(6, 5);
+    const plat::POINT points[] = {{0, 1}, {4, 1}, {4, 4}};
+    c.dc.SetROP2(plat::kR2XorPen);
+    c.dc.SelectPen(plat::CreatePen(plat::kPsSolid, 1, kWhite));
+    ASSERT_TRUE(c.dc.Polyline(points));
+    // XOR with white turns white into black: a joint drawn twice would be white.
+    EXPECT_EQ(c.Row(1), "#####.");
+    EXPECT_EQ(c.Row(3), "....#.");
+    EXPECT_EQ(c.Row(4), "......");
+    ASSERT_TRUE(c.dc.Polyline(points));
+    for (int y = 0; y < 5; ++y) {
+        EXPECT_EQ(c.Row(y), "......") << y;
+    }
+    EXPECT_FALSE(c.dc.Polyline(std::span(points).first(1)));
+}
+
+TEST(Draw, RectangleAndEllipseLeaveOutRightAndBottomEdges)
+{
+    Canvas c(7, 6);
+    c.dc.SelectBrush(plat::CreateSolidBrush(kRed));
+    ASSERT_TRUE(c.dc.Rectangle(1, 1, 5, 4));
+    EXPECT_EQ(c.Row(0), ".......");
+    EXPECT_EQ(c.Row(1), ".####..");
+    EXPECT_EQ(c.Row(2), ".#??#..");
+    EXPECT_EQ(c.Row(2, kRed), ".?##?..");
+    EXPECT_EQ(c.Row(3), ".####..");
+    EXPECT_EQ(c.Row(4), ".......");
+
+    Canvas e(11, 11);
+    e.dc.SelectBrush(plat::CreateSolidBrush(kRed));
+    ASSERT_TRUE(e.dc.Ellipse(0, 0, 9, 9));
+    EXPECT_EQ(e.dc.GetPixel(0, 4), kBlack);
+    EXPECT_EQ(e.dc.GetPixel(8, 4), kBlack);
+    EXPECT_EQ(e.dc.GetPixel(4, 4), kRed);
+    EXPECT_EQ(e.dc.GetPixel(9, 4), kWhite);
+    EXPECT_EQ(e.dc.GetPixel(4, 9), kWhite);
+    EXPECT_EQ(e.dc.GetPixel(0, 0), kWhite);
+}
+
+TEST(Draw, DashesHaveTheirLengthsAndOpaqueGaps)
+{
+    const struct
+    {
+        const char* name;
+        int style;
+        std::string row;
+    } cases[] = {
+        {"dot", plat::kPsDot, "###...###...###..."},
+        {"dash", plat::kPsDash, "##################"},
+        {"dash dot", plat::kPsDashDot, "#########......###"},
+        {"dash dot dot", plat::kPsDashDotDot, "#########...###..."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(18, 2);
+        c.dc.SelectPen(plat::CreatePen(k.style, 1, kBlack));
+        c.dc.SetBkMode(plat::kTransparent);
+        c.dc.MoveTo(0, 0);
+        c.dc.LineTo(18, 0);
+        EXPECT_EQ(c.Row(0), k.row);
+    }
+    // Opaque: the gaps take the background colour.
+    Canvas c(12, 1);
+    c.dc.SelectPen(plat::CreatePen(plat::kPsDot, 1, kBlack));
+    c.dc.SetBkColor(kRed);
+    c.dc.MoveTo(0, 0);
+    c.dc.LineTo(12, 0);
+    EXPECT_EQ(c.Row(0), "###???###???");
+    EXPECT_EQ(c.dc.GetPixel(4, 0), kRed);
+}
+
+TEST(Draw, WidePensAreDashedToo)
+{
+    Canvas c(30, 7);
+    c.dc.SelectPen(plat::CreatePen(plat::kPsDot, 3, kBlack));
+    c.dc.SetBkMode(plat::kTransparent);
+    c.dc.MoveTo(0, 3);
+    c.dc.LineTo(30, 3);
+    EXPECT_EQ(c.Row(3), "###...###...###...###...###...");
+    EXPECT_EQ(c.Row(2), "###...###...###...###...###...");
+    EXPECT_EQ(c.Row(5), "..............................");
+}
+
+TEST(Draw, XorTwiceRestoresTheImage)
+{
+    Canvas c(10, 10);
+    c.dc.SetPixel(3, 3, kBlue);
+    const QImage before = c.dc.GetBitmap()->image.copy();
+    c.dc.SetROP2(plat::kR2XorPen);
+    c.dc.SelectPen(plat::CreatePen(plat::kPsSolid, 2, kRed));
+    c.dc.SelectBrush(plat::CreateSolidBrush(0x00123456));
+    for (int pass = 0; pass < 2; ++pass) {
+        c.dc.Rectangle(1, 1, 8, 8);
+        c.dc.MoveTo(0, 9);
+        c.dc.LineTo(9, 0);
+    }
+    EXPECT_EQ(c.dc.GetBitmap()->image, before);
+}
+
+TEST(Draw, HatchGapsOpaqueOrUntouched)
+{
+    for (const int mode : {plat::kOpaque, plat::kTransparent}) {
+        SCOPED_TRACE(mode);
+        Canvas c(8, 8);
+        c.dc.SetBkColor(kRed);
+        c.dc.SetBkMode(mode);
+        c.dc.SelectBrush(plat::CreateHatchBrush(plat::kHsHorizontal, kBlue));
+        ASSERT_TRUE(c.dc.PaintRegion(QRegion(0, 0, 8, 8)));
+        int lines = 0;
+        int gaps = 0;
+        for (int y = 0; y < 8; ++y) {
+            const plat::ColorRef p = c.dc.GetPixel(0, y);
+            lines += p == kBlue ? 1 : 0;
+            gaps += p == (mode == plat::kOpaque ? kRed : kWhite) ? 1 : 0;
+        }
+        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(gaps, 7);
+    }
+}
+
+TEST(Draw, FillModesOfASelfCrossingPolygon)
+{
+    // A pentagram: its centre is inside by winding, outside by alternation.
+    const std::vector<plat::POINT> star = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+    for (const auto& [mode, centre] :
+         {std::pair{plat::kAlternate, kWhite}, std::pair{plat::kWinding, kRed}}) {
+        SCOPED_TRACE(mode);
+        Canvas c(41, 41);
+        c.dc.SelectPen(plat::CreatePen(plat::kPsNull, 1, kBlack));
+        c.dc.SelectBrush(plat::CreateSolidBrush(kRed));
+        c.dc.SetPolyFillMode(mode);
+        ASSERT_TRUE(c.dc.Polygon(star));
+        EXPECT_EQ(c.dc.GetPixel(20, 20), centre);
+        EXPECT_EQ(c.dc.GetPixel(20, 5), kRed);
+    }
+}
+
+TEST(Draw, ClipRegionLimitsEveryDrawing)
+{
+    Canvas c(8, 2);
+    c.dc.SelectClipRegion(QRegion(2, 0, 3, 2));
+    c.dc.MoveTo(0, 0);
+    c.dc.LineTo(8, 0);
+    EXPECT_EQ(c.Row(0), "..###...");
+    EXPECT_EQ(c.dc.SetPixel(0, 1, kBlack), plat::kInvalidColor);
+    EXPECT_EQ(c.dc.SetPixel(2, 1, kBlack), kBlack);
+    c.dc.SelectClipRegion(std::nullopt);
+    EXPECT_EQ(c.dc.SetPixel(0, 1, kBlack), kBlack);
+}
+
+TEST(Draw, PatternBrushOfAMonochromeBitmap)
+{
+    // 0 bits take the text colour, 1 bits the background colour.
+    const plat::BitmapHandle pattern = plat::CreateMonochromeBitmap(8, 8);
+    plat::DeviceContext patternDC;
+    patternDC.SelectBitmap(pattern);
+    patternDC.SetPixel(1, 0, kWhite);
+    Canvas c(4, 1);
+    c.dc.SetTextColor(kBlue);
+    c.dc.SetBkColor(kRed);
+    c.dc.SelectBrush(plat::CreatePatternBrush(pattern));
+    ASSERT_TRUE(c.dc.PaintRegion(QRegion(0, 0, 4, 1)));
+    EXPECT_EQ(c.dc.GetPixel(0, 0), kBlue);
+    EXPECT_EQ(c.dc.GetPixel(1, 0), kRed);
+}
+
+TEST(Draw, ObjectsAreCountedWhenMadeOnly)
+{
+    const std::uint64_t before = plat::CreatedObjectCount();
+    const plat::PenHandle pen = plat::CreatePen(plat::kPsSolid, 1, kRed);
+    Canvas c(2, 2);
+    c.dc.SelectPen(pen);
+    c.dc.SelectPen(pen);
+    c.dc.MoveTo(0, 0);
+    c.dc.LineTo(1, 1);
+    EXPECT_EQ(plat::CreatedObjectCount(), before + 1);
+    EXPECT_EQ(plat::CreatePen(plat::kPsSolid, 1 << 30, kRed)->width, plat::kMaxPenWidth);
+}
+
+TEST(Draw, DeviceCapabilities)
+{
+    Canvas c(30, 20);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapLogPixelsX), 96);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapLogPixelsY), 96);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapHorzRes), 30);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapVertRes), 20);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapTechnology), plat::kDtRasDisplay);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapRasterCaps) & 0x0100, 0);  // no palette
+    c.dc.SetTechnology(plat::kDtCharStream);
+    EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapTechnology), plat::kDtCharStream);
+}
+
+}  // namespace
