@@ -125,9 +125,10 @@ public:
     /// Entries mapped into the system palette: always 0 on a true-colour display.
     int RealizePalette() { return 0; }
 
-    /// Each Select answers the object selected before; a null handle changes
-    /// nothing and answers null. A new context has the stock black pen, the
-    /// stock white brush and no font (the default font draws).
+    /// Each Select answers the object selected before; a null pen or brush
+    /// changes nothing and answers null, a null font selects the default font.
+    /// A new context has the stock black pen, the stock white brush and the
+    /// default font (null).
     PenHandle SelectPen(PenHandle pen);
     [[nodiscard]] const PenHandle& GetPen() const { return m_pen; }
     BrushHandle SelectBrush(BrushHandle brush);
@@ -157,7 +158,8 @@ public:
     /// Answers the previous position.
     POINT MoveTo(int x, int y);
     /// A line in the pen from the current position to (x, y), without the
-    /// pixel at (x, y); the current position moves there.
+    /// pixel at (x, y); the current position moves there. False when the line
+    /// has no length, so nothing is drawn.
     bool LineTo(int x, int y);
     /// Lines through the points, each without its last pixel; the current
     /// position does not move. False for fewer than two points.

@@ -124,7 +124,7 @@ BrushHandle DeviceContext::SelectBrush(BrushHandle brush)
 
 FontHandle DeviceContext::SelectFont(FontHandle font)
 {
-    return font ? std::exchange(m_font, std::move(font)) : nullptr;
+    return std::exchange(m_font, std::move(font));
 }
 
 int DeviceContext::SetBkMode(int mode)
@@ -215,6 +215,9 @@ bool DeviceContext::LineTo(int x, int y)
     const QPoint from(m_position.x, m_position.y);
     const QPoint to(x, y);
     m_position = {x, y};
+    if (from == to) {
+        return false;
+    }
     return Paint(true, false, [&](QPainter& painter) { painter.drawLine(from, to); });
 }
 

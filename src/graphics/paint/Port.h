@@ -1,0 +1,143 @@
+#pragma once
+
+#include "graphics/paint/Color.h"
+#include "graphics/paint/FontSpec.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Rect.h"
+
+#include <QRegion>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class tBitmap;
+
+/// A drawing surface over a device context: items, styles and drawing threads
+/// draw into it in integer device coordinates. It keeps the current pen,
+/// brush, font, colours and clip region, and makes a pen or font only when a
+/// setting really changes; everything it made is let go in EndDraw.
+///
+/// Drawing calls need a device context: they draw between BeginDraw and
+/// EndDraw and do nothing outside. One thread at a time.
+class tPort
+{
+public:
+    tPort();
+    virtual ~tPort() = default;
+    tPort(const tPort&) = delete;
+    tPort& operator=(const tPort&) = delete;
+
+    /// This port when `type` is its own id or a base's (0 for every port).
+    [[nodiscard]] virtual tPort* QueryType(std::uint16_t type);
+    [[nodiscard]] virtual std::uint16_t GetType() const { return 0; }
+
+    /// The output context while drawing, else null.
+    [[nodiscard]] plat::DeviceContext* GetHDC() const { return m_dc; }
+    /// The attribute context, or null.
+    [[nodiscard]] virtual plat::DeviceContext* GetAttribHDC() const { return nullptr; }
+    [[nodiscard]] const std::optional<QRegion>& GetClipRegion() const { return m_clip; }
+    /// The device's technology; -1 without a device context.
+    [[nodiscard]] int GetTechnology() const;
+    [[nodiscard]] bool IsDrawing() const { return m_drawing; }
+
+    /// Attaches the device context, sets the alternate fill mode, resets the
+    /// pen to black, solid, width 0, and applies the background colour.
+    void BeginDraw();
+    /// Lets go of the font, pen and brush the port made (the context's own
+    /// come back), then detaches the device context.
+    void EndDraw();
+    void Begin() { BeginDraw(); }
+    void End() { EndDraw(); }
+
+    /// Device pixels; none for no limit. Applied while drawing.
+    void SetClipRegion(std::optional<QRegion> region);
+
+    [[nodiscard]] int GetPenWidth() const { return m_penWidth; }
+    /// The setters of the pen make a new pen only when the value changes and
+    /// answer whether it could be selected.
+    bool SetPenWidth(int width);
+    /// 1 dot, 2 dash, 3 dash-dot, 4 dash-dot-dot, any other solid.
+    bool SetPenStyle(int code);
+    /// The code back; 0 for solid.
+    [[nodiscard]] int GetPenStyle() const;
+    [[nodiscard]] tColor GetPenColor() const { return tColor::FromColorRef(m_penColour); }
+    bool SetPenColor(const tColor& colour);
+
+    [[nodiscard]] tColor GetBackgroundColor() const { return tColor::FromColorRef(m_background); }
+    void SetBackgroundColorRef(plat::ColorRef colour);
+    void SetBackgroundColor(const tColor& colour) { SetBackgroundColorRef(colour.ToColorRef()); }
+    /// The device context's text colour; black without one.
+    [[nodiscard]] tColor GetTextColor() const;
+    void SetTextColor(const tColor& colour);
+    /// The text colour, and a solid brush of it unless a pattern brush is in use.
+    bool SetFillColor(const tColor& colour);
+    /// A pattern brush of the bitmap; null: a solid brush of the text colour.
+    bool SetBrush(const tBitmap* pattern);
+    /// Null takes the port's font away. A size in points becomes a pixel
+    /// height by the device's vertical resolution.
+    void SetFont(const tFontSpec* description);
+    /// Set while the port's font is under 6 pixels high.
+    [[nodiscard]] bool IsSmallFont() const { return m_smallFont; }
+    void SetTransparent(bool transparent);
+    void SetXorMode(bool xorMode);
+    /// 1 vertical, 2 forward diagonal, 3 backward diagonal, 4 cross, 5
+    /// diagonal cross, any other horizontal: a hatch brush in the pen colour.
+    bool SetHatch(int code);
+
+    [[nodiscard]] double GetMetresPerPixelX() const { return MetresPerPixel(plat::kCapLogPixelsX); }
+    [[nodiscard]] double GetMetresPerPixelY() const { return MetresPerPixel(plat::kCapLogPixelsY); }
+    /// The drawable rectangle in device pixels; the base has none.
+    [[nodiscard]] virtual plat::RECT GetClientRect() const { return {}; }
+
+    [[nodiscard]] plat::POINT GetCurrentPosition() const;
+    void MoveTo(int x, int y);
+    bool LineTo(int x, int y);
+    void SetPixel(int x, int y, const tColor& colour);
+    void SetPenPixel(int x, int y);
+    void Polyline(const std::vector<plat::POINT>& points);
+    /// Filled: an ellipse over the box of the radius; else its outline only.
+    void Circle(int cx, int cy, int radius, bool filled);
+    /// 0 nothing, 1 a pixel, 2 two pixels one above the other, in the text
+    /// colour; larger a filled ellipse of that size.
+    void Dot(int x, int y, int size);
+    /// Lines through the points and back to the first; a list whose lines
+    /// all fail is drawn as the first point in the pen colour.
+    void ClosedPolyline(const std::vector<plat::POINT>& points);
+    void Polygon(const std::vector<plat::POINT>& points);
+    void FrameRect(const plat::RECT& rect);
+    void Rectangle(int left, int top, int right, int bottom);
+    /// Paints the polygon's region (alternate rule) with the brush; the gaps
+    /// of a hatch are left when transparent.
+    void FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent);
+
+protected:
+    /// Obtains the device context (SetDC) and selects the clip region.
+    virtual void AttachDC() = 0;
+    /// Deselects the clip region and gives the device context back.
+    virtual void DetachDC() = 0;
+    void SetDC(plat::DeviceContext* dc) { m_dc = dc; }
+
+private:
+    /// From the device's pixels per inch (the screen's when it reports 0).
+    [[nodiscard]] double MetresPerPixel(int capability) const;
+    bool MakePen();
+    bool SelectBrush(plat::BrushHandle brush);
+
+    plat::DeviceContext* m_dc = nullptr;  // not owned
+    std::optional<QRegion> m_clip;
+    bool m_drawing = false;
+    bool m_patternBrush = false;
+    bool m_smallFont = false;
+    int m_penWidth = 0;
+    int m_penStyle = plat::kPsSolid;
+    int m_hatchStyle = plat::kHsHorizontal;
+    plat::ColorRef m_penColour = 0;
+    plat::ColorRef m_background = 0;
+    // What the context had before the port's first pen, brush and font.
+    plat::PenHandle m_savedPen;
+    plat::BrushHandle m_savedBrush;
+    plat::FontHandle m_savedFont;
+    bool m_fontMade = false;
+    tFontSpec m_currentFont;
+};
