@@ -1,5 +1,8 @@
 #include "graphics/paint/BitmapPort.h"
 
+#include "graphics/paint/PortLock.h"
+#include "platform/gdi/Blit.h"
+
 tPort* tBitmapPort::QueryType(std::uint16_t type)
 {
     return type == kType ? this : tPort::QueryType(type);
@@ -40,4 +43,19 @@ void tBitmapPort::DetachDC()
         GetHDC()->SelectClipRegion(std::nullopt);
     }
     SetDC(nullptr);
+}
+
+bool tBitmapPort::BlitToDC(plat::DeviceContext& destination,
+                           const plat::RECT& sourceRect,
+                           const plat::RECT& destinationRect,
+                           std::uint32_t rop)
+{
+    const std::scoped_lock lock(GetPortLock());
+    if (m_memory == nullptr) {
+        return false;
+    }
+    return plat::BitBlt(destination, destinationRect.left, destinationRect.top,
+                        destinationRect.right - destinationRect.left,
+                        destinationRect.bottom - destinationRect.top, *m_memory, sourceRect.left,
+                        sourceRect.top, rop);
 }

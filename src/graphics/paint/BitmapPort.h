@@ -22,6 +22,11 @@ public:
     /// zero rectangle without a context.
     [[nodiscard]] plat::RECT GetClientRect() const override;
 
+    bool BlitToDC(plat::DeviceContext& destination,
+                  const plat::RECT& sourceRect,
+                  const plat::RECT& destinationRect,
+                  std::uint32_t rop) override;
+
 protected:
     void AttachDC() override;
     void DetachDC() override;

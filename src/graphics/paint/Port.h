@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class tBitmap;
+class tBitmapSource;
+class tPalette;
 
 /// A drawing surface over a device context: items, styles and drawing threads
 /// draw into it in integer device coordinates. It keeps the current pen,
@@ -110,6 +113,56 @@ public:
     /// Paints the polygon's region (alternate rule) with the brush; the gaps
     /// of a hatch are left when transparent.
     void FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent);
+
+    /// Blits and DIB drawing hold the port lock (GetPortLock) throughout and
+    /// select the palette into the device context for their duration.
+    /// Rectangles are left, top, right, bottom.
+
+    /// The source rectangle copied (or stretched by the nearest pixel) onto
+    /// the destination rectangle.
+    void BlitPort(const tBitmap& source,
+                  const plat::RECT& sourceRect,
+                  const plat::RECT& destinationRect,
+                  const tPalette* palette);
+    /// The same, drawn only into pixels that still show the background
+    /// colour, so that earlier drawing stays on top.
+    void BlitPortMasked(const tBitmap& source,
+                        const plat::RECT& sourceRect,
+                        const plat::RECT& destinationRect,
+                        const tPalette* palette);
+    /// The source stretched onto the destination, which stays visible where
+    /// the source has the key colour; with `behind` only where it also shows
+    /// the background colour. The background and text colours are the port's
+    /// afterwards.
+    void BlitPortKeyed(const tBitmap& source,
+                       const plat::RECT& sourceRect,
+                       const plat::RECT& destinationRect,
+                       const tColor& key,
+                       bool behind,
+                       const tPalette* palette);
+    /// Draws a packed DIB's source rectangle (top row first, whichever way
+    /// the DIB's rows run) onto the destination rectangle; an empty block or
+    /// one this layer does not read draws nothing.
+    void StretchDIB(std::span<const std::uint8_t> packed,
+                    const plat::RECT& sourceRect,
+                    const plat::RECT& destinationRect,
+                    const tPalette* palette);
+    /// StretchDIB of the source's packed DIB for the palette.
+    void DrawDIBFrom(tBitmapSource& source,
+                     const plat::RECT& sourceRect,
+                     const plat::RECT& destinationRect,
+                     const tPalette* palette);
+    /// Copies of this port's pixels into another context: nothing here; the
+    /// bitmap port copies from (source left, top) into the destination
+    /// rectangle. Whether the copy was made.
+    virtual bool BlitToDC(plat::DeviceContext& destination,
+                          const plat::RECT& sourceRect,
+                          const plat::RECT& destinationRect,
+                          std::uint32_t rop);
+    bool BlitToPort(tPort& destination,
+                    const plat::RECT& sourceRect,
+                    const plat::RECT& destinationRect,
+                    std::uint32_t rop);
 
 protected:
     /// Obtains the device context (SetDC) and selects the clip region.

@@ -64,6 +64,7 @@ enum DeviceCap : int
     kCapTechnology = 2,
     kCapHorzRes = 8,
     kCapVertRes = 10,
+    kCapNumColors = 24,
     kCapRasterCaps = 38,
     kCapLogPixelsX = 88,
     kCapLogPixelsY = 90,
@@ -150,7 +151,8 @@ public:
 
     /// The technology (kDtRasDisplay unless set; tests and printers set it),
     /// the pixels per inch from the bitmap's resolution (96 for a new one),
-    /// the bitmap's size, and raster capabilities without RC_PALETTE.
+    /// the bitmap's size, -1 colours (true colour), and raster capabilities
+    /// without RC_PALETTE.
     [[nodiscard]] int GetDeviceCaps(int index) const;
     void SetTechnology(int technology) { m_technology = technology; }
 

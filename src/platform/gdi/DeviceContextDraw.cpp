@@ -147,6 +147,8 @@ int DeviceContext::GetDeviceCaps(int index) const
         return image.width();
     case kCapVertRes:
         return image.height();
+    case kCapNumColors:
+        return -1;  // more than a palette holds
     case kCapRasterCaps:
         return 0x0001 | 0x0008 | 0x0800;  // bit blits, bitmaps over 64 kB, stretch blits
     case kCapLogPixelsX:

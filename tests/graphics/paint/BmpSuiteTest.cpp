@@ -1,7 +1,7 @@
 #include "graphics/paint/Bitmap.h"
+#include "graphics/support/Image.h"
 #include "support/TestEnv.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
 #include <QTextStream>
@@ -24,17 +24,6 @@ std::vector<std::uint8_t> PackedImage(const QString& name)
     return {file.begin() + 14, file.end()};
 }
 
-QByteArray Rgba8Digest(const QImage& image)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (int y = 0; y < rgba.height(); ++y) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(rgba.constScanLine(y)),
-                                    static_cast<qsizetype>(rgba.width()) * 4));
-    }
-    return hash.result().toHex();
-}
-
 TEST(BmpSuite, GoodImagesMatchTheOracle)
 {
     QFile table(velmor::test::FixtureDir(QStringLiteral("graphics")) + "/bmp/expected.tsv");
@@ -53,7 +42,7 @@ TEST(BmpSuite, GoodImagesMatchTheOracle)
         ASSERT_TRUE(bitmap.Attach(bitmap.CreateBitmapFromDIB(packed)));
         EXPECT_EQ(bitmap.GetWidth(), fields[1].toInt());
         EXPECT_EQ(bitmap.GetHeight(), fields[2].toInt());
-        EXPECT_EQ(Rgba8Digest(bitmap.GetHandle()->image), fields[4].toLatin1());
+        EXPECT_EQ(velmor::test::Rgba8Digest(bitmap.GetHandle()->image), fields[4].toLatin1());
         ++checked;
     }
     EXPECT_EQ(checked, 22);

@@ -1,0 +1,239 @@
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/DibFunctions.h"
+#include "graphics/paint/Port.h"
+#include "graphics/paint/PortLock.h"
+#include "graphics/paint/SelectPaletteScope.h"
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/SysColors.h"
+
+// The ports' bitmap copies and DIB drawing, all under the port lock.
+
+namespace {
+
+int Width(const plat::RECT& r)
+{
+    return r.right - r.left;
+}
+
+int Height(const plat::RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+/// A memory context with a new bitmap of the kind selected; the bitmap is
+/// null when it could not be made.
+struct WorkBitmap
+{
+    WorkBitmap(plat::BitmapHandle b)
+        : bitmap(std::move(b))
+    {
+        if (bitmap) {
+            dc.SelectBitmap(bitmap);
+        }
+    }
+    plat::BitmapHandle bitmap;
+    plat::DeviceContext dc;
+};
+
+/// Copies or stretches `sourceRect` of `source` onto `destinationRect`.
+bool DrawRect(plat::DeviceContext& destination,
+              const plat::RECT& destinationRect,
+              plat::DeviceContext& source,
+              const plat::RECT& sourceRect,
+              std::uint32_t rop)
+{
+    if (Width(sourceRect) == Width(destinationRect)
+        && Height(sourceRect) == Height(destinationRect)) {
+        return plat::BitBlt(destination, destinationRect.left, destinationRect.top,
+                            Width(destinationRect), Height(destinationRect), source,
+                            sourceRect.left, sourceRect.top, rop);
+    }
+    destination.SetStretchBltMode(plat::kColorOnColor);
+    return plat::StretchBlt(destination, destinationRect.left, destinationRect.top,
+                            Width(destinationRect), Height(destinationRect), source,
+                            sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect),
+                            rop);
+}
+
+}  // namespace
+
+void tPort::BlitPort(const tBitmap& source,
+                     const plat::RECT& sourceRect,
+                     const plat::RECT& destinationRect,
+                     const tPalette* palette)
+{
+    const std::scoped_lock lock(GetPortLock());
+    if (m_dc == nullptr || !source.GetHandle()) {
+        return;
+    }
+    tSelectPaletteScope paletteScope(palette, false);
+    paletteScope.Select(*m_dc);
+    plat::DeviceContext memory;
+    memory.SelectBitmap(source.GetHandle());
+    DrawRect(*m_dc, destinationRect, memory, sourceRect, plat::kSrcCopy);
+}
+
+void tPort::BlitPortMasked(const tBitmap& source,
+                           const plat::RECT& sourceRect,
+                           const plat::RECT& destinationRect,
+                           const tPalette* palette)
+{
+    const std::scoped_lock lock(GetPortLock());
+    if (m_dc == nullptr || !source.GetHandle()) {
+        return;
+    }
+    tSelectPaletteScope paletteScope(palette, false);
+    paletteScope.Select(*m_dc);
+    const int w = Width(destinationRect);
+    const int h = Height(destinationRect);
+    WorkBitmap mask(plat::CreateMonochromeBitmap(w, h));
+    WorkBitmap drawn(plat::CreateCompatibleBitmap(w, h));
+    WorkBitmap image(plat::CreateCompatibleBitmap(w, h));
+    if (!mask.bitmap || !drawn.bitmap || !image.bitmap) {
+        return;
+    }
+    const plat::RECT whole{0, 0, w, h};
+    // The mask is 1 where the port shows its background colour.
+    plat::BitBlt(mask.dc, 0, 0, w, h, *m_dc, destinationRect.left, destinationRect.top,
+                 plat::kSrcCopy);
+    plat::BitBlt(drawn.dc, 0, 0, w, h, *m_dc, destinationRect.left, destinationRect.top,
+                 plat::kSrcCopy);
+    plat::DeviceContext memory;
+    memory.SelectBitmap(source.GetHandle());
+    DrawRect(image.dc, whole, memory, sourceRect, plat::kSrcCopy);
+    // image AND mask, drawing AND NOT mask, OR of the two.
+    plat::BitBlt(image.dc, 0, 0, w, h, mask.dc, 0, 0, plat::kSrcAnd);
+    plat::BitBlt(mask.dc, 0, 0, w, h, mask.dc, 0, 0, plat::kNotSrcCopy);
+    plat::BitBlt(drawn.dc, 0, 0, w, h, mask.dc, 0, 0, plat::kSrcAnd);
+    plat::BitBlt(image.dc, 0, 0, w, h, drawn.dc, 0, 0, plat::kSrcPaint);
+    plat::BitBlt(*m_dc, destinationRect.left, destinationRect.top, w, h, image.dc, 0, 0,
+                 plat::kSrcCopy);
+}
+
+void tPort::BlitPortKeyed(const tBitmap& source,
+                          const plat::RECT& sourceRect,
+                          const plat::RECT& destinationRect,
+                          const tColor& key,
+                          bool behind,
+                          const tPalette* palette)
+{
+    constexpr plat::ColorRef kBlack = 0x00000000;
+    constexpr plat::ColorRef kWhite = 0x00FFFFFF;
+    tBitmap composite;
+    {
+        const std::scoped_lock lock(GetPortLock());
+        if (m_dc == nullptr || !source.GetHandle()) {
+            return;
+        }
+        tSelectPaletteScope paletteScope(palette, false);
+        paletteScope.Select(*m_dc);
+        const plat::ColorRef textBefore = m_dc->SetTextColor(kWhite);
+        m_dc->SetBkColor(kBlack);
+        const int w = Width(destinationRect);
+        const int h = Height(destinationRect);
+        WorkBitmap mask(plat::CreateMonochromeBitmap(w, h));
+        WorkBitmap image(plat::CreateCompatibleBitmap(w, h));
+        WorkBitmap drawn(plat::CreateCompatibleBitmap(w, h));
+        if (mask.bitmap && image.bitmap && drawn.bitmap) {
+            const plat::RECT whole{0, 0, w, h};
+            plat::DeviceContext memory;
+            memory.SelectBitmap(source.GetHandle());
+            memory.SetBkColor(kBlack);
+            memory.SetTextColor(kWhite);
+            DrawRect(image.dc, whole, memory, sourceRect, plat::kSrcCopy);
+            drawn.dc.SetBkColor(kBlack);
+            drawn.dc.SetTextColor(kWhite);
+            plat::BitBlt(drawn.dc, 0, 0, w, h, *m_dc, destinationRect.left, destinationRect.top,
+                         plat::kSrcCopy);
+            std::uint32_t combine = plat::kSrcPaint;
+            if (m_dc->GetDeviceCaps(plat::kCapNumColors) == 2) {
+                // A two-colour device: the key is white or it is not.
+                combine = key == tColor::FromPalette(1) ? plat::kSrcAnd : plat::kSrcPaint;
+            } else {
+                // The mask is 1 where the source shows the key colour: there
+                // the drawing stays and the source turns black.
+                image.dc.SetBkColor(key.ToColorRef());
+                plat::BitBlt(mask.dc, 0, 0, w, h, image.dc, 0, 0, plat::kSrcCopy);
+                drawn.dc.SetBkColor(kWhite);
+                drawn.dc.SetTextColor(kBlack);
+                plat::BitBlt(drawn.dc, 0, 0, w, h, mask.dc, 0, 0, plat::kSrcAnd);
+                image.dc.SetBkColor(kBlack);
+                image.dc.SetTextColor(kWhite);
+                plat::BitBlt(image.dc, 0, 0, w, h, mask.dc, 0, 0, plat::kSrcAnd);
+                drawn.dc.SetBkColor(kBlack);
+                drawn.dc.SetTextColor(kWhite);
+            }
+            plat::BitBlt(drawn.dc, 0, 0, w, h, image.dc, 0, 0, combine);
+            if (!behind) {
+                plat::BitBlt(*m_dc, destinationRect.left, destinationRect.top, w, h, drawn.dc, 0, 0,
+                             plat::kSrcCopy);
+            }
+            composite.Attach(drawn.bitmap);
+        }
+        // The port's own colours again (not the system's window colours):
+        // later opaque hatches, text and the masked copy below read them.
+        m_dc->SetBkColor(m_background);
+        m_dc->SetTextColor(textBefore);
+    }
+    if (behind && composite.GetHandle()) {
+        BlitPortMasked(composite, {0, 0, composite.GetWidth(), composite.GetHeight()},
+                       destinationRect, palette);
+    }
+}
+
+void tPort::StretchDIB(std::span<const std::uint8_t> packed,
+                       const plat::RECT& sourceRect,
+                       const plat::RECT& destinationRect,
+                       const tPalette* palette)
+{
+    const std::scoped_lock lock(GetPortLock());
+    if (m_dc == nullptr || packed.empty()) {
+        return;
+    }
+    // The rows follow the colour table as the header sizes it (biClrUsed
+    // entries when given), read within the block.
+    const std::optional<plat::DibView> dib = plat::ReadPackedDib(packed);
+    if (!dib) {
+        return;
+    }
+    tSelectPaletteScope paletteScope(palette, false);
+    paletteScope.Select(*m_dc);
+    // The decoded image has its top row first, as the source rectangle counts.
+    plat::DeviceContext memory;
+    memory.SelectBitmap(plat::CreateDIBitmap(*dib));
+    m_dc->SetStretchBltMode(plat::kColorOnColor);
+    plat::StretchBlt(*m_dc, destinationRect.left, destinationRect.top, Width(destinationRect),
+                     Height(destinationRect), memory, sourceRect.left, sourceRect.top,
+                     Width(sourceRect), Height(sourceRect), plat::kSrcCopy);
+}
+
+void tPort::DrawDIBFrom(tBitmapSource& source,
+                        const plat::RECT& sourceRect,
+                        const plat::RECT& destinationRect,
+                        const tPalette* palette)
+{
+    const std::scoped_lock lock(GetPortLock());
+    const tPackedDib packed = source.GetDIB(palette);
+    StretchDIB(packed, sourceRect, destinationRect, palette);
+}
+
+bool tPort::BlitToDC(plat::DeviceContext& /*destination*/,
+                     const plat::RECT& /*sourceRect*/,
+                     const plat::RECT& /*destinationRect*/,
+                     std::uint32_t /*rop*/)
+{
+    // Only a port over a memory context has pixels to give.
+    return false;
+}
+
+bool tPort::BlitToPort(tPort& destination,
+                       const plat::RECT& sourceRect,
+                       const plat::RECT& destinationRect,
+                       std::uint32_t rop)
+{
+    if (destination.GetHDC() == nullptr) {
+        return false;
+    }
+    return BlitToDC(*destination.GetHDC(), sourceRect, destinationRect, rop);
+}
