@@ -32,5 +32,10 @@ tMatrix tTransformChain::DeviceMatrixFor(int logPixelsX, int logPixelsY, const Q
 
 void tTransformChain::SetDeviceFromDC(const QPaintDevice& device, const QRect& rect)
 {
-    SetDevice(DeviceMatrixFor(device.logicalDpiX(), device.logicalDpiY(), rect));
+    SetDeviceFromResolution(device.logicalDpiX(), device.logicalDpiY(), rect);
+}
+
+void tTransformChain::SetDeviceFromResolution(int logPixelsX, int logPixelsY, const QRect& rect)
+{
+    SetDevice(DeviceMatrixFor(logPixelsX, logPixelsY, rect));
 }

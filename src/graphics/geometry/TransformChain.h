@@ -35,6 +35,9 @@ public:
     /// y = 0 on the rectangle's bottom edge. `rect` is in device pixels; its
     /// bottom is taken as top + height (the edge below the last row).
     virtual void SetDeviceFromDC(const QPaintDevice& device, const QRect& rect);
+    /// The same for a device known only by its resolution (pixels per inch,
+    /// as a device context reports it).
+    void SetDeviceFromResolution(int logPixelsX, int logPixelsY, const QRect& rect);
     virtual void SetDevice(const tMatrix& matrix) { m_device = matrix; }
 
 protected:

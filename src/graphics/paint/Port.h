@@ -94,8 +94,9 @@ public:
     [[nodiscard]] virtual plat::RECT GetClientRect() const { return {}; }
 
     [[nodiscard]] plat::POINT GetCurrentPosition() const;
-    void MoveTo(int x, int y);
-    bool LineTo(int x, int y);
+    /// Overridable so that a port can follow or record the lines it gets.
+    virtual void MoveTo(int x, int y);
+    virtual bool LineTo(int x, int y);
     void SetPixel(int x, int y, const tColor& colour);
     void SetPenPixel(int x, int y);
     void Polyline(const std::vector<plat::POINT>& points);
