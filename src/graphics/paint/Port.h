@@ -94,12 +94,12 @@ public:
     [[nodiscard]] virtual plat::RECT GetClientRect() const { return {}; }
 
     [[nodiscard]] plat::POINT GetCurrentPosition() const;
-    /// Overridable so that a port can follow or record the lines it gets.
+    /// Lines are overridable so that a port can follow or record them.
     virtual void MoveTo(int x, int y);
     virtual bool LineTo(int x, int y);
     void SetPixel(int x, int y, const tColor& colour);
     void SetPenPixel(int x, int y);
-    void Polyline(const std::vector<plat::POINT>& points);
+    virtual void Polyline(const std::vector<plat::POINT>& points);
     /// Filled: an ellipse over the box of the radius; else its outline only.
     void Circle(int cx, int cy, int radius, bool filled);
     /// 0 nothing, 1 a pixel, 2 two pixels one above the other, in the text

@@ -123,22 +123,21 @@ void tPortView::MoveTo(double x, double y, double z)
     m_current = point;
 }
 
-void tPortView::LineTo(double x, double y, double z)
+bool tPortView::LineTo(double x, double y, double z)
 {
     const tClipPoint a = m_current;
     const tClipPoint b = ToUnit(*m_viewport, x, y, z);
     m_current = b;
     if ((a.GetOutcode() & b.GetOutcode()) != 0) {
-        return;
+        return false;
     }
     const tRefHandle<tPort> port = m_port;
     if (!port) {
-        return;
+        return false;
     }
     if (a.IsInside() && b.IsInside()) {
         const plat::POINT end = DevicePoint(b);
-        port->LineTo(end.x, end.y);
-        return;
+        return port->LineTo(end.x, end.y);
     }
     double tIn = 0.0;
     double tOut = 1.0;
@@ -152,7 +151,7 @@ void tPortView::LineTo(double x, double y, double z)
         const double t = da / (da - db);
         // A NaN point has no crossing: nothing of the segment is drawn.
         if (std::isnan(t)) {
-            return;
+            return false;
         }
         if (a.IsInsideEdge(edge)) {
             tOut = std::min(tOut, t);
@@ -160,7 +159,7 @@ void tPortView::LineTo(double x, double y, double z)
             tIn = std::max(tIn, t);
         }
         if (tOut < tIn) {
-            return;
+            return false;
         }
     }
     if (!a.IsInside()) {
@@ -168,7 +167,7 @@ void tPortView::LineTo(double x, double y, double z)
         port->MoveTo(entry.x, entry.y);
     }
     const plat::POINT end = DevicePoint(b.IsInside() ? b : a.Interpolate(tOut, b));
-    port->LineTo(end.x, end.y);
+    return port->LineTo(end.x, end.y);
 }
 
 double tPortView::GetPixelSize() const

@@ -47,11 +47,12 @@ public:
     /// of that size.
     virtual void Resize(int width, int height);
     /// Lines run in input coordinates from the current point; the parts
-    /// outside the viewport's rectangle are left out.
+    /// outside the viewport's rectangle are left out. LineTo answers whether
+    /// the port drew a line.
     virtual void MoveTo(double x, double y, double z);
     virtual void MoveTo(double x, double y) { MoveTo(x, y, 0.0); }
-    virtual void LineTo(double x, double y, double z);
-    virtual void LineTo(double x, double y) { LineTo(x, y, 0.0); }
+    virtual bool LineTo(double x, double y, double z);
+    virtual bool LineTo(double x, double y) { return LineTo(x, y, 0.0); }
 
     /// Takes the port and builds the device matrix from its resolution and
     /// client height (y upward, one view unit a metre). An empty handle

@@ -19,6 +19,7 @@ enum tStyleType : std::uint16_t
     kBitmapSymbolStyle = 23,
     kLineStyleBase = 30,
     kLineStyle = 32,
+    kLineStyle33 = 33,
     kFillStyleBase = 40,
     kHollowFillStyle = 41,
     kSolidFillStyle = 42,

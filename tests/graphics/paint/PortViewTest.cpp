@@ -1,6 +1,5 @@
-#include "graphics/paint/Bitmap.h"
-#include "graphics/paint/BitmapPort.h"
 #include "graphics/paint/PortView.h"
+#include "graphics/support/RecordingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -11,36 +10,9 @@
 
 namespace {
 
-/// A move or a line the port was given.
-struct Call
-{
-    bool line;
-    int x;
-    int y;
-};
-
-/// A bitmap port over a 100 × 100 bitmap that records its moves and lines.
-class RecordingPort : public tBitmapPort
-{
-public:
-    RecordingPort()
-    {
-        bitmap.CreateCompatible(100, 100, dc);
-        dc.SelectBitmap(bitmap.GetHandle());
-        SetDCs(&dc, nullptr);
-    }
-
-    void MoveTo(int x, int y) override { calls.push_back({false, x, y}); }
-    bool LineTo(int x, int y) override
-    {
-        calls.push_back({true, x, y});
-        return true;
-    }
-
-    plat::DeviceContext dc;
-    tBitmap bitmap;
-    std::vector<Call> calls;
-};
+using velmor::test::ExpectCalls;
+using velmor::test::RecordingPort;
+using Call = velmor::test::PortCall;
 
 /// A view whose input units are device pixels with y upward (device y =
 /// 100 − y), clipping to the input rectangle 10..90 on both axes.
@@ -50,10 +22,7 @@ struct Fixture
         : port(new RecordingPort)
         , view(port)
     {
-        tMatrix device;
-        device.Scale(1.0, -1.0, 1.0);
-        device.Translate(0.0, 100.0, 0.0);
-        view.GetViewport()->SetDevice(device);
+        velmor::test::UsePixelUnits(view);
         tExtents rectangle;
         rectangle.Set(10.0, 10.0, 90.0, 90.0);
         EXPECT_TRUE(view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
@@ -64,18 +33,6 @@ struct Fixture
     tRefHandle<tPort> port;
     tPortView view;
 };
-
-/// The calls agree within a pixel (the unit square's edges are computed).
-void ExpectCalls(const std::vector<Call>& actual, const std::vector<Call>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(actual[i].line, expected[i].line);
-        EXPECT_NEAR(actual[i].x, expected[i].x, 1);
-        EXPECT_NEAR(actual[i].y, expected[i].y, 1);
-    }
-}
 
 TEST(PortView, LinesAreClippedToTheViewportRectangle)
 {
@@ -223,10 +180,7 @@ TEST(PortView, WindowViewPassesRedrawsOn)
 {
     RecordingWindow window;
     tWindowPortView view(&window, tRefHandle<tPort>(new RecordingPort));
-    tMatrix device;
-    device.Scale(1.0, -1.0, 1.0);
-    device.Translate(0.0, 100.0, 0.0);
-    view.GetViewport()->SetDevice(device);
+    velmor::test::UsePixelUnits(view);
 
     view.RequestRedraw({10, 20, 30, 60});
     EXPECT_EQ(window.count, 1);

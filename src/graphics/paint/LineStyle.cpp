@@ -1,0 +1,448 @@
+#include "graphics/paint/LineStyle.h"
+
+#include "graphics/geometry/Clip.h"
+#include "graphics/paint/PortView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr double kTurn = 6.283185307;
+constexpr double kLargestStep = 0.6283185;
+constexpr double kSmallestStep = 0.006283185;
+// Steps of a whole turn at the smallest step: more would draw over itself.
+constexpr int kMostSteps = 1000;
+
+/// The port's pen width for a style width and the extra pixels of a mode,
+/// without overflow.
+int WidenedWidth(int width, int extra)
+{
+    const std::int64_t sum = std::int64_t{width} + extra;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+tExtents NormalisedExtents(double x1, double y1, double x2, double y2)
+{
+    tExtents extents;
+    extents.Set(x1, y1, x2, y2);
+    extents.Normalize(0);
+    return extents;
+}
+
+/// The first style up the parent chain, `style` included, for which `isSet`
+/// holds. Only parents of the same class (found by its type id) are asked:
+/// another class keeps other fields.
+template <class S, class IsSet>
+const S* FirstSetter(const S* style, std::uint16_t type, IsSet isSet)
+{
+    while (style != nullptr && !isSet(*style)) {
+        const tStyle* parent = style->GetParent();
+        style = parent != nullptr ? static_cast<const S*>(parent->QueryType(type)) : nullptr;
+    }
+    return style;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// tLineStyleBase
+
+tStyle* tLineStyleBase::QueryType(std::uint16_t type)
+{
+    return type == kLineStyleBase ? this : tStyle::QueryType(type);
+}
+
+double tLineStyleBase::ArcStep(double pixel, double radius)
+{
+    // r² − (r − p)² as p·(2r − p): the difference of squares cancels to
+    // nothing or below zero when the pixel is tiny against the radius.
+    const double chord = pixel >= radius ? pixel : 2.0 * std::sqrt(pixel * (2.0 * radius - pixel));
+    const double step = chord / (2.0 * radius);
+    // A NaN radius takes the largest step.
+    return std::isnan(step) ? kLargestStep : std::clamp(step, kSmallestStep, kLargestStep);
+}
+
+int tLineStyleBase::ArcSteps(double startAngle, double endAngle, bool clockwise, double& step)
+{
+    double sweep = endAngle - startAngle;
+    if (!(sweep > 0.0)) {
+        sweep += kTurn;
+    }
+    if (clockwise) {
+        step = -step;
+        sweep -= kTurn;
+    }
+    const double steps = std::floor(sweep / step);
+    if (!(steps > 0.0)) {
+        return 0;
+    }
+    return steps >= kMostSteps ? kMostSteps : static_cast<int>(steps);
+}
+
+double tLineStyleBase::ArcStepFor(double radius) const
+{
+    const tPortView* view = GetPortView();
+    return view != nullptr ? ArcStep(view->GetPixelSize(), radius) : kLargestStep;
+}
+
+void tLineStyleBase::Arc(const tPoint3& end,
+                         const tPoint3& centre,
+                         bool clockwise,
+                         double startAngle,
+                         double endAngle,
+                         double radius)
+{
+    if (!IsVisible()) {
+        return;
+    }
+    double step = ArcStepFor(radius);
+    const int steps = ArcSteps(startAngle, endAngle, clockwise, step);
+    const tPoint3 start = GetCurrentPoint();
+    double dx = start.x - centre.x;
+    double dy = start.y - centre.y;
+    const double dz = steps > 0 ? (end.z - start.z) / steps : 0.0;
+    const double c = std::cos(step);
+    const double s = std::sin(step);
+    for (int i = 1; i <= steps; ++i) {
+        const double x = dx * c - dy * s;
+        dy = dy * c + dx * s;
+        dx = x;
+        LineTo(centre.x + dx, centre.y + dy, centre.z + dz * i);
+    }
+    LineTo(end.x, end.y, end.z);
+}
+
+void tLineStyleBase::Arc(const QPointF& end,
+                         const QPointF& centre,
+                         bool clockwise,
+                         double startAngle,
+                         double endAngle,
+                         double radius,
+                         const QPointF& start)
+{
+    if (!IsVisible()) {
+        return;
+    }
+    MoveTo(start.x(), start.y(), 0.0);
+    Arc(tPoint3(end.x(), end.y(), 0.0), tPoint3(centre.x(), centre.y(), 0.0), clockwise, startAngle,
+        endAngle, radius);
+}
+
+bool tLineStyleBase::Polyline(const std::vector<QPointF>& points)
+{
+    if (!IsVisible() || points.empty()) {
+        return true;
+    }
+    MoveTo(points.front().x(), points.front().y(), 0.0);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        LineTo(points[i].x(), points[i].y(), 0.0);
+    }
+    return true;
+}
+
+bool tLineStyleBase::Polyline(const std::vector<tPoint3>& points)
+{
+    if (!IsVisible() || points.empty()) {
+        return true;
+    }
+    MoveTo(points.front().x, points.front().y, points.front().z);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        LineTo(points[i].x, points[i].y, points[i].z);
+    }
+    return true;
+}
+
+tExtents tLineStyleBase::SegmentExtents(const tPortView* view,
+                                        const QPointF& first,
+                                        const QPointF& second) const
+{
+    return SegmentExtents(view, tPoint3(first.x(), first.y(), 0.0),
+                          tPoint3(second.x(), second.y(), 0.0));
+}
+
+// ---------------------------------------------------------------------------
+// tLineStyle
+
+tStyle* tLineStyle::QueryType(std::uint16_t type)
+{
+    return type == kLineStyle ? this : tLineStyleBase::QueryType(type);
+}
+
+std::unique_ptr<tStyle> tLineStyle::Clone() const
+{
+    return std::make_unique<tLineStyle>(*this);
+}
+
+const tLineStyle* tLineStyle::Setter(std::uint8_t bit) const
+{
+    return FirstSetter(this, kLineStyle,
+                       [bit](const tLineStyle& style) { return (style.m_setFlags & bit) != 0; });
+}
+
+void tLineStyle::SetColor(const tColor& colour)
+{
+    m_colour = colour;
+    m_setFlags |= kColorSet;
+}
+
+tColor tLineStyle::GetColor() const
+{
+    const tLineStyle* setter = Setter(kColorSet);
+    return setter != nullptr ? setter->m_colour : tColor();
+}
+
+void tLineStyle::SetWidth(int width)
+{
+    m_width = width;
+    m_setFlags |= kWidthSet;
+}
+
+int tLineStyle::GetWidth() const
+{
+    const tLineStyle* setter = Setter(kWidthSet);
+    return setter != nullptr ? setter->m_width : 0;
+}
+
+void tLineStyle::SetPattern(int pattern)
+{
+    m_pattern = pattern;
+    m_setFlags |= kPatternSet;
+}
+
+int tLineStyle::GetPattern() const
+{
+    const tLineStyle* setter = Setter(kPatternSet);
+    return setter != nullptr ? setter->m_pattern : 0;
+}
+
+void tLineStyle::BeginDraw(tPortView* view, int drawMode)
+{
+    m_portView = view;
+    m_drawMode = drawMode;
+    SetCurrentPoint(tPoint3(0.0, 0.0, 0.0));
+    m_device = QPointF();
+    SetPrepared();
+    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
+    if (!port) {
+        return;
+    }
+    tColor colour = GetColor();
+    int extra = 0;
+    switch (drawMode) {
+    case 1:
+        colour = port->GetBackgroundColor();
+        break;
+    case 2:
+        colour = tColor::FromSysColor(0);
+        extra = 2;
+        break;
+    case 3:
+        colour = port->GetBackgroundColor();
+        extra = 2;
+        break;
+    default:
+        break;
+    }
+    port->SetPenColor(colour);
+    port->SetPenWidth(WidenedWidth(GetWidth(), extra));
+    port->SetPenStyle(GetPattern());
+}
+
+void tLineStyle::SetCurrent(const tPoint3& point, const QPointF& device)
+{
+    SetCurrentPoint(point);
+    m_device = device;
+}
+
+void tLineStyle::MoveTo(double x, double y, double z)
+{
+    if (!IsVisible() || m_portView == nullptr) {
+        return;
+    }
+    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    SetCurrent(tPoint3(x, y, z), viewport->GetFull().TransformPoint3D(x, y, z));
+}
+
+void tLineStyle::MoveTo(double x, double y)
+{
+    if (!IsVisible() || m_portView == nullptr) {
+        return;
+    }
+    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    SetCurrent(tPoint3(x, y, 0.0), viewport->GetFull().TransformPoint(x, y));
+}
+
+bool tLineStyle::DrawDeviceSegment(const QPointF& from, const QPointF& to)
+{
+    plat::POINT first;
+    plat::POINT second;
+    if (!ClipLineToSquare(from.x(), from.y(), to.x(), to.y(), first, second, kPixelMax,
+                          kPixelMin)) {
+        return false;
+    }
+    const tRefHandle<tPort> port = m_portView->GetPort();
+    if (!port) {
+        return false;
+    }
+    port->MoveTo(first.x, first.y);
+    return port->LineTo(second.x, second.y);
+}
+
+bool tLineStyle::LineTo(double x, double y, double z)
+{
+    if (!IsVisible() || m_portView == nullptr) {
+        return false;
+    }
+    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    const QPointF device = viewport->GetFull().TransformPoint3D(x, y, z);
+    const bool drew = DrawDeviceSegment(m_device, device);
+    SetCurrent(tPoint3(x, y, z), device);
+    return drew;
+}
+
+bool tLineStyle::LineTo(double x, double y)
+{
+    if (!IsVisible() || m_portView == nullptr) {
+        return false;
+    }
+    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    const QPointF device = viewport->GetFull().TransformPoint(x, y);
+    const bool drew = DrawDeviceSegment(m_device, device);
+    SetCurrent(tPoint3(x, y, 0.0), device);
+    return drew;
+}
+
+void tLineStyle::Arc(const QPointF& end,
+                     const QPointF& centre,
+                     bool clockwise,
+                     double startAngle,
+                     double endAngle,
+                     double radius,
+                     const QPointF& start)
+{
+    if (!IsVisible() || m_portView == nullptr) {
+        return;
+    }
+    double step = ArcStepFor(radius);
+    const int steps = ArcSteps(startAngle, endAngle, clockwise, step);
+    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    const tMatrix& full = viewport->GetFull();
+    if (steps == 0) {
+        DrawDeviceSegment(full.TransformPoint(start.x(), start.y()),
+                          full.TransformPoint(end.x(), end.y()));
+        return;
+    }
+    std::vector<plat::POINT> points;
+    points.reserve(static_cast<std::size_t>(steps) + 2);
+    const auto add = [&](double x, double y) {
+        const QPointF device = full.TransformPoint(x, y);
+        plat::POINT pixel;
+        if (PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)
+            && (points.empty() || !(points.back() == pixel))) {
+            points.push_back(pixel);
+        }
+    };
+    add(start.x(), start.y());
+    double dx = start.x() - centre.x();
+    double dy = start.y() - centre.y();
+    const double c = std::cos(step);
+    const double s = std::sin(step);
+    for (int i = 0; i < steps; ++i) {
+        const double x = dx * c - dy * s;
+        dy = dy * c + dx * s;
+        dx = x;
+        add(centre.x() + dx, centre.y() + dy);
+    }
+    add(end.x(), end.y());
+    const tRefHandle<tPort> port = m_portView->GetPort();
+    if (port) {
+        port->Polyline(points);
+    }
+}
+
+bool tLineStyle::Polyline(const std::vector<QPointF>& points)
+{
+    if (!IsVisible() || m_portView == nullptr || points.empty()) {
+        return false;
+    }
+    m_portView->MoveTo(points.front().x(), points.front().y());
+    if (points.size() == 1) {
+        return m_portView->LineTo(points.front().x(), points.front().y());
+    }
+    bool drew = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        drew = m_portView->LineTo(points[i].x(), points[i].y()) || drew;
+    }
+    return drew;
+}
+
+bool tLineStyle::Polyline(const std::vector<tPoint3>& points)
+{
+    if (!IsVisible() || m_portView == nullptr || points.empty()) {
+        return false;
+    }
+    const tPoint3& first = points.front();
+    m_portView->MoveTo(first.x, first.y, first.z);
+    if (points.size() == 1) {
+        return m_portView->LineTo(first.x, first.y, first.z);
+    }
+    bool drew = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        drew = m_portView->LineTo(points[i].x, points[i].y, points[i].z) || drew;
+    }
+    return drew;
+}
+
+tExtents tLineStyle::SegmentExtents(const tPortView* /*view*/,
+                                    const tPoint3& first,
+                                    const tPoint3& second) const
+{
+    return NormalisedExtents(first.x, first.y, second.x, second.y);
+}
+
+// ---------------------------------------------------------------------------
+// tLineStyle33
+
+tStyle* tLineStyle33::QueryType(std::uint16_t type)
+{
+    return type == kLineStyle33 ? this : tStyle::QueryType(type);
+}
+
+std::unique_ptr<tStyle> tLineStyle33::Clone() const
+{
+    return std::make_unique<tLineStyle33>(*this);
+}
+
+const tLineStyle33* tLineStyle33::Setter(std::uint8_t bit) const
+{
+    return FirstSetter(this, kLineStyle33,
+                       [bit](const tLineStyle33& style) { return (style.m_setFlags & bit) != 0; });
+}
+
+void tLineStyle33::SetColor(const tColor& colour)
+{
+    m_colour = colour;
+    m_setFlags |= kColorSet;
+}
+
+tColor tLineStyle33::GetColor() const
+{
+    const tLineStyle33* setter = Setter(kColorSet);
+    return setter != nullptr ? setter->m_colour : tColor();
+}
+
+void tLineStyle33::SetWidth(double width)
+{
+    m_width = width;
+    m_setFlags |= kWidthSet;
+}
+
+double tLineStyle33::GetWidth() const
+{
+    const tLineStyle33* setter = Setter(kWidthSet);
+    return setter != nullptr ? setter->m_width : 0.0;
+}

@@ -1,0 +1,251 @@
+#include "graphics/paint/FillStyle42.h"
+#include "graphics/paint/LineStyle.h"
+#include "graphics/paint/PortView.h"
+#include "graphics/support/RecordingPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using velmor::test::ExpectCalls;
+using velmor::test::RecordingPort;
+using Call = velmor::test::PortCall;
+
+constexpr double kPi = std::numbers::pi;
+
+/// A style drawing into a recording port through a view whose input units
+/// are pixels with y upward (device y = 100 − y).
+struct Fixture
+{
+    Fixture()
+        : port(new RecordingPort)
+        , view(port)
+    {
+        velmor::test::UsePixelUnits(view);
+        style.SetColor(tColor(255, 0, 0));
+        style.BeginDraw(&view, 0);
+    }
+
+    RecordingPort& Port() { return *static_cast<RecordingPort*>(port.Get()); }
+
+    tRefHandle<tPort> port;
+    tPortView view;
+    tLineStyle style;
+};
+
+TEST(LineStyle, AttributesComeFromTheParentUntilSetHere)
+{
+    tLineStyle parent;
+    parent.SetColor(tColor(255, 0, 0));
+    parent.SetWidth(3);
+    parent.SetPattern(2);
+    tLineStyle child;
+    EXPECT_EQ(child.GetColor(), tColor(0, 0, 0));
+    EXPECT_EQ(child.GetWidth(), 0);
+    EXPECT_EQ(child.GetPattern(), 0);
+
+    child.SetParent(&parent);
+    EXPECT_EQ(child.GetColor(), tColor(255, 0, 0));
+    EXPECT_EQ(child.GetWidth(), 3);
+    EXPECT_EQ(child.GetPattern(), 2);
+
+    child.SetColor(tColor(0, 0, 255));
+    parent.SetColor(tColor(0, 255, 0));
+    parent.SetWidth(5);
+    EXPECT_EQ(child.GetColor(), tColor(0, 0, 255));
+    EXPECT_EQ(child.GetWidth(), 5);
+
+    const std::unique_ptr<tStyle> copy = child.Clone();
+    const auto* line = static_cast<const tLineStyle*>(copy->QueryType(kLineStyle));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetParent(), &parent);
+    EXPECT_EQ(line->GetColor(), tColor(0, 0, 255));
+    EXPECT_EQ(line->GetWidth(), 5);
+
+    // A parent of another family ends the chain.
+    tFillStyle42 fill;
+    fill.SetColor(tColor(9, 9, 9));
+    tLineStyle orphan;
+    orphan.SetParent(&fill);
+    EXPECT_EQ(orphan.GetColor(), tColor(0, 0, 0));
+
+    EXPECT_NE(child.QueryType(kLineStyleBase), nullptr);
+    EXPECT_NE(child.QueryType(kStyleBase), nullptr);
+    EXPECT_EQ(child.QueryType(kLineStyle33), nullptr);
+}
+
+TEST(LineStyle, TypeThirtyThreeInheritsColourAndWidth)
+{
+    tLineStyle33 parent;
+    parent.SetColor(tColor(1, 2, 3));
+    parent.SetWidth(0.25);
+    tLineStyle33 child;
+    child.SetParent(&parent);
+    EXPECT_EQ(child.GetColor(), tColor(1, 2, 3));
+    EXPECT_DOUBLE_EQ(child.GetWidth(), 0.25);
+    child.SetWidth(1.5);
+    EXPECT_DOUBLE_EQ(child.GetWidth(), 1.5);
+    EXPECT_EQ(child.GetType(), 33);
+    EXPECT_EQ(child.QueryType(kLineStyleBase), nullptr);
+    EXPECT_NE(child.QueryType(kLineStyle33), nullptr);
+}
+
+TEST(LineStyle, DrawModesSetThePen)
+{
+    struct Case
+    {
+        int mode;
+        bool background;
+        bool highlight;
+        int width;
+    };
+    const Case cases[] = {
+        {0, false, false, 3},
+        {1, true, false, 3},
+        {2, false, true, 5},
+        {3, true, false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const tRefHandle<tPort> port(new RecordingPort);
+        port->SetBackgroundColor(tColor(0, 128, 0));
+        tPortView view(port);
+        tLineStyle parent;
+        parent.SetColor(tColor(255, 0, 0));
+        parent.SetWidth(3);
+        parent.SetPattern(1);
+        tLineStyle style;
+        style.SetParent(&parent);
+        port->Begin();
+        style.BeginDraw(&view, c.mode);
+        const tColor expected = c.background  ? tColor(0, 128, 0)
+                                : c.highlight ? tColor::FromSysColor(0)
+                                              : tColor(255, 0, 0);
+        EXPECT_EQ(port->GetPenColor(), expected);
+        EXPECT_EQ(port->GetPenWidth(), c.width);
+        EXPECT_EQ(port->GetPenStyle(), 1);
+        EXPECT_TRUE(style.IsPrepared());
+        EXPECT_EQ(style.GetDrawMode(), c.mode);
+        style.EndDraw();
+        EXPECT_FALSE(style.IsPrepared());
+        port->End();
+    }
+}
+
+TEST(LineStyle, LinesAreClippedToTheDeviceRange)
+{
+    Fixture f;
+    f.style.MoveTo(-1e9, 50.0);
+    EXPECT_TRUE(f.Port().calls.empty());
+    EXPECT_TRUE(f.style.LineTo(50.0, 50.0));
+    ExpectCalls(f.Port().calls, {{false, -32767, 50}, {true, 50, 50}});
+
+    // Wholly beyond the range: nothing, but the current point moves.
+    f.Port().calls.clear();
+    f.style.MoveTo(1e9, 1e9);
+    EXPECT_FALSE(f.style.LineTo(2e9, 1e9));
+    EXPECT_TRUE(f.Port().calls.empty());
+    EXPECT_DOUBLE_EQ(f.style.GetCurrentPoint().x, 2e9);
+    EXPECT_FALSE(f.style.LineTo(std::nan(""), 0.0));
+    EXPECT_TRUE(f.Port().calls.empty());
+}
+
+TEST(LineStyle, PolylinesGoThroughThePortView)
+{
+    Fixture f;
+    tExtents rectangle;
+    rectangle.Set(10.0, 10.0, 90.0, 90.0);
+    ASSERT_TRUE(f.view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
+
+    EXPECT_FALSE(f.style.Polyline(std::vector<QPointF>{}));
+    EXPECT_TRUE(f.style.Polyline(std::vector<QPointF>{{0, 50}, {50, 50}, {50, 200}}));
+    ExpectCalls(f.Port().calls, {{false, 10, 50}, {true, 50, 50}, {true, 50, 10}});
+
+    f.Port().calls.clear();
+    EXPECT_FALSE(f.style.Polyline(std::vector<tPoint3>{{-5, -5, 0}, {0, 0, 0}}));
+    EXPECT_TRUE(f.Port().calls.empty());
+    // One point is a line to itself, which draws nothing.
+    EXPECT_FALSE(f.style.Polyline(std::vector<QPointF>{{20, 20}}));
+    ExpectCalls(f.Port().calls, {{false, 20, 80}, {true, 20, 80}});
+}
+
+TEST(LineStyle, ArcSteps)
+{
+    // One input unit per pixel, radius 100: the chord of a one-pixel sagitta.
+    double step = tLineStyleBase::ArcStep(1.0, 100.0);
+    EXPECT_NEAR(step, 0.141067, 1e-6);
+    EXPECT_EQ(tLineStyleBase::ArcSteps(0.0, kPi / 2, false, step), 11);
+    // Under a pixel the step is half a radian or more, limited to a tenth
+    // of a turn; far above, to a thousandth.
+    EXPECT_NEAR(tLineStyleBase::ArcStep(1.0, 0.5), 0.6283185, 1e-9);
+    EXPECT_NEAR(tLineStyleBase::ArcStep(1.0, 1.9), 0.6283185, 1e-9);
+    EXPECT_NEAR(tLineStyleBase::ArcStep(1e-9, 1e6), 0.006283185, 1e-12);
+    EXPECT_NEAR(tLineStyleBase::ArcStep(1.0, 0.0), 0.6283185, 1e-9);
+    // Clockwise from 0 to a quarter turn sweeps three quarters.
+    step = 0.1;
+    EXPECT_EQ(tLineStyleBase::ArcSteps(0.0, kPi / 2, true, step), 47);
+    EXPECT_DOUBLE_EQ(step, -0.1);
+    step = 0.1;
+    EXPECT_EQ(tLineStyleBase::ArcSteps(0.0, std::nan(""), false, step), 0);
+    step = 0.006283185;
+    EXPECT_EQ(tLineStyleBase::ArcSteps(0.0, 1e12, false, step), 1000);
+}
+
+TEST(LineStyle, PlaneArcIsOnePolylineOfDevicePoints)
+{
+    Fixture f;
+    f.style.MoveTo(7.0, 7.0);
+    f.style.Arc(QPointF(0, 100), QPointF(0, 0), false, 0.0, kPi / 2, 100.0, QPointF(100, 0));
+    ASSERT_EQ(f.Port().polylines.size(), 1u);
+    const std::vector<plat::POINT>& points = f.Port().polylines.front();
+    ASSERT_EQ(points.size(), 13u);
+    EXPECT_EQ(points.front(), (plat::POINT{100, 100}));
+    EXPECT_EQ(points.back(), (plat::POINT{0, 0}));
+    for (const plat::POINT& p : points) {
+        EXPECT_NEAR(std::hypot(p.x, p.y - 100), 100.0, 1.5);
+    }
+    // The current point stays where it was.
+    EXPECT_DOUBLE_EQ(f.style.GetCurrentPoint().x, 7.0);
+
+    // Shorter than a step: one straight line.
+    f.style.Arc(QPointF(100, 1), QPointF(0, 0), false, 0.0, 0.01, 100.0, QPointF(100, 0));
+    EXPECT_EQ(f.Port().polylines.size(), 1u);
+    ExpectCalls(f.Port().calls, {{false, 100, 100}, {true, 100, 99}});
+}
+
+TEST(LineStyle, SpaceArcDrawsLinesFromTheCurrentPoint)
+{
+    Fixture f;
+    f.style.MoveTo(100.0, 0.0, 0.0);
+    f.style.Arc(tPoint3(0, 100, 12), tPoint3(0, 0, 0), false, 0.0, kPi / 2, 100.0);
+    // Eleven turned points and the end, each a clipped move and line.
+    ASSERT_EQ(f.Port().calls.size(), 24u);
+    EXPECT_EQ(f.Port().calls.back().x, 0);
+    EXPECT_EQ(f.Port().calls.back().y, 0);
+    EXPECT_EQ(f.style.GetCurrentPoint(), tPoint3(0, 100, 12));
+}
+
+TEST(LineStyle, HiddenStyleDrawsNothing)
+{
+    Fixture f;
+    f.style.SetVisible(false);
+    f.style.MoveTo(10.0, 10.0);
+    EXPECT_FALSE(f.style.LineTo(50.0, 50.0));
+    EXPECT_FALSE(f.style.Polyline(std::vector<QPointF>{{10, 10}, {50, 50}}));
+    EXPECT_TRUE(f.style.tLineStyleBase::Polyline(std::vector<QPointF>{{10, 10}, {50, 50}}));
+    f.style.Arc(QPointF(0, 100), QPointF(0, 0), false, 0.0, kPi / 2, 100.0, QPointF(100, 0));
+    EXPECT_TRUE(f.Port().calls.empty());
+    EXPECT_TRUE(f.Port().polylines.empty());
+
+    const tExtents extents = f.style.SegmentExtents(&f.view, QPointF(3, 5), QPointF(1, 2));
+    EXPECT_DOUBLE_EQ(extents.x1, 1.0);
+    EXPECT_DOUBLE_EQ(extents.y1, 2.0);
+    EXPECT_DOUBLE_EQ(extents.x2, 3.0);
+    EXPECT_DOUBLE_EQ(extents.y2, 5.0);
+}
+
+}  // namespace
