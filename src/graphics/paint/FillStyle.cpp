@@ -1,5 +1,23 @@
 #include "graphics/paint/FillStyle.h"
 
+#include "graphics/geometry/Clip.h"
+#include "graphics/paint/PortView.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<plat::POINT> ClipToPort(std::vector<plat::POINT>& polygon, const tPort& port)
+{
+    const plat::RECT client = port.GetClientRect();
+    const std::int32_t side = std::max(client.right - client.left, client.bottom - client.top);
+    std::vector<plat::POINT> clipped;
+    ClipPolygonToSquare(clipped, polygon, side);
+    return clipped;
+}
+
+}  // namespace
+
 tStyle* tFillStyle::QueryType(std::uint16_t type)
 {
     return type == kFillStyleBase ? this : tStyle::QueryType(type);
@@ -10,4 +28,40 @@ void tFillStyle::BeginDraw(tPortView* portView, int drawState)
     m_portView = portView;
     m_drawState = drawState;
     SetPrepared();
+}
+
+std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& points,
+                                                   const tPort& port) const
+{
+    const tMatrix full = m_portView->GetViewport()->GetFull();
+    std::vector<plat::POINT> polygon;
+    polygon.reserve(points.size());
+    for (const QPointF& point : points) {
+        const QPointF device = full.TransformPoint(point.x(), point.y());
+        polygon.push_back(SaturatePoint(device.x(), device.y()));
+    }
+    return ClipToPort(polygon, port);
+}
+
+std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
+                                                   const tPort& port) const
+{
+    const tMatrix full = m_portView->GetViewport()->GetFull();
+    std::vector<plat::POINT> polygon;
+    polygon.reserve(points.size());
+    for (const tPoint3& point : points) {
+        const QPointF device = full.TransformPoint3D(point.x, point.y, point.z);
+        polygon.push_back(SaturatePoint(device.x(), device.y()));
+    }
+    return ClipToPort(polygon, port);
+}
+
+tRefHandle<tPort> tFillStyle::DrawingPort() const
+{
+    return IsVisible() && m_portView != nullptr ? m_portView->GetPort() : tRefHandle<tPort>();
+}
+
+tColor tFillStyle::ColourFor(const tPort& port, const tColor& own) const
+{
+    return m_drawState == 1 || m_drawState == 3 ? port.GetBackgroundColor() : own;
 }

@@ -1,7 +1,16 @@
 #pragma once
 
+#include "graphics/paint/Color.h"
+#include "graphics/paint/RefHandle.h"
 #include "graphics/paint/Style.h"
+#include "platform/gdi/Rect.h"
+#include "shell/common/Point3.h"
 
+#include <QPointF>
+
+#include <vector>
+
+class tPort;
 class tPortView;
 
 /// The base of the fill styles: the port view a drawing pass fills into and
@@ -20,10 +29,30 @@ public:
     [[nodiscard]] tPortView* GetPortView() const { return m_portView; }
     [[nodiscard]] int GetDrawState() const { return m_drawState; }
 
+    /// Fills the polygon of world points through the view's full product,
+    /// clipped to just beyond the port's client area. Nothing when hidden.
+    virtual void FillPolygon(const std::vector<QPointF>& points) = 0;
+    /// The same for 3-D points; x and y of the mapped points are used.
+    virtual void FillPolygon3D(const std::vector<tPoint3>& points) = 0;
+
 protected:
     tFillStyle() = default;
     tFillStyle(const tFillStyle&) = default;
     tFillStyle& operator=(const tFillStyle&) = default;
+
+    /// The port of the pass when the style is visible and has one; empty
+    /// otherwise.
+    [[nodiscard]] tRefHandle<tPort> DrawingPort() const;
+    /// The mapped points as 32-bit device points (saturated), clipped to the
+    /// square from −10 to 10 beyond the larger side of the port's client
+    /// rectangle.
+    [[nodiscard]] std::vector<plat::POINT> DevicePolygon(const std::vector<QPointF>& points,
+                                                         const tPort& port) const;
+    [[nodiscard]] std::vector<plat::POINT> DevicePolygon(const std::vector<tPoint3>& points,
+                                                         const tPort& port) const;
+    /// The port's background colour to erase (draw states 1 and 3), else
+    /// the style's colour.
+    [[nodiscard]] tColor ColourFor(const tPort& port, const tColor& own) const;
 
 private:
     tPortView* m_portView = nullptr;

@@ -1,5 +1,7 @@
 #include "graphics/paint/FillStyle42.h"
 
+#include "graphics/paint/PortView.h"
+
 tStyle* tFillStyle42::QueryType(std::uint16_t type)
 {
     return type == kSolidFillStyle ? this : tFillStyle::QueryType(type);
@@ -29,4 +31,24 @@ tColor tFillStyle42::GetColor() const
                     : nullptr;
     }
     return {};
+}
+
+void tFillStyle42::FillPolygon(const std::vector<QPointF>& points)
+{
+    if (const tRefHandle<tPort> port = DrawingPort()) {
+        FillDevicePolygon(*port, DevicePolygon(points, *port));
+    }
+}
+
+void tFillStyle42::FillPolygon3D(const std::vector<tPoint3>& points)
+{
+    if (const tRefHandle<tPort> port = DrawingPort()) {
+        FillDevicePolygon(*port, DevicePolygon(points, *port));
+    }
+}
+
+void tFillStyle42::FillDevicePolygon(tPort& port, const std::vector<plat::POINT>& polygon)
+{
+    port.SetFillColor(ColourFor(port, GetColor()));
+    port.Polygon(polygon);
 }

@@ -13,6 +13,9 @@ public:
     [[nodiscard]] std::uint16_t GetType() const override { return kSolidFillStyle; }
     [[nodiscard]] std::unique_ptr<tStyle> Clone() const override;
 
+    void FillPolygon(const std::vector<QPointF>& points) override;
+    void FillPolygon3D(const std::vector<tPoint3>& points) override;
+
     /// Sets the colour here; nothing else changes.
     void SetColor(const tColor& colour);
     /// This style's colour when set here, else its parent's when the parent
@@ -20,6 +23,9 @@ public:
     [[nodiscard]] tColor GetColor() const;
 
 private:
+    /// Fills the device polygon in the colour of the draw state.
+    void FillDevicePolygon(tPort& port, const std::vector<plat::POINT>& polygon);
+
     static constexpr std::uint8_t kColorSet = 1;
 
     std::uint8_t m_setFlags = 0;

@@ -1,5 +1,7 @@
 #include "graphics/paint/FillStyle43.h"
 
+#include "graphics/paint/PortView.h"
+
 tStyle* tFillStyle43::QueryType(std::uint16_t type)
 {
     return type == kHatchedFillStyle ? this : tFillStyle::QueryType(type);
@@ -59,4 +61,26 @@ bool tFillStyle43::GetTransparent() const
 {
     const tFillStyle43* style = Setter(kTransparentSet);
     return style != nullptr && style->m_transparent != 0;
+}
+
+void tFillStyle43::FillPolygon(const std::vector<QPointF>& points)
+{
+    if (const tRefHandle<tPort> port = DrawingPort()) {
+        FillDevicePolygon(*port, DevicePolygon(points, *port));
+    }
+}
+
+void tFillStyle43::FillPolygon3D(const std::vector<tPoint3>& points)
+{
+    if (const tRefHandle<tPort> port = DrawingPort()) {
+        FillDevicePolygon(*port, DevicePolygon(points, *port));
+    }
+}
+
+void tFillStyle43::FillDevicePolygon(tPort& port, const std::vector<plat::POINT>& polygon)
+{
+    // The hatch lines are drawn in the pen colour.
+    port.SetPenColor(ColourFor(port, GetColor()));
+    port.SetHatch(GetHatch());
+    port.FillPolygonRegion(polygon, GetTransparent());
 }

@@ -16,6 +16,9 @@ public:
     [[nodiscard]] std::uint16_t GetType() const override { return kHatchedFillStyle; }
     [[nodiscard]] std::unique_ptr<tStyle> Clone() const override;
 
+    void FillPolygon(const std::vector<QPointF>& points) override;
+    void FillPolygon3D(const std::vector<tPoint3>& points) override;
+
     /// The setters set their attribute here and touch nothing else.
     void SetColor(const tColor& colour);
     /// 1 vertical, 2 forward diagonal, 3 backward diagonal, 4 cross, 5
@@ -31,6 +34,9 @@ public:
     [[nodiscard]] bool GetTransparent() const;
 
 private:
+    /// Fills the device polygon in the colour of the draw state.
+    void FillDevicePolygon(tPort& port, const std::vector<plat::POINT>& polygon);
+
     static constexpr std::uint8_t kColorSet = 1;
     static constexpr std::uint8_t kHatchSet = 2;
     static constexpr std::uint8_t kTransparentSet = 4;

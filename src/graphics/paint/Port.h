@@ -108,7 +108,7 @@ public:
     /// Lines through the points and back to the first; a list whose lines
     /// all fail is drawn as the first point in the pen colour.
     void ClosedPolyline(const std::vector<plat::POINT>& points);
-    void Polygon(const std::vector<plat::POINT>& points);
+    virtual void Polygon(const std::vector<plat::POINT>& points);
     void FrameRect(const plat::RECT& rect);
     void Rectangle(int left, int top, int right, int bottom);
     /// Paints the polygon's region (alternate rule) with the brush; the gaps

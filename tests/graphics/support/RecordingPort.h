@@ -21,7 +21,7 @@ struct PortCall
 };
 
 /// A bitmap port over a 100 × 100 bitmap that records moves, lines and the
-/// points of polylines instead of drawing them. A line answers that it drew
+/// points of polylines and polygons instead of drawing them. A line answers that it drew
 /// unless it ends where the last call left off.
 class RecordingPort : public tBitmapPort
 {
@@ -41,11 +41,13 @@ public:
         return drew;
     }
     void Polyline(const std::vector<plat::POINT>& points) override { polylines.push_back(points); }
+    void Polygon(const std::vector<plat::POINT>& points) override { polygons.push_back(points); }
 
     plat::DeviceContext dc;
     tBitmap bitmap;
     std::vector<PortCall> calls;
     std::vector<std::vector<plat::POINT>> polylines;
+    std::vector<std::vector<plat::POINT>> polygons;
 };
 
 /// Makes the view's input units device pixels with y upward from the
