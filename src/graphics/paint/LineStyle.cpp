@@ -369,15 +369,11 @@ bool tLineStyle::Polyline(const std::vector<QPointF>& points)
     if (!IsVisible() || m_portView == nullptr || points.empty()) {
         return false;
     }
-    m_portView->MoveTo(points.front().x(), points.front().y());
     if (points.size() == 1) {
+        m_portView->MoveTo(points.front().x(), points.front().y());
         return m_portView->LineTo(points.front().x(), points.front().y());
     }
-    bool drew = false;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        drew = m_portView->LineTo(points[i].x(), points[i].y()) || drew;
-    }
-    return drew;
+    return m_portView->PolylineTo(points);
 }
 
 bool tLineStyle::Polyline(const std::vector<tPoint3>& points)

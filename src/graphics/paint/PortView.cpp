@@ -170,6 +170,46 @@ bool tPortView::LineTo(double x, double y, double z)
     return port->LineTo(end.x, end.y);
 }
 
+bool tPortView::PolylineTo(const std::vector<QPointF>& points)
+{
+    if (points.empty()) {
+        return false;
+    }
+    MoveTo(points.front().x(), points.front().y());
+    const tRefHandle<tPort> port = m_port;
+    const plat::DeviceContext* dc = port ? port->GetHDC() : nullptr;
+    const bool batch = dc != nullptr && dc->GetROP2() == plat::kR2CopyPen;
+    bool drew = false;
+    std::vector<plat::POINT> run;
+    // The port's polyline leaves out the last pixel of every line as LineTo
+    // does, but keeps the current position: it is moved to the run's end.
+    const auto flush = [&] {
+        if (run.size() >= 2) {
+            port->Polyline(run);
+            port->MoveTo(run.back().x, run.back().y);
+            for (std::size_t i = 1; i < run.size() && !drew; ++i) {
+                drew = !(run[i] == run[i - 1]);
+            }
+        }
+        run.clear();
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const tClipPoint next = ToUnit(*m_viewport, points[i].x(), points[i].y(), 0.0);
+        if (batch && m_current.IsInside() && next.IsInside()) {
+            if (run.empty()) {
+                run.push_back(DevicePoint(m_current));
+            }
+            run.push_back(DevicePoint(next));
+            m_current = next;
+            continue;
+        }
+        flush();
+        drew = LineTo(points[i].x(), points[i].y()) || drew;
+    }
+    flush();
+    return drew;
+}
+
 double tPortView::GetPixelSize() const
 {
     const tMatrix& inverse = m_viewport->GetInverseFull();

@@ -8,6 +8,10 @@
 #include "graphics/paint/RefHandle.h"
 #include "platform/gdi/Rect.h"
 
+#include <QPointF>
+
+#include <vector>
+
 class tPortView;
 
 /// What a window port view tells when an area of its port needs drawing
@@ -53,6 +57,12 @@ public:
     virtual void MoveTo(double x, double y) { MoveTo(x, y, 0.0); }
     virtual bool LineTo(double x, double y, double z);
     virtual bool LineTo(double x, double y) { return LineTo(x, y, 0.0); }
+
+    /// A move to the first point and lines to the others, each clipped as
+    /// LineTo clips it; runs of lines wholly inside go to the port as one
+    /// polyline while it draws in copy mode, with the same pixels. Whether
+    /// any line drew; false for no points.
+    bool PolylineTo(const std::vector<QPointF>& points);
 
     /// Takes the port and builds the device matrix from its resolution and
     /// client height (y upward, one view unit a metre). An empty handle

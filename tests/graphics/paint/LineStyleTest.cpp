@@ -1,3 +1,5 @@
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/BitmapPort.h"
 #include "graphics/paint/FillStyle42.h"
 #include "graphics/paint/LineStyle.h"
 #include "graphics/paint/PortView.h"
@@ -165,6 +167,25 @@ TEST(LineStyle, PolylinesGoThroughThePortView)
     EXPECT_TRUE(f.style.Polyline(std::vector<QPointF>{{0, 50}, {50, 50}, {50, 200}}));
     ExpectCalls(f.Port().calls, {{false, 10, 50}, {true, 50, 50}, {true, 50, 10}});
 
+    // While drawing in copy mode a run wholly inside is one polyline, and
+    // the position its end.
+    f.port->Begin();
+    f.Port().calls.clear();
+    EXPECT_TRUE(f.style.Polyline(std::vector<QPointF>{{20, 20}, {30, 20}, {30, 30}, {50, 200}}));
+    ASSERT_EQ(f.Port().polylines.size(), 1u);
+    std::vector<Call> run;
+    for (const plat::POINT& p : f.Port().polylines[0]) {
+        run.push_back({true, p.x, p.y});
+    }
+    ExpectCalls(run, {{true, 20, 80}, {true, 30, 80}, {true, 30, 70}});
+    ExpectCalls(f.Port().calls, {{false, 20, 80}, {false, 30, 70}, {true, 37, 10}});
+    f.port->SetXorMode(true);
+    f.Port().calls.clear();
+    EXPECT_TRUE(f.style.Polyline(std::vector<QPointF>{{20, 20}, {30, 20}}));
+    EXPECT_EQ(f.Port().polylines.size(), 1u);
+    ExpectCalls(f.Port().calls, {{false, 20, 80}, {true, 30, 80}});
+    f.port->End();
+
     f.Port().calls.clear();
     EXPECT_FALSE(f.style.Polyline(std::vector<tPoint3>{{-5, -5, 0}, {0, 0, 0}}));
     EXPECT_TRUE(f.Port().calls.empty());
@@ -246,6 +267,51 @@ TEST(LineStyle, HiddenStyleDrawsNothing)
     EXPECT_DOUBLE_EQ(extents.y1, 2.0);
     EXPECT_DOUBLE_EQ(extents.x2, 3.0);
     EXPECT_DOUBLE_EQ(extents.y2, 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+/// The picture of a zigzag drawn into a fresh white 100 × 100 bitmap port,
+/// either as a style's polyline or as the port's own moves and lines.
+QImage Zigzag(bool throughStyle)
+{
+    plat::DeviceContext dc;
+    tBitmap bitmap;
+    bitmap.CreateCompatible(100, 100, dc);
+    bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+    dc.SelectBitmap(bitmap.GetHandle());
+    auto* bitmapPort = new tBitmapPort;
+    bitmapPort->SetDCs(&dc, nullptr);
+    const tRefHandle<tPort> port(bitmapPort);
+    tPortView view(port);
+    velmor::test::UsePixelUnits(view);
+    tExtents rectangle;
+    rectangle.Set(0.0, 0.0, 100.0, 100.0);
+    EXPECT_TRUE(view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
+    port->Begin();
+    const std::vector<QPointF> points{{10, 10}, {50, 80}, {51, 80}, {90, 12}, {90, 60}};
+    if (throughStyle) {
+        tLineStyle style;
+        style.BeginDraw(&view, 0);
+        EXPECT_TRUE(style.Polyline(points));
+    } else {
+        port->MoveTo(10, 90);
+        for (const QPointF& p : points) {
+            port->LineTo(static_cast<int>(p.x()), 100 - static_cast<int>(p.y()));
+        }
+    }
+    port->End();
+    return bitmap.GetHandle()->image.copy();
+}
+
+TEST(LineStyle, OnePolylineDrawsTheSamePixelsAsItsLines)
+{
+    const QImage batched = Zigzag(true);
+    const QImage lines = Zigzag(false);
+    EXPECT_EQ(batched, lines);
+    EXPECT_NE(batched.pixel(50, 20), qRgb(255, 255, 255));
 }
 
 }  // namespace
