@@ -1,4 +1,5 @@
 #include "comui/app/Registry.h"
+#include "comui/coord/CoordinateSystem.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
@@ -7,6 +8,7 @@
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/ResString.h"
 #include "support/TestEnv.h"
@@ -266,6 +268,29 @@ TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
     }
     EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 900);
     registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
+}
+
+TEST(VelmorApp, TheCurrentCoordinateSystemIsLoadedAtStartAndSavedAtExit)
+{
+    const QString value = QStringLiteral("Current Coordinate System");
+    CtRegistry registry = UserRegistry();
+    registry.SetKeyPath(QStringLiteral("Common"));
+    ASSERT_TRUE(
+        registry.WriteCoordinateSystem(QString(), value, CtCoordinateSystem::Utm(33, true)));
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        tCoordSysSettings& settings = GetCommonSettings().GetCoordSysSettings();
+        ASSERT_NE(settings.GetCurrentSystem(), nullptr);
+        EXPECT_EQ(settings.GetCurrentSystem()->GetEpsgCode(), 32633);
+        settings.SetCoordinateSystem(
+            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(32, true)));
+        (void)app.ExitInstance();
+    }
+    CtCoordinateSystem stored;
+    ASSERT_TRUE(registry.ReadCoordinateSystem(QString(), value, stored));
+    EXPECT_EQ(stored.GetEpsgCode(), 32632);
+    (void)registry.DeleteValue(QString(), value);
 }
 
 TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)

@@ -17,6 +17,7 @@
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFileBackups.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/Message.h"
@@ -238,9 +239,7 @@ bool CVelmorApp::OpenCoordSysStore(QString& errorText)
 
 bool CVelmorApp::CreateCurrentCoordinateSystem()
 {
-    // The current system is a setting of its own; until it is kept, every
-    // start uses the store's default system, which must exist.
-    return m_coordSysStore->GetDefaultSystem().IsDefined();
+    return m_settings->GetCoordSysSettings().Create(*m_coordSysStore);
 }
 
 std::unique_ptr<CVelmorFrameWnd> CVelmorApp::CreateMainFrame()

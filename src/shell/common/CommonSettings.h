@@ -5,6 +5,7 @@
 #include <memory>
 
 class CtRegistry;
+class tCoordSysSettings;
 class tFileLocations;
 class tProgramSettings;
 
@@ -27,16 +28,19 @@ public:
     /// text for the user, when a group could not be loaded.
     [[nodiscard]] tOptionalString LoadAll();
 
-    /// Writes the program settings. Does nothing before LoadAll, so that a
-    /// start that ended early never writes defaults over stored settings.
+    /// Writes the program settings and the current coordinate system. Does nothing before LoadAll,
+    /// so that a start that ended early never writes defaults over stored settings.
     void SaveAll();
 
     /// The groups; each exists once LoadAll made it.
     [[nodiscard]] tProgramSettings& GetProgramSettings() const;
     [[nodiscard]] tFileLocations& GetFileLocations() const;
+    /// Made by LoadAll; its system comes later in start-up (Create).
+    [[nodiscard]] tCoordSysSettings& GetCoordSysSettings() const;
 
 private:
     CtRegistry& m_registry;
     std::unique_ptr<tProgramSettings> m_programSettings;
+    std::unique_ptr<tCoordSysSettings> m_coordSysSettings;
     std::unique_ptr<tFileLocations> m_fileLocations;
 };
