@@ -292,6 +292,19 @@ TEST_F(TimeManagerTest, StartupCheckTable)
     }
 }
 
+TEST_F(TimeManagerTest, WithoutAZoneSaveWritesNothing)
+{
+    m_registry.ClearKey();
+    CTimeManager manager(&m_registry);
+    manager.Load();
+    manager.Save();
+    EXPECT_FALSE(m_registry.ValueExists(kSection, QStringLiteral("Local time offset")));
+    EXPECT_TRUE(IniEntry().isEmpty());
+    manager.SetTimeZone(CtTimeZone(QStringLiteral("Nepal"), Hours(5, 45)));
+    EXPECT_TRUE(manager.IsZoneKnown());
+    EXPECT_EQ(IniEntry(), QStringLiteral("Nepal : 5.75"));
+}
+
 TEST_F(TimeManagerTest, NoRegistryHelperDoesNothing)
 {
     CTimeManager manager(nullptr);

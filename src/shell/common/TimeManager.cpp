@@ -104,7 +104,9 @@ void CTimeManager::Load()
 
 void CTimeManager::Save()
 {
-    if (!m_registry || !m_zone.HasOffset()) {
+    // Without a zone there is nothing to keep, and an unset offset is never
+    // written.
+    if (!m_registry || !m_zoneKnown || !m_zone.HasOffset()) {
         return;
     }
     m_registry->SetString(kSection, kName, m_zone.GetName());
@@ -178,6 +180,7 @@ void CTimeManager::SetTimeZone(const CtTimeZone& zone)
         return;
     }
     m_zone = zone;
+    m_zoneKnown = m_zoneKnown || zone.HasOffset();
     Save();
     Notify(1);
 }

@@ -48,6 +48,8 @@ public:
     void SetLocalRule(const CtTimeZoneRule& rule) { m_rule = rule; }
 
     void Load();
+    /// Writes the zone to the registry and the INI file; nothing while no
+    /// zone is known.
     void Save();
     void StartupCheck(tStartupUi& ui);
 
@@ -61,7 +63,8 @@ public:
     [[nodiscard]] CtTime ConvertWithOffset(const CtTime& time) const;
 
     [[nodiscard]] CtTimeZone GetTimeZone() const { return m_zone; }
-    /// Replaces, saves and notifies when name or offset differ.
+    /// Replaces, saves and notifies when name or offset differ; a zone with
+    /// an offset is from then on a known zone.
     void SetTimeZone(const CtTimeZone& zone);
 
     [[nodiscard]] bool IsZoneKnown() const { return m_zoneKnown; }
