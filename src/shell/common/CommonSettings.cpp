@@ -1,10 +1,28 @@
 #include "shell/common/CommonSettings.h"
 
 #include "shell/common/CoordSysSettings.h"
+#include "shell/common/DisplayStyle.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/UnitsSettings.h"
 
 #include <cassert>
+
+namespace {
+
+tCommonSettings::tGroupMaker& MapStateMaker()
+{
+    static tCommonSettings::tGroupMaker s_maker;
+    return s_maker;
+}
+
+tCommonSettings::tGroupMaker& TimeLineMaker()
+{
+    static tCommonSettings::tGroupMaker s_maker;
+    return s_maker;
+}
+
+}  // namespace
 
 tCommonSettings::tCommonSettings(CtRegistry& registry)
     : m_registry(registry)
@@ -14,8 +32,22 @@ tCommonSettings::~tCommonSettings()
 {
     SaveAll();
     m_programSettings.reset();
+    m_unitsSettings.reset();
+    m_displayStyle.reset();
     m_coordSysSettings.reset();
+    m_mapState.reset();
+    m_timeLineSettings.reset();
     m_fileLocations.reset();
+}
+
+void tCommonSettings::RegisterMapStateMaker(tGroupMaker maker)
+{
+    MapStateMaker() = std::move(maker);
+}
+
+void tCommonSettings::RegisterTimeLineMaker(tGroupMaker maker)
+{
+    TimeLineMaker() = std::move(maker);
 }
 
 tOptionalString tCommonSettings::LoadAll()
@@ -23,8 +55,28 @@ tOptionalString tCommonSettings::LoadAll()
     m_programSettings = std::make_unique<tProgramSettings>();
     m_programSettings->Load(m_registry);
 
-    // Made only: start-up loads it once the coordinate-system store is open.
+    m_unitsSettings = std::make_unique<tUnitsSettings>();
+    m_unitsSettings->Load(m_registry);
+    if (tOptionalString error = m_unitsSettings->GetLoadError(); error.IsSet()) {
+        return error;
+    }
+
+    m_displayStyle = std::make_unique<tDisplayStyle>();
+    m_displayStyle->Load(m_registry);
+    if (tOptionalString error = m_displayStyle->GetLoadError(); error.IsSet()) {
+        return error;
+    }
+
+    // The current coordinate system is made only: start-up loads it once the
+    // coordinate-system store is open. The map display state and the
+    // time-line settings are only made.
     m_coordSysSettings = std::make_unique<tCoordSysSettings>(m_registry);
+    if (MapStateMaker()) {
+        m_mapState = MapStateMaker()();
+    }
+    if (TimeLineMaker()) {
+        m_timeLineSettings = TimeLineMaker()();
+    }
 
     m_fileLocations = std::make_unique<tFileLocations>();
     m_fileLocations->Load(m_registry);
@@ -45,6 +97,18 @@ tProgramSettings& tCommonSettings::GetProgramSettings() const
 {
     assert(m_programSettings);
     return *m_programSettings;
+}
+
+tUnitsSettings& tCommonSettings::GetUnitsSettings() const
+{
+    assert(m_unitsSettings);
+    return *m_unitsSettings;
+}
+
+tDisplayStyle& tCommonSettings::GetDisplayStyle() const
+{
+    assert(m_displayStyle);
+    return *m_displayStyle;
 }
 
 tFileLocations& tCommonSettings::GetFileLocations() const

@@ -71,8 +71,13 @@ void tProgramSettings::Load(const CtRegistry& registry)
     font.pitchAndFamily = static_cast<std::uint8_t>(
         registry.GetInt(kFontSection, QStringLiteral("PitchAndFamily"), 48));
     const QByteArray face =
-        registry.GetString(kFontSection, QStringLiteral("FaceName"), QString()).toLatin1();
-    const auto length = std::min<qsizetype>(face.size(), font.faceName.size() - 1);
+        registry.GetString(kFontSection, QStringLiteral("FaceName"), QString()).toUtf8();
+    auto length = std::min<qsizetype>(face.size(), font.faceName.size() - 1);
+    // A longer name is cut before the character that does not fit whole: no
+    // UTF-8 sequence is left broken.
+    while (length > 0 && length < face.size() && (face[length] & 0xC0) == 0x80) {
+        --length;
+    }
     std::copy_n(face.constData(), length, font.faceName.begin());
     font.faceName.back() = '\0';
     m_printFont = font;
@@ -100,5 +105,5 @@ void tProgramSettings::SavePrintFont(CtRegistry& registry) const
     registry.SetInt(kFontSection, QStringLiteral("Underline"), m_printFont.underline);
     registry.SetInt(kFontSection, QStringLiteral("PitchAndFamily"), m_printFont.pitchAndFamily);
     registry.SetString(kFontSection, QStringLiteral("FaceName"),
-                       QString::fromLatin1(m_printFont.faceName.data()));
+                       QString::fromUtf8(m_printFont.faceName.data()));
 }

@@ -1,0 +1,82 @@
+#include "shell/common/PrecisionValue.h"
+
+#include "platform/kernel/Unset.h"
+#include "shell/common/ConfidenceFactors.h"
+
+#include <cmath>
+
+namespace {
+
+// The block marks an unset value with the largest double, the rest of the
+// program with 1e308; scaling the largest double would overflow to infinity.
+bool IsUnsetInput(double x)
+{
+    return !IsSet(x) || x == tPrecision::kUnsetValue;
+}
+
+double Factor(const tConfidenceFactors::tTable& table, int level)
+{
+    return table[static_cast<std::size_t>(level >= 0 && level <= 2 ? level : 0)];
+}
+
+}  // namespace
+
+tPrecisionValue::tPrecisionValue(const tPrecision& precision, int level)
+    : m_precision(precision)
+    , m_level(level)
+{}
+
+tPrecisionValue tPrecisionValue::FromHorizontalVertical(double h, double v, int level)
+{
+    tPrecision block;
+    block.Reset();
+    const tConfidenceFactors& factors = tConfidenceFactors::Current();
+    const double component = h / std::sqrt(2.0) / Factor(factors.horizontal, level);
+    for (const int n : {2, 3, 6, 7}) {
+        block.Set(n, component);
+    }
+    block.Set(5, v / Factor(factors.positional, level));
+    block.Set(4, 0.0);
+    block.Set(8, 0.0);
+    return tPrecisionValue(block, level);
+}
+
+double tPrecisionValue::GetNorthPrecision() const
+{
+    const double x = m_precision.Get(2);
+    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+}
+
+double tPrecisionValue::GetEastPrecision() const
+{
+    const double x = m_precision.Get(3);
+    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+}
+
+double tPrecisionValue::GetVerticalPrecision() const
+{
+    const double x = m_precision.Get(5);
+    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+}
+
+double tPrecisionValue::GetHorizontalPrecision() const
+{
+    const double a = m_precision.Get(2);
+    const double b = m_precision.Get(3);
+    if (IsUnsetInput(a) || IsUnsetInput(b)) {
+        return kUnset;
+    }
+    return ScaleHorizontalPrecision(std::sqrt(a * a + b * b), m_level);
+}
+
+double tPrecisionValue::GetSemiMajorAxis() const
+{
+    const double x = m_precision.Get(6);
+    return IsUnsetInput(x) ? kUnset : ScaleEllipsePrecision(x, m_level);
+}
+
+double tPrecisionValue::GetSemiMinorAxis() const
+{
+    const double x = m_precision.Get(7);
+    return IsUnsetInput(x) ? kUnset : ScaleEllipsePrecision(x, m_level);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "comui/app/Registry.h"
+#include "platform/registry/RegistryStore.h"
+#include "shell/common/ConfidenceFactors.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+/// A fresh settings store with the program's real string table loaded and
+/// the program-wide factor tables at their built-in values.
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application()))
+            << m_modules.GetLastError().toStdString();
+        tConfidenceFactors::Reset();
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("VELMOR_RESOURCE_DIR");
+        tConfidenceFactors::Reset();
+    }
+
+    CtResourceModules m_modules;
+    plat::RegistryStore m_store{velmor::test::MakeTempDir() + QStringLiteral("/registry.txt")};
+    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
+};
+
+/// Records the change bits a settings group notifies.
+struct tEvents
+{
+    void On(std::uint16_t bit) { bits.push_back(bit); }
+    std::vector<std::uint16_t> bits;
+};
