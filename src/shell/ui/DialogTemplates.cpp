@@ -1,0 +1,95 @@
+#include "shell/ui/DialogTemplates.h"
+
+#include "platform/ui/Dialog.h"
+#include "shell/common/ResString.h"
+
+namespace {
+
+using plat::ui::ControlKind;
+using plat::ui::DialogControl;
+using plat::ui::DialogTemplate;
+
+DialogControl Line(int id,
+                   ControlKind kind,
+                   int textId,
+                   int row,
+                   int column,
+                   int span = 1,
+                   bool groupStart = false)
+{
+    return {id,   kind,      textId != 0 ? LoadResString(textId) : QString(), row, column,
+            span, groupStart};
+}
+
+// The units dialog.
+DialogTemplate MakeUnitsTemplate()
+{
+    DialogTemplate made{28341, LoadResString(9400), 95, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9401, 0, 0),
+        Line(600, ControlKind::ComboList, 0, 0, 1, 2),
+        Line(0, ControlKind::Label, 9402, 1, 0),
+        Line(601, ControlKind::ComboList, 0, 1, 1, 2),
+        Line(0, ControlKind::Label, 9403, 2, 0),
+        Line(602, ControlKind::ComboList, 0, 2, 1, 2),
+        Line(0, ControlKind::Label, 9404, 3, 0),
+        Line(614, ControlKind::ComboList, 0, 3, 1, 2),
+        Line(616, ControlKind::RadioButton, 9407, 4, 0, 3, true),
+        Line(617, ControlKind::RadioButton, 9408, 5, 0, 3),
+        Line(0, ControlKind::Label, 9405, 6, 0),
+        Line(618, ControlKind::ComboList, 0, 6, 1, 2),
+        Line(0, ControlKind::Label, 9406, 7, 0),
+        Line(622, ControlKind::ComboList, 0, 7, 1, 2),
+        Line(604, ControlKind::RadioButton, 9409, 8, 0, 3, true),
+        Line(605, ControlKind::RadioButton, 9410, 9, 0, 3),
+        Line(606, ControlKind::RadioButton, 9411, 10, 0, 3),
+        Line(612, ControlKind::Label, 9412, 11, 0),
+        Line(607, ControlKind::Edit, 0, 11, 1, 2),
+        Line(613, ControlKind::Button, 9413, 12, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 13, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
+    };
+    return made;
+}
+
+// The display-style dialog.
+DialogTemplate MakeDisplayStyleTemplate()
+{
+    DialogTemplate made{1019, LoadResString(9450), 105, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9461, 0, 0, 3),
+        Line(1037, ControlKind::RadioButton, 9451, 1, 0, 3, true),
+        Line(1038, ControlKind::RadioButton, 9452, 2, 0, 3),
+        Line(1039, ControlKind::RadioButton, 9453, 3, 0, 3),
+        Line(0, ControlKind::Label, 9462, 4, 0, 3),
+        Line(1044, ControlKind::RadioButton, 9454, 5, 0, 3, true),
+        Line(1045, ControlKind::RadioButton, 9455, 6, 0, 3),
+        Line(1040, ControlKind::Label, 9456, 7, 0, 3),
+        Line(1041, ControlKind::RadioButton, 9457, 8, 0, 3, true),
+        Line(1042, ControlKind::RadioButton, 9458, 9, 0, 3),
+        Line(0, ControlKind::Label, 9459, 10, 0),
+        Line(1029, ControlKind::Edit, 0, 10, 1, 2),
+        Line(0, ControlKind::Label, 9460, 11, 0),
+        Line(1058, ControlKind::ComboList, 0, 11, 1, 2),
+        Line(1060, ControlKind::Button, 9413, 12, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 13, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
+    };
+    return made;
+}
+
+}  // namespace
+
+DialogTemplate LoadDialogTemplate(int id)
+{
+    switch (id) {
+    case 28341:
+        return MakeUnitsTemplate();
+    case 1019:
+        return MakeDisplayStyleTemplate();
+    default:
+        return {};
+    }
+}
