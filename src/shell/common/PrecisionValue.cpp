@@ -41,22 +41,25 @@ tPrecisionValue tPrecisionValue::FromHorizontalVertical(double h, double v, int 
     return tPrecisionValue(block, level);
 }
 
+double tPrecisionValue::Scaled(int n, double (*scale)(double, int)) const
+{
+    const double x = m_precision.Get(n);
+    return IsUnsetInput(x) ? kUnset : scale(x, m_level);
+}
+
 double tPrecisionValue::GetNorthPrecision() const
 {
-    const double x = m_precision.Get(2);
-    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+    return Scaled(2, &ScalePositionalPrecision);
 }
 
 double tPrecisionValue::GetEastPrecision() const
 {
-    const double x = m_precision.Get(3);
-    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+    return Scaled(3, &ScalePositionalPrecision);
 }
 
 double tPrecisionValue::GetVerticalPrecision() const
 {
-    const double x = m_precision.Get(5);
-    return IsUnsetInput(x) ? kUnset : ScalePositionalPrecision(x, m_level);
+    return Scaled(5, &ScalePositionalPrecision);
 }
 
 double tPrecisionValue::GetHorizontalPrecision() const
@@ -71,12 +74,10 @@ double tPrecisionValue::GetHorizontalPrecision() const
 
 double tPrecisionValue::GetSemiMajorAxis() const
 {
-    const double x = m_precision.Get(6);
-    return IsUnsetInput(x) ? kUnset : ScaleEllipsePrecision(x, m_level);
+    return Scaled(6, &ScaleEllipsePrecision);
 }
 
 double tPrecisionValue::GetSemiMinorAxis() const
 {
-    const double x = m_precision.Get(7);
-    return IsUnsetInput(x) ? kUnset : ScaleEllipsePrecision(x, m_level);
+    return Scaled(7, &ScaleEllipsePrecision);
 }

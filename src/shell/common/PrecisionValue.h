@@ -32,6 +32,9 @@ public:
     [[nodiscard]] int GetLevel() const { return m_level; }
 
 private:
+    /// Value n scaled by a table's function; 1e308 for an unset value.
+    [[nodiscard]] double Scaled(int n, double (*scale)(double, int)) const;
+
     tPrecision m_precision;
     int m_level;
 };
