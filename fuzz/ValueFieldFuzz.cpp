@@ -1,6 +1,7 @@
 // Feeds any text to every value field: the first line is the pattern of the
 // date-time and time-span fields, the rest the text they parse. Every field
 // must either refuse the text or take a value it can write again, never crash.
+#include "comui/LibraryServices.h"
 #include "comui/fields/AngleField.h"
 #include "comui/fields/AreaField.h"
 #include "comui/fields/DateTimeField.h"
@@ -32,6 +33,8 @@ void Exercise(CtValueField& field, const QString& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The fields take their symbols from the library's current settings.
+    static const CtLibraryServices s_services;
     const QString input =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const qsizetype lineEnd = input.indexOf(u'\n');

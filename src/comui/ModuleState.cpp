@@ -1,17 +1,18 @@
 #include "comui/ModuleState.h"
 
+#include "comui/ModuleStates.h"
+#include "platform/kernel/Services.h"
+
 #include <utility>
 
 CtModuleState& CtModuleState::Application()
 {
-    static CtModuleState state;
-    return state;
+    return plat::Services::Get<CtModuleStates>().application;
 }
 
 CtModuleState& CtModuleState::SharedLibrary()
 {
-    static CtModuleState state;
-    return state;
+    return plat::Services::Get<CtModuleStates>().sharedLibrary;
 }
 
 void CtModuleState::SetResourceStrings(std::shared_ptr<const tStringTable> table)

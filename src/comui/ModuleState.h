@@ -12,10 +12,10 @@
 class CtModuleState
 {
 public:
-    /// The program's module state.
+    /// The program's module state, of the installed CtModuleStates.
     [[nodiscard]] static CtModuleState& Application();
 
-    /// This shared library's own module state.
+    /// This shared library's own module state, of the installed CtModuleStates.
     [[nodiscard]] static CtModuleState& SharedLibrary();
 
     void SetResourceStrings(std::shared_ptr<const tStringTable> table);

@@ -1,21 +1,10 @@
 #include "comui/fields/FormatSettings.h"
 
 #include "comui/ModuleState.h"
+#include "comui/fields/CurrentFormatSettings.h"
+#include "platform/kernel/Services.h"
 
 #include <QLocale>
-
-#include <atomic>
-
-namespace {
-
-std::atomic<std::shared_ptr<const CtFormatSettings>>& CurrentSettings()
-{
-    static std::atomic<std::shared_ptr<const CtFormatSettings>> s_current{
-        std::make_shared<const CtFormatSettings>()};
-    return s_current;
-}
-
-}  // namespace
 
 QStringList SplitSymbolList(const QString& list)
 {
@@ -104,10 +93,19 @@ QStringList CtFormatSettings::GetSymbolList(int kind) const
 
 void CtFormatSettings::Install(const CtFormatSettings& settings)
 {
-    CurrentSettings().store(std::make_shared<const CtFormatSettings>(settings));
+    plat::Services::Get<CtCurrentFormatSettings>().Install(settings);
 }
 
 std::shared_ptr<const CtFormatSettings> CtFormatSettings::GetCurrent()
 {
-    return CurrentSettings().load();
+    return plat::Services::Get<CtCurrentFormatSettings>().Get();
+}
+
+CtCurrentFormatSettings::CtCurrentFormatSettings()
+    : m_current(std::make_shared<const CtFormatSettings>())
+{}
+
+void CtCurrentFormatSettings::Install(const CtFormatSettings& settings)
+{
+    m_current.store(std::make_shared<const CtFormatSettings>(settings));
 }

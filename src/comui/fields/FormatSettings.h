@@ -56,7 +56,8 @@ public:
     /// The built-in text of a kind.
     [[nodiscard]] static QString GetDefaultSymbol(int kind);
 
-    /// Makes a copy of the settings the library's current ones. Any thread.
+    /// Makes a copy of the settings the library's current ones (of the
+    /// installed CtCurrentFormatSettings). Any thread.
     static void Install(const CtFormatSettings& settings);
 
     /// The current settings (never null). Any thread.

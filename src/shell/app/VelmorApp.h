@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comui/LibraryServices.h"
 #include "platform/kernel/Services.h"
 #include "shell/app/VelmorCommandLineInfo.h"
 #include "shell/common/AppServices.h"
@@ -97,6 +98,9 @@ private:
     void ShowStopBox(int stringId);
     void DestroyMainFrame();
 
+    // The library's services, needed from the first step on (the program's
+    // own texts) until the object goes.
+    CtLibraryServices m_libraryServices;
     // Owned services, each installed while it lives. ExitInstance deletes
     // them in a fixed order after the main frame; the destructor does the
     // same for whatever is left.
