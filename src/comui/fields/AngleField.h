@@ -66,8 +66,9 @@ protected:
     };
     explicit CtAngleField(const Hemispheres& hemispheres, double radians);
 
-private:
     [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
+
+private:
     [[nodiscard]] bool Parse(const QString& trimmed, double& radians) const;
 
     // The marks parsing accepts, built from the symbols on first use.
