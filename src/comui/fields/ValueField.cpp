@@ -13,7 +13,7 @@ bool CtValueField::SetText(const QString& text)
         return false;
     }
     if (IsUnsetText(trimmed)) {
-        Clear();
+        SetUnsetTextValue();
         return true;
     }
     return SetTrimmedText(trimmed);

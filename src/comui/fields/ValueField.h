@@ -79,6 +79,9 @@ protected:
     /// The field's own reading of a text that is neither blank nor the unset
     /// text, blanks removed at both ends; false keeps the value.
     [[nodiscard]] virtual bool SetTrimmedText(const QString& trimmed) = 0;
+    /// What the unset text does to the field: it makes the value unset
+    /// (Clear) unless a field gives that text a value of its own.
+    virtual void SetUnsetTextValue() { Clear(); }
     CtValueField(const CtValueField&) = default;
     CtValueField& operator=(const CtValueField&) = default;
 

@@ -1,5 +1,19 @@
 #include "shell/common/ScaleField.h"
 
+void tScaleField::SetSymbolList(int kind, const QString& list)
+{
+    CtValueField::SetSymbolList(kind, list);
+    if (kind == CtFormatSettings::kAcceptedSeparators) {
+        const QStringList entries = SplitSymbolList(list);
+        m_separator = entries.isEmpty() ? QStringLiteral(":") : entries.front();
+    }
+}
+
+QString tScaleField::GetSeparator() const
+{
+    return m_separator;
+}
+
 int ComputeScaleClass(tScaleField& field)
 {
     const double a = field.GetValue().GetPaper();

@@ -23,6 +23,12 @@ public:
     /// The text of a value in the field's form.
     [[nodiscard]] virtual QString FormatValue(const tScaleValue& value) const = 0;
 
+    /// A list of the field's own; the first entry of its kind-11 list is the
+    /// separator of the two numbers.
+    void SetSymbolList(int kind, const QString& list) override;
+    /// The separator: the first entry of the field's own kind-11 list, else ":".
+    [[nodiscard]] QString GetSeparator() const;
+
 protected:
     explicit tScaleField(int kind, int normalisation = 0)
         : m_kind(kind)
@@ -34,6 +40,7 @@ private:
     tScaleValue m_value;
     int m_decimals = 0;
     int m_normalisation;
+    QString m_separator = QStringLiteral(":");
 };
 
 /// Chooses and stores the decimals a scale is written with from its
