@@ -6,6 +6,7 @@
 #include "comui/app/SingleInstance.h"
 #include "comui/app/VersionInfo.h"
 #include "comui/coord/CoordSysStore.h"
+#include "comui/fields/FormatSettings.h"
 #include "comui/files/Path.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "platform/kernel/File.h"
@@ -19,6 +20,7 @@
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFileBackups.h"
+#include "shell/common/DisplayFormats.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
@@ -73,6 +75,7 @@ CVelmorApp::~CVelmorApp()
     DestroyMainFrame();
     m_singleInstance.reset();
     m_resourceModules.reset();
+    DeleteDisplayFormats();
     m_settings.Reset();
     m_coordSysStore.Reset();
     m_registry.Reset();
@@ -109,6 +112,8 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
         (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
         return false;
     }
+    // Unset values show the stored empty-value text from the start.
+    m_displayFormats->FollowDisplayStyle();
     ReportSettingsWarnings();
     TestConfigurationFolder();
     if (!CreateCoordSysStore()) {
@@ -146,8 +151,10 @@ int CVelmorApp::ExitInstance()
         m_settings->SaveAll();
     }
 
-    // Deleted in this order: settings hub, registry helper, coordinate-system
-    // store, TIFF handlers (which put the library's handlers back).
+    // Deleted in this order: display formats, settings hub, registry helper,
+    // coordinate-system store, TIFF handlers (which put the library's handlers
+    // back).
+    DeleteDisplayFormats();
     m_settings.Reset();
     m_registry.Reset();
     m_coordSysStore.Reset();
@@ -265,6 +272,18 @@ void CVelmorApp::SetRegistryRoot()
 void CVelmorApp::CreateServices()
 {
     m_settings.Emplace(*m_registry);
+    tDisplayFormats& formats = m_displayFormats.Emplace(*m_settings);
+    m_defaultFieldsScope.emplace(formats);
+    m_displaySymbols = std::make_unique<CtFormatSettings>();
+    formats.LoadLocalePatterns();
+    formats.InstallSymbols(*m_displaySymbols);
+}
+
+void CVelmorApp::DeleteDisplayFormats()
+{
+    m_defaultFieldsScope.reset();
+    m_displayFormats.Reset();
+    m_displaySymbols.reset();
 }
 
 void CVelmorApp::ReportSettingsWarnings()

@@ -14,6 +14,7 @@
 
 class CVelmorFrameWnd;
 class CtCoordSysStore;
+class CtFormatSettings;
 class CtRegistry;
 class CtResourceModules;
 class CtProgressHost;
@@ -21,6 +22,8 @@ class CtSingleInstance;
 class CtWidgetProgressHost;
 class QWidget;
 class tCommonSettings;
+class tDefaultFields;
+class tDisplayFormats;
 class tTiffMessageHandlers;
 
 /// The number of the registered message "Wendelmoor Velmor V2 Main Program
@@ -89,6 +92,7 @@ private:
     void MakeVersionText();
     void SetRegistryRoot();
     void CreateServices();
+    void DeleteDisplayFormats();
     void ReportSettingsWarnings();
     void TestConfigurationFolder();
     [[nodiscard]] bool CreateCoordSysStore();
@@ -108,6 +112,11 @@ private:
     plat::OwnedService<CtRegistry> m_registry;
     plat::OwnedService<CtCoordSysStore> m_coordSysStore;
     plat::OwnedService<tCommonSettings> m_settings;
+    // The display formats, also as the exchange helpers' default fields, and
+    // the display symbols they install.
+    plat::OwnedService<tDisplayFormats> m_displayFormats;
+    std::optional<plat::ServiceScope<tDefaultFields>> m_defaultFieldsScope;
+    std::unique_ptr<CtFormatSettings> m_displaySymbols;
     std::unique_ptr<CtResourceModules> m_resourceModules;
     std::unique_ptr<CtSingleInstance> m_singleInstance;
     plat::OwnedService<tTiffMessageHandlers> m_tiffHandlers;
