@@ -151,6 +151,17 @@ TEST_F(DisplayFormatsTest, FieldsTakeTheSettingsOfTheMoment)
     EXPECT_EQ(distance->GetText(), QStringLiteral("5280 ft"));
     EXPECT_EQ(later->GetText(), QStringLiteral("1609 m"));
 
+    // Significant digits with 3 decimals: fewer decimals for larger values.
+    const struct
+    {
+        double metres;
+        const char* text;
+    } significant[] = {{1234.5678, "1235 m"}, {12.345, "12.35 m"}, {0.01234, "0.012 m"}};
+    for (const auto& c : significant) {
+        later->SetValue(c.metres);
+        EXPECT_EQ(later->GetText(), QString::fromLatin1(c.text)) << c.metres;
+    }
+
     const auto area = m_formats.CreateAreaField();
     EXPECT_EQ(area->GetUnits(), 2);
     EXPECT_TRUE(area->IsUnset());

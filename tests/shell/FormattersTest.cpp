@@ -185,6 +185,19 @@ TEST(TextHelpersTest, FolderOfPath)
               dir + QStringLiteral("/sub"));
 }
 
+TEST(TextHelpersTest, PositionHeight)
+{
+    CtPositionConverter position(CtCoordinateSystem::Utm(33, true));
+    EXPECT_EQ(GetPositionHeight(position, 1, 1), kUnset);  // nothing converted yet
+    ASSERT_TRUE(position.Set(CtPosition::Form::Grid, 5817855.240817, 391390.731340, 35.0));
+    for (const int grid : {0, 1}) {
+        for (const int reference : {0, 1}) {
+            EXPECT_NEAR(GetPositionHeight(position, grid, reference), 35.0, 1e-9)
+                << grid << " " << reference;
+        }
+    }
+}
+
 TEST(TextHelpersTest, NumberedText)
 {
     tNumberedText text(QStringLiteral("12.Fence post"));
