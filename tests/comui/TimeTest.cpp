@@ -184,6 +184,21 @@ TEST(Time, DateParts)
     EXPECT_TRUE(CtDate::FromDayNumber(-1).IsUnset());
 }
 
+TEST(Time, DateStoredFormIsItsMidnight)
+{
+    // 1601-01-02 is day 1: 864000000000 ticks = 0x000000C92A69C000.
+    const CtDate::StoredForm day1 = CtDate::FromDayNumber(1).ToStoredForm();
+    EXPECT_EQ(day1, (CtDate::StoredForm{0x00, 0xC0, 0x69, 0x2A, 0xC9, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(CtDate().ToStoredForm(),
+              (CtDate::StoredForm{255, 255, 255, 255, 255, 255, 255, 255}));
+    const CtDate d = CtDate::FromParts(2024, 2, 29);
+    EXPECT_EQ(CtDate::FromStoredForm(d.ToStoredForm().data()), d);
+    EXPECT_TRUE(CtDate::FromStoredForm(CtDate().ToStoredForm().data()).IsUnset());
+    // A stored moment within the day reads back as that day.
+    const CtTime noon = CtTime::FromParts(2024, 2, 29, 12);
+    EXPECT_EQ(CtDate::FromStoredForm(noon.ToStoredForm().data()), d);
+}
+
 TEST(Time, ZoneConvertsByItsOffset)
 {
     const CtTimeZone zone(QStringLiteral("Kathmandu"), CtTimeSpan::FromParts(0, 5, 45, 0));

@@ -55,3 +55,13 @@ CtTime CtDate::ToTime() const
     }
     return CtTime::FromFileTime(static_cast<std::uint64_t>(m_day) * CtTime::kTicksPerDay);
 }
+
+CtDate::StoredForm CtDate::ToStoredForm() const
+{
+    return ToTime().ToStoredForm();
+}
+
+CtDate CtDate::FromStoredForm(const std::uint8_t* data)
+{
+    return FromTime(CtTime::FromStoredForm(data));
+}

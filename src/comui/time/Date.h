@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 
@@ -37,6 +38,14 @@ public:
 
     /// Midnight at the start of the day; unset when the date is.
     [[nodiscard]] CtTime ToTime() const;
+
+    using StoredForm = std::array<std::uint8_t, 8>;
+
+    /// Stored form (8 bytes): the stored form of the day's midnight, so an
+    /// unset date is eight bytes 0xFF like an unset time. Reading takes the
+    /// day of the stored moment; bytes that are no moment give an unset date.
+    [[nodiscard]] StoredForm ToStoredForm() const;
+    [[nodiscard]] static CtDate FromStoredForm(const std::uint8_t* data);
 
     friend bool operator==(const CtDate&, const CtDate&) = default;
     friend std::strong_ordering operator<=>(const CtDate&, const CtDate&) = default;

@@ -27,10 +27,31 @@ bool tRVXDiskFile::Open(const QString& path,
     return opened;
 }
 
+bool tRVXDiskFile::SyncData()
+{
+    return Flush() && m_file.SyncData();
+}
+
+bool tRVXDiskFile::SetLength(std::int64_t length)
+{
+    if (!Flush() || !m_file.Seek(length) || !m_file.SetEndOfFile()) {
+        return false;
+    }
+    Restart(length);
+    return true;
+}
+
+// Reads and writes in order leave the descriptor where the next one starts,
+// so the seek is made only when it moves.
+bool tRVXDiskFile::MoveTo(std::int64_t position)
+{
+    return m_file.Tell() == position || m_file.Seek(position);
+}
+
 std::int64_t tRVXDiskFile::DeviceRead(std::int64_t position, std::uint8_t* data, std::size_t size)
 {
     std::size_t done = 0;
-    if (!m_file.Seek(position) || !m_file.Read(data, size, done)) {
+    if (!MoveTo(position) || !m_file.Read(data, size, done)) {
         return -1;
     }
     return static_cast<std::int64_t>(done);
@@ -38,7 +59,7 @@ std::int64_t tRVXDiskFile::DeviceRead(std::int64_t position, std::uint8_t* data,
 
 bool tRVXDiskFile::DeviceWrite(std::int64_t position, const std::uint8_t* data, std::size_t size)
 {
-    return m_file.Seek(position) && m_file.Write(data, size);
+    return MoveTo(position) && m_file.Write(data, size);
 }
 
 void tRVXDiskFile::DeviceClose()

@@ -22,6 +22,14 @@ public:
         plat::FileShare share = plat::FileShare::DenyNone,
         plat::FileDisposition disposition = plat::FileDisposition::OpenExisting);
 
+    /// Flush, then makes the system write the data to the disk; false when
+    /// either failed.
+    [[nodiscard]] bool SyncData();
+
+    /// Flush, then cuts or extends the file to the given length and stands
+    /// there; false when either failed.
+    [[nodiscard]] bool SetLength(std::int64_t length);
+
     /// The file underneath, for its error text. Reading or writing it
     /// directly while this object is in use breaks the buffer.
     [[nodiscard]] const plat::File& GetFile() const { return m_file; }
@@ -34,5 +42,7 @@ protected:
     void DeviceClose() override;
 
 private:
+    bool MoveTo(std::int64_t position);
+
     plat::File m_file;
 };

@@ -32,6 +32,7 @@ std::int64_t tRVXFile::GetLength()
 
 bool tRVXFile::Seek(std::int64_t position)
 {
+    ++m_seekCount;
     if (position < 0) {
         return false;
     }

@@ -97,6 +97,10 @@ public:
     /// are refused.
     [[nodiscard]] bool Seek(std::int64_t position);
 
+    /// How often Seek was called since the file was made: callers that read
+    /// or write in order can check that they did not move the position.
+    [[nodiscard]] std::int64_t GetSeekCount() const { return m_seekCount; }
+
     /// Seek relative to the current position.
     [[nodiscard]] bool SeekBy(std::int64_t offset) { return Seek(GetPosition() + offset); }
 
@@ -160,6 +164,7 @@ private:
     std::size_t m_dirtyBegin = 0;  // written bytes not yet on the device
     std::size_t m_dirtyEnd = 0;
     std::int64_t m_length = -1;  // device length, -1 until asked
+    std::int64_t m_seekCount = 0;
     bool m_failed = false;
     bool m_closed = false;
 };

@@ -531,6 +531,17 @@ bool File::Sync()
     return true;
 }
 
+bool File::SyncData()
+{
+    if (!Flush()) {
+        return false;
+    }
+    if (fdatasync(m_fd) != 0) {
+        return Fail(errno, QStringLiteral("Cannot write to the disk"));
+    }
+    return true;
+}
+
 bool File::SetBufferSize(std::size_t bytes)
 {
     if (m_fd >= 0) {

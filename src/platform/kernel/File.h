@@ -118,6 +118,10 @@ public:
     /// Flush() and then makes the system write the data to the disk (fsync).
     [[nodiscard]] bool Sync();
 
+    /// Flush() and then makes the system write the data, and only the
+    /// metadata needed to read it back, to the disk (fdatasync).
+    [[nodiscard]] bool SyncData();
+
     /// Size of the read/write buffer in bytes; 0 (the default) reads and
     /// writes straight through. Writes out a pending buffer first.
     [[nodiscard]] bool SetBufferSize(std::size_t bytes);
