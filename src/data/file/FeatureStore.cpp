@@ -1,0 +1,249 @@
+#include "data/file/FeatureStore.h"
+
+#include "data/features/FeatureAttributes.h"
+#include "data/rvx/RVXFile.h"
+#include "platform/kernel/File.h"
+#include "shell/common/Progress.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::uint8_t, 6> kSignature = {0xDB, 'l', 'a', 'r', 'u', 'n'};
+
+// The 9 header bytes: signature, version, modified byte. True when they are
+// those of a working file; modified takes the modified byte then.
+bool ParseHeader(const std::array<std::uint8_t, tFeatureStore::kHeaderSize>& bytes, bool& modified)
+{
+    if (std::memcmp(bytes.data(), kSignature.data(), kSignature.size()) != 0) {
+        return false;
+    }
+    const auto version = static_cast<std::uint16_t>(bytes[6] | (bytes[7] << 8));
+    if (version != tFeatureStore::kVersion) {
+        return false;
+    }
+    modified = bytes[8] != 0;
+    return true;
+}
+
+}  // namespace
+
+tFeatureStore::tFeatureStore(std::int32_t cacheSize, Clock now)
+    : tRecordFile(cacheSize)
+    , m_now(std::move(now))
+{}
+
+tFeatureStore::~tFeatureStore() = default;
+
+std::unique_ptr<tStoreEntry> tFeatureStore::CreateEntry(std::int32_t code) const
+{
+    switch (code) {
+    case tFeatureAttributes::kType:
+        return std::make_unique<tFeatureAttributes>();
+    default:
+        return nullptr;
+    }
+}
+
+bool tFeatureStore::WriteHeader()
+{
+    tRVXFile* file = GetFile();
+    std::array<std::uint8_t, kHeaderSize> bytes{};
+    std::memcpy(bytes.data(), kSignature.data(), kSignature.size());
+    bytes[6] = static_cast<std::uint8_t>(kVersion & 0xff);
+    bytes[7] = static_cast<std::uint8_t>(kVersion >> 8);
+    bytes[8] = IsModified() ? 1 : 0;
+    return file != nullptr && file->Write(bytes.data(), bytes.size());
+}
+
+// The modified byte is adopted only from a header that passed the check, and
+// without rewriting the header: it is already what the file says.
+bool tFeatureStore::ReadHeader()
+{
+    tRVXFile* file = GetFile();
+    std::array<std::uint8_t, kHeaderSize> bytes{};
+    bool modified = false;
+    if (file == nullptr || file->Read(bytes.data(), bytes.size()) != bytes.size()
+        || !ParseHeader(bytes, modified)) {
+        return false;
+    }
+    AdoptModified(modified);
+    return true;
+}
+
+bool tFeatureStore::IsWorkingFile(const QString& path)
+{
+    plat::File file;
+    if (!file.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite,
+                   plat::FileDisposition::OpenExisting)) {
+        return false;
+    }
+    std::array<std::uint8_t, kHeaderSize> bytes{};
+    bool modified = false;
+    return file.ReadExact(bytes.data(), bytes.size()) && ParseHeader(bytes, modified);
+}
+
+tFileStatus tFeatureStore::CreateStore(const QString& path)
+{
+    ResetSummary();
+    m_commitAsYouGo = false;
+    static_cast<void>(SetCommitEachChange(false));
+    return Create(path);
+}
+
+void tFeatureStore::ResetSummary()
+{
+    m_startTime.Clear();
+    m_endTime.Clear();
+    m_dataStartTime.Clear();
+    m_dataEndTime.Clear();
+    m_positionCount = 0;
+    m_featureCount = 0;
+    m_firstFeature = -1;
+    m_lastFeature = -1;
+    m_firstPosition = -1;
+    m_lastPosition = -1;
+    m_firstPositionPoint.SetZero();
+    m_heightValue = 0.0;
+    m_lastGroupTimeOfWeek = 0.0;
+}
+
+tFileStatus tFeatureStore::SetCommitAsYouGo(bool on)
+{
+    const bool switchedOn = on && !m_commitAsYouGo;
+    m_commitAsYouGo = on;
+    tFileStatus status = SetCommitEachChange(on);
+    if (switchedOn && !status.IsError()) {
+        status = Flush();
+    }
+    return status;
+}
+
+tFileStatus tFeatureStore::AddEntry(tStoreEntry& entry, std::int32_t& number, bool deleted)
+{
+    tFileStatus status = Append(entry, number);
+    if (status.IsError()) {
+        return status;
+    }
+    const std::int32_t code = AccountEntry(entry, number);
+    if (m_commitAsYouGo) {
+        const bool tenthPosition = code == 8 && m_positionCount % 10 == 0;
+        if (tenthPosition || code == tFeatureAttributes::kType || code == 10) {
+            status = Flush();
+        }
+    }
+    if (deleted && !status.IsError()) {
+        status = MarkDeleted(number);
+    }
+    return status;
+}
+
+tFileStatus tFeatureStore::MarkDeleted(std::int32_t n)
+{
+    if ((GetFlags(n) & kDeleted) == 0 && n >= 0 && n < GetEntryCount()) {
+        CountDeleted(GetEntryCode(n), -1);
+    }
+    return tRecordFile::MarkDeleted(n);
+}
+
+tFileStatus tFeatureStore::Undelete(std::int32_t n)
+{
+    if ((GetFlags(n) & kDeleted) != 0) {
+        CountDeleted(GetEntryCode(n), +1);
+    }
+    return tRecordFile::Undelete(n);
+}
+
+// Positions and attribute sets count only while they are not deleted; the
+// count changes only when the deleted bit does.
+void tFeatureStore::CountDeleted(std::int32_t code, int step)
+{
+    if (code == 8) {
+        m_positionCount += step;
+    } else if (code == tFeatureAttributes::kType) {
+        m_featureCount += step;
+    }
+}
+
+tFileStatus tFeatureStore::RecoverStore(const QString& path, CProgress* progress)
+{
+    m_progress = progress;
+    ResetSummary();
+    const tFileStatus status = Recover(path);
+    if (m_progress != nullptr) {
+        m_progress->End();
+    }
+    m_progress = nullptr;
+    return status;
+}
+
+void tFeatureStore::OnEntryRecovered(const tStoreEntry& entry, std::int64_t offset, std::int32_t n)
+{
+    const std::int32_t code = AccountEntry(entry, n);
+    // The entry was added with its deleted flag: count it as AddEntry did.
+    if ((GetFlags(n) & kDeleted) != 0) {
+        CountDeleted(code, -1);
+    }
+    if (m_progress != nullptr) {
+        m_progress->SetPosition(static_cast<double>(offset));
+    }
+}
+
+std::int32_t tFeatureStore::AccountEntry(const tStoreEntry& entry, std::int32_t n)
+{
+    const std::int32_t code = entry.GetType();
+    switch (code) {
+    case tFeatureAttributes::kType: {
+        const auto& set = static_cast<const tFeatureAttributes&>(entry);
+        WidenTimeRange(set.GetTime());
+        ++m_featureCount;
+        m_lastFeature = n;
+        if (m_firstFeature == -1) {
+            m_firstFeature = n;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return code;
+}
+
+// An unset time says nothing of the range (it would order before every set
+// time and so unset the start).
+void tFeatureStore::WidenTimeRange(const CtTime& time)
+{
+    if (time.IsUnset()) {
+        return;
+    }
+    if (m_startTime.IsUnset() || time < m_startTime) {
+        m_startTime = time;
+    }
+    if (m_endTime.IsUnset() || time > m_endTime) {
+        m_endTime = time;
+    }
+}
+
+CtTime tFeatureStore::GetStartTime() const
+{
+    return m_startTime.IsSet() ? m_startTime : m_now();
+}
+
+CtTime tFeatureStore::GetEndTime() const
+{
+    const CtTime start = GetStartTime();
+    return m_endTime.IsSet() && m_endTime > start ? m_endTime : start;
+}
+
+CtTime tFeatureStore::GetDataStartTime() const
+{
+    return m_dataStartTime.IsSet() ? m_dataStartTime : m_now();
+}
+
+CtTime tFeatureStore::GetDataEndTime() const
+{
+    const CtTime start = GetDataStartTime();
+    return m_dataEndTime.IsSet() && m_dataEndTime > start ? m_dataEndTime : start;
+}

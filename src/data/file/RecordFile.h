@@ -1,0 +1,177 @@
+#pragma once
+
+#include "data/file/EntryCache.h"
+#include "data/file/EntryIndex.h"
+#include "data/file/EntryIndexRecord.h"
+#include "data/file/FileStatus.h"
+#include "data/file/StoreEntry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class tRVXDiskFile;
+class tRVXFile;
+
+/// The working file of entries: a header, then one entry after the other,
+/// each a 5-byte frame (type code, flag byte) and the entry's stream form.
+/// It appends, loads, rewrites in place, flags and recovers entries, with
+/// an entry index in memory and a cache of recently used entries. The
+/// derived store makes the entries from their codes and owns the header.
+///
+/// Sequential appends and loads do not move the file position: the file
+/// remembers after which entry it stands and for which kind of access.
+///
+/// While the file is open this process holds it exclusively. Writes are
+/// buffered; with commit-each-change on (the store's commit-as-you-go), every
+/// public operation that changes the file hands its bytes to the system
+/// before it returns, so that a killed process loses nothing it reported
+/// done. Flush also makes the system write them to the disk.
+///
+/// User-interface thread only.
+class tRecordFile
+{
+public:
+    /// Flag bits of an entry. Only the first three make an entry flagged;
+    /// the other bits of the byte belong to the callers and are kept.
+    static constexpr std::uint8_t kDeleted = 0x01;
+    static constexpr std::uint8_t kReplaced = 0x02;
+    static constexpr std::uint8_t kNoOperation = 0x04;
+    static constexpr std::uint8_t kFlaggedMask = kDeleted | kReplaced | kNoOperation;
+
+    /// The size of the frame in front of every entry.
+    static constexpr std::int64_t kFrameSize = 5;
+
+    /// cacheSize is the number of entries the cache keeps; 0 or less turns
+    /// it off.
+    explicit tRecordFile(std::int32_t cacheSize);
+    /// Closes the file, which deletes it.
+    virtual ~tRecordFile();
+
+    tRecordFile(const tRecordFile&) = delete;
+    tRecordFile& operator=(const tRecordFile&) = delete;
+
+    /// Makes a new, empty working file at the path, replacing any file there.
+    /// Fails with code 0 when the file cannot be made, or when another open of
+    /// this program (in any process) holds the file at the path.
+    virtual tFileStatus Create(const QString& path);
+
+    /// Writes the buffered bytes and makes the system put them on the disk.
+    virtual tFileStatus Flush();
+
+    /// Closes and deletes the working file and empties index and cache.
+    virtual tFileStatus Close();
+
+    /// Appends the entry at the end and answers its number; the entry learns
+    /// its store and number, and the cache keeps a copy. A full index is a
+    /// write failure, with nothing written.
+    virtual tFileStatus Append(tStoreEntry& entry, std::int32_t& number);
+
+    virtual tFileStatus MarkDeleted(std::int32_t n);
+    virtual tFileStatus Undelete(std::int32_t n);
+    /// Any of the deleted, replaced and no-operation bits; false for a number
+    /// outside the index.
+    [[nodiscard]] virtual bool IsFlagged(std::int32_t n) const;
+    [[nodiscard]] virtual bool IsReplaced(std::int32_t n) const;
+    virtual tFileStatus SetReplaced(std::int32_t n);
+    virtual tFileStatus ClearReplaced(std::int32_t n);
+    /// The entry's whole flag byte; 0 for a number outside the index.
+    [[nodiscard]] virtual std::uint8_t GetFlags(std::int32_t n) const;
+    /// Sets or clears the bits of mask and rewrites the entry's frame.
+    virtual tFileStatus SetFlags(std::int32_t n, std::uint8_t mask);
+    virtual tFileStatus ClearFlags(std::int32_t n, std::uint8_t mask);
+
+    /// Rewrites a stored entry's stream form in place. The new form must have
+    /// the size of the old one; otherwise nothing is written and the answer
+    /// is a write failure (an entry that changes its size is appended anew
+    /// and the old one marked replaced).
+    virtual tFileStatus UpdateEntry(tStoreEntry& entry);
+
+    /// The entry n, from the cache or read from the file; null on failure.
+    virtual tFileStatus LoadEntry(std::int32_t n, std::unique_ptr<tStoreEntry>& entry);
+
+    /// The type code of entry n; -1 for a number outside the index.
+    [[nodiscard]] virtual std::int32_t GetEntryCode(std::int32_t n) const;
+    [[nodiscard]] virtual std::int32_t GetEntryCount() const;
+
+    /// Reads the entries of a working file left behind back into the index
+    /// and keeps the file open for appending. The entries up to the first
+    /// one whose code makes no entry or whose stream form cannot be read are
+    /// kept, and the file is cut there; the answer is the last read status.
+    /// A file without a working-file header is left as it is: read failure.
+    virtual tFileStatus Recover(const QString& path);
+
+    /// A new empty entry of the code, or null for a code the store does not
+    /// know.
+    [[nodiscard]] virtual std::unique_ptr<tStoreEntry> CreateEntry(std::int32_t code) const = 0;
+
+    /// The index record of an entry at a file offset: its code, flags 0.
+    [[nodiscard]] virtual tEntryIndexRecord MakeIndexItem(const tStoreEntry& entry,
+                                                          std::int64_t offset) const;
+
+    /// Writes the header at the file's position; false when that failed.
+    virtual bool WriteHeader() = 0;
+
+    /// Reads the header at the file's position; true when it is the header
+    /// of a working file, and only then adopts what it says.
+    virtual bool ReadHeader() = 0;
+
+    /// Called by Recover for every entry it read back, after indexing it.
+    virtual void OnEntryRecovered(const tStoreEntry& entry, std::int64_t offset, std::int32_t n);
+
+    [[nodiscard]] bool IsOpen() const { return m_open; }
+    [[nodiscard]] const QString& GetPath() const { return m_path; }
+
+    [[nodiscard]] bool IsModified() const { return m_modified; }
+    /// Stores the flag and, when it changes, rewrites the header in place.
+    tFileStatus SetModified(bool modified);
+
+    /// Turns the cache off for a pass over the whole file, and back on with
+    /// the size given at construction.
+    void SuspendCache();
+    void ResumeCache();
+
+    /// Seeks made on the working file since it was opened; 0 when closed.
+    [[nodiscard]] std::int64_t GetSeekCount() const;
+
+protected:
+    /// The open working file, or null.
+    [[nodiscard]] tRVXFile* GetFile() const;
+
+    /// With commit-each-change on, every public operation that changes the
+    /// file writes its bytes to the system before it returns. Turning it on
+    /// writes what is buffered at once.
+    tFileStatus SetCommitEachChange(bool on);
+
+    /// Takes the modified flag from a header just read, without rewriting it.
+    void AdoptModified(bool modified) { m_modified = modified; }
+
+private:
+    enum class Access
+    {
+        Read,
+        Write,
+    };
+
+    tFileStatus ChangeFlags(std::int32_t n, std::uint8_t set, std::uint8_t clear);
+    tFileStatus Commit(tFileStatus status);
+    bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
+    void Remember(std::int32_t next, Access access);
+    bool WriteFrame(const tEntryIndexRecord& record);
+    void ReadFrame(tEntryIndexRecord& record);
+    bool HasEntry(std::int32_t n) const { return n >= 0 && n < m_index.Count(); }
+    void DropFile();
+
+    bool m_open = false;
+    QString m_path;
+    std::unique_ptr<tRVXDiskFile> m_file;
+    tEntryIndex m_index;
+    bool m_modified = false;
+    std::int32_t m_cacheSize = 0;
+    tEntryCache m_cache;
+    bool m_positioned = false;  // the file stands at the frame of m_next
+    Access m_lastAccess = Access::Read;
+    std::int32_t m_next = 0;
+    bool m_commitEachChange = false;
+};
