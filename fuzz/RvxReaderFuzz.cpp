@@ -1,7 +1,11 @@
 // Feeds bytes to the record reader as a record file: every record read is
 // checked, cloned and written back; a file that reads without error must
 // read again, from what was written, to the same bytes. The header-record
-// reader reads the same bytes.
+// reader reads the same bytes, and so does the dictionary reader: a
+// dictionary it read must write out and read back to the same records.
+#include "data/features/DataDictionary.h"
+#include "data/features/DictionaryReader.h"
+#include "data/features/DictionaryWriter.h"
 #include "data/rvx/RVXHeaderRecordReader.h"
 #include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXRecord.h"
@@ -61,6 +65,31 @@ std::int32_t Copy(const std::vector<std::uint8_t>& in,
     return status;
 }
 
+std::vector<std::uint8_t> WriteDictionary(const tDataDictionary& dictionary)
+{
+    tRVXMemoryFile file;
+    tDictionaryWriter writer(file, dictionary);
+    if (writer.Run() != 0) {
+        std::abort();
+    }
+    return file.GetBytes();
+}
+
+void ReadDictionary(const std::vector<std::uint8_t>& bytes, bool dictionaryOnly)
+{
+    tRVXMemoryFile file(bytes);
+    tDataDictionary dictionary;
+    tDictionaryReader reader(file, dictionary, nullptr, dictionaryOnly);
+    static_cast<void>(reader.ReadAll());
+    const std::vector<std::uint8_t> written = WriteDictionary(dictionary);
+    tRVXMemoryFile again(written);
+    tDataDictionary second;
+    tDictionaryReader rereader(again, second, nullptr, true);
+    if (rereader.ReadAll() != 0 || WriteDictionary(second) != written) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -82,5 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tRVXMemoryFile file(bytes);
     tRVXHeaderRecordReader headers(file, size % 5 != 0, true);
     static_cast<void>(headers.ReadAll());
+
+    ReadDictionary(bytes, size % 7 == 1);
     return 0;
 }

@@ -1,5 +1,11 @@
+#include "data/entries/DoubleItemGroupEntry.h"
+#include "data/entries/HeaderEntry.h"
+#include "data/entries/HeightOffsetEntry.h"
+#include "data/entries/NoteEntry.h"
+#include "data/entries/PositionEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/file/FeatureStore.h"
+#include "data/rvx/RVXHeightOffsetRecord.h"
 #include "support/EntryBytes.h"
 #include "support/TestEnv.h"
 
@@ -180,13 +186,87 @@ TEST(FeatureStore, CopiedAfterAFlushRecoversTheSameStore)
     EXPECT_EQ(static_cast<tFeatureAttributes&>(*updated).GetLinkedValue(), 900);
 }
 
+tDoubleItemGroupEntry Group(double timeOfWeekMs)
+{
+    tRVXMeasurementHeaderRecord header;
+    header.Set<double>(0, timeOfWeekMs);
+    header.SetItemCount(1);
+    return tDoubleItemGroupEntry(header);
+}
+
+TEST(FeatureStore, SummaryOfHeaderPositionsAndGroups)
+{
+    const QString path = NewPath();
+    const auto store = MakeStore();
+    ASSERT_FALSE(store->CreateStore(path).IsError());
+    // The file starts in GPS week 2000, 100 s before its end.
+    const CtTime start = CtTime::FromGps(2000, 604700.0);
+    tRVXFileHeaderRecord header;
+    header.SetStartTime(static_cast<rvx::FileTime>(start.GetFileTime()));
+    Add(*store, tHeaderEntry(header));
+    EXPECT_EQ(store->GetDataStartTime(), start);
+    EXPECT_EQ(store->GetStartTime(), start);
+
+    tRVXHeightOffsetRecord height;
+    height.SetHeightValue(2.5);
+    height.SetReferenceCode("MS");
+    height.SetKindLetter('V');
+    Add(*store, tHeightOffsetEntry(height));
+    EXPECT_EQ(store->GetHeightValue(), 2.5);
+
+    tPositionEntry position;
+    position.SetPoint(tPoint3(1.0, 2.0, 3.0));
+    position.SetTime(start + CtTimeSpan::FromSeconds(10.0));
+    EXPECT_EQ(Add(*store, std::move(position)), 2);
+    tPositionEntry second;
+    second.SetPoint(tPoint3(4.0, 5.0, 6.0));
+    second.SetTime(start + CtTimeSpan::FromSeconds(20.0));
+    EXPECT_EQ(Add(*store, std::move(second), true), 3);
+    EXPECT_EQ(store->GetPositionCount(), 1);
+    EXPECT_EQ(store->GetFirstPositionEntry(), 2);
+    EXPECT_EQ(store->GetLastPositionEntry(), 3);
+    EXPECT_EQ(store->GetFirstPosition().z, 3.0);
+    EXPECT_EQ(store->GetDataEndTime(), start + CtTimeSpan::FromSeconds(20.0));
+
+    // Groups carry only a time of week; one that goes back starts a new week.
+    Add(*store, Group(604790000.0));
+    EXPECT_EQ(store->GetDataEndTime(), CtTime::FromGps(2000, 604790.0));
+    Add(*store, Group(5000.0));
+    EXPECT_EQ(store->GetDataEndTime(), CtTime::FromGps(2001, 5.0));
+    EXPECT_EQ(store->GetEndTime(), CtTime::FromGps(2001, 5.0));
+
+    tNoteEntry note;
+    ASSERT_TRUE(note.SetText("a note"));
+    note.SetTime(start - CtTimeSpan::FromSeconds(1.0));
+    EXPECT_EQ(Add(*store, std::move(note)), 6);
+    EXPECT_EQ(store->GetStartTime(), start - CtTimeSpan::FromSeconds(1.0));
+    EXPECT_EQ(store->GetLastFeatureEntry(), 6);
+
+    ASSERT_FALSE(store->Flush().IsError());
+    const QString copy = velmor::test::MakeTempDir(QStringLiteral("copy")) + "/wdvel~db.dat";
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const auto recovered = MakeStore();
+    ASSERT_FALSE(recovered->RecoverStore(copy, nullptr).IsError());
+    EXPECT_EQ(recovered->GetEntryCount(), 7);
+    EXPECT_EQ(recovered->GetPositionCount(), 1);
+    EXPECT_EQ(recovered->GetHeightValue(), 2.5);
+    EXPECT_EQ(recovered->GetDataStartTime(), store->GetDataStartTime());
+    EXPECT_EQ(recovered->GetDataEndTime(), store->GetDataEndTime());
+    EXPECT_EQ(recovered->GetStartTime(), store->GetStartTime());
+    EXPECT_EQ(recovered->GetEndTime(), store->GetEndTime());
+    EXPECT_EQ(recovered->GetFirstPosition().y, 2.0);
+    std::unique_ptr<tStoreEntry> loaded;
+    ASSERT_FALSE(recovered->LoadEntry(2, loaded).IsError());
+    EXPECT_EQ(recovered->GetEntryTime(*loaded), start + CtTimeSpan::FromSeconds(10.0));
+}
+
 TEST(FeatureStore, CreateEntryKnowsItsCodes)
 {
     const auto store = MakeStore();
     const auto set = store->CreateEntry(9);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetType(), 9);
-    for (const int code : {0, 22, -1, 1000}) {
+    for (const int code : {0, 22, -1, 29, 1000}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(store->CreateEntry(code), nullptr);
     }

@@ -1,5 +1,6 @@
 #include "data/features/AttributeValue.h"
 
+#include "data/features/DataDictionary.h"
 #include "data/file/EntryReader.h"
 #include "data/file/EntryWriter.h"
 
@@ -62,6 +63,39 @@ tAttributeValue tAttributeValue::MakeDate(const CtDate& date, std::int32_t attri
     value.m_empty = false;
     value.m_date = date;
     return value;
+}
+
+void tAttributeValue::InitForAttribute(const tDataDictionary& dictionary, std::int32_t attribute)
+{
+    m_attribute = attribute;
+    m_empty = true;
+    const tDictionaryAttribute* item = dictionary.GetAttributeAt(attribute);
+    if (item == nullptr) {
+        return;
+    }
+    switch (item->GetValueKind()) {
+    case tRVXAttributeDefRecord::kNone:
+        m_kind = kNone;
+        break;
+    case tRVXAttributeDefRecord::kNumber:
+        m_kind = kNumber;
+        break;
+    case tRVXAttributeDefRecord::kText:
+        m_kind = kText;
+        m_maximumLength = item->GetLength();
+        break;
+    case tRVXAttributeDefRecord::kMenu:
+        m_kind = kMenuItem;
+        break;
+    case tRVXAttributeDefRecord::kTime:
+        m_kind = kTime;
+        break;
+    case tRVXAttributeDefRecord::kDate:
+        m_kind = kDate;
+        break;
+    default:
+        break;
+    }
 }
 
 void tAttributeValue::SetNumber(double number)

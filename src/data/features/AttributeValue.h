@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class tDataDictionary;
 class tRVXFile;
 
 /// One attribute value of a feature: a number, a text, a time of day, a date
@@ -48,6 +49,11 @@ public:
     /// A time of day.
     [[nodiscard]] static tAttributeValue MakeTime(const CtTime& time, std::int32_t attribute);
     [[nodiscard]] static tAttributeValue MakeDate(const CtDate& date, std::int32_t attribute);
+
+    /// Makes the value an empty one of the attribute: its kind by the
+    /// attribute's value kind (number, text with the attribute's length, menu
+    /// item, time, date; none for none; unchanged for any other).
+    void InitForAttribute(const tDataDictionary& dictionary, std::int32_t attribute);
 
     [[nodiscard]] std::int32_t GetAttribute() const { return m_attribute; }
     [[nodiscard]] std::int32_t GetKind() const { return m_kind; }

@@ -1,5 +1,6 @@
 #include "data/features/FeatureAttributes.h"
 
+#include "data/features/DataDictionary.h"
 #include "data/file/EntryReader.h"
 #include "data/file/EntryWriter.h"
 
@@ -13,6 +14,23 @@ constexpr std::int64_t kSmallestValueSize = 9;
 }  // namespace
 
 tFeatureAttributes::tFeatureAttributes() = default;
+
+tFeatureAttributes::tFeatureAttributes(const tDataDictionary& dictionary, std::int32_t featureType)
+{
+    std::int32_t first = -1;
+    std::int32_t count = 0;
+    if (const tDictionaryFeatureType* type = dictionary.GetFeatureTypeAt(featureType)) {
+        if (const tDictionaryAttribute* attribute = type->GetFirstAttribute()) {
+            first = attribute->GetIndex();
+        }
+        count = type->GetAttributeCount();
+    }
+    std::vector<tAttributeValue> values(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        values[static_cast<std::size_t>(i)].InitForAttribute(dictionary, first + i);
+    }
+    SetLayout(featureType, first, std::move(values));
+}
 
 tFeatureAttributes::~tFeatureAttributes() = default;
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class tDataDictionary;
+
 /// The attribute set that ends a feature (entry type 9): the feature type,
 /// one value per attribute of that type in attribute order, the feature's
 /// time, its nested state, the resolved point of a Flagpin feature and the
@@ -27,6 +29,8 @@ public:
 
     /// No feature type, no attributes.
     tFeatureAttributes();
+    /// One empty value for each attribute of the dictionary's feature type.
+    tFeatureAttributes(const tDataDictionary& dictionary, std::int32_t featureType);
     ~tFeatureAttributes() override;
     tFeatureAttributes(const tFeatureAttributes&);
     tFeatureAttributes& operator=(const tFeatureAttributes&);

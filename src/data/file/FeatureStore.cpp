@@ -1,5 +1,21 @@
 #include "data/file/FeatureStore.h"
 
+#include "data/entries/ColonNoteEntry.h"
+#include "data/entries/DoubleItemGroupEntry.h"
+#include "data/entries/FeatureStartEntry.h"
+#include "data/entries/HeaderEntry.h"
+#include "data/entries/HeightOffsetEntry.h"
+#include "data/entries/ItemGroupEntry.h"
+#include "data/entries/NoteEntry.h"
+#include "data/entries/PositionEntry.h"
+#include "data/entries/PrecisionEntry.h"
+#include "data/entries/PrecisionModeEntry.h"
+#include "data/entries/RawRecordEntry.h"
+#include "data/entries/RecordEntry.h"
+#include "data/entries/SourceFileEntry.h"
+#include "data/entries/TimeEntry.h"
+#include "data/entries/TimedPoint3fEntry.h"
+#include "data/entries/TimedTextEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/rvx/RVXFile.h"
 #include "platform/kernel/File.h"
@@ -40,10 +56,41 @@ tFeatureStore::~tFeatureStore() = default;
 std::unique_ptr<tStoreEntry> tFeatureStore::CreateEntry(std::int32_t code) const
 {
     switch (code) {
+    case tHeaderEntry::kType:
+        return std::make_unique<tHeaderEntry>();
+    case tFeatureStartEntry::kType:
+        return std::make_unique<tFeatureStartEntry>();
+    case tHeightOffsetEntry::kType:
+        return std::make_unique<tHeightOffsetEntry>();
+    case tPrecisionEntry::kType:
+        return std::make_unique<tPrecisionEntry>();
+    case tPositionEntry::kType:
+        return std::make_unique<tPositionEntry>();
     case tFeatureAttributes::kType:
         return std::make_unique<tFeatureAttributes>();
+    case tNoteEntry::kType:
+        return std::make_unique<tNoteEntry>();
+    case tColonNoteEntry::kType:
+        return std::make_unique<tColonNoteEntry>();
+    case tDoubleItemGroupEntry::kType:
+        return std::make_unique<tDoubleItemGroupEntry>();
+    case tPrecisionModeEntry::kType:
+        return std::make_unique<tPrecisionModeEntry>();
+    case tTimeEntry::kType:
+        return std::make_unique<tTimeEntry>();
+    case tTimedPoint3fEntry::kType:
+        return std::make_unique<tTimedPoint3fEntry>();
+    case tTimedTextEntry::kType:
+        return std::make_unique<tTimedTextEntry>();
+    case tItemGroupEntry::kType:
+        return std::make_unique<tItemGroupEntry>();
+    case tSourceFileEntry::kType:
+        return std::make_unique<tSourceFileEntry>();
+    case tRawRecordEntry::kType:
+        return std::make_unique<tRawRecordEntry>();
     default:
-        return nullptr;
+        return tRecordEntry::RecordTypeOf(code) != 0 ? std::make_unique<tRecordEntry>(code)
+                                                     : nullptr;
     }
 }
 
@@ -123,14 +170,17 @@ tFileStatus tFeatureStore::SetCommitAsYouGo(bool on)
 
 tFileStatus tFeatureStore::AddEntry(tStoreEntry& entry, std::int32_t& number, bool deleted)
 {
+    if (!deleted && entry.GetType() == tHeightOffsetEntry::kType) {
+        m_heightValue = static_cast<const tHeightOffsetEntry&>(entry).GetConvertedValue();
+    }
     tFileStatus status = Append(entry, number);
     if (status.IsError()) {
         return status;
     }
     const std::int32_t code = AccountEntry(entry, number);
     if (m_commitAsYouGo) {
-        const bool tenthPosition = code == 8 && m_positionCount % 10 == 0;
-        if (tenthPosition || code == tFeatureAttributes::kType || code == 10) {
+        const bool tenthPosition = code == tPositionEntry::kType && m_positionCount % 10 == 0;
+        if (tenthPosition || code == tFeatureAttributes::kType || code == tNoteEntry::kType) {
             status = Flush();
         }
     }
@@ -160,7 +210,7 @@ tFileStatus tFeatureStore::Undelete(std::int32_t n)
 // count changes only when the deleted bit does.
 void tFeatureStore::CountDeleted(std::int32_t code, int step)
 {
-    if (code == 8) {
+    if (code == tPositionEntry::kType) {
         m_positionCount += step;
     } else if (code == tFeatureAttributes::kType) {
         m_featureCount += step;
@@ -183,8 +233,11 @@ void tFeatureStore::OnEntryRecovered(const tStoreEntry& entry, std::int64_t offs
 {
     const std::int32_t code = AccountEntry(entry, n);
     // The entry was added with its deleted flag: count it as AddEntry did.
-    if ((GetFlags(n) & kDeleted) != 0) {
+    const bool deleted = (GetFlags(n) & kDeleted) != 0;
+    if (deleted) {
         CountDeleted(code, -1);
+    } else if (code == tHeightOffsetEntry::kType) {
+        m_heightValue = static_cast<const tHeightOffsetEntry&>(entry).GetConvertedValue();
     }
     if (m_progress != nullptr) {
         m_progress->SetPosition(static_cast<double>(offset));
@@ -195,6 +248,47 @@ std::int32_t tFeatureStore::AccountEntry(const tStoreEntry& entry, std::int32_t 
 {
     const std::int32_t code = entry.GetType();
     switch (code) {
+    case tHeaderEntry::kType: {
+        const auto& header = static_cast<const tHeaderEntry&>(entry).GetHeader();
+        const CtTime start =
+            CtTime::FromFileTime(static_cast<std::uint64_t>(header.GetStartTicks()));
+        m_dataStartTime = start;
+        m_dataEndTime = start;
+        WidenTimeRange(start);
+        m_lastGroupTimeOfWeek = 0.0;
+        break;
+    }
+    case tFeatureStartEntry::kType:
+        WidenTimeRange(static_cast<const tFeatureStartEntry&>(entry).GetTime());
+        break;
+    case tNoteEntry::kType:
+        WidenTimeRange(static_cast<const tNoteEntry&>(entry).GetTime());
+        m_lastFeature = n;
+        if (m_firstFeature == -1) {
+            m_firstFeature = n;
+        }
+        break;
+    case tPositionEntry::kType: {
+        const auto& position = static_cast<const tPositionEntry&>(entry);
+        const CtTime time = position.GetTime();
+        ++m_positionCount;
+        if (m_firstPosition == -1) {
+            if (time.IsSet() && (m_dataStartTime.IsUnset() || time < m_dataStartTime)) {
+                m_dataStartTime = time;
+            }
+            m_firstPositionPoint = position.GetPoint();
+            m_firstPosition = n;
+        }
+        m_lastPosition = n;
+        if (time.IsSet()) {
+            m_dataEndTime = time;
+        }
+        WidenTimeRange(time);
+        break;
+    }
+    case tDoubleItemGroupEntry::kType:
+        AccountGroup(static_cast<const tDoubleItemGroupEntry&>(entry));
+        break;
     case tFeatureAttributes::kType: {
         const auto& set = static_cast<const tFeatureAttributes&>(entry);
         WidenTimeRange(set.GetTime());
@@ -209,6 +303,37 @@ std::int32_t tFeatureStore::AccountEntry(const tStoreEntry& entry, std::int32_t 
         break;
     }
     return code;
+}
+
+// A measurement group carries only a time of week: its week is that of the
+// data end time, one more when the time of week went back since the last
+// group (the week rolled over between them).
+void tFeatureStore::AccountGroup(const tDoubleItemGroupEntry& group)
+{
+    constexpr double kWeeksPerSecond = 1.6534391534391535e-6;  // 1 / 604800
+    if (m_dataEndTime.IsUnset()) {
+        return;
+    }
+    const CtTime gpsEpoch = CtTime::FromFileTime(CtTime::kGpsEpochTicks);
+    const double seconds = (m_dataEndTime - gpsEpoch).GetSeconds();
+    auto week = static_cast<std::int64_t>(seconds * kWeeksPerSecond);
+    const double timeOfWeek = group.GetHeaderRecord().GetTimeOfWeekMs() * 0.001;
+    if (timeOfWeek < m_lastGroupTimeOfWeek) {
+        ++week;
+    }
+    m_lastGroupTimeOfWeek = timeOfWeek;
+    const CtTime time = CtTime::FromGps(week, timeOfWeek);
+    if (time.IsSet()) {
+        m_dataEndTime = time;
+        WidenTimeRange(time);
+    }
+}
+
+CtTime tFeatureStore::GetEntryTime(const tStoreEntry& entry) const
+{
+    return entry.GetType() == tPositionEntry::kType
+               ? static_cast<const tPositionEntry&>(entry).GetTime()
+               : CtTime();
 }
 
 // An unset time says nothing of the range (it would order before every set

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CProgress;
+class tDoubleItemGroupEntry;
 
 /// The open data file's working file ("wdvel~db.dat"): makes the entries of
 /// the feature store from their codes, owns the header (signature 0xDB
@@ -71,6 +72,9 @@ public:
     [[nodiscard]] CtTime GetDataStartTime() const;
     [[nodiscard]] CtTime GetDataEndTime() const;
 
+    /// The time of a position entry; unset for any other entry.
+    [[nodiscard]] CtTime GetEntryTime(const tStoreEntry& entry) const;
+
     [[nodiscard]] std::int32_t GetPositionCount() const { return m_positionCount; }
     [[nodiscard]] std::int32_t GetFeatureCount() const { return m_featureCount; }
     [[nodiscard]] std::int32_t GetFirstFeatureEntry() const { return m_firstFeature; }
@@ -85,6 +89,7 @@ public:
 private:
     void ResetSummary();
     std::int32_t AccountEntry(const tStoreEntry& entry, std::int32_t n);
+    void AccountGroup(const tDoubleItemGroupEntry& group);
     void WidenTimeRange(const CtTime& time);
     void CountDeleted(std::int32_t code, int step);
 
