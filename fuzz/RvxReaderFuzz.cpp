@@ -3,6 +3,7 @@
 // read again, from what was written, to the same bytes. The header-record
 // reader reads the same bytes, and so does the dictionary reader: a
 // dictionary it read must write out and read back to the same records.
+#include "comui/LibraryServices.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
@@ -94,6 +95,8 @@ void ReadDictionary(const std::vector<std::uint8_t>& bytes, bool dictionaryOnly)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Texts of the dictionary come from the library's string modules.
+    static const CtLibraryServices s_services;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const bool readDeleted = size % 2 == 1;
     const bool checkValidity = size % 3 == 1;

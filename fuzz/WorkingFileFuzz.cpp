@@ -2,6 +2,7 @@
 // earlier run: the header check, the recovery, then a load of every entry
 // recovered and a write of one more. Recovery must never read or write out
 // of bounds, whatever the counts and lengths inside the entries say.
+#include "comui/LibraryServices.h"
 #include "comui/time/Time.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/file/FeatureStore.h"
@@ -35,6 +36,8 @@ const std::filesystem::path& Folder()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Texts of the dictionary come from the library's string modules.
+    static const CtLibraryServices s_services;
     const std::filesystem::path path = Folder() / "wdvel~db.dat";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
