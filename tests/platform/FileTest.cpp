@@ -1,4 +1,5 @@
 #include "platform/kernel/File.h"
+#include "platform/kernel/FileLocks.h"
 #include "platform/kernel/TempFileName.h"
 #include "support/TestEnv.h"
 
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -112,6 +114,60 @@ TEST(File, ShareModesBetweenTwoOpens)
     EXPECT_FALSE(second.Open(path, FileAccess::Read));
     ASSERT_TRUE(first.Close());
     EXPECT_TRUE(second.Open(path, FileAccess::Read));
+}
+
+int s_lockCalls = 0;
+int s_lockError = 0;
+
+// A file system that refuses every lock with s_lockError.
+int RefuseLocks(int, int, struct flock*)
+{
+    ++s_lockCalls;
+    errno = s_lockError;
+    return -1;
+}
+
+QStringList s_messages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    s_messages << text;
+}
+
+TEST(File, OpensWithoutShareModesWhereTheFileSystemKeepsNoLocks)
+{
+    for (const int error : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(error);
+        const QString path = MakeFile("data");
+        s_lockError = error;
+        s_lockCalls = 0;
+        s_messages.clear();
+        const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
+        const QtMessageHandler handler = qInstallMessageHandler(&KeepMessage);
+        {
+            File first;
+            File second;
+            EXPECT_TRUE(first.Open(path, FileAccess::ReadWrite, FileShare::DenyAll));
+            EXPECT_TRUE(second.Open(path, FileAccess::Read, FileShare::DenyAll));
+            ASSERT_TRUE(first.Write("new", 3));
+            std::size_t done = 0;
+            char buffer[4] = {};
+            ASSERT_TRUE(second.Read(buffer, 4, done));
+            EXPECT_EQ(QByteArray(buffer, static_cast<int>(done)), QByteArray("newa"));
+        }
+        qInstallMessageHandler(handler);
+        plat::SetLockControlFunction(previous);
+        EXPECT_GT(s_lockCalls, 0);        // the locks were asked for
+        ASSERT_EQ(s_messages.size(), 1);  // and their absence said once
+        EXPECT_TRUE(s_messages.front().contains(path));
+    }
+    // Any other lock failure still fails the open.
+    s_lockError = EBADF;
+    const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
+    File file;
+    EXPECT_FALSE(file.Open(MakeFile("data"), FileAccess::Read));
+    EXPECT_EQ(file.LastError(), EBADF);
+    plat::SetLockControlFunction(previous);
 }
 
 TEST(File, RefusedTruncatingOpenLeavesTheFileAlone)

@@ -1,13 +1,18 @@
+#include "platform/kernel/FileLocks.h"
 #include "platform/registry/RegistryStore.h"
+#include "support/RenameCounter.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -98,6 +103,8 @@ TEST(RegistryStore, ChildReadsSampleValues)
 
 TEST(RegistryStore, TypedValuesRoundTripBetweenProcesses)
 {
+    // The child reads in a decimal-comma locale.
+    VELMOR_REQUIRE(velmor::test::HasLocale("de_DE.UTF-8"), "The locale de_DE.UTF-8");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString path = StorePath();
     {
@@ -275,6 +282,76 @@ TEST(RegistryStore, AChangeThatCannotBeWrittenStaysAndIsWrittenLater)
     EXPECT_TRUE(store.LastError().isEmpty());
     RegistryStore reread(store.FilePath());
     EXPECT_EQ(reread.GetValue(u"K"_qs, u"v"_qs)->number, 5u);
+}
+
+TEST(RegistryStore, AWriteScopeGathersEveryChangeIntoOneWrite)
+{
+    const QString path = StorePath();
+    RegistryStore store(path);
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"old"_qs, RegistryValue::Dword(1)));
+    velmor::test::RenameCounter renames(path);
+    ASSERT_TRUE(renames.IsValid());
+    {
+        RegistryStore::WriteScope outer(store);
+        {
+            RegistryStore::WriteScope inner(store);
+            for (int i = 0; i < 50; ++i) {
+                ASSERT_TRUE(store.SetValue(u"K"_qs, QString::number(i), RegistryValue::Dword(i)));
+            }
+            ASSERT_TRUE(store.DeleteValue(u"K"_qs, u"old"_qs));
+            EXPECT_TRUE(inner.End());  // the outer scope still gathers
+        }
+        // Seen at once by this process, not yet written.
+        EXPECT_EQ(store.GetValue(u"K"_qs, u"49"_qs)->number, 49u);
+        EXPECT_EQ(renames.Count(), 0);
+        EXPECT_TRUE(outer.End());
+    }
+    EXPECT_EQ(renames.Count(), 1);
+    RegistryStore reread(path);
+    EXPECT_EQ(reread.ValueNames(u"K"_qs).size(), 50);
+    EXPECT_FALSE(reread.GetValue(u"K"_qs, u"old"_qs).has_value());
+
+    // Without a scope, every change is a write of its own.
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"a"_qs, RegistryValue::Dword(1)));
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"b"_qs, RegistryValue::Dword(2)));
+    EXPECT_EQ(renames.Count(), 3);
+}
+
+TEST(RegistryStore, AScopeThatCannotWriteReportsItAndKeepsTheChanges)
+{
+    const QString path = StorePath();
+    RegistryStore store(path);
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"first"_qs, RegistryValue::Dword(1)));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file should be
+    RegistryStore::WriteScope scope(store);
+    EXPECT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(5)));
+    EXPECT_FALSE(scope.End());
+    EXPECT_TRUE(store.LastError().contains(path));
+    EXPECT_EQ(store.TakeWarnings().size(), 1);
+    EXPECT_EQ(store.GetValue(u"K"_qs, u"v"_qs)->number, 5u);
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RegistryStore(path).GetValue(u"K"_qs, u"v"_qs)->number, 5u);
+}
+
+// A file system that keeps no locks, as some network and FUSE ones do.
+int RefuseLocks(int, int, struct flock*)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+TEST(RegistryStore, WritesOnAFileSystemWithoutLocks)
+{
+    const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
+    const QString path = StorePath();
+    {
+        RegistryStore store(path);
+        EXPECT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(5)));
+    }
+    plat::SetLockControlFunction(previous);
+    EXPECT_EQ(RegistryStore(path).GetValue(u"K"_qs, u"v"_qs)->number, 5u);
 }
 
 TEST(RegistryStore, RootsLieInTheConfigurationFolder)

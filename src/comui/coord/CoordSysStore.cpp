@@ -5,13 +5,13 @@
 #include "comui/coord/CoordSysProj.h"
 #include "comui/coord/Position.h"
 #include "comui/coord/ProjContext.h"
+#include "platform/kernel/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -266,12 +266,8 @@ bool CtCoordSysStore::WriteLocalSites(const std::vector<CtCoordinateSystem>& sit
     }
     QJsonObject object;
     object.insert(QStringLiteral("sites"), array);
-    // Written beside the old file and renamed over it, so a failed write
-    // leaves the old sites in place.
-    QSaveFile file(LocalSiteFile());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return file.write(bytes) == bytes.size() && file.commit();
+    // A failed write leaves the old sites in place.
+    QString error;
+    return plat::WriteFileAtomically(LocalSiteFile(),
+                                     QJsonDocument(object).toJson(QJsonDocument::Indented), error);
 }

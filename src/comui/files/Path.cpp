@@ -1,19 +1,14 @@
 #include "comui/files/Path.h"
 
-#include "platform/kernel/File.h"
-#include "platform/kernel/SyncFolder.h"
+#include "platform/kernel/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -153,43 +148,8 @@ bool CtPath::ReplaceFile(const QString& source, const QString& target)
     if (!FileExists(source) || target.isEmpty() || FolderExists(target)) {
         return false;
     }
-    plat::File in;
-    if (!in.Open(source, plat::FileAccess::Read)) {
-        return false;
-    }
-    const QString folder = GetFolder(QFileInfo(target).absoluteFilePath());
-    QByteArray temp = QFile::encodeName(Join(folder, QStringLiteral(".~replace-XXXXXX")));
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    const QString tempPath = QFile::decodeName(temp);
-    plat::File out;
-    bool ok = out.Open(tempPath, plat::FileAccess::Write, plat::FileShare::DenyAll,
-                       plat::FileDisposition::TruncateExisting);
-    std::vector<char> buffer(1 << 16);
-    while (ok) {
-        std::size_t got = 0;
-        ok = in.Read(buffer.data(), buffer.size(), got);
-        if (!ok || got == 0) {
-            break;
-        }
-        ok = out.Write(buffer.data(), got);
-    }
-    ok = ok && out.Sync() && out.Close();
-    // The copy takes the target's permissions when there was a target, else
-    // the source's.
-    const QFileInfo permissionsFrom(FileExists(target) ? target : source);
-    ok = ok && QFile::setPermissions(tempPath, permissionsFrom.permissions());
-    ok = ok && std::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok) {
-        (void)out.Close();
-        QFile::remove(tempPath);
-        return false;
-    }
-    (void)plat::SyncFolder(folder);
-    return true;
+    QString error;
+    return plat::CopyFileAtomically(source, target, error);
 }
 
 QString CtPath::ResolveCase(const QString& path)

@@ -1,6 +1,7 @@
 #include "platform/kernel/File.h"
 
 #include "platform/kernel/ErrnoText.h"
+#include "platform/kernel/FileLocks.h"
 
 #include <QFile>
 
@@ -63,7 +64,7 @@ struct flock MakeLock(short type, off_t at)
 bool OtherHolds(int fd, off_t at, bool& held)
 {
     struct flock lock = MakeLock(F_WRLCK, at);
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+    if (LockControl(fd, F_OFD_GETLK, &lock) != 0) {
         return false;
     }
     held = lock.l_type != F_UNLCK;
@@ -194,9 +195,18 @@ bool File::Open(const QString& path,
 
 // Places this open's markers first and then looks for conflicting markers of
 // other opens. Two opens that race may both see the other and both fail, but
-// two conflicting opens never both succeed.
+// two conflicting opens never both succeed. On a file system that keeps no
+// locks (ENOLCK, EOPNOTSUPP: some network and FUSE file systems) the file
+// opens without share modes, and the user is told once.
 bool File::PlaceShareLocks(FileShare share)
 {
+    const auto unsupported = [this] {
+        const bool yes = IsLockingUnsupported(errno);
+        if (yes) {
+            WarnLockingUnsupported(m_path);
+        }
+        return yes;
+    };
     const bool read = CanRead(m_access);
     const bool write = CanWrite(m_access);
     const std::pair<bool, off_t> marks[] = {
@@ -210,9 +220,12 @@ bool File::PlaceShareLocks(FileShare share)
             continue;
         }
         struct flock lock = MakeLock(F_RDLCK, at);
-        if (fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
+        if (LockControl(m_fd, F_OFD_SETLK, &lock) != 0) {
             if (errno == EAGAIN || errno == EACCES) {
                 return FailShare();
+            }
+            if (unsupported()) {
+                return true;
             }
             return Fail(errno, QStringLiteral("Cannot lock"));
         }
@@ -229,6 +242,9 @@ bool File::PlaceShareLocks(FileShare share)
         }
         bool held = false;
         if (!OtherHolds(m_fd, at, held)) {
+            if (unsupported()) {
+                return true;
+            }
             return Fail(errno, QStringLiteral("Cannot lock"));
         }
         if (held) {

@@ -1,8 +1,8 @@
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/kernel/AtomicFile.h"
 #include "platform/kernel/ErrnoText.h"
-#include "platform/kernel/File.h"
-#include "platform/kernel/SyncFolder.h"
+#include "platform/kernel/FileLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -455,11 +455,7 @@ RegistryStore::RegistryStore(QString filePath)
     , m_root(std::make_unique<Node>())
 {}
 
-RegistryStore::~RegistryStore()
-{
-    const std::scoped_lock lock(m_mutex);
-    (void)SyncFile();
-}
+RegistryStore::~RegistryStore() = default;
 
 QString RegistryStore::DefaultPath(RegistryRoot root)
 {
@@ -571,50 +567,12 @@ bool RegistryStore::WriteFile(const Node& root)
     AppendNumber(out, lines);
     out += '\n';
 
-    // mkstemp makes the file readable and writable by the user only.
-    QByteArray temp = QFile::encodeName(m_path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        m_lastError = QStringLiteral("cannot create a temporary file beside \"%1\": %2")
-                          .arg(m_path, ErrnoText(errno));
+    // Readable and writable by the user only.
+    QString error;
+    if (!WriteFileAtomically(m_path, out, error, 0600)) {
+        m_lastError = error;
         return false;
     }
-    ::close(fd);
-    File file;
-    int failure = 0;
-    if (!file.Open(QFile::decodeName(temp), FileAccess::Write)
-        || !file.Write(out.constData(), static_cast<std::size_t>(out.size())) || !file.Close()) {
-        failure = file.LastError();
-    } else if (rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        unlink(temp.constData());
-        m_lastError = QStringLiteral("cannot write \"%1\": %2").arg(m_path, ErrnoText(failure));
-        return false;
-    }
-    m_unsynced = true;
-    return true;
-}
-
-// Makes the last rename durable: the file's data, then the folder entry.
-bool RegistryStore::SyncFile()
-{
-    if (!m_unsynced) {
-        return true;
-    }
-    const int fd = open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
-        m_lastError =
-            QStringLiteral("cannot write \"%1\" to the disk: %2").arg(m_path, ErrnoText(errno));
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return false;
-    }
-    ::close(fd);
-    (void)SyncFolder(QFileInfo(m_path).absolutePath());
-    m_unsynced = false;
     return true;
 }
 
@@ -639,13 +597,17 @@ public:
         lock.l_whence = SEEK_SET;
         lock.l_start = 0;
         lock.l_len = 1;
-        while (fcntl(m_fd, F_OFD_SETLKW, &lock) != 0) {
-            if (errno != EINTR) {
-                m_error = errno;
-                ::close(m_fd);
-                m_fd = -1;
+        if (LockControl(m_fd, F_OFD_SETLKW, &lock) != 0) {
+            // A file system without locks: write unprotected, as the
+            // platform's own registry would on such a folder.
+            if (IsLockingUnsupported(errno)) {
+                WarnLockingUnsupported(QFile::decodeName(path));
+                m_enforced = false;
                 return;
             }
+            m_error = errno;
+            ::close(m_fd);
+            m_fd = -1;
         }
     }
     ~StoreLock()
@@ -658,11 +620,14 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
 
     [[nodiscard]] bool Held() const { return m_fd >= 0; }
+    /// Held, and the file system keeps the lock.
+    [[nodiscard]] bool Enforced() const { return Held() && m_enforced; }
     [[nodiscard]] int Error() const { return m_error; }
 
 private:
     int m_fd = -1;
     int m_error = 0;
+    bool m_enforced = true;
 };
 
 }  // namespace
@@ -693,6 +658,11 @@ bool RegistryStore::Persist()
     if (!lock.Held()) {
         return NotSaved(
             QStringLiteral("cannot lock \"%1\": %2").arg(m_path, ErrnoText(lock.Error())));
+    }
+    // Every writer holds the lock while its temporary file exists, so any
+    // such file seen now is left by a writer that was killed.
+    if (lock.Enforced()) {
+        (void)RemoveWriteLeftovers(m_path);
     }
     std::unique_ptr<Node> root;
     bool damaged = false;
@@ -730,7 +700,29 @@ bool RegistryStore::Commit(Change change)
     Refresh();
     Apply(*m_root, change);
     m_pending.push_back(std::move(change));
-    return Persist();
+    return m_scopes > 0 || Persist();
+}
+
+RegistryStore::WriteScope::WriteScope(RegistryStore& store)
+    : m_store(&store)
+{
+    const std::scoped_lock lock(store.m_mutex);
+    ++store.m_scopes;
+}
+
+RegistryStore::WriteScope::~WriteScope()
+{
+    (void)End();
+}
+
+bool RegistryStore::WriteScope::End()
+{
+    if (m_store == nullptr) {
+        return true;
+    }
+    RegistryStore& store = *std::exchange(m_store, nullptr);
+    const std::scoped_lock lock(store.m_mutex);
+    return --store.m_scopes > 0 || store.Persist();
 }
 
 std::optional<RegistryValue> RegistryStore::GetValue(const QString& key, const QString& name)
@@ -813,7 +805,7 @@ QStringList RegistryStore::ValueNames(const QString& key)
 bool RegistryStore::Flush()
 {
     const std::scoped_lock lock(m_mutex);
-    return Persist() && SyncFile();
+    return Persist();
 }
 
 QStringList RegistryStore::TakeWarnings()

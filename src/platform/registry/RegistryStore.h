@@ -27,16 +27,16 @@ namespace plat {
 /// value name is the key's default value. Enumeration is in a stable order:
 /// case-folded names, ascending.
 ///
-/// Every change is written at once: under an exclusive lock on the file's
-/// ".lock" companion, the file is read again when another process changed it,
-/// the change is applied to what was read, and the result is written to a
-/// temporary file that is renamed over the store, so no reader ever sees a
-/// half-written file. Two processes (or two stores on one file) that write at
-/// once thus lose nothing; the last writer of one value wins. A reader sees
-/// another process's change on its next call. As with the old registry, a
-/// change is on the disk for certain after Flush() (which syncs the file and
-/// its folder); the store also syncs when it ends. Syncing every single
-/// change would make a save of a few hundred values take seconds.
+/// Every change is written at once, unless a WriteScope gathers changes into
+/// one write: under an exclusive lock on the file's ".lock" companion, the
+/// file is read again when another process changed it, the changes are
+/// applied to what was read, and the result replaces the store through
+/// plat::WriteFileAtomically (written beside, synced, renamed), so no reader
+/// ever sees a half-written file and a written change is on the disk. Two
+/// processes (or two stores on one file) that write at once thus lose
+/// nothing; the last writer of one value wins. A reader sees another
+/// process's change on its next call. On a file system that keeps no locks
+/// the store writes without the lock and says so once.
 ///
 /// A damaged store file (it does not parse, or it ends before its end line)
 /// is reported through TakeWarnings(), read as empty, and moved aside to
@@ -85,9 +85,30 @@ public:
     [[nodiscard]] QStringList SubKeys(const QString& key);
     [[nodiscard]] QStringList ValueNames(const QString& key);
 
-    /// Writes what could not be written before and makes every change durable
-    /// (fsync of the file and its folder); true when all is on the disk.
+    /// Writes what could not be written before; true when all is on the disk.
     [[nodiscard]] bool Flush();
+
+    /// Gathers the changes made through the store while it lives (on any
+    /// thread) and writes them in one write when it ends; the changes show at
+    /// once to this process. Scopes nest: the outermost one writes. What
+    /// cannot be written stays pending as with a single change.
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(RegistryStore& store);
+        /// Ends the scope when End was not called; a failure is then kept in
+        /// LastError() and the warnings.
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+        /// Ends the scope; true when everything it gathered was written (or
+        /// an outer scope still gathers).
+        [[nodiscard]] bool End();
+
+    private:
+        RegistryStore* m_store;
+    };
 
     /// Problems met since the last call (damaged file, failed writes), as
     /// texts for the user; empties the list.
@@ -117,7 +138,6 @@ private:
     FileIdentity Identify() const;
     bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
     bool WriteFile(const Node& root);
-    bool SyncFile();
     void Warn(const QString& text);
     bool NotSaved(const QString& reason);
 
@@ -127,7 +147,7 @@ private:
     std::vector<Change> m_pending;  // changes not yet written
     FileIdentity m_identity;        // of the file m_root was read from
     bool m_loaded = false;
-    bool m_unsynced = false;  // a write is not yet synced to the disk
+    int m_scopes = 0;  // open write scopes; changes wait for the last one
     QStringList m_warnings;
     QString m_lastError;
 };

@@ -1,0 +1,53 @@
+#include "platform/kernel/FileLocks.h"
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace plat {
+
+namespace {
+
+int SystemLockControl(int fd, int command, struct flock* lock)
+{
+    return fcntl(fd, command, lock);
+}
+
+std::atomic<LockControlFunction> s_lockControl{&SystemLockControl};
+std::atomic<bool> s_warned{false};
+
+}  // namespace
+
+int LockControl(int fd, int command, struct flock* lock)
+{
+    int result = 0;
+    do {
+        result = s_lockControl.load()(fd, command, lock);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+LockControlFunction SetLockControlFunction(LockControlFunction function)
+{
+    s_warned = false;
+    return s_lockControl.exchange(function != nullptr ? function : &SystemLockControl);
+}
+
+bool IsLockingUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP;
+}
+
+bool WarnLockingUnsupported(const QString& path)
+{
+    if (s_warned.exchange(true)) {
+        return false;
+    }
+    qWarning("The file system of \"%s\" keeps no file locks: files on it open without "
+             "their share modes, and settings written there at once by two programs may mix.",
+             qPrintable(path));
+    return true;
+}
+
+}  // namespace plat
