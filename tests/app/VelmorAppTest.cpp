@@ -9,8 +9,8 @@
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
+#include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
-#include "shell/common/ResString.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -131,8 +131,7 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         ASSERT_TRUE(app.InitInstance({}));
         ASSERT_NE(app.GetMainFrame(), nullptr);
         EXPECT_TRUE(app.GetMainFrame()->isVisible());
-        EXPECT_EQ(app.GetMainFrame()->windowTitle(), LoadResString(5050));
-        EXPECT_FALSE(LoadResString(5050).isEmpty());
+        EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Wendelmoor Velmor"));
         EXPECT_EQ(app.GetMessageOwner(), app.GetMainFrame());
         // The settings are rooted below the product family's key.
         EXPECT_EQ(GetRegistry().GetBasePath(), QStringLiteral("SOFTWARE\\Korvane\\Wendelmoor"));
@@ -166,8 +165,50 @@ TEST(VelmorApp, AFrameThatReadsTheSettingsAsItClosesGoesBeforeThem)
     EXPECT_EQ(seen.size(), 2u);
     CtRegistry registry = UserRegistry();
     EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 640);
-    registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
+    ASSERT_TRUE(registry.DeleteValue(kSettings, QStringLiteral("Database cache size")));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(VelmorApp, StartsWithoutWritingBesideItsProgram)
+{
+    // An installed program's folder is not the user's to write: the
+    // configuration folder of a first start lies in the user's folders, so
+    // its write test passes without a warning, and nothing is written
+    // beside the program.
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QStringList before = program.entryList(QDir::AllEntries | QDir::Hidden);
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_EQ(GetCommonSettings().GetFileLocations().GetConfigurationDirectory(),
+                  velmor::test::TempRoot() + QStringLiteral("/home/.config/velmor"));
+        (void)app.ExitInstance();
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(program.entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+TEST(VelmorApp, ASettingsSaveThatFailsAtExitIsReportedOnce)
+{
+    const QString path = plat::RegistryStore::DefaultPath(plat::RegistryRoot::CurrentUser);
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        // A folder where the settings file should be: it cannot be replaced.
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path));
+        (void)app.ExitInstance();
+    }
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().front().text.contains(QFileInfo(path).absolutePath()));
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
+    // What was not saved is written by the next save.
+    plat::RegistryStore& store = plat::RegistryStore::ForRoot(plat::RegistryRoot::CurrentUser);
+    EXPECT_TRUE(store.Flush());
+    (void)store.TakeWarnings();
 }
 
 TEST(VelmorApp, EachStartUpFailureEndsWithItsMessage)
@@ -180,7 +221,9 @@ TEST(VelmorApp, EachStartUpFailureEndsWithItsMessage)
         unsigned type;
     };
     const Case cases[] = {
-        {"component services", tTestApp::Fail::ComponentServices, "", plat::MB_ICONSTOP},
+        // The program's own text: the resource libraries are not loaded yet.
+        {"component services", tTestApp::Fail::ComponentServices,
+         "Velmor could not start the window system's services it needs.", plat::MB_ICONSTOP},
         {"settings", tTestApp::Fail::Settings, "The units could not be read.", plat::MB_ICONSTOP},
         {"coordinate-system store", tTestApp::Fail::CoordSysStore,
          "The coordinate system database is missing.", plat::MB_ICONSTOP},
@@ -198,11 +241,7 @@ TEST(VelmorApp, EachStartUpFailureEndsWithItsMessage)
         } else {
             ASSERT_EQ(boxes.Boxes().size(), 1u);
             const auto& box = boxes.Boxes().front();
-            // The component-services text is the program's own string 100.
-            const QString expected =
-                *c.text == '\0' ? LoadResString(100) : QString::fromUtf8(c.text);
-            EXPECT_FALSE(expected.isEmpty());
-            EXPECT_EQ(box.text, expected);
+            EXPECT_EQ(box.text, QString::fromUtf8(c.text));
             EXPECT_EQ(box.type & plat::MB_ICONMASK, c.type);
             EXPECT_EQ(box.caption, QCoreApplication::applicationName());
         }
@@ -230,27 +269,28 @@ TEST(VelmorApp, AnUnwritableConfigurationFolderWarnsAndGoesOn)
 {
     CtRegistry registry = UserRegistry();
     registry.SetKeyPath(QStringLiteral("Common"));
-    registry.SetString(QStringLiteral("Velmor Files"), QStringLiteral("Configuration directory"),
-                       velmor::test::TempRoot() + QStringLiteral("/no/such/folder"));
+    ASSERT_TRUE(registry.SetString(QStringLiteral("Velmor Files"),
+                                   QStringLiteral("Configuration directory"),
+                                   velmor::test::TempRoot() + QStringLiteral("/no/such/folder")));
     plat::MessageBoxRecorder boxes;
-    QString warning;
     {
         tTestApp app;
         EXPECT_TRUE(app.InitInstance({}));
-        warning = LoadResString(221);
         (void)app.ExitInstance();
     }
-    registry.DeleteValue(QStringLiteral("Velmor Files"), QStringLiteral("Configuration directory"));
+    ASSERT_TRUE(registry.DeleteValue(QStringLiteral("Velmor Files"),
+                                     QStringLiteral("Configuration directory")));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_FALSE(warning.isEmpty());
-    EXPECT_EQ(boxes.Boxes().front().text, warning);
+    EXPECT_EQ(boxes.Boxes().front().text,
+              QStringLiteral("The configuration folder is not writable. Settings and display "
+                             "files may not be saved."));
     EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
 }
 
 TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
 {
     CtRegistry registry = UserRegistry();
-    registry.SetInt(kSettings, QStringLiteral("Database cache size"), 777);
+    ASSERT_TRUE(registry.SetInt(kSettings, QStringLiteral("Database cache size"), 777));
     for (const auto fail : {tTestApp::Fail::ComponentServices, tTestApp::Fail::CoordSysStore}) {
         // A start that ends early keeps what was stored.
         plat::MessageBoxRecorder boxes;
@@ -267,7 +307,7 @@ TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)
         (void)app.ExitInstance();
     }
     EXPECT_EQ(registry.GetInt(kSettings, QStringLiteral("Database cache size"), 0), 900);
-    registry.DeleteValue(kSettings, QStringLiteral("Database cache size"));
+    ASSERT_TRUE(registry.DeleteValue(kSettings, QStringLiteral("Database cache size")));
 }
 
 TEST(VelmorApp, TheCurrentCoordinateSystemIsLoadedAtStartAndSavedAtExit)

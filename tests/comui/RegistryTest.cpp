@@ -168,6 +168,38 @@ TEST(Registry, SubkeysOpenEnumerateAndClear)
     EXPECT_TRUE(registry.Flush());
 }
 
+TEST(Registry, AKeyScopeRestoresTheKeyPathAndTheOpenKeys)
+{
+    RegistryStore store(StorePath());
+    CtRegistry registry(u"Wendelmoor"_qs, QString(), store);
+    registry.SetKeyPath(u"Velmor"_qs);
+    ASSERT_TRUE(registry.OpenKey(u"Main Program"_qs));
+    ASSERT_TRUE(registry.OpenKey(u"Settings"_qs));
+    {
+        const CtRegistry::KeyScope common(registry, u"Common"_qs);
+        EXPECT_EQ(registry.GetKeyPath(), u"Common"_qs);
+        ASSERT_TRUE(registry.OpenKey(u"Projects"_qs));
+        ASSERT_TRUE(registry.SetString(QString(), u"Current"_qs, u"P"_qs));
+        {
+            const CtRegistry::KeyScope nested(registry, u"Other"_qs);
+            EXPECT_EQ(registry.GetKeyPath(), u"Other"_qs);
+        }
+        EXPECT_EQ(registry.GetKeyPath(), u"Common\\Projects"_qs);
+        // The keys opened before the scope are not the scope's to close.
+        registry.CloseKey();
+        registry.CloseKey();
+        EXPECT_EQ(registry.GetKeyPath(), u"Common"_qs);
+    }
+    EXPECT_EQ(registry.GetKeyPath(), u"Velmor\\Main Program\\Settings"_qs);
+    registry.CloseKey();
+    EXPECT_EQ(registry.GetKeyPath(), u"Velmor\\Main Program"_qs);
+    registry.CloseKey();
+    EXPECT_EQ(registry.GetKeyPath(), u"Velmor"_qs);
+    EXPECT_EQ(
+        store.GetValue(u"SOFTWARE\\Korvane\\Wendelmoor\\Common\\Projects"_qs, u"Current"_qs)->text,
+        u"P"_qs);
+}
+
 TEST(Registry, CoordinateSystemsRoundTrip)
 {
     RegistryStore store(StorePath());

@@ -201,7 +201,7 @@ TEST_F(CoordSysSettingsTest, StartUpWritesTheDefaultAndReadsItBackUnderCommon)
         EXPECT_EQ(m_registry.GetKeyPath(), QStringLiteral("Velmor"));
         settings.SetCoordinateSystem(
             std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(33, true)));
-        settings.Save();
+        ASSERT_TRUE(settings.Save());
     }
     m_registry.SetKeyPath(QStringLiteral("Common"));
     CtCoordinateSystem stored;

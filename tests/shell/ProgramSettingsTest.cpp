@@ -64,7 +64,7 @@ TEST_F(ProgramSettingsTest, StoredValuesAreCheckedAsTheyAreRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.value);
-        m_registry.SetInt(kSection, name, c.stored);
+        ASSERT_TRUE(m_registry.SetInt(kSection, name, c.stored));
         tProgramSettings settings;
         settings.Load(m_registry);
         const int read = name == QStringLiteral("Save settings")     ? settings.GetSaveSettings()
@@ -73,21 +73,21 @@ TEST_F(ProgramSettingsTest, StoredValuesAreCheckedAsTheyAreRead)
                              ? settings.GetPercentOfMemoryLeft()
                              : settings.GetWebMapPrintingFactor();
         EXPECT_EQ(read, c.expected);
-        m_registry.DeleteValue(kSection, name);
+        ASSERT_TRUE(m_registry.DeleteValue(kSection, name));
     }
 }
 
 TEST_F(ProgramSettingsTest, PrintFont)
 {
     // A height of 0 means no font, whatever else is stored.
-    m_registry.SetInt(kFont, QStringLiteral("Height"), 0);
-    m_registry.SetInt(kFont, QStringLiteral("Weight"), 700);
+    ASSERT_TRUE(m_registry.SetInt(kFont, QStringLiteral("Height"), 0));
+    ASSERT_TRUE(m_registry.SetInt(kFont, QStringLiteral("Weight"), 700));
     tProgramSettings none;
     none.Load(m_registry);
     EXPECT_EQ(none.GetPrintFont().weight, 0);
 
-    m_registry.SetInt(kFont, QStringLiteral("Height"), -16);
-    m_registry.SetString(kFont, QStringLiteral("FaceName"), QString(40, u'A'));
+    ASSERT_TRUE(m_registry.SetInt(kFont, QStringLiteral("Height"), -16));
+    ASSERT_TRUE(m_registry.SetString(kFont, QStringLiteral("FaceName"), QString(40, u'A')));
     tProgramSettings font;
     font.Load(m_registry);
     EXPECT_EQ(font.GetPrintFont().height, -16);
@@ -96,7 +96,7 @@ TEST_F(ProgramSettingsTest, PrintFont)
     EXPECT_EQ(std::strlen(font.GetPrintFont().faceName.data()), 31u);
 
     // Written back and read again, the font is the same.
-    font.SavePrintFont(m_registry);
+    ASSERT_TRUE(font.SavePrintFont(m_registry));
     tProgramSettings again;
     again.Load(m_registry);
     EXPECT_EQ(
@@ -110,7 +110,7 @@ TEST_F(ProgramSettingsTest, SaveWritesWhatTheProgramChanges)
     settings.SetSaveSettings(false);
     settings.SetFlagpinWarningTime(CtTimeSpan::FromSeconds(12.25));
     settings.SetFeatureCacheSize(33);
-    settings.Save(m_registry);
+    ASSERT_TRUE(settings.Save(m_registry));
     EXPECT_EQ(m_registry.GetInt(kSection, QStringLiteral("Save settings"), -1), 0);
     EXPECT_EQ(m_registry.GetDouble(kSection, QStringLiteral("Flagpin warning time"), 0), 12.25);
     // The values the program only reads are never written.

@@ -126,24 +126,27 @@ TEST_F(ProgramStrings, CaptureStatusTextsByCode)
     const tCaptureStatus success;
     EXPECT_FALSE(success.IsError());
 
+    const char* const texts[] = {
+        "The feature is complete.",
+        "A required attribute has no value.",
+        "The attribute 17 needs a value.",
+        "An attribute value is not valid.",
+        "The value of attribute 17 is not valid.",
+        "No positions have been logged for this feature.",
+        "This feature needs at least 17 positions.",
+    };
     for (std::int32_t code = 0; code <= 6; ++code) {
         SCOPED_TRACE(code);
         const tCaptureStatus status(code, 17);
         EXPECT_TRUE(status.IsError());
-        const QString text = LoadResString(5631 + code);
-        ASSERT_FALSE(text.isEmpty());
-        const bool inserts = code == 2 || code == 4 || code == 6;
-        EXPECT_EQ(text.contains(QStringLiteral("%1")), inserts);
-        EXPECT_EQ(status.GetText(), inserts ? FormatMessage(text, {QStringLiteral("17")}) : text);
-        EXPECT_EQ(status.GetText().contains(QStringLiteral("17")), inserts);
+        EXPECT_EQ(status.GetText(), QString::fromUtf8(texts[code]));
     }
     EXPECT_TRUE(tCaptureStatus(7).GetText().isEmpty());
     EXPECT_TRUE(tCaptureStatus(-1).GetText().isEmpty());
 
     const tCaptureStatus four(4, 17);
     const tCodedStatus& base = four;
-    EXPECT_EQ(base.GetText(),
-              LoadResString(5635).replace(QStringLiteral("%1"), QStringLiteral("17")));
+    EXPECT_EQ(base.GetText(), QStringLiteral("The value of attribute 17 is not valid."));
 }
 
 TEST_F(ProgramStrings, PositionEntryDataDefaults)
@@ -152,8 +155,7 @@ TEST_F(ProgramStrings, PositionEntryDataDefaults)
     const tPositionEntryData entry;
     const CtTime after = CtTime::GetUtcNow();
     EXPECT_EQ(entry.point, tPoint3());
-    EXPECT_EQ(entry.name, LoadResString(6235));
-    EXPECT_FALSE(entry.name.isEmpty());
+    EXPECT_EQ(entry.name, QStringLiteral("Waypoint"));
     EXPECT_EQ(entry.index, -1);
     ASSERT_TRUE(entry.time.IsSet());
     EXPECT_LE(before.GetFileTime(), entry.time.GetFileTime());

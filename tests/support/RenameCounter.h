@@ -52,8 +52,7 @@ public:
             }
             for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0
-                    && m_name == event->name) {
+                if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && m_name == event->name) {
                     ++m_count;
                 }
                 at += sizeof(inotify_event) + event->len;

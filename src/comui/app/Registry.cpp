@@ -67,6 +67,20 @@ void CtRegistry::SetKeyPath(const QString& path)
     m_openedFrom.clear();
 }
 
+CtRegistry::KeyScope::KeyScope(CtRegistry& registry, const QString& keyPath)
+    : m_registry(registry)
+    , m_keyPath(registry.m_keyPath)
+    , m_openedFrom(registry.m_openedFrom)
+{
+    registry.SetKeyPath(keyPath);
+}
+
+CtRegistry::KeyScope::~KeyScope()
+{
+    m_registry.m_keyPath = std::move(m_keyPath);
+    m_registry.m_openedFrom = std::move(m_openedFrom);
+}
+
 QString CtRegistry::KeyOf(const QString& section) const
 {
     return JoinKeys(JoinKeys(m_base, m_keyPath), section);

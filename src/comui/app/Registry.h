@@ -21,9 +21,10 @@ class CtCoordinateSystem;
 ///
 /// Getters answer the given default when the value is absent or has a type
 /// that does not give the asked one. Setters write at once (see
-/// plat::RegistryStore: another process sees the change on its next read) and
-/// answer false when the store could not be written; the value then still
-/// holds for this process and is written with the next change or Flush().
+/// plat::RegistryStore: another process sees the change on its next read),
+/// or when the enclosing WriteScope ends, and answer false when the store
+/// could not be written; the value then still holds for this process and is
+/// written with the next change or Flush().
 ///
 /// User-interface thread; the store underneath is thread-safe.
 class CtRegistry
@@ -47,6 +48,33 @@ public:
     /// is taken as a full path of the root and cut to the part below the base.
     void SetKeyPath(const QString& path);
 
+    /// Switches the helper to another key path (as SetKeyPath) while it
+    /// lives; the key path and the keys opened with OpenKey before it come
+    /// back when it ends.
+    class KeyScope
+    {
+    public:
+        KeyScope(CtRegistry& registry, const QString& keyPath);
+        ~KeyScope();
+        KeyScope(const KeyScope&) = delete;
+        KeyScope& operator=(const KeyScope&) = delete;
+
+    private:
+        CtRegistry& m_registry;
+        QString m_keyPath;
+        std::vector<QString> m_openedFrom;
+    };
+
+    /// Gathers every change made through the helper's store while it lives
+    /// into one write of the settings file (plat::RegistryStore::WriteScope).
+    class WriteScope : public plat::RegistryStore::WriteScope
+    {
+    public:
+        explicit WriteScope(CtRegistry& registry)
+            : plat::RegistryStore::WriteScope(registry.m_store)
+        {}
+    };
+
     [[nodiscard]] int GetInt(const QString& section, const QString& name, int defaultValue) const;
     [[nodiscard]] double GetDouble(const QString& section,
                                    const QString& name,
@@ -62,18 +90,20 @@ public:
                                        const QByteArray& defaultValue = {}) const;
     [[nodiscard]] bool ValueExists(const QString& section, const QString& name) const;
 
-    bool SetInt(const QString& section, const QString& name, int value);
+    [[nodiscard]] bool SetInt(const QString& section, const QString& name, int value);
     /// Stored exactly: the same double reads back.
-    bool SetDouble(const QString& section, const QString& name, double value);
-    bool SetString(const QString& section, const QString& name, const QString& value);
-    bool SetChar(const QString& section, const QString& name, QChar value);
-    bool SetBinary(const QString& section, const QString& name, const QByteArray& value);
-    bool DeleteValue(const QString& section, const QString& name);
+    [[nodiscard]] bool SetDouble(const QString& section, const QString& name, double value);
+    [[nodiscard]] bool SetString(const QString& section, const QString& name, const QString& value);
+    [[nodiscard]] bool SetChar(const QString& section, const QString& name, QChar value);
+    [[nodiscard]] bool SetBinary(const QString& section,
+                                 const QString& name,
+                                 const QByteArray& value);
+    [[nodiscard]] bool DeleteValue(const QString& section, const QString& name);
 
     /// Opens the subkey below the current key (creating it when asked and
     /// missing); it becomes the current key until CloseKey. False when it is
     /// missing and not to be created, or cannot be created.
-    bool OpenKey(const QString& subkey, bool create = true);
+    [[nodiscard]] bool OpenKey(const QString& subkey, bool create = true);
     /// Goes back to the key that was current before the last OpenKey; nothing
     /// when no key is open.
     void CloseKey();
@@ -84,27 +114,32 @@ public:
     [[nodiscard]] bool EnumValue(int index, QString& name) const;
 
     /// Deletes a subkey of the current key with everything below it.
-    bool DeleteKey(const QString& subkey);
+    [[nodiscard]] bool DeleteKey(const QString& subkey);
     /// Deletes every subkey of the current key; its values stay.
-    bool DeleteSubKeys();
+    [[nodiscard]] bool DeleteSubKeys();
     /// Deletes every value and subkey of the current key.
-    bool ClearKey();
+    [[nodiscard]] bool ClearKey();
 
     /// Writes whatever could not be written before. True when all is written.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
     /// Writes a coordinate system as its registry text (an undefined system
     /// removes the value). Reads one back: false, with `system` undefined,
     /// when the value is absent or does not give a system.
-    bool WriteCoordinateSystem(const QString& section,
-                               const QString& name,
-                               const CtCoordinateSystem& system);
+    [[nodiscard]] bool WriteCoordinateSystem(const QString& section,
+                                             const QString& name,
+                                             const CtCoordinateSystem& system);
     [[nodiscard]] bool ReadCoordinateSystem(const QString& section,
                                             const QString& name,
                                             CtCoordinateSystem& system) const;
 
     /// Problems of the store (damaged file, failed writes) for the user.
     [[nodiscard]] QStringList TakeWarnings();
+    /// Why the last write of the store failed (it names the file); empty
+    /// after a successful one.
+    [[nodiscard]] QString GetLastError() const { return m_store.LastError(); }
+    /// The settings file of the store.
+    [[nodiscard]] const QString& GetStorePath() const { return m_store.FilePath(); }
 
 private:
     [[nodiscard]] QString KeyOf(const QString& section) const;

@@ -148,7 +148,9 @@ int CVelmorApp::ExitInstance()
     // The hub writes only the groups it loaded, so a start that ended early
     // never writes defaults over the stored settings.
     if (m_settings) {
-        m_settings->SaveAll();
+        if (const tOptionalString error = m_settings->SaveAll(); error.IsSet()) {
+            (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
+        }
     }
 
     // Deleted in this order: display formats, settings hub, registry helper,

@@ -1,10 +1,13 @@
 #include "shell/common/CommonSettings.h"
 
+#include "comui/app/Registry.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/UnitsSettings.h"
+
+#include <QFileInfo>
 
 #include <cassert>
 
@@ -30,7 +33,7 @@ tCommonSettings::tCommonSettings(CtRegistry& registry)
 
 tCommonSettings::~tCommonSettings()
 {
-    SaveAll();
+    // Saved once at exit by the application, not again here.
     m_programSettings.reset();
     m_unitsSettings.reset();
     m_displayStyle.reset();
@@ -83,14 +86,23 @@ tOptionalString tCommonSettings::LoadAll()
     return {};
 }
 
-void tCommonSettings::SaveAll()
+tOptionalString tCommonSettings::SaveAll()
 {
-    if (m_programSettings) {
-        m_programSettings->Save(m_registry);
+    if (!m_programSettings) {
+        return {};
     }
+    CtRegistry::WriteScope write(m_registry);
+    bool ok = m_programSettings->Save(m_registry);
     if (m_coordSysSettings) {
-        m_coordSysSettings->Save();
+        ok = m_coordSysSettings->Save() && ok;
     }
+    ok = write.End() && ok;
+    if (ok) {
+        return {};
+    }
+    return tOptionalString(
+        QStringLiteral("Velmor could not save its settings in the folder \"%1\": %2")
+            .arg(QFileInfo(m_registry.GetStorePath()).absolutePath(), m_registry.GetLastError()));
 }
 
 tProgramSettings& tCommonSettings::GetProgramSettings() const

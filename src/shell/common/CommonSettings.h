@@ -13,8 +13,10 @@ class tProgramSettings;
 class tUnitsSettings;
 
 /// The program's one settings hub: it owns the settings groups, loads them
-/// all at start-up and saves those that are written at exit. Other code
-/// reaches it through the program-wide accessor and reads the group it needs.
+/// all at start-up and saves those that are written at exit, in one write of
+/// the settings file. Other code reaches it through the program-wide
+/// accessor and reads the group it needs. Only SaveAll writes: the hub's
+/// destructor does not, so settings are saved once at exit.
 ///
 /// The map display state and the time-line settings belong to libraries
 /// above this one: the hub makes them with the makers those libraries
@@ -50,9 +52,13 @@ public:
     /// are then not made).
     [[nodiscard]] tOptionalString LoadAll();
 
-    /// Writes the program settings and the current coordinate system. Does nothing before LoadAll,
-    /// so that a start that ended early never writes defaults over stored settings.
-    void SaveAll();
+    /// Writes the program settings and the current coordinate system, all in one
+    /// write. Does nothing before
+    /// LoadAll, so that a start that ended early never writes defaults over
+    /// stored settings. Unset on success; set, with the text for the user
+    /// (naming the settings folder and the reason), when they could not be
+    /// written.
+    [[nodiscard]] tOptionalString SaveAll();
 
     /// The groups; each exists once LoadAll made it.
     [[nodiscard]] tProgramSettings& GetProgramSettings() const;

@@ -59,13 +59,13 @@ void tCoordSysSettings::Load()
     }
 }
 
-void tCoordSysSettings::Save()
+bool tCoordSysSettings::Save()
 {
     if (!m_current || !m_current->IsDefined()) {
-        return;
+        return true;
     }
     const tCommonKeyPath keyPath(m_registry);
-    m_registry.WriteCoordinateSystem(QString(), kValueName, *m_current);
+    return m_registry.WriteCoordinateSystem(QString(), kValueName, *m_current);
 }
 
 bool tCoordSysSettings::Create(const CtCoordSysStore& store)
@@ -77,7 +77,7 @@ bool tCoordSysSettings::Create(const CtCoordSysStore& store)
             return false;
         }
         SetCoordinateSystem(std::move(system));
-        Save();
+        (void)Save();  // a failure stays pending and is reported by the save at exit
     }
     m_transform = std::make_unique<tCoordTransform>(*m_current, *m_current);
     return true;

@@ -35,7 +35,8 @@ public:
     [[nodiscard]] bool Create(const CtCoordSysStore& store);
 
     void Load();
-    void Save();
+    /// False when the system could not be written.
+    [[nodiscard]] bool Save();
 
     /// The current system; null until Create or Load made one.
     [[nodiscard]] const CtCoordinateSystem* GetCurrentSystem() const { return m_current.get(); }

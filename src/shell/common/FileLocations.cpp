@@ -1,7 +1,9 @@
 #include "shell/common/FileLocations.h"
 
 #include "comui/app/Registry.h"
-#include "shell/common/ProgramFolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace {
 
@@ -11,41 +13,49 @@ const QString kConfiguration = QStringLiteral("Configuration directory");
 const QString kData = QStringLiteral("Data directory");
 const QString kFbk = QStringLiteral("FBK directory");
 
-/// Runs work with the registry helper's key path switched to "Common" and
-/// puts the caller's key path back afterwards.
-template <class Work>
-void InCommonKey(CtRegistry& registry, Work work)
+QString UserFolder(QStandardPaths::StandardLocation location)
 {
-    const QString saved = registry.GetKeyPath();
-    registry.SetKeyPath(kKeyPath);
-    work();
-    registry.SetKeyPath(saved);
+    return QStandardPaths::writableLocation(location) + QStringLiteral("/velmor");
+}
+
+// Makes a default folder that is missing; a folder the user chose is left
+// as it is.
+QString Made(const QString& folder, const QString& defaultFolder)
+{
+    if (folder == defaultFolder) {
+        QDir().mkpath(folder);
+    }
+    return folder;
 }
 
 }  // namespace
 
 tFileLocations::tFileLocations()
-    : m_defaultFolder(GetProgramFolder())
-    , m_configurationDirectory(m_defaultFolder)
+    : m_defaultFolder(QDir::homePath())
+    , m_configurationDirectory(UserFolder(QStandardPaths::GenericConfigLocation))
     , m_dataDirectory(m_defaultFolder)
-    , m_fbkDirectory(m_defaultFolder)
+    , m_fbkDirectory(UserFolder(QStandardPaths::GenericCacheLocation))
 {}
 
 void tFileLocations::Load(CtRegistry& registry)
 {
-    InCommonKey(registry, [&] {
-        m_configurationDirectory = registry.GetString(kSection, kConfiguration, m_defaultFolder);
-        m_dataDirectory = registry.GetString(kSection, kData, m_defaultFolder);
-        m_fbkDirectory = registry.GetString(kSection, kFbk, m_defaultFolder);
-    });
+    const tFileLocations defaults;
+    const CtRegistry::KeyScope common(registry, kKeyPath);
+    m_configurationDirectory =
+        Made(registry.GetString(kSection, kConfiguration, defaults.m_configurationDirectory),
+             defaults.m_configurationDirectory);
+    m_dataDirectory = registry.GetString(kSection, kData, defaults.m_dataDirectory);
+    m_fbkDirectory =
+        Made(registry.GetString(kSection, kFbk, defaults.m_fbkDirectory), defaults.m_fbkDirectory);
 }
 
-void tFileLocations::Save(CtRegistry& registry) const
+bool tFileLocations::Save(CtRegistry& registry) const
 {
-    InCommonKey(registry, [&] {
-        registry.SetString(kSection, kConfiguration, m_configurationDirectory);
-        registry.SetString(kSection, kData, m_dataDirectory);
-        registry.SetString(kSection, kFbk, m_fbkDirectory);
-    });
-    registry.Flush();
+    const CtRegistry::KeyScope common(registry, kKeyPath);
+    CtRegistry::WriteScope write(registry);
+    bool ok = registry.SetString(kSection, kConfiguration, m_configurationDirectory);
+    ok = registry.SetString(kSection, kData, m_dataDirectory) && ok;
+    ok = registry.SetString(kSection, kFbk, m_fbkDirectory) && ok;
+    ok = write.End() && ok;
+    return registry.Flush() && ok;
 }

@@ -83,27 +83,39 @@ void tProgramSettings::Load(const CtRegistry& registry)
     m_printFont = font;
 }
 
-void tProgramSettings::Save(CtRegistry& registry) const
+bool tProgramSettings::Save(CtRegistry& registry) const
 {
-    registry.SetString(kSection, QStringLiteral("Bitmap symbols file"), m_symbolBitmapFile);
-    registry.SetInt(kSection, QStringLiteral("Save settings"), m_saveSettings ? 1 : 0);
-    registry.SetInt(kSection, QStringLiteral("Minimise on use"), m_minimiseOnUse ? 1 : 0);
-    registry.SetInt(kSection, QStringLiteral("Database cache size"), m_databaseCacheSize);
-    registry.SetInt(kSection, QStringLiteral("Feature cache size"), m_featureCacheSize);
-    registry.SetInt(kSection, QStringLiteral("Language"), m_language);
-    registry.SetDouble(kSection, QStringLiteral("Flagpin warning time"),
-                       m_flagpinWarningTime.GetSeconds());
-    registry.SetInt(kSection, QStringLiteral("Bitmap chunk size"), m_bitmapChunkSize);
+    CtRegistry::WriteScope write(registry);
+    bool ok = true;
+    ok = registry.SetString(kSection, QStringLiteral("Bitmap symbols file"), m_symbolBitmapFile)
+         && ok;
+    ok = registry.SetInt(kSection, QStringLiteral("Save settings"), m_saveSettings ? 1 : 0) && ok;
+    ok =
+        registry.SetInt(kSection, QStringLiteral("Minimise on use"), m_minimiseOnUse ? 1 : 0) && ok;
+    ok =
+        registry.SetInt(kSection, QStringLiteral("Database cache size"), m_databaseCacheSize) && ok;
+    ok = registry.SetInt(kSection, QStringLiteral("Feature cache size"), m_featureCacheSize) && ok;
+    ok = registry.SetInt(kSection, QStringLiteral("Language"), m_language) && ok;
+    ok = registry.SetDouble(kSection, QStringLiteral("Flagpin warning time"),
+                            m_flagpinWarningTime.GetSeconds())
+         && ok;
+    ok = registry.SetInt(kSection, QStringLiteral("Bitmap chunk size"), m_bitmapChunkSize) && ok;
+    return write.End() && ok;
 }
 
-void tProgramSettings::SavePrintFont(CtRegistry& registry) const
+bool tProgramSettings::SavePrintFont(CtRegistry& registry) const
 {
-    registry.SetInt(kFontSection, QStringLiteral("Height"), m_printFont.height);
-    registry.SetInt(kFontSection, QStringLiteral("CharSet"), m_printFont.charSet);
-    registry.SetInt(kFontSection, QStringLiteral("Weight"), m_printFont.weight);
-    registry.SetInt(kFontSection, QStringLiteral("Italic"), m_printFont.italic);
-    registry.SetInt(kFontSection, QStringLiteral("Underline"), m_printFont.underline);
-    registry.SetInt(kFontSection, QStringLiteral("PitchAndFamily"), m_printFont.pitchAndFamily);
-    registry.SetString(kFontSection, QStringLiteral("FaceName"),
-                       QString::fromUtf8(m_printFont.faceName.data()));
+    CtRegistry::WriteScope write(registry);
+    bool ok = true;
+    ok = registry.SetInt(kFontSection, QStringLiteral("Height"), m_printFont.height) && ok;
+    ok = registry.SetInt(kFontSection, QStringLiteral("CharSet"), m_printFont.charSet) && ok;
+    ok = registry.SetInt(kFontSection, QStringLiteral("Weight"), m_printFont.weight) && ok;
+    ok = registry.SetInt(kFontSection, QStringLiteral("Italic"), m_printFont.italic) && ok;
+    ok = registry.SetInt(kFontSection, QStringLiteral("Underline"), m_printFont.underline) && ok;
+    ok = registry.SetInt(kFontSection, QStringLiteral("PitchAndFamily"), m_printFont.pitchAndFamily)
+         && ok;
+    ok = registry.SetString(kFontSection, QStringLiteral("FaceName"),
+                            QString::fromUtf8(m_printFont.faceName.data()))
+         && ok;
+    return write.End() && ok;
 }

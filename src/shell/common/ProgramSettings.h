@@ -25,10 +25,11 @@ public:
 
     void Load(const CtRegistry& registry);
     /// Writes the settings the program changes itself; the memory, loop,
-    /// offset, MrSID and web-map values are only ever read.
-    void Save(CtRegistry& registry) const;
+    /// offset, MrSID and web-map values are only ever read. False when a
+    /// value could not be written (see CtRegistry).
+    [[nodiscard]] bool Save(CtRegistry& registry) const;
     /// Writes the print font to the "Print Font" subkey.
-    void SavePrintFont(CtRegistry& registry) const;
+    [[nodiscard]] bool SavePrintFont(CtRegistry& registry) const;
 
     [[nodiscard]] const QString& GetSymbolBitmapFile() const { return m_symbolBitmapFile; }
     void SetSymbolBitmapFile(const QString& name) { m_symbolBitmapFile = name; }
