@@ -84,11 +84,12 @@ function(velmor_add_library target)
     endif()
 endfunction()
 
-# velmor_add_test_binary(<folder> LIBS <targets...>)
+# velmor_add_test_binary(<folder> [CORE] LIBS <targets...>)
 # One GoogleTest binary of every .cpp under tests/<folder>, registered with
-# CTest under the folder's name and labelled with it.
+# CTest under the folder's name and labelled with it. CORE: the folder has no
+# widgets, and its tests run under a core application without a display.
 function(velmor_add_test_binary folder)
-    cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(arg "CORE" "" "LIBS" ${ARGN})
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" WITH_UI)
     if(NOT sources)
         return()
@@ -96,11 +97,15 @@ function(velmor_add_test_binary folder)
     set(target test_${folder})
     add_executable(${target} ${sources})
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
-    target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support)
+    if(arg_CORE)
+        target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support_core)
+    else()
+        target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support)
+    endif()
     add_test(NAME ${folder} COMMAND ${target})
     set_tests_properties(${folder} PROPERTIES
         LABELS ${folder}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMOR_SHARED_DIR=${PROJECT_SOURCE_DIR}/../shared")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # velmor_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

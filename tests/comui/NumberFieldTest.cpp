@@ -1,5 +1,6 @@
 #include "comui/fields/NumberField.h"
 #include "platform/kernel/Unset.h"
+#include "support/TestEnv.h"
 
 #include <QLocale>
 
@@ -110,7 +111,8 @@ TEST(NumberField, AcceptedSeparatorsAndUserSeparators)
 TEST(NumberField, IgnoresTheProcessLocale)
 {
     // Qt's default locale and the C library's numbers both use a decimal
-    // comma here (the C one where setup installed de_DE.UTF-8).
+    // comma here.
+    VELMOR_REQUIRE(velmor::test::HasLocale("de_DE.UTF-8"), "The locale de_DE.UTF-8");
     const QLocale previous;
     const std::string previousC = std::setlocale(LC_NUMERIC, nullptr);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -4,6 +4,7 @@
 #include "comui/time/TimeZone.h"
 #include "comui/time/TimeZoneRule.h"
 #include "platform/kernel/Unset.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ TEST(Time, NewValuesAreUnsetAndClearUnsetsThem)
 
 TEST(Time, EpochsAndCalendarFields)
 {
-    EXPECT_EQ(CtTime::FromParts(1970, 1, 1).GetFileTime(), CtTime::kUnixEpochTicks);
-    EXPECT_EQ(CtTime::FromParts(1980, 1, 6).GetFileTime(), CtTime::kGpsEpochTicks);
+    EXPECT_EQ(CtTime::FromParts(1970, 1, 1).GetFileTime(), 116444736000000000u);
+    EXPECT_EQ(CtTime::FromParts(1980, 1, 6).GetFileTime(), 119604384000000000u);
     EXPECT_EQ(CtTime::FromParts(1601, 1, 1).GetFileTime(), 0u);
     EXPECT_EQ(CtTime::FromUnixSeconds(0), CtTime::FromParts(1970, 1, 1));
     EXPECT_EQ(CtTime::FromUnixSeconds(951782400).GetDate(), CtDate::FromParts(2000, 2, 29));
@@ -239,9 +240,7 @@ TEST(Time, LocalClockThroughARule)
               CtTime::FromParts(2024, 6, 1, 9, 0, 0));
 
     const CtTimeZoneRule berlin(QByteArrayLiteral("Europe/Berlin"));
-    if (!berlin.IsValid()) {
-        GTEST_SKIP() << "no time zone database";
-    }
+    VELMOR_REQUIRE(berlin.IsValid(), "The time zone database (tzdata)");
     EXPECT_EQ(berlin.GetOffsetAt(CtTime::FromParts(2024, 1, 15)), Seconds(3600));
     EXPECT_EQ(berlin.GetOffsetAt(CtTime::FromParts(2024, 7, 15)), Seconds(7200));
     // 31 March 2024: 02:30 does not exist, 02:00 local is 01:00 UTC.

@@ -11,6 +11,7 @@
 #include "data/rvx/RVXStatus.h"
 #include "support/RvxBytes.h"
 #include "support/RvxRecordIo.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,8 @@ TEST(RVXTypedRecords, SatelliteListRules)
 
 TEST(RVXTypedRecords, HeightOffsetTextIsFormattedWithoutTheLocale)
 {
-    // A decimal-comma locale, where one is installed, must change nothing.
+    // A decimal-comma locale must change nothing.
+    VELMOR_REQUIRE(velmor::test::HasLocale("de_DE.UTF-8"), "The locale de_DE.UTF-8");
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
 

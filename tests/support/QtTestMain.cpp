@@ -1,6 +1,10 @@
 #include "support/TestEnv.h"
 
+#ifdef VELMOR_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -54,7 +58,13 @@ int main(int argc, char** argv)
     const bool child = std::getenv("VELMOR_TEST_CHILD") != nullptr;
     const std::string root = child ? std::string() : MakeTestRoot();
 
+    // The folders without widgets test under a core application, which
+    // proves that they need no display.
+#ifdef VELMOR_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 

@@ -6,8 +6,10 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <atomic>
+#include <clocale>
 
 namespace velmor::test {
 
@@ -19,8 +21,7 @@ QString TempRoot()
 QString MakeTempDir(const QString& hint)
 {
     static std::atomic<int> s_counter{0};
-    const QString path =
-        TempRoot() + QStringLiteral("/%1-%2").arg(hint).arg(s_counter.fetch_add(1));
+    QString path = TempRoot() + QStringLiteral("/%1-%2").arg(hint).arg(s_counter.fetch_add(1));
     QDir().mkpath(path);
     return path;
 }
@@ -95,9 +96,19 @@ QString FixtureDir(const QString& folder)
            + folder;
 }
 
-QString CorporaDir()
+bool HasLocale(const char* name)
 {
-    return QString::fromLocal8Bit(qgetenv("VELMOR_SHARED_DIR")) + QStringLiteral("/corpora");
+    const locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
+    if (locale == nullptr) {
+        return false;
+    }
+    freelocale(locale);
+    return true;
+}
+
+bool IsContinuousIntegration()
+{
+    return qgetenv("CI") == "true";
 }
 
 }  // namespace velmor::test

@@ -42,9 +42,27 @@ std::unique_ptr<QProcess> StartChildTest(const QString& test,
 /// code, or -1 when it crashed or did not end within a minute.
 int RunChildTest(const QString& test, const QProcessEnvironment& extra = {});
 
-/// The source tree's tests/fixtures/<folder>, and the shared corpora folder
-/// (real third-party inputs), each without a trailing slash.
+/// The source tree's tests/fixtures/<folder>, without a trailing slash.
 QString FixtureDir(const QString& folder);
-QString CorporaDir();
+
+/// True when the C library has the locale `name` ("de_DE.UTF-8").
+bool HasLocale(const char* name);
+
+/// True in a continuous-integration run (CI=true), where everything that
+/// scripts/setup installs must be there.
+bool IsContinuousIntegration();
 
 }  // namespace velmor::test
+
+/// For a test that needs something scripts/setup installs (a locale, the
+/// time zone database): when it is missing, the test fails under CI=true and
+/// otherwise skips, saying what is missing.
+#define VELMOR_REQUIRE(available, what)                                                            \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (::velmor::test::IsContinuousIntegration()) {                                       \
+                FAIL() << (what) << " is missing (scripts/setup installs it)";                     \
+            }                                                                                      \
+            GTEST_SKIP() << (what) << " is missing (scripts/setup installs it); skipped";          \
+        }                                                                                          \
+    } while (false)
