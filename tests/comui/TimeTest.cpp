@@ -233,7 +233,7 @@ TEST(Time, LocalClockThroughARule)
     EXPECT_EQ(fixed.LocalToUtc(fixed.UtcToLocal(utc)), utc);
 
     // The computer at UTC-3, the program's zone at UTC+2: 09:00 local is 14:00 there.
-    const CtTimeZone zone(QStringLiteral("CEST"), Seconds(2 * 3600));
+    const CtTimeZone zone(QStringLiteral("CEST"), Seconds(7200));
     EXPECT_EQ(zone.LocalToZone(CtTime::FromParts(2024, 6, 1, 9, 0, 0), fixed),
               CtTime::FromParts(2024, 6, 1, 14, 0, 0));
     EXPECT_EQ(zone.ZoneToLocal(CtTime::FromParts(2024, 6, 1, 14, 0, 0), fixed),

@@ -26,8 +26,7 @@ using velmor::test::ReadFile;
 
 QString MakeFile(const QByteArray& content)
 {
-    const QString path =
-        velmor::test::MakeTempDir(QStringLiteral("file")) + QStringLiteral("/f.bin");
+    QString path = velmor::test::MakeTempDir(QStringLiteral("file")) + QStringLiteral("/f.bin");
     velmor::test::WriteFile(path, content);
     return path;
 }

@@ -28,7 +28,7 @@ std::string MakeTestRoot()
         std::perror("mkdtemp");
         std::exit(2);
     }
-    const std::string root = pattern;
+    std::string root = pattern;
     const char* names[][2] = {
         {"HOME", "/home"},
         {"XDG_CONFIG_HOME", "/home/.config"},

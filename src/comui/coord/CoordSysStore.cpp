@@ -28,7 +28,7 @@ constexpr int kSiteFileUnreadable = 4301;
 constexpr int kSiteFileDamaged = 4302;
 
 // A local-site file larger than this is not one the store wrote.
-constexpr qint64 kMaxSiteFile = 16 * 1024 * 1024;
+constexpr qint64 kMaxSiteFile = qint64{16} * 1024 * 1024;
 
 QString Message(int id, const QString& first, const QString& second = {})
 {
