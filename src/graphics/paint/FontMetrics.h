@@ -7,20 +7,20 @@
 /// Text metrics of a device context's current font, in device units.
 struct tFontMetrics
 {
-    tFontMetrics(QString faceName,
-                 double angle,
-                 int height,
-                 int averageWidth,
-                 int maximumWidth,
-                 int descent,
-                 int ascent)
-        : faceName(std::move(faceName))
-        , angle(angle)
-        , height(height)
-        , averageWidth(averageWidth)
-        , maximumWidth(maximumWidth)
-        , descent(descent)
-        , ascent(ascent)
+    tFontMetrics(QString face,
+                 double turn,
+                 int cellHeight,
+                 int average,
+                 int maximum,
+                 int below,
+                 int above)
+        : faceName(std::move(face))
+        , angle(turn)
+        , height(cellHeight)
+        , averageWidth(average)
+        , maximumWidth(maximum)
+        , descent(below)
+        , ascent(above)
     {}
 
     QString faceName;
