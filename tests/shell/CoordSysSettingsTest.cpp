@@ -210,8 +210,8 @@ TEST_F(CoordSysSettingsTest, StartUpWritesTheDefaultAndReadsItBackUnderCommon)
     EXPECT_TRUE(stored.Equals(CtCoordinateSystem::Utm(33, true)));
 
     // A value that does not read gives the store's default, written back.
-    m_registry.SetString(QString(), QStringLiteral("Current Coordinate System"),
-                         QStringLiteral("{garbled"));
+    ASSERT_TRUE(m_registry.SetString(QString(), QStringLiteral("Current Coordinate System"),
+                                     QStringLiteral("{garbled")));
     m_registry.SetKeyPath(QString());
     tCoordSysSettings again(m_registry);
     ASSERT_TRUE(again.Create(m_coordStore));

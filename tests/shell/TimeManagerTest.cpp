@@ -169,12 +169,13 @@ TEST_F(TimeManagerTest, LoadTable)
         {"no colon", std::nullopt, "Mine", false, "", Hours(0), "Mine"},
     };
     for (const Case& c : cases) {
-        m_registry.ClearKey();
+        ASSERT_TRUE(m_registry.ClearKey());
         QFile::remove(plat::ProfilePath(QStringLiteral("korvsurv.ini")));
         if (c.registryHours) {
-            m_registry.SetString(kSection, QStringLiteral("Local time name"),
-                                 QStringLiteral("Reg"));
-            m_registry.SetDouble(kSection, QStringLiteral("Local time offset"), *c.registryHours);
+            ASSERT_TRUE(m_registry.SetString(kSection, QStringLiteral("Local time name"),
+                                             QStringLiteral("Reg")));
+            ASSERT_TRUE(m_registry.SetDouble(kSection, QStringLiteral("Local time offset"),
+                                             *c.registryHours));
         }
         if (c.ini) {
             ASSERT_TRUE(
@@ -266,11 +267,13 @@ TEST_F(TimeManagerTest, StartupCheckTable)
         {"5:45 truncated minutes", 5.75, nullptr, 0, -345, {}, {}, -345},
     };
     for (const Case& c : cases) {
-        m_registry.ClearKey();
+        ASSERT_TRUE(m_registry.ClearKey());
         QFile::remove(plat::ProfilePath(QStringLiteral("korvsurv.ini")));
         if (c.zoneHours) {
-            m_registry.SetDouble(kSection, QStringLiteral("Local time offset"), *c.zoneHours);
-            m_registry.SetInt(kSection, QStringLiteral("Last system time offset"), c.lastOffset);
+            ASSERT_TRUE(
+                m_registry.SetDouble(kSection, QStringLiteral("Local time offset"), *c.zoneHours));
+            ASSERT_TRUE(m_registry.SetInt(kSection, QStringLiteral("Last system time offset"),
+                                          c.lastOffset));
         }
         if (c.ini) {
             ASSERT_TRUE(
@@ -294,7 +297,7 @@ TEST_F(TimeManagerTest, StartupCheckTable)
 
 TEST_F(TimeManagerTest, WithoutAZoneSaveWritesNothing)
 {
-    m_registry.ClearKey();
+    ASSERT_TRUE(m_registry.ClearKey());
     CTimeManager manager(&m_registry);
     manager.Load();
     manager.Save();

@@ -109,9 +109,12 @@ void CTimeManager::Save()
     if (!m_registry || !m_zoneKnown || !m_zone.HasOffset()) {
         return;
     }
-    m_registry->SetString(kSection, kName, m_zone.GetName());
-    m_registry->SetDouble(kSection, kOffset, m_zone.GetOffset().GetSeconds() * kHoursPerSecond);
-    m_registry->Flush();
+    // A value that cannot be written stays pending in the store and is
+    // written, or reported, by the settings save at exit.
+    (void)m_registry->SetString(kSection, kName, m_zone.GetName());
+    (void)m_registry->SetDouble(kSection, kOffset,
+                                m_zone.GetOffset().GetSeconds() * kHoursPerSecond);
+    (void)m_registry->Flush();
     (void)plat::WriteProfileString(kIniFile, kIniSection, kIniKey,
                                    m_zone.GetName() + QStringLiteral(" : ")
                                        + FormatIniOffset(m_zone.GetOffset()));
@@ -139,7 +142,7 @@ void CTimeManager::StartupCheck(tStartupUi& ui)
     if (*bias != m_lastSystemOffset) {
         m_lastSystemOffset = *bias;
         if (m_registry) {
-            m_registry->SetInt(kSection, kLastOffset, m_lastSystemOffset);
+            (void)m_registry->SetInt(kSection, kLastOffset, m_lastSystemOffset);
         }
     }
 }
