@@ -162,7 +162,7 @@ TEST_F(SettingsHubTest, GroupsSaveAndLoadAgain)
         ASSERT_TRUE(hub.GetUnitsSettings().Save(m_registry));
         hub.GetDisplayStyle().SetAngleFormat(1);
         ASSERT_TRUE(hub.GetDisplayStyle().Save(m_registry));
-        hub.SaveAll();
+        ASSERT_FALSE(hub.SaveAll().IsSet());
     }
     tCommonSettings hub(m_registry);
     ASSERT_FALSE(hub.LoadAll().IsSet());
