@@ -132,7 +132,7 @@ private:
     std::string m_name;
 };
 
-TEST_F(SettingsHubTest, UpperGroupsComeFromTheirMakersAndTheHubSavesWhenItGoes)
+TEST_F(SettingsHubTest, UpperGroupsComeFromTheirMakersAndSaveAllWritesTheGroups)
 {
     std::vector<std::string> log;
     tCommonSettings::RegisterMapStateMaker(
@@ -145,6 +145,8 @@ TEST_F(SettingsHubTest, UpperGroupsComeFromTheirMakersAndTheHubSavesWhenItGoes)
         EXPECT_NE(hub.GetMapState(), nullptr);
         EXPECT_NE(hub.GetTimeLineSettings(), nullptr);
         hub.GetProgramSettings().SetDatabaseCacheSize(640);
+        EXPECT_EQ(m_registry.GetInt(kProgram, QStringLiteral("Database cache size"), 0), 0);
+        ASSERT_FALSE(hub.SaveAll().IsSet());
     }
     tCommonSettings::RegisterMapStateMaker(nullptr);
     tCommonSettings::RegisterTimeLineMaker(nullptr);
