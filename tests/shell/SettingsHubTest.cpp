@@ -1,4 +1,6 @@
 #include "SettingsTestSupport.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/ProgramSettings.h"
@@ -6,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,5 +175,23 @@ TEST_F(SettingsHubTest, GroupsSaveAndLoadAgain)
     EXPECT_EQ(hub.GetUnitsSettings().GetHeightUnits(), 1);
     EXPECT_EQ(hub.GetDisplayStyle().GetAngleFormat(), 1);
 }
+
+#ifndef NDEBUG
+TEST_F(SettingsHubTest, GroupsRefuseLoadsAndSavesFromAWorker)
+{
+    plat::ThreadViolationRecorder violations;
+    const plat::ServiceScope<plat::ThreadViolationRecorder> scope(violations);
+    tCommonSettings hub(m_registry);
+    ASSERT_FALSE(hub.LoadAll().IsSet());
+    EXPECT_EQ(violations.Count(), 0);
+    std::thread worker([&] {
+        hub.GetProgramSettings().Load(m_registry);
+        (void)hub.GetDisplayStyle().Save(m_registry);
+        (void)hub.SaveAll();
+    });
+    worker.join();
+    EXPECT_GE(violations.Count(), 3);
+}
+#endif
 
 }  // namespace

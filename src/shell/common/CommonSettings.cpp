@@ -1,6 +1,7 @@
 #include "shell/common/CommonSettings.h"
 
 #include "comui/app/Registry.h"
+#include "platform/kernel/Thread.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/FileLocations.h"
@@ -55,6 +56,7 @@ void tCommonSettings::RegisterTimeLineMaker(tGroupMaker maker)
 
 tOptionalString tCommonSettings::LoadAll()
 {
+    plat::AssertUiThread();
     m_programSettings = std::make_unique<tProgramSettings>();
     m_programSettings->Load(m_registry);
 
@@ -88,6 +90,7 @@ tOptionalString tCommonSettings::LoadAll()
 
 tOptionalString tCommonSettings::SaveAll()
 {
+    plat::AssertUiThread();
     if (!m_programSettings) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "shell/common/DisplayStyle.h"
 
 #include "comui/app/Registry.h"
+#include "platform/kernel/Thread.h"
 #include "shell/common/ResString.h"
 
 namespace {
@@ -25,6 +26,7 @@ tDisplayStyle::~tDisplayStyle() = default;
 
 void tDisplayStyle::Load(const CtRegistry& registry)
 {
+    plat::AssertUiThread();
     m_angleFormat = registry.GetInt(kSection, QStringLiteral("Angle format"), 0);
     m_scaleFormat = registry.GetInt(kSection, QStringLiteral("Scale format"), 0);
     m_coordinateOrderSwapped =
@@ -39,6 +41,7 @@ void tDisplayStyle::Load(const CtRegistry& registry)
 
 bool tDisplayStyle::Save(CtRegistry& registry) const
 {
+    plat::AssertUiThread();
     bool ok = registry.SetInt(kSection, QStringLiteral("Angle format"), m_angleFormat);
     ok = registry.SetInt(kSection, QStringLiteral("Scale format"), m_scaleFormat) && ok;
     ok = registry.SetInt(kSection, QStringLiteral("Coordinate order"),

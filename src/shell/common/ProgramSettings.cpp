@@ -1,6 +1,7 @@
 #include "shell/common/ProgramSettings.h"
 
 #include "comui/app/Registry.h"
+#include "platform/kernel/Thread.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ tProgramSettings::~tProgramSettings() = default;
 
 void tProgramSettings::Load(const CtRegistry& registry)
 {
+    plat::AssertUiThread();
     m_symbolBitmapFile = registry.GetString(kSection, QStringLiteral("Bitmap symbols file"),
                                             kDefaultSymbolBitmapFile);
     // Only the stored value 1 switches these on.
@@ -85,6 +87,7 @@ void tProgramSettings::Load(const CtRegistry& registry)
 
 bool tProgramSettings::Save(CtRegistry& registry) const
 {
+    plat::AssertUiThread();
     CtRegistry::WriteScope write(registry);
     bool ok = true;
     ok = registry.SetString(kSection, QStringLiteral("Bitmap symbols file"), m_symbolBitmapFile)
@@ -105,6 +108,7 @@ bool tProgramSettings::Save(CtRegistry& registry) const
 
 bool tProgramSettings::SavePrintFont(CtRegistry& registry) const
 {
+    plat::AssertUiThread();
     CtRegistry::WriteScope write(registry);
     bool ok = true;
     ok = registry.SetInt(kFontSection, QStringLiteral("Height"), m_printFont.height) && ok;

@@ -2,6 +2,7 @@
 
 #include "comui/app/Registry.h"
 #include "comui/fields/AngleField.h"
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
 #include "shell/common/ConfidenceFactors.h"
 
@@ -47,6 +48,7 @@ tUnitsSettings::~tUnitsSettings() = default;
 
 void tUnitsSettings::Load(const CtRegistry& registry)
 {
+    plat::AssertUiThread();
     const auto readInt = [&](const char* name, int defaultValue) {
         return registry.GetInt(kSection, QString::fromLatin1(name), defaultValue);
     };
@@ -87,6 +89,7 @@ void tUnitsSettings::Load(const CtRegistry& registry)
 
 bool tUnitsSettings::Save(CtRegistry& registry) const
 {
+    plat::AssertUiThread();
     bool ok = true;
     const auto writeInt = [&](const char* name, int value) {
         ok = registry.SetInt(kSection, QString::fromLatin1(name), value) && ok;
