@@ -1,5 +1,7 @@
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/ui/SelectCoordSys.h"
+#include "platform/kernel/Profile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
@@ -11,10 +13,16 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/TimeManager.h"
+#include "shell/common/TimeZoneList.h"
+#include "shell/common/UnitsSettings.h"
+#include "shell/ui/TimeZoneDialog.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -30,6 +38,46 @@
 namespace {
 
 const QString kSettings = QStringLiteral("Velmor\\Main Program\\Settings");
+const QString kTimeZone = QStringLiteral("Common\\Time Zone");
+const QString kIni = QStringLiteral("korvsurv.ini");
+
+/// The suite's zone entry in the shared INI file; empty removes it.
+void SetIniZone(const QString& entry)
+{
+    ASSERT_TRUE(plat::WriteProfileString(kIni, QStringLiteral("PROJMAN"),
+                                         QStringLiteral("timezone"), entry));
+}
+
+/// The computer's own zone as the suite's entry: a start finds a zone that
+/// is the computer's, so no start-up question or zone list waits for a user.
+void PresetComputersZone()
+{
+    const std::optional<int> bias = CTimeManager::GetSystemBias();
+    ASSERT_TRUE(bias.has_value());
+    SetIniZone(QStringLiteral("Computer : ")
+               + FormatIniOffset(CtTimeSpan::FromParts(0, 0, -*bias, 0)));
+}
+
+/// Every start in these tests is as after the first run; the tests of the
+/// first run take the zone away and put it back.
+class tPresetZone : public ::testing::Environment
+{
+public:
+    void SetUp() override { PresetComputersZone(); }
+};
+[[maybe_unused]] const bool s_presetZone =
+    (::testing::AddGlobalTestEnvironment(new tPresetZone), true);
+
+/// Runs `drive` on the modal dialog of type T once the next modal loop runs.
+template <class T>
+void WhenModal(std::function<void(T&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* const dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        drive(*dialog);
+    });
+}
 
 /// An application whose platform steps can be made to fail, one at a time.
 class tTestApp : public CVelmorApp
@@ -445,6 +493,204 @@ TEST(VelmorApp, ASecondStartBringsTheFirstForward)
     loop.exec();
     EXPECT_FALSE(frame->isMinimized());
     (void)first.ExitInstance();
+}
+
+TEST(VelmorApp, AFirstStartWithoutAZoneRunsTheZoneListUntilAZoneIsChosen)
+{
+    CtRegistry registry = UserRegistry();
+    (void)registry.DeleteValue(kTimeZone, QStringLiteral("Local time offset"));
+    SetIniZone(QString());
+    QFile::remove(TimeZoneListPath());
+    plat::MessageBoxRecorder boxes;
+    bool ran = false;
+    WhenModal<CTimeZoneDialog>([&ran](CTimeZoneDialog& dialog) {
+        ran = true;
+        // No owner yet, and no way out but a zone.
+        EXPECT_EQ(dialog.parentWidget(), nullptr);
+        EXPECT_FALSE(dialog.GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
+        dialog.close();  // the close box is Cancel
+        ASSERT_TRUE(dialog.isVisible());
+        // The program's own list was put in place.
+        auto* const zones = dialog.GetItem<QComboBox>(CTimeZoneDialog::IDC_ZONE);
+        EXPECT_EQ(zones->itemText(0), QStringLiteral("UTC"));
+        const int nepal = zones->findText(QStringLiteral("Nepal"));
+        ASSERT_GE(nepal, 0);
+        zones->setCurrentIndex(nepal);
+        dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    });
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(GetTimeManager().GetTimeZone().GetName(), QStringLiteral("Nepal"));
+        EXPECT_EQ(GetTimeManager().GetTimeZone().GetOffset(), CtTimeSpan::FromParts(0, 5, 45, 0));
+        (void)app.ExitInstance();
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(velmor::test::ReadFile(TimeZoneListPath())
+                    .startsWith("UTC                 :  0.00\nAzores              : -1.00\n"));
+    EXPECT_EQ(plat::GetProfileString(kIni, QStringLiteral("PROJMAN"), QStringLiteral("timezone"),
+                                     QString(), 64),
+              QStringLiteral("Nepal : 5.75"));
+    EXPECT_EQ(registry.GetDouble(kTimeZone, QStringLiteral("Local time offset"), 0.0), 5.75);
+    PresetComputersZone();
+}
+
+TEST(VelmorApp, AZoneThatIsNotTheComputersIsQuestionedAtStart)
+{
+    const std::optional<int> bias = CTimeManager::GetSystemBias();
+    ASSERT_TRUE(bias.has_value());
+    // A zone an hour east of the computer, and a computer that has moved
+    // since the last start.
+    CtRegistry registry = UserRegistry();
+    ASSERT_TRUE(
+        registry.SetString(kTimeZone, QStringLiteral("Local time name"), QStringLiteral("East")));
+    ASSERT_TRUE(
+        registry.SetDouble(kTimeZone, QStringLiteral("Local time offset"), (-*bias + 60) / 60.0));
+    ASSERT_TRUE(registry.SetInt(kTimeZone, QStringLiteral("Last system time offset"), *bias + 1));
+    SetIniZone(QString());
+    const QString question =
+        QStringLiteral("The computer's time zone has changed since the program last started "
+                       "and no longer matches the program's time zone. Do you want to choose "
+                       "the program's time zone now?");
+    {
+        // No: the zone stays, and the computer's offset is remembered.
+        plat::MessageBoxRecorder boxes({plat::IDNO});
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, question);
+        EXPECT_EQ(boxes.Boxes()[0].type & plat::MB_ICONMASK, plat::MB_ICONQUESTION);
+        EXPECT_EQ(GetTimeManager().GetTimeZone().GetName(), QStringLiteral("East"));
+        (void)app.ExitInstance();
+    }
+    EXPECT_EQ(registry.GetInt(kTimeZone, QStringLiteral("Last system time offset"), 0), *bias);
+    {
+        // The computer has not moved since: nothing is asked.
+        plat::MessageBoxRecorder boxes;
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_TRUE(boxes.Boxes().empty());
+        (void)app.ExitInstance();
+    }
+    ASSERT_TRUE(registry.SetInt(kTimeZone, QStringLiteral("Last system time offset"), *bias + 1));
+    {
+        // Yes opens the zone list, which may be cancelled.
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        bool ran = false;
+        WhenModal<CTimeZoneDialog>([&ran](CTimeZoneDialog& dialog) {
+            ran = true;
+            EXPECT_TRUE(dialog.GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
+            dialog.GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
+        });
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(GetTimeManager().GetTimeZone().GetName(), QStringLiteral("East"));
+        (void)app.ExitInstance();
+    }
+    PresetComputersZone();
+}
+
+TEST(VelmorApp, TheZoneIsWrittenAgainAtExit)
+{
+    CtRegistry registry = UserRegistry();
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        // Another program of the suite removed the zone while this one ran.
+        ASSERT_TRUE(registry.DeleteValue(kTimeZone, QStringLiteral("Local time name")));
+        SetIniZone(QString());
+        (void)app.ExitInstance();
+        EXPECT_EQ(plat::Services::Find<CTimeManager>(), nullptr);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(registry.GetString(kTimeZone, QStringLiteral("Local time name"), QString()),
+              QStringLiteral("Computer"));
+    EXPECT_TRUE(plat::GetProfileString(kIni, QStringLiteral("PROJMAN"), QStringLiteral("timezone"),
+                                       QString(), 64)
+                    .startsWith(QStringLiteral("Computer : ")));
+}
+
+TEST(VelmorApp, TheTimeZoneCommandRunsTheZoneListOverTheFrame)
+{
+    velmor::test::WriteFile(TimeZoneListPath(), "UTC:0.00\nFar East:12.00\n");
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd* const frame = app.GetMainFrame();
+    bool ran = false;
+    WhenModal<CTimeZoneDialog>([&ran, frame](CTimeZoneDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(dialog.parentWidget(), frame);
+        EXPECT_TRUE(dialog.GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
+        // The program's zone is not in the list: it was added and selected.
+        EXPECT_EQ(dialog.GetItem<QComboBox>(CTimeZoneDialog::IDC_ZONE)->currentText(),
+                  QStringLiteral("Computer"));
+        dialog.GetItem<QComboBox>(CTimeZoneDialog::IDC_ZONE)->setCurrentIndex(1);
+        dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    });
+    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_TIME_ZONE));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(GetTimeManager().GetTimeZone().GetName(), QStringLiteral("Far East"));
+    (void)app.ExitInstance();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // The program's zone joined the list.
+    EXPECT_TRUE(velmor::test::ReadFile(TimeZoneListPath())
+                    .startsWith("UTC                 :  0.00\nFar East            : 12.00\n"
+                                "Computer            :"));
+    QFile::remove(TimeZoneListPath());
+    PresetComputersZone();
+}
+
+TEST(VelmorApp, TheCoordinateSystemCommandTakesTheSystemAndItsUnitsAtOnce)
+{
+    CtRegistry registry = UserRegistry();
+    const QString units = QStringLiteral("Common\\Units");
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd* const frame = app.GetMainFrame();
+    tCoordSysSettings& coordSys = GetCommonSettings().GetCoordSysSettings();
+    coordSys.SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+
+    // Cancel changes nothing.
+    WhenModal<CSelectCoordSysDialog>([frame](CSelectCoordSysDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), frame);
+        EXPECT_EQ(dialog.GetHelpContext(), 104);
+        dialog.reject();
+    });
+    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_EQ(coordSys.GetCurrentSystem()->GetEpsgCode(), 4326);
+
+    // A system in US survey feet brings its units, stored at once.
+    const CtCoordinateSystem feet = CtCoordinateSystem::FromEpsg(2227);
+    ASSERT_EQ(feet.GetCoordinateUnits(), 3);
+    WhenModal<CSelectCoordSysDialog>([&feet](CSelectCoordSysDialog& dialog) {
+        dialog.ShowKind(CSelectCoordSysDialog::kProjected, feet);
+        ASSERT_EQ(dialog.GetSelectedSystem().GetEpsgCode(), 2227);
+        dialog.accept();
+    });
+    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_EQ(coordSys.GetCurrentSystem()->GetEpsgCode(), 2227);
+    EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetCoordinateUnits(), 3);
+    EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetHeightUnits(), 3);
+    EXPECT_EQ(registry.GetInt(units, QStringLiteral("Coordinates"), -1), 3);
+    EXPECT_EQ(registry.GetInt(units, QStringLiteral("Height"), -1), 3);
+    registry.SetKeyPath(QStringLiteral("Common"));
+    CtCoordinateSystem stored;
+    ASSERT_TRUE(registry.ReadCoordinateSystem(QString(),
+                                              QStringLiteral("Current Coordinate System"), stored));
+    EXPECT_EQ(stored.GetEpsgCode(), 2227);
+    (void)app.ExitInstance();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(registry.DeleteValue(QString(), QStringLiteral("Current Coordinate System")));
+    registry.SetKeyPath(QString());
+    ASSERT_TRUE(registry.DeleteValue(units, QStringLiteral("Coordinates")));
+    ASSERT_TRUE(registry.DeleteValue(units, QStringLiteral("Height")));
 }
 
 }  // namespace

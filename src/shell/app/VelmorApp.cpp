@@ -25,6 +25,9 @@
 #include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/ResString.h"
+#include "shell/common/TimeManager.h"
+#include "shell/common/TimeZoneList.h"
+#include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -52,6 +55,31 @@ void InstallOwnStrings()
     CtModuleState::Application().SetResourceStrings(std::move(own));
 }
 
+/// The start-up check's question and zone list, over the message owner.
+class tZoneStartupUi final : public CTimeManager::tStartupUi
+{
+public:
+    tZoneStartupUi(CTimeManager& manager, QWidget* owner)
+        : m_manager(manager)
+        , m_owner(owner)
+    {}
+
+    bool AskYesNo(int stringId) override
+    {
+        return CMessage::Question(LoadResString(stringId), m_owner).Show() == plat::IDYES;
+    }
+
+    void RunZoneList(bool firstRun) override
+    {
+        CTimeZoneDialog dialog(m_owner, firstRun, m_manager);
+        (void)dialog.DoModal();
+    }
+
+private:
+    CTimeManager& m_manager;
+    QWidget* m_owner;
+};
+
 }  // namespace
 
 unsigned GetBroadcastMessage()
@@ -75,6 +103,7 @@ CVelmorApp::~CVelmorApp()
     DestroyMainFrame();
     m_singleInstance.reset();
     m_resourceModules.reset();
+    m_timeManager.Reset();
     DeleteDisplayFormats();
     m_settings.Reset();
     m_coordSysStore.Reset();
@@ -116,6 +145,7 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     m_displayFormats->FollowDisplayStyle();
     ReportSettingsWarnings();
     TestConfigurationFolder();
+    StartTimeZone();
     if (!CreateCoordSysStore()) {
         return false;
     }
@@ -145,19 +175,24 @@ int CVelmorApp::ExitInstance()
     // what it changes there is saved below.
     DestroyMainFrame();
 
-    // The hub writes only the groups it loaded, so a start that ended early
-    // never writes defaults over the stored settings.
+    // Neither the time manager nor the hub writes what it did not load, so a
+    // start that ended early never writes defaults over the stored settings.
+    if (m_timeManager) {
+        m_timeManager->Save();
+    }
     if (m_settings) {
         if (const tOptionalString error = m_settings->SaveAll(); error.IsSet()) {
             (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
         }
     }
 
-    // Deleted in this order: display formats, settings hub, registry helper,
+    // Deleted in this order: display formats, settings hub, the time manager
+    // (which writes through the registry helper), registry helper,
     // coordinate-system store, TIFF handlers (which put the library's handlers
     // back).
     DeleteDisplayFormats();
     m_settings.Reset();
+    m_timeManager.Reset();
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
@@ -273,6 +308,7 @@ void CVelmorApp::SetRegistryRoot()
 
 void CVelmorApp::CreateServices()
 {
+    m_timeManager.Emplace(m_registry.Get());
     m_settings.Emplace(*m_registry);
     tDisplayFormats& formats = m_displayFormats.Emplace(*m_settings);
     m_defaultFieldsScope.emplace(formats);
@@ -311,6 +347,16 @@ void CVelmorApp::TestConfigurationFolder()
         return;
     }
     (void)DoMessageBox(LoadResString(221), plat::MB_OK | plat::MB_ICONEXCLAMATION);
+}
+
+void CVelmorApp::StartTimeZone()
+{
+    // The suite's installer puts the zone list in place; without the suite,
+    // the program's own list is placed at the first start.
+    (void)InstallDefaultTimeZoneList();
+    m_timeManager->Load();
+    tZoneStartupUi ui(*m_timeManager, GetMessageOwner());
+    m_timeManager->StartupCheck(ui);
 }
 
 bool CVelmorApp::CreateCoordSysStore()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class CTimeManager;
 class CVelmorFrameWnd;
 class CtCoordSysStore;
 class CtFormatSettings;
@@ -95,6 +96,7 @@ private:
     void DeleteDisplayFormats();
     void ReportSettingsWarnings();
     void TestConfigurationFolder();
+    void StartTimeZone();
     [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
@@ -110,6 +112,7 @@ private:
     // same for whatever is left.
     plat::OwnedService<tMessageOwner> m_messageOwner;
     plat::OwnedService<CtRegistry> m_registry;
+    plat::OwnedService<CTimeManager> m_timeManager;
     plat::OwnedService<CtCoordSysStore> m_coordSysStore;
     plat::OwnedService<tCommonSettings> m_settings;
     // The display formats, also as the exchange helpers' default fields, and

@@ -1,12 +1,18 @@
 #include "shell/app/VelmorFrameWnd.h"
 
+#include "comui/coord/CoordinateSystem.h"
+#include "comui/ui/SelectCoordSys.h"
 #include "platform/user/MessageEvent.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFileBackups.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ResString.h"
+#include "shell/common/TimeManager.h"
+#include "shell/common/UnitsSettings.h"
+#include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +27,8 @@ CVelmorFrameWnd::CVelmorFrameWnd()
         close();
         return qintptr{0};
     });
+    OnCommand(ID_COORDINATE_SYSTEM, [this] { OnCoordinateSystem(); });
+    OnCommand(ID_TIME_ZONE, [this] { OnTimeZone(); });
     OnUpdateFrameTitle();
     resize(1024, 720);
 }
@@ -43,6 +51,38 @@ void CVelmorFrameWnd::OnBroadcast()
     }
     front->raise();
     front->activateWindow();
+}
+
+void CVelmorFrameWnd::OnCoordinateSystem()
+{
+    tCommonSettings& settings = GetCommonSettings();
+    tCoordSysSettings& coordSys = settings.GetCoordSysSettings();
+    std::unique_ptr<CtCoordinateSystem> chosen;
+    CtCoordSysUnitChoice units;
+    if (!SelectCoordinateSystem(GetCoordSysStore(), coordSys.GetCurrentSystem(), chosen, 0, 104,
+                                7000, QString(), false, &units, this)) {
+        return;
+    }
+    if (!chosen) {
+        return;  // the current system stays
+    }
+    tUnitsSettings& unitSettings = settings.GetUnitsSettings();
+    unitSettings.SetCoordinateUnits(units.coordinateUnits);
+    unitSettings.SetHeightUnits(units.heightUnits);
+    if (units.altitudeReference != unitSettings.GetAltitudeReference()) {
+        unitSettings.SetAltitudeReference(units.altitudeReference);
+    }
+    coordSys.SetCoordinateSystem(std::move(chosen));
+    // What cannot be written now stays pending in the store and is written,
+    // or reported, by the settings save at exit.
+    (void)unitSettings.Save(GetRegistry());
+    (void)coordSys.Save();
+}
+
+void CVelmorFrameWnd::OnTimeZone()
+{
+    CTimeZoneDialog dialog(this, false, GetTimeManager());
+    (void)dialog.DoModal();
 }
 
 void CVelmorFrameWnd::closeEvent(QCloseEvent* event)

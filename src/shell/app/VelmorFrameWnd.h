@@ -13,6 +13,10 @@ public:
     CVelmorFrameWnd();
     ~CVelmorFrameWnd() override;
 
+    /// Command ids of the frame.
+    static constexpr unsigned ID_COORDINATE_SYSTEM = 32811;
+    static constexpr unsigned ID_TIME_ZONE = 32860;
+
     /// Sets the title: the program's name (string 5050).
     void OnUpdateFrameTitle();
 
@@ -23,4 +27,9 @@ private:
     /// A second start asked for this instance: restore a minimised frame and
     /// bring the active modal dialog, or else the frame, to the front.
     void OnBroadcast();
+    /// Chooses the current coordinate system; the units that come with it
+    /// are taken too, and both are stored at once.
+    void OnCoordinateSystem();
+    /// The zone list dialog, modal over the frame.
+    void OnTimeZone();
 };

@@ -17,6 +17,11 @@ tCommonSettings& GetCommonSettings()
     return plat::Services::Get<tCommonSettings>();
 }
 
+CTimeManager& GetTimeManager()
+{
+    return plat::Services::Get<CTimeManager>();
+}
+
 QObject* GetMessageOwner()
 {
     const tMessageOwner* owner = plat::Services::Find<tMessageOwner>();

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 class CtCoordSysStore;
+class CTimeManager;
 class CtRegistry;
 class QObject;
 class tCommonSettings;
@@ -22,6 +23,7 @@ struct tMessageOwner
 [[nodiscard]] CtRegistry& GetRegistry();
 [[nodiscard]] CtCoordSysStore& GetCoordSysStore();
 [[nodiscard]] tCommonSettings& GetCommonSettings();
+[[nodiscard]] CTimeManager& GetTimeManager();
 
 /// The owner of message boxes; null when there is none (yet).
 [[nodiscard]] QObject* GetMessageOwner();

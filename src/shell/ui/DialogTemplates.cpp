@@ -80,6 +80,40 @@ DialogTemplate MakeDisplayStyleTemplate()
     return made;
 }
 
+// The zone list dialog.
+DialogTemplate MakeTimeZoneTemplate()
+{
+    DialogTemplate made{131, LoadResString(9470), 107, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9471, 0, 0),
+        Line(1041, ControlKind::ComboList, 0, 0, 1, 2),
+        Line(0, ControlKind::Label, 9474, 1, 0),
+        Line(1044, ControlKind::Label, 0, 1, 1, 2),
+        Line(1042, ControlKind::Button, 9472, 2, 1),
+        Line(1043, ControlKind::Button, 9473, 2, 2),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 3, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 3, 2),
+    };
+    return made;
+}
+
+// The new-zone dialog.
+DialogTemplate MakeNewTimeZoneTemplate()
+{
+    DialogTemplate made{132, LoadResString(9475), 108, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9476, 0, 0),
+        Line(1046, ControlKind::Edit, 0, 0, 1, 2),
+        Line(0, ControlKind::Label, 9477, 1, 0),
+        Line(1047, ControlKind::Edit, 0, 1, 1, 2),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 2, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 2, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 2, 2),
+    };
+    return made;
+}
+
 }  // namespace
 
 DialogTemplate LoadDialogTemplate(int id)
@@ -89,6 +123,10 @@ DialogTemplate LoadDialogTemplate(int id)
         return MakeUnitsTemplate();
     case 1019:
         return MakeDisplayStyleTemplate();
+    case 131:
+        return MakeTimeZoneTemplate();
+    case 132:
+        return MakeNewTimeZoneTemplate();
     default:
         return {};
     }
