@@ -101,9 +101,9 @@ CVelmorApp::~CVelmorApp()
     // What ExitInstance did not delete goes in the same order: the frame
     // before the services it reads.
     DestroyMainFrame();
+    m_timeManager.Reset();
     m_singleInstance.reset();
     m_resourceModules.reset();
-    m_timeManager.Reset();
     DeleteDisplayFormats();
     m_settings.Reset();
     m_coordSysStore.Reset();
