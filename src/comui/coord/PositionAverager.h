@@ -42,6 +42,11 @@ public:
     /// metres. Unset below two positions.
     [[nodiscard]] double GetHorizontalPrecision() const;
     [[nodiscard]] double GetPositionalPrecision() const;
+    /// Both figures from one pass over the positions.
+    void GetPrecisions(double& horizontal, double& positional) const
+    {
+        Scatter(horizontal, positional);
+    }
 
 private:
     struct Sample

@@ -59,6 +59,7 @@ public:
     [[nodiscard]] tPoint3 GetPoint() const { return m_point; }
     void SetPoint(const tPoint3& point) { m_point = point; }
     [[nodiscard]] std::int32_t GetPointFlags() const { return m_pointFlags; }
+    void SetPointFlags(std::int32_t flags) { m_pointFlags = flags; }
 
     [[nodiscard]] const tPrecisionSummary& GetSummary() const { return m_summary; }
     void SetSummary(const tPrecisionSummary& summary) { m_summary = summary; }

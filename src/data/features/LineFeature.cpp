@@ -1,0 +1,137 @@
+#include "data/features/LineFeature.h"
+
+#include "comui/coord/PositionStatistics.h"
+#include "data/features/AreaFeature.h"
+#include "data/features/FeatureHost.h"
+#include "data/features/OffsetLine.h"
+#include "data/features/PrecisionAccumulator.h"
+#include "platform/kernel/Services.h"
+#include "shell/common/Message.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/ResString.h"
+
+tLineFeature::tLineFeature(tFeatureHost* host, CtCoordinateSystem system)
+    : tTypedFeature(host, std::move(system), kLine)
+{}
+
+tLineFeature::tLineFeature(tFeatureHost* host, CtCoordinateSystem system, std::int32_t kind)
+    : tTypedFeature(host, std::move(system), kind)
+{}
+
+std::unique_ptr<tPositionList> tLineFeature::MakePositionList()
+{
+    return BuildSegmentedList();
+}
+
+std::unique_ptr<std::vector<CtPosition>> tLineFeature::MakeCoordinateList()
+{
+    auto* maker = plat::Services::Find<tOffsetLineMaker>();
+    if (!HasOffset() || !maker) {
+        return nullptr;
+    }
+    const tProgramSettings& settings = GetHost()->GetProgramSettings();
+    auto line = maker->Make(IsClosed(), GetOffsetVector(), GetCoordinateSystem(),
+                            settings.GetMaxLoopSize(), settings.GetOffsetMethod());
+    if (!line) {
+        return nullptr;
+    }
+    for (const auto& position : GetPositions()) {
+        if (!position->IsDeleted() && position->HasPlace()) {
+            line->AddPoint(position->GetPoint());
+        }
+    }
+    auto list = std::make_unique<std::vector<CtPosition>>();
+    if (!line->Run()) {
+        CMessage::Error(LoadResString(7741)).Show();
+        return list;
+    }
+    while (line->HasMore()) {
+        const tPoint3 point = line->NextPoint();
+        CtPosition position(GetCoordinateSystem());
+        static_cast<void>(position.SetLatLongHeight(point.x, point.y, kUnset));
+        list->push_back(position);
+    }
+    return list;
+}
+
+void tLineFeature::ComputeFigures()
+{
+    if (AreFiguresComputed()) {
+        return;
+    }
+    CtPositionStatistics statistics(CtPositionStatistics::kEllipsoid, GetCoordinateSystem());
+    tPrecisionAccumulator precision;
+    CtPosition first;
+    bool haveFirst = false;
+    for (const auto& position : GetPositions()) {
+        if (position->IsDeleted()) {
+            continue;
+        }
+        const CtPosition shown = position->GetCoordinates();
+        if (shown.IsSet() && statistics.Add(shown) && !haveFirst) {
+            first = shown;
+            haveFirst = true;
+        }
+        if (position->HasPlace()) {
+            precision.Add(position->GetHorizontalPrecision(), position->GetVerticalPrecision());
+        }
+    }
+    if (IsClosed() && haveFirst && statistics.GetCount() > 1) {
+        static_cast<void>(statistics.Add(first));
+    }
+    statistics.Compute();
+    m_length = statistics.GetLength();
+    m_slopeLength = statistics.GetSlopeLength();
+    m_area = IsClosed() ? statistics.GetArea() : 0.0;
+    m_horizontal = precision.GetHorizontal();
+    m_vertical = precision.GetVertical();
+    m_worstHorizontal = precision.GetWorstHorizontal();
+    m_worstVertical = precision.GetWorstVertical();
+    SetFiguresComputed(true);
+}
+
+double tLineFeature::GetLength()
+{
+    ComputeFigures();
+    return m_length;
+}
+
+double tLineFeature::GetSlopeLength()
+{
+    ComputeFigures();
+    return m_slopeLength;
+}
+
+double tLineFeature::GetHorizontalPrecision()
+{
+    ComputeFigures();
+    return m_horizontal;
+}
+
+double tLineFeature::GetVerticalPrecision()
+{
+    ComputeFigures();
+    return m_vertical;
+}
+
+double tLineFeature::GetWorstHorizontalPrecision()
+{
+    ComputeFigures();
+    return m_worstHorizontal;
+}
+
+double tLineFeature::GetWorstVerticalPrecision()
+{
+    ComputeFigures();
+    return m_worstVertical;
+}
+
+tAreaFeature::tAreaFeature(tFeatureHost* host, CtCoordinateSystem system)
+    : tLineFeature(host, std::move(system), kArea)
+{}
+
+double tAreaFeature::GetArea()
+{
+    ComputeFigures();
+    return m_area;
+}

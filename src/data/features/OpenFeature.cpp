@@ -1,0 +1,81 @@
+#include "data/features/OpenFeature.h"
+
+#include "data/file/RVXDataFile.h"
+
+namespace {
+
+constexpr std::size_t kInitialRoom = 256;
+
+}  // namespace
+
+tOpenFeature::tOpenFeature(tFeatureHost* host, CtCoordinateSystem system)
+    : tTypedFeature(host, std::move(system), kOpen)
+{}
+
+bool tOpenFeature::IsDeleted() const
+{
+    return GetDataFile().IsEntryDeleted(GetStartEntry());
+}
+
+void tOpenFeature::Delete()
+{
+    GetDataFile().DeleteEntry(GetStartEntry());
+    if (GetEndEntry() >= 0) {
+        GetDataFile().DeleteEntry(GetEndEntry());
+    }
+}
+
+void tOpenFeature::Undelete()
+{
+    GetDataFile().UndeleteEntry(GetStartEntry());
+    if (GetEndEntry() >= 0) {
+        GetDataFile().UndeleteEntry(GetEndEntry());
+    }
+}
+
+void tOpenFeature::RecordSegmentStart(std::int32_t firstPosition, std::int32_t startMarker)
+{
+    tOpenFeatureLists::Segment segment;
+    segment.firstPosition = firstPosition;
+    segment.startMarker = startMarker;
+    m_segments.push_back(segment);
+}
+
+void tOpenFeature::RecordSegmentEnd(std::int32_t lastPosition, std::int32_t endMarker)
+{
+    if (m_segments.empty() || m_segments.back().lastPosition >= 0) {
+        return;
+    }
+    m_segments.back().lastPosition = lastPosition;
+    m_segments.back().endMarker = endMarker;
+}
+
+void tOpenFeature::DiscardPositions()
+{
+    tRVXDataFile& file = GetDataFile();
+    for (const auto& position : GetPositions()) {
+        const std::int32_t index = position->GetEntryIndex();
+        file.DeleteEntry(index);
+        file.SetEntryReplaced(index);
+    }
+    auto list = std::make_unique<tPositionList>();
+    list->reserve(kInitialRoom);
+    SetPositionList(std::move(list));
+    m_segments.clear();
+}
+
+tOpenFeatureLists tOpenFeature::TakeLists()
+{
+    tOpenFeatureLists lists;
+    lists.positions = std::move(GetPositions());
+    lists.segments = std::move(m_segments);
+    m_segments.clear();
+    auto empty = std::make_unique<tPositionList>();
+    SetPositionList(std::move(empty));
+    return lists;
+}
+
+std::unique_ptr<tPositionList> tOpenFeature::MakePositionList()
+{
+    return BuildPlainList(kInitialRoom);
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "data/features/DataDictionary.h"
+#include "data/file/FeatureStore.h"
+#include "shell/common/IdRefNotifier.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class tFeatureAttributes;
+class tFeatureHost;
+class tFeatureStartEntry;
+class tPositionEntry;
+class tPrecisionEntry;
+class tProgramSettings;
+class tStoreEntry;
+
+/// The document's open RVX data file: its data dictionary, its feature store
+/// (the working file of entries) and the state of the open. Every change of
+/// an entry goes through it and is announced to its subscribers as a code
+/// and a value (entry index, or -1):
+///
+/// | code | when |
+/// |---|---|
+/// | 0 | a file was opened and is about to be read, or a recovery begins |
+/// | 1 | an entry was appended (not while reading) |
+/// | 2 | an entry was rewritten (not while reading) |
+/// | 3 | an entry was marked deleted (not while reading) |
+/// | 4 | an entry was marked not deleted |
+/// | 5 | the whole file was read, or a recovery rebuilt the store |
+/// | 6 | closing was requested |
+/// | 7 | the file's content was dropped |
+/// | 8 | the file state settled |
+/// | 9 | closing was vetoed |
+/// | 10 | closing begins |
+/// | 11 | the data dictionary was written or read back |
+/// | 12 | a save begins |
+///
+/// User-interface thread only.
+class tRVXDataFile : public tIdRefNotifier
+{
+public:
+    enum Event : std::int32_t
+    {
+        kEventOpened = 0,
+        kEventEntryAdded = 1,
+        kEventEntryUpdated = 2,
+        kEventEntryDeleted = 3,
+        kEventEntryUndeleted = 4,
+        kEventRead = 5,
+        kEventCloseRequested = 6,
+        kEventDropped = 7,
+        kEventSettled = 8,
+        kEventCloseVetoed = 9,
+        kEventClosing = 10,
+        kEventDictionary = 11,
+        kEventSaving = 12,
+    };
+
+    /// Entry flag bits beyond the store's own three: the last position of a
+    /// not-in-feature run, and the start of a feature that is still open.
+    /// Neither makes an entry flagged.
+    static constexpr std::uint8_t kRunEnd = 0x08;
+    static constexpr std::uint8_t kOpenStart = 0x10;
+    /// The second mark: the entry was superseded, or starts a feature that is
+    /// still open. Walks over the entries pass it over.
+    static constexpr std::uint8_t kSecondMark = tRecordFile::kReplaced;
+
+    /// Access modes.
+    static constexpr std::int32_t kReadOnly = 0;
+    static constexpr std::int32_t kReadWrite = 2;
+
+    /// The store's cache holds the settings' "Database cache size" entries;
+    /// now gives the program's current time. The manager is not owned.
+    tRVXDataFile(const tProgramSettings& settings, tFeatureHost* manager, tFeatureStore::Clock now);
+    ~tRVXDataFile() override;
+
+    tRVXDataFile(const tRVXDataFile&) = delete;
+    tRVXDataFile& operator=(const tRVXDataFile&) = delete;
+
+    /// Appends the entry, marked deleted when asked; event 1 unless reading.
+    tFileStatus AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index);
+    /// Rewrites a stored entry in place; event 2 unless reading.
+    tFileStatus UpdateEntry(tStoreEntry& entry);
+    /// The same, leaving the store's modified flag as it was.
+    tFileStatus UpdateEntryKeepModified(tStoreEntry& entry);
+    /// Appends a stored entry anew. The new entry is marked deleted when the
+    /// old one was deleted; otherwise the old one is marked deleted. The old
+    /// one is marked replaced either way, so that a save writes the entry
+    /// once. The entry learns its new index. Announces nothing.
+    tFileStatus ReplaceEntry(tStoreEntry& entry);
+    /// Event 3 unless reading.
+    void DeleteEntry(std::int32_t index);
+    /// Event 4.
+    void UndeleteEntry(std::int32_t index);
+    void SetEntryReplaced(std::int32_t index);
+    void ClearEntryReplaced(std::int32_t index);
+    /// The flag bits of the mask, set or cleared, without an event.
+    void SetEntryFlags(std::int32_t index, std::uint8_t mask);
+    void ClearEntryFlags(std::int32_t index, std::uint8_t mask);
+
+    /// Any of the bits 0x01, 0x02, 0x04.
+    [[nodiscard]] bool IsEntryFlagged(std::int32_t index) const;
+    /// The deleted bit 0x01 alone.
+    [[nodiscard]] bool IsEntryDeleted(std::int32_t index) const;
+    [[nodiscard]] bool IsEntryReplaced(std::int32_t index) const;
+    [[nodiscard]] bool HasSecondMark(std::int32_t index) const { return IsEntryReplaced(index); }
+    /// The whole flag byte; 0 outside the store.
+    [[nodiscard]] std::uint8_t GetEntryFlags(std::int32_t index) const;
+    /// The entry's type code; -1 outside the store.
+    [[nodiscard]] std::int32_t GetEntryType(std::int32_t index) const;
+    [[nodiscard]] std::int32_t GetEntryCount() const;
+    /// Whether the index names an entry of the store.
+    [[nodiscard]] bool IsEntryIndex(std::int32_t index) const
+    {
+        return index >= 0 && index < GetEntryCount();
+    }
+
+    tFileStatus LoadEntry(std::int32_t index, std::unique_ptr<tStoreEntry>& entry);
+    /// The entry at the index when it is of the loader's type; null for an
+    /// index outside the store, another type or a failed read.
+    [[nodiscard]] std::unique_ptr<tFeatureStartEntry> LoadStartEntry(std::int32_t index);
+    [[nodiscard]] std::unique_ptr<tFeatureAttributes> LoadAttributeEntry(std::int32_t index);
+    [[nodiscard]] std::unique_ptr<tPositionEntry> LoadPositionEntry(std::int32_t index);
+    /// A precision entry (type 4 or 20), else null.
+    [[nodiscard]] std::unique_ptr<tPrecisionEntry> LoadOffsetEntry(std::int32_t index);
+
+    [[nodiscard]] bool IsOpen() const { return m_open; }
+    [[nodiscard]] std::int32_t GetAccessMode() const { return m_accessMode; }
+    [[nodiscard]] tFeatureStore& GetFeatureStore() { return *m_store; }
+    [[nodiscard]] const tFeatureStore& GetFeatureStore() const { return *m_store; }
+    [[nodiscard]] tDataDictionary& GetDataDictionary() { return m_dictionary; }
+    [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
+    [[nodiscard]] const QString& GetPathName() const { return m_path; }
+    [[nodiscard]] bool IsRecovered() const { return m_recovered; }
+    [[nodiscard]] std::uint8_t GetStateFlag() const { return m_stateFlag; }
+    [[nodiscard]] std::uint8_t GetHeaderMark() const { return m_headerMark; }
+    void SetHeaderMark(std::uint8_t mark) { m_headerMark = mark; }
+    [[nodiscard]] std::int32_t GetSourceFileEntry() const { return m_sourceFileEntry; }
+    [[nodiscard]] tFeatureHost* GetFeatureManager() const { return m_manager; }
+    [[nodiscard]] const tProgramSettings& GetProgramSettings() const { return m_settings; }
+
+    /// Set while a reader fills the store or a recovery rebuilds it: entry
+    /// changes are then not announced.
+    [[nodiscard]] bool IsReading() const { return m_reading; }
+    void SetReading(bool reading) { m_reading = reading; }
+
+private:
+    template <class T>
+    std::unique_ptr<T> LoadTyped(std::int32_t index);
+    void Announce(std::int32_t code, std::int32_t index);
+
+    tDataDictionary m_dictionary;
+    std::unique_ptr<tFeatureStore> m_store;
+    bool m_open = false;
+    std::int32_t m_accessMode = kReadWrite;
+    bool m_reading = false;
+    std::uint8_t m_stateFlag = 0;
+    bool m_recovered = false;
+    std::uint8_t m_headerMark = 0;
+    QString m_path;
+    std::int32_t m_sourceFileEntry = -1;
+    const tProgramSettings& m_settings;
+    tFeatureHost* m_manager;  // not owned
+};
