@@ -8,12 +8,15 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -83,6 +86,24 @@ void Finish(QProcess& child)
 bool IsChild()
 {
     return velmor::test::IsChildProcess();
+}
+
+// The copies of damaged files kept beside the store, oldest name first.
+QStringList DamagedCopies(const QString& storePath)
+{
+    const QFileInfo store(storePath);
+    QStringList copies;
+    for (const QString& name :
+         store.dir().entryList({store.fileName() + u".damaged-*"_qs}, QDir::Files, QDir::Name)) {
+        copies.append(store.dir().filePath(name));
+    }
+    return copies;
+}
+
+// Temporary files of writes to the store that are still there.
+QStringList WriteLeftovers(const QString& folder)
+{
+    return QDir(folder).entryList({u"*.tmp-*"_qs}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 TEST(RegistryStore, ChildReadsSampleValues)
@@ -255,12 +276,234 @@ TEST(RegistryStore, DamagedFilesStartFromDefaultsAndAreKept)
         ASSERT_TRUE(store.SetValue(u"A"_qs, u"new"_qs, RegistryValue::Dword(7)));
         const QStringList warnings = store.TakeWarnings();
         ASSERT_EQ(warnings.size(), 1);
-        EXPECT_TRUE(warnings.front().contains(u".damaged"_qs));
-        EXPECT_EQ(velmor::test::ReadFile(path + u".damaged"_qs), c.content);
+        EXPECT_TRUE(warnings.front().contains(u".damaged-"_qs));
+        const QStringList copies = DamagedCopies(path);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(velmor::test::ReadFile(copies.front()), c.content);
         RegistryStore reread(path);
         EXPECT_EQ(reread.GetValue(u"A"_qs, u"new"_qs)->number, 7u);
         EXPECT_TRUE(reread.TakeWarnings().isEmpty());
     }
+}
+
+TEST(RegistryStore, EachDamagedFileIsKeptUnderANameOfItsOwn)
+{
+    const QString path = StorePath();
+    RegistryStore store(path);
+    const QByteArray damages[] = {"first damage\n", "second damage\n", "third damage\n"};
+    for (const QByteArray& damage : damages) {
+        velmor::test::WriteFile(path, damage);
+        ASSERT_TRUE(store.SetValue(u"A"_qs, u"n"_qs, RegistryValue::Dword(1)));
+        (void)store.TakeWarnings();
+    }
+    // Three damages within one second: three copies, none over another.
+    const QStringList copies = DamagedCopies(path);
+    ASSERT_EQ(copies.size(), 3);
+    QList<QByteArray> kept;
+    for (const QString& copy : copies) {
+        kept.append(velmor::test::ReadFile(copy));
+        EXPECT_TRUE(QRegularExpression(u"^registry\\.txt\\.damaged-\\d{8}-\\d{6}(-\\d+)?$"_qs)
+                        .match(QFileInfo(copy).fileName())
+                        .hasMatch())
+            << copy.toStdString();
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, QList<QByteArray>({"first damage\n", "second damage\n", "third damage\n"}));
+}
+
+TEST(RegistryStore, AFileWithWindowsLineEndsLoads)
+{
+    const QString path = StorePath();
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.SetValue(u"A\\B"_qs, u"text"_qs, RegistryValue::String(u"x\ry"_qs)));
+        ASSERT_TRUE(store.SetValue(u"A"_qs, u"n"_qs, RegistryValue::Dword(12)));
+    }
+    QByteArray content = velmor::test::ReadFile(path);
+    velmor::test::WriteFile(path, content.replace("\n", "\r\n"));
+    RegistryStore store(path);
+    EXPECT_EQ(store.GetValue(u"A\\B"_qs, u"text"_qs)->text, u"x\ry"_qs);
+    EXPECT_EQ(store.GetValue(u"A"_qs, u"n"_qs)->number, 12u);
+    EXPECT_TRUE(store.TakeWarnings().isEmpty());
+}
+
+TEST(RegistryStore, KeysDeeperThanTheLimitAreRefused)
+{
+    const QString path = StorePath();
+    RegistryStore store(path);
+    QStringList parts;
+    for (int i = 0; i < 512; ++i) {
+        parts.append(u"d"_qs);
+    }
+    const QString deepest = parts.join(u'\\');
+    ASSERT_TRUE(store.SetValue(deepest, u"v"_qs, RegistryValue::Dword(512)));
+    EXPECT_FALSE(store.SetValue(deepest + u"\\d"_qs, u"v"_qs, RegistryValue::Dword(513)));
+    EXPECT_TRUE(store.LastError().contains(u"512"_qs)) << store.LastError().toStdString();
+    EXPECT_FALSE(store.CreateKey(deepest + u"\\e"_qs));
+    EXPECT_FALSE(store.KeyExists(deepest + u"\\d"_qs));
+
+    // The deepest key that is allowed reads back, and the file stays small
+    // (each key line repeats its path: about 512 * 512 / 2 names).
+    EXPECT_LT(QFileInfo(path).size(), 700'000);
+    RegistryStore reread(path);
+    EXPECT_EQ(reread.GetValue(deepest, u"v"_qs)->number, 512u);
+    EXPECT_TRUE(reread.TakeWarnings().isEmpty());
+}
+
+TEST(RegistryStore, AFileWithAFarTooDeepKeyIsDamagedAndStartsEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        int depth;
+    };
+    for (const Case c : {Case{"one past the limit", 513}, Case{"twenty thousand", 20000}}) {
+        SCOPED_TRACE(c.name);
+        QByteArray content = "velmor-registry 1\nkey\nkey";
+        for (int i = 0; i < c.depth; ++i) {
+            content += " \"d\"";
+        }
+        content += "\nvalue \"v\" dword 1\nend 3\n";
+        const QString path = StorePath();
+        velmor::test::WriteFile(path, content);
+        RegistryStore store(path);
+        EXPECT_TRUE(store.SubKeys(QString()).isEmpty());
+        const QStringList warnings = store.TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().contains(u"line 3"_qs)) << warnings.front().toStdString();
+        ASSERT_TRUE(store.SetValue(u"A"_qs, u"n"_qs, RegistryValue::Dword(1)));
+        EXPECT_EQ(DamagedCopies(path).size(), 1);
+    }
+}
+
+TEST(RegistryStore, BytesThatAreNotUtf8SurviveARoundTrip)
+{
+    // A hand-made file with names and a text that are not sound UTF-8: two
+    // names that differ only in such bytes stay two.
+    const QByteArray content = "velmor-registry 1\n"
+                               "key \"K\xc3\xbf\"\n"
+                               "key \"K\xff\"\n"
+                               "value \"a\xfe\" string \"x\xc3\"\n"
+                               "value \"a\xfd\" string \"\xed\xa0\x80\"\n"
+                               "end 4\n";
+    const QString path = StorePath();
+    velmor::test::WriteFile(path, content);
+    const QString key = u"K"_qs + QChar(0xDCFF);
+    const QString first = u"a"_qs + QChar(0xDCFE);
+    const QString second = u"a"_qs + QChar(0xDCFD);
+    {
+        RegistryStore store(path);
+        EXPECT_EQ(store.SubKeys(QString()), QStringList({u"K\xff"_qs, key}));
+        EXPECT_EQ(store.ValueNames(key), QStringList({second, first}));
+        EXPECT_EQ(store.GetValue(key, first)->text, u"x"_qs + QChar(0xDCC3));
+        // An encoded surrogate is not sound UTF-8 either: three bytes kept.
+        EXPECT_EQ(store.GetValue(key, second)->text,
+                  QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80));
+        EXPECT_TRUE(store.TakeWarnings().isEmpty());
+        // Written again: the bytes are kept in escaped form.
+        ASSERT_TRUE(store.SetValue(u"Other"_qs, u"n"_qs, RegistryValue::Dword(1)));
+    }
+    const QByteArray written = velmor::test::ReadFile(path);
+    EXPECT_TRUE(written.contains("key \"K\\udcff\"\nvalue \"a\\udcfd\" string "
+                                 "\"\\udced\\udca0\\udc80\"\n"))
+        << written.toStdString();
+    RegistryStore reread(path);
+    EXPECT_EQ(reread.ValueNames(key), QStringList({second, first}));
+    EXPECT_EQ(reread.GetValue(key, first)->text, u"x"_qs + QChar(0xDCC3));
+    EXPECT_EQ(reread.SubKeys(QString()), QStringList({u"K\xff"_qs, key, u"Other"_qs}));
+
+    // Units that are half of no pair, from the program itself, are kept too.
+    const QString lone = QString(QChar(0xD800)) + u"x"_qs + QChar(0xDFFF);
+    const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00);
+    ASSERT_TRUE(reread.SetValue(lone, lone, RegistryValue::String(lone + pair)));
+    ASSERT_TRUE(reread.SetValue(lone, pair, RegistryValue::String(pair)));
+    RegistryStore third(path);
+    EXPECT_EQ(third.ValueNames(lone), QStringList({lone, pair}));
+    EXPECT_EQ(third.GetValue(lone, lone)->text, lone + pair);
+    EXPECT_EQ(third.GetValue(lone, pair)->text, pair);
+}
+
+TEST(RegistryStore, ASymlinkedStoreStaysALink)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("linked"));
+    const QString target = dir + u"/elsewhere/registry-real.txt"_qs;
+    ASSERT_TRUE(QDir().mkpath(dir + u"/elsewhere"_qs));
+    const QString path = dir + u"/registry.txt"_qs;
+    ASSERT_TRUE(QFile::link(u"elsewhere/registry-real.txt"_qs, path));
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(1)));
+        ASSERT_TRUE(store.SetValue(u"K"_qs, u"w"_qs, RegistryValue::Dword(2)));
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(RegistryStore(target).GetValue(u"K"_qs, u"w"_qs)->number, 2u);
+    EXPECT_TRUE(WriteLeftovers(dir).isEmpty());
+
+    // A damaged target is kept beside the target, and the link stays.
+    velmor::test::WriteFile(target, "damaged\n");
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(3)));
+    }
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    ASSERT_EQ(DamagedCopies(target).size(), 1);
+    EXPECT_EQ(velmor::test::ReadFile(DamagedCopies(target).front()), "damaged\n");
+    EXPECT_EQ(RegistryStore(target).GetValue(u"K"_qs, u"v"_qs)->number, 3u);
+}
+
+TEST(RegistryStore, TemporaryFilesLeftByAKilledWriterAreRemoved)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("leftover"));
+    const QString path = dir + u"/registry.txt"_qs;
+    // What a writer killed before its rename leaves, and files that only
+    // look alike, which stay.
+    velmor::test::WriteFile(path + u".tmp-Ab3xYz"_qs, "half a file");
+    velmor::test::WriteFile(path + u".tmp-0123456"_qs, "not ours: longer");
+    velmor::test::WriteFile(dir + u"/other.txt.tmp-Ab3xYz"_qs, "another file's");
+    RegistryStore store(path);
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(1)));
+    EXPECT_EQ(WriteLeftovers(dir),
+              QStringList({u"other.txt.tmp-Ab3xYz"_qs, u"registry.txt.tmp-0123456"_qs}));
+}
+
+TEST(RegistryStore, ChildWritesUntilKilled)
+{
+    if (!IsChild()) {
+        GTEST_SKIP() << "child of NoTemporaryFilesRemainAfterKills";
+    }
+    RegistryStore store(qEnvironmentVariable("VELMOR_TEST_STORE"));
+    // A large value makes each write long enough to be killed in.
+    const QString big(1 << 20, u'x');
+    for (std::uint32_t i = 0;; ++i) {
+        ASSERT_TRUE(store.SetValue(u"K"_qs, u"big"_qs, RegistryValue::String(big)));
+        ASSERT_TRUE(store.SetValue(u"K"_qs, u"n"_qs, RegistryValue::Dword(i)));
+        if (i == 0) {
+            std::fputs("writing\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+TEST(RegistryStore, NoTemporaryFilesRemainAfterKills)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("kills"));
+    const QString path = dir + u"/registry.txt"_qs;
+    for (int round = 0; round < 8; ++round) {
+        std::unique_ptr<QProcess> child(StartChild(QStringLiteral("ChildWritesUntilKilled"), path));
+        // Killed once it has written: its next write may be half done.
+        QByteArray out;
+        while (!out.contains("writing") && child->waitForReadyRead(60000)) {
+            out += child->readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("writing")) << out.toStdString();
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(60000));
+    }
+    RegistryStore store(path);
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"after"_qs, RegistryValue::Dword(1)));
+    EXPECT_TRUE(WriteLeftovers(dir).isEmpty()) << WriteLeftovers(dir).join(u' ').toStdString();
+    EXPECT_TRUE(store.TakeWarnings().isEmpty());
+    EXPECT_EQ(store.GetValue(u"K"_qs, u"big"_qs)->text.size(), 1 << 20);
 }
 
 TEST(RegistryStore, AChangeThatCannotBeWrittenStaysAndIsWrittenLater)

@@ -4,6 +4,7 @@
 #include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/FileLocks.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,10 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -31,10 +34,33 @@ struct RegistryStore::Node
         RegistryValue value;
     };
 
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Frees the keys below without recursion, however deep they go.
+    ~Node();
+
     QString name;
     std::map<QString, NamedValue> values;
     std::map<QString, std::unique_ptr<Node>> keys;
 };
+
+RegistryStore::Node::~Node()
+{
+    std::vector<std::unique_ptr<Node>> pending;
+    const auto takeKeys = [&pending](Node& node) {
+        for (auto& [folded, child] : node.keys) {
+            pending.push_back(std::move(child));
+        }
+        node.keys.clear();
+    };
+    takeKeys(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        takeKeys(*node);
+    }  // each node goes with no keys left below it
+}
 
 // One change, kept until it is written so that it can be applied again on
 // top of a file that another process changed in the meantime.
@@ -103,37 +129,135 @@ Node& Make(Node& root, const QStringList& path)
 //   key "SOFTWARE" "Korvane"            one quoted name per path part
 //   value "Name" dword 12               dword, qword: unsigned decimal
 //   value "Scale" double 0.1            shortest text that reads back exactly
-//   value "Title" string "a \"b\""      escapes \\ \" \n \r \t \xHH
+//   value "Title" string "a \"b\""      escapes \\ \" \n \r \t \xHH \uHHHH
 //   value "Blob" binary 00ff10          lower-case hex
 //   end 3                               count of key and value lines
 //
 // Values belong to the key line above them. The end line makes a file that
-// was cut short recognisable.
+// was cut short recognisable. Lines may end in CR LF (a file converted by an
+// editor or a copy tool reads as it was written).
+//
+// Names and texts are UTF-8. Nothing of a name or text is lost on the way
+// through the file: a UTF-16 unit that is half of no pair is written as
+// \uHHHH, and a byte of the file that is not part of sound UTF-8 is read as
+// the unit U+DC80 plus the byte (and written back in that escaped form), so
+// that two names that differ only in such bytes stay two names.
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendEscapedByte(QByteArray& out, unsigned char c)
+{
+    if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+    } else if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    } else {
+        out += static_cast<char>(c);
+    }
+}
+
+void AppendUtf8(QByteArray& out, char32_t code)
+{
+    if (code < 0x80) {
+        AppendEscapedByte(out, static_cast<unsigned char>(code));
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
 
 void AppendQuoted(QByteArray& out, const QString& text)
 {
-    static const char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            AppendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kHex[(unit >> shift) & 15];
+            }
         } else {
-            out += c;
+            AppendUtf8(out, unit);
         }
     }
     out += '"';
+}
+
+// UTF-8 to text, keeping every byte that is not part of sound UTF-8 as the
+// unit U+DC80 plus the byte (overlong forms, encoded surrogates and code
+// points above U+10FFFF are not sound).
+void AppendDecoded(QString& out, const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        int extra = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            out += QChar(lead);
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07;
+            least = 0x10000;
+        }
+        bool sound = extra > 0;
+        for (int k = 1; sound && k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+                sound = false;
+            } else {
+                code = (code << 6) | (p[i + k] & 0x3F);
+            }
+        }
+        sound = sound && code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (!sound) {
+            out += QChar(static_cast<char16_t>(0xDC00 | lead));
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(static_cast<char16_t>(code));
+        }
+        i += 1 + extra;
+    }
 }
 
 // An unsigned number in decimal, or a double in the shortest text that reads
@@ -146,15 +270,8 @@ void AppendNumber(QByteArray& out, T value)
     out.append(buffer, result.ptr - buffer);
 }
 
-void WriteNode(QByteArray& out, const Node& node, QStringList& path, std::uint64_t& lines)
+void WriteValues(QByteArray& out, const Node& node, std::uint64_t& lines)
 {
-    out += "key";
-    for (const QString& part : path) {
-        out += ' ';
-        AppendQuoted(out, part);
-    }
-    out += '\n';
-    ++lines;
     for (const auto& [folded, named] : node.values) {
         out += "value ";
         AppendQuoted(out, named.name);
@@ -184,10 +301,42 @@ void WriteNode(QByteArray& out, const Node& node, QStringList& path, std::uint64
         out += '\n';
         ++lines;
     }
-    for (const auto& [folded, child] : node.keys) {
-        path.append(child->name);
-        WriteNode(out, *child, path, lines);
-        path.removeLast();
+}
+
+// Writes every key below the root, depth first, without recursion.
+void WriteTree(QByteArray& out, const Node& root, std::uint64_t& lines)
+{
+    struct Frame
+    {
+        const Node* node;
+        std::map<QString, std::unique_ptr<Node>>::const_iterator next;
+    };
+    std::vector<Frame> stack;
+    QStringList path;
+    const auto enter = [&](const Node& node) {
+        out += "key";
+        for (const QString& part : path) {
+            out += ' ';
+            AppendQuoted(out, part);
+        }
+        out += '\n';
+        ++lines;
+        WriteValues(out, node, lines);
+        stack.push_back(Frame{&node, node.keys.begin()});
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.node->keys.end()) {
+            stack.pop_back();
+            if (!path.isEmpty()) {
+                path.removeLast();
+            }
+            continue;
+        }
+        const Node& child = *(top.next++)->second;
+        path.append(child.name);
+        enter(child);
     }
 }
 
@@ -207,7 +356,8 @@ int HexDigit(char c)
 
 struct Token
 {
-    QByteArray text;
+    QByteArray word;  // a bare word
+    QString text;     // a quoted string, escapes undone
     bool quoted = false;
 };
 
@@ -225,7 +375,7 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
         Token token;
         if (line[i] != '"') {
             while (i < n && line[i] != ' ' && line[i] != '"') {
-                token.text += line[i++];
+                token.word += line[i++];
             }
             tokens.push_back(std::move(token));
             continue;
@@ -233,6 +383,7 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
         token.quoted = true;
         ++i;
         bool closed = false;
+        QByteArray bytes;  // not yet decoded
         while (i < n) {
             const char c = line[i++];
             if (c == '"') {
@@ -240,7 +391,7 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
                 break;
             }
             if (c != '\\') {
-                token.text += c;
+                bytes += c;
                 continue;
             }
             if (i >= n) {
@@ -250,16 +401,16 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
             switch (e) {
             case '\\':
             case '"':
-                token.text += e;
+                bytes += e;
                 break;
             case 'n':
-                token.text += '\n';
+                bytes += '\n';
                 break;
             case 'r':
-                token.text += '\r';
+                bytes += '\r';
                 break;
             case 't':
-                token.text += '\t';
+                bytes += '\t';
                 break;
             case 'x': {
                 if (i + 1 >= n) {
@@ -270,8 +421,25 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
                 if (high < 0 || low < 0) {
                     return false;
                 }
-                token.text += static_cast<char>(high * 16 + low);
+                bytes += static_cast<char>(high * 16 + low);
                 i += 2;
+                break;
+            }
+            case 'u': {
+                if (i + 3 >= n) {
+                    return false;
+                }
+                int unit = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const int digit = HexDigit(line[i + k]);
+                    if (digit < 0) {
+                        return false;
+                    }
+                    unit = unit * 16 + digit;
+                }
+                i += 4;
+                AppendDecoded(token.text, std::exchange(bytes, {}));
+                token.text += QChar(static_cast<char16_t>(unit));
                 break;
             }
             default:
@@ -281,6 +449,7 @@ bool Tokenize(const QByteArray& line, std::vector<Token>& tokens)
         if (!closed || (i < n && line[i] != ' ')) {
             return false;
         }
+        AppendDecoded(token.text, bytes);
         tokens.push_back(std::move(token));
     }
     return true;
@@ -299,7 +468,12 @@ bool ParseNumber(const QByteArray& text, T& value)
 // line is malformed or the end line is missing or does not match.
 bool Parse(const QByteArray& data, Node& root, QString& problem)
 {
-    const QList<QByteArray> lines = data.split('\n');
+    QList<QByteArray> lines = data.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
     if (lines.isEmpty() || lines.front() != kHeader) {
         problem = QStringLiteral("it does not start with the store header");
         return false;
@@ -319,13 +493,13 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
         if (tokens.empty()) {
             continue;
         }
-        const QByteArray& word = tokens[0].text;
+        const QByteArray& word = tokens[0].word;
         if (tokens[0].quoted) {
             return bad("unexpected text");
         }
         if (word == "end") {
             std::uint64_t expected = 0;
-            if (tokens.size() != 2 || !ParseNumber(tokens[1].text, expected)) {
+            if (tokens.size() != 2 || !ParseNumber(tokens[1].word, expected)) {
                 return bad("malformed end line");
             }
             if (expected != counted) {
@@ -340,13 +514,16 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
             return true;
         }
         if (word == "key") {
+            if (tokens.size() - 1 > static_cast<std::size_t>(RegistryStore::kMaxKeyDepth)) {
+                return bad("the key lies deeper than the store allows");
+            }
             QStringList path;
             for (std::size_t t = 1; t < tokens.size(); ++t) {
                 if (!tokens[t].quoted || tokens[t].text.isEmpty()
-                    || tokens[t].text.contains('\\')) {
+                    || tokens[t].text.contains(u'\\')) {
                     return bad("malformed key name");
                 }
-                path.append(QString::fromUtf8(tokens[t].text));
+                path.append(tokens[t].text);
             }
             current = &Make(root, path);
             ++counted;
@@ -356,14 +533,14 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
             return bad("unknown line");
         }
         // An empty binary value has no data word.
-        if (tokens.size() == 3 && !tokens[2].quoted && tokens[2].text == "binary") {
+        if (tokens.size() == 3 && !tokens[2].quoted && tokens[2].word == "binary") {
             tokens.push_back(Token{});
         }
         if (current == nullptr || tokens.size() != 4 || !tokens[1].quoted || tokens[2].quoted) {
             return bad("malformed value line");
         }
-        const QByteArray& type = tokens[2].text;
-        const QByteArray& text = tokens[3].text;
+        const QByteArray& type = tokens[2].word;
+        const QByteArray& text = tokens[3].word;
         RegistryValue value;
         bool ok = true;
         if (type == "dword") {
@@ -380,7 +557,7 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
             value = RegistryValue::Double(number);
         } else if (type == "string") {
             ok = tokens[3].quoted;
-            value = RegistryValue::String(QString::fromUtf8(text));
+            value = RegistryValue::String(tokens[3].text);
         } else if (type == "binary") {
             ok = !tokens[3].quoted && text.size() % 2 == 0;
             for (const char c : text) {
@@ -393,7 +570,7 @@ bool Parse(const QByteArray& data, Node& root, QString& problem)
         if (!ok) {
             return bad("malformed value");
         }
-        const QString name = QString::fromUtf8(tokens[1].text);
+        const QString& name = tokens[1].text;
         current->values[Fold(name)] = Node::NamedValue{name, std::move(value)};
         ++counted;
     }
@@ -508,10 +685,11 @@ bool RegistryStore::ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString
     damaged = false;
     into = std::make_unique<Node>();
     QFile file(m_path);
-    if (!file.exists()) {
-        return true;
-    }
     if (!file.open(QIODevice::ReadOnly)) {
+        // Missing, or a link to a file not made yet: an empty store.
+        if (!QFileInfo(m_path).exists()) {
+            return true;
+        }
         problem = file.errorString();
         return false;
     }
@@ -561,8 +739,7 @@ bool RegistryStore::WriteFile(const Node& root)
     QByteArray out = kHeader;
     out += '\n';
     std::uint64_t lines = 0;
-    QStringList path;
-    WriteNode(out, root, path, lines);
+    WriteTree(out, root, lines);
     out += "end ";
     AppendNumber(out, lines);
     out += '\n';
@@ -632,6 +809,52 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Renames a damaged file to "<file>.damaged-<date>-<time>" (with "-2", "-3"
+// ... when that name is taken), never over an older copy. Answers the new
+// name, or false with the reason in `aside`.
+bool MoveAside(const QString& path, QString& aside)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QString stem = path + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        aside = attempt == 1 ? stem : stem + u'-' + QString::number(attempt);
+        const QByteArray to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            aside = ErrnoText(errno);
+            return false;
+        }
+        // A file system without the no-replace rename: a new link fails
+        // on an existing name just the same.
+        if (::link(from.constData(), to.constData()) == 0) {
+            if (::unlink(from.constData()) == 0) {
+                return true;
+            }
+            const int error = errno;
+            ::unlink(to.constData());
+            aside = ErrnoText(error);
+            return false;
+        }
+        if (errno != EEXIST) {
+            aside = ErrnoText(errno);
+            return false;
+        }
+    }
+    aside = ErrnoText(EEXIST);
+    return false;
+}
+
+}  // namespace
+
 // Keeps why the pending changes could not be written and tells the user;
 // answers false. The caller holds m_mutex.
 bool RegistryStore::NotSaved(const QString& reason)
@@ -671,10 +894,10 @@ bool RegistryStore::Persist()
         return NotSaved(QStringLiteral("cannot read \"%1\": %2").arg(m_path, problem));
     }
     if (damaged) {
-        const QString aside = m_path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        if (!QFile::rename(m_path, aside)) {
-            return NotSaved(QStringLiteral("cannot move the damaged \"%1\" aside").arg(m_path));
+        QString aside;
+        if (!MoveAside(ResolveWriteTarget(m_path), aside)) {
+            return NotSaved(
+                QStringLiteral("cannot move the damaged \"%1\" aside: %2").arg(m_path, aside));
         }
         Warn(QStringLiteral("The damaged settings file \"%1\" (%2) was kept as \"%3\".")
                  .arg(m_path, problem, aside));
@@ -697,6 +920,12 @@ bool RegistryStore::Persist()
 bool RegistryStore::Commit(Change change)
 {
     const std::scoped_lock lock(m_mutex);
+    if (change.path.size() > kMaxKeyDepth) {
+        m_lastError = QStringLiteral("The key \"%1\" lies deeper than %2 levels")
+                          .arg(change.path.first() + QStringLiteral("\\...\\") + change.path.last())
+                          .arg(kMaxKeyDepth);
+        return false;
+    }
     Refresh();
     Apply(*m_root, change);
     m_pending.push_back(std::move(change));

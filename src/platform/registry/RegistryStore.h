@@ -38,17 +38,25 @@ namespace plat {
 /// process's change on its next call. On a file system that keeps no locks
 /// the store writes without the lock and says so once.
 ///
+/// Keys lie at most kMaxKeyDepth levels deep, as in the old registry: a
+/// change to a deeper key is refused, and a file with a deeper key is
+/// damaged. Names and texts keep every UTF-16 unit, and every byte of a
+/// hand-made file, exactly (see the text form in the source).
+///
 /// A damaged store file (it does not parse, or it ends before its end line)
 /// is reported through TakeWarnings(), read as empty, and moved aside to
-/// "<file>.damaged" before the next write; nothing crashes and the damaged
-/// content is kept for the user. A change that cannot be written stays in
-/// memory, is visible to this process, and is written with the next change
-/// or Flush().
+/// "<file>.damaged-<date>-<time>" before the next write, never over an older
+/// copy; nothing crashes and the damaged content is kept for the user. A
+/// change that cannot be written stays in memory, is visible to this
+/// process, and is written with the next change or Flush().
 ///
 /// Thread-safe: every call takes the store's mutex.
 class RegistryStore
 {
 public:
+    /// The deepest key, counted in names below the root.
+    static constexpr qsizetype kMaxKeyDepth = 512;
+
     explicit RegistryStore(QString filePath);
     ~RegistryStore();
 
@@ -64,7 +72,8 @@ public:
     [[nodiscard]] const QString& FilePath() const { return m_path; }
 
     [[nodiscard]] std::optional<RegistryValue> GetValue(const QString& key, const QString& name);
-    /// Creates the key (and the keys above it) when missing.
+    /// Creates the key (and the keys above it) when missing. Changes to a key
+    /// deeper than kMaxKeyDepth answer false with LastError() set.
     [[nodiscard]] bool SetValue(const QString& key,
                                 const QString& name,
                                 const RegistryValue& value);
