@@ -1,28 +1,35 @@
 #include "comui/app/SingleInstance.h"
 
+#include "platform/kernel/ErrnoText.h"
 #include "platform/user/Messages.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// What a second instance sends; anything else is ignored.
+// What a second instance sends, and what the first answers; anything else is
+// ignored.
 constexpr char kActivate[] = "activate\n";
-constexpr int kConnectMs = 3000;
-
-QString RuntimeFolder()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
-    }
-    return folder;
-}
+constexpr char kAnswer[] = "ok\n";
+constexpr qint64 kActivateLength = sizeof kActivate - 1;
+// Between two tries to reach an instance that does not listen yet.
+constexpr int kRetryPauseMs = 20;
 
 // The lock name as a file name: plain characters kept, the rest replaced,
 // plus a short hash of the whole name so that two names that differ only in
@@ -39,6 +46,123 @@ QString SafeName(const QString& lockName)
     return QStringLiteral("velmor-") + safe.left(40) + u'-' + QString::fromLatin1(hash);
 }
 
+// A folder (not a link to one) of this user that no one else may enter.
+bool IsPrivateFolder(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Makes the folder with mode 0700 when it is missing; answers it when it is
+// private afterwards, else an empty text.
+QString PrivateFolder(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return IsPrivateFolder(path) ? path : QString();
+}
+
+// Opens (making it when missing) a lock file of this user in a private
+// folder: never through a link, never another user's file. -1 on failure.
+int OpenLockFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qWarning("Single instance: cannot open the lock %s: %s", qPrintable(path),
+                 qPrintable(plat::ErrnoText(errno)));
+        return -1;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        qWarning("Single instance: the lock %s is not a file of this user; it is not used",
+                 qPrintable(path));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Tells the instance listening at `path` to come forward, trying again for
+// up to `budgetMs` while nothing listens there. True when an instance took
+// the message (it answered, or it holds the connection with the message
+// unread while it is busy); false when none could be reached.
+bool Notify(const QString& path, int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = false;
+    for (;;) {
+        const int left = budgetMs - static_cast<int>(clock.elapsed());
+        if (left <= 0) {
+            return reached;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (!socket.waitForConnected(left)) {
+            QThread::msleep(kRetryPauseMs);
+            continue;
+        }
+        reached = true;
+        socket.write(kActivate);
+        (void)socket.waitForBytesWritten(left);
+        QByteArray answer;
+        while (
+            answer.size() < static_cast<qsizetype>(sizeof kAnswer - 1)
+            && socket.waitForReadyRead(std::max(1, budgetMs - static_cast<int>(clock.elapsed())))) {
+            answer += socket.readAll();
+        }
+        if (answer.startsWith(kAnswer) || socket.state() == QLocalSocket::ConnectedState) {
+            socket.disconnectFromServer();
+            return true;
+        }
+        // Closed unanswered: the connection was dropped before the message
+        // was read. Try again.
+    }
+}
+
+// An exclusive lock on a file, held while the object lives; ends with the
+// process too.
+class FileLock
+{
+public:
+    explicit FileLock(const QString& path)
+        : m_fd(OpenLockFile(path))
+    {}
+    ~FileLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    /// Tries for up to `budgetMs`.
+    [[nodiscard]] bool Lock(int budgetMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_fd >= 0) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                return true;
+            }
+            if ((errno != EWOULDBLOCK && errno != EINTR) || clock.elapsed() > budgetMs) {
+                return false;
+            }
+            QThread::msleep(kRetryPauseMs);
+        }
+        return false;
+    }
+
+private:
+    int m_fd;
+};
+
 }  // namespace
 
 CtSingleInstance::CtSingleInstance(const QString& lockName, unsigned broadcastMessage)
@@ -51,17 +175,91 @@ CtSingleInstance::~CtSingleInstance()
     if (m_server) {
         m_server->close();
     }
-    // The lock file goes with m_lock (QLockFile removes it when destroyed).
+    // The lock file stays: removing it could let two later starts each lock
+    // a file of their own. The lock itself ends with the descriptor.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+    }
+}
+
+QString CtSingleInstance::Folder() const
+{
+    if (!m_folder.isEmpty()) {
+        return m_folder;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        if (IsPrivateFolder(runtime)) {
+            return m_folder = runtime;
+        }
+        qWarning("Single instance: the runtime folder %s is not a private folder of this user; "
+                 "it is not used",
+                 qPrintable(runtime));
+    }
+    const QString user = QString::number(::geteuid());
+    m_folder = PrivateFolder(QDir::tempPath() + QStringLiteral("/velmor-runtime-") + user);
+    if (m_folder.isEmpty()) {
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache)) {
+            m_folder = PrivateFolder(cache + QStringLiteral("/velmor-runtime"));
+        }
+    }
+    return m_folder;
 }
 
 QString CtSingleInstance::GetLockPath() const
 {
-    return RuntimeFolder() + u'/' + m_baseName + QStringLiteral(".lock");
+    const QString folder = Folder();
+    return folder.isEmpty() ? QString() : folder + u'/' + m_baseName + QStringLiteral(".lock");
 }
 
 QString CtSingleInstance::GetSocketPath() const
 {
-    return RuntimeFolder() + u'/' + m_baseName + QStringLiteral(".sock");
+    const QString folder = Folder();
+    return folder.isEmpty() ? QString() : folder + u'/' + m_baseName + QStringLiteral(".sock");
+}
+
+CtSingleInstance::LockResult CtSingleInstance::TryLock()
+{
+    const int fd = OpenLockFile(GetLockPath());
+    if (fd < 0) {
+        return LockResult::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // The holder's process number, for whoever looks.
+        const QByteArray pid = QByteArray::number(::getpid()) + '\n';
+        if (::ftruncate(fd, 0) == 0) {
+            (void)!::pwrite(fd, pid.constData(), static_cast<std::size_t>(pid.size()), 0);
+        }
+        m_lockFd = fd;
+        return LockResult::Taken;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+        return LockResult::Held;
+    }
+    qWarning("Single instance: cannot lock %s: %s", qPrintable(GetLockPath()),
+             qPrintable(plat::ErrnoText(error)));
+    return LockResult::Failed;
+}
+
+// Tries the lock once: true when that settles it (this instance holds the
+// lock and listens, or no lock can be had and it starts without one), false
+// when another holds it.
+bool CtSingleInstance::SettledByLock()
+{
+    switch (TryLock()) {
+    case LockResult::Taken:
+        Listen();
+        return true;
+    case LockResult::Failed:
+        return true;
+    case LockResult::Held:
+        break;
+    }
+    return false;
 }
 
 bool CtSingleInstance::IsOtherInstanceRunning()
@@ -70,63 +268,116 @@ bool CtSingleInstance::IsOtherInstanceRunning()
         return m_otherRunning;
     }
     m_decided = true;
-    QDir().mkpath(RuntimeFolder());
-    auto lock = std::make_unique<QLockFile>(GetLockPath());
-    // A lock whose process is gone counts as stale at once; a live one never
-    // goes stale by age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
-        m_server = std::make_unique<QLocalServer>();
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        // Only the lock holder gets here, so a socket left behind is stale.
-        QLocalServer::removeServer(GetSocketPath());
-        if (m_server->listen(GetSocketPath())) {
-            QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
-                             [this] { OnConnection(); });
-        } else {
-            qWarning("Single instance: cannot listen on %s: %s", qPrintable(GetSocketPath()),
-                     qPrintable(m_server->errorString()));
-        }
+    if (Folder().isEmpty()) {
+        qWarning("Single instance: no private runtime folder; other instances are not looked for");
         return false;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        qWarning("Single instance: cannot make the lock %s", qPrintable(GetLockPath()));
+    if (SettledByLock()) {
         return false;
     }
-    // Another instance holds the lock: tell it, then this one ends.
-    m_otherRunning = true;
-    QLocalSocket socket;
-    socket.connectToServer(GetSocketPath());
-    if (socket.waitForConnected(kConnectMs)) {
-        socket.write(kActivate);
-        socket.waitForBytesWritten(kConnectMs);
-        socket.disconnectFromServer();
-    } else {
-        qWarning("Single instance: the running instance does not answer: %s",
-                 qPrintable(socket.errorString()));
+    // Another instance holds the lock: tell it, then this one ends. One that
+    // started a moment ago may not listen yet.
+    if (Notify(GetSocketPath(), kWaitMs)) {
+        m_otherRunning = true;
+        return true;
+    }
+    m_otherRunning = !TakeOver();
+    return m_otherRunning;
+}
+
+// The lock is held, but no instance answers: take it over, one start at a
+// time (a guard lock keeps two stale-lock takers apart). True when this
+// instance goes on as the first.
+bool CtSingleInstance::TakeOver()
+{
+    FileLock guard(Folder() + u'/' + m_baseName + QStringLiteral(".takeover"));
+    if (!guard.Lock(2 * kWaitMs)) {
+        return true;  // nothing to decide with: start anyway
+    }
+    // Another start may have taken over meanwhile.
+    if (SettledByLock()) {
+        return true;
+    }
+    if (Notify(GetSocketPath(), kWaitMs)) {
+        return false;
+    }
+    ::unlink(QFile::encodeName(GetLockPath()).constData());
+    if (TryLock() == LockResult::Taken) {
+        qWarning("Single instance: the lock %s was held, but no instance answered; it is "
+                 "taken over",
+                 qPrintable(GetLockPath()));
+        Listen();
     }
     return true;
+}
+
+void CtSingleInstance::Listen()
+{
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(kMaxConnections);
+    // Only the lock holder gets here, so a socket left behind is stale.
+    QLocalServer::removeServer(GetSocketPath());
+    if (m_server->listen(GetSocketPath())) {
+        QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
+                         [this] { OnConnection(); });
+    } else {
+        qWarning("Single instance: cannot listen on %s: %s", qPrintable(GetSocketPath()),
+                 qPrintable(m_server->errorString()));
+    }
 }
 
 void CtSingleInstance::OnConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        m_connections.emplace_back(socket);
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            // Read a bounded amount: a peer cannot make this instance hold
-            // more than the one short word it expects.
-            const auto length = static_cast<qint64>(sizeof(kActivate) - 1);
-            if (socket->bytesAvailable() < length) {
-                return;  // the rest is still on its way
-            }
-            if (socket->read(length) == QByteArray(kActivate)) {
-                m_pending = true;
-                Deliver();
-            }
-            socket->disconnectFromServer();
-        });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, socket] { Read(socket); });
+        // A client that does not say its word in time is dropped.
+        QTimer::singleShot(kWaitMs, socket, [this, socket] { Drop(socket); });
+        // The oldest goes when too many are open.
+        while (m_connections.size() > static_cast<std::size_t>(kMaxConnections)) {
+            const QPointer<QLocalSocket> oldest = m_connections.front();
+            m_connections.pop_front();
+            Drop(oldest.data());
+        }
+        Read(socket);  // what came with the connection
     }
+}
+
+void CtSingleInstance::Read(QLocalSocket* socket)
+{
+    // A bounded amount: a peer cannot make this instance hold more than the
+    // one short word it expects.
+    if (socket->bytesAvailable() < kActivateLength) {
+        return;  // the rest is still on its way
+    }
+    const bool activate = socket->read(kActivateLength) == QByteArray(kActivate);
+    std::erase_if(m_connections,
+                  [socket](const QPointer<QLocalSocket>& open) { return open == socket; });
+    if (activate) {
+        m_pending = true;
+        Deliver();
+        socket->write(kAnswer);
+    }
+    socket->disconnectFromServer();
+}
+
+void CtSingleInstance::Drop(QLocalSocket* socket)
+{
+    if (socket == nullptr) {
+        return;
+    }
+    std::erase_if(m_connections, [socket](const QPointer<QLocalSocket>& open) {
+        return open.isNull() || open == socket;
+    });
+    if (socket->bytesAvailable() >= kActivateLength) {
+        Read(socket);  // its word came before it went
+        return;
+    }
+    socket->abort();
+    socket->deleteLater();
 }
 
 void CtSingleInstance::SetReceiver(QObject* receiver)
