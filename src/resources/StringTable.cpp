@@ -71,6 +71,7 @@ std::unique_ptr<tStringTable> tStringTable::Parse(const QString& content,
                                                   QString* error)
 {
     auto table = std::make_unique<tStringTable>();
+    table->m_source = name;
     const QStringList lines = content.split(u'\n');
     QString text;
     for (qsizetype index = 0; index < lines.size(); ++index) {

@@ -28,6 +28,11 @@ public:
     [[nodiscard]] bool Contains(int id) const { return m_texts.contains(id); }
     [[nodiscard]] qsizetype GetCount() const { return m_texts.size(); }
 
+    /// Where the table was read from: the file's path, or the name given to
+    /// Parse.
+    [[nodiscard]] const QString& GetSource() const { return m_source; }
+
 private:
     QHash<int, QString> m_texts;
+    QString m_source;
 };

@@ -18,6 +18,7 @@
 #include "shell/common/UnitsSettings.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "support/TestEnv.h"
+#include "support/WarningCatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -293,24 +294,66 @@ TEST(VelmorApp, EachStartUpFailureEndsWithItsMessage)
             EXPECT_EQ(box.type & plat::MB_ICONMASK, c.type);
             EXPECT_EQ(box.caption, QCoreApplication::applicationName());
         }
-        (void)app.ExitInstance();
+        // Scripts see that the start failed.
+        EXPECT_EQ(app.ExitInstance(), 1);
     }
 }
 
-TEST(VelmorApp, MissingResourceLibrariesShowTheProgramsOwnText)
+TEST(VelmorApp, MissingOrBadResourceLibrariesShowTheProgramsOwnTextAndNameTheFile)
 {
-    const QString empty = velmor::test::MakeTempDir(QStringLiteral("nores"));
-    qputenv("VELMOR_RESOURCE_DIR", empty.toLocal8Bit());
+    const QString missing = velmor::test::MakeTempDir(QStringLiteral("nores"));
+    const QString bad = velmor::test::MakeTempDir(QStringLiteral("badres"));
+    velmor::test::WriteFile(bad + QStringLiteral("/WDVelRes.strings"),
+                            "# the program's texts\n100\tfine\n101 no tab here\n");
+    struct Case
+    {
+        const char* name;
+        QString folder;
+        QString said;  // on standard error
+    };
+    const Case cases[] = {
+        {"missing", missing, missing + QStringLiteral("/WDVelRes.strings")},
+        {"bad line", bad, bad + QStringLiteral("/WDVelRes.strings line 3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("VELMOR_RESOURCE_DIR", c.folder.toLocal8Bit());
+        plat::MessageBoxRecorder boxes;
+        velmor::test::WarningCatcher warnings;
+        {
+            tTestApp app;
+            EXPECT_FALSE(app.InitInstance({}));
+            EXPECT_EQ(app.ExitInstance(), 1);
+        }
+        qunsetenv("VELMOR_RESOURCE_DIR");
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes().front().text.contains(QStringLiteral("resource libraries")));
+        EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
+        EXPECT_TRUE(warnings.Text().contains(c.said)) << warnings.Text().toStdString();
+    }
+}
+
+TEST(VelmorApp, TheWriteTestOfTheConfigurationFolderLeavesPlantedFilesAlone)
+{
+    // Another user's link where the write test's file would be, pointing at
+    // a file of this user: the test must not write through it or remove it.
+    const QString folder = velmor::test::TempRoot() + QStringLiteral("/home/.config/velmor");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString victim = velmor::test::MakeTempDir(QStringLiteral("victim")) + u"/precious"_qs;
+    velmor::test::WriteFile(victim, "keep me\n");
+    const QString link = folder + QStringLiteral("/~TX1.tmp");
+    ASSERT_TRUE(QFile::link(victim, link));
     plat::MessageBoxRecorder boxes;
     {
         tTestApp app;
-        EXPECT_FALSE(app.InitInstance({}));
-        (void)app.ExitInstance();
+        EXPECT_TRUE(app.InitInstance({}));
+        EXPECT_EQ(app.ExitInstance(), 0);
     }
-    qunsetenv("VELMOR_RESOURCE_DIR");
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes.Boxes().front().text.contains(QStringLiteral("resource libraries")));
-    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
+    EXPECT_TRUE(boxes.Boxes().empty());  // the next name served for the test
+    EXPECT_EQ(velmor::test::ReadFile(victim), "keep me\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/~TX2.tmp")));
+    ASSERT_TRUE(QFile::remove(link));
 }
 
 TEST(VelmorApp, AnUnwritableConfigurationFolderWarnsAndGoesOn)
@@ -384,22 +427,38 @@ TEST(VelmorApp, TheCurrentCoordinateSystemIsLoadedAtStartAndSavedAtExit)
 TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)
 {
     const QString path = plat::RegistryStore::DefaultPath(plat::RegistryRoot::CurrentUser);
-    // Half a store: what a crash in the middle of an old-style write leaves.
-    QDir().mkpath(QFileInfo(path).path());
-    velmor::test::WriteFile(path, "garbage\n");
-    plat::MessageBoxRecorder boxes;
-    {
-        tTestApp app;
-        EXPECT_TRUE(app.InitInstance({}));
-        // The defaults hold.
-        EXPECT_EQ(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize(), 500);
-        (void)app.ExitInstance();
+    const QFileInfo store(path);
+    const auto damagedCopies = [&] {
+        return store.dir().entryList({store.fileName() + QStringLiteral(".damaged-*")});
+    };
+    // Half a store: what a crash in the middle of an old-style write leaves;
+    // and a store with a key 20,000 levels deep.
+    QByteArray deep = "velmor-registry 1\nkey";
+    for (int i = 0; i < 20000; ++i) {
+        deep += " \"d\"";
     }
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_TRUE(boxes.Boxes().front().text.contains(path));
-    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
-    // The damaged file was kept aside, and the store written anew at exit.
-    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged")));
+    deep += "\nend 1\n";
+    for (const QByteArray& content : {QByteArray("garbage\n"), deep}) {
+        QDir().mkpath(store.path());
+        for (const QString& copy : damagedCopies()) {
+            QFile::remove(store.dir().filePath(copy));
+        }
+        velmor::test::WriteFile(path, content);
+        plat::MessageBoxRecorder boxes;
+        {
+            tTestApp app;
+            EXPECT_TRUE(app.InitInstance({}));
+            // The defaults hold.
+            EXPECT_EQ(GetCommonSettings().GetProgramSettings().GetDatabaseCacheSize(), 500);
+            EXPECT_EQ(app.ExitInstance(), 0);
+        }
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes().front().text.contains(path));
+        EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
+        // The damaged file was kept aside, and the store written anew at exit.
+        ASSERT_EQ(damagedCopies().size(), 1);
+        EXPECT_EQ(velmor::test::ReadFile(store.dir().filePath(damagedCopies().front())), content);
+    }
     // The next start says where the damaged file was kept; the one after it
     // is quiet.
     for (const std::size_t expected : {1u, 0u}) {
@@ -466,7 +525,8 @@ TEST(VelmorApp, ChildIsASecondStart)
     tTestApp second;
     EXPECT_FALSE(second.InitInstance({}));
     EXPECT_EQ(second.GetMainFrame(), nullptr);
-    (void)second.ExitInstance();
+    // Handing over is a success.
+    EXPECT_EQ(second.ExitInstance(), 0);
 }
 
 TEST(VelmorApp, ASecondStartBringsTheFirstForward)

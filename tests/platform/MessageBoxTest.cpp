@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -90,6 +91,7 @@ struct ShownBox
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString text;
+    Qt::TextFormat format = Qt::AutoText;
     QString title;
     std::vector<QMessageBox::StandardButton> buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -97,7 +99,10 @@ struct ShownBox
 };
 
 /// Shows a real box, reads it once it is up and presses a key on it.
-int DriveRealBox(unsigned type, int key, ShownBox& shown)
+int DriveRealBox(unsigned type,
+                 int key,
+                 ShownBox& shown,
+                 const QString& text = QStringLiteral("Keep the changes?"))
 {
     QTimer::singleShot(0, [&shown, key] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -107,6 +112,8 @@ int DriveRealBox(unsigned type, int key, ShownBox& shown)
         }
         shown.icon = box->icon();
         shown.text = box->text();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        shown.format = label != nullptr ? label->textFormat() : box->textFormat();
         shown.title = box->windowTitle();
         for (QAbstractButton* button : box->buttons()) {
             shown.buttons.push_back(box->standardButton(button));
@@ -118,7 +125,7 @@ int DriveRealBox(unsigned type, int key, ShownBox& shown)
     });
     ui::QtMessageBoxes real;
     const ServiceScope<MessageBoxHandler> scope(real);
-    return MessageBox(nullptr, QStringLiteral("Keep the changes?"), QStringLiteral("Velmor"), type);
+    return MessageBox(nullptr, text, QStringLiteral("Velmor"), type);
 }
 
 TEST(MessageBox, ARealBoxShowsItsButtonsIconAndDefaultAndEscapeButtons)
@@ -189,6 +196,16 @@ TEST(MessageBox, ARealBoxShowsItsButtonsIconAndDefaultAndEscapeButtons)
         EXPECT_EQ(shown.defaultButton, c.defaultButton);
         EXPECT_EQ(shown.escapeButton, c.escapeButton);
     }
+}
+
+TEST(MessageBox, ARealBoxShowsDataAsPlainTextNotMarkup)
+{
+    // A file name that looks like markup is shown as it is.
+    const QString text = QStringLiteral("Cannot open \"<b>a</b> & <img src=x>.txt\".");
+    ShownBox shown;
+    EXPECT_EQ(DriveRealBox(MB_OK | MB_ICONSTOP, Qt::Key_Return, shown, text), IDOK);
+    EXPECT_EQ(shown.text, text);
+    EXPECT_EQ(shown.format, Qt::PlainText);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "shell/common/PositionEntryData.h"
 #include "shell/common/ResString.h"
 #include "shell/common/Result.h"
+#include "support/WarningCatcher.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -114,11 +117,18 @@ protected:
     CtResourceModules m_modules;
 };
 
-TEST_F(ProgramStrings, UnknownIdGivesAnEmptyText)
+TEST_F(ProgramStrings, AMissingIdShowsAPlaceholderWithItsNumber)
 {
-    EXPECT_FALSE(LoadResString(101).isEmpty());
-    EXPECT_TRUE(LoadResString(-1).isEmpty());
-    EXPECT_TRUE(LoadResString(999999).isEmpty());
+    EXPECT_EQ(LoadResString(101), QStringLiteral("The resource libraries of the program could "
+                                                 "not be loaded. Reinstall Velmor to repair it."));
+    velmor::test::WarningCatcher warnings;
+    EXPECT_EQ(LoadResString(-1), QStringLiteral("[missing text -1]"));
+    EXPECT_EQ(LoadResString(999999), QStringLiteral("[missing text 999999]"));
+    EXPECT_EQ(LoadResString(999999), QStringLiteral("[missing text 999999]"));
+    // Standard error names the id and the file, once for each id.
+    ASSERT_EQ(warnings.Caught().size(), 2) << warnings.Caught().join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.Caught()[1].contains(QStringLiteral("999999")));
+    EXPECT_TRUE(warnings.Caught()[1].contains(QStringLiteral("WDVelRes.strings")));
 }
 
 TEST_F(ProgramStrings, CaptureStatusTextsByCode)

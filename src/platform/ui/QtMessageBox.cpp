@@ -60,8 +60,12 @@ int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& cap
     if (MessageBoxesUnattended()) {
         return AnswerMessageBoxUnattended(text, caption, type);
     }
-    QMessageBox box(IconOf(type), caption, text, QMessageBox::NoButton,
+    QMessageBox box(IconOf(type), caption, QString(), QMessageBox::NoButton,
                     qobject_cast<QWidget*>(owner));
+    // Texts carry file names and other data: shown as they are, never read
+    // as markup ("<b>" in a name stays "<b>").
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     // Task-modal and system-modal boxes block every window of the program.
     box.setWindowModality((type & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0 || owner == nullptr
                               ? Qt::ApplicationModal

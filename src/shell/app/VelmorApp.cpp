@@ -9,7 +9,6 @@
 #include "comui/fields/FormatSettings.h"
 #include "comui/files/Path.h"
 #include "comui/ui/WidgetProgressHost.h"
-#include "platform/kernel/File.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
@@ -30,8 +29,14 @@
 #include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -80,6 +85,32 @@ private:
     QWidget* m_owner;
 };
 
+/// Whether a new file can be made in the folder: "~TX1.tmp" (or the next free
+/// number) is made exclusively, never through a link or over a file that is
+/// there, and deleted again; only what was made here is deleted.
+bool CanCreateFileIn(const QString& folder)
+{
+    for (unsigned unique = 1; unique <= 0xFFFF; ++unique) {
+        // A non-zero unique number only forms the name.
+        const QString name = plat::GetTempFileName(folder, QStringLiteral("~TX"), unique);
+        if (name.isEmpty()) {
+            return false;
+        }
+        const QByteArray native = QFile::encodeName(name);
+        const int fd =
+            ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(native.constData());
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 unsigned GetBroadcastMessage()
@@ -118,10 +149,13 @@ QWidget* CVelmorApp::GetMessageOwner() const
 
 bool CVelmorApp::InitInstance(const QStringList& arguments)
 {
-    // Another instance runs: it has been told to come forward.
+    // Another instance runs: it has been told to come forward, and this
+    // start ends as a success.
     if (m_singleInstance->IsOtherInstanceRunning()) {
         return false;
     }
+    // Every other early end is a failure, until start-up is through.
+    m_startFailed = true;
 
     // The splash window comes with the about box; until then start-up
     // messages have no owner and are task-modal.
@@ -166,6 +200,7 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     m_messageOwner->window = m_mainFrame.get();
 
     OpenCommandLineFile();
+    m_startFailed = false;
     return true;
 }
 
@@ -196,7 +231,7 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
-    return 0;
+    return m_startFailed ? kExitStartFailed : 0;
 }
 
 void CVelmorApp::DestroyMainFrame()
@@ -265,10 +300,17 @@ bool CVelmorApp::InitComponentServices()
 
 bool CVelmorApp::LoadResourceLibraries()
 {
-    return m_resourceModules->Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application())
-           && m_resourceModules->Load(CtResourceModules::kSharedLibrary,
-                                      QStringLiteral("WDComRes.dll"));
+    const bool loaded =
+        m_resourceModules->Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                &CtModuleState::Application())
+        && m_resourceModules->Load(CtResourceModules::kSharedLibrary,
+                                   QStringLiteral("WDComRes.dll"));
+    if (!loaded) {
+        // The box can only say that they failed; the file and the line go to
+        // standard error.
+        qWarning("Resource libraries: %s", qPrintable(m_resourceModules->GetLastError()));
+    }
+    return loaded;
 }
 
 tOptionalString CVelmorApp::LoadSettings()
@@ -336,17 +378,9 @@ void CVelmorApp::ReportSettingsWarnings()
 void CVelmorApp::TestConfigurationFolder()
 {
     const QString folder = m_settings->GetFileLocations().GetConfigurationDirectory();
-    // The unique number 1 only forms the name: the open below makes the file.
-    const QString name = plat::GetTempFileName(folder, QStringLiteral("~TX"), 1);
-    plat::File file;
-    if (!name.isEmpty()
-        && file.Open(name, plat::FileAccess::Write, plat::FileShare::DenyNone,
-                     plat::FileDisposition::CreateAlways)) {
-        file.Close();
-        CtPath::DeleteFile(name);
-        return;
+    if (!CanCreateFileIn(folder)) {
+        (void)DoMessageBox(LoadResString(221), plat::MB_OK | plat::MB_ICONEXCLAMATION);
     }
-    (void)DoMessageBox(LoadResString(221), plat::MB_OK | plat::MB_ICONEXCLAMATION);
 }
 
 void CVelmorApp::StartTimeZone()

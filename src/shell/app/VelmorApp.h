@@ -56,8 +56,13 @@ public:
     /// event loop; false to end (the caller then calls ExitInstance).
     [[nodiscard]] bool InitInstance(const QStringList& arguments);
 
+    /// The exit code of a start that failed (a start that handed over to a
+    /// running instance ends with 0).
+    static constexpr int kExitStartFailed = 1;
+
     /// Closes and deletes the main frame, then saves and deletes the
-    /// services; answers the program's exit code. Also right after a failed
+    /// services; answers the program's exit code: 0, or kExitStartFailed
+    /// after an InitInstance that failed. Also right after a failed
     /// InitInstance.
     int ExitInstance();
 
@@ -130,4 +135,5 @@ private:
 
     QString m_versionText;
     CVelmorCommandLineInfo m_commandLine;
+    bool m_startFailed = false;  // InitInstance ended early, not by handing over
 };
