@@ -1,32 +1,125 @@
 // Feeds bytes to the record reader as a record file: every record read is
 // checked, cloned and written back; a file that reads without error must
-// read again, from what was written, to the same bytes. The header-record
+// read again, from what was written, to the same bytes and to records whose
+// decoded fields (times, quality values, texts) equal the first ones, bit for
+// bit. The header-record
 // reader reads the same bytes, and so does the dictionary reader: a
 // dictionary it read must write out and read back to the same records.
 #include "comui/LibraryServices.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
+#include "data/rvx/RVXAttributeTextRecord.h"
+#include "data/rvx/RVXFileHeaderRecord.h"
+#include "data/rvx/RVXGpsTimeRecord.h"
 #include "data/rvx/RVXHeaderRecordReader.h"
+#include "data/rvx/RVXHeightOffsetRecord.h"
 #include "data/rvx/RVXMemoryFile.h"
+#include "data/rvx/RVXNoteRecord.h"
+#include "data/rvx/RVXQualityRecord.h"
 #include "data/rvx/RVXRecord.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXRecordWriter.h"
+#include "data/rvx/RVXSatelliteListRecord.h"
+#include "data/rvx/RVXSatelliteModeListRecord.h"
+#include "data/rvx/RVXTimedTextRecord.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// The decoded fields of a record as bytes: numbers by their bit patterns (so
+// that a NaN equals itself and -0 differs from 0), texts with their lengths.
+class Fields
+{
+public:
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    Fields& operator<<(T value)
+    {
+        char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        m_text.append(bytes, sizeof value);
+        return *this;
+    }
+    Fields& operator<<(std::string_view text)
+    {
+        *this << text.size();
+        m_text.append(text);
+        return *this;
+    }
+    template <typename T, std::size_t N>
+    Fields& operator<<(const std::array<T, N>& values)
+    {
+        for (const T& value : values) {
+            *this << value;
+        }
+        return *this;
+    }
+    [[nodiscard]] std::string Take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+std::string DecodedFields(const tRVXRecord& record)
+{
+    Fields fields;
+    fields << record.GetType() << record.GetBodySize() << record.IsValid();
+    if (const auto* r = dynamic_cast<const tRVXGpsTimeRecord*>(&record)) {
+        fields << r->GetSecondsOfWeek() << r->GetWeek() << r->GetValue() << r->GetTicks();
+    }
+    if (const auto* r = dynamic_cast<const tRVXQualityRecord*>(&record)) {
+        fields << r->GetTimeOffset() << r->GetValues() << r->GetWords();
+    }
+    if (const auto* r = dynamic_cast<const tRVXFileHeaderRecord*>(&record)) {
+        fields << r->GetFormatVersion() << r->GetHeaderBits() << r->GetText() << r->GetStartTicks()
+               << r->GetEndTicks() << r->GetPositionCount() << r->GetWeek() << r->GetSecondsOfWeek()
+               << r->GetReferenceLatitude() << r->GetReferenceLongitude()
+               << r->GetReferenceHeight();
+    }
+    if (const auto* r = dynamic_cast<const tRVXHeightOffsetRecord*>(&record)) {
+        fields << r->GetHeightValue() << r->GetHeightText() << r->GetReferenceCode()
+               << r->GetKindLetter();
+    }
+    if (const auto* r = dynamic_cast<const tRVXTimedTextRecord*>(&record)) {
+        fields << r->GetTimeOffset() << r->GetValue() << r->GetText() << r->GetStoredLength();
+    }
+    if (const auto* r = dynamic_cast<const tRVXNoteRecord*>(&record)) {
+        fields << r->GetText();
+    }
+    if (const auto* r = dynamic_cast<const tRVXAttributeTextRecord*>(&record)) {
+        fields << r->GetCode() << r->GetTimeOffset() << r->GetText() << r->GetStoredLength();
+    }
+    if (const auto* r = dynamic_cast<const tRVXSatelliteListRecord*>(&record)) {
+        fields << r->GetCount() << r->GetSlots();
+    }
+    if (const auto* r = dynamic_cast<const tRVXSatelliteModeListRecord*>(&record)) {
+        fields << r->GetMode() << r->GetCount() << r->GetSlots();
+    }
+    return fields.Take();
+}
+
 class CopyingReader : public tRVXRecordReader
 {
 public:
-    CopyingReader(tRVXFile& file, tRVXRecordWriter& writer, bool readDeleted)
+    CopyingReader(tRVXFile& file,
+                  tRVXRecordWriter& writer,
+                  bool readDeleted,
+                  std::vector<std::string>& decoded)
         : tRVXRecordReader(file)
         , m_writer(writer)
         , m_readDeleted(readDeleted)
+        , m_decoded(decoded)
     {}
 
 protected:
@@ -37,6 +130,10 @@ protected:
         if (!clone || clone->GetType() != record.GetType()
             || clone->GetBodySize() != record.GetBodySize()) {
             std::abort();
+        }
+        m_decoded.push_back(DecodedFields(record));
+        if (DecodedFields(*clone) != m_decoded.back()) {
+            std::abort();  // a clone decodes as its original
         }
         return m_writer.WriteRecord(clone.get(), flag) == 0 ? kGoOn : kStopWithError;
     }
@@ -49,17 +146,19 @@ protected:
 private:
     tRVXRecordWriter& m_writer;
     bool m_readDeleted;
+    std::vector<std::string>& m_decoded;
 };
 
 std::int32_t Copy(const std::vector<std::uint8_t>& in,
                   std::vector<std::uint8_t>& out,
+                  std::vector<std::string>& decoded,
                   bool readDeleted,
                   bool checkValidity)
 {
     tRVXMemoryFile source(in);
     tRVXMemoryFile target;
     tRVXRecordWriter writer(target);
-    CopyingReader reader(source, writer, readDeleted);
+    CopyingReader reader(source, writer, readDeleted, decoded);
     reader.SetCheckValidity(checkValidity);
     const std::int32_t status = reader.ReadAll();
     out = target.GetBytes();
@@ -102,11 +201,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool checkValidity = size % 3 == 1;
 
     std::vector<std::uint8_t> first;
-    if (Copy(bytes, first, readDeleted, checkValidity) == 0 && !first.empty()) {
-        // What the writer wrote must read back, and a second copy must not
-        // change it.
+    std::vector<std::string> firstFields;
+    if (Copy(bytes, first, firstFields, readDeleted, checkValidity) == 0 && !first.empty()) {
+        // What the writer wrote must read back to the same records, and a
+        // second copy must not change it.
         std::vector<std::uint8_t> second;
-        if (Copy(first, second, true, false) != 0 || second != first) {
+        std::vector<std::string> secondFields;
+        if (Copy(first, second, secondFields, true, false) != 0 || second != first
+            || secondFields != firstFields) {
             std::abort();
         }
     }

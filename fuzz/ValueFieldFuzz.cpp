@@ -1,6 +1,9 @@
 // Feeds any text to every value field: the first line is the pattern of the
 // date-time and time-span fields, the rest the text they parse. Every field
-// must either refuse the text or take a value it can write again, never crash.
+// must either refuse the text or take a value it can write again, never crash;
+// what it writes must read back, and write again, to the same text. The size
+// of the input picks the accepted decimal separators and display options, so
+// that every field kind meets every set.
 #include "comui/LibraryServices.h"
 #include "comui/fields/AngleField.h"
 #include "comui/fields/AreaField.h"
@@ -15,17 +18,54 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <typeinfo>
 
 namespace {
 
-void Exercise(CtValueField& field, const QString& text)
+// Accepted decimal separators, one per line break. Each set holds the "."
+// that the fields write.
+const char* const kSeparatorSets[] = {".", ".\n,", ".\n,\n:", ".\n:", ":\n."};
+
+struct Variant
 {
-    if (field.SetText(text)) {
-        const QString written = field.GetText();
-        if (written.isEmpty() && !field.IsUnset()) {
-            std::abort();  // a set value always writes some text
-        }
+    QString separators;
+    int displayA = 1;
+    int displayB = 1;
+};
+
+Variant PickVariant(std::size_t size)
+{
+    constexpr std::size_t kSets = std::size(kSeparatorSets);
+    Variant variant;
+    variant.separators = QString::fromLatin1(kSeparatorSets[size % kSets]);
+    variant.displayA = static_cast<int>((size / kSets) % 2);
+    variant.displayB = static_cast<int>((size / kSets / 2) % 2);
+    return variant;
+}
+
+void Exercise(CtValueField& field, const QString& text, const Variant& variant)
+{
+    field.SetSymbolList(CtFormatSettings::kAcceptedSeparators, variant.separators);
+    field.SetDisplayOptions(variant.displayA, variant.displayB);
+    if (!field.SetText(text)) {
+        return;
+    }
+    const QString written = field.GetText();
+    if (written.isEmpty() && !field.IsUnset()) {
+        std::abort();  // a set value always writes some text
+    }
+    // Write, read, write: the text written reads back to a value that
+    // writes the same text.
+    const bool read = field.SetText(written);
+    if (!read || field.GetText() != written) {
+        std::fprintf(stderr, "%s: \"%s\" wrote \"%s\", which %s\n", typeid(field).name(),
+                     qPrintable(text), qPrintable(written),
+                     read ? qPrintable(QStringLiteral("wrote \"%1\"").arg(field.GetText()))
+                          : "did not read back");
+        std::abort();
     }
 }
 
@@ -40,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype lineEnd = input.indexOf(u'\n');
     const QString pattern = lineEnd < 0 ? QString() : input.left(lineEnd);
     const QString text = lineEnd < 0 ? input : input.mid(lineEnd + 1);
+    const Variant variant = PickVariant(size);
 
     CtNumberField number;
-    number.SetSymbolList(CtFormatSettings::kAcceptedSeparators, QStringLiteral(".\n,\n:"));
     CtIntegerField integer;
     CtDistanceField distance;
     static_cast<void>(distance.SetUnits(3));
@@ -55,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     static_cast<CtAngleField*>(&longitude)}) {
             static_cast<void>(field->SetAngleFormat(format));
             field->SetDecimals(5 + 2 * format);
-            Exercise(*field, text);
+            Exercise(*field, text, variant);
         }
     }
     CtDateTimeField dateTime(pattern.isEmpty() ? QStringLiteral("dd-MM-yyyy HH:mm:ss") : pattern,
@@ -74,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (CtValueField* field :
          std::initializer_list<CtValueField*>{&number, &integer, &distance, &area, &dateTime,
                                               &lenient, &span, &decimal, &enumeration}) {
-        Exercise(*field, text);
+        Exercise(*field, text, variant);
     }
     return 0;
 }
