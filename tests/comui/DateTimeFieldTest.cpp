@@ -38,13 +38,11 @@ TEST(DateTimeField, WritesPatterns)
 
 TEST(DateTimeField, RoundTripsThroughItsPattern)
 {
-    const char* patterns[] = {"dd-MM-yyyy HH:mm:ss",
-                              "MM/dd/yyyy h:mm:ss tt",
-                              "yyyy/MM/dd",
-                              "dd-MMM-yy HH:mm:ss",
-                              "dddd, dd MMMM yyyy hh:mm:ss.nnntt",
-                              "HH:mm:ss.nnnnnnn dd.MM.yyyy",
-                              "yyyyMMddHHmmss"};
+    const char* patterns[] = {"dd-MM-yyyy HH:mm:ss", "MM/dd/yyyy h:mm:ss tt", "yyyy/MM/dd",
+                              "dd-MMM-yy HH:mm:ss", "dddd, dd MMMM yyyy hh:mm:ss.nnntt",
+                              "HH:mm:ss.nnnnnnn dd.MM.yyyy", "yyyyMMddHHmmss",
+                              // A run of more than four y writes four digits.
+                              "yyyyyyyy-MM-dd"};
     const CtTime times[] = {CtTime::FromParts(1999, 12, 31, 23, 59, 59, 999),
                             CtTime::FromParts(2000, 2, 29, 0, 0, 0),
                             CtTime::FromParts(2024, 7, 4, 12, 0, 1, 7)};

@@ -108,7 +108,9 @@ QString CtDateTimeField::FormatValue(const CtTime& time) const
             out += token.literal;
             break;
         case u'y':
-            out += w == 2 ? Padded(f.year % 100, 2) : Padded(f.year, w);
+            // Years have four digits however long the run: what is written
+            // reads back.
+            out += w == 2 ? Padded(f.year % 100, 2) : Padded(f.year, std::min(w, 4));
             break;
         case u'M':
             if (w >= 3) {
