@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -100,11 +101,19 @@ std::string DecodedFields(const tRVXRecord& record)
     if (const auto* r = dynamic_cast<const tRVXAttributeTextRecord*>(&record)) {
         fields << r->GetCode() << r->GetTimeOffset() << r->GetText() << r->GetStoredLength();
     }
+    // Satellite slots beyond the count hold whatever was read there (an odd
+    // body's last byte); only the listed ones are fields.
     if (const auto* r = dynamic_cast<const tRVXSatelliteListRecord*>(&record)) {
-        fields << r->GetCount() << r->GetSlots();
+        fields << r->GetCount();
+        for (int i = 0; i < r->GetCount(); ++i) {
+            fields << r->GetSatellite(static_cast<std::size_t>(i));
+        }
     }
     if (const auto* r = dynamic_cast<const tRVXSatelliteModeListRecord*>(&record)) {
-        fields << r->GetMode() << r->GetCount() << r->GetSlots();
+        fields << r->GetMode() << r->GetCount();
+        for (int i = 0; i < r->GetCount(); ++i) {
+            fields << r->GetSatellite(static_cast<std::size_t>(i));
+        }
     }
     return fields.Take();
 }
@@ -207,9 +216,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // second copy must not change it.
         std::vector<std::uint8_t> second;
         std::vector<std::string> secondFields;
-        if (Copy(first, second, secondFields, true, false) != 0 || second != first
-            || secondFields != firstFields) {
+        const std::int32_t status = Copy(first, second, secondFields, true, false);
+        if (status != 0 || second != first) {
+            std::fprintf(stderr, "the copy reads with status %d, %zu bytes of %zu\n", status,
+                         second.size(), first.size());
             std::abort();
+        }
+        for (std::size_t i = 0; i < firstFields.size() || i < secondFields.size(); ++i) {
+            if (i >= firstFields.size() || i >= secondFields.size()
+                || firstFields[i] != secondFields[i]) {
+                const std::string& a = i < firstFields.size() ? firstFields[i] : std::string();
+                const std::string& b = i < secondFields.size() ? secondFields[i] : std::string();
+                std::size_t at = 0;
+                while (at < a.size() && at < b.size() && a[at] == b[at]) {
+                    ++at;
+                }
+                std::uint16_t type = 0;
+                std::memcpy(&type, a.size() >= 2 ? a.data() : b.data(), 2);
+                std::fprintf(stderr,
+                             "record %zu (type %u) decodes differently after the round trip, "
+                             "from byte %zu of its fields\n",
+                             i, type, at);
+                std::abort();
+            }
         }
     }
 
