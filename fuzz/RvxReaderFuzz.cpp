@@ -140,11 +140,14 @@ protected:
             || clone->GetBodySize() != record.GetBodySize()) {
             std::abort();
         }
-        m_decoded.push_back(DecodedFields(record));
-        if (DecodedFields(*clone) != m_decoded.back()) {
+        if (DecodedFields(*clone) != DecodedFields(record)) {
             std::abort();  // a clone decodes as its original
         }
-        return m_writer.WriteRecord(clone.get(), flag) == 0 ? kGoOn : kStopWithError;
+        const bool written = m_writer.WriteRecord(clone.get(), flag) == 0;
+        // As written: writing brings stored lengths up to date, and what is
+        // read back must decode as that.
+        m_decoded.push_back(DecodedFields(*clone));
+        return written ? kGoOn : kStopWithError;
     }
 
     bool SkipRecord(std::uint16_t type, bool flag) override

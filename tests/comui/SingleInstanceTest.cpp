@@ -341,6 +341,7 @@ TEST(SingleInstance, TwentySimultaneousStartsAllHandOver)
     QProcessEnvironment env;
     env.insert(QStringLiteral("VELMOR_TEST_OTHERS"), QString::number(kStarts - 1));
     std::vector<std::unique_ptr<QProcess>> starts;
+    starts.reserve(kStarts);
     for (int i = 0; i < kStarts; ++i) {
         starts.push_back(velmor::test::StartChildTest(
             QStringLiteral("SingleInstance.ChildStartsWithOthers"), env));
@@ -413,7 +414,7 @@ TEST(SingleInstance, IdleConnectionsCannotHoldTheProgramsFiles)
     rlimit old = {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit tight = old;
-    tight.rlim_cur = static_cast<rlim_t>(baseline + kIdle + CtSingleInstance::kMaxConnections + 24);
+    tight.rlim_cur = static_cast<rlim_t>(baseline) + kIdle + CtSingleInstance::kMaxConnections + 24;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     plat::RegistryStore store(velmor::test::MakeTempDir(QStringLiteral("flood"))
                               + u"/registry.txt"_qs);
