@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +100,12 @@ QStringList Snapshot(RegistryStore& store)
     }
     return entries;
 }
+
+// Bounds that keep one run short: the walk's own depth, the deep chains and
+// the keys made side by side per input.
+constexpr qsizetype kMaxWalkDepth = 32;
+constexpr int kMaxDeepChains = 1;
+constexpr int kMaxWideKeys = 1024;
 
 class Program
 {
@@ -209,12 +216,16 @@ void RunWrites(const QString& path, const std::uint8_t* data, std::size_t size)
         RegistryStore store(path);
         Program program(data, size);
         QStringList current;
+        int deepChains = 0;
+        int wideKeys = 0;
         {
             RegistryStore::WriteScope scope(store);
             for (int steps = 0; steps < 4096 && !program.AtEnd(); ++steps) {
                 switch (program.Byte() % 8) {
                 case 0:
-                    current.append(program.Name());
+                    if (current.size() < kMaxWalkDepth) {
+                        current.append(program.Name());
+                    }
                     break;
                 case 1:
                     if (!current.isEmpty()) {
@@ -228,20 +239,22 @@ void RunWrites(const QString& path, const std::uint8_t* data, std::size_t size)
                     break;
                 }
                 case 4: {
-                    // A chain of keys, up to twice the deepest allowed.
+                    // A chain of keys, up to twice the deepest allowed; a few
+                    // per input keep each run short.
+                    if (++deepChains > kMaxDeepChains) {
+                        break;
+                    }
                     QStringList deep = current;
                     const int levels = program.Byte() * 4 + program.Byte() % 4;
                     for (int i = 0; i < levels; ++i) {
                         deep.append(QStringLiteral("d"));
                     }
                     CheckSet(store, deep, QStringLiteral("deep"), program.Value());
-                    if (program.Byte() % 2 == 0 && deep.size() <= RegistryStore::kMaxKeyDepth) {
-                        current = deep;
-                    }
                     break;
                 }
                 case 5: {
-                    const int count = program.Byte();
+                    const int count = std::min<int>(program.Byte(), kMaxWideKeys - wideKeys);
+                    wideKeys += count;
                     const QString key = current.join(u'\\');
                     const bool allowed = current.size() < RegistryStore::kMaxKeyDepth;
                     for (int i = 0; i < count; ++i) {

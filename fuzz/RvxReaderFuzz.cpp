@@ -197,7 +197,17 @@ void ReadDictionary(const std::vector<std::uint8_t>& bytes, bool dictionaryOnly)
     tRVXMemoryFile again(written);
     tDataDictionary second;
     tDictionaryReader rereader(again, second, nullptr, true);
-    if (rereader.ReadAll() != 0 || WriteDictionary(second) != written) {
+    const std::int32_t status = rereader.ReadAll();
+    const std::vector<std::uint8_t> rewritten = WriteDictionary(second);
+    if (status != 0 || rewritten != written) {
+        std::size_t at = 0;
+        while (at < written.size() && at < rewritten.size() && written[at] == rewritten[at]) {
+            ++at;
+        }
+        std::fprintf(stderr,
+                     "a written dictionary reads back with status %d and writes %zu bytes "
+                     "instead of %zu, differing from byte %zu\n",
+                     status, rewritten.size(), written.size(), at);
         std::abort();
     }
 }
