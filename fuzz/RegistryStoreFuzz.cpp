@@ -239,13 +239,16 @@ void RunWrites(const QString& path, const std::uint8_t* data, std::size_t size)
                     break;
                 }
                 case 4: {
-                    // A chain of keys, up to twice the deepest allowed; a few
-                    // per input keep each run short.
+                    // A chain of keys, up to just past the deepest allowed; one
+                    // per input keeps each run short.
                     if (++deepChains > kMaxDeepChains) {
                         break;
                     }
                     QStringList deep = current;
-                    const int levels = program.Byte() * 4 + program.Byte() % 4;
+                    // Mostly short; one selector value reaches past the
+                    // deepest allowed, where each key costs its depth.
+                    const int levels =
+                        program.Byte() == 0xFF ? 480 + program.Byte() % 64 : program.Byte() % 64;
                     for (int i = 0; i < levels; ++i) {
                         deep.append(QStringLiteral("d"));
                     }
