@@ -61,6 +61,20 @@ TEST(DateTimeField, RoundTripsThroughItsPattern)
     }
 }
 
+TEST(DateTimeField, AOneLetterMarkBeforeANameReadsBack)
+{
+    // "A" and "Mon" written together read as the mark "AM" and "on" first.
+    const CtDateTimeField field(QStringLiteral("yyyy-MM-dd tddd"),
+                                CtTime::FromParts(2024, 7, 1, 9, 0, 0));
+    ASSERT_EQ(field.GetText(), QStringLiteral("2024-07-01 AMon"));
+    CtDateTimeField back(QStringLiteral("yyyy-MM-dd tddd"), CtTime::FromParts(2010, 6, 15));
+    ASSERT_TRUE(back.SetText(field.GetText()));
+    EXPECT_EQ(back.GetText(), QStringLiteral("2024-07-01 AMon"));
+    // A whole mark still reads where the pattern has one letter.
+    ASSERT_TRUE(back.SetText(QStringLiteral("2024-07-08 AM Mon")));
+    EXPECT_EQ(back.GetText(), QStringLiteral("2024-07-08 AMon"));
+}
+
 TEST(DateTimeField, ParsesAndRefuses)
 {
     const CtTime held = CtTime::FromParts(2020, 6, 15, 8, 0, 0);

@@ -156,14 +156,16 @@ QString CtDateTimeField::FormatValue(const CtTime& time) const
 bool CtDateTimeField::SetTrimmedText(const QString& trimmed)
 {
     CtTime parsed;
-    if (!Parse(trimmed, parsed)) {
+    // A whole mark first ("AM" for "t" as well as "tt"); when that leaves
+    // text that does not read, the marks as their first letters.
+    if (!Parse(trimmed, parsed, false) && !Parse(trimmed, parsed, true)) {
         return false;
     }
     m_value = parsed;
     return true;
 }
 
-bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
+bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const
 {
     const std::vector<timepattern::Token>& tokens = GetTokens();
     const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
@@ -201,8 +203,10 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time) const
             // The marks and their first letters ("tt" and "t" both read either).
             const QString amMark = GetSymbol(CtFormatSettings::kAm);
             const QString pmMark = GetSymbol(CtFormatSettings::kPm);
-            const QStringList am = {amMark, amMark.left(1)};
-            const QStringList pm = {pmMark, pmMark.left(1)};
+            const QStringList am =
+                oneLetterMarks ? QStringList{amMark.left(1)} : QStringList{amMark, amMark.left(1)};
+            const QStringList pm =
+                oneLetterMarks ? QStringList{pmMark.left(1)} : QStringList{pmMark, pmMark.left(1)};
             qsizetype amLength = 0;
             qsizetype pmLength = 0;
             static_cast<void>(numbertext::StartsWithAny(rest, am, amLength));

@@ -72,7 +72,9 @@ public:
 
 private:
     [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
-    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time) const;
+    /// With oneLetterMarks, a day-half mark reads only as its first letter
+    /// (so that "AMon" under "tddd" can read as "A" and "Mon").
+    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const;
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 
