@@ -75,6 +75,15 @@ public:
     void SetEndEntry(std::int32_t index) { m_endEntry = index; }
     [[nodiscard]] const tFeatureStartEntry* GetStartRecord() const { return m_start.get(); }
     [[nodiscard]] tFeatureAttributes* GetAttributeRecord() const { return m_attributes.get(); }
+    /// Hands the records on (an open feature's, to the finished feature).
+    [[nodiscard]] std::unique_ptr<tFeatureStartEntry> TakeStartRecord()
+    {
+        return std::move(m_start);
+    }
+    [[nodiscard]] std::unique_ptr<tFeatureAttributes> TakeAttributeRecord()
+    {
+        return std::move(m_attributes);
+    }
 
     [[nodiscard]] bool IsPointFeature() const;
     [[nodiscard]] bool IsFlagpinFeature() const;

@@ -69,6 +69,9 @@ Dialog::~Dialog()
 void Dialog::Build()
 {
     setWindowTitle(m_template.caption);
+    // The dialog owns its layout and controls as their Qt parent, which the
+    // analyzer cannot see.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     auto* const grid = new QGridLayout(this);
     QButtonGroup* group = nullptr;
     for (const DialogControl& line : m_template.controls) {
@@ -115,9 +118,11 @@ void Dialog::Build()
             control = radio;
             break;
         }
-        case ControlKind::ComboList: {
+        case ControlKind::ComboList:
+        case ControlKind::ComboBox: {
             auto* const combo =
                 new DropList(this, [this, id = line.id] { Notify(id, CBN_CLOSEUP); });
+            combo->setEditable(line.kind == ControlKind::ComboBox);
             connect(combo, &QComboBox::currentIndexChanged, this,
                     [this, id = line.id] { Notify(id, CBN_SELCHANGE); });
             control = combo;
@@ -144,6 +149,7 @@ void Dialog::Build()
         }
     }
     m_built = true;
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 int Dialog::DoModal()
@@ -234,6 +240,9 @@ void Dialog::SetDlgItemText(int id, const QString& text)
         label->setText(text);
     } else if (auto* const button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(text);
+    } else if (auto* const combo = qobject_cast<QComboBox*>(control);
+               combo && combo->isEditable()) {
+        combo->setEditText(text);
     }
 }
 

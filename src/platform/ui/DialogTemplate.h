@@ -19,6 +19,8 @@ enum class ControlKind
     RadioButton,
     /// A drop-down list without an edit.
     ComboList,
+    /// A drop-down list with an edit: its text is typed or picked.
+    ComboBox,
     ListBox,
 };
 
