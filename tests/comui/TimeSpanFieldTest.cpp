@@ -122,9 +122,17 @@ TEST(TimeSpanField, RoundTripsEveryForm)
         const char* unit;
         int option;
     };
-    const Form forms[] = {{"h':'mm", "", 0},     {"hh':'mm", "", 0}, {"h'h'mm'm'", "", 0},
-                          {"d.hh:mm:ss", "", 0}, {"", "h", 2},       {"", "h", 0},
-                          {"", "min", 2},        {"", "", 3},        {"", "", 0}};
+    const Form forms[] = {{"h':'mm", "", 0},
+                          {"hh':'mm", "", 0},
+                          {"h'h'mm'm'", "", 0},
+                          {"d.hh:mm:ss", "", 0},
+                          {"", "h", 2},
+                          {"", "h", 0},
+                          {"", "min", 2},
+                          {"", "", 3},
+                          {"", "", 0},
+                          // A longer run than a span has digits.
+                          {"hhhhhhhhhhhhhhhhhhhhhhhh':'mm", "", 0}};
     for (const Form& form : forms) {
         for (const CtTimeSpan& span : spans) {
             SCOPED_TRACE(::testing::Message() << form.pattern << "/" << form.unit << "/"

@@ -11,6 +11,9 @@ using timepattern::Padded;
 
 namespace {
 
+// Digits of the largest span in the largest unit (tenths of a second).
+constexpr int kMaxTopDigits = 18;
+
 constexpr char16_t kLetters[] = u"dhHmsn";
 constexpr std::int64_t kSecond = CtTimeSpan::kTicksPerSecond;
 constexpr std::int64_t kMinute = CtTimeSpan::kTicksPerMinute;
@@ -212,7 +215,9 @@ QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
             } else if (token.letter == u'n' && top != unit) {
                 out += Padded(shown % kSecond / unit, std::clamp(token.width, 1, 7));
             } else if (unit == top) {
-                out += Padded(shown / unit, token.width);
+                // At most as many digits as a span can have, so that the
+                // text reads back however long the run.
+                out += Padded(shown / unit, std::min(token.width, kMaxTopDigits));
             } else {
                 const std::int64_t modulus = unit == kHour ? 24 : 60;
                 out += Padded(shown / unit % modulus, std::min(token.width, 2));
@@ -293,7 +298,7 @@ bool CtTimeSpanField::ParsePattern(QStringView rest, std::int64_t& ticks) const
         if (token.letter == u'n' && unit != top) {
             maxDigits = exact ? std::clamp(token.width, 1, 7) : 7;
         } else if (unit == top) {
-            maxDigits = exact ? token.width : 18;  // the largest span in tenths of a second
+            maxDigits = exact ? std::min(token.width, kMaxTopDigits) : kMaxTopDigits;
         } else if (exact) {
             maxDigits = std::min(token.width, 2);
         }
