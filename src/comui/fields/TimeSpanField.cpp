@@ -4,6 +4,7 @@
 #include "comui/fields/TimePattern.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -337,8 +338,8 @@ bool CtTimeSpanField::ParseFree(QStringView rest, std::int64_t& ticks) const
         if (parts.size() < 2 || parts.size() > 3) {
             return false;
         }
-        const std::int64_t units[] = {kHour, kMinute, kSecond};
-        for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::array<std::int64_t, 3> units = {kHour, kMinute, kSecond};
+        for (qsizetype i = 0; i < parts.size() && i < static_cast<qsizetype>(units.size()); ++i) {
             const QStringView part = parts[i].trimmed();
             const bool last = i + 1 == parts.size();
             double value = 0;
@@ -350,7 +351,8 @@ bool CtTimeSpanField::ParseFree(QStringView rest, std::int64_t& ticks) const
             if ((i > 0 && value >= 60) || (i > 0 && !last && part.size() > 2)) {
                 return false;
             }
-            if (!AddTicks(total, static_cast<long double>(value), units[i])) {
+            if (!AddTicks(total, static_cast<long double>(value),
+                          units[static_cast<std::size_t>(i)])) {
                 return false;
             }
         }
