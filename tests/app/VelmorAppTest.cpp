@@ -105,6 +105,9 @@ protected:
     }
     tOptionalString LoadSettings() override
     {
+        if (m_withProject) {
+            UseProject();
+        }
         const tOptionalString loaded = CVelmorApp::LoadSettings();
         return m_fail == Fail::Settings
                    ? tOptionalString(QStringLiteral("The units could not be read."))
@@ -133,6 +136,28 @@ protected:
 public:
     /// Makes the main frame instead of the application's own.
     std::function<std::unique_ptr<CVelmorFrameWnd>()> m_makeFrame;
+    /// Starts with a usable current project and without the projects dialog,
+    /// as a user's program mostly does.
+    bool m_withProject = true;
+
+    /// A current project whose folders exist, and no projects dialog at start.
+    static void UseProject()
+    {
+        const QString folder = velmor::test::TempRoot() + QStringLiteral("/projects/Survey");
+        CtRegistry& registry = GetRegistry();
+        const QString key = QStringLiteral("Common\\Projects");
+        const QString project = key + QStringLiteral("\\Project0000");
+        bool ok =
+            registry.SetString(project, QStringLiteral("ProjectName"), QStringLiteral("Survey"));
+        for (const char* value :
+             {"ProjectDirectory", "BackupDirectory", "ExportDirectory", "BaseDirectory"}) {
+            ok = registry.SetString(project, QString::fromLatin1(value), folder) && ok;
+        }
+        ok =
+            registry.SetString(key, QStringLiteral("Current"), QStringLiteral("Project0000")) && ok;
+        ok = registry.SetInt(key, QStringLiteral("DisplayAtStartup"), 0) && ok;
+        EXPECT_TRUE(ok && QDir().mkpath(folder));
+    }
 
 private:
     Fail m_fail;
@@ -459,9 +484,10 @@ TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)
         ASSERT_EQ(damagedCopies().size(), 1);
         EXPECT_EQ(velmor::test::ReadFile(store.dir().filePath(damagedCopies().front())), content);
     }
-    // The next start says where the damaged file was kept; the one after it
-    // is quiet.
-    for (const std::size_t expected : {1u, 0u}) {
+    // The project list writes its start-up flag back while it loads, so the
+    // first box already says where the damaged file was kept: the next starts
+    // are quiet.
+    for (const std::size_t expected : {0u, 0u}) {
         plat::MessageBoxRecorder again;
         {
             tTestApp app;

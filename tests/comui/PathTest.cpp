@@ -125,4 +125,51 @@ TEST(Path, ReplaceFileLeavesTheTargetWholeUnderItsName)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+TEST(Path, SplitMultipleSelection)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"two names", "/data/\"a.rvx\" \"b c.rvx\" ", {u"/data/a.rvx"_qs, u"/data/b c.rvx"_qs}},
+        {"no trailing blank", "/data/\"a.rvx\"", {u"/data/a.rvx"_qs}},
+        {"older separator", "C:\\data\\\"a.rvx\" ", {u"C:\\data/a.rvx"_qs}},
+        {"root folder", "/\"a.rvx\" ", {u"/a.rvx"_qs}},
+        {"non-ASCII", "/dätä/\"Ölweg.rvx\" ", {u"/dätä/Ölweg.rvx"_qs}},
+        {"a folder alone", "/data", {}},
+        {"empty", "", {}},
+        {"unpaired quote", "/data/\"a.rvx\" \"b.rvx ", {}},
+        {"no folder", "\"a.rvx\" ", {}},
+        {"text between names", "/data/\"a.rvx\"x\"b.rvx\" ", {}},
+        {"empty name skipped", "/data/\"\" \"b.rvx\" ", {u"/data/b.rvx"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CtPath::SplitMultipleSelection(QString::fromUtf8(c.text)), c.paths);
+    }
+}
+
+TEST(Path, AbsolutePathsAndCreatingFolders)
+{
+    EXPECT_TRUE(CtPath::IsAbsolutePath(u"/home/anna"_qs));
+    EXPECT_TRUE(CtPath::IsAbsolutePath(u"C:\\Projects"_qs));
+    EXPECT_TRUE(CtPath::IsAbsolutePath(u"\\\\server\\share"_qs));
+    EXPECT_FALSE(CtPath::IsAbsolutePath(u"Backup"_qs));
+    EXPECT_FALSE(CtPath::IsAbsolutePath(u"sub/Backup"_qs));
+    EXPECT_FALSE(CtPath::IsAbsolutePath(QString()));
+
+    const QString root = velmor::test::MakeTempDir(u"mk"_qs);
+    EXPECT_TRUE(CtPath::CreateFolder(root + u"/a/b c/ü"_qs));
+    EXPECT_TRUE(QDir(root + u"/a/b c/ü"_qs).exists());
+    EXPECT_TRUE(CtPath::CreateFolder(root + u"/a"_qs));  // already there
+    velmor::test::WriteFile(root + u"/file"_qs, "x");
+    EXPECT_FALSE(CtPath::CreateFolder(root + u"/file"_qs));
+    EXPECT_FALSE(CtPath::CreateFolder(root + u"/file/below"_qs));
+    EXPECT_FALSE(CtPath::CreateFolder(u"/proc/velmor-test"_qs));
+    EXPECT_FALSE(CtPath::CreateFolder(QString()));
+}
+
 }  // namespace

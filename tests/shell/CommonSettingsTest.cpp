@@ -1,4 +1,5 @@
 #include "comui/app/Registry.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ namespace {
 class CommonSettingsTest : public ::testing::Test
 {
 protected:
+    plat::MessageBoxRecorder m_boxes;  // the hub reports a missing current project
     QString m_path = velmor::test::MakeTempDir(QStringLiteral("hub")) + u"/registry.txt"_qs;
     plat::RegistryStore m_store{m_path};
     CtRegistry m_registry{u"Wendelmoor"_qs, QString(), m_store};
@@ -41,19 +44,25 @@ TEST_F(CommonSettingsTest, SavingEveryGroupIsOneWriteOfTheFile)
 TEST_F(CommonSettingsTest, OnlySaveAllWrites)
 {
     velmor::test::RenameCounter renames(m_path);
+    int loaded = 0;
     {
         tCommonSettings hub(m_registry);
         EXPECT_FALSE(hub.SaveAll().IsSet());  // nothing loaded: nothing written
+        EXPECT_EQ(renames.Count(), 0);
+        // Loading writes the projects' start-up flag back as 0 or 1.
         ASSERT_FALSE(hub.LoadAll().IsSet());
+        loaded = renames.Count();
     }
-    EXPECT_EQ(renames.Count(), 0);  // not even when the hub goes
+    EXPECT_EQ(renames.Count(), loaded);  // not when the hub goes
 }
 
 TEST_F(CommonSettingsTest, AFailedSaveNamesTheFolderAndTheReason)
 {
     tCommonSettings hub(m_registry);
     ASSERT_FALSE(hub.LoadAll().IsSet());
-    ASSERT_TRUE(QDir().mkpath(m_path));  // a folder where the file should be
+    // A folder where the file should be (loading wrote the file already).
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_TRUE(QDir().mkpath(m_path));
     const tOptionalString error = hub.SaveAll();
     ASSERT_TRUE(error.IsSet());
     EXPECT_TRUE(error.GetText().contains(QFileInfo(m_path).absolutePath()));

@@ -4,6 +4,7 @@
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/ConfidenceFactors.h"
 #include "support/TestEnv.h"
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 /// A fresh settings store with the program's real string table loaded and
-/// the program-wide factor tables at their built-in values.
+/// the program-wide factor tables at their built-in values. Message boxes
+/// are answered (loading the hub on an empty store reports that there is no
+/// current project).
 class SettingsTest : public ::testing::Test
 {
 protected:
@@ -32,6 +35,7 @@ protected:
         tConfidenceFactors::Reset();
     }
 
+    plat::MessageBoxRecorder m_hubBoxes;
     CtResourceModules m_modules;
     plat::RegistryStore m_store{velmor::test::MakeTempDir() + QStringLiteral("/registry.txt")};
     CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};

@@ -169,3 +169,51 @@ QString CtPath::ResolveCase(const QString& path)
     }
     return path;
 }
+
+bool CtPath::IsAbsolutePath(const QString& path)
+{
+    if (path.startsWith(u'/') || path.startsWith(u'\\')) {
+        return true;
+    }
+    return path.size() >= 3 && path.at(0).isLetter() && path.at(1) == u':'
+           && (path.at(2) == u'\\' || path.at(2) == u'/');
+}
+
+bool CtPath::CreateFolder(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return false;
+    }
+    if (FolderExists(folder)) {
+        return true;
+    }
+    return QDir().mkpath(folder) && FolderExists(folder);
+}
+
+QStringList CtPath::SplitMultipleSelection(const QString& text)
+{
+    const qsizetype firstQuote = text.indexOf(u'"');
+    if (firstQuote < 0 || text.count(u'"') % 2 != 0) {
+        return {};
+    }
+    const QString folder = TrimFolder(text.left(firstQuote));
+    if (folder.isEmpty()) {
+        return {};
+    }
+    QStringList paths;
+    qsizetype at = firstQuote;
+    while (at >= 0 && at < text.size()) {
+        const qsizetype close = text.indexOf(u'"', at + 1);
+        const QString name = text.mid(at + 1, close - at - 1);
+        if (!name.isEmpty()) {
+            paths << Join(folder, name);
+        }
+        at = text.indexOf(u'"', close + 1);
+        // Only blanks lie between two names.
+        const qsizetype end = at < 0 ? text.size() : at;
+        if (!text.mid(close + 1, end - close - 1).trimmed().isEmpty()) {
+            return {};
+        }
+    }
+    return paths;
+}

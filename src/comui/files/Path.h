@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -68,4 +69,23 @@ public:
     /// the suite: "Symbols.bmp", "symbols.bmp"). The exact name wins; with no
     /// match the path comes back unchanged.
     [[nodiscard]] static QString ResolveCase(const QString& path);
+
+    /// An absolute path: one that starts with '/' (or, from older settings,
+    /// with '\\' or a drive letter and a separator, which Linux cannot
+    /// open but which must not be joined to a root either).
+    [[nodiscard]] static bool IsAbsolutePath(const QString& path);
+
+    /// Makes a folder with every missing folder above it. True when the
+    /// folder exists afterwards; false when it cannot be made or a file has
+    /// its name.
+    static bool CreateFolder(const QString& folder);
+
+    /// The paths of a multiple-selection text: a folder followed by names,
+    /// each in double quotes ("/data/\"a.rvx\" \"b.rvx\" "). The folder is
+    /// what comes before the first quote, its trailing separator dropped.
+    /// A text without quotes names no file and gives an empty list; so do an
+    /// empty folder, an unpaired quote and anything but blanks between two
+    /// names (the text cannot be split reliably: nothing is guessed). A
+    /// quoted name holds no quote itself.
+    [[nodiscard]] static QStringList SplitMultipleSelection(const QString& text);
 };

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +47,11 @@ private:
 
 }  // namespace
 
-Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent)
+Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent, const ControlMaker& maker)
     : Window<QDialog>(parent)
     , m_template(std::move(dialogTemplate))
 {
-    Build();
+    Build(maker);
 }
 
 Dialog::~Dialog()
@@ -66,7 +67,7 @@ Dialog::~Dialog()
     }
 }
 
-void Dialog::Build()
+void Dialog::Build(const ControlMaker& maker)
 {
     setWindowTitle(m_template.caption);
     // The dialog owns its layout and controls as their Qt parent, which the
@@ -77,11 +78,21 @@ void Dialog::Build()
     for (const DialogControl& line : m_template.controls) {
         QWidget* control = nullptr;
         switch (line.kind) {
-        case ControlKind::Label:
-            control = new QLabel(line.text, this);
+        case ControlKind::Label: {
+            auto* label = maker ? qobject_cast<QLabel*>(maker(line, this)) : nullptr;
+            if (label == nullptr) {
+                label = new QLabel(this);
+            }
+            label->setText(line.text);
+            control = label;
             break;
+        }
         case ControlKind::Edit: {
-            auto* const edit = new QLineEdit(line.text, this);
+            auto* edit = maker ? qobject_cast<QLineEdit*>(maker(line, this)) : nullptr;
+            if (edit == nullptr) {
+                edit = new QLineEdit(this);
+            }
+            edit->setText(line.text);
             connect(edit, &QLineEdit::textChanged, this,
                     [this, id = line.id] { Notify(id, EN_CHANGE); });
             edit->installEventFilter(this);
@@ -125,6 +136,13 @@ void Dialog::Build()
             combo->setEditable(line.kind == ControlKind::ComboBox);
             connect(combo, &QComboBox::currentIndexChanged, this,
                     [this, id = line.id] { Notify(id, CBN_SELCHANGE); });
+            if (line.kind == ControlKind::ComboBox) {
+                // Typed text is the edit's, not a new item of the list.
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                connect(combo, &QComboBox::editTextChanged, this,
+                        [this, id = line.id] { Notify(id, CBN_EDITCHANGE); });
+            }
+            combo->installEventFilter(this);
             control = combo;
             break;
         }
@@ -326,6 +344,8 @@ void Dialog::OnCancel()
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
+void Dialog::OnControlNotify(int, unsigned) {}
+
 void Dialog::accept()
 {
     Notify(IDC_OK, BN_CLICKED);
@@ -342,6 +362,7 @@ void Dialog::Notify(int id, unsigned notification)
     if (!m_built) {
         return;
     }
+    OnControlNotify(id, notification);
     const auto found = m_handlers.find({id, notification});
     if (found != m_handlers.end()) {
         // A copy: the handler may replace itself or end the dialog.
@@ -360,13 +381,16 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* const widget = qobject_cast<QWidget*>(watched);
     const int id = widget != nullptr ? GetDlgCtrlId(widget) : 0;
-    if (id != 0) {
-        if (qobject_cast<QLineEdit*>(widget) != nullptr) {
-            if (event->type() == QEvent::FocusIn) {
-                Notify(id, EN_SETFOCUS);
-            } else if (event->type() == QEvent::FocusOut) {
-                Notify(id, EN_KILLFOCUS);
-            }
+    const bool isEdit = qobject_cast<QLineEdit*>(widget) != nullptr;
+    const bool isCombo = qobject_cast<QComboBox*>(widget) != nullptr;
+    if (id != 0 && (isEdit || isCombo)) {
+        if (event->type() == QEvent::FocusIn) {
+            Notify(id, isEdit ? EN_SETFOCUS : CBN_SETFOCUS);
+        } else if (event->type() == QEvent::FocusOut
+                   // A popup (a combo box's own list, a context menu) leaves
+                   // the control its focus.
+                   && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            Notify(id, isEdit ? EN_KILLFOCUS : CBN_KILLFOCUS);
         }
     }
     return Window<QDialog>::eventFilter(watched, event);

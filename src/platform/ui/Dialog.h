@@ -25,6 +25,9 @@ inline constexpr int IDC_HELP = 9;
 // Notifications of controls to their dialog.
 inline constexpr unsigned BN_CLICKED = 0;
 inline constexpr unsigned CBN_SELCHANGE = 1;
+inline constexpr unsigned CBN_SETFOCUS = 3;
+inline constexpr unsigned CBN_KILLFOCUS = 4;
+inline constexpr unsigned CBN_EDITCHANGE = 5;
 inline constexpr unsigned CBN_CLOSEUP = 8;
 inline constexpr unsigned LBN_SELCHANGE = 1;
 inline constexpr unsigned LBN_DBLCLK = 2;
@@ -47,8 +50,16 @@ class Dialog : public Window<QDialog>
 {
 public:
     using NotifyHandler = std::function<void()>;
+    /// Makes the control of a template line instead of the plain one: a
+    /// class of the dialog's own derived from QLabel for a label or from
+    /// QLineEdit for an edit, which the dialog wires as it wires the plain
+    /// one. Null: the plain control. Called while the dialog is built, so it
+    /// must not reach the derived dialog.
+    using ControlMaker = std::function<QWidget*(const DialogControl& line, QWidget* parent)>;
 
-    explicit Dialog(DialogTemplate dialogTemplate, QWidget* parent = nullptr);
+    explicit Dialog(DialogTemplate dialogTemplate,
+                    QWidget* parent = nullptr,
+                    const ControlMaker& maker = {});
     ~Dialog() override;
 
     /// Runs the dialog modally: OnInitDialog, then the user's work until
@@ -110,12 +121,15 @@ protected:
     virtual void OnCancel();
     /// The dialog's exchange of values between controls and members.
     virtual void DoDataExchange(DataExchange& exchange);
+    /// Hears every notification of every control, before its own handler
+    /// (a dialog that reacts to a kind of notification of any control).
+    virtual void OnControlNotify(int id, unsigned notification);
 
     void accept() override;
     void reject() override;
 
 private:
-    void Build();
+    void Build(const ControlMaker& maker);
     void Notify(int id, unsigned notification);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -13,6 +13,7 @@
 #include "shell/common/TimeManager.h"
 #include "shell/common/UnitsSettings.h"
 #include "shell/ui/TimeZoneDialog.h"
+#include "shell/ui/EditCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +30,8 @@ CVelmorFrameWnd::CVelmorFrameWnd()
     });
     OnCommand(ID_COORDINATE_SYSTEM, [this] { OnCoordinateSystem(); });
     OnCommand(ID_TIME_ZONE, [this] { OnTimeZone(); });
+    // Copy, cut, clear, paste and undo work in the focused edit field.
+    tEditCommands::Bind(*this);
     OnUpdateFrameTitle();
     resize(1024, 720);
 }

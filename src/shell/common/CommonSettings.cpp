@@ -5,7 +5,9 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/FileLocations.h"
+#include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/ProjectList.h"
 #include "shell/common/UnitsSettings.h"
 
 #include <QFileInfo>
@@ -42,6 +44,7 @@ tCommonSettings::~tCommonSettings()
     m_mapState.reset();
     m_timeLineSettings.reset();
     m_fileLocations.reset();
+    m_projectList.reset();
 }
 
 void tCommonSettings::RegisterMapStateMaker(tGroupMaker maker)
@@ -83,8 +86,21 @@ tOptionalString tCommonSettings::LoadAll()
         m_timeLineSettings = TimeLineMaker()();
     }
 
+    // The project list comes before the file locations. One that cannot be
+    // used is reported and an empty one takes its place: start-up goes on,
+    // and the projects dialog lets the user choose one.
+    m_projectList = std::make_unique<tProjectList>(m_registry);
+    m_projectList->Load();
+    if (const tOptionalString error = m_projectList->GetLoadError(); error.IsSet()) {
+        m_projectList.reset();
+        // No main window exists yet: the box is task-modal.
+        (void)CMessage::Information(error.GetText()).Show();
+        m_projectList = std::make_unique<tProjectList>(m_registry);
+    }
+
     m_fileLocations = std::make_unique<tFileLocations>();
     m_fileLocations->Load(m_registry);
+    m_projectList->SetFileLocations(m_fileLocations.get());
     return {};
 }
 
@@ -130,6 +146,12 @@ tFileLocations& tCommonSettings::GetFileLocations() const
 {
     assert(m_fileLocations);
     return *m_fileLocations;
+}
+
+tProjectList& tCommonSettings::GetProjectList() const
+{
+    assert(m_projectList);
+    return *m_projectList;
 }
 
 tCoordSysSettings& tCommonSettings::GetCoordSysSettings() const

@@ -10,6 +10,7 @@ class tCoordSysSettings;
 class tDisplayStyle;
 class tFileLocations;
 class tProgramSettings;
+class tProjectList;
 class tUnitsSettings;
 
 /// The program's one settings hub: it owns the settings groups, loads them
@@ -49,7 +50,9 @@ public:
 
     /// Makes and loads every group in order. Unset on success; set, with the
     /// text for the user, when a group could not be loaded (the later groups
-    /// are then not made).
+    /// are then not made). A project list that cannot be used is reported in
+    /// an information box without owner and replaced by an empty one;
+    /// start-up goes on.
     [[nodiscard]] tOptionalString LoadAll();
 
     /// Writes the program settings and the current coordinate system, all in one
@@ -65,6 +68,7 @@ public:
     [[nodiscard]] tUnitsSettings& GetUnitsSettings() const;
     [[nodiscard]] tDisplayStyle& GetDisplayStyle() const;
     [[nodiscard]] tFileLocations& GetFileLocations() const;
+    [[nodiscard]] tProjectList& GetProjectList() const;
     /// Made by LoadAll; its system comes later in start-up (Create).
     [[nodiscard]] tCoordSysSettings& GetCoordSysSettings() const;
     /// The upper groups; null while no maker was registered.
@@ -81,4 +85,5 @@ private:
     std::unique_ptr<tOwnedGroup> m_mapState;
     std::unique_ptr<tOwnedGroup> m_timeLineSettings;
     std::unique_ptr<tFileLocations> m_fileLocations;
+    std::unique_ptr<tProjectList> m_projectList;
 };
