@@ -13,9 +13,13 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/FileLocations.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/ProjectList.h"
+#include "shell/common/ShellLauncher.h"
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
 #include "shell/common/UnitsSettings.h"
+#include "shell/ui/ProjectPropertiesDialog.h"
+#include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "support/TestEnv.h"
 #include "support/WarningCatcher.h"
@@ -28,10 +32,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -189,6 +196,18 @@ protected:
 
 private:
     std::vector<QString>& m_seen;
+};
+
+/// Records what the desktop was asked to open.
+class tFakeLauncher final : public tShellLauncher
+{
+public:
+    int OpenUrl(const QUrl& url) override
+    {
+        opened << url.toString();
+        return kOpened;
+    }
+    QStringList opened;
 };
 
 /// The program's registry, as the application roots it.
@@ -499,6 +518,96 @@ TEST(VelmorApp, ADamagedSettingsFileIsReportedAndStartUpGoesOn)
             EXPECT_TRUE(again.Boxes().front().text.contains(QStringLiteral(".damaged")));
         }
     }
+}
+
+TEST(VelmorApp, AFirstStartAsksForAProjectAndMakesOne)
+{
+    // An empty project list: no current project, the dialog shown at start.
+    {
+        CtRegistry registry = UserRegistry();
+        registry.SetKeyPath(QStringLiteral("Common"));
+        ASSERT_TRUE(registry.OpenKey(QStringLiteral("Projects")));
+        ASSERT_TRUE(registry.ClearKey());
+    }
+    plat::MessageBoxRecorder boxes;
+    // The user makes a project "Survey" in the dialogs, then chooses it. Each
+    // look at the screen plans the next one first: a click may run a dialog.
+    int step = 0;
+    QObject context;
+    std::function<void()> look;
+    look = [&] {
+        if (step < 3) {
+            QTimer::singleShot(10, &context, look);
+        }
+        QWidget* const modal = QApplication::activeModalWidget();
+        auto* const projects = dynamic_cast<CProjectsDialog*>(modal);
+        auto* const properties = dynamic_cast<CProjectPropertiesDialog*>(modal);
+        if (step == 0 && projects != nullptr) {
+            step = 1;
+            projects->GetItem<QPushButton>(103)->click();  // runs the properties dialog
+        } else if (step == 1 && properties != nullptr) {
+            step = 2;
+            static auto s_now = std::chrono::steady_clock::time_point{};
+            properties->SetClock([] { return s_now; });
+            properties->GotoDlgCtrl(107);
+            properties->SetDlgItemText(107, QStringLiteral("Survey"));
+            properties->GetItem<QPushButton>(plat::ui::IDC_OK)->click();  // derives the folders
+            properties->GetItem<QPushButton>(113)->click();               // the default folders
+            s_now += std::chrono::seconds(2);
+            properties->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+        } else if (step == 2 && projects != nullptr) {
+            step = 3;
+            projects->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+        }
+    };
+    QTimer::singleShot(10, &context, look);
+    tTestApp app;
+    app.m_withProject = false;
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_EQ(step, 3);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().front().text,
+              QStringLiteral("The current project cannot be used: no current project has been "
+                             "chosen. Choose a project in the projects dialog."));
+    EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONINFORMATION);
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.Boxes().back().text.toStdString();
+    const tProjectList& list = GetCommonSettings().GetProjectList();
+    EXPECT_EQ(list.GetName(), QStringLiteral("Survey"));
+    EXPECT_EQ(list.GetProjectDirectory(), QDir::homePath() + QStringLiteral("/Survey"));
+    EXPECT_TRUE(QFileInfo(list.GetProjectDirectory()).isDir());
+    // The data-file dialogs start in the project's folder.
+    EXPECT_EQ(GetCommonSettings().GetFileLocations().GetLastDataFolder(),
+              list.GetProjectDirectory());
+    (void)app.ExitInstance();
+    EXPECT_EQ(
+        UserRegistry().GetString(QStringLiteral("Common\\Projects"), QStringLiteral("Current")),
+        QStringLiteral("Project0000"));
+}
+
+TEST(VelmorApp, TheFrameRunsTheProjectsDialogAndOpensTheProjectFolder)
+{
+    tFakeLauncher launcher;
+    const plat::ServiceScope<tShellLauncher> scope(launcher);
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd* const frame = app.GetMainFrame();
+    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::kOpenProjectFolderCommand));
+    EXPECT_EQ(launcher.opened, QStringList{QUrl::fromLocalFile(velmor::test::TempRoot()
+                                                               + QStringLiteral("/projects/Survey"))
+                                               .toString()});
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* const dialog =
+                dynamic_cast<CProjectsDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->GetItem<QComboBox>(100)->currentText() == QStringLiteral("Survey");
+            dialog->GetItem<QPushButton>(plat::ui::IDC_CANCEL)->click();
+        }
+    });
+    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::kProjectsCommand));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    (void)app.ExitInstance();
 }
 
 TEST(VelmorApp, AMissingWaypointFileOnTheCommandLineIsReported)

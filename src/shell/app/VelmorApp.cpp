@@ -23,9 +23,11 @@
 #include "shell/common/FileLocations.h"
 #include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/ProjectList.h"
 #include "shell/common/ResString.h"
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
+#include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
@@ -200,6 +202,11 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     m_messageOwner->window = m_mainFrame.get();
 
     OpenCommandLineFile();
+
+    // The user chooses the project to work in before anything else.
+    if (m_settings->GetProjectList().GetDisplayAtStartup()) {
+        RunProjectsDialog();
+    }
     m_startFailed = false;
     return true;
 }
@@ -331,6 +338,12 @@ bool CVelmorApp::CreateCurrentCoordinateSystem()
 std::unique_ptr<CVelmorFrameWnd> CVelmorApp::CreateMainFrame()
 {
     return std::make_unique<CVelmorFrameWnd>();
+}
+
+void CVelmorApp::RunProjectsDialog()
+{
+    CProjectsDialog dialog(*m_settings, m_mainFrame.get());
+    (void)dialog.DoModal();
 }
 
 void CVelmorApp::MakeVersionText()

@@ -93,6 +93,9 @@ protected:
     [[nodiscard]] virtual bool CreateCurrentCoordinateSystem();
     /// Makes the main frame; null ends start-up.
     [[nodiscard]] virtual std::unique_ptr<CVelmorFrameWnd> CreateMainFrame();
+    /// Runs the projects dialog over the main frame, as start-up does when
+    /// the project list asks for it.
+    virtual void RunProjectsDialog();
 
 private:
     void MakeVersionText();

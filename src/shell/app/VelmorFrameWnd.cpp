@@ -9,11 +9,14 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFileBackups.h"
 #include "shell/common/FileLocations.h"
+#include "shell/common/ProjectList.h"
 #include "shell/common/ResString.h"
+#include "shell/common/ShellOpenDocument.h"
 #include "shell/common/TimeManager.h"
 #include "shell/common/UnitsSettings.h"
-#include "shell/ui/TimeZoneDialog.h"
 #include "shell/ui/EditCommands.h"
+#include "shell/ui/ProjectsDialog.h"
+#include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +35,8 @@ CVelmorFrameWnd::CVelmorFrameWnd()
     OnCommand(ID_TIME_ZONE, [this] { OnTimeZone(); });
     // Copy, cut, clear, paste and undo work in the focused edit field.
     tEditCommands::Bind(*this);
+    OnCommand(kProjectsCommand, [this] { OnProjects(); });
+    OnCommand(kOpenProjectFolderCommand, [this] { OnOpenProjectFolder(); });
     OnUpdateFrameTitle();
     resize(1024, 720);
 }
@@ -86,6 +91,19 @@ void CVelmorFrameWnd::OnTimeZone()
 {
     CTimeZoneDialog dialog(this, false, GetTimeManager());
     (void)dialog.DoModal();
+}
+
+void CVelmorFrameWnd::OnProjects()
+{
+    CProjectsDialog dialog(GetCommonSettings(), this);
+    (void)dialog.DoModal();
+}
+
+void CVelmorFrameWnd::OnOpenProjectFolder()
+{
+    // The folder is opened as a document in itself; failures are shown.
+    const QString folder = GetCommonSettings().GetProjectList().GetProjectDirectory();
+    (void)ShellOpenDocument(this, folder, {}, folder);
 }
 
 void CVelmorFrameWnd::closeEvent(QCloseEvent* event)

@@ -20,6 +20,9 @@ public:
     /// Sets the title: the program's name (string 5050).
     void OnUpdateFrameTitle();
 
+    static constexpr unsigned kProjectsCommand = 32771;
+    static constexpr unsigned kOpenProjectFolderCommand = 32777;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -32,4 +35,8 @@ private:
     void OnCoordinateSystem();
     /// The zone list dialog, modal over the frame.
     void OnTimeZone();
+    /// The projects dialog, modal.
+    void OnProjects();
+    /// Opens the current project's folder in the desktop's file manager.
+    void OnOpenProjectFolder();
 };

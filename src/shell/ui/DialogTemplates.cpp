@@ -98,6 +98,34 @@ DialogTemplate MakeTimeZoneTemplate()
     return made;
 }
 
+// The projects dialog.
+DialogTemplate MakeProjectsTemplate()
+{
+    DialogTemplate made{28339, LoadResString(9500), 9, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9501, 0, 0),
+        Line(100, ControlKind::ComboList, 0, 0, 1, 2),
+        Line(0, ControlKind::Label, 9502, 1, 0),
+        Line(101, ControlKind::Label, 0, 1, 1, 2),
+        Line(0, ControlKind::Label, 9503, 2, 0),
+        Line(102, ControlKind::Label, 0, 2, 1, 2),
+        Line(0, ControlKind::Label, 9504, 3, 0),
+        Line(110, ControlKind::Label, 0, 3, 1, 2),
+        Line(0, ControlKind::Label, 9505, 4, 0),
+        Line(111, ControlKind::Label, 0, 4, 1, 2),
+        Line(0, ControlKind::Label, 9506, 5, 0),
+        Line(112, ControlKind::Label, 0, 5, 1, 2),
+        Line(106, ControlKind::CheckBox, 9507, 6, 0, 3),
+        Line(103, ControlKind::Button, 9508, 7, 0),
+        Line(105, ControlKind::Button, 9510, 7, 1),
+        Line(104, ControlKind::Button, 9509, 7, 2),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 8, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 8, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 8, 2),
+    };
+    return made;
+}
+
 // The new-zone dialog.
 DialogTemplate MakeNewTimeZoneTemplate()
 {
@@ -110,6 +138,35 @@ DialogTemplate MakeNewTimeZoneTemplate()
         Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 2, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 2, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 2, 2),
+    };
+    return made;
+}
+
+// The project properties dialog.
+DialogTemplate MakeProjectPropertiesTemplate()
+{
+    DialogTemplate made{28340, LoadResString(9511), 0, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9512, 0, 0),
+        Line(107, ControlKind::Edit, 0, 0, 1, 2),
+        Line(0, ControlKind::Label, 9502, 1, 0),
+        Line(108, ControlKind::Edit, 0, 1, 1, 2),
+        Line(0, ControlKind::Label, 9503, 2, 0),
+        Line(109, ControlKind::Edit, 0, 2, 1),
+        Line(114, ControlKind::Button, 9514, 2, 2),
+        Line(0, ControlKind::Label, 9504, 3, 0),
+        Line(110, ControlKind::Edit, 0, 3, 1),
+        Line(115, ControlKind::Button, 9514, 3, 2),
+        Line(0, ControlKind::Label, 9505, 4, 0),
+        Line(111, ControlKind::Edit, 0, 4, 1),
+        Line(116, ControlKind::Button, 9514, 4, 2),
+        Line(0, ControlKind::Label, 9506, 5, 0),
+        Line(112, ControlKind::Edit, 0, 5, 1),
+        Line(117, ControlKind::Button, 9514, 5, 2),
+        Line(113, ControlKind::Button, 9513, 6, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 7, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
     };
     return made;
 }
@@ -127,6 +184,10 @@ DialogTemplate LoadDialogTemplate(int id)
         return MakeTimeZoneTemplate();
     case 132:
         return MakeNewTimeZoneTemplate();
+    case 28339:
+        return MakeProjectsTemplate();
+    case 28340:
+        return MakeProjectPropertiesTemplate();
     default:
         return {};
     }
