@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -180,16 +179,18 @@ bool Enabled(tFrame& frame, unsigned id)
 TEST(EditCommands, FollowTheFocusedEditField)
 {
     QWidget window;
-    auto* const layout = new QVBoxLayout(&window);
     auto* const line = new QLineEdit(u"Fence post"_qs, &window);
     auto* const editable = new QComboBox(&window);
     editable->setEditable(true);
     auto* const list = new QComboBox(&window);
     list->addItem(u"Point"_qs);
     auto* const button = new QPushButton(u"Go"_qs, &window);
+    // One below the other.
+    int top = 0;
     for (QWidget* widget : {static_cast<QWidget*>(line), static_cast<QWidget*>(editable),
                             static_cast<QWidget*>(list), static_cast<QWidget*>(button)}) {
-        layout->addWidget(widget);
+        widget->move(0, top);
+        top += 40;
     }
     window.show();
     QApplication::setActiveWindow(&window);

@@ -58,7 +58,7 @@ QString CDefaultFileNamer::NextName()
         m_series.SetTime(now);
         m_running = u'a';
     }
-    const QString name = m_prefix + m_series.GetText() + m_running;
+    QString name = m_prefix + m_series.GetText() + m_running;
     m_running = m_running == u'z' ? QChar(u'a') : QChar(m_running.unicode() + 1);
     return name;
 }
@@ -76,7 +76,7 @@ QString CDefaultFileNamer::MakeUniqueName(const QString& path,
     // Each of the 26 letters once: a name that exists for every one of them
     // is no answer.
     for (int tried = 0; tried < kLetters; ++tried) {
-        const QString made = CtPath::MakePath(folder, NextName(), extension);
+        QString made = CtPath::MakePath(folder, NextName(), extension);
         if (!CtPath::FileExists(made) && !CtPath::FolderExists(made)) {
             return made;
         }
