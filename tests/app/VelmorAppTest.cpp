@@ -532,21 +532,25 @@ TEST(VelmorApp, AFirstStartAsksForAProjectAndMakesOne)
     plat::MessageBoxRecorder boxes;
     // The user makes a project "Survey" in the dialogs, then chooses it. Each
     // look at the screen plans the next one first: a click may run a dialog.
-    int step = 0;
+    // A dialog is used once it is the active window, as for a user.
+    bool made = false;
+    bool chosen = false;
     QObject context;
     std::function<void()> look;
     look = [&] {
-        if (step < 3) {
-            QTimer::singleShot(10, &context, look);
+        if (chosen) {
+            return;
         }
+        QTimer::singleShot(10, &context, look);
         QWidget* const modal = QApplication::activeModalWidget();
-        auto* const projects = dynamic_cast<CProjectsDialog*>(modal);
-        auto* const properties = dynamic_cast<CProjectPropertiesDialog*>(modal);
-        if (step == 0 && projects != nullptr) {
-            step = 1;
-            projects->GetItem<QPushButton>(103)->click();  // runs the properties dialog
-        } else if (step == 1 && properties != nullptr) {
-            step = 2;
+        if (modal == nullptr) {
+            return;
+        }
+        if (!modal->isActiveWindow()) {
+            QApplication::setActiveWindow(modal);
+            return;
+        }
+        if (auto* const properties = dynamic_cast<CProjectPropertiesDialog*>(modal)) {
             static auto s_now = std::chrono::steady_clock::time_point{};
             properties->SetClock([] { return s_now; });
             properties->GotoDlgCtrl(107);
@@ -555,16 +559,21 @@ TEST(VelmorApp, AFirstStartAsksForAProjectAndMakesOne)
             properties->GetItem<QPushButton>(113)->click();               // the default folders
             s_now += std::chrono::seconds(2);
             properties->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
-        } else if (step == 2 && projects != nullptr) {
-            step = 3;
-            projects->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+        } else if (auto* const projects = dynamic_cast<CProjectsDialog*>(modal)) {
+            if (!made) {
+                made = true;
+                projects->GetItem<QPushButton>(103)->click();  // runs the properties dialog
+            } else if (!projects->GetProjects().empty()) {
+                chosen = true;
+                projects->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+            }
         }
     };
     QTimer::singleShot(10, &context, look);
     tTestApp app;
     app.m_withProject = false;
     ASSERT_TRUE(app.InitInstance({}));
-    EXPECT_EQ(step, 3);
+    EXPECT_TRUE(chosen);
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Boxes().front().text,
               QStringLiteral("The current project cannot be used: no current project has been "
