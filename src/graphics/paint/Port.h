@@ -6,6 +6,7 @@
 #include "platform/gdi/Rect.h"
 
 #include <QRegion>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -165,6 +166,56 @@ public:
                     const plat::RECT& destinationRect,
                     std::uint32_t rop);
 
+    /// Text is drawn at the current position, which it leaves where it was,
+    /// turned counter-clockwise by the font's escapement about that point.
+    /// Text does not take the port lock.
+
+    /// The stored alignment to the device context, always updating the
+    /// current position: horizontal 1 centre, 2 right, other left; vertical
+    /// 1 baseline, 3 bottom, other top (2, the centre, is the measured
+    /// offset's business).
+    virtual void ApplyTextAlignment();
+    /// Horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 baseline,
+    /// 2 centre, 3 bottom.
+    virtual void SetTextAlignment(int horizontal, int vertical);
+    [[nodiscard]] int GetHorizontalAlignment() const { return m_textHorizontal; }
+    [[nodiscard]] int GetVerticalAlignment() const { return m_textVertical; }
+    /// DrawTextLines, or the outline of the box's corners in the text colour
+    /// while the font is under 6 pixels high.
+    virtual void DrawTextLinesOrBox(const QString& text,
+                                    const std::vector<int>& starts,
+                                    const std::vector<int>& ends,
+                                    double spacing,
+                                    const std::vector<plat::POINT>& corners);
+    /// Line i is the text from starts[i] up to ends[i] (a space when that is
+    /// empty); each line lies `spacing` pixels further down the turned text
+    /// than the one before. No lines: a space.
+    virtual void DrawTextLines(const QString& text,
+                               const std::vector<int>& starts,
+                               const std::vector<int>& ends,
+                               double spacing);
+    /// DrawText, or the outline as DrawTextLinesOrBox.
+    virtual void DrawTextOrBox(const QString& text, const std::vector<plat::POINT>& corners);
+    virtual void DrawText(const QString& text);
+    /// The four device corners of the box the lines take when drawn from
+    /// the offset answered, relative to the current position, with the
+    /// current font and alignment; nothing is drawn.
+    virtual plat::POINT MeasureTextLines(const QString& text,
+                                         const std::vector<int>& starts,
+                                         const std::vector<int>& ends,
+                                         std::vector<plat::POINT>& corners,
+                                         double spacing);
+    /// The same for one line.
+    virtual plat::POINT MeasureText(const QString& text, std::vector<plat::POINT>& corners);
+    /// The corners of a text rectangle (its top left at the reference point
+    /// when measured there) placed by the alignment and turned by `angle`
+    /// (radians, counter-clockwise on the screen) about its top left; answers
+    /// the offset from the reference point at which to draw the text.
+    virtual plat::POINT ComputeTextBox(plat::POINT reference,
+                                       const plat::RECT& rect,
+                                       double angle,
+                                       std::vector<plat::POINT>& corners);
+
 protected:
     /// Obtains the device context (SetDC) and selects the clip region.
     virtual void AttachDC() = 0;
@@ -194,4 +245,6 @@ private:
     plat::FontHandle m_savedFont;
     bool m_fontMade = false;
     tFontSpec m_currentFont;
+    int m_textHorizontal = 0;
+    int m_textVertical = 0;
 };

@@ -26,7 +26,9 @@ public:
     {
         if (m_block != nullptr) {
             const std::scoped_lock lock(m_block->mutex);
-            ++m_block->count;
+            // The analyzer cannot see that the other handle keeps the count
+            // at 1 or more while it is copied.
+            ++m_block->count;  // NOLINT(clang-analyzer-cplusplus.NewDelete)
         }
     }
 

@@ -8,6 +8,7 @@
 #include "platform/gdi/Rect.h"
 
 #include <QRegion>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,40 @@ enum Technology : int
     kDtRasDisplay = 1,
     kDtRasPrinter = 2,
     kDtCharStream = 4,
+};
+
+/// Text alignment flags of SetTextAlign: the reference point is the current
+/// position (and moves past the text) with kTaUpdateCp; horizontally the
+/// text starts, centres or ends there; vertically its top, baseline or
+/// bottom lies there.
+enum TextAlign : unsigned
+{
+    kTaNoUpdateCp = 0,
+    kTaUpdateCp = 1,
+    kTaLeft = 0,
+    kTaRight = 2,
+    kTaCenter = 6,
+    kTaTop = 0,
+    kTaBottom = 8,
+    kTaBaseline = 24,
+};
+
+/// Formats of DrawText.
+enum DrawTextFormat : unsigned
+{
+    kDtSingleLine = 0x20,
+    kDtNoClip = 0x100,
+    kDtCalcRect = 0x400,
+};
+
+/// Metrics of the selected font in pixels; height is ascent plus descent.
+struct TextMetrics
+{
+    int height = 0;
+    int ascent = 0;
+    int descent = 0;
+    int aveCharWidth = 0;
+    int maxCharWidth = 0;
 };
 
 /// The answer of GetPixel outside the bitmap.
@@ -181,6 +216,19 @@ public:
     /// Paints the region with the brush (no outline).
     bool PaintRegion(const QRegion& region);
 
+    /// Answers the previous alignment.
+    unsigned SetTextAlign(unsigned align);
+    [[nodiscard]] unsigned GetTextAlign() const { return m_textAlign; }
+    [[nodiscard]] TextMetrics GetTextMetrics() const;
+    /// One line of text in the text colour, on a box of the background
+    /// colour when the background mode is opaque, turned counter-clockwise
+    /// by the font's escapement about its reference point: the current
+    /// position with kTaUpdateCp (which then moves along the text past it),
+    /// else the rectangle's top left. Text ignores the exclusive-or pen.
+    /// With kDtCalcRect nothing is drawn: the rectangle gets the unturned
+    /// width and height of the text from its top left. Answers the height.
+    int DrawText(const QString& text, RECT& rect, unsigned format);
+
 private:
     /// Runs a drawing on a painter over the bitmap, set up with the clip, the
     /// raster operation, the pen, the brush and the background.
@@ -200,6 +248,7 @@ private:
     ColorRef m_textColor = MakeColorRef(0, 0, 0);
     int m_stretchMode = kBlackOnWhite;
     int m_rop2 = kR2CopyPen;
+    unsigned m_textAlign = kTaNoUpdateCp;
 };
 
 }  // namespace plat

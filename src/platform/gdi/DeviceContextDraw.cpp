@@ -228,13 +228,27 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     if (points.size() < 2) {
         return false;
     }
-    // One line per segment: drawPolyline would draw the final point, which
-    // a line leaves out.
+    const std::size_t last = points.size() - 1;
+    const QPoint end(points[last].x, points[last].y);
+    const QPoint beforeEnd(points[last - 1].x, points[last - 1].y);
+    if (m_rop2 == kR2XorPen) {
+        // One line per segment, so that no pixel is turned twice.
+        return Paint(true, false, [&](QPainter& painter) {
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                painter.drawLine(QPoint(points[i - 1].x, points[i - 1].y),
+                                 QPoint(points[i].x, points[i].y));
+            }
+        });
+    }
+    // drawPolyline draws its final point, which a line leaves out: all but
+    // the last segment in one call (its final point is the last segment's
+    // first pixel anyway), then the last segment as a line.
+    const QPolygon head = ToQPolygon(points.first(last));
     return Paint(true, false, [&](QPainter& painter) {
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            painter.drawLine(QPoint(points[i - 1].x, points[i - 1].y),
-                             QPoint(points[i].x, points[i].y));
+        if (head.size() > 1) {
+            painter.drawPolyline(head);
         }
+        painter.drawLine(beforeEnd, end);
     });
 }
 

@@ -46,12 +46,13 @@ TEST(RefHandle, CountsHandlesAndDeletesOnce)
     EXPECT_EQ(empty.Get(), nullptr);
 }
 
-TEST(RefHandle, SharedByEightThreads)
+TEST(RefHandleThreads, SharedByEightThreads)
 {
     std::atomic<int> deleted{0};
     {
         const tRefHandle<Counted> shared(new Counted(deleted));
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int t = 0; t < 8; ++t) {
             threads.emplace_back([&shared] {
                 for (int i = 0; i < 2000; ++i) {
@@ -74,6 +75,7 @@ TEST(RefHandle, SharedByEightThreads)
     std::vector<tRefHandle<Counted>> handles(8, origin);
     origin.Release();
     std::vector<std::thread> threads;
+    threads.reserve(handles.size());
     for (tRefHandle<Counted>& handle : handles) {
         threads.emplace_back([&handle] { handle.Release(); });
     }

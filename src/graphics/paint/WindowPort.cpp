@@ -1,0 +1,84 @@
+#include "graphics/paint/WindowPort.h"
+
+#include <QPainter>
+
+#include <utility>
+
+tWindowPort::~tWindowPort()
+{
+    if (IsDrawing()) {
+        EndDraw();
+    }
+}
+
+tPort* tWindowPort::QueryType(std::uint16_t type)
+{
+    return type == kType ? this : tPort::QueryType(type);
+}
+
+bool tWindowPort::SetWindow(std::shared_ptr<plat::WindowSurface> window)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_window = std::move(window);
+    return m_window != nullptr;
+}
+
+std::shared_ptr<plat::WindowSurface> tWindowPort::GetWindow() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_window;
+}
+
+plat::RECT tWindowPort::GetClientRect() const
+{
+    if (m_context) {
+        // The drawing thread's own pass: the image it draws into.
+        return {0, 0, m_back->Width(), m_back->Height()};
+    }
+    const std::shared_ptr<plat::WindowSurface> window = GetWindow();
+    if (!window) {
+        return {};
+    }
+    const QSize size = window->GetClientSize();
+    return size.isEmpty() ? plat::RECT{} : plat::RECT{0, 0, size.width(), size.height()};
+}
+
+void tWindowPort::AttachDC()
+{
+    std::unique_lock hold(m_mutex);
+    if (!m_window) {
+        return;
+    }
+    const QSize size = m_window->GetClientSize();
+    if (size.isEmpty()) {
+        return;
+    }
+    if (!m_back || m_back->image.size() != size) {
+        plat::BitmapHandle back = plat::CreateCompatibleBitmap(size.width(), size.height());
+        if (!back) {
+            return;
+        }
+        back->image.fill(plat::ColorRefToQRgb(GetBackgroundColor().ToColorRef()));
+        if (m_back) {
+            QPainter painter(&back->image);
+            painter.drawImage(0, 0, m_back->image);
+        }
+        m_back = std::move(back);
+    }
+    m_context.emplace();
+    m_context->SelectBitmap(m_back);
+    m_context->SelectClipRegion(GetClipRegion());
+    SetDC(&*m_context);
+    m_hold = std::move(hold);
+}
+
+void tWindowPort::DetachDC()
+{
+    if (!m_hold.owns_lock()) {
+        return;
+    }
+    const std::unique_lock hold = std::move(m_hold);
+    SetDC(nullptr);
+    m_context.reset();
+    m_window->Present(m_back->image, m_back->image.rect());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "graphics/paint/Port.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/WindowSurface.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+/// A port that draws into a window. Only the user-interface thread paints
+/// widgets, so the port draws into a back image of the window's client size
+/// (from the window's surface, which any thread may read) and hands what it
+/// drew to the window's front image when a drawing pass ends; the window
+/// then paints from that.
+///
+/// A drawing pass holds the port's mutex from BeginDraw to EndDraw, on
+/// whatever thread it runs. The user-interface thread draws into a window
+/// port (rubber bands, items drawn at once) only while it holds the lock of
+/// the display list that draws into it, so that it never waits on a drawing
+/// thread's pass. Without a window, or once it closed, there is no device
+/// context: nothing is drawn and the client rectangle is empty.
+class tWindowPort : public tPort
+{
+public:
+    static constexpr std::uint16_t kType = 10;
+
+    tWindowPort() = default;
+    ~tWindowPort() override;
+
+    [[nodiscard]] tPort* QueryType(std::uint16_t type) override;
+    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
+
+    /// The window's surface; true when it is not null. Waits for a drawing
+    /// pass of another thread to end.
+    bool SetWindow(std::shared_ptr<plat::WindowSurface> window);
+    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetWindow() const;
+
+    /// From (0, 0), the window's client size; while drawing, the size of
+    /// the image drawn into.
+    [[nodiscard]] plat::RECT GetClientRect() const override;
+
+protected:
+    /// Takes the port's mutex and opens a device context on the back image,
+    /// made anew (keeping what it showed) when the window's size changed.
+    void AttachDC() override;
+    /// Closes the device context, hands the picture to the window, which is
+    /// asked for one update, and lets the mutex go.
+    void DetachDC() override;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_lock<std::mutex> m_hold;            // owns m_mutex from AttachDC to DetachDC
+    std::shared_ptr<plat::WindowSurface> m_window;  // guarded by m_mutex
+    plat::BitmapHandle m_back;                      // guarded by m_mutex
+    std::optional<plat::DeviceContext> m_context;   // present while attached
+};
