@@ -1,5 +1,3 @@
-#include "comui/ModuleState.h"
-#include "comui/ResourceModules.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryCodeCounter.h"
@@ -8,6 +6,8 @@
 #include "data/features/FeatureAttributes.h"
 #include "data/rvx/RVXMemoryFile.h"
 #include "data/rvx/RVXStatus.h"
+#include "support/DictionaryBytes.h"
+#include "support/ProgramStrings.h"
 #include "support/RvxBytes.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,11 @@ using velmor::test::RvxBytes;
 
 Bytes Header(const char* name, std::int16_t version = 5)
 {
-    return RvxBody(78).I16(0, version).Chars(2, name).Get();
+    return velmor::test::DictHeader(name, version);
 }
+
+using velmor::test::DictDefinition;
+using velmor::test::DictExtra;
 
 Bytes Item(const char* code,
            const char* name,
@@ -33,43 +36,16 @@ Bytes Item(const char* code,
            std::uint8_t level = 0,
            std::int16_t number = 0)
 {
-    return RvxBody(94)
-        .Chars(0, code)
-        .Chars(4, name)
-        .U8(84, flags)
-        .Chars(86, parent)
-        .U8(91, level)
-        .I16(92, number)
-        .Get();
+    return velmor::test::DictItem(code, name, flags, parent, level, number);
 }
 
-Bytes Definition(std::int16_t number, std::uint8_t flags, std::int8_t kind, std::int16_t word6)
-{
-    return RvxBody(110).I16(0, number).U8(2, flags).I8(3, kind).I16(6, word6).Get();
-}
-
-Bytes Extra(const char* code)
-{
-    return RvxBody(92).I16(0, 2).Chars(2, code).F64(6, 1.0).Get();
-}
-
-const Bytes kEnd = RvxBody(2).Get();
+const Bytes& kEnd = velmor::test::kDictEnd;
 
 /// Loads the program's real string table from the source tree, for the names
 /// of the generic feature types.
 class DataDictionary : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
-        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application()))
-            << m_modules.GetLastError().toStdString();
-    }
-
-    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
-
     static std::int32_t Read(tDataDictionary& dictionary,
                              const Bytes& bytes,
                              bool dictionaryOnly = false)
@@ -87,17 +63,17 @@ protected:
         return file.GetBytes();
     }
 
-    CtResourceModules m_modules;
+    velmor::test::tProgramStrings m_strings;
 };
 
 TEST_F(DataDictionary, ReadsItemsAndLinksThemByCode)
 {
     RvxBytes file;
     file.Record(51, Header("Trees"))
-        .Record(248, Extra("TREE"))  // before its feature type
+        .Record(248, DictExtra("TREE"))  // before its feature type
         .Record(52, Item("TREE", "Tree", 0x21, "    "))
         .Record(52, Item("HGHT", "Height", 0x41, "TREE", 1, 1))
-        .Record(54, Definition(1, 0xcb, 1, 0))
+        .Record(54, DictDefinition(1, 0xcb, 1, 0))
         .Record(52, Item("ZAAB", "Remark", 0x41, "TREE", 1, 2))  // no definition
         .Record(52, Item("KIND", "Kind", 0x41, "TREE", 1, 3))    // no definition, menu values
         .Record(52, Item("OAK1", "Oak", 0x00, "KIND"))
@@ -180,9 +156,9 @@ TEST_F(DataDictionary, ReadsItemsAndLinksThemByCode)
     RvxBytes expected;
     expected.Record(51, Header("Trees"))
         .Record(52, Item("TREE", "Tree", 0x21, "    "))
-        .Record(248, Extra("TREE"))
+        .Record(248, DictExtra("TREE"))
         .Record(52, Item("HGHT", "Height", 0x41, "TREE", 1, 1))
-        .Record(54, Definition(1, 0xcb, 1, 0))
+        .Record(54, DictDefinition(1, 0xcb, 1, 0))
         .Record(52, Item("ZAAB", "Remark", 0x41, "TREE", 1, 2))
         .Record(52, Item("KIND", "Kind", 0x41, "TREE", 1, 3))
         .Record(52, Item("OAK1", "Oak", 0x00, "KIND"))
@@ -204,7 +180,7 @@ TEST_F(DataDictionary, AttributeOfKindNoneKeepsItsDefinition)
     file.Record(51, Header("D"))
         .Record(52, Item("ROAD", "Road", 0x22, "    "))
         .Record(52, Item("NOTE", "Note", 0x42, "ROAD", 1, 1))
-        .Record(54, Definition(1, 0x4a, 0, 7))
+        .Record(54, DictDefinition(1, 0x4a, 0, 7))
         .Record(53, kEnd);
     tDataDictionary dictionary;
     ASSERT_EQ(Read(dictionary, file.Get()), 0);
@@ -275,13 +251,13 @@ TEST_F(DataDictionary, GenericTypesOfAnEmptyDictionary)
     expected.Record(51, header)
         .Record(52, Item("0001", "Point", 0x21, "    "))
         .Record(52, Item("0004", "Comment", 0x41, "0001", 1, 1))
-        .Record(54, Definition(1, 0x0a, 2, 32))
+        .Record(54, DictDefinition(1, 0x0a, 2, 32))
         .Record(52, Item("0002", "Line", 0x22, "    "))
         .Record(52, Item("0005", "Comment", 0x42, "0002", 1, 2))
-        .Record(54, Definition(2, 0x0a, 2, 32))
+        .Record(54, DictDefinition(2, 0x0a, 2, 32))
         .Record(52, Item("0003", "Area", 0x24, "    "))
         .Record(52, Item("0006", "Comment", 0x44, "0003", 1, 3))
-        .Record(54, Definition(3, 0x0a, 2, 32))
+        .Record(54, DictDefinition(3, 0x0a, 2, 32))
         .Record(53, kEnd);
     EXPECT_EQ(Write(dictionary), expected.Get());
 

@@ -107,7 +107,13 @@ TEST_F(Progress, PositionsAndThePercentShown)
          {60, 70},
          7.0},
         {"forward-only ignores position 0 at the start", 10.0, true, {0.0, 1.0}, {10}, 1.0},
-        {"total 0 shows 100 without dividing by zero", 0.0, false, {0.0, 1.0}, {100, 100}, 0.0},
+        {"total 0 shows 100 without dividing by zero", 0.0, false, {0.0, 1.0}, {100}, 0.0},
+        {"a percentage already shown is not shown again",
+         10.0,
+         false,
+         {1.0, 1.5, 2.0},
+         {10, 20},
+         2.0},
         {"negative position shows 0", 10.0, false, {-3.0}, {0}, -3.0},
         {"fractions are truncated", 3.0, false, {2.0, 2.999}, {66, 99}, 2.999},
     };
@@ -122,6 +128,21 @@ TEST_F(Progress, PositionsAndThePercentShown)
         EXPECT_EQ(m_seen.percents, c.shown);
         EXPECT_EQ(progress.GetPosition(), c.last);
     }
+}
+
+TEST_F(Progress, PositionsWithinOnePercentBarelyReachTheDialog)
+{
+    // A reader moves the position after every record: the dialog (which
+    // handles events whenever it is called) hears of it when the percentage
+    // changes, and otherwise only on its event clock.
+    CProgress progress(nullptr, 1000000.0);
+    for (int i = 0; i < 100000; ++i) {
+        progress.SetPosition(static_cast<double>(i));
+    }
+    ASSERT_FALSE(m_seen.percents.empty());
+    EXPECT_EQ(m_seen.percents.front(), 0);
+    EXPECT_EQ(m_seen.percents.back(), 9);
+    EXPECT_LT(m_seen.percents.size(), 1000u);
 }
 
 TEST_F(Progress, StepsKeepCountingPastFloatPrecision)

@@ -41,7 +41,7 @@ int tDictionaryReader::BeginRead()
 
 int tDictionaryReader::EndRead()
 {
-    if (m_progress != nullptr && !m_dictionaryOnly) {
+    if (m_progress != nullptr && !m_dictionaryOnly && !m_midFile) {
         m_progress->End();
     }
     return kGoOn;
@@ -49,7 +49,7 @@ int tDictionaryReader::EndRead()
 
 bool tDictionaryReader::SkipRecord(std::uint16_t type, bool flag)
 {
-    if (GetRecordCount() <= 1) {
+    if (GetRecordCount() <= 1 && !m_midFile) {
         return false;
     }
     return flag
@@ -76,7 +76,7 @@ int tDictionaryReader::ProcessRecord(tRVXRecord& record, bool /*flag*/)
         return kStopWithError;
     }
     const std::uint16_t type = record.GetType();
-    if (GetRecordCount() == 1 && !m_dictionaryOnly) {
+    if (GetRecordCount() == 1 && !m_dictionaryOnly && !m_midFile) {
         const bool header = type == kFileHeaderType
                             || (type == tRVXDictHeaderRecord::kType
                                 && static_cast<const tRVXDictHeaderRecord&>(record).GetVersion()

@@ -36,6 +36,18 @@ public:
 
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
 
+    /// For a read that starts in the middle of a data file whose reader
+    /// shares the progress dialog: no first-record rule, and the dialog is
+    /// not ended when the read ends.
+    void SetMidFile(bool midFile) { m_midFile = midFile; }
+
+    /// Takes one dictionary record that another reader of the same file read:
+    /// the answers of ProcessRecord (kStop once the end record arrived).
+    [[nodiscard]] int TakeRecord(tRVXRecord& record, bool flag)
+    {
+        return ProcessRecord(record, flag);
+    }
+
 protected:
     [[nodiscard]] int BeginRead() override;
     [[nodiscard]] int EndRead() override;
@@ -51,6 +63,7 @@ private:
     tDataDictionary& m_dictionary;
     CProgress* m_progress;
     bool m_dictionaryOnly;
+    bool m_midFile = false;
     bool m_headerRead = false;
     bool m_cancelled = false;
     std::unique_ptr<tRVXDictItemRecord> m_pending;

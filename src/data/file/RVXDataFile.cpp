@@ -4,10 +4,51 @@
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
 #include "data/entries/PrecisionModeEntry.h"
+#include "data/features/DictionaryWriter.h"
 #include "data/features/FeatureAttributes.h"
+#include "data/rvx/RVXDiskFile.h"
+#include "data/rvx/RVXStatus.h"
+#include "platform/kernel/File.h"
+#include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/ResString.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
 #include <utility>
+
+namespace {
+
+constexpr int kMessageNotDataFile = 5180;
+constexpr int kMessageReadFailed = 5791;
+constexpr int kMessageDamaged = 5792;
+
+// The longest state file that can be sound: state byte, access mode, a path
+// of less than PATH_MAX bytes and its zero byte.
+constexpr qint64 kStateHeaderSize = 5;
+constexpr qint64 kLongestStateFile = kStateHeaderSize + PATH_MAX;
+
+/// Deletes a file; a file that is not there counts as deleted.
+bool RemoveFile(const QString& path)
+{
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+/// Makes a new file at the path for writing, in place of any file there.
+/// The new file is made exclusively, so a link put in its place is not
+/// followed.
+bool CreateAnew(plat::File& file, const QString& path)
+{
+    return RemoveFile(path)
+           && file.Open(path, plat::FileAccess::Write, plat::FileShare::DenyAll,
+                        plat::FileDisposition::CreateNew);
+}
+
+}  // namespace
 
 tRVXDataFile::tRVXDataFile(const tProgramSettings& settings,
                            tFeatureHost* manager,
@@ -22,6 +63,153 @@ tRVXDataFile::~tRVXDataFile() = default;
 void tRVXDataFile::Announce(std::int32_t code, std::int32_t index)
 {
     Notify(code, index);
+}
+
+QString tRVXDataFile::GetWorkingPath(const char* name) const
+{
+    return QDir(m_workingFolder).filePath(QString::fromLatin1(name));
+}
+
+bool tRVXDataFile::QueryClose()
+{
+    m_closeVetoed = false;
+    Announce(kEventCloseRequested, -1);
+    return !m_closeVetoed;
+}
+
+void tRVXDataFile::CancelClose()
+{
+    if (!m_closeVetoed) {
+        m_closeVetoed = true;
+        Announce(kEventCloseVetoed, -1);
+    }
+}
+
+bool tRVXDataFile::WriteDictionaryFile()
+{
+    const QString path = GetWorkingPath(kDictionaryFileName);
+    plat::File file;
+    bool written = CreateAnew(file, path);
+    if (written) {
+        tRVXDiskFile sink(std::move(file));
+        tDictionaryWriter writer(sink, m_dictionary);
+        written = writer.Run() == 0;
+        written = sink.Close() && written;
+        if (!written) {
+            // A partial dictionary must not pass for one a recovery can use.
+            static_cast<void>(RemoveFile(path));
+        }
+    }
+    Announce(kEventDictionary, -1);
+    return written;
+}
+
+void tRVXDataFile::WriteStateFile()
+{
+    const QString path = GetWorkingPath(kStateFileName);
+    QByteArray bytes;
+    bytes.append(static_cast<char>(m_stateFlag));
+    const auto mode = static_cast<std::uint32_t>(m_accessMode);
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.append(static_cast<char>((mode >> shift) & 0xffU));
+    }
+    bytes.append(m_path.toUtf8());
+    bytes.append('\0');
+    plat::File file;
+    if (!CreateAnew(file, path)) {
+        return;
+    }
+    const bool written = file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!file.Close() || !written) {
+        // A state file cut short would name a wrong path.
+        static_cast<void>(RemoveFile(path));
+    }
+}
+
+bool tRVXDataFile::FindRecoverable(QString& path,
+                                   std::uint8_t& stateFlag,
+                                   std::int32_t& accessMode,
+                                   bool& markerExists) const
+{
+    markerExists = QFile::exists(GetWorkingPath(kMarkerFileName));
+    const QString dictionary = GetWorkingPath(kDictionaryFileName);
+    if (!tFeatureStore::IsWorkingFile(GetWorkingPath(kStoreFileName))
+        || !QFile::exists(dictionary)) {
+        return false;
+    }
+    if (QFileInfo(dictionary).size() <= kSmallestDictionaryFile) {
+        return false;
+    }
+    plat::File file;
+    if (!file.Open(GetWorkingPath(kStateFileName), plat::FileAccess::Read,
+                   plat::FileShare::DenyWrite)) {
+        return false;
+    }
+    QByteArray bytes(static_cast<qsizetype>(kLongestStateFile), '\0');
+    std::size_t done = 0;
+    if (!file.Read(bytes.data(), static_cast<std::size_t>(bytes.size()), done)) {
+        return false;
+    }
+    bytes.truncate(static_cast<qsizetype>(done));
+    const qsizetype end = bytes.indexOf('\0', kStateHeaderSize);
+    // A path needs its zero byte and at least one character.
+    if (bytes.size() < kStateHeaderSize || end <= kStateHeaderSize) {
+        return false;
+    }
+    std::uint32_t mode = 0;
+    for (int i = 0; i < 4; ++i) {
+        mode |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[1 + i])) << (8 * i);
+    }
+    if (mode == 0) {
+        return false;
+    }
+    stateFlag = static_cast<std::uint8_t>(bytes[0]);
+    accessMode = static_cast<std::int32_t>(mode);
+    path = QString::fromUtf8(bytes.constData() + kStateHeaderSize, end - kStateHeaderSize);
+    return true;
+}
+
+bool tRVXDataFile::KeepWorkingFiles()
+{
+    static_cast<void>(RemoveFile(GetWorkingPath(kMarkerFileName)));
+    for (const char* name : {kStoreFileName, kDictionaryFileName, kStateFileName}) {
+        const QString source = GetWorkingPath(name);
+        QString copy = source;
+        copy.replace(copy.size() - 3, 3, QStringLiteral("bak"));
+        static_cast<void>(RemoveFile(copy));
+        static_cast<void>(QFile::copy(source, copy));
+    }
+    return true;
+}
+
+bool tRVXDataFile::RemoveWorkingFiles()
+{
+    bool removed = RemoveFile(GetWorkingPath(kCombinedFileName));
+    for (const char* name :
+         {kMarkerFileName, kStoreFileName, kDictionaryFileName, kStateFileName}) {
+        removed = RemoveFile(GetWorkingPath(name)) && removed;
+    }
+    return removed;
+}
+
+void tRVXDataFile::ReportReadError(std::int32_t status, QObject* owner)
+{
+    int message = kMessageReadFailed;
+    switch (status) {
+    case rvx::kStatusBodyRead:
+    case rvx::kStatusBadRecord:
+    case rvx::MakeStatus(0x8116006bU):
+    case rvx::kStatusListTooLong:
+    case rvx::kStatusBodyTooLong:
+        message = kMessageDamaged;
+        break;
+    case rvx::kStatusBadFirstRecord:
+        message = kMessageNotDataFile;
+        break;
+    default:
+        break;
+    }
+    CMessage::Error(LoadResString(message), owner).Show();
 }
 
 tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index)

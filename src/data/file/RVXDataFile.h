@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <memory>
 
+class QObject;
+class CProgress;
 class tFeatureAttributes;
 class tFeatureHost;
 class tFeatureStartEntry;
 class tPositionEntry;
 class tPrecisionEntry;
 class tProgramSettings;
+class tRVXDiskFile;
 class tStoreEntry;
 
 /// The document's open RVX data file: its data dictionary, its feature store
@@ -71,6 +74,22 @@ public:
     /// Access modes.
     static constexpr std::int32_t kReadOnly = 0;
     static constexpr std::int32_t kReadWrite = 2;
+
+    /// Answers of Open, Save and Close.
+    static constexpr int kDone = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kCancelled = 2;
+
+    /// The working files, in the working folder: the store, the dictionary
+    /// as records, the state of the open, the marker of a recovery under way,
+    /// and the combined file of a multiple open.
+    static constexpr const char* kStoreFileName = "wdvel~db.dat";
+    static constexpr const char* kDictionaryFileName = "wdvel~dd.dat";
+    static constexpr const char* kStateFileName = "wdvel~sv.dat";
+    static constexpr const char* kMarkerFileName = "wdvel~ck.bak";
+    static constexpr const char* kCombinedFileName = "~~comb~~.rvx";
+    /// A dictionary file of this size or less holds nothing to recover.
+    static constexpr std::int64_t kSmallestDictionaryFile = 973;
 
     /// The store's cache holds the settings' "Database cache size" entries;
     /// now gives the program's current time. The manager is not owned.
@@ -147,6 +166,44 @@ public:
     [[nodiscard]] bool IsReading() const { return m_reading; }
     void SetReading(bool reading) { m_reading = reading; }
 
+    /// The folder of the working files; "." until set.
+    void SetWorkingFolder(const QString& folder) { m_workingFolder = folder; }
+    [[nodiscard]] const QString& GetWorkingFolder() const { return m_workingFolder; }
+    /// The path of a working file by its name.
+    [[nodiscard]] QString GetWorkingPath(const char* name) const;
+
+    /// Event 6; true when no subscriber vetoed with CancelClose meanwhile.
+    [[nodiscard]] bool QueryClose();
+    /// Vetoes the close being asked: the first call of a request sends
+    /// event 9, later ones nothing.
+    void CancelClose();
+
+    /// Writes the data dictionary as records to the dictionary file, then
+    /// event 11; false when the file could not be written.
+    bool WriteDictionaryFile();
+    /// Writes the state file: the state flag, the access mode (32-bit
+    /// little-endian), the path in UTF-8 and a zero byte. A file that cannot
+    /// be written is left out silently.
+    void WriteStateFile();
+    /// Whether the working folder holds what a recovery needs: a working
+    /// store, a dictionary file larger than kSmallestDictionaryFile and a
+    /// sound state file with an access mode other than 0. markerExists says
+    /// whether a recovery was itself interrupted.
+    [[nodiscard]] bool FindRecoverable(QString& path,
+                                       std::uint8_t& stateFlag,
+                                       std::int32_t& accessMode,
+                                       bool& markerExists) const;
+    /// Copies the store, dictionary and state files to the same names with
+    /// the extension "bak", after deleting any old copies and the marker.
+    bool KeepWorkingFiles();
+    /// Deletes the combined file when there is one, the marker, the store,
+    /// dictionary and state files; true when every deletion succeeded.
+    bool RemoveWorkingFiles();
+
+    /// Shows the message of a failed read's status to the owner: 5792 for a
+    /// damaged record, 5180 for a file that is no data file, 5791 else.
+    static void ReportReadError(std::int32_t status, QObject* owner);
+
 private:
     template <class T>
     std::unique_ptr<T> LoadTyped(std::int32_t index);
@@ -161,7 +218,12 @@ private:
     bool m_recovered = false;
     std::uint8_t m_headerMark = 0;
     QString m_path;
+    QString m_workingFolder = QStringLiteral(".");
+    std::unique_ptr<tRVXDiskFile> m_file;
+    bool m_internal = false;
     std::int32_t m_sourceFileEntry = -1;
     const tProgramSettings& m_settings;
-    tFeatureHost* m_manager;  // not owned
+    bool m_closeVetoed = false;
+    tFeatureHost* m_manager;          // not owned
+    CProgress* m_progress = nullptr;  // the read under way; not owned
 };

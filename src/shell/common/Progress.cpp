@@ -7,6 +7,14 @@
 
 #include <cmath>
 
+namespace {
+
+// How often a position that shows no new percentage still lets the dialog
+// handle its events, so that Cancel acts soon within a long percent.
+constexpr std::chrono::milliseconds kEventInterval{50};
+
+}  // namespace
+
 CProgress::CProgress(QObject* owner, double total)
     : m_total(total)
     , m_host(plat::Services::Find<CtProgressHost>())
@@ -42,8 +50,17 @@ void CProgress::SetPosition(double position)
         return;
     }
     m_position = position > m_total ? m_total : position;
-    if (m_dialog) {
-        m_dialog->SetPercentComplete(GetPercent());
+    if (!m_dialog) {
+        return;
+    }
+    // Showing a percentage also handles the pending events; a reader that
+    // moves the position per record must not pay for that every time.
+    const int percent = GetPercent();
+    const auto now = std::chrono::steady_clock::now();
+    if (percent != m_shown || now - m_lastEvents >= kEventInterval) {
+        m_shown = percent;
+        m_lastEvents = now;
+        m_dialog->SetPercentComplete(percent);
     }
 }
 

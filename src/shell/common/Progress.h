@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class CtProgressHost;
@@ -32,7 +33,9 @@ public:
 
     /// Moves to a position (clamped to the total) and shows its percentage,
     /// truncated to an integer. With forward-only set, a position that is not
-    /// beyond the current one is ignored.
+    /// beyond the current one is ignored. Cheap enough to call per record:
+    /// the dialog repaints only when the percentage changes, and otherwise
+    /// handles the pending events (Cancel) about every 50 ms.
     void SetPosition(double position);
 
     /// One unit on.
@@ -60,6 +63,8 @@ private:
     double m_total = 0.0;
     CtProgressHost* m_host = nullptr;  // the host that disabled the main window
     std::unique_ptr<CtProgressWindow> m_dialog;
+    int m_shown = -1;  // the percentage the dialog shows; -1 before the first
+    std::chrono::steady_clock::time_point m_lastEvents;
     bool m_forwardOnly = false;
     bool m_ended = false;
 };
