@@ -11,6 +11,7 @@
 #include "shell/common/Progress.h"
 #include "shell/common/ResString.h"
 #include "support/DictionaryBytes.h"
+#include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
 #include "support/ProgramStrings.h"
 #include "support/RvxBytes.h"
@@ -318,44 +319,10 @@ TEST(DataFileWorkingFiles, ReadFailuresShowTheirMessage)
     }
 }
 
-/// A progress dialog that only counts what is done to it.
-class tCountingHost : public CtProgressHost
-{
-public:
-    class tWindow : public CtProgressWindow
-    {
-    public:
-        explicit tWindow(tCountingHost& host)
-            : m_host(host)
-        {}
-        void SetPercentComplete(int /*percent*/) override {}
-        bool IsCancelPressed() const override { return false; }
-        void SetCaption(const QString& /*text*/) override {}
-        QString GetCaption() const override { return {}; }
-        void DisableCancel() override {}
-        void End() override { ++m_host.m_ended; }
-
-    private:
-        tCountingHost& m_host;
-    };
-
-    std::unique_ptr<CtProgressWindow> CreateProgressDialog(int,
-                                                           QObject*,
-                                                           const QString&,
-                                                           const QString&,
-                                                           unsigned) override
-    {
-        return std::make_unique<tWindow>(*this);
-    }
-    void EnableMainWindow(bool /*enable*/) override {}
-
-    int m_ended = 0;
-};
-
 TEST(DataFileWorkingFiles, TheDictionaryReaderCanStartInTheMiddleOfAFile)
 {
     tProgramStrings strings;
-    tCountingHost host;
+    velmor::test::tFakeProgressHost host;
     const plat::ServiceScope<CtProgressHost> scope(host);
     // A position, then the dictionary: what the reader of a data file meets
     // when a feature starts before the dictionary came.

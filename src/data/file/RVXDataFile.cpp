@@ -4,13 +4,19 @@
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
 #include "data/entries/PrecisionModeEntry.h"
+#include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
 #include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/SurveyReader.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/Thread.h"
+#include "shell/common/FormatMessage.h"
 #include "shell/common/Message.h"
 #include "shell/common/ProgramSettings.h"
+#include "shell/common/Progress.h"
 #include "shell/common/ResString.h"
 
 #include <QByteArray>
@@ -24,8 +30,14 @@
 namespace {
 
 constexpr int kMessageNotDataFile = 5180;
+constexpr int kCaptionReading = 5784;
+constexpr int kStringUntitled = 5789;
+constexpr int kCaptionRecovering = 5790;
 constexpr int kMessageReadFailed = 5791;
 constexpr int kMessageDamaged = 5792;
+constexpr int kMessageOpenFailed = 5797;
+constexpr int kMessageCreateFailed = 5800;
+constexpr int kStringCombinedFiles = 5801;
 
 // The longest state file that can be sound: state byte, access mode, a path
 // of less than PATH_MAX bytes and its zero byte.
@@ -56,6 +68,16 @@ tRVXDataFile::tRVXDataFile(const tProgramSettings& settings,
     : m_store(std::make_unique<tFeatureStore>(settings.GetDatabaseCacheSize(), std::move(now)))
     , m_settings(settings)
     , m_manager(manager)
+    , m_featureManager(nullptr)
+{}
+
+tRVXDataFile::tRVXDataFile(const tProgramSettings& settings,
+                           CFeatureManager* manager,
+                           tFeatureStore::Clock now)
+    : m_store(std::make_unique<tFeatureStore>(settings.GetDatabaseCacheSize(), std::move(now)))
+    , m_settings(settings)
+    , m_manager(manager)
+    , m_featureManager(manager)
 {}
 
 tRVXDataFile::~tRVXDataFile() = default;
@@ -68,6 +90,194 @@ void tRVXDataFile::Announce(std::int32_t code, std::int32_t index)
 QString tRVXDataFile::GetWorkingPath(const char* name) const
 {
     return QDir(m_workingFolder).filePath(QString::fromLatin1(name));
+}
+
+int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessMode, bool internal)
+{
+    plat::AssertUiThread();
+    if (m_featureManager == nullptr) {
+        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        return kFailed;
+    }
+    CFeatureManager& manager = *m_featureManager;
+    if (m_open && Close() != kDone) {
+        // A subscriber kept the open file: it stays as it is, and nothing is
+        // opened.
+        return kCancelled;
+    }
+    m_internal = internal;
+    static_cast<void>(m_store->SetCommitAsYouGo(false));
+
+    auto file = std::make_unique<tRVXDiskFile>();
+    if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
+        m_open = false;
+        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        return kFailed;
+    }
+    const tFileStatus created = m_store->CreateStore(GetWorkingPath(kStoreFileName));
+    if (created.IsError()) {
+        m_open = false;
+        static_cast<void>(file->Close());
+        CMessage::Error(created.GetText(), owner).Show();
+        return kFailed;
+    }
+    m_file = std::move(file);
+
+    CProgress progress(owner, static_cast<double>(m_file->GetLength()));
+    const QString name =
+        internal ? LoadResString(kStringCombinedFiles) : QFileInfo(path).fileName();
+    progress.SetCaption(FormatMessage(LoadResString(kCaptionReading), {name}));
+
+    m_stateFlag = 0;
+    m_path = path;
+    m_open = true;
+    m_recovered = false;
+    manager.StartNotInFeature();
+    Announce(kEventOpened, -1);
+
+    CtTimeSpan warningTime;
+    m_settings.GetFlagpinWarningTime(warningTime);
+    tFlagpinLog log(path, warningTime, internal,
+                    m_logPlace ? m_logPlace() : tFlagpinLogPlace::FromProgram());
+    CSurveyReader reader(
+        *m_file, manager, &progress, &log, [this] { static_cast<void>(WriteDictionaryFile()); },
+        *this);
+    // The source-file entry is part of the read: it is not announced.
+    m_reading = true;
+    m_sourceFileEntry = reader.AddSourceFileEntry(path);
+    m_progress = &progress;
+    const std::int32_t status = reader.ReadAll();
+    m_reading = false;
+    m_progress = nullptr;
+    progress.End();
+
+    if (status < 0) {
+        // The user's Cancel or No ends the open quietly; anything else is a
+        // failure of the file. Either way nothing of it stays open, whatever
+        // the subscribers would say.
+        const bool byUser = reader.IsStoppedByUser();
+        if (!byUser) {
+            ReportReadError(status, owner);
+        }
+        DoClose();
+        return byUser ? kCancelled : kFailed;
+    }
+
+    m_accessMode = kReadWrite;
+    manager.FinishReading();
+    m_accessMode = accessMode;
+    static_cast<void>(m_store->SetCommitAsYouGo(true));
+    static_cast<void>(m_store->SetModified(false));
+    Announce(kEventRead, -1);
+    WriteStateFile();
+    log.Finish();
+    Announce(kEventSettled, -1);
+    if (internal) {
+        static_cast<void>(m_file->Close());
+    }
+    return kDone;
+}
+
+int tRVXDataFile::Close()
+{
+    if (!QueryClose()) {
+        return kCancelled;
+    }
+    DoClose();
+    return kDone;
+}
+
+void tRVXDataFile::DoClose()
+{
+    Announce(kEventClosing, -1);
+    m_open = false;
+    m_accessMode = kReadWrite;
+    Announce(kEventDropped, -1);
+    if (m_file) {
+        static_cast<void>(m_file->Close());
+        m_file.reset();
+    }
+    static_cast<void>(m_store->Close());
+    m_dictionary.Clear();
+    if (m_featureManager != nullptr) {
+        m_featureManager->CloseAll();
+    }
+    static_cast<void>(RemoveWorkingFiles());
+    m_path.clear();
+    m_internal = false;
+    m_sourceFileEntry = -1;
+    Announce(kEventSettled, -1);
+}
+
+bool tRVXDataFile::Recover(const QString& path,
+                           std::uint8_t stateFlag,
+                           std::int32_t accessMode,
+                           QObject* owner)
+{
+    plat::AssertUiThread();
+    if (m_featureManager == nullptr) {
+        return false;
+    }
+    if (path.compare(LoadResString(kStringUntitled), Qt::CaseInsensitive) == 0) {
+        plat::File created;
+        if (!created.Open(path, plat::FileAccess::ReadWrite, plat::FileShare::DenyNone,
+                          plat::FileDisposition::CreateNew)) {
+            CMessage::Error(LoadResString(kMessageCreateFailed), owner).Show();
+            return false;
+        }
+        static_cast<void>(created.Close());
+    }
+    auto file = std::make_unique<tRVXDiskFile>();
+    if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
+        m_open = false;
+        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        return false;
+    }
+    m_file = std::move(file);
+    const QString marker = GetWorkingPath(kMarkerFileName);
+    {
+        plat::File made;
+        static_cast<void>(made.Open(marker, plat::FileAccess::Write, plat::FileShare::DenyNone,
+                                    plat::FileDisposition::CreateAlways));
+        static_cast<void>(made.Close());
+    }
+
+    static_cast<void>(m_store->SetCommitAsYouGo(false));
+    m_open = true;
+    m_stateFlag = stateFlag;
+    m_accessMode = kReadWrite;
+    m_recovered = true;
+    m_featureManager->StartNotInFeature();
+    Announce(kEventOpened, -1);
+
+    {
+        tRVXDiskFile dictionaryFile;
+        if (dictionaryFile.Open(GetWorkingPath(kDictionaryFileName), plat::FileAccess::Read,
+                                plat::FileShare::DenyWrite)) {
+            tDictionaryReader reader(dictionaryFile, m_dictionary, nullptr, true);
+            static_cast<void>(reader.ReadAll());
+        }
+    }
+    Announce(kEventDictionary, -1);
+
+    const QString store = GetWorkingPath(kStoreFileName);
+    {
+        CProgress progress(owner, static_cast<double>(QFileInfo(store).size()));
+        progress.SetCaption(FormatMessage(LoadResString(kCaptionRecovering), {path}));
+        progress.DisableCancel();
+        m_reading = true;
+        static_cast<void>(m_store->RecoverStore(store, &progress));
+        m_reading = false;
+    }
+
+    m_accessMode = accessMode;
+    static_cast<void>(m_store->SetCommitAsYouGo(true));
+    m_featureManager->FinishReading();
+    Announce(kEventRead, -1);
+    m_path = path;
+    Announce(kEventSettled, -1);
+    static_cast<void>(RemoveFile(marker));
+    return true;
 }
 
 bool tRVXDataFile::QueryClose()

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "data/features/DataDictionary.h"
+#include "data/features/FlagpinLog.h"
 #include "data/file/FeatureStore.h"
 #include "shell/common/IdRefNotifier.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QObject;
+class CFeatureManager;
 class CProgress;
 class tFeatureAttributes;
 class tFeatureHost;
@@ -94,6 +97,11 @@ public:
     /// The store's cache holds the settings' "Database cache size" entries;
     /// now gives the program's current time. The manager is not owned.
     tRVXDataFile(const tProgramSettings& settings, tFeatureHost* manager, tFeatureStore::Clock now);
+    /// The data file of the feature manager that owns it: only this one can
+    /// open, recover and close files.
+    tRVXDataFile(const tProgramSettings& settings,
+                 CFeatureManager* manager,
+                 tFeatureStore::Clock now);
     ~tRVXDataFile() override;
 
     tRVXDataFile(const tRVXDataFile&) = delete;
@@ -172,6 +180,41 @@ public:
     /// The path of a working file by its name.
     [[nodiscard]] QString GetWorkingPath(const char* name) const;
 
+    /// Opens the data file at the path read-only and deny-write, makes the
+    /// store in the working folder and reads the file into it with a
+    /// progress dialog for the owner; the Flagpins are resolved and the
+    /// working files written. Events 0, 11 when the dictionary is complete,
+    /// 5 and 8; entry changes are not announced during the read. An internal
+    /// open (a file made by the program) names no file in the progress and
+    /// closes the file after the read. kDone; kFailed after a message to the
+    /// owner; kCancelled, without a message, when the user pressed Cancel or
+    /// answered No to a question, or a subscriber kept the file that was
+    /// open. A failed or cancelled read leaves no file open.
+    int Open(const QString& path, QObject* owner, std::int32_t accessMode, bool internal);
+
+    /// Asks QueryClose and closes on a yes: kDone, else kCancelled.
+    int Close();
+    /// Closes without asking: events 10, 7 and 8; the store and the working
+    /// files are deleted, every feature goes.
+    void DoClose();
+
+    /// Opens the file again after a crash from the working files that
+    /// FindRecoverable found: the dictionary file and the store are read
+    /// back while the marker file says a recovery runs. Events 0, 11, 5, 8.
+    /// False, after a message to the owner, when the file cannot be opened
+    /// (a file of the untitled name is made first).
+    bool Recover(const QString& path,
+                 std::uint8_t stateFlag,
+                 std::int32_t accessMode,
+                 QObject* owner);
+
+    /// Where the Flagpin log of a read is written; the program's own place
+    /// unless set.
+    void SetFlagpinLogPlace(std::function<tFlagpinLogPlace()> place)
+    {
+        m_logPlace = std::move(place);
+    }
+
     /// Event 6; true when no subscriber vetoed with CancelClose meanwhile.
     [[nodiscard]] bool QueryClose();
     /// Vetoes the close being asked: the first call of a request sends
@@ -224,6 +267,8 @@ private:
     std::int32_t m_sourceFileEntry = -1;
     const tProgramSettings& m_settings;
     bool m_closeVetoed = false;
-    tFeatureHost* m_manager;          // not owned
-    CProgress* m_progress = nullptr;  // the read under way; not owned
+    tFeatureHost* m_manager;            // not owned
+    CFeatureManager* m_featureManager;  // not owned; null for other hosts
+    CProgress* m_progress = nullptr;    // the read under way; not owned
+    std::function<tFlagpinLogPlace()> m_logPlace;
 };

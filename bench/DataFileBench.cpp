@@ -1,0 +1,233 @@
+// Opening a data file of 1,000,000 positions from the page cache: lines of
+// 100 positions in segments of ten with attribute values, and runs of 25
+// positions outside features between them; once without and once with a
+// quality record before every position. Counters: the resident memory the
+// open added per position.
+//
+// Given the path of a data file, the program opens that file instead and
+// prints its records, entries, features, the time of the open and the peak
+// resident memory.
+#include "comui/LibraryServices.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXDiskFile.h"
+#include "data/rvx/RVXRecordReader.h"
+#include "data/support/SurveyBytes.h"
+#include "shell/common/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace velmor::test;
+
+constexpr std::int64_t kPositions = 1000000;
+constexpr int kLinePositions = 100;
+constexpr int kRunPositions = 25;
+
+QString Folder()
+{
+    static const QString folder = [] {
+        QString path = QDir::temp().filePath(QStringLiteral("velmor-bench-")
+                                             + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+/// Writes the generated file once per kind and answers its path.
+QString Generate(bool quality)
+{
+    QString path = QDir(Folder()).filePath(quality ? QStringLiteral("quality.rvx")
+                                                   : QStringLiteral("plain.rvx"));
+    if (QFile::exists(path)) {
+        return path;
+    }
+    RvxBytes file;
+    file.Record(255, FileHeader(1906545600, 0.9, 0.08, 10.0))
+        .Record(51, DictHeader("Bench"))
+        .Record(52, DictItem("ROAD", "Road", 0x22, "    "))
+        .Record(52, DictItem("WDTH", "Width", 0x41, "ROAD", 1, 1))
+        .Record(54, DictDefinition(1, 0xcb, 1, 0))
+        .Record(52, DictItem("NAME", "Name", 0x41, "ROAD", 1, 2))
+        .Record(54, DictDefinition(2, 0xcb, 2, 20))
+        .Record(53, kDictEnd);
+    std::int64_t written = 0;
+    float seconds = 0.0F;
+    auto position = [&] {
+        if (quality) {
+            file.Record(22, Quality(seconds));
+        }
+        const float step = static_cast<float>(written % 1000) * 1e-6F;
+        file.Record(29, Position(step, step, 1.0F, seconds));
+        seconds += 1.0F;
+        ++written;
+    };
+    while (written < kPositions) {
+        for (int i = 0; i < kRunPositions && written < kPositions; ++i) {
+            position();
+        }
+        file.Record(48, FeatureStart(2, seconds))
+            .Record(50, Code("ROAD", seconds))
+            .Record(251, NumberValue("WDTH", seconds, 4.5))
+            .Record(249, TextValue("NAME", seconds, "Main road"));
+        for (int i = 0; i < kLinePositions && written < kPositions; ++i) {
+            if (i % 10 == 0) {
+                file.Record(86, SegmentStart());
+            }
+            position();
+            if (i % 10 == 9) {
+                file.Record(87, SegmentEnd());
+            }
+        }
+        file.Record(49, FeatureEnd());
+    }
+    const Bytes& bytes = file.Get();
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+/// Resident memory of the process in bytes.
+long long ResidentBytes()
+{
+    std::ifstream status("/proc/self/statm");
+    long long pages = 0;
+    long long resident = 0;
+    status >> pages >> resident;
+    return resident * 4096;
+}
+
+long long PeakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+/// A program-settings, manager and data file set to open files.
+struct tOpener
+{
+    tOpener()
+        : manager(settings, nullptr, nullptr, [] { return CtTime::GetUtcNow(); })
+    {
+        const QString folder =
+            QDir(Folder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QDir().mkpath(folder);
+        manager.GetDataFile().SetWorkingFolder(folder);
+        manager.GetDataFile().SetFlagpinLogPlace([folder] {
+            tFlagpinLogPlace place;
+            place.folder = folder;
+            place.now = CtTime::GetUtcNow();
+            place.open = [](const QString&) {
+                return false;
+            };
+            return place;
+        });
+    }
+
+    tProgramSettings settings;
+    CFeatureManager manager;
+};
+
+void OpenGenerated(benchmark::State& state, bool quality)
+{
+    const QString path = Generate(quality);
+    double perPosition = 0.0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tOpener opener;
+        const long long before = ResidentBytes();
+        if (opener.manager.GetDataFile().Open(path, nullptr, tRVXDataFile::kReadWrite, false)
+            != 0) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        perPosition =
+            static_cast<double>(ResidentBytes() - before) / static_cast<double>(kPositions);
+        state.PauseTiming();
+        opener.manager.GetDataFile().DoClose();
+        state.ResumeTiming();
+    }
+    state.counters["resident_bytes_per_position"] = perPosition;
+}
+
+void BM_OpenMillionPositions(benchmark::State& state)
+{
+    OpenGenerated(state, false);
+}
+BENCHMARK(BM_OpenMillionPositions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenMillionPositionsWithQuality(benchmark::State& state)
+{
+    OpenGenerated(state, true);
+}
+BENCHMARK(BM_OpenMillionPositionsWithQuality)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Counts the records of a file.
+class tRecordCounter : public tRVXRecordReader
+{
+public:
+    using tRVXRecordReader::tRVXRecordReader;
+    int ProcessRecord(tRVXRecord& /*record*/, bool /*flag*/) override
+    {
+        ++m_count;
+        return kGoOn;
+    }
+    bool SkipRecord(std::uint16_t /*type*/, bool /*flag*/) override { return false; }
+    std::int64_t m_count = 0;
+};
+
+int OpenGiven(const QString& path)
+{
+    tRVXDiskFile counted;
+    if (!counted.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    tRecordCounter counter(counted);
+    const std::int32_t status = counter.ReadAll();
+    static_cast<void>(counted.Close());
+
+    tOpener opener;
+    tRVXDataFile& file = opener.manager.GetDataFile();
+    const auto start = std::chrono::steady_clock::now();
+    const int answer = file.Open(path, nullptr, tRVXDataFile::kReadOnly, false);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("records %lld (status 0x%08x)\nentries %d\nfeatures %d\npositions %d\n"
+                "open %d in %.3f s\npeak resident %.1f MB\n",
+                static_cast<long long>(counter.m_count), static_cast<unsigned>(status),
+                file.GetEntryCount(), file.GetFeatureStore().GetFeatureCount(),
+                file.GetFeatureStore().GetPositionCount(), answer, took.count(),
+                static_cast<double>(PeakResidentBytes()) / 1e6);
+    return answer == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const CtLibraryServices services;
+    if (argc == 2 && argv[1][0] != '-') {
+        return OpenGiven(QString::fromLocal8Bit(argv[1]));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QDir(Folder()).removeRecursively();
+    return 0;
+}

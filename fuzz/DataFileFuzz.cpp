@@ -1,0 +1,77 @@
+// Opens bytes as a data file the way the program does: the whole read into
+// a store in a temporary working folder, every question answered Yes, every
+// message acknowledged, then the close. Whatever the records say, the open
+// must end open or closed with its message, never out of bounds, and a
+// failed open must leave no file open.
+#include "comui/LibraryServices.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path path = std::filesystem::temp_directory_path()
+                                     / ("velmor-fuzz-open-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static int s_argc = 1;
+    static char s_name[] = "fuzz_data_file";
+    static char* s_argv[] = {s_name, nullptr};
+    static const QCoreApplication s_application(s_argc, s_argv);
+    static const CtLibraryServices s_services;
+
+    const std::filesystem::path path = Folder() / "input.rvx";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // Boxes take their first button: Yes to every question, OK to messages.
+    const plat::MessageBoxRecorder boxes;
+    const tProgramSettings settings;
+    CFeatureManager manager(settings, nullptr, nullptr, [] { return CtTime::FromFileTime(0); });
+    tRVXDataFile& file = manager.GetDataFile();
+    const QString folder = QString::fromStdString(Folder().string());
+    file.SetWorkingFolder(folder);
+    file.SetFlagpinLogPlace([folder] {
+        tFlagpinLogPlace place;
+        place.folder = folder;
+        place.now = CtTime::FromFileTime(0);
+        place.open = [](const QString&) {
+            return false;
+        };
+        return place;
+    });
+    const int answer =
+        file.Open(QString::fromStdString(path.string()), nullptr, tRVXDataFile::kReadWrite, false);
+    if ((answer == tRVXDataFile::kDone) != file.IsOpen()) {
+        std::abort();  // an open that failed left the file open, or the reverse
+    }
+    if (file.IsOpen()) {
+        file.DoClose();
+    }
+    return 0;
+}

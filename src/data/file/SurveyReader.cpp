@@ -1,0 +1,815 @@
+#include "data/file/SurveyReader.h"
+
+#include "data/entries/ColonNoteEntry.h"
+#include "data/entries/DoubleItemGroupEntry.h"
+#include "data/entries/FeatureStartEntry.h"
+#include "data/entries/HeaderEntry.h"
+#include "data/entries/HeightOffsetEntry.h"
+#include "data/entries/ItemGroupEntry.h"
+#include "data/entries/PositionEntry.h"
+#include "data/entries/PrecisionEntry.h"
+#include "data/entries/PrecisionModeEntry.h"
+#include "data/entries/RawRecordEntry.h"
+#include "data/entries/RecordEntry.h"
+#include "data/entries/SourceFileEntry.h"
+#include "data/entries/TimeEntry.h"
+#include "data/entries/TimedPoint3fEntry.h"
+#include "data/entries/TimedTextEntry.h"
+#include "data/features/AttributeValue.h"
+#include "data/features/DataDictionary.h"
+#include "data/features/DictionaryReader.h"
+#include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/NoteFeature.h"
+#include "data/features/OpenFeature.h"
+#include "data/features/PendingFeatureList.h"
+#include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXAttributeNumberRecord.h"
+#include "data/rvx/RVXAttributeTextRecord.h"
+#include "data/rvx/RVXFeatureCodeRecord.h"
+#include "data/rvx/RVXFeatureStartRecord.h"
+#include "data/rvx/RVXFile.h"
+#include "data/rvx/RVXFileHeaderRecord.h"
+#include "data/rvx/RVXGpsTimeRecord.h"
+#include "data/rvx/RVXHeightOffsetRecord.h"
+#include "data/rvx/RVXMeasurementHeaderRecord.h"
+#include "data/rvx/RVXMeasurementItemRecord.h"
+#include "data/rvx/RVXMeasurementSecondItemRecord.h"
+#include "data/rvx/RVXNoteRecord.h"
+#include "data/rvx/RVXOffsetRecord.h"
+#include "data/rvx/RVXPositionRecord.h"
+#include "data/rvx/RVXQualityRecord.h"
+#include "data/rvx/RVXSatelliteGroupHeaderRecord.h"
+#include "data/rvx/RVXSatelliteItemRecord.h"
+#include "data/rvx/RVXSatelliteListRecord.h"
+#include "data/rvx/RVXSatelliteModeListRecord.h"
+#include "data/rvx/RVXStatus.h"
+#include "data/rvx/RVXTimedTextRecord.h"
+#include "data/rvx/RVXTimedThreeValueRecord.h"
+#include "data/rvx/RawRVXRecord.h"
+#include "platform/kernel/Unset.h"
+#include "platform/user/MessageBox.h"
+#include "shell/common/Message.h"
+#include "shell/common/Progress.h"
+#include "shell/common/ResString.h"
+#include "shell/common/ValueFormats.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kQuestionSegmentOutOfPlace = 8046;
+constexpr int kQuestionSegmentNotEnded = 8047;
+constexpr int kQuestionFeatureOutOfPlace = 5183;
+constexpr int kQuestionUnknownCode = 5184;
+constexpr int kCaptionDictionary = 5181;
+
+// Value kinds of dictionary attributes.
+constexpr std::int32_t kTextAttribute = 2;
+constexpr std::int32_t kTimeAttribute = 4;
+constexpr std::int32_t kDateAttribute = 5;
+
+constexpr std::uint8_t kNumberValueKind = 8;
+
+const char* const kWaypointFeatureCode = "ZAAA";
+const char* const kWaypointAttributeCode = "ZAAB";
+
+/// A coordinate that is not a finite number is unset.
+double Finite(double value)
+{
+    return std::isfinite(value) ? value : kUnset;
+}
+
+/// The file name of a path, in the 8-bit form the entries keep.
+std::string FileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName().toLatin1().toStdString();
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return QString::fromLatin1(a.data(), static_cast<qsizetype>(a.size()))
+               .compare(QString::fromLatin1(b.data(), static_cast<qsizetype>(b.size())),
+                        Qt::CaseInsensitive)
+           == 0;
+}
+
+}  // namespace
+
+CSurveyReader::CSurveyReader(tRVXFile& file,
+                             CFeatureManager& manager,
+                             CProgress* progress,
+                             tFlagpinLogBase* log,
+                             tDictionaryDone dictionaryDone,
+                             tRVXDataFile& dataFile)
+    : tRVXRecordReader(file)
+    , m_manager(manager)
+    , m_dataFile(dataFile)
+    , m_dictionaryReader(
+          std::make_unique<tDictionaryReader>(file, dataFile.GetDataDictionary(), progress, false))
+    , m_dictionaryDone(std::move(dictionaryDone))
+    , m_pending(std::make_unique<tPendingFeatureList>(manager, CtTimeSpan(), this))
+    , m_log(log)
+    , m_progress(progress)
+{
+    m_dictionaryReader->SetMidFile(true);
+}
+
+CSurveyReader::~CSurveyReader() = default;
+
+std::int32_t CSurveyReader::AddSourceFileEntry(const QString& path)
+{
+    tSourceFileEntry entry;
+    if (!entry.SetName(FileNameOf(path))) {
+        // A name too long to keep: the entry names no file.
+        static_cast<void>(entry.SetName({}));
+    }
+    std::int32_t index = -1;
+    if (m_dataFile.AddEntry(entry, false, index).IsError()) {
+        return -1;
+    }
+    m_sourceFileEntry = index;
+    return index;
+}
+
+std::int32_t CSurveyReader::Add(tStoreEntry& entry, bool deleted)
+{
+    std::int32_t index = -1;
+    if (m_dataFile.AddEntry(entry, deleted, index).IsError()) {
+        return -1;
+    }
+    return index;
+}
+
+CtTime CSurveyReader::At(float seconds) const
+{
+    return m_baseTime + CtTimeSpan::FromSeconds(static_cast<double>(seconds));
+}
+
+int CSurveyReader::Ask(int message, bool& answeredYes)
+{
+    if (answeredYes) {
+        return kGoOn;
+    }
+    if (CMessage::WarningQuestion(LoadResString(message)).Show() == plat::IDYES) {
+        answeredYes = true;
+        return kGoOn;
+    }
+    m_stoppedByUser = true;
+    return kStopWithError;
+}
+
+int CSurveyReader::AskShared(int message)
+{
+    return Ask(message, m_sharedYes);
+}
+
+int CSurveyReader::AskCode()
+{
+    return Ask(kQuestionUnknownCode, m_codeYes);
+}
+
+int CSurveyReader::BeginRead()
+{
+    m_dataFile.GetFeatureStore().SuspendCache();
+    return kGoOn;
+}
+
+int CSurveyReader::EndRead()
+{
+    m_pending->Flush(m_log);
+    while (m_manager.GetOpenDepth() > 0) {
+        if (!m_stoppedByUser && (m_progress == nullptr || !m_progress->IsCancelled())) {
+            static_cast<void>(AskShared(kQuestionFeatureOutOfPlace));
+        }
+        m_manager.AbandonFeature();
+    }
+    if (m_progress != nullptr) {
+        m_progress->End();
+    }
+    m_dataFile.GetFeatureStore().ResumeCache();
+    return kGoOn;
+}
+
+bool CSurveyReader::SkipRecord(std::uint16_t /*type*/, bool /*flag*/)
+{
+    return false;
+}
+
+int CSurveyReader::ProcessRecord(tRVXRecord& record, bool flag)
+{
+    const std::uint16_t type = record.GetType();
+    if (GetRecordCount() == 1 && type != tRVXFileHeaderRecord::kType) {
+        SetStatus(rvx::kStatusBadFirstRecord);
+        return kStop;
+    }
+
+    int answer = kGoOn;
+    switch (type) {
+    case tRVXFileHeaderRecord::kType:
+        answer = OnFileHeader(record, flag);
+        break;
+    case tRVXGpsTimeRecord::kType: {
+        tTimeEntry entry(static_cast<const tRVXGpsTimeRecord&>(record));
+        static_cast<void>(Add(entry, flag));
+        m_currentTime = entry.GetTime();
+        break;
+    }
+    case tRVXQualityRecord::kType:
+        m_pendingQuality =
+            std::make_unique<tRVXQualityRecord>(static_cast<const tRVXQualityRecord&>(record));
+        break;
+    case 27: {
+        tRecordEntry entry(15, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case tRVXPositionRecord::kType:
+        answer = OnPosition(record, flag);
+        break;
+    case tRVXTimedThreeValueRecord::kType: {
+        tTimedPoint3fEntry entry(static_cast<const tRVXTimedThreeValueRecord&>(record), m_baseTime);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case tRVXSatelliteListRecord::kType: {
+        tPrecisionEntry entry(static_cast<const tRVXSatelliteListRecord&>(record));
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case 43: {
+        tRecordEntry entry(14, record);
+        m_record43Entry = Add(entry, flag);
+        break;
+    }
+    case tRVXSatelliteModeListRecord::kType: {
+        tPrecisionModeEntry entry(static_cast<const tRVXSatelliteModeListRecord&>(record));
+        m_precisionEntry = Add(entry, flag);
+        break;
+    }
+    case tRVXFeatureStartRecord::kType:
+        answer = OnFeatureStart(record, flag);
+        break;
+    case 49:
+        answer = OnFeatureEnd(flag);
+        break;
+    case tRVXFeatureCodeRecord::kType:
+        answer = OnCode(record);
+        break;
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 248:
+        answer = OnDictionary(record, flag);
+        break;
+    case tRVXOffsetRecord::kType:
+        if (tOpenFeature* open = m_manager.GetOpenFeature()) {
+            open->SetFeatureRecordValues(static_cast<const tRVXOffsetRecord&>(record));
+        }
+        break;
+    case 65: {
+        tRecordEntry entry(19, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case 67: {
+        tRecordEntry entry(18, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case tRVXHeightOffsetRecord::kType: {
+        tHeightOffsetEntry entry(static_cast<const tRVXHeightOffsetRecord&>(record));
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case tRVXMeasurementHeaderRecord::kType:
+        OnMeasurementHeader(record, flag);
+        break;
+    case tRVXMeasurementItemRecord::kType:
+        OnMeasurementItem(record, false);
+        break;
+    case tRVXMeasurementSecondItemRecord::kType:
+        OnMeasurementItem(record, true);
+        break;
+    case 73: {
+        tRecordEntry entry(16, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case 74: {
+        tRecordEntry entry(13, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case 76:
+    case 77:
+    case 78: {
+        tRecordEntry entry(type - 71, record);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case tRVXSatelliteGroupHeaderRecord::kType:
+        OnSatelliteHeader(record, flag);
+        break;
+    case tRVXSatelliteGroupItemRecord::kType:
+        OnSatelliteItem(record);
+        break;
+    case 86:
+        answer = OnSegmentStart(record, flag);
+        break;
+    case 87:
+        answer = OnSegmentEnd(record, flag);
+        break;
+    case tRVXAttributeTextRecord::kType:
+        answer = OnTextValue(record);
+        break;
+    case tRVXNoteRecord::kType:
+        answer = OnText(record, flag);
+        break;
+    case tRVXAttributeNumberRecord::kType:
+        answer = OnNumberValue(record);
+        break;
+    case tRVXTimedTextRecord::kType: {
+        tTimedTextEntry entry(static_cast<const tRVXTimedTextRecord&>(record), m_baseTime);
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    case rvx::kRawType: {
+        tRawRecordEntry entry(static_cast<const tRawRVXRecord&>(record));
+        static_cast<void>(Add(entry, flag));
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (answer != kGoOn) {
+        return answer;
+    }
+    if (m_progress != nullptr) {
+        m_progress->SetPosition(static_cast<double>(GetFile().GetPosition()));
+        if (m_progress->IsCancelled()) {
+            m_stoppedByUser = true;
+            return kStopWithError;
+        }
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::OnFileHeader(tRVXRecord& record, bool flag)
+{
+    const auto& header = static_cast<const tRVXFileHeaderRecord&>(record);
+    tHeaderEntry entry(header);
+    static_cast<void>(Add(entry, flag));
+    const rvx::FileTime start = header.GetStartTicks();
+    m_baseTime = start < 0 ? CtTime() : CtTime::FromFileTime(static_cast<std::uint64_t>(start));
+    m_referencePoint =
+        tPoint3(Finite(header.GetReferenceLatitude()), Finite(header.GetReferenceLongitude()),
+                Finite(header.GetReferenceHeight()));
+    m_headerText = std::string(header.GetText());
+    m_dataFile.SetHeaderMark(1);
+    return kGoOn;
+}
+
+int CSurveyReader::OnPosition(tRVXRecord& record, bool flag)
+{
+    const auto& position = static_cast<const tRVXPositionRecord&>(record);
+    const double heightOffset = m_dataFile.GetFeatureStore().GetHeightValue();
+    const bool withQuality =
+        m_pendingQuality && m_pendingQuality->GetTimeOffset() == position.GetTimeOffset();
+    tPositionEntry entry =
+        withQuality ? tPositionEntry(position, m_referencePoint, m_baseTime, heightOffset,
+                                     *m_pendingQuality)
+                    : tPositionEntry(position, m_referencePoint, m_baseTime, heightOffset);
+    const tPoint3 point = entry.GetPoint();
+    entry.SetPoint(tPoint3(Finite(point.x), Finite(point.y), Finite(point.z)));
+    entry.SetPrecisionEntry(m_precisionEntry);
+    entry.SetRecord43Entry(m_record43Entry);
+    entry.SetSourceFileEntry(m_sourceFileEntry);
+    m_pendingQuality.reset();
+
+    m_lastPositionTime = entry.GetTime();
+    m_currentTime = m_lastPositionTime;
+    m_lastPositionOffsets = tPoint3(static_cast<double>(position.GetLatitudeOffset()),
+                                    static_cast<double>(position.GetLongitudeOffset()),
+                                    static_cast<double>(position.GetHeightOffset()));
+
+    // A deleted position resolves no Flagpin: those waiting stay pending for
+    // the next live position, or the end of the read.
+    std::vector<tFeature*> resolvable;
+    if (!flag) {
+        static_cast<void>(m_pending->TakeResolvable(m_lastPositionTime, resolvable));
+    }
+    m_manager.AddPositionRecord(entry, flag);
+    if (!resolvable.empty()) {
+        m_manager.ResolveFlagpins(resolvable, m_log);
+    }
+    return kGoOn;
+}
+
+void CSurveyReader::EndOpenSegment(bool flag)
+{
+    tRecordEntry end(28);
+    m_manager.EndSegment(end, flag);
+}
+
+int CSurveyReader::OnFeatureStart(tRVXRecord& record, bool flag)
+{
+    const auto& start = static_cast<const tRVXFeatureStartRecord&>(record);
+    if (m_manager.IsSegmentOpen()) {
+        if (AskShared(kQuestionSegmentNotEnded) != kGoOn) {
+            return kStopWithError;
+        }
+        EndOpenSegment(flag);
+    }
+    m_currentTime = At(start.GetTimeOffset());
+
+    if (!m_dictionaryComplete) {
+        const int answer = ReadDictionaryAhead();
+        if (answer != kGoOn) {
+            return answer;
+        }
+    }
+
+    auto entry = std::make_unique<tFeatureStartEntry>(start, m_baseTime);
+    if (m_manager.OpenFeature(std::move(entry), flag) == nullptr) {
+        return AskShared(kQuestionFeatureOutOfPlace);
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::ReadDictionaryAhead()
+{
+    tRVXFile& file = GetFile();
+    const std::int64_t position = file.GetPosition();
+    QString caption;
+    if (m_progress != nullptr) {
+        caption = m_progress->GetCaption();
+        m_progress->SetCaption(LoadResString(kCaptionDictionary));
+    }
+    const std::int32_t status = m_dictionaryReader->ReadAll();
+    if (status < 0) {
+        if (m_dictionaryReader->IsCancelled()) {
+            m_stoppedByUser = true;
+            return kStopWithError;
+        }
+        SetStatus(status);
+        return kStop;
+    }
+    if (!file.Seek(position)) {
+        SetStatus(rvx::kStatusBadRecord);
+        return kStop;
+    }
+    const int answer = DictionaryComplete();
+    if (m_progress != nullptr) {
+        m_progress->SetCaption(caption);
+        m_progress->SetPosition(static_cast<double>(position));
+    }
+    return answer;
+}
+
+int CSurveyReader::DictionaryComplete()
+{
+    if (IsWaypointDictionary()) {
+        SetStatus(rvx::kStatusBadFirstRecord);
+        return kStop;
+    }
+    m_dictionaryComplete = true;
+    if (m_dictionaryDone) {
+        m_dictionaryDone();
+    }
+    return kGoOn;
+}
+
+bool CSurveyReader::IsWaypointDictionary() const
+{
+    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    if (dictionary.GetFeatureTypeCount() != 1) {
+        return false;
+    }
+    const tDictionaryFeatureType* type = dictionary.GetFirstFeatureType();
+    if (type == nullptr || type->GetKind() != 0
+        || !EqualsNoCase(type->GetCode(), kWaypointFeatureCode) || type->GetAttributeCount() != 1) {
+        return false;
+    }
+    const tDictionaryAttribute* attribute = type->GetFirstAttribute();
+    if (attribute == nullptr || attribute->GetValueKind() != kTextAttribute
+        || !EqualsNoCase(attribute->GetCode(), kWaypointAttributeCode)) {
+        return false;
+    }
+    const QString text =
+        QString::fromLatin1(m_headerText.data(), static_cast<qsizetype>(m_headerText.size()));
+    const QString waypoint = LoadResString(6235);
+    return text.contains(QStringLiteral("waypoint"))
+           || (!waypoint.isEmpty() && text.contains(waypoint));
+}
+
+int CSurveyReader::OnDictionary(tRVXRecord& record, bool flag)
+{
+    if (m_dictionaryComplete) {
+        return kGoOn;
+    }
+    const int answer = m_dictionaryReader->TakeRecord(record, flag);
+    if (answer == kStopWithError) {
+        m_stoppedByUser = m_dictionaryReader->IsCancelled();
+        if (!m_stoppedByUser) {
+            SetStatus(m_dictionaryReader->GetStatus() < 0 ? m_dictionaryReader->GetStatus()
+                                                          : rvx::kStatusNotOpenOrPastEnd);
+            return kStop;
+        }
+        return kStopWithError;
+    }
+    if (answer == kStop) {
+        if (m_dictionaryReader->GetStatus() < 0) {
+            SetStatus(m_dictionaryReader->GetStatus());
+            return kStop;
+        }
+        return DictionaryComplete();
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::OnFeatureEnd(bool flag)
+{
+    tOpenFeature* open = m_manager.GetOpenFeature();
+    if (open == nullptr) {
+        return AskShared(kQuestionFeatureOutOfPlace);
+    }
+    if (m_manager.IsSegmentOpen()) {
+        if (AskShared(kQuestionSegmentNotEnded) != kGoOn) {
+            return kStopWithError;
+        }
+        EndOpenSegment(flag);
+    }
+    tFeatureAttributes* attributes = open->GetAttributeRecord();
+    if (attributes == nullptr) {
+        const int answer = AskShared(kQuestionFeatureOutOfPlace);
+        m_manager.AbandonFeature();
+        return answer;
+    }
+    if (attributes->GetTime().IsUnset() || attributes->GetTime() < m_currentTime) {
+        attributes->SetTime(m_currentTime);
+    }
+    attributes->SetSourceFileEntry(m_sourceFileEntry);
+
+    tTypedFeature* closed = m_manager.CloseFeature();
+    if (closed == nullptr) {
+        return kGoOn;
+    }
+    tFeature* feature = closed;
+    if (feature->GetKind() == tFeature::kFlagpin) {
+        static_cast<void>(m_pending->AddPending(feature, m_lastPositionTime));
+    } else {
+        m_manager.ReleaseFeature(feature);
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::OnSegmentStart(tRVXRecord& record, bool flag)
+{
+    tOpenFeature* open = m_manager.GetOpenFeature();
+    if (open == nullptr || open->IsPointFeature() || open->IsFlagpinFeature()) {
+        return AskShared(kQuestionSegmentOutOfPlace);
+    }
+    if (m_manager.IsSegmentOpen()) {
+        if (AskShared(kQuestionSegmentNotEnded) != kGoOn) {
+            return kStopWithError;
+        }
+        EndOpenSegment(false);
+    }
+    tRecordEntry start(27, record);
+    m_manager.StartSegment(start, flag);
+    return kGoOn;
+}
+
+int CSurveyReader::OnSegmentEnd(tRVXRecord& record, bool flag)
+{
+    if (!m_manager.IsSegmentOpen()) {
+        return AskShared(kQuestionSegmentOutOfPlace);
+    }
+    tRecordEntry end(28, record);
+    m_manager.EndSegment(end, flag);
+    return kGoOn;
+}
+
+void CSurveyReader::AdvanceTimes(const CtTime& time)
+{
+    if (time.IsUnset()) {
+        return;
+    }
+    if (m_currentTime < time) {
+        m_currentTime = time;
+    }
+    if (tOpenFeature* open = m_manager.GetOpenFeature()) {
+        if (tFeatureAttributes* attributes = open->GetAttributeRecord()) {
+            if (attributes->GetTime().IsUnset() || attributes->GetTime() < time) {
+                attributes->SetTime(time);
+            }
+        }
+    }
+}
+
+int CSurveyReader::OnCode(tRVXRecord& record)
+{
+    const auto& code = static_cast<const tRVXFeatureCodeRecord&>(record);
+    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    tDictionaryCode found;
+    if (!dictionary.FindCode(code.GetCode(), found)) {
+        return AskCode();
+    }
+    tOpenFeature* open = m_manager.GetOpenFeature();
+    int answer = kGoOn;
+    if (const std::int32_t featureType = found.GetFeatureTypeIndex(); featureType >= 0) {
+        if (open != nullptr && open->GetAttributeRecord() == nullptr) {
+            open->SetFeatureType(code, featureType);
+            open->SetAttributeRecord(std::make_unique<tFeatureAttributes>(dictionary, featureType));
+        }
+    } else if (const std::int32_t valueIndex = found.GetValueIndex(); valueIndex >= 0) {
+        tFeatureAttributes* attributes = open != nullptr ? open->GetAttributeRecord() : nullptr;
+        const tDictionaryValue* value = dictionary.GetValueAt(valueIndex);
+        if (attributes != nullptr && value != nullptr && value->GetAttribute() != nullptr) {
+            const std::int32_t attribute = value->GetAttribute()->GetIndex();
+            attributes->SetValue(attribute, tAttributeValue::MakeMenuItem(valueIndex, attribute));
+        }
+    } else {
+        answer = AskCode();
+    }
+    if (answer == kGoOn && open != nullptr) {
+        AdvanceTimes(At(code.GetTimeOffset()));
+    }
+    return answer;
+}
+
+int CSurveyReader::OnTextValue(tRVXRecord& record)
+{
+    const auto& text = static_cast<const tRVXAttributeTextRecord&>(record);
+    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    tOpenFeature* open = m_manager.GetOpenFeature();
+    tFeatureAttributes* attributes = open != nullptr ? open->GetAttributeRecord() : nullptr;
+    tDictionaryCode found;
+    const tDictionaryAttribute* item = nullptr;
+    if (attributes != nullptr && dictionary.FindCode(text.GetCode(), found)) {
+        item = dictionary.GetAttributeAt(found.GetAttributeIndex());
+    }
+    if (item == nullptr) {
+        return AskCode();
+    }
+    const std::int32_t attribute = item->GetIndex();
+    const QString value =
+        QString::fromLatin1(text.GetText().data(), static_cast<qsizetype>(text.GetText().size()))
+            .trimmed();
+    switch (item->GetValueKind()) {
+    case kTextAttribute: {
+        const std::string bytes = value.toLatin1().toStdString();
+        attributes->SetValue(attribute,
+                             tAttributeValue::MakeText(bytes, item->GetLength(), attribute));
+        break;
+    }
+    case kTimeAttribute: {
+        tAttributeTimeField field((item->GetDefinition().GetWord6() & 1) != 0);
+        field.SetLenient(true);
+        CtTime time = CtTime::FromParts(1980, 1, 1);
+        if (field.SetText(value)) {
+            time = field.GetTime();
+        }
+        attributes->SetValue(attribute, tAttributeValue::MakeTime(time, attribute));
+        break;
+    }
+    case kDateAttribute: {
+        tAttributeDateField field(item->GetDefinition().GetWord8());
+        field.SetLenient(true);
+        CtDate date = CtTime::FromParts(1980, 1, 1).GetDate();
+        if (field.SetText(value)) {
+            date = field.GetDate();
+        }
+        attributes->SetValue(attribute, tAttributeValue::MakeDate(date, attribute));
+        break;
+    }
+    default:
+        return AskCode();
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::OnNumberValue(tRVXRecord& record)
+{
+    const auto& number = static_cast<const tRVXAttributeNumberRecord&>(record);
+    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    tOpenFeature* open = m_manager.GetOpenFeature();
+    tFeatureAttributes* attributes = open != nullptr ? open->GetAttributeRecord() : nullptr;
+    tDictionaryCode found;
+    const tDictionaryAttribute* item = nullptr;
+    if (attributes != nullptr && dictionary.FindCode(number.GetCode(), found)) {
+        item = dictionary.GetAttributeAt(found.GetAttributeIndex());
+    }
+    if (item == nullptr) {
+        return AskCode();
+    }
+    const double value = number.GetValueKind() == kNumberValueKind ? number.GetValue() : 0.0;
+    attributes->SetValue(item->GetIndex(), tAttributeValue::MakeNumber(value, item->GetIndex()));
+    return kGoOn;
+}
+
+int CSurveyReader::OnText(tRVXRecord& record, bool flag)
+{
+    const std::string_view text = static_cast<const tRVXNoteRecord&>(record).GetText();
+    std::string noteText;
+    if (std::unique_ptr<tSourceFileEntry> source = tSourceFileEntry::FromMarker(text)) {
+        std::int32_t index = -1;
+        if (!m_dataFile.AddEntry(*source, false, index).IsError()) {
+            m_sourceFileEntry = index;
+        }
+        noteText = source->GetDisplayText().toLatin1().toStdString();
+    } else if (!text.empty() && text.front() == ':') {
+        tColonNoteEntry entry;
+        if (entry.SetText(text)) {
+            entry.SetTime(m_currentTime);
+            static_cast<void>(Add(entry, flag));
+        }
+        return kGoOn;
+    } else {
+        noteText = std::string(text);
+    }
+    tNoteFeature* note = m_manager.AddNote(noteText, m_currentTime);
+    if (note == nullptr) {
+        return kGoOn;
+    }
+    if (flag) {
+        note->Delete();
+    }
+    tFeature* feature = note;
+    m_manager.ReleaseFeature(feature);
+    return kGoOn;
+}
+
+void CSurveyReader::OnMeasurementHeader(tRVXRecord& record, bool flag)
+{
+    if (m_measurementGroup) {
+        return;
+    }
+    const auto& header = static_cast<const tRVXMeasurementHeaderRecord&>(record);
+    m_measurementGroup = std::make_unique<tDoubleItemGroupEntry>(header);
+    m_measurementCount = static_cast<std::int32_t>(m_measurementGroup->GetItemCount());
+    if (m_measurementCount == 0) {
+        static_cast<void>(Add(*m_measurementGroup, flag));
+        m_measurementGroup.reset();
+    }
+    if (m_currentTime.IsSet()) {
+        const double secondsOfWeek = header.GetTimeOfWeekMs() * 0.001;
+        const double currentSecond = m_currentTime.GetGpsSecondsOfWeek();
+        std::int64_t week = m_currentTime.GetGpsWeek();
+        if (secondsOfWeek < currentSecond) {
+            ++week;
+        }
+        m_currentTime = CtTime::FromGps(week, secondsOfWeek);
+    }
+}
+
+void CSurveyReader::OnMeasurementItem(tRVXRecord& record, bool second)
+{
+    if (!m_measurementGroup) {
+        return;
+    }
+    if (second) {
+        m_measurementGroup->AddSecondItem(
+            static_cast<const tRVXMeasurementSecondItemRecord&>(record));
+        --m_measurementCount;
+    } else {
+        const auto& item = static_cast<const tRVXMeasurementItemRecord&>(record);
+        m_measurementGroup->AddFirstItem(item);
+        if (!item.HasSecondPart()) {
+            --m_measurementCount;
+        }
+    }
+    if (m_measurementCount <= 0) {
+        static_cast<void>(Add(*m_measurementGroup, false));
+        m_measurementGroup.reset();
+    }
+}
+
+void CSurveyReader::OnSatelliteHeader(tRVXRecord& record, bool flag)
+{
+    m_satelliteGroup = std::make_unique<tItemGroupEntry>(
+        static_cast<const tRVXSatelliteGroupHeaderRecord&>(record));
+    m_satelliteCount = static_cast<std::int32_t>(m_satelliteGroup->GetItemCount());
+    if (m_satelliteCount == 0) {
+        static_cast<void>(Add(*m_satelliteGroup, flag));
+        m_satelliteGroup.reset();
+    }
+}
+
+void CSurveyReader::OnSatelliteItem(tRVXRecord& record)
+{
+    if (!m_satelliteGroup) {
+        return;
+    }
+    m_satelliteGroup->AddItem(static_cast<const tRVXSatelliteGroupItemRecord&>(record));
+    if (--m_satelliteCount <= 0) {
+        static_cast<void>(Add(*m_satelliteGroup, false));
+        m_satelliteGroup.reset();
+    }
+}

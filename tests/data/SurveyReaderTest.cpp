@@ -1,0 +1,416 @@
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXStatus.h"
+#include "platform/kernel/File.h"
+#include "platform/kernel/Services.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/ResString.h"
+#include "support/FakeProgress.h"
+#include "support/FeatureStoreFill.h"
+#include "support/ProgramStrings.h"
+#include "support/StoreDump.h"
+#include "support/SurveyFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace velmor::test;
+
+using Events = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+/// Records what the data file announces.
+class tEventLog
+{
+public:
+    void OnEvent(std::int32_t code, std::int32_t value) { m_events.emplace_back(code, value); }
+    Events m_events;
+};
+
+/// A feature manager whose data file works in a fresh folder, with the
+/// program's strings, answered message boxes and a progress host.
+class SurveyRead : public ::testing::Test
+{
+protected:
+    SurveyRead()
+        : m_manager(m_settings, nullptr, nullptr, [] { return kBaseTime; })
+        , m_folder(MakeTempDir(QStringLiteral("survey")))
+    {
+        File().SetWorkingFolder(m_folder);
+        File().SetFlagpinLogPlace([folder = m_folder] {
+            tFlagpinLogPlace place;
+            place.folder = folder;
+            place.now = kBaseTime;
+            place.locale = QLocale::c();
+            place.separatorSymbol = QStringLiteral(":-/");
+            place.open = [](const QString&) {
+                return true;
+            };
+            return place;
+        });
+        m_subscription = File().SubscribeScoped(&m_log, &tEventLog::OnEvent);
+    }
+
+    tRVXDataFile& File() { return m_manager.GetDataFile(); }
+
+    QString Write(const Bytes& bytes, const char* name = "survey.rvx")
+    {
+        QString path =
+            QDir(MakeTempDir(QStringLiteral("data"))).filePath(QString::fromLatin1(name));
+        WriteFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<qsizetype>(bytes.size())));
+        return path;
+    }
+
+    int Open(const Bytes& bytes,
+             std::int32_t mode = tRVXDataFile::kReadWrite,
+             bool internal = false)
+    {
+        m_path = Write(bytes);
+        return File().Open(m_path, nullptr, mode, internal);
+    }
+
+    std::string Dump() { return DumpStore(m_manager, kBaseTime); }
+
+    std::vector<QString> BoxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& box : m_boxes.Boxes()) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    tProgramStrings m_strings;
+    plat::MessageBoxRecorder m_boxes;
+    tFakeProgressHost m_progress;
+    plat::ServiceScope<CtProgressHost> m_progressScope{m_progress};
+    tProgramSettings m_settings;
+    CFeatureManager m_manager;
+    QString m_folder;
+    QString m_path;
+    tEventLog m_log;
+    tSubscription m_subscription;
+};
+
+TEST_F(SurveyRead, AFileReadsIntoTheStoreAndItsFeatures)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {11, -1}, {5, -1}, {8, -1}}));
+    EXPECT_TRUE(File().IsOpen());
+    EXPECT_EQ(File().GetPathName(), m_path);
+    EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadWrite);
+    EXPECT_EQ(File().GetHeaderMark(), 1);
+    EXPECT_FALSE(File().GetFeatureStore().IsModified());
+    EXPECT_EQ(File().GetSourceFileEntry(), 0);
+    // The height offset of 1.5 m is taken off heights without flag 0x08;
+    // the quality record of another time is dropped; the name is cut to
+    // its attribute's six characters; the stray satellite item is ignored.
+    EXPECT_EQ(Dump(), R"(0: 26 00 "survey.rvx"
+1: 1 00
+2: 3 00
+3: 21 00
+4: 8 00 0.908571211 0.0892664627 11.5 t=1 flags=0 quality=-1 precision=-1 r43=-1 source=0
+5: 8 00 0.908571211 0.0892664627 11.5 t=2 flags=0 quality=1.5 precision=-1 r43=-1 source=0
+6: 8 00 0.908571211 0.0892664627 11.5 t=3 flags=0 quality=-1 precision=-1 r43=-1 source=0
+7: 8 08 0.908571211 0.0892664627 13 t=4 flags=8 quality=-1 precision=-1 r43=-1 source=0
+8: 2 00 kind=1 t=5 type=0
+9: 8 00 0.910571211 0.0912664628 9.5 t=5.5 flags=0 quality=-1 precision=-1 r43=-1 source=0
+10: 8 00 0.910571211 0.0912664628 9.5 t=6 flags=0 quality=-1 precision=-1 r43=-1 source=0
+11: 9 00 type=0 t=6 source=0 at unset unset unset [0:12.5] [1:"Old oa"]
+12: 2 00 kind=2 t=7 type=1
+13: 27 00
+14: 8 00 0.912571211 0.0932664627 9.5 t=8 flags=0 quality=-1 precision=-1 r43=-1 source=0
+15: 8 00 0.912571211 0.0932664627 9.5 t=9 flags=0 quality=-1 precision=-1 r43=-1 source=0
+16: 28 00
+17: 8 00 0.914571211 0.095266463 9.5 t=10 flags=0 quality=-1 precision=-1 r43=-1 source=0
+18: 9 00 type=1 t=10 source=0 at unset unset unset [2:menu 1]
+19: 2 00 kind=3 t=11 type=2
+20: 8 00 0.907571211 0.0872664626 9.5 t=11 flags=0 quality=-1 precision=-1 r43=-1 source=0
+21: 8 00 0.908571211 0.0872664626 9.5 t=12 flags=0 quality=-1 precision=-1 r43=-1 source=0
+22: 8 00 0.907571211 0.0882664626 9.5 t=13 flags=0 quality=-1 precision=-1 r43=-1 source=0
+23: 9 00 type=2 t=13 source=0 at unset unset unset
+24: 10 00 "A plain note" t=13
+25: 12 00 ":a colon note" t=13
+26: 26 00 "day2.rvx"
+27: 10 00 "Source file: day2.rvx" t=13
+28: 10 01 "Deleted note" t=13
+29: 8 09 0.907571211 0.0872664626 9.5 t=14 flags=0 quality=-1 precision=-1 r43=-1 source=26
+30: 17 00 items=2
+31: 25 00 items=2
+32: 999 00
+feature 7: kind=6 positions=4
+feature 11: kind=2 positions=1
+feature 18: kind=4 positions=2
+feature 23: kind=5 positions=3
+feature 24: kind=1 positions=0
+feature 27: kind=1 positions=0
+feature 28: kind=1 positions=0 deleted
+feature 29: kind=6 positions=1
+)");
+}
+
+TEST_F(SurveyRead, AHeaderAloneOpens)
+{
+    ASSERT_EQ(Open(SurveyHeader().Get()), tRVXDataFile::kDone);
+    EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {5, -1}, {8, -1}}));
+    EXPECT_EQ(Dump(), "0: 26 00 \"survey.rvx\"\n1: 1 00\n");
+    // The state file names the open file.
+    const QByteArray state = ReadFile(File().GetWorkingPath("wdvel~sv.dat"));
+    EXPECT_EQ(state, QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray(1, '\0'));
+}
+
+TEST_F(SurveyRead, AFileThatCannotBeReadEndsClosedWithItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        int message;
+    };
+    const Case cases[] = {
+        {"a dictionary first", RvxBytes().Record(51, DictHeader("D")).Record(53, kDictEnd).Get(),
+         5180},
+        {"a waypoint dictionary", WaypointFile(), 5180},
+        {"a body cut short", SurveyHeader().Record(29, Position(0, 0, 0, 1), CutFrame(10)).Get(),
+         5792},
+        {"an empty file", Bytes(), 5792},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.m_events.clear();
+        const std::size_t boxes = m_boxes.Boxes().size();
+        EXPECT_EQ(Open(c.bytes), tRVXDataFile::kFailed);
+        ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
+        EXPECT_EQ(m_boxes.Boxes().back().text, LoadResString(c.message));
+        EXPECT_FALSE(File().IsOpen());
+        EXPECT_TRUE(File().GetPathName().isEmpty());
+        EXPECT_EQ(File().GetEntryCount(), 0);
+        ASSERT_GE(m_log.m_events.size(), 3U);
+        EXPECT_EQ(Events(m_log.m_events.end() - 3, m_log.m_events.end()),
+                  (Events{{10, -1}, {7, -1}, {8, -1}}));
+        EXPECT_TRUE(QDir(m_folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(SurveyRead, AFileThatIsNotThereIsNotOpened)
+{
+    EXPECT_EQ(File().Open(QDir(m_folder).filePath(QStringLiteral("none.rvx")), nullptr,
+                          tRVXDataFile::kReadWrite, false),
+              tRVXDataFile::kFailed);
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(5797)}));
+    EXPECT_TRUE(m_log.m_events.empty());
+    EXPECT_FALSE(File().IsOpen());
+}
+
+TEST_F(SurveyRead, AYesSilencesItsQuestionsForTheRead)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(86, SegmentStart())                   // 8046, Yes
+        .Record(49, FeatureEnd())                     // 5183: silenced
+        .Record(87, SegmentEnd())                     // 8046: silenced
+        .Record(50, Code("XXXX", 1.0F))               // 5184, Yes
+        .Record(251, NumberValue("HGHT", 1.0F, 2.0))  // 5184: silenced
+        .Record(48, FeatureStart(1, 2.0F))
+        .Record(86, SegmentStart())            // 8046 in a point feature: silenced
+        .Record(29, Position(0, 0, 0, 2.0F));  // the point is never ended
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(8046), LoadResString(5184)}));
+    for (const auto& box : m_boxes.Boxes()) {
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.type & 0xfU, plat::MB_YESNO);
+    }
+}
+
+TEST_F(SurveyRead, ANoOrCancelEndsTheOpenQuietly)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file).Record(29, Position(0, 0, 0, 1.0F)).Record(86, SegmentStart());
+    m_boxes.Answer(plat::IDNO);
+    EXPECT_EQ(Open(file.Get()), tRVXDataFile::kCancelled);
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(8046)}));
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {11, -1}, {10, -1}, {7, -1}, {8, -1}}));
+
+    m_log.m_events.clear();
+    m_progress.m_cancelAfter = 2;
+    RvxBytes many = SurveyHeader();
+    SurveyDictionary(many);
+    for (int i = 0; i < 20; ++i) {
+        many.Record(29, Position(0, 0, 0, static_cast<float>(i)));
+    }
+    EXPECT_EQ(Open(many.Get()), tRVXDataFile::kCancelled);
+    EXPECT_EQ(m_boxes.Boxes().size(), 1U);
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_TRUE(m_progress.m_mainWindowEnabled);
+}
+
+TEST_F(SurveyRead, MeasurementGroupsCarryTheTimeIntoTheNextWeek)
+{
+    // The base time is Saturday 12:00, second 561600 of its GPS week.
+    RvxBytes file = SurveyHeader();
+    file.Record(29, Position(0, 0, 0, 0.0F))
+        .Record(70, MeasurementHeader(562600000.0, 0))  // later in the week
+        .Record(250, Text("same week"))
+        .Record(70, MeasurementHeader(3600000.0, 0))  // earlier: the next week
+        .Record(250, Text("next week"));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    const std::string dump = Dump();
+    EXPECT_NE(dump.find("\"same week\" t=1000\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"next week\" t=46800\n"), std::string::npos) << dump;
+}
+
+TEST_F(SurveyRead, BadNumbersGiveUnsetValues)
+{
+    RvxBytes file;
+    file.Record(255, FileHeader(kStart, std::nan(""), kLongitude, 10.0))
+        .Record(29, Position(0.001F, std::numeric_limits<float>::infinity(), 0, 3e38F));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    const std::string dump = Dump();
+    EXPECT_NE(dump.find("2: 8 08 unset unset 10 t=- flags=0"), std::string::npos) << dump;
+}
+
+/// The point stored for the first Flagpin of the store; unset when none.
+tPoint3 FlagpinPoint(CFeatureManager& manager)
+{
+    tRVXDataFile& file = manager.GetDataFile();
+    for (std::int32_t i = 0; i < file.GetEntryCount(); ++i) {
+        tFeature* feature = manager.GetFeature(i);
+        tPoint3 point;
+        const bool found = feature != nullptr && feature->GetKind() == tFeature::kFlagpin;
+        if (found) {
+            point = static_cast<tTypedFeature*>(feature)->GetAttributeRecord()->GetPoint();
+        }
+        manager.ReleaseFeature(feature);
+        if (found) {
+            return point;
+        }
+    }
+    return {};
+}
+
+TEST_F(SurveyRead, AFlagpinWaitsPastDeletedPositions)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.001F, 0, 0, 1.0F))
+        .Record(48, FeatureStart(4, 2.0F))
+        .Record(50, Code("POLE", 2.0F))
+        .Record(49, FeatureEnd())
+        .Record(29, Position(0.002F, 0, 0, 3.0F), DeletedFrame())
+        .Record(29, Position(0.005F, 0, 0, 5.0F));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    // Between the live positions at 1 s and 5 s, a quarter of the way.
+    const tPoint3 point = FlagpinPoint(m_manager);
+    EXPECT_NEAR(point.x, kLatitude + 0.002, 1e-6);
+    EXPECT_NEAR(point.y, kLongitude, 1e-9);
+}
+
+TEST_F(SurveyRead, AnInternalOpenNamesNoFileAndLetsItGo)
+{
+    ASSERT_EQ(Open(SurveyHeader().Get(), tRVXDataFile::kReadOnly, true), tRVXDataFile::kDone);
+    ASSERT_FALSE(m_progress.m_captions.empty());
+    EXPECT_EQ(m_progress.m_captions.front(),
+              LoadResString(5784).replace(QStringLiteral("%1"), LoadResString(5801)));
+    EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadOnly);
+    plat::File writer;
+    EXPECT_TRUE(writer.Open(m_path, plat::FileAccess::Write, plat::FileShare::DenyNone));
+}
+
+TEST_F(SurveyRead, OpeningAnotherFileClosesTheFirst)
+{
+    ASSERT_EQ(Open(SurveyHeader().Get()), tRVXDataFile::kDone);
+    plat::File writer;
+    EXPECT_FALSE(writer.Open(m_path, plat::FileAccess::Write, plat::FileShare::DenyNone));
+    const QString first = m_path;
+    m_log.m_events.clear();
+    EXPECT_EQ(File().Open(QDir(m_folder).filePath(QStringLiteral("none.rvx")), nullptr,
+                          tRVXDataFile::kReadWrite, false),
+              tRVXDataFile::kFailed);
+    EXPECT_EQ(m_log.m_events, (Events{{6, -1}, {10, -1}, {7, -1}, {8, -1}}));
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_TRUE(writer.Open(first, plat::FileAccess::Write, plat::FileShare::DenyNone));
+}
+
+TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.001F, 0.002F, 3.0F, 1.0F))
+        .Record(48, FeatureStart(1, 5.0F))
+        .Record(50, Code("POLE", 5.0F))
+        .Record(251, NumberValue("HGHT", 5.0F, 12.5))
+        .Record(29, Position(0.003F, 0.004F, 1.0F, 5.5F))
+        .Record(49, FeatureEnd())
+        .Record(250, Text("A note"));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    const std::string before = Dump();
+    const std::int32_t types = File().GetDataDictionary().GetFeatureTypeCount();
+
+    // What a crash leaves: the working files, as they are.
+    const QString left = MakeTempDir(QStringLiteral("crash"));
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                QDir(left).filePath(QString::fromLatin1(name))));
+    }
+
+    tProgramSettings settings;
+    CFeatureManager manager(settings, nullptr, nullptr, [] { return kBaseTime; });
+    tRVXDataFile& again = manager.GetDataFile();
+    again.SetWorkingFolder(left);
+    tEventLog log;
+    const tSubscription subscription = again.SubscribeScoped(&log, &tEventLog::OnEvent);
+    QString path;
+    std::uint8_t state = 9;
+    std::int32_t mode = 9;
+    bool marker = true;
+    ASSERT_TRUE(again.FindRecoverable(path, state, mode, marker));
+    EXPECT_EQ(path, m_path);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(mode, tRVXDataFile::kReadWrite);
+    EXPECT_FALSE(marker);
+
+    m_progress.m_cancelDisabled = false;
+    ASSERT_TRUE(again.Recover(path, state, mode, nullptr));
+    EXPECT_TRUE(m_progress.m_cancelDisabled);
+    EXPECT_EQ(log.m_events, (Events{{0, -1}, {11, -1}, {5, -1}, {8, -1}}));
+    EXPECT_TRUE(again.IsOpen());
+    EXPECT_TRUE(again.IsRecovered());
+    EXPECT_EQ(again.GetPathName(), m_path);
+    EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
+    EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
+    EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+}
+
+TEST(SurveyFixtures, FilesMatchTheirBuilders)
+{
+    // VELMOR_WRITE_FIXTURES=1 writes them anew.
+    const QString folder =
+        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/data/survey");
+    const bool write = qEnvironmentVariableIsSet("VELMOR_WRITE_FIXTURES");
+    for (const tSurveyFixture& fixture : SurveyFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        const QString path = QDir(folder).filePath(QString::fromStdString(fixture.name));
+        const QByteArray bytes(reinterpret_cast<const char*>(fixture.bytes.data()),
+                               static_cast<qsizetype>(fixture.bytes.size()));
+        if (write) {
+            WriteFile(path, bytes);
+        }
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+}
+
+}  // namespace
