@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     plat::WatchSysColors();
     plat::ui::QtMessageBoxes messageBoxes;
     const plat::ServiceScope<plat::MessageBoxHandler> messageBoxScope(messageBoxes);
+    plat::ui::QtBeeps beeps;
+    const plat::ServiceScope<plat::BeepHandler> beepScope(beeps);
 
     CVelmorApp velmor;
     QStringList arguments = QApplication::arguments();

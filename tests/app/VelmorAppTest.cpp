@@ -20,6 +20,8 @@
 #include "shell/common/UnitsSettings.h"
 #include "shell/ui/ProjectPropertiesDialog.h"
 #include "shell/ui/ProjectsDialog.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "support/TestEnv.h"
 #include "support/WarningCatcher.h"
@@ -709,8 +711,8 @@ TEST(VelmorApp, AFirstStartWithoutAZoneRunsTheZoneListUntilAZoneIsChosen)
     bool ran = false;
     WhenModal<CTimeZoneDialog>([&ran](CTimeZoneDialog& dialog) {
         ran = true;
-        // No owner yet, and no way out but a zone.
-        EXPECT_EQ(dialog.parentWidget(), nullptr);
+        // Over the start-up picture, and no way out but a zone.
+        EXPECT_NE(dynamic_cast<CSplashWindow*>(dialog.parentWidget()), nullptr);
         EXPECT_FALSE(dialog.GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
         dialog.close();  // the close box is Cancel
         ASSERT_TRUE(dialog.isVisible());
@@ -895,6 +897,86 @@ TEST(VelmorApp, TheCoordinateSystemCommandTakesTheSystemAndItsUnitsAtOnce)
     registry.SetKeyPath(QString());
     ASSERT_TRUE(registry.DeleteValue(units, QStringLiteral("Coordinates")));
     ASSERT_TRUE(registry.DeleteValue(units, QStringLiteral("Height")));
+}
+
+}  // namespace
+
+namespace {
+
+/// An application that notes who owns the messages while the settings load.
+class tWatchingApp final : public tTestApp
+{
+public:
+    QObject* ownerAtSettings = nullptr;
+    CSplashWindow* splashAtSettings = nullptr;
+    bool splashShown = false;
+
+protected:
+    tOptionalString LoadSettings() override
+    {
+        ownerAtSettings = ::GetMessageOwner();
+        splashAtSettings = GetSplashWindow();
+        splashShown = splashAtSettings != nullptr && splashAtSettings->isVisible();
+        return tTestApp::LoadSettings();
+    }
+};
+
+/// A main frame that notes who owns the messages when it shows.
+class tShowingFrame final : public CVelmorFrameWnd
+{
+public:
+    explicit tShowingFrame(std::vector<QObject*>& owners)
+        : m_owners(owners)
+    {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        m_owners.push_back(::GetMessageOwner());
+        CVelmorFrameWnd::showEvent(event);
+    }
+
+private:
+    std::vector<QObject*>& m_owners;
+};
+
+TEST(VelmorApp, TheSplashOwnsTheStartUpMessagesUntilItGoes)
+{
+    plat::MessageBoxRecorder boxes;
+    std::vector<QObject*> ownersAtShow;
+    tWatchingApp app;
+    app.m_makeFrame = [&ownersAtShow] {
+        return std::make_unique<tShowingFrame>(ownersAtShow);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.splashAtSettings, nullptr);
+    EXPECT_TRUE(app.splashShown);
+    EXPECT_EQ(app.ownerAtSettings, app.splashAtSettings);
+    // The splash is gone before the frame shows, and no box is owned by it then.
+    EXPECT_EQ(app.GetSplashWindow(), nullptr);
+    ASSERT_FALSE(ownersAtShow.empty());
+    EXPECT_EQ(ownersAtShow.front(), nullptr);
+    EXPECT_EQ(app.GetMessageOwner(), app.GetMainFrame());
+    (void)app.ExitInstance();
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(VelmorApp, TheAboutCommandRunsTheAboutBoxWithoutAnOwner)
+{
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    bool ran = false;
+    WhenModal<CAboutBox>([&ran](CAboutBox& about) {
+        ran = true;
+        EXPECT_EQ(about.parentWidget(), nullptr);
+        EXPECT_TRUE(about.GetAcknowledgement().startsWith(QStringLiteral("TIFF images")));
+        about.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    });
+    EXPECT_TRUE(app.GetMainFrame()->RouteCommand(CVelmorApp::ID_APP_ABOUT));
+    EXPECT_TRUE(ran);
+    (void)app.ExitInstance();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(ProjectDialogsTest, TheOkChecksInTheirOrder)
          m_root,
          {},
          false,
-         "The folder %R already exists.\nDo you want to use it as the project folder?",
+         "The folder %R already exists.\nDo you want to go on?",
          108},
     };
     velmor::test::WriteFile(m_root + u"/file"_qs, "x");

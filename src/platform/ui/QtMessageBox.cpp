@@ -3,6 +3,7 @@
 #include "platform/kernel/Thread.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -92,6 +93,11 @@ int QtMessageBoxes::Show(QObject* owner, const QString& text, const QString& cap
         }
     }
     return buttons.size() == 1 ? buttons.front() : IDCANCEL;
+}
+
+void QtBeeps::Beep(unsigned)
+{
+    QApplication::beep();
 }
 
 }  // namespace plat::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 
 #include <QString>
@@ -17,6 +18,14 @@ class QtMessageBoxes final : public MessageBoxHandler
 {
 public:
     int Show(QObject* owner, const QString& text, const QString& caption, unsigned type) override;
+};
+
+/// The window system's bell for every beep. The application installs one as
+/// the beep handler (plat::ServiceScope<plat::BeepHandler>).
+class QtBeeps final : public BeepHandler
+{
+public:
+    void Beep(unsigned type) override;
 };
 
 }  // namespace plat::ui

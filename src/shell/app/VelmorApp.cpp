@@ -28,6 +28,8 @@
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
 #include "shell/ui/ProjectsDialog.h"
+#include "shell/ui/AboutBox.h"
+#include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 
 #include <QApplication>
@@ -127,12 +129,14 @@ CVelmorApp::CVelmorApp()
 {
     InstallOwnStrings();
     m_messageOwner.Emplace();
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
 CVelmorApp::~CVelmorApp()
 {
     // What ExitInstance did not delete goes in the same order: the frame
     // before the services it reads.
+    DestroySplashWindow();
     DestroyMainFrame();
     m_timeManager.Reset();
     m_singleInstance.reset();
@@ -159,9 +163,10 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     // Every other early end is a failure, until start-up is through.
     m_startFailed = true;
 
-    // The splash window comes with the about box; until then start-up
-    // messages have no owner and are task-modal.
     MakeVersionText();
+    // The start-up picture owns the messages until the main frame shows.
+    m_splash = std::make_unique<CSplashWindow>(m_versionText);
+    m_messageOwner->window = m_splash.get();
 
     if (!InitComponentServices()) {
         ShowStopBox(100);
@@ -197,6 +202,10 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     m_commandLine = CVelmorCommandLineInfo();
     m_commandLine.Parse(arguments);
 
+    // A box raised while the frame shows has no owner rather than a
+    // destroyed one.
+    DestroySplashWindow();
+
     // The frame is shown and owns the messages from here on.
     m_mainFrame->show();
     m_messageOwner->window = m_mainFrame.get();
@@ -215,6 +224,7 @@ int CVelmorApp::ExitInstance()
 {
     // The frame goes first: its close handler still reads the settings, and
     // what it changes there is saved below.
+    DestroySplashWindow();
     DestroyMainFrame();
 
     // Neither the time manager nor the hub writes what it did not load, so a
@@ -256,6 +266,20 @@ void CVelmorApp::DestroyMainFrame()
     }
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
+}
+
+void CVelmorApp::DestroySplashWindow()
+{
+    if (m_splash && m_messageOwner->window == m_splash.get()) {
+        m_messageOwner->window = nullptr;
+    }
+    m_splash.reset();
+}
+
+void CVelmorApp::OnAppAbout()
+{
+    CAboutBox about(nullptr);
+    (void)about.DoModal();
 }
 
 int CVelmorApp::DoMessageBox(const QString& text, unsigned type)
@@ -429,6 +453,8 @@ bool CVelmorApp::CreateMainWindow()
         return false;
     }
     m_singleInstance->SetReceiver(m_mainFrame.get());
+    // Commands the frame does not take go on to the application.
+    m_mainFrame->SetNextCommandTarget(this);
     m_progressHost = std::make_unique<CtWidgetProgressHost>();
     m_progressHost->SetMainWindow(m_mainFrame.get());
     m_progressHostScope.emplace(*m_progressHost);

@@ -2,6 +2,7 @@
 
 #include "comui/LibraryServices.h"
 #include "platform/kernel/Services.h"
+#include "platform/ui/CommandTarget.h"
 #include "shell/app/VelmorCommandLineInfo.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/OptionalString.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CSplashWindow;
 class CTimeManager;
 class CVelmorFrameWnd;
 class CtCoordSysStore;
@@ -42,15 +44,15 @@ class tTiffMessageHandlers;
 /// Each start-up step is a function of its own, named by what it does and
 /// called by InitInstance in order. The steps that stand on the platform are
 /// virtual so that a test can make one of them fail. User-interface thread.
-class CVelmorApp
+class CVelmorApp : public plat::ui::CommandTarget
 {
 public:
+    /// The About command.
+    static constexpr unsigned ID_APP_ABOUT = 57664;
+
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
     virtual ~CVelmorApp();
-
-    CVelmorApp(const CVelmorApp&) = delete;
-    CVelmorApp& operator=(const CVelmorApp&) = delete;
 
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).
@@ -76,6 +78,8 @@ public:
     [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
     [[nodiscard]] QWidget* GetMessageOwner() const;
+    /// The start-up picture while start-up runs; null before and after.
+    [[nodiscard]] CSplashWindow* GetSplashWindow() const { return m_splash.get(); }
 
 protected:
     // Start-up steps that stand on the platform; each answers whether
@@ -96,6 +100,8 @@ protected:
     /// Runs the projects dialog over the main frame, as start-up does when
     /// the project list asks for it.
     virtual void RunProjectsDialog();
+    /// The About command: the about box, modal, without an owner.
+    virtual void OnAppAbout();
 
 private:
     void MakeVersionText();
@@ -111,6 +117,7 @@ private:
     void OpenCommandLineFile();
     void ShowStopBox(int stringId);
     void DestroyMainFrame();
+    void DestroySplashWindow();
 
     // The library's services, needed from the first step on (the program's
     // own texts) until the object goes.
@@ -131,6 +138,7 @@ private:
     std::unique_ptr<CtResourceModules> m_resourceModules;
     std::unique_ptr<CtSingleInstance> m_singleInstance;
     plat::OwnedService<tTiffMessageHandlers> m_tiffHandlers;
+    std::unique_ptr<CSplashWindow> m_splash;
     std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;

@@ -23,6 +23,10 @@ public:
     static constexpr unsigned kProjectsCommand = 32771;
     static constexpr unsigned kOpenProjectFolderCommand = 32777;
 
+    /// Where commands go that the frame does not take: the application.
+    void SetNextCommandTarget(plat::ui::CommandTarget* next) { m_next = next; }
+    [[nodiscard]] plat::ui::CommandTarget* GetNextCommandTarget() const override { return m_next; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -39,4 +43,6 @@ private:
     void OnProjects();
     /// Opens the current project's folder in the desktop's file manager.
     void OnOpenProjectFolder();
+
+    plat::ui::CommandTarget* m_next = nullptr;  // the application, which outlives the frame
 };

@@ -171,6 +171,63 @@ DialogTemplate MakeProjectPropertiesTemplate()
     return made;
 }
 
+// The colour picker over the line style picker's template: the swatches' frame,
+// the join check box, the preview and the line widths.
+DialogTemplate MakeStylePickerTemplate(int id, int captionId, unsigned helpContext, int checkId)
+{
+    DialogTemplate made{id, LoadResString(captionId), helpContext, {}};
+    made.controls = {
+        Line(711, ControlKind::Label, 0, 0, 0, 3),
+        Line(722, ControlKind::CheckBox, checkId, 1, 0, 3),
+        Line(0, ControlKind::Label, 9602, 2, 0),
+        Line(724, ControlKind::ComboList, 0, 2, 1, 2),
+        Line(723, ControlKind::Label, 0, 3, 0, 3),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 4, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 4, 2),
+    };
+    return made;
+}
+
+// The local-site name dialog.
+DialogTemplate MakeLocalSiteNameTemplate()
+{
+    DialogTemplate made{1768, LoadResString(9605), 0, {}};
+    made.controls = {
+        Line(0, ControlKind::Label, 9606, 0, 0),
+        Line(101, ControlKind::Edit, 0, 0, 1, 2),
+        Line(1796, ControlKind::DefaultButton, 9607, 1, 0),
+        Line(1797, ControlKind::Button, 9608, 1, 1),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 1, 2),
+    };
+    return made;
+}
+
+// The credits roll: the roll itself is the dialog's own control.
+DialogTemplate MakeCreditsTemplate()
+{
+    return {160, LoadResString(9630), 0, {}};
+}
+
+// The feature styles dialog; its check list goes in row 5.
+DialogTemplate MakeFeatureStylesTemplate()
+{
+    DialogTemplate made{28342, LoadResString(9660), 0, {}};
+    made.controls = {
+        Line(707, ControlKind::Label, 9661, 0, 0, 3),
+        Line(701, ControlKind::RadioButton, 9662, 1, 0, 3, true),
+        Line(702, ControlKind::RadioButton, 9663, 2, 0, 3),
+        Line(703, ControlKind::RadioButton, 9664, 3, 0, 3),
+        Line(706, ControlKind::Label, 9665, 4, 0, 3),
+        Line(710, ControlKind::Label, 5465, 6, 0, 2),
+        Line(704, ControlKind::Button, 9666, 6, 2),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 7, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
+        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
+    };
+    return made;
+}
+
 }  // namespace
 
 DialogTemplate LoadDialogTemplate(int id)
@@ -188,6 +245,16 @@ DialogTemplate LoadDialogTemplate(int id)
         return MakeProjectsTemplate();
     case 28340:
         return MakeProjectPropertiesTemplate();
+    case 720:
+        return MakeStylePickerTemplate(720, 9600, 46, 9601);
+    case 172:
+        return MakeStylePickerTemplate(172, 9603, 51, 9604);
+    case 1768:
+        return MakeLocalSiteNameTemplate();
+    case 160:
+        return MakeCreditsTemplate();
+    case 28342:
+        return MakeFeatureStylesTemplate();
     default:
         return {};
     }

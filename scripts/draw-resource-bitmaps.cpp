@@ -1,0 +1,113 @@
+// Draws the program's resource bitmaps in src/resources/bitmaps: the start-up picture,
+// the about box's picture and the program icon. Build and run from the source tree:
+//   g++ -std=c++20 -fPIC scripts/draw-resource-bitmaps.cpp -o /tmp/draw $(pkg-config --cflags
+//   --libs Qt6Gui) /tmp/draw src/resources/bitmaps
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+
+static void Contours(QPainter& p, QRectF r, int count, QColor c, double phase)
+{
+    p.setPen(QPen(c, 1.2));
+    for (int k = 0; k < count; ++k) {
+        QPainterPath path;
+        double y0 = r.top() + r.height() * (k + 1) / (count + 1);
+        for (int x = 0; x <= int(r.width()); x += 4) {
+            double y =
+                y0 + 9 * std::sin((x + k * 37) / 47.0 + phase) + 5 * std::sin((x - k * 13) / 19.0);
+            if (x == 0) {
+                path.moveTo(r.left() + x, y);
+            } else {
+                path.lineTo(r.left() + x, y);
+            }
+        }
+        p.drawPath(path);
+    }
+}
+
+static void Pin(QPainter& p, QPointF at, double s, QColor fill)
+{
+    QPainterPath pin;
+    pin.moveTo(at);
+    pin.cubicTo(at + QPointF(-0.9 * s, -1.2 * s), at + QPointF(-0.9 * s, -2.4 * s),
+                at + QPointF(0, -2.4 * s));
+    pin.cubicTo(at + QPointF(0.9 * s, -2.4 * s), at + QPointF(0.9 * s, -1.2 * s), at);
+    p.setPen(QPen(QColor(40, 20, 10), std::max(1.0, s / 10)));
+    p.setBrush(fill);
+    p.drawPath(pin);
+    p.setBrush(Qt::white);
+    p.drawEllipse(at + QPointF(0, -1.6 * s), 0.32 * s, 0.32 * s);
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString out = argv[1];
+
+    // Splash: 400 x 240, 8 bits with a colour table.
+    {
+        QImage img(400, 240, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, 240);
+        g.setColorAt(0, QColor(18, 52, 86));
+        g.setColorAt(1, QColor(36, 110, 96));
+        p.fillRect(img.rect(), g);
+        Contours(p, QRectF(0, 90, 400, 150), 7, QColor(120, 190, 150), 0.3);
+        // A light band at the top for the version line, drawn there in black.
+        p.fillRect(QRect(0, 0, 400, 30), QColor(236, 240, 232));
+        Pin(p, QPointF(318, 178), 22, QColor(230, 120, 40));
+        p.setPen(QColor(245, 245, 235));
+        QFont title("Liberation Sans", 26, QFont::Bold);
+        p.setFont(title);
+        p.drawText(QRectF(24, 44, 360, 40), Qt::AlignLeft | Qt::AlignVCenter, "Wendelmoor Velmor");
+        QFont sub("Liberation Sans", 11);
+        p.setFont(sub);
+        p.setPen(QColor(200, 225, 215));
+        p.drawText(QRectF(26, 84, 360, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                   "GPS and GIS data collection");
+        p.drawText(QRectF(26, 208, 250, 24), Qt::AlignLeft | Qt::AlignVCenter, "Korvane");
+        p.end();
+        QImage indexed =
+            img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        indexed.save(out + "/LOADINGBITMAP.bmp", "BMP");
+    }
+    // About picture: 64 x 64, true colour.
+    {
+        QImage img(64, 64, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, 64);
+        g.setColorAt(0, QColor(18, 52, 86));
+        g.setColorAt(1, QColor(36, 110, 96));
+        p.fillRect(img.rect(), g);
+        Contours(p, QRectF(0, 20, 64, 44), 4, QColor(120, 190, 150), 0.0);
+        Pin(p, QPointF(32, 54), 17, QColor(230, 120, 40));
+        p.end();
+        img.convertToFormat(QImage::Format_RGB888).save(out + "/133.bmp", "BMP");
+    }
+    // Program icon: 32 x 32, true colour.
+    {
+        QImage img(32, 32, QImage::Format_RGB32);
+        img.fill(QColor(255, 255, 255));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, 32);
+        g.setColorAt(0, QColor(18, 52, 86));
+        g.setColorAt(1, QColor(36, 110, 96));
+        p.setBrush(g);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+        Pin(p, QPointF(16, 28), 10, QColor(230, 120, 40));
+        p.end();
+        img.convertToFormat(QImage::Format_RGB888).save(out + "/10000.bmp", "BMP");
+    }
+    return 0;
+}

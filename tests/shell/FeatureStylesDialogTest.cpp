@@ -1,0 +1,313 @@
+#include "SettingsTestSupport.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/symbology/NamedPointFeature.h"
+#include "mapview/symbology/StyleList.h"
+#include "shell/ui/FeatureStylesDialog.h"
+#include "shell/ui/FeatureSymbolListBox.h"
+#include "shell/ui/StylePickers.h"
+#include "shell/ui/SymbolPreviews.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+/// Pickers that record their calls and answer as told.
+struct tRecordingPickers final : tStylePickers
+{
+    bool PickLineStyle(QWidget*,
+                       const QString& caption,
+                       const tColor& colour,
+                       bool joinPositions,
+                       int width,
+                       LineChoice& choice) override
+    {
+        lineCalls.push_back({caption, colour, joinPositions, width});
+        choice = lineAnswer;
+        return lineOk;
+    }
+    bool PickSymbol(QWidget*, const QString& caption, int symbolNumber, int& chosen) override
+    {
+        symbolCalls.push_back({caption, symbolNumber});
+        chosen = symbolAnswer;
+        return symbolOk;
+    }
+
+    struct LineCall
+    {
+        QString caption;
+        tColor colour;
+        bool join;
+        int width;
+    };
+    struct SymbolCall
+    {
+        QString caption;
+        int symbol;
+    };
+    std::vector<LineCall> lineCalls;
+    std::vector<SymbolCall> symbolCalls;
+    LineChoice lineAnswer{10, true, 4};
+    bool lineOk = true;
+    int symbolAnswer = 7;
+    bool symbolOk = true;
+};
+
+/// Previews in one colour per kind; symbol bitmaps as told.
+struct tPlainPreviews final : tSymbolPreviews
+{
+    [[nodiscard]] bool HasSymbolBitmaps() const override { return bitmaps; }
+    void DrawPreview(QPainter& painter, const QRect& area, const tNamedFeature& style) override
+    {
+        ++drawn;
+        painter.fillRect(area, style.GetType() == 2 ? Qt::blue : Qt::red);
+    }
+    bool bitmaps = true;
+    int drawn = 0;
+};
+
+/// Runs `drive` on the feature styles dialog once its modal loop runs.
+void WhenModal(std::function<void(CFeatureStylesDialog&)> drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* const dialog = dynamic_cast<CFeatureStylesDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        drive(*dialog);
+    });
+}
+
+void Click(plat::ui::Dialog& dialog, int id)
+{
+    dialog.GetItem<QAbstractButton>(id)->click();
+}
+
+/// Selects exactly the rows, the caret on the first.
+void Select(CFeatureSymbolListBox& list, const std::vector<int>& rows)
+{
+    list.clearSelection();
+    for (const int row : rows) {
+        list.item(row)->setSelected(true);
+    }
+    list.setCurrentRow(rows.front(), QItemSelectionModel::NoUpdate);
+}
+
+class FeatureStylesDialog : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        auto road = std::make_unique<tNamedLinearFeature>();
+        road->SetName(QStringLiteral("Road"));
+        m_styles.PushBack(std::move(road));
+        auto well = std::make_unique<tNamedPointFeature>();
+        well->SetName(QStringLiteral("Well"));
+        well->SetSymbolNumber(3);
+        m_styles.PushBack(std::move(well));
+        auto track = std::make_unique<tNamedLinearFeature>();
+        track->SetName(QStringLiteral("Track"));
+        track->SetVisible(0);
+        m_styles.PushBack(std::move(track));
+        m_notInFeature.SetName(QStringLiteral("Positions"));
+        m_notInFeature.SetJoinPositions(false);
+        m_notInFeature.SetDefaultIndex(4);
+    }
+
+    /// Runs the dialog, driven by `drive`; answers Run's answer.
+    bool RunWith(std::function<void(CFeatureStylesDialog&)> drive)
+    {
+        CFeatureStylesDialog dialog(nullptr, m_previews, m_pickers);
+        WhenModal(std::move(drive));
+        return dialog.Run(m_styles, m_showMode, m_notInFeature);
+    }
+
+    tStyleList m_styles;
+    tNamedLinearFeature m_notInFeature;
+    int m_showMode = 1;
+    tPlainPreviews m_previews;
+    tRecordingPickers m_pickers;
+};
+
+TEST_F(FeatureStylesDialog, OpensWithTheEntriesTheirChecksAndTheMode)
+{
+    bool ran = false;
+    EXPECT_FALSE(RunWith([&ran](CFeatureStylesDialog& dialog) {
+        ran = true;
+        CFeatureSymbolListBox& list = *dialog.GetList();
+        ASSERT_EQ(list.count(), 4);
+        EXPECT_EQ(list.item(0)->text(), QStringLiteral("Positions"));
+        EXPECT_EQ(list.item(3)->text(), QStringLiteral("Track"));
+        EXPECT_EQ(list.GetCheck(0), 1);
+        EXPECT_EQ(list.GetCheck(3), 0);
+        EXPECT_EQ(list.item(0)->sizeHint().height(), 18);
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(702));  // show all
+        EXPECT_FALSE(dialog.GetDlgItem(CFeatureStylesDialog::kLabelId)->isEnabled());
+        Click(dialog, plat::ui::IDC_OK);  // nothing changed
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m_previews.drawn, 4);
+}
+
+TEST_F(FeatureStylesDialog, CancelLeavesEverythingAsItWas)
+{
+    EXPECT_FALSE(RunWith([](CFeatureStylesDialog& dialog) {
+        dialog.GetList()->SetCheck(1, 0);
+        dialog.OnListSelChange();
+        Click(dialog, plat::ui::IDC_CANCEL);
+    }));
+    EXPECT_EQ(m_showMode, 1);
+    EXPECT_EQ(m_styles.GetAt(0)->GetVisible(), 1);
+    EXPECT_EQ(m_notInFeature.GetVisible(), 1);
+}
+
+TEST_F(FeatureStylesDialog, UncheckingAnEntryShowsByStyle)
+{
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        CFeatureSymbolListBox& list = *dialog.GetList();
+        // The box cleared as a click on it clears it: the dialog hears of it.
+        list.item(1)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(dialog.GetShowMode(), 0);
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(701));
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    EXPECT_EQ(m_showMode, 0);
+    EXPECT_EQ(m_styles.GetAt(0)->GetVisible(), 0);
+    EXPECT_EQ(m_styles.GetCount(), 3U);
+    EXPECT_EQ(m_styles.GetAt(2)->GetName(), QStringLiteral("Track"));
+}
+
+TEST_F(FeatureStylesDialog, SpaceGivesTheSelectedEntriesTheCaretsCheck)
+{
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        CFeatureSymbolListBox& list = *dialog.GetList();
+        // The caret on Track (not ticked); Road and Well ticked.
+        Select(list, {3, 1, 2});
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Space);
+        EXPECT_EQ(list.GetCheck(3), 1);  // its box is ticked now
+        EXPECT_EQ(list.GetCheck(1), 1);
+        EXPECT_EQ(list.GetCheck(2), 1);
+        EXPECT_EQ(dialog.GetEntries()[3]->GetVisible(), 1);
+        EXPECT_EQ(dialog.GetShowMode(), 0);  // a check changed
+
+        // Again: all three are cleared; the entry outside the selection stays.
+        QTest::keyClick(&list, Qt::Key_Space);
+        EXPECT_EQ(list.GetCheck(3), 0);
+        EXPECT_EQ(list.GetCheck(1), 0);
+        EXPECT_EQ(list.GetCheck(2), 0);
+        EXPECT_EQ(list.GetCheck(0), 1);
+
+        // In the plain check style the key changes no check.
+        list.SetCheckStyle(CFeatureSymbolListBox::CheckStyle::CheckBox);
+        QTest::keyClick(&list, Qt::Key_Space);
+        EXPECT_EQ(list.GetCheck(3), 0);
+        EXPECT_EQ(list.GetCheck(1), 0);
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    EXPECT_EQ(m_styles.GetAt(0)->GetVisible(), 0);
+    EXPECT_EQ(m_styles.GetAt(1)->GetVisible(), 0);
+    EXPECT_EQ(m_styles.GetAt(2)->GetVisible(), 0);
+}
+
+TEST_F(FeatureStylesDialog, TheLabelFollowsTheKindsSelected)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> rows;
+        bool bitmaps;
+        bool enabled;
+        const char* text;  // null: not looked at
+    };
+    const Case cases[] = {
+        {"one of each kind", {1, 2}, true, false, nullptr},
+        {"points with bitmaps", {2}, true, true, "Symbol of the selected point types:"},
+        {"points without bitmaps", {2}, false, false, "Symbol of the selected point types:"},
+        {"lines", {0, 3}, false, true, "Line style of the selected types:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_previews.bitmaps = c.bitmaps;
+        EXPECT_FALSE(RunWith([&c](CFeatureStylesDialog& dialog) {
+            Select(*dialog.GetList(), c.rows);
+            EXPECT_EQ(dialog.GetDlgItem(CFeatureStylesDialog::kLabelId)->isEnabled(), c.enabled);
+            if (c.text != nullptr) {
+                EXPECT_EQ(dialog.GetDlgItemText(CFeatureStylesDialog::kLabelId),
+                          QString::fromUtf8(c.text));
+            }
+            Click(dialog, plat::ui::IDC_CANCEL);
+        }));
+    }
+}
+
+TEST_F(FeatureStylesDialog, AnEditAppliesTheFirstKindsPickerToThatKindOnly)
+{
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        // Road first, then Well and Track: the line picker, for Road and Track.
+        Select(*dialog.GetList(), {1, 2, 3});
+        Click(dialog, CFeatureStylesDialog::kEditId);
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    ASSERT_EQ(m_pickers.lineCalls.size(), 1U);
+    EXPECT_TRUE(m_pickers.symbolCalls.empty());
+    EXPECT_EQ(m_pickers.lineCalls[0].caption, QStringLiteral("Several feature types"));
+    EXPECT_EQ(m_pickers.lineCalls[0].width, 1);
+    EXPECT_TRUE(m_pickers.lineCalls[0].join);
+    const auto* const road = dynamic_cast<const tNamedLinearFeature*>(m_styles.GetAt(0));
+    const auto* const well = dynamic_cast<const tNamedPointFeature*>(m_styles.GetAt(1));
+    const auto* const track = dynamic_cast<const tNamedLinearFeature*>(m_styles.GetAt(2));
+    ASSERT_TRUE(road != nullptr && well != nullptr && track != nullptr);
+    EXPECT_EQ(road->GetColour(), tColor(0xFF, 0, 0));  // swatch 10
+    EXPECT_EQ(road->GetLineWidth(), 4);
+    EXPECT_EQ(track->GetLineWidth(), 4);
+    EXPECT_EQ(well->GetSymbolNumber(), 3);
+    EXPECT_EQ(m_showMode, 1);
+
+    // A point first, by a double click: the symbol picker with its name.
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        CFeatureSymbolListBox& list = *dialog.GetList();
+        Select(list, {2});
+        emit list.itemDoubleClicked(list.item(2));
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    ASSERT_EQ(m_pickers.symbolCalls.size(), 1U);
+    EXPECT_EQ(m_pickers.symbolCalls[0].caption, QStringLiteral("Well"));
+    EXPECT_EQ(m_pickers.symbolCalls[0].symbol, 3);
+    EXPECT_EQ(dynamic_cast<const tNamedPointFeature*>(m_styles.GetAt(1))->GetSymbolNumber(), 7);
+}
+
+TEST_F(FeatureStylesDialog, TheNotInFeatureStyleAndTheModeComeBack)
+{
+    m_pickers.lineAnswer = {14, true, 2};  // swatch 14: palette 5, blue
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        Select(*dialog.GetList(), {0});
+        Click(dialog, CFeatureStylesDialog::kEditId);
+        Click(dialog, 703);  // show none
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    EXPECT_EQ(m_pickers.lineCalls[0].caption, QStringLiteral("Positions"));
+    EXPECT_FALSE(m_pickers.lineCalls[0].join);
+    EXPECT_EQ(m_notInFeature.GetColour(), tColor(0, 0, 0xFF));
+    EXPECT_TRUE(m_notInFeature.GetJoinPositions());
+    EXPECT_EQ(m_notInFeature.GetLineWidth(), 2);
+    EXPECT_EQ(m_notInFeature.GetDefaultIndex(), 4);
+    EXPECT_EQ(m_showMode, 2);
+    EXPECT_EQ(m_styles.GetCount(), 3U);
+
+    // A cancelled picker changes nothing: OK then reports no change.
+    m_pickers.lineOk = false;
+    EXPECT_FALSE(RunWith([](CFeatureStylesDialog& dialog) {
+        Select(*dialog.GetList(), {0});
+        Click(dialog, CFeatureStylesDialog::kEditId);
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    EXPECT_EQ(m_showMode, 2);
+}
+
+}  // namespace
