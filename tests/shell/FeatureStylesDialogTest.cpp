@@ -73,7 +73,7 @@ struct tPlainPreviews final : tSymbolPreviews
 };
 
 /// Runs `drive` on the feature styles dialog once its modal loop runs.
-void WhenModal(std::function<void(CFeatureStylesDialog&)> drive)
+void WhenModal(const std::function<void(CFeatureStylesDialog&)>& drive)
 {
     QTimer::singleShot(0, [drive] {
         auto* const dialog = dynamic_cast<CFeatureStylesDialog*>(QApplication::activeModalWidget());
@@ -120,10 +120,10 @@ protected:
     }
 
     /// Runs the dialog, driven by `drive`; answers Run's answer.
-    bool RunWith(std::function<void(CFeatureStylesDialog&)> drive)
+    bool RunWith(const std::function<void(CFeatureStylesDialog&)>& drive)
     {
         CFeatureStylesDialog dialog(nullptr, m_previews, m_pickers);
-        WhenModal(std::move(drive));
+        WhenModal(drive);
         return dialog.Run(m_styles, m_showMode, m_notInFeature);
     }
 

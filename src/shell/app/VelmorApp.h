@@ -52,7 +52,7 @@ public:
 
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
-    virtual ~CVelmorApp();
+    ~CVelmorApp() override;
 
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).

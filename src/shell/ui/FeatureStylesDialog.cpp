@@ -148,9 +148,8 @@ void CFeatureStylesDialog::UpdateLabel()
             ++others;
         }
     }
-    if (points == 0 && others == 0) {
-        EnableDlgItem(kLabelId, false);
-    } else if (points > 0 && others > 0) {
+    // Nothing selected, or both kinds: nothing to edit together.
+    if ((points == 0) == (others == 0)) {
         EnableDlgItem(kLabelId, false);
     } else if (points > 0) {
         SetDlgItemText(kLabelId, LoadResString(5464));
