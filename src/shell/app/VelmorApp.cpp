@@ -27,8 +27,8 @@
 #include "shell/common/ResString.h"
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
-#include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 
