@@ -8,6 +8,7 @@
 #include "shell/common/ResString.h"
 #include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
+#include "support/OpenDataFile.h"
 #include "support/ProgramStrings.h"
 #include "support/StoreDump.h"
 #include "support/SurveyFixtures.h"
@@ -28,81 +29,7 @@ namespace {
 
 using namespace velmor::test;
 
-using Events = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
-/// Records what the data file announces.
-class tEventLog
-{
-public:
-    void OnEvent(std::int32_t code, std::int32_t value) { m_events.emplace_back(code, value); }
-    Events m_events;
-};
-
-/// A feature manager whose data file works in a fresh folder, with the
-/// program's strings, answered message boxes and a progress host.
-class SurveyRead : public ::testing::Test
-{
-protected:
-    SurveyRead()
-        : m_manager(m_settings, nullptr, nullptr, [] { return kBaseTime; })
-        , m_folder(MakeTempDir(QStringLiteral("survey")))
-    {
-        File().SetWorkingFolder(m_folder);
-        File().SetFlagpinLogPlace([folder = m_folder] {
-            tFlagpinLogPlace place;
-            place.folder = folder;
-            place.now = kBaseTime;
-            place.locale = QLocale::c();
-            place.separatorSymbol = QStringLiteral(":-/");
-            place.open = [](const QString&) {
-                return true;
-            };
-            return place;
-        });
-        m_subscription = File().SubscribeScoped(&m_log, &tEventLog::OnEvent);
-    }
-
-    tRVXDataFile& File() { return m_manager.GetDataFile(); }
-
-    QString Write(const Bytes& bytes, const char* name = "survey.rvx")
-    {
-        QString path =
-            QDir(MakeTempDir(QStringLiteral("data"))).filePath(QString::fromLatin1(name));
-        WriteFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<qsizetype>(bytes.size())));
-        return path;
-    }
-
-    int Open(const Bytes& bytes,
-             std::int32_t mode = tRVXDataFile::kReadWrite,
-             bool internal = false)
-    {
-        m_path = Write(bytes);
-        return File().Open(m_path, nullptr, mode, internal);
-    }
-
-    std::string Dump() { return DumpStore(m_manager, kBaseTime); }
-
-    std::vector<QString> BoxTexts() const
-    {
-        std::vector<QString> texts;
-        for (const auto& box : m_boxes.Boxes()) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
-
-    tProgramStrings m_strings;
-    plat::MessageBoxRecorder m_boxes;
-    tFakeProgressHost m_progress;
-    plat::ServiceScope<CtProgressHost> m_progressScope{m_progress};
-    tProgramSettings m_settings;
-    CFeatureManager m_manager;
-    QString m_folder;
-    QString m_path;
-    tEventLog m_log;
-    tSubscription m_subscription;
-};
+using SurveyRead = tOpenDataFile;
 
 TEST_F(SurveyRead, AFileReadsIntoTheStoreAndItsFeatures)
 {

@@ -152,6 +152,15 @@ bool CtPath::ReplaceFile(const QString& source, const QString& target)
     return plat::CopyFileAtomically(source, target, error);
 }
 
+bool CtPath::ReplaceFileMoving(const QString& source, const QString& target)
+{
+    if (!FileExists(source) || target.isEmpty() || FolderExists(target)) {
+        return false;
+    }
+    QString error;
+    return plat::MoveFileAtomically(source, target, error);
+}
+
 QString CtPath::ResolveCase(const QString& path)
 {
     if (QFileInfo::exists(path)) {

@@ -63,6 +63,10 @@ public:
     /// file deletes it afterwards). False, with the target unchanged, when
     /// the source cannot be read or the copy cannot be written.
     static bool ReplaceFile(const QString& source, const QString& target);
+    /// The same for a source that need not stay: renamed over the target
+    /// when both lie on one file system (synced first, with the target's
+    /// permissions), else copied as above.
+    static bool ReplaceFileMoving(const QString& source, const QString& target);
 
     /// The path of an existing file whose name matches the given one without
     /// regard to case, in the given folder (names are written two ways in

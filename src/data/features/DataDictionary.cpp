@@ -71,6 +71,7 @@ void tDataDictionary::Clear()
     m_hasPoint = false;
     m_hasLine = false;
     m_hasArea = false;
+    m_hasHeader = false;
 }
 
 std::int32_t tDataDictionary::AddFeatureType(std::unique_ptr<tDictionaryFeatureType> item)
@@ -332,6 +333,7 @@ void tDataDictionary::AddGenericTypes(const QString& versionText, const CtTime& 
     };
 
     if (m_featureTypes.empty()) {
+        m_hasHeader = true;
         m_header.SetName(Latin1(LoadResString(kStringDictionaryName)));
         m_header.SetComment(Latin1(LoadResString(kStringDictionaryComment).arg(versionText)));
         if (now.IsSet()) {

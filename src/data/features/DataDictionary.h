@@ -57,7 +57,14 @@ public:
     /// Feature types, attributes and menu values.
     [[nodiscard]] std::int32_t GetItemCount() const;
 
-    void SetHeader(const tRVXDictHeaderRecord& header) { m_header = header; }
+    void SetHeader(const tRVXDictHeaderRecord& header)
+    {
+        m_header = header;
+        m_hasHeader = true;
+    }
+    /// Whether a header was read or made (the dictionary is written with the
+    /// file only then).
+    [[nodiscard]] bool HasHeader() const { return m_hasHeader; }
     [[nodiscard]] const tRVXDictHeaderRecord& GetHeader() const { return m_header; }
     /// The header's name field, at most 21 characters.
     [[nodiscard]] std::string_view GetDictionaryName() const
@@ -111,5 +118,6 @@ private:
     bool m_hasPoint = false;
     bool m_hasLine = false;
     bool m_hasArea = false;
+    bool m_hasHeader = false;
     std::map<std::string, tDictionaryExtra*> m_pendingExtras;  // compared with case
 };

@@ -12,6 +12,7 @@ tDictionaryWriter::~tDictionaryWriter() = default;
 
 void tDictionaryWriter::BeginCopy()
 {
+    m_begun = true;
     m_records.clear();
     m_next = 0;
     m_records.push_back(m_dictionary.GetHeader().Clone());
@@ -44,4 +45,12 @@ int tDictionaryWriter::NextRecord(std::unique_ptr<tRVXRecord>& record, bool& fla
     }
     record = std::move(m_records[m_next++]);
     return kSourceRecord;
+}
+
+int tDictionaryWriter::TakeRecord(std::unique_ptr<tRVXRecord>& record, bool& flag)
+{
+    if (!m_begun) {
+        BeginCopy();
+    }
+    return NextRecord(record, flag);
 }

@@ -19,6 +19,11 @@ public:
     tDictionaryWriter(tRVXFile& sink, const tDataDictionary& dictionary);
     ~tDictionaryWriter() override;
 
+    /// For a writer that gives the dictionary's records within its own copy:
+    /// the next record (never flagged), or kSourceExhausted after the end
+    /// record. Nothing is written to the sink.
+    [[nodiscard]] int TakeRecord(std::unique_ptr<tRVXRecord>& record, bool& flag);
+
 protected:
     void BeginCopy() override;
     [[nodiscard]] int NextRecord(std::unique_ptr<tRVXRecord>& record, bool& flag) override;
@@ -27,4 +32,5 @@ private:
     const tDataDictionary& m_dictionary;
     std::vector<std::unique_ptr<tRVXRecord>> m_records;
     std::size_t m_next = 0;
+    bool m_begun = false;
 };

@@ -1,14 +1,17 @@
 #include "data/file/RVXDataFile.h"
 
+#include "comui/files/Path.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
 #include "data/entries/PrecisionModeEntry.h"
+#include "data/entries/SourceFileEntry.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/SurveyReader.h"
+#include "data/file/SurveyWriter.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/File.h"
@@ -31,6 +34,9 @@ namespace {
 
 constexpr int kMessageNotDataFile = 5180;
 constexpr int kCaptionReading = 5784;
+constexpr int kCaptionSaving = 5786;
+constexpr int kMessageValueTooLong = 5787;
+constexpr int kMessageSaveFailed = 5799;
 constexpr int kStringUntitled = 5789;
 constexpr int kCaptionRecovering = 5790;
 constexpr int kMessageReadFailed = 5791;
@@ -59,6 +65,9 @@ bool CreateAnew(plat::File& file, const QString& path)
            && file.Open(path, plat::FileAccess::Write, plat::FileShare::DenyAll,
                         plat::FileDisposition::CreateNew);
 }
+
+// The status of a user's Cancel in an open or a save.
+constexpr std::int32_t kStatusCancelled = static_cast<std::int32_t>(0x81060001u);
 
 }  // namespace
 
@@ -190,6 +199,11 @@ int tRVXDataFile::Close()
 void tRVXDataFile::DoClose()
 {
     Announce(kEventClosing, -1);
+    DropContent();
+}
+
+void tRVXDataFile::DropContent()
+{
     m_open = false;
     m_accessMode = kReadWrite;
     Announce(kEventDropped, -1);
@@ -207,6 +221,108 @@ void tRVXDataFile::DoClose()
     m_internal = false;
     m_sourceFileEntry = -1;
     Announce(kEventSettled, -1);
+}
+
+int tRVXDataFile::Save(const QString& target, QObject* owner)
+{
+    plat::AssertUiThread();
+    Announce(kEventSaving, -1);
+    if (m_file) {
+        static_cast<void>(m_file->Close());
+        m_file.reset();
+    }
+    const QString temporary = GetWorkingPath(kSaveFileName);
+    static_cast<void>(RemoveFile(temporary));
+    auto file = std::make_unique<tRVXDiskFile>();
+    if (!file->Open(temporary, plat::FileAccess::ReadWrite, plat::FileShare::DenyAll,
+                    plat::FileDisposition::CreateNew)) {
+        CMessage::Error(LoadResString(kMessageSaveFailed), owner).Show();
+        // The target stays as it was; it is the open file again.
+        static_cast<void>(Reopen(target, owner));
+        return kFailed;
+    }
+
+    std::int32_t status = 0;
+    {
+        const tDataDictionary& dictionary = m_dictionary;
+        const double total = static_cast<double>(m_store->GetEntryCount())
+                             + dictionary.GetFeatureTypeCount() + dictionary.GetAttributeCount()
+                             + dictionary.GetValueCount();
+        CProgress progress(owner, total);
+        progress.SetCaption(FormatMessage(LoadResString(kCaptionSaving), {target}));
+        CSurveyWriter writer(*file, *this, m_store->GetEntryCount(), &progress);
+        status = writer.Run();
+        progress.End();
+    }
+    // The new file counts only once all of it is on the disk.
+    const bool synced = file->SyncData();
+    const bool closed = file->Close();
+    if (status >= 0 && (!synced || !closed)) {
+        status = rvx::kStatusBodyWrite;
+    }
+    file.reset();
+
+    int answer = kDone;
+    if (status < 0) {
+        if (status == kStatusCancelled || status == tRecordPump::kStatusSourceStopped) {
+            answer = kCancelled;
+        } else {
+            ReportWriteError(status, owner);
+            answer = kFailed;
+        }
+    } else if (CtPath::ReplaceFileMoving(temporary, target)) {
+        RenameSourceFile(target);
+        static_cast<void>(m_store->SetModified(false));
+        m_path = target;
+        WriteStateFile();
+        Announce(kEventSettled, -1);
+    } else {
+        CMessage::Error(QStringLiteral("Error writing RVX file!"), owner).Show();
+        answer = kFailed;
+    }
+    static_cast<void>(RemoveFile(temporary));
+    if (!Reopen(m_path, owner)) {
+        return kFailed;
+    }
+    return answer;
+}
+
+bool tRVXDataFile::Reopen(const QString& target, QObject* owner)
+{
+    auto file = std::make_unique<tRVXDiskFile>();
+    if (!file->Open(target, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
+        CMessage::Error(LoadResString(kMessageSaveFailed), owner).Show();
+        return false;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
+int tRVXDataFile::SaveAndClose(const QString& target, QObject* owner)
+{
+    Announce(kEventClosing, -1);
+    const int answer = Save(target, owner);
+    if (answer == kDone) {
+        DropContent();
+    } else {
+        Announce(kEventCloseVetoed, -1);
+    }
+    return answer;
+}
+
+void tRVXDataFile::RenameSourceFile(const QString& path)
+{
+    if (!IsEntryIndex(m_sourceFileEntry)) {
+        return;
+    }
+    std::unique_ptr<tStoreEntry> entry;
+    if (LoadEntry(m_sourceFileEntry, entry).IsError() || !entry) {
+        return;
+    }
+    auto* source = dynamic_cast<tSourceFileEntry*>(entry.get());
+    if (source != nullptr && source->SetName(QFileInfo(path).fileName().toLatin1().toStdString())) {
+        static_cast<void>(UpdateEntry(*source));
+    }
 }
 
 bool tRVXDataFile::Recover(const QString& path,
@@ -415,6 +531,24 @@ void tRVXDataFile::ReportReadError(std::int32_t status, QObject* owner)
         break;
     case rvx::kStatusBadFirstRecord:
         message = kMessageNotDataFile;
+        break;
+    default:
+        break;
+    }
+    CMessage::Error(LoadResString(message), owner).Show();
+}
+
+void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)
+{
+    int message = kMessageReadFailed;
+    switch (static_cast<std::uint32_t>(status)) {
+    case 0x81060004U:
+    case 0x81060006U:
+    case 0x8106000aU:
+        message = kMessageDamaged;
+        break;
+    case 0x8116006eU:
+        message = kMessageValueTooLong;
         break;
     default:
         break;

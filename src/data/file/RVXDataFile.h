@@ -91,6 +91,8 @@ public:
     static constexpr const char* kStateFileName = "wdvel~sv.dat";
     static constexpr const char* kMarkerFileName = "wdvel~ck.bak";
     static constexpr const char* kCombinedFileName = "~~comb~~.rvx";
+    /// The temporary file a save writes before it replaces the target.
+    static constexpr const char* kSaveFileName = "~~987xyz.tmp";
     /// A dictionary file of this size or less holds nothing to recover.
     static constexpr std::int64_t kSmallestDictionaryFile = 973;
 
@@ -192,6 +194,20 @@ public:
     /// open. A failed or cancelled read leaves no file open.
     int Open(const QString& path, QObject* owner, std::int32_t accessMode, bool internal);
 
+    /// Writes the whole content to the target through the temporary file
+    /// kSaveFileName in the working folder, which then replaces the target
+    /// (renamed over it, or copied beside it and renamed): until then the
+    /// target keeps its old bytes, afterwards it is the whole new file. The
+    /// target is opened again as the open file. Events 12, then 8 after a
+    /// save. kDone; kFailed after a message to the owner; kCancelled, without
+    /// a message, when the user pressed Cancel.
+    int Save(const QString& target, QObject* owner);
+    /// Event 10, then Save; a save closes the file as DoClose does and sends
+    /// event 8; a failed one sends event 9 and the file stays open.
+    int SaveAndClose(const QString& target, QObject* owner);
+    /// The new file name of the opened file into its source-file entry.
+    void RenameSourceFile(const QString& path);
+
     /// Asks QueryClose and closes on a yes: kDone, else kCancelled.
     int Close();
     /// Closes without asking: events 10, 7 and 8; the store and the working
@@ -246,10 +262,21 @@ public:
     /// Shows the message of a failed read's status to the owner: 5792 for a
     /// damaged record, 5180 for a file that is no data file, 5791 else.
     static void ReportReadError(std::int32_t status, QObject* owner);
+    /// Shows the message of a failed save's status to the owner: 5787 for a
+    /// value too long for its record, 5792 for a source that stopped
+    /// unexpectedly, 5791 else.
+    static void ReportWriteError(std::int32_t status, QObject* owner);
 
 private:
     template <class T>
     std::unique_ptr<T> LoadTyped(std::int32_t index);
+    /// Writes the content into the temporary file: the writer's status, or
+    /// that of the failed sync or close.
+    std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);
+    /// Opens the target again as the open file; false after message 5799.
+    bool Reopen(const QString& target, QObject* owner);
+    /// What DoClose does after event 10.
+    void DropContent();
     void Announce(std::int32_t code, std::int32_t index);
 
     tDataDictionary m_dictionary;

@@ -197,6 +197,51 @@ bool CopyFileAtomically(const QString& source, const QString& target, QString& e
     return ok;
 }
 
+bool MoveFileAtomically(const QString& source, const QString& target, QString& error)
+{
+    const QString resolved = ResolveWriteTarget(target);
+    const QByteArray nativeTarget = QFile::encodeName(resolved);
+    const QByteArray nativeSource = QFile::encodeName(source);
+    struct stat old = {};
+    const bool existed = ::stat(nativeTarget.constData(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) {
+        error = Describe(QStringLiteral("Cannot replace"), resolved, EISDIR);
+        return false;
+    }
+    const int fd = ::open(nativeSource.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = Describe(QStringLiteral("Cannot open"), source, errno);
+        return false;
+    }
+    struct stat info = {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) {
+        error = Describe(QStringLiteral("Cannot copy"), source, EINVAL);
+    }
+    if (ok && existed && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = Describe(QStringLiteral("Cannot set the permissions for"), resolved, errno);
+        ok = false;
+    }
+    if (ok && ::fdatasync(fd) != 0) {
+        error = Describe(QStringLiteral("Cannot write to the disk"), source, errno);
+        ok = false;
+    }
+    ::close(fd);
+    if (!ok) {
+        return false;
+    }
+    if (std::rename(nativeSource.constData(), nativeTarget.constData()) == 0) {
+        (void)SyncFolder(QFileInfo(resolved).absolutePath());
+        return true;
+    }
+    if (errno != EXDEV) {
+        error = Describe(QStringLiteral("Cannot replace"), resolved, errno);
+        return false;
+    }
+    // Another file system: a synced copy beside the target, renamed over it.
+    return CopyFileAtomically(source, resolved, error);
+}
+
 int RemoveWriteLeftovers(const QString& path)
 {
     const QFileInfo target(ResolveWriteTarget(path));

@@ -25,6 +25,14 @@ namespace plat {
 /// target gets the source's permissions.
 [[nodiscard]] bool CopyFileAtomically(const QString& source, const QString& target, QString& error);
 
+/// Puts the file at `source` in the place of `target`: the source is synced
+/// to the disk, given the target's permissions, and renamed over the target
+/// when both lie on one file system; else it is copied as by
+/// CopyFileAtomically. The folder is synced either way. A symbolic link at
+/// `target` stays a link. On failure the target is unchanged; the source may
+/// stay (the caller deletes it).
+[[nodiscard]] bool MoveFileAtomically(const QString& source, const QString& target, QString& error);
+
 /// The file a write to `path` replaces: the path itself, or, through a chain
 /// of symbolic links, the path the last link points at.
 [[nodiscard]] QString ResolveWriteTarget(const QString& path);
