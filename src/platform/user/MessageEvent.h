@@ -7,6 +7,9 @@ namespace plat {
 
 /// A request to close the window, as the user's close would.
 inline constexpr unsigned WM_CLOSE = 0x0010;
+/// A command: wParam's low word is the command or control id (IDCANCEL for
+/// Cancel), its high word the notification; lParam the control or 0.
+inline constexpr unsigned WM_COMMAND = 0x0111;
 /// A tick of a window's timer; wParam is the timer's id.
 inline constexpr unsigned WM_TIMER = 0x0113;
 /// First message number that a program may use for its own messages.

@@ -228,6 +228,65 @@ DialogTemplate MakeFeatureStylesTemplate()
     return made;
 }
 
+// The empty page of the Edit Feature view.
+DialogTemplate MakeOwnerCancelTemplate()
+{
+    return {28347, QString(), 0, {}};
+}
+
+// The note page: its caption; the note's multi-line edit goes in row 1.
+DialogTemplate MakeNotePageTemplate()
+{
+    DialogTemplate made{28344, QString(), 0, {}};
+    made.controls = {
+        Line(207, ControlKind::Label, 5771, 0, 0),
+    };
+    return made;
+}
+
+// The value page of the attribute pages.
+DialogTemplate MakeAttributeValueTemplate()
+{
+    DialogTemplate made{28345, QString(), 0, {}};
+    made.controls = {
+        Line(112, ControlKind::Label, 0, 0, 0, 3),    Line(111, ControlKind::ListBox, 0, 1, 0, 3),
+        Line(113, ControlKind::ComboBox, 0, 2, 0, 3), Line(116, ControlKind::Edit, 0, 3, 0, 3),
+        Line(115, ControlKind::Edit, 0, 4, 0, 2),     Line(114, ControlKind::ComboList, 0, 4, 2),
+        Line(108, ControlKind::Button, 9670, 5, 1),   Line(109, ControlKind::Button, 9671, 5, 2),
+    };
+    return made;
+}
+
+// The status choice of a feature.
+DialogTemplate MakeThreeWayChoiceTemplate()
+{
+    DialogTemplate made{182, LoadResString(9672), 0, {}};
+    made.controls = {
+        Line(1052, ControlKind::RadioButton, 9673, 0, 0, 2, true),
+        Line(1053, ControlKind::RadioButton, 9674, 1, 0, 2),
+        Line(1054, ControlKind::RadioButton, 9675, 2, 0, 2),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 3, 0),
+        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
+    };
+    return made;
+}
+
+// The details page of the Edit Feature view: five labelled values, the
+// offset and the status commands.
+DialogTemplate MakeFeatureDetailsTemplate()
+{
+    DialogTemplate made{28346, QString(), 0, {}};
+    made.controls = {
+        Line(1056, ControlKind::Label, 9676, 0, 0), Line(1055, ControlKind::Label, 0, 0, 1, 2),
+        Line(1051, ControlKind::Label, 9677, 1, 0), Line(508, ControlKind::Label, 0, 1, 1, 2),
+        Line(505, ControlKind::Label, 9678, 2, 0),  Line(507, ControlKind::Label, 0, 2, 1, 2),
+        Line(504, ControlKind::Label, 9679, 3, 0),  Line(1041, ControlKind::Label, 0, 3, 1, 2),
+        Line(1040, ControlKind::Label, 9680, 4, 0), Line(506, ControlKind::Label, 0, 4, 1, 2),
+        Line(201, ControlKind::Button, 9681, 5, 1), Line(1049, ControlKind::Button, 9682, 5, 2),
+    };
+    return made;
+}
+
 }  // namespace
 
 DialogTemplate LoadDialogTemplate(int id)
@@ -255,6 +314,16 @@ DialogTemplate LoadDialogTemplate(int id)
         return MakeCreditsTemplate();
     case 28342:
         return MakeFeatureStylesTemplate();
+    case 28347:
+        return MakeOwnerCancelTemplate();
+    case 28344:
+        return MakeNotePageTemplate();
+    case 28345:
+        return MakeAttributeValueTemplate();
+    case 182:
+        return MakeThreeWayChoiceTemplate();
+    case 28346:
+        return MakeFeatureDetailsTemplate();
     default:
         return {};
     }

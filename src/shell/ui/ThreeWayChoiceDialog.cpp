@@ -1,0 +1,48 @@
+#include "shell/ui/ThreeWayChoiceDialog.h"
+
+#include "platform/ui/DataExchange.h"
+#include "shell/ui/DialogTemplates.h"
+
+CThreeWayChoiceDialog::CThreeWayChoiceDialog(QWidget* parent)
+    : plat::ui::Dialog(LoadDialogTemplate(kTemplateId), parent)
+{}
+
+int CThreeWayChoiceDialog::ChoiceFromFlags(std::uint8_t flags)
+{
+    if ((flags & 0x02U) == 0) {
+        return 0;
+    }
+    return (flags & 0x04U) != 0 ? 2 : 1;
+}
+
+std::uint8_t CThreeWayChoiceDialog::FlagsWithChoice(std::uint8_t flags, int choice)
+{
+    const auto kept = static_cast<std::uint8_t>(flags & ~0x06U);
+    switch (choice) {
+    case 1:
+        return static_cast<std::uint8_t>(kept | 0x02U);
+    case 2:
+        return static_cast<std::uint8_t>(kept | 0x06U);
+    default:
+        return kept;
+    }
+}
+
+bool CThreeWayChoiceDialog::OnInitDialog()
+{
+    if (!plat::ui::Dialog::OnInitDialog()) {
+        return false;
+    }
+    if (m_readOnly) {
+        for (int id = kFirstChoiceId; id < kFirstChoiceId + 3; ++id) {
+            EnableDlgItem(id, false);
+        }
+        EnableDlgItem(plat::ui::IDC_OK, false);
+    }
+    return true;
+}
+
+void CThreeWayChoiceDialog::DoDataExchange(plat::ui::DataExchange& exchange)
+{
+    exchange.Radio(kFirstChoiceId, m_choice);
+}
