@@ -174,6 +174,27 @@ TEST_F(DataDictionary, ReadsItemsAndLinksThemByCode)
     EXPECT_EQ(Write(again), written);
 }
 
+// An extra waiting for its feature type finds it as the code map would, so a
+// code written in another case is not lost when the file is read again.
+TEST_F(DataDictionary, WaitingExtraFindsItsFeatureTypeWithoutRegardToCase)
+{
+    RvxBytes file;
+    file.Record(51, Header("Trees"))
+        .Record(248, DictExtra("TREE"))
+        .Record(52, Item("TReE", "Tree", 0x21, "    "))
+        .Record(53, kEnd);
+    tDataDictionary dictionary;
+    ASSERT_EQ(Read(dictionary, file.Get()), 0);
+    ASSERT_NE(dictionary.GetFirstFeatureType(), nullptr);
+    EXPECT_EQ(dictionary.GetFirstFeatureType()->GetExtra(), dictionary.GetExtraAt(0));
+
+    const Bytes written = Write(dictionary);
+    tDataDictionary again;
+    ASSERT_EQ(Read(again, written), 0);
+    EXPECT_EQ(again.GetExtraCount(), 1);
+    EXPECT_EQ(Write(again), written);
+}
+
 TEST_F(DataDictionary, AttributeOfKindNoneKeepsItsDefinition)
 {
     RvxBytes file;

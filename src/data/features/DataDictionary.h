@@ -119,5 +119,7 @@ private:
     bool m_hasLine = false;
     bool m_hasArea = false;
     bool m_hasHeader = false;
-    std::map<std::string, tDictionaryExtra*> m_pendingExtras;  // compared with case
+    // Extras waiting for their feature type, found as the code map finds a
+    // code: without regard to case.
+    std::map<std::string, tDictionaryExtra*, CaseInsensitiveLess> m_pendingExtras;
 };
