@@ -21,8 +21,10 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -150,14 +152,17 @@ void OpenGenerated(benchmark::State& state, bool quality)
     double perPosition = 0.0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tOpener opener;
+        // Hand freed heap back first, so that growth is not hidden in memory
+        // an earlier round (or the generator) left in the heap.
+        malloc_trim(0);
         const long long before = ResidentBytes();
         if (opener.manager.GetDataFile().Open(path, nullptr, tRVXDataFile::kReadWrite, false)
             != 0) {
             state.SkipWithError("the file did not open");
             break;
         }
-        perPosition =
-            static_cast<double>(ResidentBytes() - before) / static_cast<double>(kPositions);
+        perPosition = std::max(perPosition, static_cast<double>(ResidentBytes() - before)
+                                                / static_cast<double>(kPositions));
         state.PauseTiming();
         opener.manager.GetDataFile().DoClose();
         state.ResumeTiming();
