@@ -9,6 +9,7 @@
 // resident memory.
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,16 +52,15 @@ QString Folder()
     return folder;
 }
 
-/// Writes the generated file once per kind and answers its path.
-QString Generate(bool quality)
+/// Writes a generated file once by its name and answers its path.
+QString Generate(const QString& name, bool quality, std::int64_t positions, std::int32_t start)
 {
-    QString path = QDir(Folder()).filePath(quality ? QStringLiteral("quality.rvx")
-                                                   : QStringLiteral("plain.rvx"));
+    QString path = QDir(Folder()).filePath(name);
     if (QFile::exists(path)) {
         return path;
     }
     RvxBytes file;
-    file.Record(255, FileHeader(1906545600, 0.9, 0.08, 10.0))
+    file.Record(255, FileHeader(start, 0.9, 0.08, 10.0))
         .Record(51, DictHeader("Bench"))
         .Record(52, DictItem("ROAD", "Road", 0x22, "    "))
         .Record(52, DictItem("WDTH", "Width", 0x41, "ROAD", 1, 1))
@@ -78,15 +79,15 @@ QString Generate(bool quality)
         seconds += 1.0F;
         ++written;
     };
-    while (written < kPositions) {
-        for (int i = 0; i < kRunPositions && written < kPositions; ++i) {
+    while (written < positions) {
+        for (int i = 0; i < kRunPositions && written < positions; ++i) {
             position();
         }
         file.Record(48, FeatureStart(2, seconds))
             .Record(50, Code("ROAD", seconds))
             .Record(251, NumberValue("WDTH", seconds, 4.5))
             .Record(249, TextValue("NAME", seconds, "Main road"));
-        for (int i = 0; i < kLinePositions && written < kPositions; ++i) {
+        for (int i = 0; i < kLinePositions && written < positions; ++i) {
             if (i % 10 == 0) {
                 file.Record(86, SegmentStart());
             }
@@ -102,6 +103,13 @@ QString Generate(bool quality)
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+/// The file of a million positions, with or without quality records.
+QString Generate(bool quality)
+{
+    return Generate(quality ? QStringLiteral("quality.rvx") : QStringLiteral("plain.rvx"), quality,
+                    kPositions, 1906545600);
 }
 
 /// Resident memory of the process in bytes.
@@ -181,6 +189,47 @@ void BM_OpenMillionPositionsWithQuality(benchmark::State& state)
     OpenGenerated(state, true);
 }
 BENCHMARK(BM_OpenMillionPositionsWithQuality)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveMillionPositions(benchmark::State& state)
+{
+    const QString path = Generate(false);
+    tOpener opener;
+    tRVXDataFile& file = opener.manager.GetDataFile();
+    if (file.Open(path, nullptr, tRVXDataFile::kReadWrite, false) != 0) {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    const QString target = QDir(Folder()).filePath(QStringLiteral("saved.rvx"));
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        if (file.Save(target, nullptr) != 0) {
+            state.SkipWithError("the file was not saved");
+            break;
+        }
+    }
+    file.DoClose();
+}
+BENCHMARK(BM_SaveMillionPositions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CombineTenFiles(benchmark::State& state)
+{
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files << Generate(QStringLiteral("part%1.rvx").arg(i), false, 100000,
+                          1906545600 + i * 3600);
+    }
+    const datafiles::tPathList paths(files);
+    const QByteArray output = QDir(Folder()).filePath(QStringLiteral("~~comb~~.rvx")).toUtf8();
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        char error[datafiles::kErrorTextSize] = {};
+        if (DoMultiRVX(paths.GetPaths(), paths.GetCount(), output.constData(),
+                       datafiles::MakeOptions(1, 2, 1, 1), error, nullptr, nullptr)
+            != datafiles::kCombined) {
+            state.SkipWithError(error);
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CombineTenFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Counts the records of a file.
 class tRecordCounter : public tRVXRecordReader

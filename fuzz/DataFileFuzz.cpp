@@ -2,9 +2,12 @@
 // a store in a temporary working folder, every question answered Yes, every
 // message acknowledged, then the close. Whatever the records say, the open
 // must end open or closed with its message, never out of bounds, and a
-// failed open must leave no file open.
+// failed open must leave no file open. A file that opened is saved, and the
+// saved file must open again. The bytes are also combined with themselves:
+// the combine either names what it refused or writes a file that opens.
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/ProgramSettings.h"
@@ -71,7 +74,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // an open that failed left the file open, or the reverse
     }
     if (file.IsOpen()) {
+        const QString saved = QString::fromStdString((Folder() / "saved.rvx").string());
+        if (file.Save(saved, nullptr) != tRVXDataFile::kDone) {
+            std::abort();  // the content read could not be written back
+        }
+        if (file.Open(saved, nullptr, tRVXDataFile::kReadWrite, false) != tRVXDataFile::kDone) {
+            std::abort();  // what was written does not read back
+        }
         file.DoClose();
     }
+
+    const std::string input = path.string();
+    const std::string combined = (Folder() / "~~comb~~.rvx").string();
+    const char* const paths[] = {input.c_str(), input.c_str()};
+    char error[datafiles::kErrorTextSize] = {};
+    const std::uint16_t result = DoMultiRVX(
+        paths, 2, combined.c_str(), datafiles::MakeOptions(1, 2, 0, 1), error, nullptr, nullptr);
+    if (result != datafiles::kCombined) {
+        if (error[0] == '\0') {
+            std::abort();  // a refusal must say why
+        }
+        return 0;
+    }
+    if (file.Open(QString::fromStdString(combined), nullptr, tRVXDataFile::kReadOnly, true)
+        != tRVXDataFile::kDone) {
+        std::abort();  // the combined file of files that read does not read
+    }
+    file.DoClose();
     return 0;
 }

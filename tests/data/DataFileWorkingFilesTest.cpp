@@ -219,9 +219,12 @@ TEST(DataFileWorkingFiles, KeepCopiesAndRemoveDeletesTheWorkingFiles)
     WriteFile(left.Path("wdvel~sv.bak"), "old");
     const QByteArray state = ReadFile(left.Path("wdvel~sv.dat"));
 
+    // The copy the interrupted recovery made stays; the files without one
+    // are copied.
     EXPECT_TRUE(file.KeepWorkingFiles());
     EXPECT_FALSE(QFile::exists(left.Path("wdvel~ck.bak")));
-    EXPECT_EQ(ReadFile(left.Path("wdvel~sv.bak")), state);
+    EXPECT_EQ(ReadFile(left.Path("wdvel~sv.bak")), "old");
+    EXPECT_NE(ReadFile(left.Path("wdvel~sv.dat")), "old");
     EXPECT_EQ(ReadFile(left.Path("wdvel~dd.bak")), QByteArray(974, 'd'));
     EXPECT_EQ(ReadFile(left.Path("wdvel~db.bak")), ReadFile(left.Path("wdvel~db.dat")));
 

@@ -310,8 +310,20 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(mode, tRVXDataFile::kReadWrite);
     EXPECT_FALSE(marker);
 
+    std::vector<QByteArray> crashed;
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        crashed.push_back(ReadFile(again.GetWorkingPath(name)));
+    }
+    // Copies of an earlier recovery give way to those of this one.
+    WriteFile(again.GetWorkingPath("wdvel~db.bak"), "earlier");
+
     m_progress.m_cancelDisabled = false;
     ASSERT_TRUE(again.Recover(path, state, mode, nullptr));
+    // The files as the crash left them were copied before the store was
+    // rebuilt.
+    EXPECT_EQ(ReadFile(again.GetWorkingPath("wdvel~db.bak")), crashed[0]);
+    EXPECT_EQ(ReadFile(again.GetWorkingPath("wdvel~dd.bak")), crashed[1]);
+    EXPECT_EQ(ReadFile(again.GetWorkingPath("wdvel~sv.bak")), crashed[2]);
     EXPECT_TRUE(m_progress.m_cancelDisabled);
     EXPECT_EQ(log.m_events, (Events{{0, -1}, {11, -1}, {5, -1}, {8, -1}}));
     EXPECT_TRUE(again.IsOpen());

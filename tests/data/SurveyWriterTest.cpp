@@ -23,39 +23,6 @@ namespace {
 
 using namespace velmor::test;
 
-/// Every record of a file with its flag.
-class tRecordList : public tRVXRecordReader
-{
-public:
-    explicit tRecordList(tRVXFile& file)
-        : tRVXRecordReader(file)
-    {}
-
-    struct tItem
-    {
-        std::unique_ptr<tRVXRecord> record;
-        bool flag;
-    };
-    std::vector<tItem> m_items;
-
-protected:
-    int ProcessRecord(tRVXRecord& record, bool flag) override
-    {
-        m_items.push_back({record.Clone(), flag});
-        return kGoOn;
-    }
-    bool SkipRecord(std::uint16_t /*type*/, bool /*flag*/) override { return false; }
-};
-
-std::vector<tRecordList::tItem> ReadRecords(const QString& path)
-{
-    tRVXDiskFile file;
-    EXPECT_TRUE(file.Open(path, plat::FileAccess::Read));
-    tRecordList list(file);
-    EXPECT_GE(list.ReadAll(), 0);
-    return std::move(list.m_items);
-}
-
 /// The dump with the entries that name source files left out and the
 /// entry numbers counted without them; the source-file numbers of entries
 /// are dropped.

@@ -18,10 +18,10 @@ public:
 
     void Add(const tPoint3& point)
     {
-        const double values[3] = {point.x, point.y, point.z};
-        for (std::size_t c = 0; c < m_sums.size(); ++c) {
-            tSums& s = m_sums[c];
-            const double v = values[c];
+        const std::array<double, 3> values = {point.x, point.y, point.z};
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            tSums& s = m_sums.at(c);
+            const double v = values.at(c);
             if (m_count == 0 || v < s.minimum) {
                 s.minimum = v;
             }

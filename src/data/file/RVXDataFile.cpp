@@ -14,6 +14,7 @@
 #include "data/file/SurveyWriter.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXStatus.h"
+#include "platform/kernel/AtomicFile.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 #include "shell/common/FormatMessage.h"
@@ -37,6 +38,7 @@ constexpr int kCaptionReading = 5784;
 constexpr int kCaptionSaving = 5786;
 constexpr int kMessageValueTooLong = 5787;
 constexpr int kMessageSaveFailed = 5799;
+constexpr int kMessageBackupFailed = 5562;
 constexpr int kStringUntitled = 5789;
 constexpr int kCaptionRecovering = 5790;
 constexpr int kMessageReadFailed = 5791;
@@ -349,6 +351,14 @@ bool tRVXDataFile::Recover(const QString& path,
         CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
         return false;
     }
+    // The recovery rebuilds the store from its working file and may cut a
+    // damaged end off it: the files as the crash left them are copied
+    // first, and the recovery runs only when the copies are whole.
+    if (!BackUpWorkingFiles()) {
+        static_cast<void>(file->Close());
+        CMessage::Error(LoadResString(kMessageBackupFailed), owner).Show();
+        return false;
+    }
     m_file = std::move(file);
     const QString marker = GetWorkingPath(kMarkerFileName);
     {
@@ -497,13 +507,35 @@ bool tRVXDataFile::FindRecoverable(QString& path,
 
 bool tRVXDataFile::KeepWorkingFiles()
 {
+    // Copies made before the interrupted recovery began are what the crash
+    // left; the working files may have been cut by that recovery since.
     static_cast<void>(RemoveFile(GetWorkingPath(kMarkerFileName)));
     for (const char* name : {kStoreFileName, kDictionaryFileName, kStateFileName}) {
-        const QString source = GetWorkingPath(name);
-        QString copy = source;
-        copy.replace(copy.size() - 3, 3, QStringLiteral("bak"));
+        const QString copy = BackupPath(name);
+        if (!QFile::exists(copy)) {
+            static_cast<void>(QFile::copy(GetWorkingPath(name), copy));
+        }
+    }
+    return true;
+}
+
+QString tRVXDataFile::BackupPath(const char* name) const
+{
+    QString copy = GetWorkingPath(name);
+    copy.replace(copy.size() - 3, 3, QStringLiteral("bak"));
+    return copy;
+}
+
+bool tRVXDataFile::BackUpWorkingFiles()
+{
+    for (const char* name : {kStoreFileName, kDictionaryFileName, kStateFileName}) {
+        const QString copy = BackupPath(name);
         static_cast<void>(RemoveFile(copy));
-        static_cast<void>(QFile::copy(source, copy));
+        QString error;
+        if (QFile::exists(GetWorkingPath(name))
+            && !plat::CopyFileAtomically(GetWorkingPath(name), copy, error)) {
+            return false;
+        }
     }
     return true;
 }

@@ -158,6 +158,8 @@ public:
 
     [[nodiscard]] bool IsOpen() const { return m_open; }
     [[nodiscard]] std::int32_t GetAccessMode() const { return m_accessMode; }
+    /// For a save to another file, which is always written read-write.
+    void SetAccessMode(std::int32_t mode) { m_accessMode = mode; }
     [[nodiscard]] tFeatureStore& GetFeatureStore() { return *m_store; }
     [[nodiscard]] const tFeatureStore& GetFeatureStore() const { return *m_store; }
     [[nodiscard]] tDataDictionary& GetDataDictionary() { return m_dictionary; }
@@ -216,7 +218,8 @@ public:
 
     /// Opens the file again after a crash from the working files that
     /// FindRecoverable found: the dictionary file and the store are read
-    /// back while the marker file says a recovery runs. Events 0, 11, 5, 8.
+    /// back while the marker file says a recovery runs; the working files are
+    /// copied to "wdvel~*.bak" before. Events 0, 11, 5, 8.
     /// False, after a message to the owner, when the file cannot be opened
     /// (a file of the untitled name is made first).
     bool Recover(const QString& path,
@@ -252,8 +255,9 @@ public:
                                        std::uint8_t& stateFlag,
                                        std::int32_t& accessMode,
                                        bool& markerExists) const;
-    /// Copies the store, dictionary and state files to the same names with
-    /// the extension "bak", after deleting any old copies and the marker.
+    /// After an interrupted recovery: deletes the marker and keeps the copies
+    /// ("wdvel~*.bak") the recovery made before it began; a file without a
+    /// copy is copied now.
     bool KeepWorkingFiles();
     /// Deletes the combined file when there is one, the marker, the store,
     /// dictionary and state files; true when every deletion succeeded.
@@ -275,6 +279,11 @@ private:
     std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);
     /// Opens the target again as the open file; false after message 5799.
     bool Reopen(const QString& target, QObject* owner);
+    /// The working file's copy: its name with the extension "bak".
+    [[nodiscard]] QString BackupPath(const char* name) const;
+    /// Copies the store, dictionary and state files to their "bak" names,
+    /// in place of older copies; false when a copy could not be written.
+    bool BackUpWorkingFiles();
     /// What DoClose does after event 10.
     void DropContent();
     void Announce(std::int32_t code, std::int32_t index);

@@ -178,7 +178,7 @@ int CSurveyReader::BeginRead()
     return kGoOn;
 }
 
-int CSurveyReader::EndRead()
+void CSurveyReader::EndSourceFile()
 {
     m_pending->Flush(m_log);
     while (m_manager.GetOpenDepth() > 0) {
@@ -187,6 +187,16 @@ int CSurveyReader::EndRead()
         }
         m_manager.AbandonFeature();
     }
+    m_pendingQuality.reset();
+    m_measurementGroup.reset();
+    m_satelliteGroup.reset();
+    m_precisionEntry = -1;
+    m_record43Entry = -1;
+}
+
+int CSurveyReader::EndRead()
+{
+    EndSourceFile();
     if (m_progress != nullptr) {
         m_progress->End();
     }
@@ -487,7 +497,12 @@ int CSurveyReader::DictionaryComplete()
 
 bool CSurveyReader::IsWaypointDictionary() const
 {
-    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    return IsWaypointDictionary(m_dataFile.GetDataDictionary(), m_headerText);
+}
+
+bool CSurveyReader::IsWaypointDictionary(const tDataDictionary& dictionary,
+                                         std::string_view headerText)
+{
     if (dictionary.GetFeatureTypeCount() != 1) {
         return false;
     }
@@ -502,7 +517,7 @@ bool CSurveyReader::IsWaypointDictionary() const
         return false;
     }
     const QString text =
-        QString::fromLatin1(m_headerText.data(), static_cast<qsizetype>(m_headerText.size()));
+        QString::fromLatin1(headerText.data(), static_cast<qsizetype>(headerText.size()));
     const QString waypoint = LoadResString(6235);
     return text.contains(QStringLiteral("waypoint"))
            || (!waypoint.isEmpty() && text.contains(waypoint));
@@ -719,6 +734,10 @@ int CSurveyReader::OnText(tRVXRecord& record, bool flag)
     const std::string_view text = static_cast<const tRVXNoteRecord&>(record).GetText();
     std::string noteText;
     if (std::unique_ptr<tSourceFileEntry> source = tSourceFileEntry::FromMarker(text)) {
+        // A combined file: what the file before left open ends here, as its
+        // own read would end it, and its positions end their run.
+        EndSourceFile();
+        m_manager.StartNotInFeature();
         std::int32_t index = -1;
         if (!m_dataFile.AddEntry(*source, false, index).IsError()) {
             m_sourceFileEntry = index;

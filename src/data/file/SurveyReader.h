@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CFeatureManager;
 class CProgress;
 class tDictionaryReader;
+class tDataDictionary;
 class tDoubleItemGroupEntry;
 class tFlagpinLogBase;
 class tItemGroupEntry;
@@ -63,6 +65,12 @@ public:
 
     [[nodiscard]] bool IsDictionaryComplete() const { return m_dictionaryComplete; }
 
+    /// Whether a dictionary and the header text make a waypoint file: a
+    /// single "ZAAA" point type whose one attribute is the text "ZAAB", and
+    /// a header text that speaks of waypoints.
+    [[nodiscard]] static bool IsWaypointDictionary(const tDataDictionary& dictionary,
+                                                   std::string_view headerText);
+
 protected:
     [[nodiscard]] int BeginRead() override;
     [[nodiscard]] int EndRead() override;
@@ -98,6 +106,11 @@ private:
     void EndOpenSegment(bool flag);
     /// Reads the rest of the file for its dictionary and comes back.
     int ReadDictionaryAhead();
+    /// The end of one source file's records (a "***name***" marker of a
+    /// combined file, or the end of the read): waiting Flagpins are
+    /// resolved or logged, features still open are abandoned, and nothing
+    /// that waits for a later record carries into the next file.
+    void EndSourceFile();
     /// The dictionary is complete: a waypoint dictionary ends the read.
     int DictionaryComplete();
     [[nodiscard]] bool IsWaypointDictionary() const;

@@ -6,6 +6,8 @@
 
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXDiskFile.h"
+#include "data/rvx/RVXRecordReader.h"
 #include "data/support/FakeProgress.h"
 #include "data/support/FeatureStoreFill.h"
 #include "data/support/ProgramStrings.h"
@@ -21,11 +23,45 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velmor::test {
+
+/// Every record of a file with its flag.
+class tRecordList : public tRVXRecordReader
+{
+public:
+    explicit tRecordList(tRVXFile& file)
+        : tRVXRecordReader(file)
+    {}
+
+    struct tItem
+    {
+        std::unique_ptr<tRVXRecord> record;
+        bool flag;
+    };
+    std::vector<tItem> m_items;
+
+protected:
+    int ProcessRecord(tRVXRecord& record, bool flag) override
+    {
+        m_items.push_back({record.Clone(), flag});
+        return kGoOn;
+    }
+    bool SkipRecord(std::uint16_t /*type*/, bool /*flag*/) override { return false; }
+};
+
+inline std::vector<tRecordList::tItem> ReadRecords(const QString& path)
+{
+    tRVXDiskFile file;
+    EXPECT_TRUE(file.Open(path, plat::FileAccess::Read));
+    tRecordList list(file);
+    EXPECT_GE(list.ReadAll(), 0);
+    return std::move(list.m_items);
+}
 
 using Events = std::vector<std::pair<std::int32_t, std::int32_t>>;
 

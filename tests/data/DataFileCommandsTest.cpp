@@ -1,0 +1,352 @@
+#include "comui/app/Registry.h"
+#include "data/file/DataFileCommands.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBeep.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/FileLocations.h"
+#include "shell/common/FormatMessage.h"
+#include "shell/common/ProjectList.h"
+#include "shell/common/ResString.h"
+#include "support/OpenDataFile.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace velmor::test;
+
+/// The file dialogs, answered by the test; they keep what they were shown.
+class tAnsweredDialogs : public tDataFileDialogs
+{
+public:
+    bool ChooseFilesToOpen(QObject* /*owner*/,
+                           const QString& initialFolder,
+                           const QStringList& recentPaths,
+                           tOpenChoice& choice) override
+    {
+        m_initialFolder = initialFolder;
+        m_recentPaths = recentPaths;
+        choice = m_open;
+        return m_ok;
+    }
+    bool ChooseSaveAsFile(QObject* /*owner*/,
+                          const QString& initialFolder,
+                          bool offerOption,
+                          tSaveChoice& choice) override
+    {
+        m_initialFolder = initialFolder;
+        m_offeredOption = offerOption;
+        choice = m_save;
+        return m_ok;
+    }
+
+    bool m_ok = true;
+    tOpenChoice m_open;
+    tSaveChoice m_save;
+    QString m_initialFolder;
+    QStringList m_recentPaths;
+    bool m_offeredOption = false;
+};
+
+/// The map shows every feature type but one.
+class tAllTypesBut : public tShownFeatureTypes
+{
+public:
+    explicit tAllTypesBut(std::int32_t hidden)
+        : m_hidden(hidden)
+    {}
+    bool IsTypeShown(std::int32_t featureType) const override { return featureType != m_hidden; }
+
+private:
+    std::int32_t m_hidden;
+};
+
+class DataFileCommands : public tOpenDataFile
+{
+protected:
+    DataFileCommands()
+    {
+        static_cast<void>(m_hub.LoadAll());
+        tFileLocations& locations = m_hub.GetFileLocations();
+        locations.SetDataDirectory(m_folder);
+        static_cast<void>(locations.Save(m_registry));
+        // What the hub said while it loaded is not the commands' concern.
+        m_hubBoxes = m_boxes.Boxes().size();
+    }
+
+    /// The texts of the boxes the commands showed.
+    std::vector<QString> Texts() const
+    {
+        std::vector<QString> texts = BoxTexts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(m_hubBoxes));
+        return texts;
+    }
+
+    tFileLocations& Locations() { return m_hub.GetFileLocations(); }
+
+    /// A file opened read-write with a change not saved.
+    void OpenChanged(const Bytes& bytes)
+    {
+        ASSERT_EQ(Open(bytes), tRVXDataFile::kDone);
+        File().DeleteEntry(File().GetEntryCount() - 1);
+        ASSERT_TRUE(File().GetFeatureStore().IsModified());
+    }
+
+    plat::RegistryStore m_store{MakeTempDir() + QStringLiteral("/registry.txt")};
+    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
+    tCommonSettings m_hub{m_registry};
+    plat::ServiceScope<CtRegistry> m_registryScope{m_registry};
+    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
+    tAnsweredDialogs m_dialogs;
+    plat::ServiceScope<tDataFileDialogs> m_dialogsScope{m_dialogs};
+    plat::BeepRecorder m_beeps;
+    plat::ServiceScope<plat::BeepHandler> m_beepScope{m_beeps};
+    tDataFileCommands m_commands{nullptr, m_manager};
+    std::size_t m_hubBoxes = 0;
+};
+
+TEST_F(DataFileCommands, WithNothingOpenTheQuestionIsNotAsked)
+{
+    EXPECT_TRUE(m_commands.QuerySaveChanges(true));
+    EXPECT_TRUE(m_commands.QuerySaveChanges(false));
+    EXPECT_TRUE(Texts().empty());
+
+    // A read-only file closes without the question.
+    ASSERT_EQ(Open(FullSurvey(), tRVXDataFile::kReadOnly), tRVXDataFile::kDone);
+    File().DeleteEntry(3);
+    EXPECT_TRUE(m_commands.QuerySaveChanges(true));
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DataFileCommands, TheAnswerToTheSaveQuestionIsCarriedOut)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        int cancelSaveAfter;  // -1: the save is not cancelled
+        bool goesOn;
+        bool open;
+        bool saved;
+        std::vector<int> messages;  // after the question
+    };
+    const Case cases[] = {
+        {"Cancel", plat::IDCANCEL, -1, false, true, false, {}},
+        {"No", plat::IDNO, -1, true, false, false, {}},
+        {"Yes", plat::IDYES, -1, true, false, true, {}},
+        {"Yes, then Cancel in the save", plat::IDYES, 1, false, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenChanged(FullSurvey());
+        const QByteArray before = ReadFile(m_path);
+        m_boxes.Answer(c.answer);
+        m_progress.m_cancelAfter = c.cancelSaveAfter;
+        m_progress.m_asked = 0;
+        const std::size_t boxes = m_boxes.Boxes().size();
+        EXPECT_EQ(m_commands.QuerySaveChanges(true), c.goesOn);
+        m_progress.m_cancelAfter = -1;
+        ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1 + c.messages.size());
+        EXPECT_TRUE(m_boxes.Boxes()[boxes].text.contains(QStringLiteral("survey.rvx")));
+        EXPECT_EQ(File().IsOpen(), c.open);
+        EXPECT_EQ(ReadFile(m_path) != before, c.saved);
+        if (File().IsOpen()) {
+            File().DoClose();
+        }
+    }
+}
+
+TEST_F(DataFileCommands, AFailedSaveInThePromptKeepsTheFileOpenAndUnchanged)
+{
+    OpenChanged(FullSurvey());
+    const QByteArray before = ReadFile(m_path);
+    m_boxes.Answer(plat::IDYES);
+    // The temporary file cannot be made: the data directory is gone.
+    File().SetWorkingFolder(QDir(m_folder).filePath(QStringLiteral("gone")));
+    EXPECT_FALSE(m_commands.QuerySaveChanges(true));
+    File().SetWorkingFolder(m_folder);
+    EXPECT_TRUE(File().IsOpen());
+    EXPECT_TRUE(File().GetFeatureStore().IsModified());
+    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_EQ(Texts().back(), LoadResString(5379));
+}
+
+TEST_F(DataFileCommands, OpenTakesTheDialogsChoice)
+{
+    const QString path = Write(FullSurvey(), "chosen.rvx");
+    const QString project = m_hub.GetProjectList().GetProjectDirectory();
+
+    // No folder yet: the project's.
+    m_dialogs.m_ok = false;
+    EXPECT_FALSE(m_commands.OpenCommand());
+    EXPECT_EQ(m_dialogs.m_initialFolder, project);
+
+    m_dialogs.m_ok = true;
+    m_dialogs.m_open.paths = {path};
+    m_dialogs.m_open.readOnly = true;
+    EXPECT_TRUE(m_commands.OpenCommand());
+    EXPECT_EQ(File().GetPathName(), path);
+    EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadOnly);
+    EXPECT_EQ(Locations().GetLastDataFiles().GetFirstPath(), path);
+
+    // The folder of the last file is where the dialog opens next.
+    m_dialogs.m_ok = false;
+    EXPECT_FALSE(m_commands.OpenCommand());
+    EXPECT_EQ(m_dialogs.m_initialFolder, QFileInfo(path).absolutePath());
+    EXPECT_TRUE(File().IsOpen());
+}
+
+TEST_F(DataFileCommands, CancelAtTheQuestionKeepsTheOldFileAndDropsTheChoice)
+{
+    OpenChanged(FullSurvey());
+    const QString old = m_path;
+    m_dialogs.m_open.paths = {Write(SurveyHeader().Get(), "other.rvx")};
+    m_boxes.Answer(plat::IDCANCEL);
+    EXPECT_FALSE(m_commands.OpenCommand());
+    EXPECT_EQ(File().GetPathName(), old);
+    EXPECT_TRUE(File().GetFeatureStore().IsModified());
+}
+
+TEST_F(DataFileCommands, SeveralFilesAreCombinedAndOpenedReadOnly)
+{
+    RvxBytes later;
+    later.Record(255, FileHeader(kStart + 3600, kLatitude, kLongitude, 10.0));
+    SurveyDictionary(later).Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F));
+    m_dialogs.m_open.paths = {Write(FullSurvey(), "a.rvx"), Write(later.Get(), "b.rvx")};
+    EXPECT_TRUE(m_commands.OpenCommand());
+    EXPECT_EQ(File().GetPathName(), QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx")));
+    EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadOnly);
+    // The progress of the read names no file.
+    const QString caption = FormatMessage(LoadResString(5784), {LoadResString(5801)});
+    EXPECT_NE(std::find(m_progress.m_captions.begin(), m_progress.m_captions.end(), caption),
+              m_progress.m_captions.end());
+    EXPECT_EQ(Locations().GetLastDataFiles().GetCount(), 2);
+    // Closing removes the combined file with the working files.
+    EXPECT_TRUE(m_commands.CloseAll());
+    EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx"))));
+}
+
+TEST_F(DataFileCommands, CombiningAsksBeforeAWeekAndRefusesTooManyFiles)
+{
+    RvxBytes later;
+    later.Record(255, FileHeader(kStart + 8 * 24 * 3600, kLatitude, kLongitude, 10.0));
+    SurveyDictionary(later);
+    const QStringList paths = {Write(FullSurvey(), "a.rvx"), Write(later.Get(), "b.rvx")};
+    EXPECT_EQ(m_commands.CompareFiles(paths), tDataFileCommands::kLongerThanAWeek);
+    m_boxes.Answer(plat::IDNO);
+    EXPECT_FALSE(m_commands.CombineFiles(paths));
+    EXPECT_EQ(Texts(),
+              (std::vector<QString>{FormatMessage(LoadResString(7765), {LoadResString(7768)})}));
+    EXPECT_FALSE(File().IsOpen());
+
+    QStringList many;
+    for (int i = 0; i < 1001; ++i) {
+        many << paths.front();
+    }
+    EXPECT_FALSE(m_commands.CombineFiles(many));
+    EXPECT_EQ(Texts().size(), 1U);
+    EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx"))));
+
+    // A file that cannot be combined is named in the library's message.
+    m_boxes.Answer(plat::IDYES);
+    EXPECT_FALSE(m_commands.CombineFiles({paths.front(), Write(WaypointFile(), "w.rvx")}));
+    EXPECT_TRUE(Texts().back().contains(QStringLiteral("w.rvx")));
+}
+
+TEST_F(DataFileCommands, PathsThatDoNotExistOnlyBeep)
+{
+    const QString none = QDir(m_folder).filePath(QStringLiteral("none.rvx"));
+    EXPECT_TRUE(m_commands.OpenPath(none));
+    EXPECT_FALSE(m_commands.OpenDroppedFiles({none}));
+    EXPECT_EQ(m_beeps.Count(), 2);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_FALSE(File().IsOpen());
+
+    const QString path = Write(FullSurvey(), "dropped.rvx");
+    EXPECT_TRUE(m_commands.OpenDroppedFiles({path}));
+    EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadWrite);
+    EXPECT_TRUE(m_commands.OpenPath(path));
+    EXPECT_EQ(File().GetPathName(), path);
+}
+
+TEST_F(DataFileCommands, SaveAsLeavesOutHiddenTypesAndKeepsThemWhenTheSaveFails)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    // Without a map the option is not offered.
+    m_dialogs.m_save.path = QDir(m_folder).filePath(QStringLiteral("gone/x.rvx"));
+    m_dialogs.m_save.option = true;
+    EXPECT_FALSE(m_commands.SaveAsCommand());
+    EXPECT_FALSE(m_dialogs.m_offeredOption);
+
+    // The point type (0) is hidden on the map.
+    tAllTypesBut shown(0);
+    const plat::ServiceScope<tShownFeatureTypes> shownScope{shown};
+    const std::string before = Dump();
+    EXPECT_FALSE(m_commands.SaveAsCommand());
+    EXPECT_TRUE(m_dialogs.m_offeredOption);
+    // The save failed: the point is not deleted.
+    EXPECT_EQ(Dump(), before);
+
+    const QString target =
+        QDir(MakeTempDir(QStringLiteral("as"))).filePath(QStringLiteral("as.rvx"));
+    m_dialogs.m_save.path = target;
+    EXPECT_TRUE(m_commands.SaveAsCommand());
+    EXPECT_EQ(File().GetPathName(), target);
+    EXPECT_EQ(Locations().GetLastDataFiles().GetFirstPath(), target);
+    EXPECT_NE(Dump().find("feature 11: kind=2 positions=0 deleted"), std::string::npos) << Dump();
+}
+
+TEST_F(DataFileCommands, ACrashedOpenIsRecoveredAtTheNextStart)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    const std::string before = Dump();
+    // A crash: the working files stay where they are.
+    const QString left = MakeTempDir(QStringLiteral("left"));
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                QDir(left).filePath(QString::fromLatin1(name))));
+    }
+    File().DoClose();
+    Locations().SetDataDirectory(left);
+    ASSERT_TRUE(Locations().Save(m_registry));
+
+    m_commands.CheckForRecovery();
+    EXPECT_TRUE(m_commands.IsRecovered());
+    EXPECT_TRUE(File().IsOpen());
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Texts(), (std::vector<QString>{FormatMessage(LoadResString(7762), {m_path})}));
+}
+
+TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    const QString left = MakeTempDir(QStringLiteral("left"));
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                QDir(left).filePath(QString::fromLatin1(name))));
+    }
+    File().DoClose();
+    // The recovery that was cut off had copied the files and begun.
+    const QByteArray store = ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.dat")));
+    WriteFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak")), store);
+    WriteFile(QDir(left).filePath(QStringLiteral("wdvel~ck.bak")), {});
+    WriteFile(QDir(left).filePath(QStringLiteral("wdvel~db.dat")), store.left(200));
+    Locations().SetDataDirectory(left);
+    ASSERT_TRUE(Locations().Save(m_registry));
+
+    m_commands.CheckForRecovery();
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_EQ(ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak"))), store);
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts().front(),
+              FormatMessage(LoadResString(7761),
+                            {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))}));
+}
+
+}  // namespace
