@@ -10,6 +10,8 @@
 #include "support/OpenDataFile.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,103 @@ TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
     EXPECT_EQ(Texts().front(),
               FormatMessage(LoadResString(7761),
                             {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))}));
+}
+
+/// Runs the save-and-crash helper; its exit code, or -1 when it was killed.
+int RunHelper(const QStringList& arguments)
+{
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMOR_RESOURCE_DIR"),
+                       qEnvironmentVariable("VELMOR_SOURCE_DIR")
+                           + QStringLiteral("/src/resources/data"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    helper.setProcessEnvironment(environment);
+    helper.start(QStringLiteral(VELMOR_SAVE_CRASH_HELPER), arguments);
+    if (!helper.waitForFinished(120000)) {
+        helper.kill();
+        helper.waitForFinished();
+        return -2;
+    }
+    return helper.exitStatus() == QProcess::CrashExit ? -1 : helper.exitCode();
+}
+
+/// A data file with enough positions that a save takes many steps.
+Bytes LongSurvey()
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    for (int i = 0; i < 2000; ++i) {
+        file.Record(29, Position(0.001F, 0.002F, 3.0F, static_cast<float>(i)));
+    }
+    file.Record(250, Text("Last"));
+    return file.Get();
+}
+
+TEST_F(DataFileCommands, ASaveKilledAnywhereLeavesTheOldFileAndItsEditsAreRecovered)
+{
+    for (const char* point : {"mid-write", "temporary-complete", "before-rename"}) {
+        SCOPED_TRACE(point);
+        const QString data = MakeTempDir(QStringLiteral("data"));
+        const QString target = Write(LongSurvey(), "killed.rvx");
+        const QByteArray before = ReadFile(target);
+
+        EXPECT_EQ(RunHelper({QStringLiteral("save"), QString::fromLatin1(point), data, target}),
+                  -1);
+        EXPECT_EQ(ReadFile(target), before);
+
+        // The next start finds the edit: the last entry deleted.
+        Locations().SetDataDirectory(data);
+        ASSERT_TRUE(Locations().Save(m_registry));
+        const std::size_t boxes = Texts().size();
+        m_commands.CheckForRecovery();
+        ASSERT_TRUE(File().IsOpen());
+        EXPECT_EQ(File().GetPathName(), target);
+        EXPECT_TRUE(File().IsEntryDeleted(File().GetEntryCount() - 1));
+        ASSERT_EQ(Texts().size(), boxes + 1);
+        EXPECT_EQ(Texts().back(), FormatMessage(LoadResString(7762), {target}));
+        File().DoClose();
+    }
+}
+
+TEST_F(DataFileCommands, ARecoveryKilledKeepsCopiesOfWhatTheCrashLeft)
+{
+    const QString data = MakeTempDir(QStringLiteral("data"));
+    const QString target = Write(LongSurvey(), "crashed.rvx");
+    EXPECT_EQ(RunHelper({QStringLiteral("crash"), data, target}), -1);
+    std::vector<QByteArray> left;
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        left.push_back(ReadFile(QDir(data).filePath(QString::fromLatin1(name))));
+        EXPECT_FALSE(left.back().isEmpty()) << name;
+    }
+
+    EXPECT_EQ(RunHelper({QStringLiteral("recover"), data}), -1);
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath(QStringLiteral("wdvel~ck.bak"))));
+
+    Locations().SetDataDirectory(data);
+    ASSERT_TRUE(Locations().Save(m_registry));
+    m_commands.CheckForRecovery();
+    EXPECT_FALSE(File().IsOpen());
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts().front(),
+              FormatMessage(LoadResString(7761),
+                            {target, QDir(data).filePath(QStringLiteral("wdvel~*.bak"))}));
+    EXPECT_EQ(ReadFile(QDir(data).filePath(QStringLiteral("wdvel~db.bak"))), left[0]);
+    EXPECT_EQ(ReadFile(QDir(data).filePath(QStringLiteral("wdvel~dd.bak"))), left[1]);
+    EXPECT_EQ(ReadFile(QDir(data).filePath(QStringLiteral("wdvel~sv.bak"))), left[2]);
+}
+
+TEST_F(DataFileCommands, ASaveOnAFullDiskFailsAndKeepsTheFile)
+{
+    const QString data = MakeTempDir(QStringLiteral("data"));
+    const QString target = Write(LongSurvey(), "full.rvx");
+    const QByteArray before = ReadFile(target);
+    // Files may grow to half the file's size: the save cannot be written.
+    EXPECT_EQ(
+        RunHelper({QStringLiteral("limited"), data, target, QString::number(before.size() / 2)}),
+        10 + tRVXDataFile::kFailed);
+    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_FALSE(QFile::exists(QDir(data).filePath(QStringLiteral("~~987xyz.tmp"))));
 }
 
 }  // namespace
