@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace plat {
 
 /// A request to close the window, as the user's close would.
@@ -31,25 +33,46 @@ public:
         , m_lParam(lParam)
         , m_posted(posted)
     {}
+    ~MessageEvent() override { Receive(); }
+    MessageEvent(const MessageEvent&) = delete;
+    MessageEvent& operator=(const MessageEvent&) = delete;
+
+    /// The poster is done with the event: called once it is filled, before
+    /// it goes into the queue of another thread.
+    void HandOver() { m_handedOver.store(true, std::memory_order_release); }
 
     /// True for a message that came through the queue (PostMessage), false
     /// for a direct send.
-    [[nodiscard]] bool IsPosted() const { return m_posted; }
+    [[nodiscard]] bool IsPosted() const { return Receive().m_posted; }
 
-    [[nodiscard]] unsigned Message() const { return m_message; }
-    [[nodiscard]] quintptr WParam() const { return m_wParam; }
-    [[nodiscard]] qintptr LParam() const { return m_lParam; }
+    [[nodiscard]] unsigned Message() const { return Receive().m_message; }
+    [[nodiscard]] quintptr WParam() const { return Receive().m_wParam; }
+    [[nodiscard]] qintptr LParam() const { return Receive().m_lParam; }
 
     /// The answer of a sent message; a posted message's answer is dropped.
-    [[nodiscard]] qintptr Result() const { return m_result; }
-    void SetResult(qintptr result) { m_result = result; }
+    [[nodiscard]] qintptr Result() const { return Receive().m_result; }
+    void SetResult(qintptr result)
+    {
+        (void)Receive();
+        m_result = result;
+    }
 
 private:
+    /// The queue between the threads orders the poster's writes before the
+    /// receiver's reads, but through a lock that race checkers cannot see;
+    /// this pair states the order to them. Costs one atomic load.
+    const MessageEvent& Receive() const
+    {
+        (void)m_handedOver.load(std::memory_order_acquire);
+        return *this;
+    }
+
     unsigned m_message;
     quintptr m_wParam;
     qintptr m_lParam;
     bool m_posted;
     qintptr m_result = 0;
+    std::atomic<bool> m_handedOver{false};
 };
 
 }  // namespace plat

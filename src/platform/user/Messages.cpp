@@ -23,7 +23,9 @@ bool PostMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr l
         return false;
     }
     // Qt owns the event from here on and drops it with the receiver.
-    QCoreApplication::postEvent(receiver, new MessageEvent(message, wParam, lParam, true));
+    auto* event = new MessageEvent(message, wParam, lParam, true);
+    event->HandOver();
+    QCoreApplication::postEvent(receiver, event);
     return true;
 }
 

@@ -112,6 +112,7 @@ public:
     {
         const std::scoped_lock lock(m_lock);
         std::vector<Waiting> queued;
+        queued.reserve(m_queue.size());
         for (const tDrawRequest& r : m_queue) {
             queued.push_back(
                 {m_index.IteratorForQuery(*r.query)->Current(), r.requeueCount, r.drawnCount});
@@ -247,9 +248,11 @@ TEST(DisplayListBaseThreads, WriterGetsTheLockAfterTheCurrentItem)
 TEST(DisplayListBaseThreads, SuspendKeepsTheQueueAndResumeWakesTheLoop)
 {
     GatedList list;
-    std::thread loop([&] { list.RunLoop(); });
+    // Both wait before the loop runs: a loop that took the first at once
+    // would hold the lock at item 0's gate while the second waited for it.
     list.Queue(0, 2.5);  // items 0, 1, 2
     list.Queue(3, 100);  // items 3, 4, 5
+    std::thread loop([&] { list.RunLoop(); });
     list.started[0].Wait();
 
     std::thread writer([&] { list.Suspend(true); });
