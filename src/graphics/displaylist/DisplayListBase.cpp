@@ -21,7 +21,7 @@ void tDisplayListBase::Lock()
 
 void tDisplayListBase::Unlock()
 {
-    m_abort.store(false);
+    ClearAbort();
     --m_lockDepth;
     m_lock.Leave();
 }
@@ -30,19 +30,47 @@ void tDisplayListBase::Suspend(bool suspend)
 {
     if (suspend) {
         (void)m_workEvent.Reset();
-        m_abort.store(true);
+        RaiseAbort();
     } else {
-        m_abort.store(false);
+        ClearAbort();
         (void)m_workEvent.Set();
     }
     const std::scoped_lock lock(m_lock);
 }
 
+void tDisplayListBase::BeginDrawingLoop()
+{
+    const std::scoped_lock lock(m_abortMutex);
+    if (!m_stopAsked) {
+        m_stop.store(false);
+    }
+}
+
 void tDisplayListBase::StopDrawing()
 {
     m_abort.store(true);
-    m_stop.store(true);
+    {
+        const std::scoped_lock lock(m_abortMutex);
+        m_stopAsked = true;
+        m_stop.store(true);
+    }
+    m_abortCleared.notify_all();
     (void)m_workEvent.Set();
+}
+
+void tDisplayListBase::ClearAbort()
+{
+    {
+        const std::scoped_lock lock(m_abortMutex);
+        m_abort.store(false);
+    }
+    m_abortCleared.notify_all();
+}
+
+void tDisplayListBase::WaitForWriters()
+{
+    std::unique_lock lock(m_abortMutex);
+    m_abortCleared.wait(lock, [this] { return !m_abort.load() || m_stop.load(); });
 }
 
 void tDisplayListBase::Enqueue(tDrawRequest request)
@@ -53,6 +81,17 @@ void tDisplayListBase::Enqueue(tDrawRequest request)
     const tPortView* port = request.port;
     m_queue.push_back(std::move(request));
     m_notifiers.BeginDraw(port, tPortNotifier::kPost);
-    m_abort.store(false);
+    ClearAbort();
     (void)m_workEvent.Set();
+}
+
+std::vector<tPortView*> tDisplayListBase::GetQueuedPorts()
+{
+    const std::scoped_lock lock(m_lock);
+    std::vector<tPortView*> ports;
+    ports.reserve(m_queue.size());
+    for (const tDrawRequest& request : m_queue) {
+        ports.push_back(request.port);
+    }
+    return ports;
 }

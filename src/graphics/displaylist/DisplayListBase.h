@@ -7,8 +7,11 @@
 #include "platform/kernel/Event.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <vector>
 
 /// What the display lists share: the lock with its abort flag, the queue of
 /// draw requests, the work event that wakes the drawing thread, the port
@@ -60,6 +63,8 @@ public:
 
     [[nodiscard]] bool IsAbortRequested() const { return m_abort.load(); }
     [[nodiscard]] bool IsStopRequested() const { return m_stop.load(); }
+    /// The ports of the waiting requests, oldest first; for inspection.
+    [[nodiscard]] std::vector<tPortView*> GetQueuedPorts();
     /// Raised by Lock, lowered by Unlock; for inspection only.
     [[nodiscard]] std::int32_t GetLockDepth() const { return m_lockDepth.load(); }
 
@@ -69,8 +74,22 @@ public:
     [[nodiscard]] tPortNotifierMap& GetPortNotifiers() { return m_notifiers; }
 
 protected:
-    /// The drawing loop starts: the stop flag is cleared.
-    void BeginDrawingLoop() { m_stop.store(false); }
+    /// The drawing loop starts: the stop flag is cleared, unless
+    /// StopDrawing came first (the thread may start late), in which case
+    /// the loop returns at its first wake-up. A list runs one drawing loop
+    /// in its life.
+    void BeginDrawingLoop();
+    /// Before the drawing loop asks for the lock: waits until the abort
+    /// flag is clear or the stop flag set. The lock is not fair: a loop
+    /// that left it and asked again at once could win it back from a
+    /// writer again and again, draw nothing (the flag is up) and starve it.
+    void WaitForWriters();
+    void RaiseAbort() { m_abort.store(true); }
+    /// Clears the abort flag and wakes a loop waiting in WaitForWriters.
+    void ClearAbort();
+    /// The address of the abort flag, for items that stop in the middle of
+    /// a long drawing.
+    [[nodiscard]] const std::atomic<bool>* GetAbortFlag() const { return &m_abort; }
 
     /// Oldest first. Under the lock.
     std::deque<tDrawRequest> m_queue;
@@ -81,9 +100,29 @@ protected:
     tEvent m_workEvent;
 
 private:
+    std::mutex m_abortMutex;  // orders ClearAbort and StopDrawing with WaitForWriters
+    std::condition_variable m_abortCleared;
     std::atomic<std::int32_t> m_lockDepth{0};
     std::atomic<bool> m_stop{true};
+    bool m_stopAsked = false;  // StopDrawing was called; guarded by m_abortMutex
     std::atomic<bool> m_abort{false};
     tPortNotifierMap m_notifiers;
     tViewTransform m_indexTransform;
+};
+
+/// Holds a display list's lock (Lock and Unlock) for its scope.
+class tListLock
+{
+public:
+    explicit tListLock(tDisplayListBase& list)
+        : m_list(list)
+    {
+        m_list.Lock();
+    }
+    ~tListLock() { m_list.Unlock(); }
+    tListLock(const tListLock&) = delete;
+    tListLock& operator=(const tListLock&) = delete;
+
+private:
+    tDisplayListBase& m_list;
 };

@@ -2,6 +2,7 @@
 
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/PortView.h"
+#include "graphics/paint/StyleChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,19 +32,6 @@ tExtents NormalisedExtents(double x1, double y1, double x2, double y2)
     extents.Set(x1, y1, x2, y2);
     extents.Normalize(0);
     return extents;
-}
-
-/// The first style up the parent chain, `style` included, for which `isSet`
-/// holds. Only parents of the same class (found by its type id) are asked:
-/// another class keeps other fields.
-template <class S, class IsSet>
-const S* FirstSetter(const S* style, std::uint16_t type, IsSet isSet)
-{
-    while (style != nullptr && !isSet(*style)) {
-        const tStyle* parent = style->GetParent();
-        style = parent != nullptr ? static_cast<const S*>(parent->QueryType(type)) : nullptr;
-    }
-    return style;
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "graphics/displaylist/DisplayListBase.h"
+#include "graphics/displaylist/Item.h"
+#include "graphics/displaylist/ItemFilter.h"
+#include "graphics/displaylist/SpatialIndex.h"
+#include "graphics/geometry/Extents.h"
+#include "graphics/geometry/ViewTransform.h"
+#include "platform/user/WindowHandle.h"
+
+#include <array>
+#include <cstdint>
+#include <forward_list>
+#include <memory>
+#include <vector>
+
+class tLayer;
+class tPortView;
+class tStyle;
+
+/// The vector display list: the items of one drawing, the layers that
+/// group them, the style clones they share, an index of the items by
+/// extents, up to 16 ports (views it draws into) and the queue of draw
+/// requests that its drawing thread works off (RunDrawingLoop).
+///
+/// Every change takes the list's lock (see tDisplayListBase): the drawing
+/// thread stops after the item it is drawing, puts the rest of its request
+/// back and lets go. The list owns its index and style clones, not its
+/// items or layers: RemoveAllItems and RemoveAllLayers delete those, and
+/// owners call them, after stopping the drawing thread, before the list
+/// goes.
+class tDisplayList : public tDisplayListBase
+{
+public:
+    static constexpr int kPortSlots = 16;
+    /// The slot GetPortBit answers for a port that is not registered.
+    static constexpr int kNoSlot = 16;
+
+    /// Index and layer transforms scaled by 0.001, 0.001, 1; no ports.
+    tDisplayList();
+    /// Drops every queued request (their ports' windows hear "cancelled")
+    /// and deletes the style clones. The drawing thread has stopped.
+    ~tDisplayList() override;
+
+    /// The first free slot takes the view; drawing for it is told to the
+    /// window. False, with nothing changed, when all 16 are taken.
+    bool AddPort(tPortView* port, plat::HWND window);
+    /// Frees the port's slot, drops its queued requests and forgets its
+    /// window; the items drop what they kept for the slot.
+    void RemovePort(tPortView* port);
+    /// The port's bit (1 << slot), with the slot; 0 and kNoSlot for a port
+    /// that is not registered.
+    [[nodiscard]] std::uint16_t GetPortBit(const tPortView* port, int& slot) const;
+    [[nodiscard]] int GetPortIndex(const tPortView* port, bool& found) const;
+    [[nodiscard]] std::uint16_t GetPortMask() const { return m_portMask; }
+    [[nodiscard]] tPortView* GetPort(int slot) const;
+
+    /// The layer joins the list (newest first); not owned until
+    /// RemoveAllLayers deletes it.
+    void AddLayer(tLayer* layer);
+    /// Stores a clone of the style bound to this list and answers it; the
+    /// caller keeps its style.
+    tStyle* AddStyle(const tStyle& style);
+    /// Indexes the item under its extents (unset when it has none or they
+    /// are not finite), links it in and, with `draw`, queues its drawing.
+    /// The item stays the caller's to delete after it is removed.
+    void AddItem(tItem* item, bool draw);
+    /// Takes the item off the ports and out of the list, into the caller's
+    /// list (at its head) or vector with the items attached to it. An item
+    /// that is in no list is left alone.
+    void RemoveItem(tItemList& removed, tItem* item);
+    void RemoveItemToVector(std::vector<tItem*>& removed, tItem* item);
+    /// Deletes every item, empties the index and drops every request.
+    void RemoveAllItems();
+    void RemoveAllLayers();
+    void RemoveAllStyles();
+
+    /// Queued: a request per port the item shows in, for this item alone.
+    /// Not queued: drawn at once into those ports on the calling thread.
+    void InvalidateItem(tItem* item, bool queued);
+    /// Queued: a request for the port's items in the rectangle; with
+    /// `cancelFirst` the port's waiting requests are dropped first. Not
+    /// queued: drawn at once on the calling thread.
+    void QueueDraw(tPortView* port, const tExtents& rect, bool queued, bool cancelFirst);
+    void EnqueueRequest(tDrawRequest request) { Enqueue(std::move(request)); }
+    /// Drops the port's requests (null: every request); a port whose
+    /// drawing was open hears "cancelled".
+    void CancelRequests(tPortView* port);
+
+    /// Items of the index in the rectangle that hit it and that the filter
+    /// accepts, each put at the head of the caller's list.
+    void FindItemsInRect(tItemList& found,
+                         const tViewTransform& transform,
+                         const tExtents& rect,
+                         tItemFilter filter,
+                         void* data);
+    /// The items (newest first) that the filter accepts; all without one.
+    void CollectItems(std::vector<tItem*>& items, tItemFilter filter, void* data);
+    [[nodiscard]] std::size_t GetItemCount() const { return m_index->Count(); }
+    /// With `fromLayers` while layer extents are kept: the union of the
+    /// layers' extents; otherwise the index's bounds.
+    [[nodiscard]] tExtents GetExtents(bool fromLayers);
+    /// The extents of what the port shows: of its items through its
+    /// viewport, or of its visible layers while layer extents are kept.
+    [[nodiscard]] tExtents GetPortExtents(tPortView* port);
+    [[nodiscard]] tExtents GetItemExtentsInPort(tPortView* port);
+    void RecomputeLayerExtents();
+    void RecomputeLayerExtentsOf(tLayer* layer);
+    void SetKeepLayerExtents(bool keep) { m_keepLayerExtents = keep; }
+    [[nodiscard]] bool GetKeepLayerExtents() const { return m_keepLayerExtents; }
+    /// Layer extents are computed through the layer transform from now on.
+    tViewTransform& UseLayerTransform();
+    [[nodiscard]] const std::forward_list<tLayer*>& GetLayerList() const { return m_layers; }
+    /// The widest item of the rectangle, in units of a 0.001 scale.
+    [[nodiscard]] double GetMaxItemWidth(const tExtents& rect);
+    /// Every item into the index under its extents through the index
+    /// transform.
+    void IndexItemsInto(tSpatialIndex& index);
+
+    /// Draws the item into each of its ports in the background colour.
+    void EraseItem(tItem* item);
+    /// The change notifications of items, by change kind.
+    void BeforeItemChange(tItem* item, int kind);
+    void AfterItemChange(tItem* item, int kind);
+
+    /// The drawing loop, on the list's drawing thread: waits for requests
+    /// and draws them item by item, giving way to writers between items,
+    /// until StopDrawing.
+    void RunDrawingLoop();
+
+private:
+    /// The extents an item is indexed under: unset when it reports none or
+    /// they are not finite.
+    [[nodiscard]] tExtents IndexExtents(const tItem& item) const;
+    /// Widens the item's layer by its extents while layer extents are kept.
+    void WidenLayer(const tItem& item, const tExtents& indexed);
+    /// Drops the port's waiting requests (all with null); under the lock,
+    /// with the work event reset and the abort flag raised around it.
+    void DropRequests(const tPortView* port);
+    void Unlink(tItem* item);
+    /// Steps 2 to 5 of removing, once the item left the ports.
+    void RemoveFromIndex(tItem* item);
+    /// Draws the item at once into the ports of the mask.
+    void DrawNow(tItem* item, std::uint16_t mask, bool erase);
+    /// One request of the drawing loop, under the lock.
+    void DrawRequest(tDrawRequest request);
+
+    tViewTransform m_layerTransform;
+    std::unique_ptr<tSpatialIndex> m_index;
+    std::forward_list<tLayer*> m_layers;
+    std::forward_list<std::unique_ptr<tStyle>> m_styles;
+    std::array<tPortView*, kPortSlots> m_ports{};
+    std::uint16_t m_portMask = 0;
+    tItem* m_firstItem = nullptr;
+    bool m_keepLayerExtents = false;
+    bool m_useLayerTransform = false;
+};

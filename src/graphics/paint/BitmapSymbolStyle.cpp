@@ -1,0 +1,147 @@
+#include "graphics/paint/BitmapSymbolStyle.h"
+
+#include "graphics/geometry/Clip.h"
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/PortView.h"
+#include "graphics/paint/StyleChain.h"
+#include "graphics/paint/StyleDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+tStyle* tBitmapSymbolStyle::QueryType(std::uint16_t type)
+{
+    return type == kBitmapSymbolStyle ? this : tPointStyle::QueryType(type);
+}
+
+std::unique_ptr<tStyle> tBitmapSymbolStyle::Clone() const
+{
+    return std::make_unique<tBitmapSymbolStyle>(*this);
+}
+
+const tBitmapSymbolStyle* tBitmapSymbolStyle::Setter(std::uint8_t bit) const
+{
+    return FirstSetter(this, kBitmapSymbolStyle, [bit](const tBitmapSymbolStyle& style) {
+        return (style.m_setFlags & bit) != 0;
+    });
+}
+
+tExtents tBitmapSymbolStyle::Extents(const tViewTransform& transform,
+                                     double x,
+                                     double y,
+                                     double z,
+                                     bool symbolExtents) const
+{
+    const QPoint offset = GetOffset();
+    const int w = GetBitmapWidth();
+    const int h = GetBitmapHeight();
+    tExtents extents;
+    if (!symbolExtents) {
+        const QPointF device = transform.GetFull().TransformPoint3D(x, y, z);
+        const double left = device.x() - offset.x();
+        const double top = device.y() - offset.y();
+        extents.Set(left, top, left + w - 1, top + h - 1);
+        return TransformedExtents(extents, transform.GetInverseFull());
+    }
+    // The world size of one device pixel, whatever the point's place: a
+    // scale taken from the point's own coordinates would shrink the symbol
+    // to nothing near an axis, where range walks would miss it.
+    const tMatrix& inverse = transform.GetInverseFull();
+    const QPointF origin = inverse.TransformPoint3D(0.0, 0.0, 0.0);
+    const QPointF step = inverse.TransformPoint3D(1.0, 1.0, 0.0);
+    const double s = std::max(std::fabs(step.x() - origin.x()), std::fabs(step.y() - origin.y()));
+    const double left = x - offset.x() * s;
+    const double top = y - offset.y() * s;
+    extents.Set(left, top, left + (w - 1) * s, top + (h - 1) * s);
+    return extents;
+}
+
+void tBitmapSymbolStyle::Draw(double x, double y, double z)
+{
+    tPortView* view = GetPortView();
+    const tBitmap* bitmap = GetBitmap();
+    if (!IsVisible() || view == nullptr || bitmap == nullptr) {
+        return;
+    }
+    const tRefHandle<tPort> port = view->GetPort();
+    if (!port) {
+        return;
+    }
+    const QPointF device = view->GetViewport()->GetFull().TransformPoint3D(x, y, z);
+    plat::POINT pixel;
+    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+        return;
+    }
+    const QPoint offset = GetOffset();
+    const int w = GetBitmapWidth();
+    const int h = GetBitmapHeight();
+    const int left = pixel.x - offset.x();
+    const int top = pixel.y - offset.y();
+    port->BlitPortKeyed(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
+                        (m_setFlags & kBehind) != 0, nullptr);
+    const int mode = GetDrawMode();
+    const tMatrix identity;
+    const tRotatedRect box(left, top, w, h, 0.0, false);
+    if (mode == 2 || mode == 3) {
+        DrawRotatedRectFrame(*port, identity, box, mode == 3);
+    }
+    if (mode == 1 || mode == 3) {
+        FillRotatedRect(*port, identity, box);
+    }
+}
+
+void tBitmapSymbolStyle::SetBitmap(const tBitmap* bitmap)
+{
+    m_bitmap = bitmap;
+    m_width = bitmap != nullptr ? bitmap->GetWidth() : 0;
+    m_height = bitmap != nullptr ? bitmap->GetHeight() : 0;
+    m_setFlags |= kBitmapSet;
+}
+
+const tBitmap* tBitmapSymbolStyle::GetBitmap() const
+{
+    const tBitmapSymbolStyle* setter = Setter(kBitmapSet);
+    return setter != nullptr ? setter->m_bitmap : nullptr;
+}
+
+int tBitmapSymbolStyle::GetBitmapWidth() const
+{
+    const tBitmapSymbolStyle* setter = Setter(kBitmapSet);
+    return setter != nullptr ? setter->m_width : 0;
+}
+
+int tBitmapSymbolStyle::GetBitmapHeight() const
+{
+    const tBitmapSymbolStyle* setter = Setter(kBitmapSet);
+    return setter != nullptr ? setter->m_height : 0;
+}
+
+void tBitmapSymbolStyle::SetOffset(int x, int y)
+{
+    m_offset = QPoint(x, y);
+    m_setFlags |= kOffsetSet;
+}
+
+QPoint tBitmapSymbolStyle::GetOffset() const
+{
+    const tBitmapSymbolStyle* setter = Setter(kOffsetSet);
+    return setter != nullptr ? setter->m_offset : QPoint();
+}
+
+void tBitmapSymbolStyle::SetColor(const tColor& colour)
+{
+    m_colour = colour;
+    m_setFlags |= kColorSet;
+}
+
+tColor tBitmapSymbolStyle::GetColor() const
+{
+    const tBitmapSymbolStyle* setter = Setter(kColorSet);
+    return setter != nullptr ? setter->m_colour : tColor();
+}
+
+void tBitmapSymbolStyle::SetBehind(bool behind)
+{
+    m_setFlags =
+        static_cast<std::uint8_t>(behind ? (m_setFlags | kBehind) : (m_setFlags & ~kBehind));
+}

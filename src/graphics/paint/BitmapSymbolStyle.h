@@ -1,0 +1,67 @@
+#pragma once
+
+#include "graphics/paint/Color.h"
+#include "graphics/paint/PointStyle.h"
+
+#include <QPoint>
+
+class tBitmap;
+
+/// A bitmap symbol: the bitmap placed with its hot spot (the offset) on the
+/// point, its pixels of the key colour left transparent. The bitmap, offset
+/// and key colour are taken from the parent when not set here. Selected
+/// symbols get a frame; erasing fills the symbol's box with the port's
+/// background colour.
+class tBitmapSymbolStyle : public tPointStyle
+{
+public:
+    tBitmapSymbolStyle() = default;
+
+    [[nodiscard]] tStyle* QueryType(std::uint16_t type) override;
+    [[nodiscard]] std::uint16_t GetType() const override { return kBitmapSymbolStyle; }
+    [[nodiscard]] std::unique_ptr<tStyle> Clone() const override;
+
+    /// Without `symbolExtents`: the device rectangle of the bitmap at the
+    /// point mapped back to world coordinates. With it: the bitmap's pixels
+    /// laid out from the point at the world size of one device pixel.
+    [[nodiscard]] tExtents Extents(const tViewTransform& transform,
+                                   double x,
+                                   double y,
+                                   double z,
+                                   bool symbolExtents) const override;
+    /// The keyed bitmap at the point's pixel; mode 2 frames it in the
+    /// highlight colour, mode 3 in the background colour, and modes 1 and 3
+    /// then fill its box with the background colour.
+    void Draw(double x, double y, double z) override;
+
+    /// Not owned; it outlives the style. Takes its width and height.
+    void SetBitmap(const tBitmap* bitmap);
+    [[nodiscard]] const tBitmap* GetBitmap() const;
+    [[nodiscard]] int GetBitmapWidth() const;
+    [[nodiscard]] int GetBitmapHeight() const;
+    /// The pixel of the bitmap placed on the point.
+    void SetOffset(int x, int y);
+    [[nodiscard]] QPoint GetOffset() const;
+    /// The key colour, drawn transparent; black when none sets it.
+    void SetColor(const tColor& colour);
+    [[nodiscard]] tColor GetColor() const;
+
+protected:
+    /// For derived styles: the bitmap goes behind the earlier drawing, only
+    /// into pixels of the port's background colour.
+    void SetBehind(bool behind);
+
+private:
+    static constexpr std::uint8_t kBitmapSet = 1;
+    static constexpr std::uint8_t kOffsetSet = 2;
+    static constexpr std::uint8_t kColorSet = 4;
+    static constexpr std::uint8_t kBehind = 8;
+
+    [[nodiscard]] const tBitmapSymbolStyle* Setter(std::uint8_t bit) const;
+
+    const tBitmap* m_bitmap = nullptr;  // not owned
+    QPoint m_offset;
+    tColor m_colour;
+    int m_width = 0;
+    int m_height = 0;
+};

@@ -1,0 +1,28 @@
+#include "graphics/paint/PointStyle.h"
+
+#include "graphics/paint/PortView.h"
+
+tStyle* tPointStyle::QueryType(std::uint16_t type)
+{
+    return type == kPointStyleBase ? this : tStyle::QueryType(type);
+}
+
+void tPointStyle::BeginDraw(tPortView* view, int drawMode)
+{
+    m_portView = view;
+    m_drawMode = drawMode;
+    if (view != nullptr && drawMode != 0) {
+        const tRefHandle<tPort> port = view->GetPort();
+        if (port) {
+            port->SetPenColor(drawMode == 2 ? tColor::FromSysColor(0) : port->GetBackgroundColor());
+        }
+    }
+    SetPrepared();
+}
+
+tExtents tPointStyle::PointExtents(double x, double y)
+{
+    tExtents extents;
+    extents.Set(x, y, x, y);
+    return extents;
+}

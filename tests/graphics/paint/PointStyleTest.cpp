@@ -1,0 +1,218 @@
+#include "graphics/paint/BitmapSymbolStyle.h"
+#include "graphics/paint/MarkerStyle.h"
+#include "graphics/support/ListSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using velmor::test::Canvas;
+
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+const tColor kRed(255, 0, 0);
+
+TEST(PointStyle, MarkerAttributesComeFromTheParentUntilSet)
+{
+    tMarkerStyle parent;
+    parent.SetSize(4.0);
+    parent.SetColor(kRed);
+    tMarkerStyle child;
+    child.SetParent(&parent);
+    EXPECT_EQ(child.GetSize(), 4.0);
+    EXPECT_EQ(child.GetColor(), kRed);
+    EXPECT_EQ(child.GetSpace(), 0);
+    child.SetColor(tColor(0, 0, 255));
+    EXPECT_EQ(child.GetColor(), tColor(0, 0, 255));
+    EXPECT_EQ(child.GetSize(), 4.0) << "only the colour stops inheriting";
+
+    EXPECT_EQ(child.GetType(), 22);
+    EXPECT_NE(child.QueryType(20), nullptr);
+    EXPECT_NE(child.QueryType(0), nullptr);
+    EXPECT_EQ(child.QueryType(23), nullptr);
+    const std::unique_ptr<tStyle> clone = child.Clone();
+    EXPECT_EQ(static_cast<tMarkerStyle&>(*clone).GetColor(), tColor(0, 0, 255));
+    EXPECT_EQ(clone->GetParent(), &parent);
+}
+
+TEST(PointStyle, MarkerExtentsMeasureTheSizeInItsSpace)
+{
+    // Input units of 2 view units (metres), view to device 10 pixels a unit.
+    tViewTransform transform;
+    tMatrix world;
+    world.Scale(2.0, 2.0, 1.0);
+    transform.SetWorld(world);
+    tMatrix device;
+    device.Scale(10.0, 10.0, 1.0);
+    transform.SetDevice(device);
+    tMarkerStyle marker;
+    marker.SetSize(4.0);
+    struct Case
+    {
+        int space;
+        double half;  // half-width in input units
+    };
+    for (const Case c : {Case{0, 0.2}, Case{1, 2.0}, Case{2, 2.0}}) {
+        SCOPED_TRACE(c.space);
+        marker.SetSpace(c.space);
+        const tExtents e = marker.Extents(transform, 10.0, 20.0, 0.0, false);
+        EXPECT_NEAR(e.x1, 10.0 - c.half, 1e-9);
+        EXPECT_NEAR(e.x2, 10.0 + c.half, 1e-9);
+        EXPECT_NEAR(e.y1, 20.0 - c.half, 1e-9);
+        EXPECT_NEAR(e.y2, 20.0 + c.half, 1e-9);
+    }
+}
+
+TEST(PointStyle, MarkerSetsThePointsPixelByMode)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int x;
+        int y;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"normal", 0, 10, 20, 0xFFFF0000u},
+        {"erase", 1, 10, 20, 0xFF00FF00u},
+        {"highlight", 2, 10, 20, 0xFF00FF00u},
+        {"outside the client area", 0, 70, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas;
+        canvas.port->BeginDraw();
+        canvas.port->SetBackgroundColor(tColor(0, 255, 0));
+        tMarkerStyle marker;
+        marker.SetColor(kRed);
+        marker.BeginDraw(canvas.view.get(), c.mode);
+        marker.Draw(c.x, c.y, 0.0);
+        marker.EndDraw();
+        canvas.port->EndDraw();
+        int ink = 0;
+        for (int y = 0; y < canvas.Image().height(); ++y) {
+            for (int x = 0; x < canvas.Image().width(); ++x) {
+                ink += canvas.Image().pixel(x, y) != kWhite ? 1 : 0;
+            }
+        }
+        if (c.expected == 0) {
+            EXPECT_EQ(ink, 0);
+        } else {
+            EXPECT_EQ(ink, 1);
+            EXPECT_EQ(canvas.At(c.x, c.y), c.expected);
+        }
+    }
+}
+
+/// A 16 × 16 symbol: a blue square on a white (key) ground, its centre
+/// pixel (8, 8) black.
+tBitmap& Symbol()
+{
+    static tBitmap symbol = [] {
+        plat::DeviceContext dc;
+        tBitmap b;
+        b.CreateCompatible(16, 16, dc);
+        QImage& image = b.GetHandle()->image;
+        image.fill(kWhite);
+        for (int y = 4; y < 12; ++y) {
+            for (int x = 4; x < 12; ++x) {
+                image.setPixel(x, y, 0xFF0000FFu);
+            }
+        }
+        image.setPixel(8, 8, 0xFF000000u);
+        return tBitmap(b);
+    }();
+    return symbol;
+}
+
+TEST(PointStyle, BitmapGoesWithItsHotSpotOnThePointAndKeyPixelsClear)
+{
+    Canvas canvas;
+    // A red ground where the symbol's white pixels must leave it showing.
+    canvas.bitmap.GetHandle()->image.fill(0xFFFF0000u);
+    tBitmapSymbolStyle style;
+    style.SetBitmap(&Symbol());
+    style.SetOffset(8, 8);
+    style.SetColor(tColor(255, 255, 255));
+    canvas.port->BeginDraw();
+    style.BeginDraw(canvas.view.get(), 0);
+    style.Draw(30, 20, 0);
+    style.EndDraw();
+    canvas.port->EndDraw();
+    const QImage& image = canvas.Image();
+    const int cx = 30;
+    const int cy = canvas.Image().height() - 20;
+    EXPECT_EQ(image.pixel(cx, cy), 0xFF000000u) << "the hot spot on the point";
+    EXPECT_EQ(image.pixel(cx - 4, cy - 4), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(cx - 6, cy - 6), 0xFFFF0000u) << "a key pixel leaves the ground";
+}
+
+TEST(PointStyle, BitmapInModeThreeDrawsFramesAndErasesItsBox)
+{
+    Canvas canvas;
+    tBitmapSymbolStyle style;
+    style.SetBitmap(&Symbol());
+    style.SetOffset(8, 8);
+    style.SetColor(tColor(255, 255, 255));
+    canvas.port->BeginDraw();
+    canvas.port->SetBackgroundColor(tColor(0, 255, 0));
+    style.BeginDraw(canvas.view.get(), 3);
+    style.Draw(30, 20, 0);
+    style.EndDraw();
+    canvas.port->EndDraw();
+    const int cx = 30;
+    const int cy = canvas.Image().height() - 20;
+    EXPECT_EQ(canvas.Image().pixel(cx, cy), 0xFF00FF00u) << "the symbol is filled over";
+    EXPECT_EQ(canvas.Image().pixel(cx - 4, cy - 4), 0xFF00FF00u);
+    EXPECT_EQ(canvas.Image().pixel(cx + 20, cy), kWhite);
+}
+
+TEST(PointStyle, BitmapSizeAndInheritance)
+{
+    plat::DeviceContext dc;
+    tBitmap bitmap;
+    bitmap.CreateCompatible(32, 24, dc);
+    tBitmapSymbolStyle parent;
+    parent.SetBitmap(&bitmap);
+    EXPECT_EQ(parent.GetBitmapWidth(), 32);
+    EXPECT_EQ(parent.GetBitmapHeight(), 24);
+    tBitmapSymbolStyle child;
+    child.SetParent(&parent);
+    EXPECT_EQ(child.GetBitmap(), &bitmap);
+    EXPECT_EQ(child.GetBitmapWidth(), 32);
+    EXPECT_EQ(child.GetOffset(), QPoint());
+    EXPECT_EQ(child.GetType(), 23);
+    EXPECT_NE(child.QueryType(20), nullptr);
+    EXPECT_EQ(child.QueryType(22), nullptr);
+}
+
+TEST(PointStyle, SymbolExtentsKeepTheirSizeNearAnAxis)
+{
+    // Two pixels an input unit: a pixel is half a unit, wherever the point.
+    tViewTransform transform;
+    tMatrix device;
+    device.Scale(2.0, 2.0, 1.0);
+    transform.SetDevice(device);
+    tBitmapSymbolStyle style;
+    style.SetBitmap(&Symbol());
+    style.SetOffset(8, 8);
+    struct Case
+    {
+        double x;
+        double y;
+    };
+    for (const Case c : {Case{0.0, 0.0}, Case{0.0, 500.0}, Case{-3.0, 7.0}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const tExtents symbol = style.Extents(transform, c.x, c.y, 0.0, true);
+        EXPECT_NEAR(symbol.x1, c.x - 4.0, 1e-9);
+        EXPECT_NEAR(symbol.x2 - symbol.x1, 7.5, 1e-9);
+        EXPECT_NEAR(symbol.y2 - symbol.y1, 7.5, 1e-9);
+        const tExtents pixels = style.Extents(transform, c.x, c.y, 0.0, false);
+        EXPECT_NEAR(pixels.x1, c.x - 4.0, 1e-9);
+        EXPECT_NEAR(pixels.x2 - pixels.x1, 7.5, 1e-9);
+    }
+}
+
+}  // namespace
