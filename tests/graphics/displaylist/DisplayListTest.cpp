@@ -11,18 +11,12 @@
 
 namespace {
 
+using velmor::test::Box;
 using velmor::test::Canvas;
 using velmor::test::Key;
 using velmor::test::PointItem;
 using velmor::test::PortPost;
 using velmor::test::PortWindow;
-
-tExtents Box(double x1, double y1, double x2, double y2)
-{
-    tExtents e;
-    e.Set(x1, y1, x2, y2);
-    return e;
-}
 
 /// The extents come back through a view transform: equal to the box but
 /// for rounding.

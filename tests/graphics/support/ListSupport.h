@@ -156,6 +156,14 @@ private:
     std::vector<PortPost> m_posts;
 };
 
+/// The extents of the corners.
+inline tExtents Box(double x1, double y1, double x2, double y2)
+{
+    tExtents e;
+    e.Set(x1, y1, x2, y2);
+    return e;
+}
+
 inline qintptr Key(const tPortView* view)
 {
     return static_cast<qintptr>(reinterpret_cast<quintptr>(view));
