@@ -1,5 +1,7 @@
 #include "comui/app/Registry.h"
+#include "comui/ui/ExtendedFileDialog.h"
 #include "data/file/DataFileCommands.h"
+#include "data/ui/DataFileDialogs.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBeep.h"
 #include "shell/common/CommonSettings.h"
@@ -7,11 +9,18 @@
 #include "shell/common/FormatMessage.h"
 #include "shell/common/ProjectList.h"
 #include "shell/common/ResString.h"
+#include "shell/common/TimeManager.h"
+#include "shell/ui/FileDialogs.h"
 #include "support/OpenDataFile.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -446,6 +455,50 @@ TEST_F(DataFileCommands, ASaveOnAFullDiskFailsAndKeepsTheFile)
         10 + tRVXDataFile::kFailed);
     EXPECT_EQ(ReadFile(target), before);
     EXPECT_FALSE(QFile::exists(QDir(data).filePath(QStringLiteral("~~987xyz.tmp"))));
+}
+
+/// Answers the file dialog that runs next: the name typed, then OK.
+void AnswerNextDialog(const QString& name, bool& optionShown)
+{
+    QTimer::singleShot(0, [name, &optionShown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            const auto* extended = dynamic_cast<CExtendedFileDialog*>(dialog);
+            const QCheckBox* option = extended != nullptr
+                                          ? extended->GetCheckBox(tLarunFileSaveAsDialog::kOption)
+                                          : nullptr;
+            optionShown = option != nullptr && option->isVisible();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+}
+
+TEST_F(DataFileCommands, TheProgramsDialogsGiveTheChosenFile)
+{
+    CTimeManager time(nullptr);
+    const plat::ServiceScope<CTimeManager> timeScope(time);
+    tProgramDataFileDialogs dialogs;
+    const QString path = Write(FullSurvey(), "chosen.rvx");
+    const QString folder = QFileInfo(path).absolutePath();
+
+    bool optionShown = true;
+    tDataFileDialogs::tOpenChoice open;
+    AnswerNextDialog(QStringLiteral("chosen.rvx"), optionShown);
+    ASSERT_TRUE(dialogs.ChooseFilesToOpen(nullptr, folder, {}, open));
+    EXPECT_EQ(open.paths, QStringList{path});
+    EXPECT_FALSE(open.readOnly);
+
+    // Without a map the option box is not offered.
+    tDataFileDialogs::tSaveChoice save;
+    AnswerNextDialog(QStringLiteral("new.rvx"), optionShown);
+    ASSERT_TRUE(dialogs.ChooseSaveAsFile(nullptr, folder, false, save));
+    EXPECT_EQ(save.path, QDir(folder).filePath(QStringLiteral("new.rvx")));
+    EXPECT_FALSE(save.option);
+    EXPECT_FALSE(optionShown);
 }
 
 }  // namespace
