@@ -1,6 +1,8 @@
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/ui/SelectCoordSys.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
 #include "platform/kernel/Profile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -632,6 +634,33 @@ TEST(VelmorApp, AMissingWaypointFileOnTheCommandLineIsReported)
     EXPECT_TRUE(boxes.Boxes().front().text.contains(missing));
     EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
     (void)app.ExitInstance();
+}
+
+TEST(VelmorApp, ADataFileOnTheCommandLineIsOpenedAndClosedAtExit)
+{
+    const QString folder = velmor::test::TempRoot() + QStringLiteral("/command-line");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/full-survey.rvx");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELMOR_SOURCE_DIR")
+                                + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
+                            path));
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({path}));
+    const QString dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+    EXPECT_TRUE(QFile::exists(QDir(dataFolder).filePath(tRVXDataFile::kStateFileName)));
+    ASSERT_NE(app.GetFeatureManager(), nullptr);
+    const tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPathName(), path);
+    EXPECT_GT(file.GetFeatureStore().GetFeatureCount(), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(app.GetFeatureManager(), nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // Closed at exit: no working files are left for a recovery.
+    EXPECT_TRUE(QDir(dataFolder).entryList({QStringLiteral("wdvel~*")}).isEmpty());
 }
 
 TEST(VelmorApp, DoMessageBoxChoosesAnIcon)

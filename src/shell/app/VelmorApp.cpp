@@ -8,7 +8,10 @@
 #include "comui/coord/CoordSysStore.h"
 #include "comui/fields/FormatSettings.h"
 #include "comui/files/Path.h"
+#include "comui/time/Time.h"
 #include "comui/ui/WidgetProgressHost.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/DataFileCommands.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
@@ -137,6 +140,8 @@ CVelmorApp::~CVelmorApp()
     // What ExitInstance did not delete goes in the same order: the frame
     // before the services it reads.
     DestroySplashWindow();
+    m_dataFileCommands.reset();
+    m_featureManager.reset();
     DestroyMainFrame();
     m_timeManager.Reset();
     m_singleInstance.reset();
@@ -225,6 +230,7 @@ int CVelmorApp::ExitInstance()
     // The frame goes first: its close handler still reads the settings, and
     // what it changes there is saved below.
     DestroySplashWindow();
+    CloseDataFile();
     DestroyMainFrame();
 
     // Neither the time manager nor the hub writes what it did not load, so a
@@ -458,18 +464,38 @@ bool CVelmorApp::CreateMainWindow()
     m_progressHost = std::make_unique<CtWidgetProgressHost>();
     m_progressHost->SetMainWindow(m_mainFrame.get());
     m_progressHostScope.emplace(*m_progressHost);
+    CreateDataFile();
     return true;
+}
+
+void CVelmorApp::CreateDataFile()
+{
+    m_featureManager = std::make_unique<CFeatureManager>(
+        m_settings->GetProgramSettings(), &m_settings->GetCoordSysSettings(),
+        &m_settings->GetDisplayStyle(), [] { return CtTime::GetUtcNow(); });
+    m_dataFileCommands = std::make_unique<tDataFileCommands>(m_mainFrame.get(), *m_featureManager);
+}
+
+void CVelmorApp::CloseDataFile()
+{
+    // The open file is closed while its owner window and the settings are
+    // there: its working files go, and a changed file is offered for saving.
+    if (m_dataFileCommands) {
+        (void)m_dataFileCommands->CloseAll();
+    }
+    m_dataFileCommands.reset();
+    m_featureManager.reset();
 }
 
 void CVelmorApp::OpenCommandLineFile()
 {
+    // A file whose open a crash interrupted comes back first.
+    m_dataFileCommands->CheckForRecovery();
     const QString& path = m_commandLine.GetFileName();
     switch (m_commandLine.GetShellCommand()) {
     case CVelmorCommandLineInfo::FileOpen:
         // A data file that is not there only beeps.
-        if (!CtPath::FileExists(path)) {
-            QApplication::beep();
-        }
+        (void)m_dataFileCommands->OpenPath(path);
         break;
     case CVelmorCommandLineInfo::OpenWaypointFile:
         if (!CtPath::FileExists(path)) {

@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+class CFeatureManager;
+class tDataFileCommands;
+
 class CSplashWindow;
 class CTimeManager;
 class CVelmorFrameWnd;
@@ -77,6 +80,9 @@ public:
     [[nodiscard]] const QString& GetVersionText() const { return m_versionText; }
     [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
+    /// The open data file's features; null before the main frame and after
+    /// exit.
+    [[nodiscard]] CFeatureManager* GetFeatureManager() const { return m_featureManager.get(); }
     [[nodiscard]] QWidget* GetMessageOwner() const;
     /// The start-up picture while start-up runs; null before and after.
     [[nodiscard]] CSplashWindow* GetSplashWindow() const { return m_splash.get(); }
@@ -114,6 +120,8 @@ private:
     [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
+    void CreateDataFile();
+    void CloseDataFile();
     void OpenCommandLineFile();
     void ShowStopBox(int stringId);
     void DestroyMainFrame();
@@ -140,6 +148,10 @@ private:
     plat::OwnedService<tTiffMessageHandlers> m_tiffHandlers;
     std::unique_ptr<CSplashWindow> m_splash;
     std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
+    // The open data file's features and the user's data-file commands on
+    // it, made once the main frame owns their messages.
+    std::unique_ptr<CFeatureManager> m_featureManager;
+    std::unique_ptr<tDataFileCommands> m_dataFileCommands;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;
