@@ -1,63 +1,16 @@
 #include "graphics/displaylist/PortNotifierMap.h"
-#include "platform/ui/Window.h"
+#include "graphics/support/ListSupport.h"
 #include "platform/user/WindowHandle.h"
-
-#include <QCoreApplication>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
 
-struct Post
-{
-    quintptr wParam;
-    qintptr lParam;
-    bool operator==(const Post&) const = default;
-};
-
-/// An offscreen window that keeps the "VORNGDS_PORT" posts it receives.
-class PortWindow
-{
-public:
-    PortWindow()
-        : m_window(std::make_unique<plat::ui::Window<QWidget>>())
-        , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
-    {
-        m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
-                                          [this](quintptr wParam, qintptr lParam) -> qintptr {
-                                              m_posts.push_back({wParam, lParam});
-                                              return 0;
-                                          });
-        m_window->show();
-    }
-
-    plat::HWND Handle() const { return m_registration->Handle(); }
-
-    /// The posts delivered since the last call.
-    std::vector<Post> Take()
-    {
-        QCoreApplication::sendPostedEvents();
-        return std::exchange(m_posts, {});
-    }
-
-    /// The window closes: its number goes first, then the window.
-    void Close()
-    {
-        m_registration.reset();
-        m_window.reset();
-    }
-
-private:
-    std::vector<Post> m_posts;
-    std::unique_ptr<plat::ui::Window<QWidget>> m_window;
-    std::unique_ptr<plat::WindowRegistration> m_registration;
-};
+using Post = velmor::test::PortPost;
+using velmor::test::PortWindow;
 
 struct Ports
 {

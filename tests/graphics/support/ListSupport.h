@@ -150,6 +150,20 @@ public:
         return m_posts;
     }
 
+    /// The posts delivered since the last call.
+    std::vector<PortPost> Take()
+    {
+        QCoreApplication::sendPostedEvents();
+        return std::exchange(m_posts, {});
+    }
+
+    /// The window closes: its number goes first, then the window.
+    void Close()
+    {
+        m_registration.reset();
+        m_window.reset();
+    }
+
 private:
     std::unique_ptr<plat::ui::Window<QWidget>> m_window;
     std::unique_ptr<plat::WindowRegistration> m_registration;
