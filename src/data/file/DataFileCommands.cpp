@@ -12,6 +12,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/WaitCursor.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/FileLocations.h"
@@ -23,10 +24,8 @@
 #include "shell/common/SelectedFiles.h"
 #include "shell/common/TextHelpers.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <limits>
@@ -46,26 +45,6 @@ constexpr int kQuestionLongSpan = 7765;
 constexpr int kTextOneWeek = 7768;
 
 constexpr std::int64_t kSecondsPerWeek = 604800;
-
-/// The wait cursor while an object of this class lives.
-class tWaitCursor
-{
-public:
-    tWaitCursor()
-    {
-        if (QGuiApplication::instance() != nullptr) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-    }
-    ~tWaitCursor()
-    {
-        if (QGuiApplication::instance() != nullptr) {
-            QGuiApplication::restoreOverrideCursor();
-        }
-    }
-    tWaitCursor(const tWaitCursor&) = delete;
-    tWaitCursor& operator=(const tWaitCursor&) = delete;
-};
 
 bool Exists(const QString& path)
 {
@@ -292,7 +271,7 @@ bool tDataFileCommands::SaveCommand()
 
 std::vector<std::int32_t> tDataFileCommands::DeleteHiddenFeatures(const tShownFeatureTypes& shown)
 {
-    const tWaitCursor wait;
+    const plat::WaitCursor wait;
     std::vector<std::int32_t> deleted;
     tFeatureIterator features(m_manager);
     for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
@@ -420,7 +399,7 @@ int tDataFileCommands::CompareFiles(const QStringList& paths)
 
 bool tDataFileCommands::CombineFiles(const QStringList& paths)
 {
-    const tWaitCursor wait;
+    const plat::WaitCursor wait;
     if (paths.size() > datafiles::kMaxFiles) {
         return false;
     }

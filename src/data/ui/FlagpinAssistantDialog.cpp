@@ -6,13 +6,13 @@
 #include "data/features/FlagpinFeature.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/user/WaitCursor.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/Progress.h"
 #include "shell/common/ResString.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 
 namespace {
 
@@ -43,16 +43,6 @@ DialogTemplate MakeTemplate()
     };
     return made;
 }
-
-/// The wait cursor while the old time is put back.
-class tWaitCursor
-{
-public:
-    tWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~tWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    tWaitCursor(const tWaitCursor&) = delete;
-    tWaitCursor& operator=(const tWaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -143,7 +133,7 @@ void CFlagpinAssistantDialog::OnOK()
     log.reset();
     log = std::make_unique<tFlagpinLog>(file.GetPathName(), old, false, m_place());
     {
-        const tWaitCursor wait;
+        const plat::WaitCursor wait;
         static_cast<void>(ResolveAll(old, *log, false));
     }
     log->Finish();
