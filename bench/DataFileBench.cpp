@@ -6,7 +6,8 @@
 //
 // Given the path of a data file, the program opens that file instead and
 // prints its records, entries, features, the time of the open and the peak
-// resident memory.
+// resident memory. With VELMOR_BENCH_KEEP set, the generated files stay in
+// the temporary folder, so that a profiler can be run on the open alone.
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
@@ -282,6 +283,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QDir(Folder()).removeRecursively();
+    if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
+        QDir(Folder()).removeRecursively();
+    }
     return 0;
 }

@@ -14,6 +14,40 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 // Positions are kept on WGS 84 (CtPosition's primary triple).
 constexpr double kWgs84A = 6378137.0;
 constexpr double kWgs84F = 1.0 / 298.257223563;
+constexpr double kWgs84E2 = kWgs84F * (2.0 - kWgs84F);
+
+// Below this separation (radians of latitude and of longitude, about 600 m)
+// the distance between a position and the average is taken on the plane
+// tangent at their middle latitude: its relative error is of the order of
+// the square of the separation over the Earth's radius (1e-8), far below
+// what a scatter figure shows, and it costs a fraction of a geodesic.
+constexpr double kShortLine = 1e-4;
+
+/// Earth-centred coordinates of a place on the WGS 84 ellipsoid (height 0).
+void ToCartesian(double latitude, double longitude, double& x, double& y, double& z)
+{
+    const double sinLat = std::sin(latitude);
+    const double cosLat = std::cos(latitude);
+    const double n = kWgs84A / std::sqrt(1.0 - kWgs84E2 * sinLat * sinLat);
+    x = n * cosLat * std::cos(longitude);
+    y = n * cosLat * std::sin(longitude);
+    z = n * (1.0 - kWgs84E2) * sinLat;
+}
+
+/// The distance in metres between two places a short way apart, from the
+/// meridian and prime-vertical radii of curvature at their middle latitude.
+double ShortDistance(double latitude1, double longitude1, double latitude2, double longitude2)
+{
+    const double middle = 0.5 * (latitude1 + latitude2);
+    const double sinMiddle = std::sin(middle);
+    const double w2 = 1.0 - kWgs84E2 * sinMiddle * sinMiddle;
+    const double primeVertical = kWgs84A / std::sqrt(w2);
+    const double meridian = primeVertical * (1.0 - kWgs84E2) / w2;
+    const double north = meridian * (latitude2 - latitude1);
+    const double east = primeVertical * std::cos(middle)
+                        * std::remainder(longitude2 - longitude1, 2.0 * std::numbers::pi);
+    return std::hypot(north, east);
+}
 
 }  // namespace
 
@@ -24,6 +58,7 @@ CtPositionAverager::CtPositionAverager(CtCoordinateSystem system)
 void CtPositionAverager::Reset()
 {
     m_samples.clear();
+    m_sums = Sums{};
     m_weightSum = 0.0;
     m_flags = 0;
 }
@@ -50,9 +85,25 @@ bool CtPositionAverager::Add(const CtPosition& position,
     if (!std::isfinite(weight)) {
         return false;
     }
+    // The places the conversions to and from Earth-centred coordinates take.
+    if (!coordsys::IsValidLatitude(latitude) || !coordsys::IsFiniteSet(longitude)
+        || std::abs(longitude) > 4.0 * std::numbers::pi) {
+        return false;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    ToCartesian(latitude, longitude, x, y, z);
     m_flags = m_samples.empty() ? flags : (m_flags & flags);
     m_samples.push_back({latitude, longitude, height, weight});
     m_weightSum += weight;
+    m_sums.x += weight * x;
+    m_sums.y += weight * y;
+    m_sums.z += weight * z;
+    if (IsSet(height)) {
+        m_sums.height += weight * height;
+        m_sums.heightWeight += weight;
+    }
     return true;
 }
 
@@ -61,32 +112,12 @@ bool CtPositionAverager::Average(double& latitude, double& longitude, double& he
     if (m_samples.empty()) {
         return false;
     }
-    double sx = 0.0;
-    double sy = 0.0;
-    double sz = 0.0;
-    double heightSum = 0.0;
-    double heightWeight = 0.0;
-    for (const Sample& sample : m_samples) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        if (!coordsys::Wgs84ToCartesian(sample.latitude, sample.longitude, 0.0, x, y, z)) {
-            return false;
-        }
-        sx += sample.weight * x;
-        sy += sample.weight * y;
-        sz += sample.weight * z;
-        if (IsSet(sample.height)) {
-            heightSum += sample.weight * sample.height;
-            heightWeight += sample.weight;
-        }
-    }
     double ignoredHeight = 0.0;
-    if (!coordsys::CartesianToWgs84(sx / m_weightSum, sy / m_weightSum, sz / m_weightSum, latitude,
-                                    longitude, ignoredHeight)) {
+    if (!coordsys::CartesianToWgs84(m_sums.x / m_weightSum, m_sums.y / m_weightSum,
+                                    m_sums.z / m_weightSum, latitude, longitude, ignoredHeight)) {
         return false;
     }
-    height = heightWeight > 0.0 ? heightSum / heightWeight : kUnset;
+    height = m_sums.heightWeight > 0.0 ? m_sums.height / m_sums.heightWeight : kUnset;
     return true;
 }
 
@@ -112,14 +143,24 @@ void CtPositionAverager::Scatter(double& horizontal, double& positional) const
     if (m_samples.size() < 2 || !Average(latitude, longitude, height)) {
         return;
     }
-    geod_geodesic geodesic{};
-    geod_init(&geodesic, kWgs84A, kWgs84F);
+    static const geod_geodesic geodesic = [] {
+        geod_geodesic made{};
+        geod_init(&made, kWgs84A, kWgs84F);
+        return made;
+    }();
     double horizontalSum = 0.0;
     double verticalSum = 0.0;
     for (const Sample& sample : m_samples) {
         double distance = 0.0;
-        geod_inverse(&geodesic, latitude / kDegree, longitude / kDegree, sample.latitude / kDegree,
-                     sample.longitude / kDegree, &distance, nullptr, nullptr);
+        if (std::abs(sample.latitude - latitude) < kShortLine
+            && std::abs(std::remainder(sample.longitude - longitude, 2.0 * std::numbers::pi))
+                   < kShortLine) {
+            distance = ShortDistance(latitude, longitude, sample.latitude, sample.longitude);
+        } else {
+            geod_inverse(&geodesic, latitude / kDegree, longitude / kDegree,
+                         sample.latitude / kDegree, sample.longitude / kDegree, &distance, nullptr,
+                         nullptr);
+        }
         horizontalSum += sample.weight * distance * distance;
         if (IsSet(sample.height) && IsSet(height)) {
             const double dh = sample.height - height;

@@ -57,11 +57,24 @@ private:
         double weight;
     };
 
+    /// The weighted sums of the Earth-centred coordinates and of the set
+    /// heights, kept as positions come, so that the average costs one
+    /// conversion back to the surface however many positions it has.
+    struct Sums
+    {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        double height = 0.0;
+        double heightWeight = 0.0;
+    };
+
     bool Average(double& latitude, double& longitude, double& height) const;
     void Scatter(double& horizontal, double& positional) const;
 
     CtCoordinateSystem m_system;
     std::vector<Sample> m_samples;
+    Sums m_sums;
     double m_weightSum = 0.0;
     std::uint32_t m_flags = 0;
 };

@@ -146,6 +146,43 @@ TEST(PositionAverager, WeightedMeanFlagsAndScatter)
     EXPECT_EQ(averager.GetFlags(), 0u);
 }
 
+TEST(PositionAverager, ScatterOfTwoPositionsIsHalfTheirGeodesicDistance)
+{
+    // Two positions of equal weight lie each half their distance from the
+    // average; short separations take the tangent-plane path, longer ones
+    // the geodesic.
+    const CtCoordinateSystem wgs84 = CtCoordinateSystem::FromEpsg(4326);
+    struct Row
+    {
+        double lat1, lon1, lat2, lon2;
+    };
+    const Row rows[] = {
+        {45.0, 7.0, 45.00001, 7.00002},     // about 2 m
+        {-33.9, 18.4, -33.9003, 18.4051},   // under the short-line bound, both ways
+        {0.0, 179.99999, 0.0, -179.99999},  // across the antimeridian
+        {89.9999, 10.0, 89.99995, 10.003},  // close to the pole
+        {52.0, 4.0, 52.01, 4.0},            // over the bound: geodesic
+        {-10.0, -60.0, -10.0, -59.99},      // over the bound in longitude
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.lat1 << " " << row.lon1 << " " << row.lat2 << " " << row.lon2);
+        CtPositionAverager averager(wgs84);
+        ASSERT_TRUE(averager.Add(At(wgs84, row.lat1, row.lon1, 0.0)));
+        ASSERT_TRUE(averager.Add(At(wgs84, row.lat2, row.lon2, 0.0)));
+        const CtPosition average = averager.GetAverage();
+        double toFirst = 0.0;
+        double toSecond = 0.0;
+        double azimuth = 0.0;
+        ASSERT_TRUE(CtPositionStatistics::Measure(average, At(wgs84, row.lat1, row.lon1, 0.0),
+                                                  toFirst, azimuth));
+        ASSERT_TRUE(CtPositionStatistics::Measure(average, At(wgs84, row.lat2, row.lon2, 0.0),
+                                                  toSecond, azimuth));
+        const double expected = std::sqrt((toFirst * toFirst + toSecond * toSecond) / 2.0);
+        EXPECT_NEAR(averager.GetHorizontalPrecision(), expected, 1e-6 + expected * 1e-7);
+    }
+}
+
 TEST(PositionStatistics, PathFiguresOnTheEllipsoidAndTheGrid)
 {
     // A square of 1000 m sides in UTM zone 33, walked counter-clockwise.
