@@ -359,6 +359,7 @@ TEST(Position, ConvertsOnSeveralThreadsAtOnce)
     const CtCoordinateSystem british = CtCoordinateSystem::FromEpsg(27700);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
