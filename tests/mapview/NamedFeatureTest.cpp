@@ -1,5 +1,4 @@
-#include "comui/ModuleState.h"
-#include "comui/ResourceModules.h"
+#include "ProgramStrings.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
@@ -15,19 +14,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 /// The program's string table, for the name of a new style.
-class NamedFeatureTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
-        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application()));
-    }
-    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
-
-    CtResourceModules m_modules;
-};
+class NamedFeatureTest : public ProgramStringsTest
+{};
 
 Bytes Store(tNamedFeature& style)
 {

@@ -439,4 +439,29 @@ std::vector<std::uint8_t> GetDIBits(const GdiBitmap& bitmap)
     return block;
 }
 
+std::vector<std::uint8_t> EncodeBitmapFile(const GdiBitmap& bitmap)
+{
+    std::vector<std::uint8_t> packed = GetDIBits(bitmap);
+    if (packed.empty()) {
+        return {};
+    }
+    // GetDIBits leaves biClrUsed 0 and writes the full table of its depth.
+    const std::optional<BitmapInfoHeader> header = ReadBitmapInfoHeader(packed);
+    const auto rowsAt = static_cast<std::uint32_t>(kBitmapFileHeaderSize + kBitmapInfoHeaderSize
+                                                   + DibTableBytes(*header));
+    const std::uint32_t fileSize =
+        static_cast<std::uint32_t>(kBitmapFileHeaderSize + packed.size());
+    std::vector<std::uint8_t> file;
+    file.reserve(fileSize);
+    file.push_back('B');
+    file.push_back('M');
+    for (const std::uint32_t value : {fileSize, 0u, rowsAt}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            file.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    file.insert(file.end(), packed.begin(), packed.end());
+    return file;
+}
+
 }  // namespace plat

@@ -101,4 +101,12 @@ struct DibView
 /// rows bottom-up. 16 bits are 5-5-5, 32 bits leave the top byte 0.
 [[nodiscard]] std::vector<std::uint8_t> GetDIBits(const GdiBitmap& bitmap);
 
+/// Bytes of a bitmap file's own header ("BM", size, two reserved words, the
+/// offset of the rows).
+inline constexpr int kBitmapFileHeaderSize = 14;
+
+/// The bitmap as a bitmap file: the file header, then GetDIBits. Empty when
+/// GetDIBits is.
+[[nodiscard]] std::vector<std::uint8_t> EncodeBitmapFile(const GdiBitmap& bitmap);
+
 }  // namespace plat
