@@ -1,4 +1,5 @@
 #include "ProgramStrings.h"
+#include "Styles.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
@@ -22,21 +23,6 @@ Bytes Store(tNamedFeature& style)
     plat::Archive archive;
     style.Serialize(archive);
     return archive.GetBlock();
-}
-
-std::unique_ptr<tNamedLinearFeature> Line(const char* name)
-{
-    auto line = std::make_unique<tNamedLinearFeature>();
-    line->SetName(QString::fromLatin1(name));
-    return line;
-}
-
-std::unique_ptr<tNamedPointFeature> Point(const char* name, int symbol = 0)
-{
-    auto point = std::make_unique<tNamedPointFeature>();
-    point->SetName(QString::fromLatin1(name));
-    point->SetSymbolNumber(symbol);
-    return point;
 }
 
 TEST_F(NamedFeatureTest, NewStylesHaveTheirDefaults)

@@ -2,7 +2,7 @@
 
 #include "comui/files/Path.h"
 #include "platform/gdi/Dib.h"
-#include "platform/kernel/File.h"
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/Thread.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
@@ -25,33 +25,13 @@ constexpr int kBits = 4;
 constexpr std::uint32_t kMaxColours = 1u << kBits;
 constexpr std::uint32_t kOffBitsAt = 10;
 /// Larger than any 4-bit image the device-context layer makes
-/// (32767 × 32767 pixels); a larger file is not a symbol file.
+/// (32767 × 32767 pixels): more is never read.
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 29;
 
 std::uint32_t Read32(const std::uint8_t* at)
 {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16
            | std::uint32_t{at[3]} << 24;
-}
-
-/// The whole file, read with other writers denied; nothing when it cannot
-/// be opened or read, or is larger than a symbol file can be.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const QString& path)
-{
-    plat::File file;
-    if (!file.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite,
-                   plat::FileDisposition::OpenExisting)) {
-        return std::nullopt;
-    }
-    const std::int64_t size = file.Size();
-    if (size < 0 || size > kMaxFileSize) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!file.ReadExact(bytes.data(), bytes.size())) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 QString SettingsPath()
@@ -149,7 +129,8 @@ void tSymbolBitmaps::Read(const QString& path)
     if (!CtPath::FileExists(path)) {
         return;
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        plat::ReadFileBytes(path, plat::FileShare::DenyWrite, kMaxFileSize);
     if (!bytes) {
         return;
     }

@@ -41,6 +41,11 @@ void Archive::WriteString(const QByteArray& text)
     m_stored.insert(m_stored.end(), text.begin(), text.end());
 }
 
+void Archive::WriteBytes(const QByteArray& bytes)
+{
+    m_stored.insert(m_stored.end(), bytes.begin(), bytes.end());
+}
+
 std::span<const std::uint8_t> Archive::Take(std::size_t count)
 {
     if (m_failed || m_storing || count > m_loaded.size() - m_position) {
@@ -94,6 +99,20 @@ QByteArray Archive::ReadString()
         return {};
     }
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+QByteArray Archive::ReadBytes(std::size_t count)
+{
+    const std::span<const std::uint8_t> bytes = Take(count);
+    if (m_failed) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+std::size_t Archive::GetRemaining() const
+{
+    return m_storing || m_failed ? 0 : m_loaded.size() - m_position;
 }
 
 std::size_t Archive::GetPosition() const

@@ -33,6 +33,8 @@ public:
     /// a 16-bit length below 0xFFFF; else 255, 0xFFFF and a 32-bit length.
     /// Then the bytes, without a terminator.
     void WriteString(const QByteArray& text);
+    /// The bytes as they are, without a length.
+    void WriteBytes(const QByteArray& bytes);
 
     [[nodiscard]] std::uint8_t ReadByte();
     [[nodiscard]] std::uint16_t ReadUInt16();
@@ -40,11 +42,17 @@ public:
     /// A text as WriteString writes it. A wide-text marker (255, 0xFFFE) is
     /// not a text this program writes: the read fails.
     [[nodiscard]] QByteArray ReadString();
+    /// The next `count` bytes as they are.
+    [[nodiscard]] QByteArray ReadBytes(std::size_t count);
 
     /// A read ran past the end of the block (or met a text it cannot read).
     [[nodiscard]] bool Failed() const { return m_failed; }
+    /// Marks the archive failed: for readers of what lies inside the bytes.
+    void Fail() { m_failed = true; }
     /// Loading: the bytes read so far. Storing: the bytes written.
     [[nodiscard]] std::size_t GetPosition() const;
+    /// Loading: the bytes not read yet (0 once failed). Storing: 0.
+    [[nodiscard]] std::size_t GetRemaining() const;
     /// The stored bytes.
     [[nodiscard]] const std::vector<std::uint8_t>& GetBlock() const { return m_stored; }
 
