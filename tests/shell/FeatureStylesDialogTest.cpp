@@ -1,7 +1,17 @@
 #include "SettingsTestSupport.h"
+#include "comui/time/Time.h"
+#include "data/features/FeatureHost.h"
+#include "data/file/RVXDataFile.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/FeatureSymbols.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/FileLocations.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/ui/FeatureStylesCommand.h"
 #include "shell/ui/FeatureStylesDialog.h"
 #include "shell/ui/FeatureSymbolListBox.h"
 #include "shell/ui/StylePickers.h"
@@ -308,6 +318,139 @@ TEST_F(FeatureStylesDialog, TheNotInFeatureStyleAndTheModeComeBack)
         Click(dialog, plat::ui::IDC_OK);
     }));
     EXPECT_EQ(m_showMode, 2);
+}
+
+/// The feature styles command over a data file with a line type Road and a
+/// point type Well, its symbology given the library's defaults as the
+/// document gives them.
+class FeatureStylesCommand : public SettingsTest
+{
+protected:
+    struct tNoSymbols final : tFeatureSymbols
+    {
+        [[nodiscard]] const tBitmap* GetFeatureSymbol(const tNamedFeature&) const override
+        {
+            return nullptr;
+        }
+    };
+
+    struct tRecorder
+    {
+        void On(tSymbologyChange event) { events.push_back(std::move(event)); }
+        std::vector<tSymbologyChange> events;
+    };
+
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        m_hub.GetFileLocations().SetConfigurationDirectory(m_folder);
+        for (const auto& [name, flags] : {std::pair{"Road", tRVXDictItemRecord::kLineType},
+                                          std::pair{"Well", tRVXDictItemRecord::kPointType}}) {
+            tRVXDictItemRecord record;
+            record.SetCode(name);
+            record.SetName(name);
+            record.SetFlags(flags);
+            m_file.GetDataDictionary().AddFeatureType(
+                std::make_unique<tDictionaryFeatureType>(record));
+        }
+        m_file.Notify(tRVXDataFile::kEventDictionary, -1);
+        CFeatureLibrary library;
+        ASSERT_TRUE(library.Load(&m_file.GetDataDictionary()));
+        m_symbology.ApplyLibraryDefaults(library);
+        m_recorder.events.clear();
+        m_boxesBefore = m_hubBoxes.Boxes().size();
+    }
+
+    bool RunWith(const std::function<void(CFeatureStylesDialog&)>& drive)
+    {
+        WhenModal(drive);
+        return RunFeatureStylesCommand(nullptr, m_symbology, &m_file.GetDataDictionary(),
+                                       m_previews, m_pickers);
+    }
+
+    [[nodiscard]] QByteArray Stored() const
+    {
+        return velmor::test::ReadFile(m_folder + QStringLiteral("/feature.bin"));
+    }
+
+    QString m_folder = velmor::test::MakeTempDir(QStringLiteral("config"));
+    tCommonSettings m_hub{m_registry};
+    plat::ServiceScope<CtRegistry> m_registryScope{m_registry};
+    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
+    tProgramSettings m_settings;
+    tRVXDataFile m_file{m_settings, static_cast<tFeatureHost*>(nullptr), [] {
+                            return CtTime();
+                        }};
+    tNoSymbols m_symbols;
+    CFeatureSymbology m_symbology{m_file, m_symbols};
+    tRecorder m_recorder;
+    tSubscription m_subscription = m_symbology.SubscribeScoped(&m_recorder, &tRecorder::On);
+    tPlainPreviews m_previews;
+    tRecordingPickers m_pickers;
+    std::size_t m_boxesBefore = 0;
+};
+
+TEST_F(FeatureStylesCommand, AModeChangeReachesTheMapAndTheFile)
+{
+    ASSERT_EQ(m_symbology.GetShowMode(), 1);
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        // The in-use styles, after the not-in-feature style.
+        ASSERT_EQ(dialog.GetList()->count(), 3);
+        EXPECT_EQ(dialog.GetList()->item(1)->text(), QStringLiteral("Road"));
+        Click(dialog, 703);  // show none
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    ASSERT_EQ(m_recorder.events.size(), 2U);
+    EXPECT_EQ(m_recorder.events[0].kind, 4);
+    EXPECT_EQ(m_recorder.events[0].records, (std::vector<tSymbologyChangeRecord>{{4, 2}}));
+    EXPECT_EQ(m_recorder.events[1].kind, 6);
+    EXPECT_EQ(m_recorder.events[1].records, (std::vector<tSymbologyChangeRecord>{{0, 2}, {1, 2}}));
+    EXPECT_FALSE(m_symbology.IsTypeShown(0));
+    EXPECT_FALSE(m_symbology.IsNotInFeatureShown());
+    EXPECT_EQ(Stored().right(4), QByteArray("\x02\0\0\0", 4));
+    CFeatureLibrary saved;
+    ASSERT_TRUE(saved.Load(nullptr));
+    EXPECT_EQ(saved.GetShowMode(), 2);
+    EXPECT_EQ(saved.GetStyles().GetCount(), 2U);
+    EXPECT_EQ(m_hubBoxes.Boxes().size(), m_boxesBefore);
+}
+
+TEST_F(FeatureStylesCommand, EditedStylesGoBackIntoTheLibrary)
+{
+    m_pickers.lineAnswer = {14, false, 5};  // blue, not joined, width 5
+    EXPECT_TRUE(RunWith([](CFeatureStylesDialog& dialog) {
+        Select(*dialog.GetList(), {0, 1});
+        Click(dialog, CFeatureStylesDialog::kEditId);
+        Click(dialog, plat::ui::IDC_OK);
+    }));
+    // The not-in-feature entry and Road changed; the mode did not.
+    ASSERT_EQ(m_recorder.events.size(), 2U);
+    EXPECT_EQ(m_recorder.events[0].kind, 4);
+    EXPECT_EQ(m_recorder.events[0].records, (std::vector<tSymbologyChangeRecord>{{4, 0x24}}));
+    EXPECT_EQ(m_recorder.events[1].kind, 6);
+    EXPECT_EQ(m_recorder.events[1].records, (std::vector<tSymbologyChangeRecord>{{0, 0x34}}));
+    CFeatureLibrary saved;
+    ASSERT_TRUE(saved.Load(nullptr));
+    const auto* road = dynamic_cast<const tNamedLinearFeature*>(saved.GetStyles().GetAt(0));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->GetLineWidth(), 5);
+    EXPECT_EQ(road->GetColour(), tColor(0, 0, 0xFF));
+    const auto* outside = dynamic_cast<const tNamedLinearFeature*>(saved.GetDefaultStyle(4));
+    EXPECT_EQ(outside->GetLineWidth(), 5);
+    EXPECT_EQ(outside->GetDefaultIndex(), 4);
+}
+
+TEST_F(FeatureStylesCommand, NoChangeLeavesTheMapAndTheFile)
+{
+    const QByteArray before = Stored();
+    EXPECT_FALSE(RunWith([](CFeatureStylesDialog& dialog) {
+        Click(dialog, 703);
+        Click(dialog, plat::ui::IDC_CANCEL);
+    }));
+    EXPECT_FALSE(RunWith([](CFeatureStylesDialog& dialog) { Click(dialog, plat::ui::IDC_OK); }));
+    EXPECT_TRUE(m_recorder.events.empty());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(m_symbology.GetShowMode(), 1);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
+#include "mapview/symbology/DisplayFileDefaults.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "readers/image/TiffMessageHandlers.h"
+#include "resources/ResourceFolder.h"
 #include "resources/StringTable.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/common/AppServices.h"
@@ -449,7 +451,10 @@ bool CVelmorApp::CreateCoordSysStore()
 
 void CVelmorApp::RestoreDisplayFileBackups()
 {
-    DisplayFileBackups::Restore(m_settings->GetFileLocations().GetConfigurationDirectory());
+    const QString folder = m_settings->GetFileLocations().GetConfigurationDirectory();
+    DisplayFileBackups::Restore(folder);
+    // What an install would have put there, on the first start.
+    DisplayFileDefaults::Place(folder, ResourceFolder());
 }
 
 bool CVelmorApp::CreateMainWindow()

@@ -1,0 +1,36 @@
+// The feature style library reader. Any bytes are a "feature.bin": a damaged
+// one fails with what was read before the damage kept, never a crash; what a
+// library holds after any read is written, read back whole and written again
+// to the same bytes.
+#include "mapview/symbology/FeatureLibrary.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool s_quiet = [] {
+        // The default styles' names are missing texts here: nothing is
+        // printed for them.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return true;
+    }();
+    static_cast<void>(s_quiet);
+
+    CFeatureLibrary library;
+    static_cast<void>(library.Read(std::span<const std::uint8_t>(data, size), nullptr));
+    const std::optional<std::vector<std::uint8_t>> written = library.Write();
+    if (!written) {
+        return 0;  // more classes and objects than a tag numbers
+    }
+    CFeatureLibrary reread;
+    if (!reread.Read(*written, nullptr) || reread.Write() != written
+        || !reread.GetStyles().Equals(library.GetStyles())) {
+        std::abort();
+    }
+    return 0;
+}

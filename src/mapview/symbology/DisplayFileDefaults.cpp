@@ -1,0 +1,44 @@
+#include "mapview/symbology/DisplayFileDefaults.h"
+
+#include "comui/files/Path.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "platform/kernel/AtomicFile.h"
+
+namespace {
+
+/// Whether the folder holds a file of that name, without regard to case.
+bool Exists(const QString& folder, const char* name)
+{
+    return CtPath::FileExists(CtPath::ResolveCase(CtPath::Join(folder, QString::fromLatin1(name))));
+}
+
+}  // namespace
+
+namespace DisplayFileDefaults {
+
+int Place(const QString& folder, const QString& resourceFolder)
+{
+    int placed = 0;
+    QString error;
+    const QString symbols = CtPath::Join(resourceFolder, QString::fromLatin1(kSymbolFileName));
+    if (!Exists(folder, kSymbolFileName) && CtPath::FileExists(symbols)
+        && plat::CopyFileAtomically(
+            symbols, CtPath::Join(folder, QString::fromLatin1(kSymbolFileName)), error)) {
+        ++placed;
+    }
+    if (!Exists(folder, CFeatureLibrary::kFileName)) {
+        const CFeatureLibrary library;
+        const std::optional<std::vector<std::uint8_t>> bytes = library.Write();
+        if (bytes
+            && plat::WriteFileAtomically(
+                CtPath::Join(folder, QString::fromLatin1(CFeatureLibrary::kFileName)),
+                QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                           static_cast<qsizetype>(bytes->size())),
+                error)) {
+            ++placed;
+        }
+    }
+    return placed;
+}
+
+}  // namespace DisplayFileDefaults
