@@ -2,6 +2,7 @@
 // one fails with what was read before the damage kept, never a crash; what a
 // library holds after any read is written, read back whole and written again
 // to the same bytes.
+#include "comui/LibraryServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
 
 #include <QtGlobal>
@@ -13,9 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The module states that resource texts come from. No string table is
+    // loaded: the default styles' names are missing texts, and nothing is
+    // printed for them.
+    static const CtLibraryServices s_services;
     static const bool s_quiet = [] {
-        // The default styles' names are missing texts here: nothing is
-        // printed for them.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         return true;
     }();

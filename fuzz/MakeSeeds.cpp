@@ -2,6 +2,7 @@
 // program's own writers:
 //   VELMOR_RESOURCE_DIR=src/resources/data build/fuzz/fuzz_make_seeds fuzz/corpus
 // (build it with: cmake --build build --target fuzz_make_seeds).
+#include "comui/LibraryServices.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "mapview/symbology/FeatureLibrary.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
         return 2;
     }
+    const CtLibraryServices services;
     CtResourceModules modules;
     if (!modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                       &CtModuleState::Application())) {

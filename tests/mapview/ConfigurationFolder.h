@@ -42,12 +42,23 @@ protected:
     }
 
     QString m_folder = velmor::test::MakeTempDir(QStringLiteral("config"));
-    plat::MessageBoxRecorder m_boxes;
+    plat::MessageBoxRecorder m_hubBoxes;  // answers what loading the hub says
     plat::RegistryStore m_store{velmor::test::MakeTempDir() + QStringLiteral("/registry.txt")};
     CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
     tCommonSettings m_hub{m_registry};
     plat::ServiceScope<CtRegistry> m_registryScope{m_registry};
     plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
+    bool m_hubLoaded = LoadHub();
+    /// The boxes of the test itself.
+    plat::MessageBoxRecorder m_boxes;
+
+private:
+    bool LoadHub()
+    {
+        static_cast<void>(m_hub.LoadAll());
+        m_hub.GetFileLocations().SetConfigurationDirectory(m_folder);
+        return true;
+    }
 };
 
 /// A dictionary of feature types by name and kind (0 point, 1 line, 2 area).

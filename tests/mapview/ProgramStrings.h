@@ -12,13 +12,18 @@
 class ProgramStringsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // Loaded as the fixture is made, so that members made after it (a
+    // settings hub that loads) find the texts too.
+    ProgramStringsTest()
     {
         qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
-        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application()));
+        m_loaded = m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                  &CtModuleState::Application());
     }
-    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
+    ~ProgramStringsTest() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
+
+    void SetUp() override { ASSERT_TRUE(m_loaded); }
 
     CtResourceModules m_modules;
+    bool m_loaded = false;
 };

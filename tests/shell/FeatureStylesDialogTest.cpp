@@ -343,6 +343,7 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
+        static_cast<void>(m_hub.LoadAll());
         m_hub.GetFileLocations().SetConfigurationDirectory(m_folder);
         for (const auto& [name, flags] : {std::pair{"Road", tRVXDictItemRecord::kLineType},
                                           std::pair{"Well", tRVXDictItemRecord::kPointType}}) {
