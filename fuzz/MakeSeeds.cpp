@@ -64,7 +64,7 @@ std::vector<std::uint8_t> LibraryWithStyles()
     track->SetJoinPositions(false);
     library.GetStyles().PushBack(std::move(track));
     library.SetShowMode(0);
-    return *library.Write();
+    return library.Write().value_or(std::vector<std::uint8_t>());
 }
 
 }  // namespace
@@ -84,8 +84,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string corpus = argv[1];
+    const std::vector<std::uint8_t> fresh =
+        CFeatureLibrary().Write().value_or(std::vector<std::uint8_t>());
     const bool written = Write(corpus + "/symbol_file/small-12-colours.bmp", SmallSymbols())
-                         && Write(corpus + "/feature_library/fresh", *CFeatureLibrary().Write())
+                         && Write(corpus + "/feature_library/fresh", fresh)
                          && Write(corpus + "/feature_library/named-styles", LibraryWithStyles());
     return written ? 0 : 1;
 }

@@ -76,7 +76,7 @@ QImage MarkedGrid()
 
 QString WriteTemp(const Bytes& bytes, const QString& name = QStringLiteral("symbols.bmp"))
 {
-    const QString path = MakeTempDir() + u'/' + name;
+    QString path = MakeTempDir() + u'/' + name;
     velmor::test::WriteFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<qsizetype>(bytes.size())));
     return path;

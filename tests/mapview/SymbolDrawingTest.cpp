@@ -126,6 +126,7 @@ plat::BitmapHandle RedTarget()
 tBitmap DrawnSymbol()
 {
     std::vector<tPixel> pixels;
+    pixels.reserve(16 + 16);
     for (int i = 0; i < 16; ++i) {
         pixels.push_back({i, i, kBlue});
     }
@@ -199,6 +200,7 @@ TEST(SymbolDrawingThreads, EightThreadsDrawOneSymbolAtOnce)
     std::vector<QImage> drawn(kThreads);
     {
         std::vector<std::jthread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&symbol, &drawn, t] {
                 plat::DeviceContext dc;

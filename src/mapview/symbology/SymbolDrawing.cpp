@@ -96,7 +96,7 @@ bool DrawSymbolBitmap(plat::DeviceContext& dc,
                       const tColor& transparent)
 {
     const plat::BitmapHandle& source = symbol.GetHandle();
-    const plat::BitmapHandle target = dc.GetBitmap();
+    const plat::BitmapHandle& target = dc.GetBitmap();
     if (!source || !target) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,7 +61,7 @@ struct Channel
     {
         if (m != 0) {
             shift = std::countr_zero(m);
-            bits = std::bit_width(m >> shift);
+            bits = static_cast<int>(std::bit_width(m >> shift));
         }
     }
 
@@ -105,7 +106,7 @@ void DecodeRow(const DibView& dib, const std::uint8_t* row, QRgb* out)
         return;
     case 24:
         for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = row + 3 * x;
+            const std::uint8_t* p = row + std::ptrdiff_t{3} * x;
             out[x] = qRgb(p[2], p[1], p[0]);
         }
         return;
@@ -116,8 +117,8 @@ void DecodeRow(const DibView& dib, const std::uint8_t* row, QRgb* out)
     const Channel green(dib.masks[1]);
     const Channel blue(dib.masks[2]);
     for (int x = 0; x < w; ++x) {
-        const std::uint32_t pixel =
-            dib.bitsPerPixel == 16 ? Read16(row + 2 * x) : Read32(row + 4 * x);
+        const std::uint32_t pixel = dib.bitsPerPixel == 16 ? Read16(row + std::ptrdiff_t{2} * x)
+                                                           : Read32(row + std::ptrdiff_t{4} * x);
         out[x] = qRgb(red.Extract(pixel), green.Extract(pixel), blue.Extract(pixel));
     }
 }
@@ -424,10 +425,10 @@ std::vector<std::uint8_t> GetDIBits(const GdiBitmap& bitmap)
                 if (bits == 16) {
                     const auto v = static_cast<std::uint16_t>(
                         ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
-                    out[2 * x] = static_cast<std::uint8_t>(v);
-                    out[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+                    out[std::ptrdiff_t{2} * x] = static_cast<std::uint8_t>(v);
+                    out[std::ptrdiff_t{2} * x + 1] = static_cast<std::uint8_t>(v >> 8);
                 } else {
-                    std::uint8_t* p = out + (bits / 8) * x;
+                    std::uint8_t* p = out + std::ptrdiff_t{bits / 8} * x;
                     p[0] = static_cast<std::uint8_t>(qBlue(c));
                     p[1] = static_cast<std::uint8_t>(qGreen(c));
                     p[2] = static_cast<std::uint8_t>(qRed(c));
