@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/displaylist/DisplayListBase.h"
+#include "graphics/displaylist/ExportContext.h"
 #include "graphics/displaylist/Item.h"
 #include "graphics/displaylist/ItemFilter.h"
 #include "graphics/displaylist/SpatialIndex.h"
@@ -8,12 +9,15 @@
 #include "graphics/geometry/ViewTransform.h"
 #include "platform/user/WindowHandle.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <forward_list>
 #include <memory>
 #include <vector>
 
+class tBitmapSymbolStyle;
 class tLayer;
 class tPortView;
 class tStyle;
@@ -117,6 +121,38 @@ public:
     /// transform.
     void IndexItemsInto(tSpatialIndex& index);
 
+    /// The most layers the export's layer table lists; objects of further
+    /// layers refer to none.
+    static constexpr std::size_t kMaxExportLayers = 255;
+    /// The most bitmap symbol styles the export's bitmap table lists.
+    static constexpr std::size_t kMaxExportBitmaps = 255;
+
+    /// The tables an export of the rectangle refers to: the layers of its
+    /// items in the order they are met (with copies of their names, their
+    /// extents and user values) and the bitmap symbol styles of its symbol
+    /// and marker items. With a port and `onlyVisible`, items of layers
+    /// hidden in that port take no part. Answers the number of items.
+    std::size_t CollectExportTables(std::vector<tLayer*>& layers,
+                                    std::vector<QString>& names,
+                                    std::vector<tExtents>& extents,
+                                    std::vector<std::int32_t>& userValues,
+                                    std::vector<tBitmapSymbolStyle*>& bitmaps,
+                                    const tExtents& rect,
+                                    const tPortView* port,
+                                    bool onlyVisible);
+    /// Under the lock, every item of the rectangle in index order writes
+    /// its records into the output. False when the progress callback
+    /// stopped it; what was written stays.
+    bool ExportItems(QIODevice& output,
+                     const tExtents& rect,
+                     tExportProgress progress,
+                     void* progressData,
+                     const tPortView* port,
+                     bool onlyVisible,
+                     const std::vector<tLayer*>& layers,
+                     const std::vector<tBitmapSymbolStyle*>& bitmaps,
+                     std::uint32_t* recordCount);
+
     /// Draws the item into each of its ports in the background colour.
     void EraseItem(tItem* item);
     /// The change notifications of items, by change kind.
@@ -129,6 +165,14 @@ public:
     void RunDrawingLoop();
 
 private:
+    /// Appends a layer the table does not hold yet, while it has room.
+    void CollectItemLayer(tLayer* layer,
+                          std::vector<tLayer*>& layers,
+                          std::vector<QString>& names,
+                          std::vector<tExtents>& extents,
+                          std::vector<std::int32_t>& userValues);
+    /// Appends the bitmap symbol style of a symbol or marker item.
+    static void CollectItemBitmapStyle(tItem& item, std::vector<tBitmapSymbolStyle*>& bitmaps);
     /// The extents an item is indexed under: unset when it reports none or
     /// they are not finite.
     [[nodiscard]] tExtents IndexExtents(const tItem& item) const;

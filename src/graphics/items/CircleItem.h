@@ -22,6 +22,7 @@ public:
                                const tExtents& rect) const override;
     /// Two half arcs from the rightmost point, counter-clockwise.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_style.Get(); }
     /// The centre, then the rightmost point; the radius becomes the
     /// distance between the new two when both succeed.

@@ -21,7 +21,7 @@ enum tItemType : std::uint16_t
     kMarkedLineStringItemType = 34,
     kFilledPolylineItemType = 35,
     kAreaItemType = 36,
-    kTextItemType = 40,
+    kTextItemBaseType = 40,
     kAnchoredTextItemType = 41,
     kStyledTextItemType = 42,
     kMultiLineTextItemType = 43,

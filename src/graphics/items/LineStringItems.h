@@ -54,6 +54,7 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_lineStyle.Get(); }
     [[nodiscard]] tLineStyleBase* GetLineStyleBase() const { return m_lineStyle.Get(); }
 
@@ -73,6 +74,7 @@ public:
     [[nodiscard]] std::uint16_t GetType() const override;
     /// The line, then a symbol at every point.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetSymbolStyle() const override { return m_symbolStyle.Get(); }
 
 private:
@@ -97,6 +99,7 @@ public:
                                const tExtents& rect) const override;
     /// The fill, then the closed outline point by point.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_lineStyle.Get(); }
     [[nodiscard]] tStyle* GetFillStyle() const override { return m_fillStyle.Get(); }
 
@@ -125,6 +128,7 @@ public:
     /// The fill, the line through the points and the closing segment, then
     /// the symbols.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetSymbolStyle() const override { return m_symbolStyle.Get(); }
 
 private:

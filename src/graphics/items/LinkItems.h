@@ -55,6 +55,7 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
 };
 
 /// An arc round a third point item from the first end to the second,
@@ -79,6 +80,7 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     /// The base work, and the centre's attachments too.
     void AttachToDisplayList(tDisplayList* list) override;
     /// The radius and angles follow the ends before the list hears of it.

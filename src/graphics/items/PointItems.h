@@ -25,6 +25,7 @@ public:
     /// view.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
     [[nodiscard]] tStyle* GetSymbolStyle() const override { return m_style.Get(); }
+    void WriteFastBackdrop(tExportContext& context) override;
 
     [[nodiscard]] virtual tPoint3 GetPosition() const = 0;
     [[nodiscard]] tPointStyle* GetPointStyle() const { return m_style.Get(); }

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_style.Get(); }
     /// The start, then the end; a refused point stops the rest, and an
     /// accepted start keeps its new place.
@@ -67,6 +68,7 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_style.Get(); }
     /// Start, end, centre, stopping at the first refusal; the geometry is
     /// computed again either way.
