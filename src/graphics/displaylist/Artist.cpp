@@ -19,6 +19,8 @@ void tArtist::DrawDirect(tPortView* /*layer*/,
 
 void tArtist::Draw(tPortView* /*layer*/, const tExtents& /*rect*/, bool /*cancelPending*/) {}
 
+void tArtist::DrawNow(tPortView* /*layer*/, const tExtents& /*rect*/) {}
+
 void tArtist::CancelDrawing(tPortView* /*layer*/) {}
 
 void tArtist::ReservedA(std::intptr_t /*value*/) {}
@@ -46,4 +48,9 @@ tArtist* tDisplayListArtist::QueryType(std::uint16_t type)
 void tDisplayListArtist::Draw(tPortView* layer, const tExtents& rect, bool cancelPending)
 {
     GetDisplayList().QueueDraw(layer, rect, true, cancelPending);
+}
+
+void tDisplayListArtist::DrawNow(tPortView* layer, const tExtents& rect)
+{
+    GetDisplayList().DrawPortNow(layer, rect);
 }

@@ -49,6 +49,10 @@ public:
     /// Draws the world rectangle into the layer's port; `cancelPending`
     /// drops what waits for that port first.
     virtual void Draw(tPortView* layer, const tExtents& rect, bool cancelPending);
+    /// Draws the world rectangle into the layer's port at once, on the
+    /// calling thread, waiting for no drawing thread (printing); nothing
+    /// here.
+    virtual void DrawNow(tPortView* layer, const tExtents& rect);
     /// Drops the drawing waiting for the layer (every layer with null).
     virtual void CancelDrawing(tPortView* layer);
     /// Overridden by no artist.
@@ -82,5 +86,9 @@ public:
     /// Queues the rectangle for the layer's port on the artist's list,
     /// replacing the port's waiting requests with `cancelPending`.
     void Draw(tPortView* layer, const tExtents& rect, bool cancelPending) override;
+    /// The list's items in the rectangle into the layer's port, under the
+    /// list's lock, on the calling thread: whether or not its drawing
+    /// thread runs.
+    void DrawNow(tPortView* layer, const tExtents& rect) override;
     [[nodiscard]] virtual tDisplayList& GetDisplayList() = 0;
 };

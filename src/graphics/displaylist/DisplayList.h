@@ -87,6 +87,12 @@ public:
     /// queued: drawn at once on the calling thread.
     void QueueDraw(tPortView* port, const tExtents& rect, bool queued, bool cancelFirst);
     void EnqueueRequest(tDrawRequest request) { Enqueue(std::move(request)); }
+    /// The port's items in the rectangle drawn at once on the calling
+    /// thread under the lock, as one request of the drawing loop would draw
+    /// them but without being interrupted and without telling the port's
+    /// window: printing draws this way, whether the drawing thread runs or
+    /// not.
+    void DrawPortNow(tPortView* port, const tExtents& rect) { QueueDraw(port, rect, false, false); }
     /// Drops the port's requests (null: every request); a port whose
     /// drawing was open hears "cancelled".
     void CancelRequests(tPortView* port);

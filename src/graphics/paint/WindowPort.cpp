@@ -33,7 +33,7 @@ plat::RECT tWindowPort::GetClientRect() const
 {
     if (m_context) {
         // The drawing thread's own pass: the image it draws into.
-        return {0, 0, m_back->Width(), m_back->Height()};
+        return {0, 0, m_back.Get()->Width(), m_back.Get()->Height()};
     }
     const std::shared_ptr<plat::WindowSurface> window = GetWindow();
     if (!window) {
@@ -49,26 +49,16 @@ void tWindowPort::AttachDC()
     if (!m_window) {
         return;
     }
-    const QSize size = m_window->GetClientSize();
-    if (size.isEmpty()) {
+    plat::WindowSurface::BackHold back =
+        m_window->LockBack(plat::ColorRefToQRgb(GetBackgroundColor().ToColorRef()));
+    if (!back) {
         return;
     }
-    if (!m_back || m_back->image.size() != size) {
-        plat::BitmapHandle back = plat::CreateCompatibleBitmap(size.width(), size.height());
-        if (!back) {
-            return;
-        }
-        back->image.fill(plat::ColorRefToQRgb(GetBackgroundColor().ToColorRef()));
-        if (m_back) {
-            QPainter painter(&back->image);
-            painter.drawImage(0, 0, m_back->image);
-        }
-        m_back = std::move(back);
-    }
     m_context.emplace();
-    m_context->SelectBitmap(m_back);
+    m_context->SelectBitmap(back.Get());
     m_context->SelectClipRegion(GetClipRegion());
     SetDC(&*m_context);
+    m_back = std::move(back);
     m_hold = std::move(hold);
 }
 
@@ -78,7 +68,8 @@ void tWindowPort::DetachDC()
         return;
     }
     const std::unique_lock hold = std::move(m_hold);
+    const plat::WindowSurface::BackHold back = std::exchange(m_back, {});
     SetDC(nullptr);
     m_context.reset();
-    m_window->Present(m_back->image, m_back->image.rect());
+    m_window->Present(back.Get()->image, back.Get()->image.rect());
 }

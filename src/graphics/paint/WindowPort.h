@@ -9,10 +9,10 @@
 #include <optional>
 
 /// A port that draws into a window. Only the user-interface thread paints
-/// widgets, so the port draws into a back image of the window's client size
-/// (from the window's surface, which any thread may read) and hands what it
-/// drew to the window's front image when a drawing pass ends; the window
-/// then paints from that.
+/// widgets, so the port draws into the back image of the window's surface
+/// (of the window's client size, shared by every port of the window and held
+/// for the pass) and hands what it drew to the window's front image when a
+/// drawing pass ends; the window then paints from that.
 ///
 /// A drawing pass holds the port's mutex from BeginDraw to EndDraw, on
 /// whatever thread it runs. The user-interface thread draws into a window
@@ -41,8 +41,9 @@ public:
     [[nodiscard]] plat::RECT GetClientRect() const override;
 
 protected:
-    /// Takes the port's mutex and opens a device context on the back image,
-    /// made anew (keeping what it showed) when the window's size changed.
+    /// Takes the port's mutex, holds the window's back image (made anew,
+    /// keeping what it showed, when the window's size changed) and opens a
+    /// device context on it.
     void AttachDC() override;
     /// Closes the device context, hands the picture to the window, which is
     /// asked for one update, and lets the mutex go.
@@ -52,6 +53,6 @@ private:
     mutable std::mutex m_mutex;
     std::unique_lock<std::mutex> m_hold;            // owns m_mutex from AttachDC to DetachDC
     std::shared_ptr<plat::WindowSurface> m_window;  // guarded by m_mutex
-    plat::BitmapHandle m_back;                      // guarded by m_mutex
+    plat::WindowSurface::BackHold m_back;           // the window's back image while attached
     std::optional<plat::DeviceContext> m_context;   // present while attached
 };

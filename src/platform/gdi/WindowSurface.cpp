@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 
 namespace plat {
@@ -26,6 +27,64 @@ QSize WindowSurface::GetClientSize() const
     return m_size;
 }
 
+void WindowSurface::SetLogPixels(int logPixels)
+{
+    if (logPixels > 0) {
+        m_logPixels.store(logPixels);
+    }
+}
+
+bool WindowSurface::MakeBack(QRgb fill)
+{
+    const QSize size = GetClientSize();
+    if (size.isEmpty()) {
+        return false;
+    }
+    const int dotsPerMetre = static_cast<int>(std::lround(GetLogPixels() / 0.0254));
+    if (m_back && m_back->image.size() == size && m_back->image.dotsPerMeterX() == dotsPerMetre) {
+        return true;
+    }
+    BitmapHandle back = CreateCompatibleBitmap(size.width(), size.height());
+    if (!back) {
+        return false;
+    }
+    back->image.fill(fill);
+    back->image.setDotsPerMeterX(dotsPerMetre);
+    back->image.setDotsPerMeterY(dotsPerMetre);
+    if (m_back) {
+        QPainter painter(&back->image);
+        painter.drawImage(0, 0, m_back->image);
+    }
+    m_back = std::move(back);
+    return true;
+}
+
+WindowSurface::BackHold WindowSurface::LockBack(QRgb fill)
+{
+    BackHold hold;
+    std::unique_lock lock(m_backMutex);
+    if (!MakeBack(fill)) {
+        return hold;
+    }
+    hold.m_lock = std::move(lock);
+    hold.m_bitmap = m_back;
+    return hold;
+}
+
+void WindowSurface::EraseBack(const QRect& rect, QRgb fill)
+{
+    const std::scoped_lock lock(m_backMutex);
+    if (!MakeBack(fill)) {
+        return;
+    }
+    const QRect area = rect.intersected(m_back->image.rect());
+    if (area.isEmpty()) {
+        return;
+    }
+    QPainter(&m_back->image).fillRect(area, QColor::fromRgb(fill));
+    CopyToFront(m_back->image, area);
+}
+
 void WindowSurface::Close()
 {
     m_closed.store(true);
@@ -35,6 +94,19 @@ void WindowSurface::Present(const QImage& image, const QRect& dirty)
 {
     const QRect rect = dirty.intersected(image.rect());
     if (rect.isEmpty() || IsClosed()) {
+        return;
+    }
+    CopyToFront(image, rect);
+    if (!m_updatePending.exchange(true)) {
+        // A window that closed meanwhile drops it.
+        (void)PostMessage(m_window, m_message);
+    }
+}
+
+void WindowSurface::CopyToFront(const QImage& image, const QRect& dirty)
+{
+    const QRect rect = dirty.intersected(image.rect());
+    if (rect.isEmpty()) {
         return;
     }
     {
@@ -52,10 +124,6 @@ void WindowSurface::Present(const QImage& image, const QRect& dirty)
                 std::memcpy(m_front.scanLine(y) + offset, image.constScanLine(y) + offset, length);
             }
         }
-    }
-    if (!m_updatePending.exchange(true)) {
-        // A window that closed meanwhile drops it.
-        (void)PostMessage(m_window, m_message);
     }
 }
 

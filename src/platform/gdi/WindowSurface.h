@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gdi/GdiBitmap.h"
 #include "platform/user/WindowHandle.h"
 
 #include <QImage>
@@ -23,6 +24,13 @@ namespace plat {
 /// took the update post nothing more. The window's paint handler paints
 /// through Paint under the same short lock, so it never waits for a drawing
 /// thread. Shared by the window and its ports.
+///
+/// The back image belongs to the surface, so that every port of one window
+/// draws into the same picture: a drawing pass holds it from the port's
+/// attach to its detach (LockBack). The user-interface thread erases parts
+/// of it only while no pass can be between the two (the window holds the
+/// locks of the display lists that draw into it), so it never waits there.
+/// Lock order: the back image, then the front image.
 class WindowSurface
 {
 public:
@@ -33,6 +41,10 @@ public:
 
     /// The window's client size changed. User-interface thread.
     void SetClientSize(QSize size);
+    /// Pixels per inch of the window's device (logical resolution times the
+    /// device pixel ratio); 96 until set. Any thread reads it.
+    void SetLogPixels(int logPixels);
+    [[nodiscard]] int GetLogPixels() const { return m_logPixels.load(); }
     /// Any thread.
     [[nodiscard]] QSize GetClientSize() const;
     /// The window goes: ports draw nothing from now on and their client
@@ -43,20 +55,50 @@ public:
     /// Copies the rectangle of the image into the front image (which takes
     /// the image's size) and asks the window for an update. Drawing thread.
     void Present(const QImage& image, const QRect& dirty);
+    /// The same without asking for an update; the caller repaints.
+    void CopyToFront(const QImage& image, const QRect& dirty);
     /// The window took the update message: the next present posts again.
     /// User-interface thread, before it asks to be painted.
     void TakeUpdate() { m_updatePending.store(false); }
+    /// Holds the back image for a drawing pass, made anew at the client size
+    /// (keeping what it showed, the rest in `fill`) when the size changed.
+    /// Null with the lock not taken when the window is closed or has no
+    /// area.
+    class BackHold
+    {
+    public:
+        BackHold() = default;
+        [[nodiscard]] const BitmapHandle& Get() const { return m_bitmap; }
+        explicit operator bool() const { return m_bitmap != nullptr; }
+
+    private:
+        friend class WindowSurface;
+        std::unique_lock<std::mutex> m_lock;
+        BitmapHandle m_bitmap;
+    };
+    [[nodiscard]] BackHold LockBack(QRgb fill);
+    /// Fills the rectangle of the back image and shows it at once in the
+    /// front image; nothing while the back image is not made.
+    void EraseBack(const QRect& rect, QRgb fill);
+
     /// Calls `paint` with the front image under the short lock.
     /// User-interface thread, from the window's paint handler.
     void Paint(const std::function<void(const QImage&)>& paint) const;
 
 private:
+    /// The back image at the client size; false without one. Under
+    /// m_backMutex.
+    bool MakeBack(QRgb fill);
+
     const HWND m_window;
     const unsigned m_message;
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_updatePending{false};
     mutable std::mutex m_sizeMutex;
     QSize m_size;  // guarded by m_sizeMutex
+    std::atomic<int> m_logPixels{96};
+    std::mutex m_backMutex;
+    BitmapHandle m_back;  // guarded by m_backMutex
     mutable std::mutex m_frontMutex;
     QImage m_front;  // guarded by m_frontMutex
 };

@@ -46,6 +46,45 @@ TEST(RefHandle, CountsHandlesAndDeletesOnce)
     EXPECT_EQ(empty.Get(), nullptr);
 }
 
+/// Holds handles of its own, which it lets go when it is deleted: a port
+/// view releasing its port and viewport.
+struct Holder
+{
+    tRefHandle<Counted> first;
+    tRefHandle<Counted> second;
+};
+
+TEST(RefHandle, SelfAssignmentNullPayloadAndPayloadsThatReleaseHandles)
+{
+    std::atomic<int> deleted{0};
+    tRefHandle<Counted> handle(new Counted(deleted));
+    const tRefHandle<Counted>& same = handle;
+    handle = same;  // the count rises before the old reference goes
+    EXPECT_EQ(handle.GetCount(), 1);
+    EXPECT_EQ(deleted, 0);
+
+    // An empty handle copied stays empty; dropping it does nothing.
+    const tRefHandle<Counted> empty;
+    tRefHandle<Counted> copy = empty;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_FALSE(copy);
+    copy.Release();
+
+    // The last drop deletes the payload without the block's lock held, so
+    // the payload's destructor may drop handles of its own, even to the
+    // same object kind.
+    {
+        tRefHandle<Holder> holder(new Holder{handle, tRefHandle<Counted>(new Counted(deleted))});
+        EXPECT_EQ(handle.GetCount(), 2);
+        tRefHandle<Holder> other = holder;
+        holder.Release();
+        EXPECT_EQ(deleted, 0);
+    }
+    EXPECT_EQ(deleted, 1);  // the holder's own counted object
+    EXPECT_EQ(handle.GetCount(), 1);
+    handle.Release();
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(RefHandleThreads, SharedByEightThreads)
 {
     std::atomic<int> deleted{0};

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace plat {
+
+/// Sizes the window system reports by index.
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+
+/// The value of a system size; 0 for an index this layer does not keep.
+/// The frame sizes are 4 pixels, the thickness of a sizing border, unless a
+/// test set another value.
+[[nodiscard]] int GetSystemMetrics(int index);
+
+/// Sets the frame sizes (both axes) that GetSystemMetrics answers; tests
+/// use it. User-interface thread.
+void SetFrameMetrics(int x, int y);
+
+}  // namespace plat
