@@ -305,8 +305,8 @@ void tArtistView::SetView(const tExtents& world, const tExtents& view, double an
     const QPointF worldCentre = world.Centre();
     const double viewX = view.x1 + (view.x2 - view.x1) * 0.5;
     const double viewY = view.y1 + (view.y2 - view.y1) * 0.5;
-    if (!std::isfinite(worldCentre.x()) || !std::isfinite(worldCentre.y())
-        || !std::isfinite(viewX) || !std::isfinite(viewY) || !std::isfinite(angle)) {
+    if (!std::isfinite(worldCentre.x()) || !std::isfinite(worldCentre.y()) || !std::isfinite(viewX)
+        || !std::isfinite(viewY) || !std::isfinite(angle)) {
         return;
     }
     tMatrix matrix;
@@ -501,8 +501,8 @@ void tArtistView::OnDraw(const QRect& rect)
         if (layer->GetArtist()->IsDirectDraw()) {
             continue;
         }
-        layer->RequestRedraw(plat::RECT{clip.left(), clip.top(), clip.right() + 1,
-                                        clip.bottom() + 1});
+        layer->RequestRedraw(
+            plat::RECT{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
     }
 }
 

@@ -119,8 +119,7 @@ public:
     /// The client rectangle in pixels.
     [[nodiscard]] tExtents ClientExtents() const;
     /// The bounding box of the four corners through the matrix.
-    [[nodiscard]] static tExtents TransformExtents(const tExtents& extents,
-                                                   const tMatrix& matrix);
+    [[nodiscard]] static tExtents TransformExtents(const tExtents& extents, const tMatrix& matrix);
     [[nodiscard]] tExtents DeviceRectToView(int left, int top, int right, int bottom) const;
     [[nodiscard]] QPointF DeviceToModel(int x, int y) const;
     /// The pick area of a click in model coordinates: the frame size of
@@ -200,8 +199,10 @@ public:
 
     /// The device rectangle a layer's redraw covers becomes the artist's
     /// drawing of those world extents (cancelling what waits with `whole`).
-    void Redraw(tPortView& view, const tExtents& world, const plat::RECT& pixels, bool whole)
-        override;
+    void Redraw(tPortView& view,
+                const tExtents& world,
+                const plat::RECT& pixels,
+                bool whole) override;
 
 protected:
     /// Whether the current coordinate system is geographic: the settings
@@ -231,7 +232,7 @@ private:
     std::vector<std::unique_ptr<tWindowPortView>> m_printLayers;
     std::vector<tArtist*> m_printArtists;
     tRefHandle<tPort> m_printPort;
-    tToolMode* m_currentToolMode = nullptr;       // not owned
+    tToolMode* m_currentToolMode = nullptr;         // not owned
     tPaintFeedback* m_paintFeedbackTool = nullptr;  // not owned
     bool m_middleHeld = false;
 };

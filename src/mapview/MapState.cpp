@@ -7,10 +7,9 @@
 
 void tMapState::RegisterWithSettings()
 {
-    tCommonSettings::RegisterMapStateMaker(
-        []() -> std::unique_ptr<tCommonSettings::tOwnedGroup> {
-            return std::make_unique<tMapState>();
-        });
+    tCommonSettings::RegisterMapStateMaker([]() -> std::unique_ptr<tCommonSettings::tOwnedGroup> {
+        return std::make_unique<tMapState>();
+    });
 }
 
 void tMapState::BeginUpdate()

@@ -26,7 +26,9 @@ public:
     virtual void OnRightDoubleClick(unsigned flags, int x, int y) = 0;
     virtual void OnMouseMove(unsigned flags, int x, int y) = 0;
     /// Sets the cursor; true when it did.
-    virtual bool OnSetCursor(std::uint32_t window, std::uint32_t hitTest, std::uint32_t message) = 0;
+    virtual bool OnSetCursor(std::uint32_t window,
+                             std::uint32_t hitTest,
+                             std::uint32_t message) = 0;
     /// Draws the running gesture's feedback over the picture.
     virtual void DrawFeedback(plat::DeviceContext& dc) = 0;
     virtual void OnTimer(unsigned id) = 0;

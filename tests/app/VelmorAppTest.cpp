@@ -3,6 +3,7 @@
 #include "comui/ui/SelectCoordSys.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
+#include "mapview/MapState.h"
 #include "platform/kernel/Profile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -233,6 +234,8 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         // The settings are rooted below the product family's key.
         EXPECT_EQ(GetRegistry().GetBasePath(), QStringLiteral("SOFTWARE\\Korvane\\Wendelmoor"));
         EXPECT_TRUE(GetCommonSettings().GetProgramSettings().GetSaveSettings());
+        ASSERT_NE(GetMapState(), nullptr) << "the hub made the map state with its defaults";
+        EXPECT_EQ(GetMapState()->GetScale(), 10000.0);
         EXPECT_FALSE(app.GetVersionText().isEmpty());
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(app.GetMainFrame(), nullptr);

@@ -1,4 +1,5 @@
 #include "graphics/displaylist/Artist.h"
+#include "graphics/support/Geometry.h"
 #include "graphics/support/ListSupport.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistView.h"
@@ -19,13 +20,6 @@ using namespace velmor::test;
 // Pixels per metre of a 96-dpi device.
 constexpr double kK = 96.0 / 0.0254;
 constexpr double kPi = std::numbers::pi;
-
-tExtents Box(double x1, double y1, double x2, double y2)
-{
-    tExtents box;
-    box.Set(x1, y1, x2, y2);
-    return box;
-}
 
 /// A window of a fixed client size that counts its invalidations.
 class FakeWindow : public tArtistViewWindow
@@ -372,8 +366,7 @@ TEST(ArtistViewPrinting, LastLayerFirstSynchronouslyOverlaysSkipped)
     EXPECT_EQ(view.PrintLayerCount(), 3);
     EXPECT_EQ(overlay.attached, overlayAttached);
     view.OnPrint(QRect(0, 0, 64, 48));
-    EXPECT_EQ(PointArtist::order,
-              (std::vector<const tArtist*>{&below, &bottom, &top}));
+    EXPECT_EQ(PointArtist::order, (std::vector<const tArtist*>{&below, &bottom, &top}));
     EXPECT_EQ(overlay.printed, 0);
     EXPECT_EQ(canvas.At(10, 10), qRgb(255, 0, 0)) << "the first layer drawn last, on top";
     EXPECT_EQ(canvas.At(20, 30), qRgb(0, 255, 0));

@@ -57,7 +57,9 @@ public:
             return 0;
         }
         const std::scoped_lock lock(m_block->mutex);
-        return m_block->count;
+        // As in the copy: the analyzer cannot see that this handle keeps the
+        // count at 1 or more, so that a release elsewhere never freed it.
+        return m_block->count;  // NOLINT(clang-analyzer-cplusplus.NewDelete)
     }
 
     /// Drops this handle's count; it is empty afterwards.

@@ -29,14 +29,13 @@ unsigned SurfaceUpdateMessage()
 
 CArtistViewWidget::CArtistViewWidget(QWidget* parent)
     : Window(parent)
-    , m_surface(std::make_shared<plat::WindowSurface>(m_registration.Handle(),
-                                                      SurfaceUpdateMessage()))
+    , m_surface(
+          std::make_shared<plat::WindowSurface>(m_registration.Handle(), SurfaceUpdateMessage()))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
-    m_surface->SetLogPixels(
-        static_cast<int>(std::lround(logicalDpiX() * devicePixelRatioF())));
+    m_surface->SetLogPixels(static_cast<int>(std::lround(logicalDpiX() * devicePixelRatioF())));
     m_view = std::make_unique<tArtistView>(*this);
     Messages().On(SurfaceUpdateMessage(), [this](quintptr, qintptr) {
         m_surface->TakeUpdate();
@@ -125,11 +124,10 @@ void CArtistViewWidget::paintEvent(QPaintEvent* event)
         }
     }
     const double ratio = Ratio();
-    const QRect area =
-        QRectF(event->rect().x() * ratio, event->rect().y() * ratio, event->rect().width() * ratio,
-               event->rect().height() * ratio)
-            .toAlignedRect()
-            .intersected(QRect(QPoint(0, 0), client));
+    const QRect area = QRectF(event->rect().x() * ratio, event->rect().y() * ratio,
+                              event->rect().width() * ratio, event->rect().height() * ratio)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), client));
     if (area.isEmpty()) {
         return;
     }
@@ -169,9 +167,9 @@ void CArtistViewWidget::paintEvent(QPaintEvent* event)
         m_view->DrawOverlays(dc, area);
     }
     QPainter painter(this);
-    painter.drawImage(QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio,
-                             area.height() / ratio),
-                      scratch, area);
+    painter.drawImage(
+        QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio),
+        scratch, area);
 }
 
 void CArtistViewWidget::resizeEvent(QResizeEvent* /*event*/)
@@ -232,8 +230,8 @@ void CArtistViewWidget::wheelEvent(QWheelEvent* event)
         return;
     }
     // The screen point of the message, in this window's client pixels.
-    const QPoint client = ToDevice(
-        mapFromGlobal(QPoint(plat::PointParamX(message->lParam), plat::PointParamY(message->lParam))));
+    const QPoint client = ToDevice(mapFromGlobal(
+        QPoint(plat::PointParamX(message->lParam), plat::PointParamY(message->lParam))));
     message->lParam = plat::MakePointParam(client.x(), client.y());
     (void)m_view->OnInputMessage(*message);
 }

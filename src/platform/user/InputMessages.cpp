@@ -138,8 +138,8 @@ std::optional<InputMessage> InputTranslator::FromWheel(const QWheelEvent& event)
     }
     const int sum = std::exchange(m_wheelSum, 0);
     const auto high = static_cast<std::uint16_t>(static_cast<std::int16_t>(sum));
-    const quintptr wParam = (static_cast<quintptr>(high) << 16U)
-                            | MouseFlags(event.buttons(), event.modifiers());
+    const quintptr wParam =
+        (static_cast<quintptr>(high) << 16U) | MouseFlags(event.buttons(), event.modifiers());
     const QPoint screen = event.globalPosition().toPoint();
     return InputMessage{WM_MOUSEWHEEL, wParam, MakePointParam(screen.x(), screen.y())};
 }
@@ -165,9 +165,9 @@ std::optional<InputMessage> InputTranslator::FromKey(const QKeyEvent& event)
 
 InputMessage InputTranslator::SetCursorMessage(unsigned mouseMessage)
 {
-    return InputMessage{WM_SETCURSOR, 0,
-                        static_cast<qintptr>((static_cast<std::uint32_t>(mouseMessage) << 16U)
-                                             | HTCLIENT)};
+    return InputMessage{
+        WM_SETCURSOR, 0,
+        static_cast<qintptr>((static_cast<std::uint32_t>(mouseMessage) << 16U) | HTCLIENT)};
 }
 
 }  // namespace plat

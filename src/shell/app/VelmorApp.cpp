@@ -12,6 +12,7 @@
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
+#include "mapview/MapState.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
@@ -354,6 +355,8 @@ bool CVelmorApp::LoadResourceLibraries()
 
 tOptionalString CVelmorApp::LoadSettings()
 {
+    // The map state lives above the hub; the hub makes it with the others.
+    tMapState::RegisterWithSettings();
     return m_settings->LoadAll();
 }
 
