@@ -1,5 +1,4 @@
 #include "graphics/displaylist/Artist.h"
-#include "graphics/support/Geometry.h"
 #include "graphics/support/ListSupport.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistView.h"
