@@ -109,8 +109,7 @@ public:
     void OnMiddleInput(unsigned flags, int delta, int x, int y, int kind) override
     {
         log.push_back(std::to_string(kind) + " " + std::to_string(flags) + " "
-                      + std::to_string(delta) + " " + std::to_string(x) + " "
-                      + std::to_string(y));
+                      + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
     }
     std::vector<std::string> log;
 };
@@ -222,19 +221,19 @@ TEST_F(WidgetFixture, InputReachesTheToolModeAsMessages)
     QTest::keyPress(&widget, Qt::Key_Space, Qt::NoModifier);
     QTest::keyRelease(&widget, Qt::Key_Space);
     const std::vector<std::string> expected{
-        "LD 5 10 12",  // MK_LBUTTON | MK_SHIFT
-        "LU 4 10 12",  // released: MK_SHIFT
-        "RD 10 40 30", // MK_RBUTTON | MK_CONTROL
-        "RU 0 41 30",
-        "LD 1 5 6",
-        "LU 0 5 6",
-        "LC 1 5 6",
-        "LU 0 5 6",
-        "KD 13 1 0",   // Enter, once, not down before
-        "KU 13 1 3",   // released: previous state and transition bits
-        "KD 32 1 0",
-        "KD 32 1 0",
-        "KU 32 1 3",
+        "LD 5 10 12",   // MK_LBUTTON | MK_SHIFT
+        "LU 4 10 12",   // released: MK_SHIFT
+        "RD 10 40 30",  // MK_RBUTTON | MK_CONTROL
+        "RU 0 41 30",   // released
+        "LD 1 5 6",     // a double-click: press,
+        "LU 0 5 6",     // release,
+        "LC 1 5 6",     // double-click,
+        "LU 0 5 6",     // release
+        "KD 13 1 0",    // Enter, once, not down before
+        "KU 13 1 3",    // released: previous state and transition bits
+        "KD 32 1 0",    // Space
+        "KD 32 1 0",    // again
+        "KU 32 1 3",    // released
     };
     EXPECT_EQ(mode.log, expected);
 
@@ -274,9 +273,8 @@ TEST_F(WidgetFixture, MiddleButtonAndWheelReachTheMapEntry)
     // Wheel turns: two touchpad halves make one step; a double notch stays
     // one message with its whole delta; the point is the client's.
     const auto wheel = [&](int delta, QPoint at) {
-        QWheelEvent event(QPointF(at), widget.mapToGlobal(QPointF(at)), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent event(QPointF(at), widget.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&widget, &event);
     };
     wheel(60, QPoint(30, 40));
@@ -285,12 +283,12 @@ TEST_F(WidgetFixture, MiddleButtonAndWheelReachTheMapEntry)
     wheel(240, QPoint(32, 41));
     wheel(-120, QPoint(33, 42));
     const std::vector<std::string> expected{
-        "1 16 0 10 20",  // press: MK_MBUTTON
-        "3 16 0 14 22",  // drag with the middle button held
-        "2 0 0 14 22",   // release
-        "0 0 120 31 40",
-        "0 0 240 32 41",
-        "0 0 -120 33 42",
+        "1 16 0 10 20",    // press: MK_MBUTTON
+        "3 16 0 14 22",    // drag with the middle button held
+        "2 0 0 14 22",     // release
+        "0 0 120 31 40",   // two halves of a step
+        "0 0 240 32 41",   // a double notch, one message
+        "0 0 -120 33 42",  // back
     };
     EXPECT_EQ(entry.log, expected);
     // The tool mode hears the move too, not the middle button itself.

@@ -28,10 +28,12 @@ TEST(InputMessages, PointsKeysAndWheelSteps)
     {
         int qt;
         unsigned vk;
-    } keys[] = {{Qt::Key_A, 0x41},          {Qt::Key_7, 0x37},        {Qt::Key_Return, VK_RETURN},
-                {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_Left, VK_LEFT},
-                {Qt::Key_F1, VK_F1},        {Qt::Key_F5, 0x74},        {Qt::Key_Escape, VK_ESCAPE},
-                {Qt::Key_Minus, VK_SUBTRACT}, {Qt::Key_Eacute, 0}};
+    } keys[] = {{Qt::Key_A, 0x41},           {Qt::Key_7, 0x37},
+                {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
+                {Qt::Key_Space, VK_SPACE},   {Qt::Key_Left, VK_LEFT},
+                {Qt::Key_F1, VK_F1},         {Qt::Key_F5, 0x74},
+                {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Minus, VK_SUBTRACT},
+                {Qt::Key_Eacute, 0}};
     for (const auto& key : keys) {
         EXPECT_EQ(VirtualKeyFromQt(key.qt), key.vk) << key.qt;
     }
