@@ -54,3 +54,13 @@ void tDisplayListArtist::DrawNow(tPortView* layer, const tExtents& rect)
 {
     GetDisplayList().DrawPortNow(layer, rect);
 }
+
+void tDisplayListArtist::Lock()
+{
+    GetDisplayList().Lock();
+}
+
+void tDisplayListArtist::Unlock()
+{
+    GetDisplayList().Unlock();
+}

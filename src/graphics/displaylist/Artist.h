@@ -90,5 +90,8 @@ public:
     /// list's lock, on the calling thread: whether or not its drawing
     /// thread runs.
     void DrawNow(tPortView* layer, const tExtents& rect) override;
+    /// The list's lock: its drawing thread stops after the item it draws.
+    void Lock() override;
+    void Unlock() override;
     [[nodiscard]] virtual tDisplayList& GetDisplayList() = 0;
 };
