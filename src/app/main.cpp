@@ -2,11 +2,13 @@
 #include "platform/kernel/Services.h"
 #include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageEvent.h"
+#include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorFrameWnd.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <algorithm>
 
@@ -30,10 +32,18 @@ int main(int argc, char** argv)
 
     int code = 0;
     if (velmor.InitInstance(arguments)) {
-        // The session ending (SIGTERM) or Ctrl+C (SIGINT) closes the main
-        // window as if the user had closed it, so the program ends through
-        // its usual exit and saves what it saves then.
-        const plat::QuitSignal quit(velmor.GetMainFrame(), plat::WM_CLOSE);
+        // The session ending (the session manager's request, SIGTERM) or
+        // Ctrl+C (SIGINT) asks the questions of a close and saves what a
+        // close saves before the windows go; the program then ends through
+        // its usual exit.
+        CVelmorFrameWnd* const frame = velmor.GetMainFrame();
+        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION);
+        QObject::connect(
+            &app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager& manager) {
+                if (plat::SendMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {
+                    manager.cancel();
+                }
+            });
         code = QApplication::exec();
         code = std::max(code, velmor.ExitInstance());
     } else {

@@ -3,18 +3,28 @@
 #include "comui/ui/SelectCoordSys.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
+#include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
 #include "platform/kernel/Profile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/MessageEvent.h"
+#include "platform/user/Messages.h"
+#include "resources/MenuResource.h"
 #include "shell/app/VelmorApp.h"
+#include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/VelmorView.h"
+#include "shell/app/WindowManager.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/FileLocations.h"
+#include "shell/common/MapServerClients.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/ProjectList.h"
 #include "shell/common/ShellLauncher.h"
@@ -33,12 +43,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -46,6 +64,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -144,10 +163,18 @@ protected:
         }
         return m_makeFrame ? m_makeFrame() : CVelmorApp::CreateMainFrame();
     }
+    void RegisterWindowKinds(CWindowManager& windows) override
+    {
+        if (m_registerKinds) {
+            m_registerKinds(windows);
+        }
+    }
 
 public:
     /// Makes the main frame instead of the application's own.
     std::function<std::unique_ptr<CVelmorFrameWnd>()> m_makeFrame;
+    /// Registers the views and dialogs of window kinds.
+    std::function<void(CWindowManager&)> m_registerKinds;
     /// Starts with a usable current project and without the projects dialog,
     /// as a user's program mostly does.
     bool m_withProject = true;
@@ -1009,6 +1036,587 @@ TEST(VelmorApp, TheAboutCommandRunsTheAboutBoxWithoutAnOwner)
     EXPECT_TRUE(ran);
     (void)app.ExitInstance();
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+constexpr int kTimeLineHeight = 120;
+
+/// A view of a window kind for the tests: a plain widget of a size of its own.
+class tTestView : public CVelmorView
+{
+public:
+    QSize sizeHint() const override { return {220, 140}; }
+};
+
+/// The Time Line's view: its frame has the height it needs.
+class tTimeLineView : public tTestView
+{
+public:
+    int GetRequiredFrameHeight() const override { return kTimeLineHeight; }
+};
+
+/// The Edit Feature view: pending edits are given up or kept as the test says.
+class tEditView
+    : public tTestView
+    , public tEditFeatureView
+{
+public:
+    explicit tEditView(bool& keepEdits)
+        : m_keepEdits(keepEdits)
+    {}
+    bool QueryDiscardEdits() override { return !m_keepEdits; }
+    void EndFeatureEdit(int, bool) override {}
+    void ShowSelection() override {}
+
+private:
+    bool& m_keepEdits;
+};
+
+/// A dialog kind of its own size.
+class tTestDialog : public QDialog
+{
+public:
+    tTestDialog() { setFixedSize(300, 180); }
+};
+
+/// Views for the kinds 1 to 6 and the New Waypoint dialog.
+struct tTestKinds
+{
+    bool keepEdits = false;
+
+    void Register(CWindowManager& windows)
+    {
+        for (int kind = 1; kind <= 6; ++kind) {
+            if (kind == CWindowManager::kTimeLine) {
+                windows.RegisterView(
+                    kind, [] { return std::make_unique<tTimeLineView>(); }, kTimeLineHeight);
+            } else if (kind == CWindowManager::kEditFeature) {
+                windows.RegisterView(kind,
+                                     [this] { return std::make_unique<tEditView>(keepEdits); });
+            } else {
+                windows.RegisterView(kind, [] { return std::make_unique<tTestView>(); });
+            }
+        }
+        windows.RegisterDialog(CWindowManager::kNewWaypoint,
+                               [] { return std::make_unique<tTestDialog>(); });
+    }
+};
+
+/// The file choices of File Open: none, counted.
+class tCancelledDialogs final : public tDataFileDialogs
+{
+public:
+    bool ChooseFilesToOpen(QObject*, const QString&, const QStringList&, tOpenChoice&) override
+    {
+        ++asked;
+        return false;
+    }
+    bool ChooseSaveAsFile(QObject*, const QString&, bool, tSaveChoice&) override { return false; }
+    int asked = 0;
+};
+
+const QString kLayoutSection = QStringLiteral("Velmor\\Main Program\\MDI windows");
+const QString kBarSection = QStringLiteral("Velmor\\Main Program\\Toolbars");
+
+/// Starts without the layout and the bars of earlier tests.
+void ForgetLayout()
+{
+    CtRegistry registry = UserRegistry();
+    (void)registry.DeleteKey(kLayoutSection);
+    (void)registry.DeleteKey(kBarSection);
+    (void)registry.Flush();
+}
+
+bool IsEnabled(CVelmorFrameWnd& frame, unsigned id)
+{
+    plat::ui::CmdUI ui(id);
+    frame.RouteUpdate(ui);
+    return ui.IsEnabled();
+}
+
+/// A copy of the survey fixture in a folder of its own.
+QString CopySurvey(const QString& name)
+{
+    const QString folder = velmor::test::MakeTempDir();
+    const QString path = folder + u'/' + name;
+    EXPECT_TRUE(QFile::copy(qEnvironmentVariable("VELMOR_SOURCE_DIR")
+                                + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
+                            path));
+    return path;
+}
+
+/// Drops files on the frame as the desktop would.
+void DropFiles(CVelmorFrameWnd& frame, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    frame.OnDropFiles(data);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    return velmor::test::ReadFile(path);
+}
+
+TEST(MainFrame, KindsWithoutAViewCannotBeOpenedAndTheirCommandsAreDisabled)
+{
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    CWindowManager& windows = *app.GetWindowManager();
+    EXPECT_FALSE(windows.Open(CWindowManager::kMap));
+    EXPECT_FALSE(windows.IsOpen(CWindowManager::kMap));
+    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_MAP));
+    // A posted command that is disabled is dropped; once the kind has a view,
+    // the same command opens it (and, with no file open, asks for one).
+    tCancelledDialogs dialogs;
+    {
+        const plat::ServiceScope<tDataFileDialogs> scope(dialogs);
+        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, CVelmorFrameWnd::ID_MAP));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(windows.IsOpen(CWindowManager::kMap));
+        windows.RegisterView(CWindowManager::kMap, [] { return std::make_unique<tTestView>(); });
+        EXPECT_TRUE(IsEnabled(frame, CVelmorFrameWnd::ID_MAP));
+        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, CVelmorFrameWnd::ID_MAP));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(windows.IsOpen(CWindowManager::kMap));
+        EXPECT_EQ(dialogs.asked, 1);
+        // The file dialog was cancelled: the empty Map stays.
+        EXPECT_EQ(windows.GetActiveKind(), CWindowManager::kMap);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    (void)app.ExitInstance();
+}
+
+TEST(MainFrame, TheCloseRunsItsStepsInOrderAndARefusalKeepsTheProgramAndTheSettings)
+{
+    enum class Refusal
+    {
+        PrintPreview,
+        LocalSite,
+        EditFeature,
+        DataFile,
+        Waypoints,
+    };
+    struct Case
+    {
+        const char* name;
+        Refusal refusal;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {"print preview", Refusal::PrintPreview, {1}},  {"local site", Refusal::LocalSite, {1, 2}},
+        {"Edit Feature", Refusal::EditFeature, {1, 2}}, {"data file", Refusal::DataFile, {1, 2}},
+        {"waypoints", Refusal::Waypoints, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetLayout();
+        plat::MessageBoxRecorder boxes;
+        tTestKinds kinds;
+        tTestApp app;
+        app.m_registerKinds = [&kinds](CWindowManager& windows) {
+            kinds.Register(windows);
+        };
+        const QString path = CopySurvey(QStringLiteral("survey.rvx"));
+        ASSERT_TRUE(app.InitInstance({path}));
+        CVelmorFrameWnd& frame = *app.GetMainFrame();
+        CVelmorDoc& document = *app.GetDocument();
+        ASSERT_TRUE(document.GetFeatureManager().GetDataFile().IsOpen());
+        std::vector<int> steps;
+        frame.SetCloseStepRecorder([&steps](int step) { steps.push_back(step); });
+        bool waypointsAsked = false;
+        switch (c.refusal) {
+        case Refusal::PrintPreview:
+            frame.SetPrintPreviewClose([] { return false; });
+            break;
+        case Refusal::LocalSite:
+            document.SetLocalSiteQuestion([] { return false; });
+            // The data file would be asked: it has changes.
+            ASSERT_FALSE(document.GetFeatureManager()
+                             .GetDataFile()
+                             .GetFeatureStore()
+                             .SetModified(true)
+                             .IsError());
+            break;
+        case Refusal::EditFeature:
+            kinds.keepEdits = true;
+            ASSERT_TRUE(app.GetWindowManager()->Open(CWindowManager::kEditFeature));
+            break;
+        case Refusal::DataFile:
+            ASSERT_FALSE(document.GetFeatureManager()
+                             .GetDataFile()
+                             .GetFeatureStore()
+                             .SetModified(true)
+                             .IsError());
+            boxes.Answer(plat::IDCANCEL);
+            break;
+        case Refusal::Waypoints:
+            break;
+        }
+        document.SetWaypointQuestion([&waypointsAsked, &c] {
+            waypointsAsked = true;
+            return c.refusal != Refusal::Waypoints;
+        });
+        ASSERT_TRUE(GetRegistry().Flush());
+        const QByteArray before = FileBytes(GetRegistry().GetStorePath());
+        ASSERT_FALSE(before.isEmpty());
+
+        frame.close();
+        if (c.refusal == Refusal::Waypoints) {
+            EXPECT_TRUE(waypointsAsked);
+        } else {
+            EXPECT_FALSE(waypointsAsked);
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_FALSE(frame.IsDestroyed());
+        EXPECT_EQ(FileBytes(GetRegistry().GetStorePath()), before);
+        if (c.refusal != Refusal::Waypoints) {
+            EXPECT_TRUE(document.GetFeatureManager().GetDataFile().IsOpen());
+        }
+        EXPECT_EQ(boxes.Boxes().size(), c.refusal == Refusal::DataFile ? 1u : 0u);
+
+        // Nothing refuses now: every step, in order.
+        steps.clear();
+        frame.SetPrintPreviewClose({});
+        document.SetLocalSiteQuestion({});
+        document.SetWaypointQuestion({});
+        kinds.keepEdits = false;
+        if (c.refusal == Refusal::DataFile || c.refusal == Refusal::LocalSite) {
+            boxes.Answer(plat::IDNO);
+        }
+        frame.close();
+        EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_TRUE(frame.IsDestroyed());
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_FALSE(app.GetWindowManager()->IsOpen(CWindowManager::kEditFeature));
+        EXPECT_FALSE(document.GetFeatureManager().GetDataFile().IsOpen());
+        (void)app.ExitInstance();
+    }
+}
+
+TEST(MainFrame, TheEndOfTheSessionAsksTheQuestionsAndKeepsTheLayout)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    tTestKinds kinds;
+    tTestApp app;
+    app.m_registerKinds = [&kinds](CWindowManager& windows) {
+        kinds.Register(windows);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    CWindowManager& windows = *app.GetWindowManager();
+    ASSERT_TRUE(windows.Open(CWindowManager::kFindNote));
+    app.GetDocument()->SetWaypointQuestion([] { return false; });
+    EXPECT_EQ(plat::SendMessage(&frame, CVelmorFrameWnd::WM_QUERYENDSESSION), 0);
+    EXPECT_FALSE(frame.HasSessionEnded());
+    app.GetDocument()->SetWaypointQuestion({});
+    EXPECT_EQ(plat::SendMessage(&frame, CVelmorFrameWnd::WM_QUERYENDSESSION), 1);
+    EXPECT_TRUE(frame.HasSessionEnded());
+    EXPECT_EQ(app.ExitInstance(), 0);
+    const CtRegistry registry = UserRegistry();
+    EXPECT_EQ(registry.GetString(kLayoutSection, QStringLiteral("Sequence")), QStringLiteral("5"));
+    EXPECT_EQ(registry.GetInt(kLayoutSection, QStringLiteral("Active"), -1), 5);
+    EXPECT_FALSE(
+        registry.GetBinary(kBarSection + QStringLiteral("\\Settings"), QStringLiteral("State"))
+            .isEmpty());
+}
+
+TEST(MainFrame, ARestartReopensTheWindowsAsTheyWere)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    tTestKinds kinds;
+    QPoint findNoteAt;
+    QPoint waypointAt;
+    {
+        tTestApp app;
+        app.m_registerKinds = [&kinds](CWindowManager& windows) {
+            kinds.Register(windows);
+        };
+        ASSERT_TRUE(app.InitInstance({}));
+        CVelmorFrameWnd& frame = *app.GetMainFrame();
+        CWindowManager& windows = *app.GetWindowManager();
+        for (int kind = 1; kind <= 6; ++kind) {
+            ASSERT_TRUE(windows.Open(kind));
+        }
+        windows.GetWindow(CWindowManager::kFindNote)->move(40, 50);
+        findNoteAt = windows.GetWindow(CWindowManager::kFindNote)->pos();
+        ASSERT_TRUE(windows.Open(CWindowManager::kPositionProperties));
+        ASSERT_TRUE(windows.Open(CWindowManager::kNewWaypoint));
+        windows.GetWindow(CWindowManager::kNewWaypoint)->move(120, 130);
+        waypointAt = windows.GetWindow(CWindowManager::kNewWaypoint)->pos();
+        ASSERT_TRUE(frame.RouteCommand(CVelmorFrameWnd::kMapToolsBar));
+        frame.showMaximized();
+        frame.close();
+        ASSERT_TRUE(frame.IsDestroyed());
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // A stored Time Line height and a dialog size are not taken back.
+    {
+        CtRegistry registry = UserRegistry();
+        ASSERT_TRUE(registry.SetString(kLayoutSection, QStringLiteral("Time Line"),
+                                       QStringLiteral("10 10 400 333 0 1")));
+        QString waypoint = registry.GetString(kLayoutSection, QStringLiteral("New Waypoint"));
+        const QStringList numbers = waypoint.split(u' ');
+        ASSERT_EQ(numbers.size(), 6);
+        ASSERT_TRUE(
+            registry.SetString(kLayoutSection, QStringLiteral("New Waypoint"),
+                               QStringLiteral("%1 %2 640 480 0 1").arg(numbers[0], numbers[1])));
+        ASSERT_TRUE(registry.Flush());
+    }
+    {
+        tTestApp app;
+        app.m_registerKinds = [&kinds](CWindowManager& windows) {
+            kinds.Register(windows);
+        };
+        ASSERT_TRUE(app.InitInstance({}));
+        CVelmorFrameWnd& frame = *app.GetMainFrame();
+        CWindowManager& windows = *app.GetWindowManager();
+        // Reopened from the active one down the stacking order.
+        std::vector<int> order;
+        for (const QMdiSubWindow* window :
+             frame.GetMdiArea().subWindowList(QMdiArea::CreationOrder)) {
+            int kind = 0;
+            EXPECT_TRUE(windows.KindOfWindow(window, kind));
+            order.push_back(kind);
+        }
+        EXPECT_EQ(order, (std::vector<int>{3, 6, 5, 4, 2, 1}));
+        EXPECT_EQ(windows.GetActiveKind(), CWindowManager::kPositionProperties);
+        EXPECT_TRUE(frame.isMaximized());
+        EXPECT_FALSE(frame.FindToolBar(CVelmorFrameWnd::kMapToolsBar)->isVisible());
+        EXPECT_TRUE(frame.FindToolBar(CVelmorFrameWnd::kStandardBar)->isVisible());
+        EXPECT_EQ(windows.GetWindow(CWindowManager::kFindNote)->pos(), findNoteAt);
+        EXPECT_EQ(windows.GetWindow(CWindowManager::kTimeLine)->height(), kTimeLineHeight);
+        // The dialog kind was not open: it opens where it was, its own size.
+        ASSERT_TRUE(windows.Open(CWindowManager::kNewWaypoint));
+        EXPECT_EQ(windows.GetWindow(CWindowManager::kNewWaypoint)->size(), QSize(300, 180));
+        EXPECT_EQ(windows.GetWindow(CWindowManager::kNewWaypoint)->pos(), waypointAt);
+
+        // "Save settings" off: the layout of this run is not written.
+        GetCommonSettings().GetProgramSettings().SetSaveSettings(false);
+        const QString stored =
+            UserRegistry().GetString(kLayoutSection, QStringLiteral("Find Note"));
+        windows.GetWindow(CWindowManager::kFindNote)->move(70, 80);
+        frame.close();
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(UserRegistry().GetString(kLayoutSection, QStringLiteral("Find Note")), stored);
+        EXPECT_EQ(UserRegistry().GetString(kLayoutSection, QStringLiteral("Sequence")),
+                  QStringLiteral("3 6 5 4 2 1"));
+    }
+    // Back on for the tests that follow.
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        GetCommonSettings().GetProgramSettings().SetSaveSettings(true);
+        (void)app.ExitInstance();
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(MainFrame, DroppedFilesOpenAndNameTheFileInTheTitle)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    plat::BeepRecorder beeps;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    const QString title = QStringLiteral("Wendelmoor Velmor");
+    EXPECT_EQ(frame.windowTitle(), title);
+
+    // A link opens the file it leads to, named by the file.
+    const QString target = CopySurvey(QStringLiteral("target.rvx"));
+    const QString link = velmor::test::MakeTempDir() + QStringLiteral("/link.rvx");
+    ASSERT_TRUE(QFile::link(target, link));
+    DropFiles(frame, {QUrl::fromLocalFile(link)});
+    const tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPathName(), target);
+    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - target.rvx"));
+
+    // Three files are combined, opened read-only and named as combined.
+    QList<QUrl> three;
+    for (const char* name : {"a.rvx", "b.rvx", "c.rvx"}) {
+        three << QUrl::fromLocalFile(CopySurvey(QString::fromLatin1(name)));
+    }
+    DropFiles(frame, three);
+    EXPECT_TRUE(file.IsInternalOpen());
+    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - (combined data files) (read only)"));
+    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_SAVE));
+    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    EXPECT_TRUE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_CLOSE));
+
+    // A missing file only beeps.
+    EXPECT_EQ(beeps.Count(), 0);
+    DropFiles(frame, {QUrl::fromLocalFile(velmor::test::TempRoot() + QStringLiteral("/none.rvx"))});
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_TRUE(file.IsInternalOpen());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    (void)app.ExitInstance();
+}
+
+/// A map service client that counts its dispatches.
+class tCountingClient final : public CMapServerBase
+{
+public:
+    void DispatchResults() override { ++dispatched; }
+    int dispatched = 0;
+};
+
+TEST(MainFrame, MapServiceResultsReachOnlyALiveClient)
+{
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    tCountingClient client;
+    ASSERT_TRUE(client.PostResults(&frame));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.dispatched, 1);
+    // The client goes before its message arrives: the message is dropped.
+    qintptr staleId = 0;
+    {
+        tCountingClient gone;
+        staleId = static_cast<qintptr>(gone.GetClientId());
+        ASSERT_TRUE(gone.PostResults(&frame));
+    }
+    EXPECT_EQ(CMapServerBase::FindClient(staleId), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.dispatched, 1);
+    (void)app.ExitInstance();
+}
+
+/// The commands of the menu items, in menu order, against the resource.
+void ExpectMenu(const plat::ui::CommandActions& actions,
+                const QList<QAction*>& shown,
+                const std::vector<tMenuItem>& items)
+{
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const tMenuItem& item = items[i];
+        QAction* action = shown[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(item.text.toStdString());
+        switch (item.kind) {
+        case tMenuItem::Kind::Separator:
+            EXPECT_TRUE(action->isSeparator());
+            break;
+        case tMenuItem::Kind::Popup:
+            ASSERT_NE(action->menu(), nullptr);
+            EXPECT_EQ(action->text(), item.text);
+            ExpectMenu(actions, action->menu()->actions(), item.items);
+            break;
+        case tMenuItem::Kind::Command:
+            EXPECT_EQ(actions.GetId(action), item.id);
+            EXPECT_EQ(action->text(), item.text.section(u'\t', 0, 0));
+            break;
+        }
+    }
+}
+
+/// Every command of a menu and its pop-ups.
+void CollectCommands(const std::vector<tMenuItem>& items, std::set<unsigned>& ids)
+{
+    for (const tMenuItem& item : items) {
+        if (item.kind == tMenuItem::Kind::Command) {
+            ids.insert(item.id);
+        }
+        CollectCommands(item.items, ids);
+    }
+}
+
+TEST(MainFrame, Screenshot)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    tTestKinds kinds;
+    tTestApp app;
+    app.m_registerKinds = [&kinds](CWindowManager& windows) {
+        kinds.Register(windows);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Wendelmoor Velmor"));
+
+    // The menu bar as the resource gives it.
+    const std::vector<tMenuItem>* menu = GetProgramMenuResources().FindMenu(10000);
+    ASSERT_NE(menu, nullptr);
+    ExpectMenu(frame.GetActions(), frame.menuBar()->actions(), *menu);
+
+    // With no file open: this frame's commands as their rules say, the
+    // commands still to come disabled. The edit commands follow the focus.
+    const std::set<unsigned> enabled = {57601, 57606, 57664, 57665, 32771, 32777, 32790, 32791,
+                                        32807, 32806, 32851, 32852, 32805, 32882, 59393, 32840,
+                                        32832, 32833, 32841, 57649, 57650, 57651, 32811, 32860};
+    const std::set<unsigned> editCommands = {57634, 57635, 57637, 57643, 32770};
+    std::set<unsigned> all;
+    CollectCommands(*menu, all);
+    for (const unsigned id : all) {
+        if (editCommands.count(id) == 0) {
+            EXPECT_EQ(IsEnabled(frame, id), enabled.count(id) != 0) << id;
+        }
+    }
+
+    // The bars in their areas and order, their buttons with pictures.
+    QToolBar* standard = frame.FindToolBar(CVelmorFrameWnd::kStandardBar);
+    QToolBar* mapTools = frame.FindToolBar(CVelmorFrameWnd::kMapToolsBar);
+    QToolBar* project = frame.FindToolBar(CVelmorFrameWnd::kProjectBar);
+    QToolBar* windowsBar = frame.FindToolBar(CVelmorFrameWnd::kWindowsBar);
+    ASSERT_TRUE(standard && mapTools && project && windowsBar);
+    EXPECT_EQ(frame.toolBarArea(standard), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(mapTools), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(project), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(windowsBar), Qt::LeftToolBarArea);
+    EXPECT_LT(standard->x(), mapTools->x());
+    EXPECT_LT(mapTools->x(), project->x());
+    EXPECT_EQ(standard->windowTitle(), QStringLiteral("Standard"));
+    for (const QToolBar* bar : {standard, mapTools, windowsBar}) {
+        for (const QAction* action : bar->actions()) {
+            if (!action->isSeparator()) {
+                EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+            }
+        }
+    }
+    // The status bar: the idle text, then the busy and lock panes.
+    ASSERT_NE(frame.FindPane(0), nullptr);
+    EXPECT_EQ(frame.FindPane(0)->text(), QStringLiteral("Ready"));
+    const QLabel* busy = frame.FindPane(CVelmorFrameWnd::kBusyPane);
+    const QLabel* scroll = frame.FindPane(CVelmorFrameWnd::kScrollLockPane);
+    ASSERT_TRUE(busy && scroll);
+    EXPECT_LT(frame.FindPane(0)->x(), busy->x());
+    EXPECT_LT(busy->x(), scroll->x());
+
+    // Kinds 1 to 6 tiled in the frame's area.
+    CWindowManager& windows = *app.GetWindowManager();
+    for (int kind = 1; kind <= 6; ++kind) {
+        ASSERT_TRUE(windows.Open(kind));
+    }
+    QMdiArea& area = frame.GetMdiArea();
+    area.tileSubWindows();
+    QCoreApplication::processEvents();
+    const QRect inside = area.viewport()->rect();
+    std::vector<QRect> rects;
+    for (int kind = 1; kind <= 6; ++kind) {
+        const QRect rect = windows.GetWindow(kind)->geometry();
+        EXPECT_TRUE(inside.contains(rect)) << kind;
+        for (const QRect& other : rects) {
+            EXPECT_FALSE(rect.intersects(other)) << kind;
+        }
+        rects.push_back(rect);
+    }
+    EXPECT_FALSE(windows.GetWindow(CWindowManager::kTimeLine)->windowFlags()
+                 & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(windows.GetWindow(CWindowManager::kMap)->windowFlags()
+                & Qt::WindowMaximizeButtonHint);
+
+    const QString shot =
+        QCoreApplication::applicationDirPath()
+        + QStringLiteral("/main-window-%1.png").arg(QGuiApplication::platformName());
+    EXPECT_TRUE(frame.grab().save(shot));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    (void)app.ExitInstance();
 }
 
 }  // namespace

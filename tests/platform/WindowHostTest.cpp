@@ -202,6 +202,87 @@ TEST(CommandTarget, TheFirstUpdateRuleOnTheRouteDecides)
     EXPECT_EQ(fromView.GetText(), QStringLiteral("Nothing to undo"));
 }
 
+TEST(CommandTarget, ACommandIsTestedAgainBeforeItRunsAndDroppedWhenDisabled)
+{
+    tRoute route;
+    bool canRun = false;
+    route.view.Handle(400);
+    route.frame.OnUpdateCommand(400, [&](CmdUI& ui) { ui.Enable(canRun); });
+    // Arrived after its rule turned it off (a posted command, a stale button).
+    EXPECT_FALSE(route.frame.RouteCommand(400));
+    EXPECT_TRUE(route.log.empty());
+    canRun = true;
+    EXPECT_TRUE(route.frame.RouteCommand(400));
+    EXPECT_EQ(route.log, (std::vector<std::string>{"view 400"}));
+}
+
+/// A main frame's route: the active child's view and document, the child,
+/// then the main frame and the application.
+class tMainRoute : public tTarget
+{
+public:
+    using tTarget::tTarget;
+    void AppendCommandRoute(std::vector<CommandTarget*>& route) override
+    {
+        if (m_child != nullptr) {
+            m_child->AppendCommandRoute(route);
+        }
+        route.push_back(this);
+        if (m_next != nullptr) {
+            m_next->AppendCommandRoute(route);
+        }
+    }
+    CommandTarget* m_child = nullptr;
+};
+
+TEST(CommandTarget, AMainFrameRoutesThroughTheActiveChildFirst)
+{
+    std::vector<std::string> log;
+    tTarget application("application", log);
+    tTarget document("document", log);
+    tTarget view("view", log);
+    tMainRoute main("main", log);
+    view.m_next = &document;
+    main.m_next = &application;
+    for (unsigned id = 500; id <= 504; ++id) {
+        application.Handle(id);
+    }
+    main.Handle(500);
+    main.Handle(501);
+    main.Handle(502);
+    main.Handle(503);
+    document.Handle(500);
+    document.Handle(501);
+    view.Handle(500);
+    // The child frame's route: its view, the document, the child itself.
+    struct tChildRoute : tTarget
+    {
+        using tTarget::tTarget;
+        void AppendCommandRoute(std::vector<CommandTarget*>& route) override
+        {
+            m_view->AppendCommandRoute(route);
+            route.push_back(this);
+        }
+        CommandTarget* m_view = nullptr;
+    };
+    tChildRoute childRoute("child", log);
+    childRoute.m_view = &view;
+    childRoute.Handle(500);
+    childRoute.Handle(501);
+    childRoute.Handle(502);
+    main.m_child = &childRoute;
+    for (unsigned id = 500; id <= 504; ++id) {
+        EXPECT_TRUE(main.RouteCommand(id)) << id;
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"view 500", "document 501", "child 502", "main 503",
+                                             "application 504"}));
+    // Without an active child the main frame comes first.
+    log.clear();
+    main.m_child = nullptr;
+    EXPECT_TRUE(main.RouteCommand(500));
+    EXPECT_EQ(log, (std::vector<std::string>{"main 500"}));
+}
+
 /// A frame with a route of its own: the active view, then the application.
 class tFrame : public ui::Window<QMainWindow>
 {

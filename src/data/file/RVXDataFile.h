@@ -166,6 +166,9 @@ public:
     [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
     [[nodiscard]] const QString& GetPathName() const { return m_path; }
     [[nodiscard]] bool IsRecovered() const { return m_recovered; }
+    /// Opened by the program itself, not named by the user: the combined
+    /// file of a multiple open. The title then names no file.
+    [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
     [[nodiscard]] std::uint8_t GetStateFlag() const { return m_stateFlag; }
     [[nodiscard]] std::uint8_t GetHeaderMark() const { return m_headerMark; }
     void SetHeaderMark(std::uint8_t mark) { m_headerMark = mark; }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace plat::ui {
 
@@ -10,9 +11,11 @@ class CmdUI;
 /// Something that takes numbered commands (menu items, toolbar buttons,
 /// accelerators): a frame, a view, a document, the application. Each has a
 /// table of command handlers and of update rules by command id, and names the
-/// next target of the route; the frame's route is frame -> active view ->
-/// its document -> application, and a command goes to the first target on
-/// the route that handles it. User-interface thread.
+/// next target of the route (or, as a main frame with child frames does,
+/// builds a route of its own: active view -> document -> active child frame
+/// -> main frame -> application); a command goes to the first target on the
+/// route that handles it, and only while the route's update rules leave it
+/// enabled. User-interface thread.
 class CommandTarget
 {
 public:
@@ -33,7 +36,10 @@ public:
     void OnUpdateCommand(unsigned id, UpdateRule rule);
 
     /// Offers the command along the route from this target; true when a
-    /// handler took it.
+    /// handler took it. The command is tested first as its menu item would
+    /// be: a command that its update rule disables, or that nothing on the
+    /// route handles, is dropped. So is one that arrives late, posted or
+    /// queued while it was still enabled.
     bool RouteCommand(unsigned id);
 
     /// Runs the first update rule on the route for the command. A command
@@ -44,7 +50,17 @@ public:
     /// The next target of the route after this one; null at its end.
     [[nodiscard]] virtual CommandTarget* GetNextCommandTarget() const { return nullptr; }
 
+    /// Appends the route from this target: by default this target and then
+    /// the route of the next one.
+    virtual void AppendCommandRoute(std::vector<CommandTarget*>& route);
+
+    /// The route from this target, in order, each target once.
+    [[nodiscard]] std::vector<CommandTarget*> GetCommandRoute();
+
 private:
+    /// The update over a route that is already built.
+    static void UpdateOver(const std::vector<CommandTarget*>& route, CmdUI& ui);
+
     std::unordered_map<unsigned, Handler> m_handlers;
     std::unordered_map<unsigned, UpdateRule> m_rules;
 };

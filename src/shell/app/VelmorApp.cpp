@@ -12,6 +12,7 @@
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
+#include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "platform/kernel/TempFileName.h"
@@ -20,7 +21,9 @@
 #include "readers/image/TiffMessageHandlers.h"
 #include "resources/ResourceFolder.h"
 #include "resources/StringTable.h"
+#include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/WindowManager.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
@@ -41,6 +44,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -136,6 +141,12 @@ CVelmorApp::CVelmorApp()
     InstallOwnStrings();
     m_messageOwner.Emplace();
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_APP_EXIT, [this] {
+        if (m_mainFrame) {
+            (void)m_mainFrame->close();
+        }
+    });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 CVelmorApp::~CVelmorApp()
@@ -143,9 +154,8 @@ CVelmorApp::~CVelmorApp()
     // What ExitInstance did not delete goes in the same order: the frame
     // before the services it reads.
     DestroySplashWindow();
-    m_dataFileCommands.reset();
-    m_featureManager.reset();
     DestroyMainFrame();
+    m_windowManager.Reset();
     m_timeManager.Reset();
     m_singleInstance.reset();
     m_resourceModules.reset();
@@ -154,6 +164,17 @@ CVelmorApp::~CVelmorApp()
     m_coordSysStore.Reset();
     m_registry.Reset();
     m_tiffHandlers.Reset();
+}
+
+CVelmorDoc* CVelmorApp::GetDocument() const
+{
+    return m_windowManager ? m_windowManager->GetDocument() : nullptr;
+}
+
+CFeatureManager* CVelmorApp::GetFeatureManager() const
+{
+    CVelmorDoc* document = GetDocument();
+    return document != nullptr ? &document->GetFeatureManager() : nullptr;
 }
 
 QWidget* CVelmorApp::GetMessageOwner() const
@@ -215,7 +236,7 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     DestroySplashWindow();
 
     // The frame is shown and owns the messages from here on.
-    m_mainFrame->show();
+    ShowMainWindow();
     m_messageOwner->window = m_mainFrame.get();
 
     OpenCommandLineFile();
@@ -231,9 +252,9 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
 int CVelmorApp::ExitInstance()
 {
     // The frame goes first: its close handler still reads the settings, and
-    // what it changes there is saved below.
+    // what it changes there is saved below. Its windows have remembered
+    // their placements by then.
     DestroySplashWindow();
-    CloseDataFile();
     DestroyMainFrame();
 
     // Neither the time manager nor the hub writes what it did not load, so a
@@ -245,8 +266,14 @@ int CVelmorApp::ExitInstance()
         if (const tOptionalString error = m_settings->SaveAll(); error.IsSet()) {
             (void)CMessage::Error(error.GetText(), GetMessageOwner()).Show();
         }
+        // The window layout only when the user keeps it.
+        if (m_windowManager && m_settings->GetProgramSettings().GetSaveSettings()) {
+            (void)m_windowManager->SaveLayout(*m_registry);
+        }
     }
 
+    // The window manager goes with the document and its managers.
+    m_windowManager.Reset();
     // Deleted in this order: display formats, settings hub, the time manager
     // (which writes through the registry helper), registry helper,
     // coordinate-system store, TIFF handlers (which put the library's handlers
@@ -269,10 +296,17 @@ void CVelmorApp::DestroyMainFrame()
     }
     m_singleInstance->SetReceiver(nullptr);
     // A frame still open is closed as the user would close it, while every
-    // service is there.
-    if (m_mainFrame->isVisible()) {
+    // service is there; after the end of the session its windows only go,
+    // remembering their placements.
+    if (!m_mainFrame->IsDestroyed() && !m_mainFrame->HasSessionEnded()
+        && m_mainFrame->isVisible()) {
         m_mainFrame->close();
     }
+    if (m_windowManager) {
+        m_windowManager->DestroyWindows();
+    }
+    m_dataFileDialogsScope.reset();
+    m_dataFileDialogs.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -472,38 +506,58 @@ bool CVelmorApp::CreateMainWindow()
     m_progressHost = std::make_unique<CtWidgetProgressHost>();
     m_progressHost->SetMainWindow(m_mainFrame.get());
     m_progressHostScope.emplace(*m_progressHost);
-    CreateDataFile();
+    CreateWindowManager();
+    // The bars, then the layout of the last run, before the frame shows;
+    // files dropped on the frame are opened.
+    m_mainFrame->CreateBars();
+    m_windowManager->LoadLayout(*m_registry);
+    m_mainFrame->setAcceptDrops(true);
     return true;
 }
 
-void CVelmorApp::CreateDataFile()
+void CVelmorApp::CreateWindowManager()
 {
-    m_featureManager = std::make_unique<CFeatureManager>(
-        m_settings->GetProgramSettings(), &m_settings->GetCoordSysSettings(),
-        &m_settings->GetDisplayStyle(), [] { return CtTime::GetUtcNow(); });
-    m_dataFileCommands = std::make_unique<tDataFileCommands>(m_mainFrame.get(), *m_featureManager);
+    // The document recovers a data file whose open a crash interrupted.
+    CWindowManager& windows = m_windowManager.Emplace(
+        *m_mainFrame, m_mainFrame->GetMdiArea(), std::make_unique<CVelmorDoc>(m_mainFrame.get()));
+    m_mainFrame->SetWindowManager(&windows);
+    RegisterWindowKinds(windows);
+    // The menus' Open and Save As choose files with the program's dialogs.
+    m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
+    m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
 }
 
-void CVelmorApp::CloseDataFile()
+void CVelmorApp::RegisterWindowKinds(CWindowManager& /*windows*/) {}
+
+void CVelmorApp::ShowMainWindow()
 {
-    // The open file is closed while its owner window and the settings are
-    // there: its working files go, and a changed file is offered for saving.
-    if (m_dataFileCommands) {
-        (void)m_dataFileCommands->CloseAll();
+    // The placement of the last run shows the frame; then the bars and the
+    // windows that were open come back.
+    m_windowManager->PlaceWindow(0, m_mainFrame.get());
+    m_mainFrame->show();
+    (void)m_mainFrame->LoadBarState(*m_registry);
+    m_mainFrame->update();
+    m_windowManager->ReopenWindows();
+}
+
+void CVelmorApp::OnFilePrintSetup()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>();
     }
-    m_dataFileCommands.reset();
-    m_featureManager.reset();
+    QPrintDialog dialog(m_printer.get(), m_mainFrame.get());
+    (void)dialog.exec();
 }
 
 void CVelmorApp::OpenCommandLineFile()
 {
-    // A file whose open a crash interrupted comes back first.
-    m_dataFileCommands->CheckForRecovery();
     const QString& path = m_commandLine.GetFileName();
+    tDataFileCommands& commands = GetDocument()->GetDataFileCommands();
     switch (m_commandLine.GetShellCommand()) {
     case CVelmorCommandLineInfo::FileOpen:
         // A data file that is not there only beeps.
-        (void)m_dataFileCommands->OpenPath(path);
+        (void)commands.OpenPath(path);
+        m_mainFrame->OnUpdateFrameTitle();
         break;
     case CVelmorCommandLineInfo::OpenWaypointFile:
         if (!CtPath::FileExists(path)) {

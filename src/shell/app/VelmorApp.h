@@ -14,7 +14,11 @@
 #include <optional>
 
 class CFeatureManager;
-class tDataFileCommands;
+class CVelmorDoc;
+class CWindowManager;
+class QPrinter;
+class tDataFileDialogs;
+class tProgramDataFileDialogs;
 
 class CSplashWindow;
 class CTimeManager;
@@ -50,8 +54,10 @@ class tTiffMessageHandlers;
 class CVelmorApp : public plat::ui::CommandTarget
 {
 public:
-    /// The About command.
+    /// The About, Exit and Print Setup commands.
     static constexpr unsigned ID_APP_ABOUT = 57664;
+    static constexpr unsigned ID_APP_EXIT = 57665;
+    static constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
@@ -80,9 +86,13 @@ public:
     [[nodiscard]] const QString& GetVersionText() const { return m_versionText; }
     [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
+    /// The window manager with the one document; null before the main frame
+    /// and after exit.
+    [[nodiscard]] CWindowManager* GetWindowManager() const { return m_windowManager.Get(); }
+    [[nodiscard]] CVelmorDoc* GetDocument() const;
     /// The open data file's features; null before the main frame and after
     /// exit.
-    [[nodiscard]] CFeatureManager* GetFeatureManager() const { return m_featureManager.get(); }
+    [[nodiscard]] CFeatureManager* GetFeatureManager() const;
     [[nodiscard]] QWidget* GetMessageOwner() const;
     /// The start-up picture while start-up runs; null before and after.
     [[nodiscard]] CSplashWindow* GetSplashWindow() const { return m_splash.get(); }
@@ -108,6 +118,9 @@ protected:
     virtual void RunProjectsDialog();
     /// The About command: the about box, modal, without an owner.
     virtual void OnAppAbout();
+    /// Registers the views and dialogs of the window kinds with the window
+    /// manager, before the layout is loaded.
+    virtual void RegisterWindowKinds(CWindowManager& windows);
 
 private:
     void MakeVersionText();
@@ -120,9 +133,10 @@ private:
     [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
-    void CreateDataFile();
-    void CloseDataFile();
+    void CreateWindowManager();
+    void ShowMainWindow();
     void OpenCommandLineFile();
+    void OnFilePrintSetup();
     void ShowStopBox(int stringId);
     void DestroyMainFrame();
     void DestroySplashWindow();
@@ -148,10 +162,14 @@ private:
     plat::OwnedService<tTiffMessageHandlers> m_tiffHandlers;
     std::unique_ptr<CSplashWindow> m_splash;
     std::unique_ptr<CVelmorFrameWnd> m_mainFrame;
-    // The open data file's features and the user's data-file commands on
-    // it, made once the main frame owns their messages.
-    std::unique_ptr<CFeatureManager> m_featureManager;
-    std::unique_ptr<tDataFileCommands> m_dataFileCommands;
+    // The window kinds and the one document with the managers of the data
+    // file, made once the main frame owns their messages; deleted after the
+    // frame and after the layout is saved.
+    plat::OwnedService<CWindowManager> m_windowManager;
+    // The program's file dialogs for the data-file commands of the menus.
+    std::unique_ptr<tProgramDataFileDialogs> m_dataFileDialogs;
+    std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
+    std::unique_ptr<QPrinter> m_printer;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;

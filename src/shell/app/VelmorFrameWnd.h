@@ -1,48 +1,185 @@
 #pragma once
 
+#include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
+#include "shell/common/ToolModeState.h"
 
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
 
-/// The program's main window. It comes forward when a second start of the
-/// program hands over to this one, closes on WM_CLOSE (the quit signal), and
-/// writes the display-file backups when the program closes.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CVelmorDoc;
+class CWindowManager;
+class CtRegistry;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QToolBar;
+struct tMenuItem;
+
+/// The program's main window: a frame of child windows (the window kinds)
+/// with the menu bar, four toolbars and the status bar, the map tool mode,
+/// the close of the program with its questions and saves, files dropped on
+/// it, its title, the bar menu of a right click on a bar, a second start's
+/// request to come forward and the results of the internet map services.
+/// Commands go from the active view (and its document) through the active
+/// child frame to this frame and then to the application.
 class CVelmorFrameWnd : public plat::ui::Window<QMainWindow>
 {
 public:
     CVelmorFrameWnd();
     ~CVelmorFrameWnd() override;
 
-    /// Command ids of the frame.
+    // Commands of the frame.
+    static constexpr unsigned ID_FILE_OPEN = 57601;
+    static constexpr unsigned ID_FILE_CLOSE = 57602;
+    static constexpr unsigned ID_FILE_SAVE = 57603;
+    static constexpr unsigned ID_FILE_SAVE_AS = 57604;
+    static constexpr unsigned ID_MAP = 32790;
+    static constexpr unsigned ID_TIME_LINE = 32791;
+    static constexpr unsigned ID_POSITION_PROPERTIES = 32807;
+    static constexpr unsigned ID_EDIT_FEATURE = 32806;
+    static constexpr unsigned ID_FIND_NOTE = 32788;
+    static constexpr unsigned ID_FIND_FEATURE = 32787;
+    static constexpr unsigned ID_DELETE_FEATURES = 32878;
+    static constexpr unsigned ID_NEXT_WINDOW = 32851;
+    static constexpr unsigned ID_PREVIOUS_WINDOW = 32852;
+    static constexpr unsigned ID_REDRAW = 32805;
+    static constexpr unsigned ID_CLOSE_WINDOW = 32882;
+    static constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+    static constexpr unsigned ID_WINDOW_ARRANGE = 57649;
+    static constexpr unsigned ID_WINDOW_CASCADE = 57650;
+    static constexpr unsigned ID_WINDOW_TILE = 57651;
     static constexpr unsigned ID_COORDINATE_SYSTEM = 32811;
     static constexpr unsigned ID_TIME_ZONE = 32860;
-
-    /// Sets the title: the program's name (string 5050).
-    void OnUpdateFrameTitle();
-
     static constexpr unsigned kProjectsCommand = 32771;
     static constexpr unsigned kOpenProjectFolderCommand = 32777;
+    /// The first command of the Window menu's list of open windows.
+    static constexpr unsigned ID_FIRST_CHILD = 0xFF00;
+
+    // Bars by id, with their toolbar resources.
+    static constexpr unsigned kStandardBar = 32840;
+    static constexpr unsigned kProjectBar = 32832;
+    static constexpr unsigned kMapToolsBar = 32833;
+    static constexpr unsigned kWindowsBar = 32841;
+    /// Panes of the status bar after the message pane.
+    static constexpr unsigned kBusyPane = 8201;
+    static constexpr unsigned kCapsLockPane = 59137;
+    static constexpr unsigned kNumLockPane = 59138;
+    static constexpr unsigned kScrollLockPane = 59139;
+    /// The idle message of the status bar.
+    static constexpr unsigned kIdleMessage = 57345;
+
+    /// The request to end the session (the session manager, SIGTERM):
+    /// answers 1 when the program may end, having saved what a close saves
+    /// before its windows go; 0 when a question was refused.
+    static constexpr unsigned WM_QUERYENDSESSION = 0x0011;
+
+    /// The window manager whose kinds live in this frame, and its document.
+    void SetWindowManager(CWindowManager* windows) { m_windows = windows; }
+    [[nodiscard]] QMdiArea& GetMdiArea() const { return *m_area; }
+
+    /// Makes the status bar and the toolbars, in this order: the status bar,
+    /// the standard toolbar, the project toolbar, the map tools and the
+    /// windows toolbar; docks them. Once, after the frame is made.
+    void CreateBars();
+    /// Takes back the bars' state of the last close; a state that is damaged,
+    /// from elsewhere, or names a bar the frame does not have is left and
+    /// the bars keep their first docking. False then.
+    bool LoadBarState(const CtRegistry& registry);
+
+    /// Sets the title: the program's name (string 5050), then " - " and the
+    /// open data file's name ("(combined data files)", string 5946, for
+    /// several combined), then string 7097 for a file open read-only.
+    void OnUpdateFrameTitle();
+
+    /// The status-bar text of a command: the idle text for the idle message,
+    /// else the first line of the command's string.
+    [[nodiscard]] QString GetMessageString(unsigned id) const;
+
+    /// Files dropped anywhere over the frame: the frame comes forward and
+    /// the files are opened (several combined) with the data file's save
+    /// question first; a drop of anything else, or of a file that is not
+    /// there, only beeps. The title follows.
+    void OnDropFiles(const QMimeData& dropped);
+
+    [[nodiscard]] tToolModeState& GetToolMode() { return m_toolMode; }
+    [[nodiscard]] plat::ui::CommandActions& GetActions() { return m_actions; }
+    /// The action of a command of the menus and toolbars; null when none.
+    [[nodiscard]] QAction* FindAction(unsigned id) const;
+    [[nodiscard]] QToolBar* FindToolBar(unsigned id) const;
+    [[nodiscard]] QLabel* FindPane(unsigned id) const;
+
+    /// The print preview's close procedure: false keeps the program.
+    void SetPrintPreviewClose(std::function<bool()> query)
+    {
+        m_printPreviewClose = std::move(query);
+    }
+    /// Detaches the map view from the artists and deletes them with their
+    /// drawing threads, as the close does before the windows go.
+    void SetDetachView(std::function<void()> detach) { m_detachView = std::move(detach); }
+    /// Called with the number of each step of the close (1 to 10) as it
+    /// begins.
+    void SetCloseStepRecorder(std::function<void(int)> record) { m_recordStep = std::move(record); }
+
+    /// Whether the frame's close went through (its windows are gone).
+    [[nodiscard]] bool IsDestroyed() const { return m_destroyed; }
+    /// Whether the session ended through WM_QUERYENDSESSION.
+    [[nodiscard]] bool HasSessionEnded() const { return m_sessionEnded; }
 
     /// Where commands go that the frame does not take: the application.
     void SetNextCommandTarget(plat::ui::CommandTarget* next) { m_next = next; }
     [[nodiscard]] plat::ui::CommandTarget* GetNextCommandTarget() const override { return m_next; }
+    void AppendCommandRoute(std::vector<CommandTarget*>& route) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    /// The bar menu (menu 119), for a right click on a bar.
+    QMenu* createPopupMenu() override;
 
 private:
-    /// A second start asked for this instance: restore a minimised frame and
-    /// bring the active modal dialog, or else the frame, to the front.
+    void MakeActions();
+    void BuildMenu(QMenu& menu, const std::vector<tMenuItem>& items);
+    QToolBar* MakeToolBar(unsigned barId, int resourceId, int captionId);
+    void BindCommands();
+    void BindWindowKind(unsigned id, int kind, const std::function<bool()>& openFirst);
+    [[nodiscard]] bool IsFileOpen() const;
+    [[nodiscard]] bool IsEditable() const;
+    [[nodiscard]] bool IsCombined() const;
+    [[nodiscard]] CVelmorDoc* GetDocument() const;
+    void OnFileOpen();
+    /// The close of the program: the questions, the saves, the windows.
+    void OnClose();
+    [[nodiscard]] bool QueryEndSession();
+    void SaveBarState(CtRegistry& registry);
+    void RecordStep(int step);
+    void FillWindowList(QMenu& menu);
+    void ArrangeIcons();
     void OnBroadcast();
-    /// Chooses the current coordinate system; the units that come with it
-    /// are taken too, and both are stored at once.
     void OnCoordinateSystem();
-    /// The zone list dialog, modal over the frame.
     void OnTimeZone();
-    /// The projects dialog, modal.
     void OnProjects();
-    /// Opens the current project's folder in the desktop's file manager.
     void OnOpenProjectFolder();
 
+    plat::ui::CommandActions m_actions{*this};
+    std::map<unsigned, QAction*> m_commandActions;
+    std::map<unsigned, QLabel*> m_panes;
+    QPointer<QMdiArea> m_area;
+    QMenu* m_windowMenu = nullptr;
+    std::vector<QAction*> m_windowList;
+    tToolModeState m_toolMode;
+    CWindowManager* m_windows = nullptr;
     plat::ui::CommandTarget* m_next = nullptr;  // the application, which outlives the frame
+    std::function<bool()> m_printPreviewClose;
+    std::function<void()> m_detachView;
+    std::function<void(int)> m_recordStep;
+    bool m_destroyed = false;
+    bool m_sessionEnded = false;
 };

@@ -159,7 +159,7 @@ void tWindowLayout::Load(const CtRegistry& registry,
         const std::optional<tWindowPlacement> stored =
             tWindowPlacement::FromText(registry.GetString(kSection, GetKindName(kind)));
         tWindowPlacement placement = stored.value_or(tWindowPlacement());
-        if (stored && kind == kTimeLineKind) {
+        if (stored && kind == kTimeLineKind && timeLineHeight > 0) {
             placement.height = timeLineHeight;
         }
         SetPlacement(kind, placement);

@@ -81,7 +81,8 @@ public:
 
     /// Reads the layout. `currentMain` is the main frame's placement now,
     /// kept when none is stored; `timeLineHeight` is the height the Time Line
-    /// frame needs, which replaces a stored one. Missing or bad values give
+    /// frame needs, which replaces a stored one (0: no Time Line that needs
+    /// a height, the stored one stays). Missing or bad values give
     /// the defaults.
     void Load(const CtRegistry& registry,
               const tWindowPlacement& currentMain,

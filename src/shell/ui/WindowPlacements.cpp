@@ -65,7 +65,9 @@ void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& pla
 {
     if (tWindowLayout::IsDialogKind(kind)) {
         const QRect rect(placement.left, placement.top, window.width(), window.height());
-        window.move(window.isWindow() ? OntoAScreen(rect).topLeft() : rect.topLeft());
+        // The rectangle as ReadWindowPlacement reads it, in the same size.
+        window.setGeometry(
+            QRect(window.isWindow() ? OntoAScreen(rect).topLeft() : rect.topLeft(), window.size()));
         return;
     }
     QRect rect(placement.left, placement.top, std::max(placement.width, 1),

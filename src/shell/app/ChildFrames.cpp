@@ -1,0 +1,171 @@
+#include "shell/app/ChildFrames.h"
+
+#include "shell/app/VelmorView.h"
+#include "shell/common/ResString.h"
+#include "shell/ui/ToolBarIcons.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QPalette>
+#include <QStyle>
+
+namespace {
+
+constexpr Qt::WindowFlags kChildFlags = Qt::SubWindow | Qt::WindowTitleHint
+                                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                        | Qt::WindowMaximizeButtonHint
+                                        | Qt::WindowCloseButtonHint;
+
+/// The window title of a kind: its string up to the first newline.
+QString TitleOf(int resourceId)
+{
+    return LoadResString(resourceId).section(u'\n', 0, 0);
+}
+
+/// The window commands of the kinds, whose pictures the frames show.
+unsigned IconCommandOf(int resourceId)
+{
+    switch (resourceId) {
+    case 10001: return 32790;
+    case 10002: return 32791;
+    case 10003: return 32806;
+    case 10004: return 32807;
+    case 10005: return 32788;
+    case 10006: return 32787;
+    case 10007: return 32808;
+    case 10008: return 217;
+    case 10009: return 32875;
+    case 10018: return 32878;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CMdiChildFrame::CMdiChildFrame(int resourceId, Qt::WindowFlags removed)
+    : m_resourceId(resourceId)
+{
+    setWindowFlags(kChildFlags & ~removed);
+    setWindowTitle(TitleOf(resourceId));
+    const QIcon icon = MakeCommandIcon(IconCommandOf(resourceId));
+    if (!icon.isNull()) {
+        setWindowIcon(icon);
+    }
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CMdiChildFrame::~CMdiChildFrame() = default;
+
+void CMdiChildFrame::SetView(CVelmorView* view)
+{
+    setWidget(view);
+}
+
+CVelmorView* CMdiChildFrame::GetView() const
+{
+    return dynamic_cast<CVelmorView*>(widget());
+}
+
+void CMdiChildFrame::AppendCommandRoute(std::vector<CommandTarget*>& route)
+{
+    if (CVelmorView* view = GetView()) {
+        view->AppendCommandRoute(route);
+    }
+    route.push_back(this);
+}
+
+void CMdiChildFrame::Destroy()
+{
+    m_destroying = true;
+    if (CVelmorView* view = GetView()) {
+        view->OnDestroyView();
+    }
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    hide();
+    delete this;
+}
+
+void CMdiChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_destroying && !QueryClose()) {
+        event->ignore();
+        return;
+    }
+    if (CVelmorView* view = GetView()) {
+        view->OnDestroyView();
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+CChildFrameWnd::CChildFrameWnd(int resourceId, Qt::WindowFlags removed)
+    : CMdiChildFrame(resourceId, removed)
+{}
+
+CTimeLineChildFrameWnd::CTimeLineChildFrameWnd(int resourceId)
+    : CChildFrameWnd(resourceId, Qt::WindowMaximizeButtonHint)
+{}
+
+void CTimeLineChildFrameWnd::SetView(CVelmorView* view)
+{
+    CChildFrameWnd::SetView(view);
+    if (view != nullptr && view->GetRequiredFrameHeight() > 0) {
+        // Only the width can change: no vertical sizing at the edges.
+        setFixedHeight(view->GetRequiredFrameHeight());
+    }
+}
+
+CToolFrameWnd::CToolFrameWnd(int resourceId)
+    : CToolFrameWnd(resourceId, {})
+{}
+
+CToolFrameWnd::CToolFrameWnd(int resourceId, Qt::WindowFlags removed)
+    : CMdiChildFrame(resourceId, Qt::WindowMaximizeButtonHint | removed)
+{
+    // The button face behind the view.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void CToolFrameWnd::SetView(CVelmorView* view)
+{
+    CMdiChildFrame::SetView(view);
+    if (view != nullptr) {
+        // No sizing border: the size the view asks for.
+        view->setAutoFillBackground(false);
+        adjustSize();
+        setFixedSize(sizeHint());
+    }
+}
+
+void CToolFrameWnd::changeEvent(QEvent* event)
+{
+    CMdiChildFrame::changeEvent(event);
+    // Activation never maximises a tool window (a maximised neighbour would).
+    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+        showNormal();
+    }
+}
+
+CResizableToolFrameWnd::CResizableToolFrameWnd(int resourceId)
+    : CToolFrameWnd(resourceId, {})
+{}
+
+void CResizableToolFrameWnd::SetView(CVelmorView* view)
+{
+    CMdiChildFrame::SetView(view);
+    if (view != nullptr) {
+        QSize minimum = minimumSize();
+        QSize maximum = maximumSize();
+        view->GetFrameLimits(minimum, maximum);
+        setMinimumSize(minimum);
+        setMaximumSize(maximum);
+    }
+}
+
+bool CResizableToolFrameWnd::QueryClose()
+{
+    CVelmorView* view = GetView();
+    return view != nullptr && view->QueryCloseFrame();
+}

@@ -1,0 +1,88 @@
+#include "shell/app/VelmorDoc.h"
+
+#include "comui/time/Time.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/DataFileCommands.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
+#include "shell/app/VelmorView.h"
+#include "shell/app/WindowManager.h"
+#include "shell/common/AppServices.h"
+#include "shell/common/CommonSettings.h"
+
+namespace {
+
+tEditFeatureView* EditFeatureView(CWindowManager& windows)
+{
+    return dynamic_cast<tEditFeatureView*>(windows.GetView(CWindowManager::kEditFeature));
+}
+
+}  // namespace
+
+void tSelectionFollower::OnOpenSelection(std::uint32_t event, std::optional<int> featureKind)
+{
+    CWindowManager* windows = plat::Services::Find<CWindowManager>();
+    if (event != 0 || !featureKind || *featureKind == kNotInFeature
+        || *featureKind == kOpenFeature || windows == nullptr) {
+        return;
+    }
+    if (windows->IsOpen(CWindowManager::kEditFeature)) {
+        (void)windows->Open(CWindowManager::kEditFeature, 1);
+        return;
+    }
+    if (windows->Open(CWindowManager::kEditFeature, 1)) {
+        if (tEditFeatureView* view = EditFeatureView(*windows)) {
+            view->ShowSelection();
+        }
+    }
+}
+
+bool tSelectionFollower::QueryClose()
+{
+    CWindowManager* windows = plat::Services::Find<CWindowManager>();
+    if (windows == nullptr || !windows->IsOpen(CWindowManager::kEditFeature)) {
+        return true;
+    }
+    tEditFeatureView* view = EditFeatureView(*windows);
+    if (view == nullptr) {
+        return true;
+    }
+    if (!view->QueryDiscardEdits()) {
+        return false;
+    }
+    view->EndFeatureEdit(-1, true);
+    return true;
+}
+
+CVelmorDoc::CVelmorDoc(QObject* owner)
+{
+    plat::AssertUiThread();
+    tCommonSettings& settings = GetCommonSettings();
+    m_featureManager = std::make_unique<CFeatureManager>(
+        settings.GetProgramSettings(), &settings.GetCoordSysSettings(),
+        &settings.GetDisplayStyle(), [] { return CtTime::GetUtcNow(); });
+    m_dataFileCommands = std::make_unique<tDataFileCommands>(owner, *m_featureManager);
+    // A data file whose open a crash interrupted comes back first.
+    m_dataFileCommands->CheckForRecovery();
+}
+
+CVelmorDoc::~CVelmorDoc()
+{
+    // The open file goes with its manager; the commands first.
+    m_dataFileCommands.reset();
+    m_featureManager.reset();
+}
+
+bool CVelmorDoc::QueryClose()
+{
+    if (m_localSites && !m_localSites()) {
+        return false;
+    }
+    if (!m_selectionFollower.QueryClose()) {
+        return false;
+    }
+    if (!m_dataFileCommands->CloseAll()) {
+        return false;
+    }
+    return !m_waypoints || m_waypoints();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/ui/CommandTarget.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CFeatureManager;
+class QObject;
+class tDataFileCommands;
+
+/// Follows the selection into the Edit Feature window: a double-click on a
+/// selected feature opens (or activates) the window and shows the feature
+/// there; and the window's part of the program's close question.
+class tSelectionFollower
+{
+public:
+    /// Feature kinds that the window never shows.
+    static constexpr int kNotInFeature = 6;
+    static constexpr int kOpenFeature = 7;
+
+    /// An event of the selection's open notifier: event 0 with the kind of
+    /// the selected feature (none when the selection holds none).
+    void OnOpenSelection(std::uint32_t event, std::optional<int> featureKind);
+
+    /// True when the Edit Feature window is not open, or its view lets its
+    /// pending edits go (the edit is then ended); false keeps the program.
+    [[nodiscard]] bool QueryClose();
+};
+
+/// The program's one document: it owns the managers of the open data file
+/// and answers whether the program may close. Every view of every window
+/// kind belongs to it, and it is next on their command route. Made once by
+/// the application after the main frame, kept by the window manager until
+/// exit. User-interface thread.
+class CVelmorDoc : public plat::ui::CommandTarget
+{
+public:
+    /// `owner` is the main window, the owner of the data file's messages.
+    /// Looks for a data file that a crash left behind and recovers it.
+    explicit CVelmorDoc(QObject* owner);
+    ~CVelmorDoc() override;
+
+    [[nodiscard]] CFeatureManager& GetFeatureManager() const { return *m_featureManager; }
+    [[nodiscard]] tDataFileCommands& GetDataFileCommands() const { return *m_dataFileCommands; }
+    [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
+
+    [[nodiscard]] bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+
+    /// The close questions of the local sites and of the waypoints: their
+    /// managers set them while they exist; without one the question is
+    /// skipped. A question answers whether the program may close.
+    using tCloseQuestion = std::function<bool()>;
+    void SetLocalSiteQuestion(tCloseQuestion question) { m_localSites = std::move(question); }
+    void SetWaypointQuestion(tCloseQuestion question) { m_waypoints = std::move(question); }
+
+    /// Whether the program may close: the local sites, the Edit Feature
+    /// window, the data file (saved or dropped as the user says, then
+    /// closed) and the waypoints are asked in that order; the first refusal
+    /// ends with false and the rest are not asked.
+    [[nodiscard]] bool QueryClose();
+
+private:
+    std::unique_ptr<CFeatureManager> m_featureManager;
+    std::unique_ptr<tDataFileCommands> m_dataFileCommands;
+    tSelectionFollower m_selectionFollower;
+    tCloseQuestion m_localSites;
+    tCloseQuestion m_waypoints;
+    bool m_modified = false;
+};

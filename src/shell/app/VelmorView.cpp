@@ -1,0 +1,37 @@
+#include "shell/app/VelmorView.h"
+
+#include "shell/app/VelmorDoc.h"
+#include "shell/app/WindowManager.h"
+
+CVelmorView::CVelmorView() = default;
+
+CVelmorView::~CVelmorView() = default;
+
+void CVelmorView::Attach(CWindowManager& manager, int kind, CVelmorDoc* document)
+{
+    m_manager = &manager;
+    m_kind = kind;
+    m_document = document;
+}
+
+void CVelmorView::OnInitialUpdate()
+{
+    if (m_manager != nullptr) {
+        m_manager->PlaceWindow(m_kind, nullptr);
+    }
+}
+
+void CVelmorView::OnDestroyView()
+{
+    if (m_manager != nullptr && !m_destroyed) {
+        m_destroyed = true;
+        m_manager->RememberPlacement(m_kind);
+    }
+}
+
+void CVelmorView::GetFrameLimits(QSize& /*minimum*/, QSize& /*maximum*/) const {}
+
+plat::ui::CommandTarget* CVelmorView::GetNextCommandTarget() const
+{
+    return m_document;
+}

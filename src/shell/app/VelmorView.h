@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+
+#include <QWidget>
+
+class CVelmorDoc;
+class CWindowManager;
+
+/// The base of every view of a window kind: the one widget of a child frame.
+/// It belongs to the one document, which is next on its command route; it
+/// takes its remembered placement when its frame first shows and remembers
+/// it when its frame goes. User-interface thread.
+class CVelmorView : public plat::ui::Window<QWidget>
+{
+public:
+    CVelmorView();
+    ~CVelmorView() override;
+
+    /// The window kind (1..14) and the document; set by the window manager
+    /// before the initial update.
+    void Attach(CWindowManager& manager, int kind, CVelmorDoc* document);
+
+    [[nodiscard]] int GetKind() const { return m_kind; }
+    [[nodiscard]] CVelmorDoc* GetDocument() const { return m_document; }
+
+    /// Called once its frame exists, before it shows: the frame gets the
+    /// kind's remembered placement.
+    virtual void OnInitialUpdate();
+    /// Called while its frame is still whole, just before it goes: the
+    /// frame's placement is remembered.
+    virtual void OnDestroyView();
+
+    /// The height the frame must have, the view fitting it exactly (the
+    /// Time Line's); 0 when the view leaves the height free.
+    [[nodiscard]] virtual int GetRequiredFrameHeight() const { return 0; }
+    /// Limits of a resizable tool frame's size; the view may narrow them.
+    virtual void GetFrameLimits(QSize& minimum, QSize& maximum) const;
+    /// Asked when the user closes a resizable tool frame: true lets it
+    /// close. Views with pending edits ask their question here.
+    [[nodiscard]] virtual bool QueryCloseFrame() { return true; }
+
+    [[nodiscard]] CommandTarget* GetNextCommandTarget() const override;
+
+private:
+    CWindowManager* m_manager = nullptr;
+    int m_kind = 0;
+    CVelmorDoc* m_document = nullptr;
+    bool m_destroyed = false;
+};
+
+/// The Edit Feature window's view as the document's close question and the
+/// selection follower reach it.
+class tEditFeatureView
+{
+public:
+    virtual ~tEditFeatureView() = default;
+    /// Whether pending edits may be given up; the view asks the user.
+    [[nodiscard]] virtual bool QueryDiscardEdits() = 0;
+    /// Ends the feature edit.
+    virtual void EndFeatureEdit(int feature, bool discard) = 0;
+    /// Shows the feature that the selection holds.
+    virtual void ShowSelection() = 0;
+};

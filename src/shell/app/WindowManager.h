@@ -1,0 +1,148 @@
+#pragma once
+
+#include "shell/common/WindowLayout.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CMdiChildFrame;
+class CVelmorDoc;
+class CVelmorView;
+class CtRegistry;
+class QDialog;
+class QMdiArea;
+class QWidget;
+
+/// The main frame (kind 0) and the fourteen window kinds, each opened,
+/// activated, toggled, closed and placed by its number: 1 Map, 2 Time Line,
+/// 3 Position Properties, 4 Edit Feature, 5 Find Note, 6 Find Feature,
+/// 7 Delete Features, 8 Waypoint Properties, 9 New Waypoint, 10 Edit
+/// Waypoint, 11 Local Site, 12 Add Vector, 13 Edit Vector, 14 Enter
+/// Attributes. Kinds 9, 10, 12 and 13 are one modeless dialog each; the
+/// others are a child frame of the main frame with one view, made on demand
+/// by the factory the view's code registers. A kind without a factory is not
+/// opened. The manager owns the one document and keeps the window layout
+/// between runs. It is a program-wide service (plat::Services) while it
+/// lives. User-interface thread.
+class CWindowManager
+{
+public:
+    static constexpr int kMap = 1;
+    static constexpr int kTimeLine = 2;
+    static constexpr int kPositionProperties = 3;
+    static constexpr int kEditFeature = 4;
+    static constexpr int kFindNote = 5;
+    static constexpr int kFindFeature = 6;
+    static constexpr int kDeleteFeatures = 7;
+    static constexpr int kWaypointProperties = 8;
+    static constexpr int kNewWaypoint = 9;
+    static constexpr int kEditWaypoint = 10;
+    static constexpr int kLocalSite = 11;
+    static constexpr int kAddVector = 12;
+    static constexpr int kEditVector = 13;
+    static constexpr int kEnterAttributes = 14;
+    static constexpr int kNoKind = tWindowLayout::kNoKind;
+
+    using tViewFactory = std::function<std::unique_ptr<CVelmorView>()>;
+    using tDialogFactory = std::function<std::unique_ptr<QDialog>()>;
+
+    /// `mainFrame` holds `area`, where the child frames live. The document
+    /// may be null (it then belongs to no view).
+    CWindowManager(QWidget& mainFrame, QMdiArea& area, std::unique_ptr<CVelmorDoc> document);
+    ~CWindowManager();
+
+    CWindowManager(const CWindowManager&) = delete;
+    CWindowManager& operator=(const CWindowManager&) = delete;
+
+    [[nodiscard]] CVelmorDoc* GetDocument() const { return m_document.get(); }
+    /// Deletes the document, and with it its managers; at exit, after the
+    /// windows have gone.
+    void DeleteDocument();
+
+    /// The resource id of a kind: its title string (first line) for the
+    /// template kinds, the dialog's resource for the dialog kinds.
+    [[nodiscard]] static int GetResourceId(int kind);
+
+    /// Registers the view of a template kind. `requiredHeight` is the Time
+    /// Line frame's height, which replaces a remembered one.
+    void RegisterView(int kind, tViewFactory factory, int requiredHeight = 0);
+    /// Registers the dialog of a dialog kind, made at once and kept; only
+    /// its window comes and goes.
+    void RegisterDialog(int kind, const tDialogFactory& factory);
+    /// Whether the kind can be opened: its view or dialog is registered.
+    [[nodiscard]] bool HasFactory(int kind) const;
+
+    /// Opens the kind, or activates its window when it is open. A dialog
+    /// window is shown only with show 1. False when the kind cannot be
+    /// opened; nothing changes then.
+    bool Open(int kind, int show = 1);
+    /// Closes the kind's window; true when there was none.
+    bool Close(int kind);
+    void Toggle(int kind);
+    [[nodiscard]] bool IsOpen(int kind) const;
+    /// The kind's dialog or child frame; null when closed.
+    [[nodiscard]] QWidget* GetWindow(int kind) const;
+    /// The first view of a type among the open windows.
+    template <class T>
+    [[nodiscard]] T* FindView() const
+    {
+        for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
+            if (T* view = dynamic_cast<T*>(GetView(kind))) {
+                return view;
+            }
+        }
+        return nullptr;
+    }
+    /// The view of an open template kind; null otherwise.
+    [[nodiscard]] CVelmorView* GetView(int kind) const;
+    /// The view of the active child frame; null when none.
+    [[nodiscard]] CVelmorView* GetActiveView() const;
+    /// The kind of the active child frame, kNoKind when none.
+    [[nodiscard]] int GetActiveKind() const;
+    /// The kind (1..14) whose child frame is the window.
+    [[nodiscard]] bool KindOfWindow(const QWidget* window, int& kind) const;
+
+    /// Gives the kind's window (null: its own) the remembered placement.
+    void PlaceWindow(int kind, QWidget* window);
+    /// Stores the placement of a kind's window that is about to go; kind 0
+    /// (the main frame closing) also records the open windows in their
+    /// stacking order and the active one.
+    void RememberPlacement(int kind);
+    /// Reopens the windows that were open when the program last closed, in
+    /// their order, and activates the one that was active.
+    void ReopenWindows();
+    /// Activates the next (or previous) open and shown window after `from`.
+    void ActivateNext(int from, bool forward);
+    /// The redraw command: the internet backgrounds are asked for new
+    /// images, then every open window that is not minimised is drawn again.
+    void RedrawAll();
+    /// Destroys every child frame (their views remember their placements)
+    /// and hides the dialogs; the main frame's close.
+    void DestroyWindows();
+
+    void LoadLayout(const CtRegistry& registry);
+    [[nodiscard]] bool SaveLayout(CtRegistry& registry) const;
+    [[nodiscard]] const tWindowLayout& GetLayout() const { return m_layout; }
+
+private:
+    struct tEntry
+    {
+        tViewFactory viewFactory;
+        int requiredHeight = 0;
+        std::unique_ptr<QDialog> dialog;
+        bool dialogCreated = false;
+        QPointer<CMdiChildFrame> frame;
+    };
+
+    [[nodiscard]] std::unique_ptr<CMdiChildFrame> MakeFrame(int kind) const;
+    void Activate(CMdiChildFrame& frame);
+
+    QPointer<QWidget> m_mainFrame;
+    QPointer<QMdiArea> m_area;
+    std::unique_ptr<CVelmorDoc> m_document;
+    std::array<tEntry, tWindowLayout::kKindCount> m_entries;
+    tWindowLayout m_layout;
+};
