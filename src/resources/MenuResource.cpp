@@ -81,7 +81,10 @@ private:
         return ok && id > 0 && id <= 0xFFFF ? id : 0;
     }
 
-    static QString Caption(QString text) { return text.replace(QStringLiteral("\\t"), QStringLiteral("\t")); }
+    static QString Caption(QString text)
+    {
+        return text.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    }
 
     bool ReadItems(std::vector<tMenuItem>& items)
     {
@@ -126,8 +129,8 @@ private:
             } else if (word == QLatin1String("BUTTON") && fields.size() == 2
                        && ReadId(fields[1]) != 0) {
                 button.id = ReadId(fields[1]);
-            } else if (word == QLatin1String("SLOT") && fields.size() == 3
-                       && ReadId(fields[1]) != 0 && fields[2].toInt() > 0) {
+            } else if (word == QLatin1String("SLOT") && fields.size() == 3 && ReadId(fields[1]) != 0
+                       && fields[2].toInt() > 0) {
                 button.kind = tToolBarButton::Kind::Slot;
                 button.id = ReadId(fields[1]);
                 button.width = fields[2].toInt();

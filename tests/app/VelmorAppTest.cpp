@@ -1060,15 +1060,17 @@ class tEditView
     , public tEditFeatureView
 {
 public:
-    explicit tEditView(bool& keepEdits)
+    tEditView(bool& keepEdits, int& selectionsShown)
         : m_keepEdits(keepEdits)
+        , m_selectionsShown(selectionsShown)
     {}
     bool QueryDiscardEdits() override { return !m_keepEdits; }
     void EndFeatureEdit(int, bool) override {}
-    void ShowSelection() override {}
+    void ShowSelection() override { ++m_selectionsShown; }
 
 private:
     bool& m_keepEdits;
+    int& m_selectionsShown;
 };
 
 /// A dialog kind of its own size.
@@ -1082,6 +1084,7 @@ public:
 struct tTestKinds
 {
     bool keepEdits = false;
+    int selectionsShown = 0;
 
     void Register(CWindowManager& windows)
     {
@@ -1090,8 +1093,9 @@ struct tTestKinds
                 windows.RegisterView(
                     kind, [] { return std::make_unique<tTimeLineView>(); }, kTimeLineHeight);
             } else if (kind == CWindowManager::kEditFeature) {
-                windows.RegisterView(kind,
-                                     [this] { return std::make_unique<tEditView>(keepEdits); });
+                windows.RegisterView(kind, [this] {
+                    return std::make_unique<tEditView>(keepEdits, selectionsShown);
+                });
             } else {
                 windows.RegisterView(kind, [] { return std::make_unique<tTestView>(); });
             }
@@ -1137,7 +1141,7 @@ bool IsEnabled(CVelmorFrameWnd& frame, unsigned id)
 QString CopySurvey(const QString& name)
 {
     const QString folder = velmor::test::MakeTempDir();
-    const QString path = folder + u'/' + name;
+    QString path = folder + u'/' + name;
     EXPECT_TRUE(QFile::copy(qEnvironmentVariable("VELMOR_SOURCE_DIR")
                                 + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
                             path));
@@ -1294,6 +1298,39 @@ TEST(MainFrame, TheCloseRunsItsStepsInOrderAndARefusalKeepsTheProgramAndTheSetti
         EXPECT_FALSE(document.GetFeatureManager().GetDataFile().IsOpen());
         (void)app.ExitInstance();
     }
+}
+
+TEST(MainFrame, ADoubleClickedFeatureOpensOrActivatesTheEditFeatureWindow)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    tTestKinds kinds;
+    tTestApp app;
+    app.m_registerKinds = [&kinds](CWindowManager& windows) {
+        kinds.Register(windows);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CWindowManager& windows = *app.GetWindowManager();
+    tSelectionFollower& follower = app.GetDocument()->GetSelectionFollower();
+    // Positions in no feature, a feature still captured, another event, no
+    // feature at all: nothing opens.
+    follower.OnOpenSelection(0, tSelectionFollower::kNotInFeature);
+    follower.OnOpenSelection(0, tSelectionFollower::kOpenFeature);
+    follower.OnOpenSelection(1, 2);
+    follower.OnOpenSelection(0, std::nullopt);
+    EXPECT_FALSE(windows.IsOpen(CWindowManager::kEditFeature));
+    follower.OnOpenSelection(0, 2);
+    ASSERT_TRUE(windows.IsOpen(CWindowManager::kEditFeature));
+    EXPECT_EQ(kinds.selectionsShown, 1);
+    const QWidget* const opened = windows.GetWindow(CWindowManager::kEditFeature);
+    // Open already: activated, not made again.
+    ASSERT_TRUE(windows.Open(CWindowManager::kMap));
+    follower.OnOpenSelection(0, 3);
+    EXPECT_EQ(windows.GetActiveKind(), CWindowManager::kEditFeature);
+    EXPECT_EQ(windows.GetWindow(CWindowManager::kEditFeature), opened);
+    EXPECT_EQ(kinds.selectionsShown, 1);
+    (void)app.ExitInstance();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST(MainFrame, TheEndOfTheSessionAsksTheQuestionsAndKeepsTheLayout)

@@ -9,22 +9,21 @@ namespace {
 
 TEST(MenuResources, ReadsMenusWithPopupsAndToolbarsWithSlots)
 {
-    const QString text = QStringLiteral(
-        "# comment\n"
-        "MENU 7\n"
-        "\tPOPUP\t&File\n"
-        "\t\tITEM\t57601\t&Open...\\tCtrl+O\n"
-        "\t\tSEPARATOR\n"
-        "\t\tPOPUP\tMore\n"
-        "\t\t\tITEM\t5\tFive\n"
-        "\t\tEND\n"
-        "\tEND\n"
-        "END\n"
-        "TOOLBAR 8\n"
-        "\tSLOT\t32778\t120\n"
-        "\tBUTTON\t57601\n"
-        "\tSEPARATOR\n"
-        "END\n");
+    const QString text = QStringLiteral("# comment\n"
+                                        "MENU 7\n"
+                                        "\tPOPUP\t&File\n"
+                                        "\t\tITEM\t57601\t&Open...\\tCtrl+O\n"
+                                        "\t\tSEPARATOR\n"
+                                        "\t\tPOPUP\tMore\n"
+                                        "\t\t\tITEM\t5\tFive\n"
+                                        "\t\tEND\n"
+                                        "\tEND\n"
+                                        "END\n"
+                                        "TOOLBAR 8\n"
+                                        "\tSLOT\t32778\t120\n"
+                                        "\tBUTTON\t57601\n"
+                                        "\tSEPARATOR\n"
+                                        "END\n");
     QString error;
     const std::unique_ptr<tMenuResources> resources =
         tMenuResources::Parse(text, QStringLiteral("test"), &error);

@@ -13,8 +13,7 @@ namespace {
 
 constexpr Qt::WindowFlags kChildFlags = Qt::SubWindow | Qt::WindowTitleHint
                                         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                        | Qt::WindowMaximizeButtonHint
-                                        | Qt::WindowCloseButtonHint;
+                                        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 /// The window title of a kind: its string up to the first newline.
 QString TitleOf(int resourceId)
@@ -26,17 +25,28 @@ QString TitleOf(int resourceId)
 unsigned IconCommandOf(int resourceId)
 {
     switch (resourceId) {
-    case 10001: return 32790;
-    case 10002: return 32791;
-    case 10003: return 32806;
-    case 10004: return 32807;
-    case 10005: return 32788;
-    case 10006: return 32787;
-    case 10007: return 32808;
-    case 10008: return 217;
-    case 10009: return 32875;
-    case 10018: return 32878;
-    default: return 0;
+    case 10001:
+        return 32790;
+    case 10002:
+        return 32791;
+    case 10003:
+        return 32806;
+    case 10004:
+        return 32807;
+    case 10005:
+        return 32788;
+    case 10006:
+        return 32787;
+    case 10007:
+        return 32808;
+    case 10008:
+        return 217;
+    case 10009:
+        return 32875;
+    case 10018:
+        return 32878;
+    default:
+        return 0;
     }
 }
 
@@ -132,11 +142,17 @@ void CToolFrameWnd::SetView(CVelmorView* view)
 {
     CMdiChildFrame::SetView(view);
     if (view != nullptr) {
-        // No sizing border: the size the view asks for.
+        // The button face shows through the view.
         view->setAutoFillBackground(false);
-        adjustSize();
-        setFixedSize(sizeHint());
+        FitToView(*view);
     }
+}
+
+void CToolFrameWnd::FitToView(CVelmorView& /*view*/)
+{
+    // No sizing border: the size the view asks for.
+    adjustSize();
+    setFixedSize(sizeHint());
 }
 
 void CToolFrameWnd::changeEvent(QEvent* event)
@@ -152,16 +168,13 @@ CResizableToolFrameWnd::CResizableToolFrameWnd(int resourceId)
     : CToolFrameWnd(resourceId, {})
 {}
 
-void CResizableToolFrameWnd::SetView(CVelmorView* view)
+void CResizableToolFrameWnd::FitToView(CVelmorView& view)
 {
-    CMdiChildFrame::SetView(view);
-    if (view != nullptr) {
-        QSize minimum = minimumSize();
-        QSize maximum = maximumSize();
-        view->GetFrameLimits(minimum, maximum);
-        setMinimumSize(minimum);
-        setMaximumSize(maximum);
-    }
+    QSize minimum = minimumSize();
+    QSize maximum = maximumSize();
+    view.GetFrameLimits(minimum, maximum);
+    setMinimumSize(minimum);
+    setMaximumSize(maximum);
 }
 
 bool CResizableToolFrameWnd::QueryClose()

@@ -67,6 +67,8 @@ public:
 protected:
     CToolFrameWnd(int resourceId, Qt::WindowFlags removed);
     void changeEvent(QEvent* event) override;
+    /// Sizes the frame to its view: fixed, the size the view asks for.
+    virtual void FitToView(CVelmorView& view);
 };
 
 /// The frame of Edit Feature and Enter Attributes: a tool frame that can be
@@ -75,8 +77,9 @@ class CResizableToolFrameWnd : public CToolFrameWnd
 {
 public:
     explicit CResizableToolFrameWnd(int resourceId);
-    void SetView(CVelmorView* view) override;
 
 protected:
     bool QueryClose() override;
+    /// The size stays free within the view's limits.
+    void FitToView(CVelmorView& view) override;
 };

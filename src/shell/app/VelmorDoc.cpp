@@ -22,8 +22,8 @@ tEditFeatureView* EditFeatureView(CWindowManager& windows)
 void tSelectionFollower::OnOpenSelection(std::uint32_t event, std::optional<int> featureKind)
 {
     CWindowManager* windows = plat::Services::Find<CWindowManager>();
-    if (event != 0 || !featureKind || *featureKind == kNotInFeature
-        || *featureKind == kOpenFeature || windows == nullptr) {
+    if (event != 0 || !featureKind || *featureKind == kNotInFeature || *featureKind == kOpenFeature
+        || windows == nullptr) {
         return;
     }
     if (windows->IsOpen(CWindowManager::kEditFeature)) {
@@ -59,8 +59,8 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     plat::AssertUiThread();
     tCommonSettings& settings = GetCommonSettings();
     m_featureManager = std::make_unique<CFeatureManager>(
-        settings.GetProgramSettings(), &settings.GetCoordSysSettings(),
-        &settings.GetDisplayStyle(), [] { return CtTime::GetUtcNow(); });
+        settings.GetProgramSettings(), &settings.GetCoordSysSettings(), &settings.GetDisplayStyle(),
+        [] { return CtTime::GetUtcNow(); });
     m_dataFileCommands = std::make_unique<tDataFileCommands>(owner, *m_featureManager);
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();

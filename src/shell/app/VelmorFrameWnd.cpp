@@ -79,8 +79,8 @@ QString BarName(unsigned id)
 }  // namespace
 
 CVelmorFrameWnd::CVelmorFrameWnd()
+    : m_area(new QMdiArea(this))
 {
-    m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_area);
     setAcceptDrops(true);
@@ -129,10 +129,8 @@ CVelmorFrameWnd::~CVelmorFrameWnd() = default;
 
 void CVelmorFrameWnd::AppendCommandRoute(std::vector<CommandTarget*>& route)
 {
-    if (m_area) {
-        if (auto* child = dynamic_cast<CMdiChildFrame*>(m_area->currentSubWindow())) {
-            child->AppendCommandRoute(route);
-        }
+    if (auto* child = dynamic_cast<CMdiChildFrame*>(m_area->currentSubWindow())) {
+        child->AppendCommandRoute(route);
     }
     route.push_back(this);
     if (m_next != nullptr) {

@@ -171,7 +171,7 @@ private:
     plat::ui::CommandActions m_actions{*this};
     std::map<unsigned, QAction*> m_commandActions;
     std::map<unsigned, QLabel*> m_panes;
-    QPointer<QMdiArea> m_area;
+    QMdiArea* m_area;  // a child of the frame
     QMenu* m_windowMenu = nullptr;
     std::vector<QAction*> m_windowList;
     tToolModeState m_toolMode;

@@ -72,11 +72,10 @@ void CWindowManager::RegisterDialog(int kind, const tDialogFactory& factory)
     entry.dialogCreated = false;
     if (entry.dialog) {
         // The dialog's own close takes its window away; the object stays.
-        QObject::connect(entry.dialog.get(), &QDialog::finished, entry.dialog.get(),
-                         [this, kind] {
-                             RememberPlacement(kind);
-                             m_entries[kind].dialogCreated = false;
-                         });
+        QObject::connect(entry.dialog.get(), &QDialog::finished, entry.dialog.get(), [this, kind] {
+            RememberPlacement(kind);
+            m_entries[kind].dialogCreated = false;
+        });
     }
 }
 
@@ -183,7 +182,7 @@ bool CWindowManager::IsOpen(int kind) const
 QWidget* CWindowManager::GetWindow(int kind) const
 {
     if (kind == 0) {
-        return m_mainFrame;
+        return m_area ? m_mainFrame : nullptr;
     }
     if (!IsKind(kind)) {
         return nullptr;
@@ -257,7 +256,7 @@ void CWindowManager::RememberPlacement(int kind)
         }
         return;
     }
-    if (kind != 0 || !m_mainFrame) {
+    if (kind != 0 || !m_area) {
         return;
     }
     m_layout.SetPlacement(0, ReadWindowPlacement(*m_mainFrame));
@@ -339,7 +338,7 @@ void CWindowManager::DestroyWindows()
 void CWindowManager::LoadLayout(const CtRegistry& registry)
 {
     const tWindowPlacement current =
-        m_mainFrame ? ReadWindowPlacement(*m_mainFrame) : tWindowPlacement();
+        m_area ? ReadWindowPlacement(*m_mainFrame) : tWindowPlacement();
     m_layout.Load(registry, current, m_entries[kTimeLine].requiredHeight);
 }
 

@@ -140,7 +140,8 @@ private:
     [[nodiscard]] std::unique_ptr<CMdiChildFrame> MakeFrame(int kind) const;
     void Activate(CMdiChildFrame& frame);
 
-    QPointer<QWidget> m_mainFrame;
+    // The main frame holds the area: it is there while the area is.
+    QWidget* m_mainFrame;
     QPointer<QMdiArea> m_area;
     std::unique_ptr<CVelmorDoc> m_document;
     std::array<tEntry, tWindowLayout::kKindCount> m_entries;

@@ -189,8 +189,14 @@ const std::map<unsigned, tDraw>& Drawings()
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(200, 230, 190));
-             p.drawPolygon(QPolygonF({{1.5, 3.5}, {5.5, 1.5}, {10.5, 3.5}, {14.5, 1.5},
-                                      {14.5, 12.5}, {10.5, 14.5}, {5.5, 12.5}, {1.5, 14.5}}));
+             p.drawPolygon(QPolygonF({{1.5, 3.5},
+                                      {5.5, 1.5},
+                                      {10.5, 3.5},
+                                      {14.5, 1.5},
+                                      {14.5, 12.5},
+                                      {10.5, 14.5},
+                                      {5.5, 12.5},
+                                      {1.5, 14.5}}));
              p.setPen(Pen(kBlue, 1.2));
              p.drawLine(QPointF(3, 11), QPointF(8, 6));
              p.drawLine(QPointF(8, 6), QPointF(13, 8));
@@ -283,11 +289,22 @@ const std::map<unsigned, tDraw>& Drawings()
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(Qt::white);
-             p.drawPolygon(QPolygonF({{4.5, 1.5}, {4.5, 13.5}, {7.5, 10.5}, {9.5, 14.5},
-                                      {11, 13.8}, {9.2, 9.8}, {13, 9.8}}));
+             p.drawPolygon(QPolygonF({{4.5, 1.5},
+                                      {4.5, 13.5},
+                                      {7.5, 10.5},
+                                      {9.5, 14.5},
+                                      {11, 13.8},
+                                      {9.2, 9.8},
+                                      {13, 9.8}}));
          }},
-        {32795, [](QPainter& p) { Magnifier(p, true, true); }},
-        {32796, [](QPainter& p) { Magnifier(p, false, true); }},
+        {32795,
+         [](QPainter& p) {
+             Magnifier(p, true, true);
+         }},
+        {32796,
+         [](QPainter& p) {
+             Magnifier(p, false, true);
+         }},
         {32793,  // pan: arrows in four directions
          [](QPainter& p) {
              Arrow(p, QPointF(8, 8), QPointF(8, 2.5), kInk);
