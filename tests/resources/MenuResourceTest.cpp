@@ -60,7 +60,7 @@ TEST(MenuResources, ALineThatIsNotUnderstoodFailsWithItsNumber)
     };
     const Case cases[] = {
         {"MENU 1\nITEM\tx\tText\nEND\n", "line 2"},
-        {"MENU 1\nITEM\t1\tText\n", "line 2"},  // no END
+        {"MENU 1\nITEM\t1\tText\n", "has no END"},
         {"MENU 1\nEND\nMENU 1\nEND\n", "line 3"},
         {"TOOLBAR 2\nSLOT\t5\t0\nEND\n", "line 2"},
         {"BUTTON 3\n", "line 1"},

@@ -214,9 +214,10 @@ TEST(EditCommands, FollowTheFocusedEditField)
     EXPECT_TRUE(Enabled(frame, tEditCommands::kUndo));
     EXPECT_TRUE(frame.RouteCommand(tEditCommands::kUndo));
     EXPECT_EQ(line->text(), u"Fence post"_qs);
-    // Clear takes the selection only.
+    // Clear takes the selection only: without one it is disabled, and a
+    // disabled command is dropped.
     line->setCursorPosition(0);
-    EXPECT_TRUE(frame.RouteCommand(tEditCommands::kClear));
+    EXPECT_FALSE(frame.RouteCommand(tEditCommands::kClear));
     EXPECT_EQ(line->text(), u"Fence post"_qs);
     line->setSelection(5, 5);
     EXPECT_TRUE(frame.RouteCommand(tEditCommands::kClear));
