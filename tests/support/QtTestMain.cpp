@@ -45,7 +45,8 @@ std::string MakeTestRoot()
     QFile::setPermissions(QString::fromStdString(root + "/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("VELMOR_TEST_ROOT", root.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen unless a platform is asked for (the main window on an X server).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     return root;
 }
 
