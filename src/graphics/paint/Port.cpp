@@ -45,7 +45,7 @@ int tPort::GetTechnology() const
     return m_dc != nullptr ? m_dc->GetDeviceCaps(plat::kCapTechnology) : -1;
 }
 
-void tPort::BeginDraw()
+void tPort::BeginPortDraw()
 {
     AttachDC();
     if (m_dc != nullptr) {
@@ -59,7 +59,7 @@ void tPort::BeginDraw()
     SetBackgroundColorRef(m_background);
 }
 
-void tPort::EndDraw()
+void tPort::EndPortDraw()
 {
     SetFont(nullptr);
     if (m_dc != nullptr) {

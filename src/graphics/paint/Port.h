@@ -45,12 +45,14 @@ public:
     [[nodiscard]] int GetTechnology() const;
     [[nodiscard]] bool IsDrawing() const { return m_drawing; }
 
-    /// Attaches the device context, sets the alternate fill mode, resets the
-    /// pen to black, solid, width 0, and applies the background colour.
-    void BeginDraw();
-    /// Lets go of the font, pen and brush the port made (the context's own
-    /// come back), then detaches the device context.
-    void EndDraw();
+    /// The drawing threads bracket each drawing with these; the base begins
+    /// and ends drawing (BeginPortDraw, EndPortDraw), a port may tell others.
+    virtual void BeginDraw() { BeginPortDraw(); }
+    virtual void EndDraw() { EndPortDraw(); }
+    /// A drawing that tells nobody (an overlay drawing itself); the base's
+    /// is the plain pair.
+    virtual void BeginDrawQuiet() { BeginDraw(); }
+    virtual void EndDrawQuiet() { EndDraw(); }
     void Begin() { BeginDraw(); }
     void End() { EndDraw(); }
 
@@ -98,23 +100,23 @@ public:
     /// Lines are overridable so that a port can follow or record them.
     virtual void MoveTo(int x, int y);
     virtual bool LineTo(int x, int y);
-    void SetPixel(int x, int y, const tColor& colour);
-    void SetPenPixel(int x, int y);
+    virtual void SetPixel(int x, int y, const tColor& colour);
+    virtual void SetPenPixel(int x, int y);
     virtual void Polyline(const std::vector<plat::POINT>& points);
     /// Filled: an ellipse over the box of the radius; else its outline only.
-    void Circle(int cx, int cy, int radius, bool filled);
+    virtual void Circle(int cx, int cy, int radius, bool filled);
     /// 0 nothing, 1 a pixel, 2 two pixels one above the other, in the text
     /// colour; larger a filled ellipse of that size.
-    void Dot(int x, int y, int size);
+    virtual void Dot(int x, int y, int size);
     /// Lines through the points and back to the first; a list whose lines
     /// all fail is drawn as the first point in the pen colour.
-    void ClosedPolyline(const std::vector<plat::POINT>& points);
+    virtual void ClosedPolyline(const std::vector<plat::POINT>& points);
     virtual void Polygon(const std::vector<plat::POINT>& points);
     void FrameRect(const plat::RECT& rect);
-    void Rectangle(int left, int top, int right, int bottom);
+    virtual void Rectangle(int left, int top, int right, int bottom);
     /// Paints the polygon's region (alternate rule) with the brush; the gaps
     /// of a hatch are left when transparent.
-    void FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent);
+    virtual void FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent);
 
     /// Blits and DIB drawing hold the port lock (GetPortLock) throughout and
     /// select the palette into the device context for their duration.
@@ -122,33 +124,33 @@ public:
 
     /// The source rectangle copied (or stretched by the nearest pixel) onto
     /// the destination rectangle.
-    void BlitPort(const tBitmap& source,
-                  const plat::RECT& sourceRect,
-                  const plat::RECT& destinationRect,
-                  const tPalette* palette);
+    virtual void BlitPort(const tBitmap& source,
+                          const plat::RECT& sourceRect,
+                          const plat::RECT& destinationRect,
+                          const tPalette* palette);
     /// The same, drawn only into pixels that still show the background
     /// colour, so that earlier drawing stays on top.
-    void BlitPortMasked(const tBitmap& source,
-                        const plat::RECT& sourceRect,
-                        const plat::RECT& destinationRect,
-                        const tPalette* palette);
+    virtual void BlitPortMasked(const tBitmap& source,
+                                const plat::RECT& sourceRect,
+                                const plat::RECT& destinationRect,
+                                const tPalette* palette);
     /// The source stretched onto the destination, which stays visible where
     /// the source has the key colour; with `behind` only where it also shows
     /// the background colour. The background and text colours are the port's
     /// afterwards.
-    void BlitPortKeyed(const tBitmap& source,
-                       const plat::RECT& sourceRect,
-                       const plat::RECT& destinationRect,
-                       const tColor& key,
-                       bool behind,
-                       const tPalette* palette);
+    virtual void BlitPortKeyed(const tBitmap& source,
+                               const plat::RECT& sourceRect,
+                               const plat::RECT& destinationRect,
+                               const tColor& key,
+                               bool behind,
+                               const tPalette* palette);
     /// Draws a packed DIB's source rectangle (top row first, whichever way
     /// the DIB's rows run) onto the destination rectangle; an empty block or
     /// one this layer does not read draws nothing.
-    void StretchDIB(std::span<const std::uint8_t> packed,
-                    const plat::RECT& sourceRect,
-                    const plat::RECT& destinationRect,
-                    const tPalette* palette);
+    virtual void StretchDIB(std::span<const std::uint8_t> packed,
+                            const plat::RECT& sourceRect,
+                            const plat::RECT& destinationRect,
+                            const tPalette* palette);
     /// StretchDIB of the source's packed DIB for the palette.
     void DrawDIBFrom(tBitmapSource& source,
                      const plat::RECT& sourceRect,
@@ -217,6 +219,12 @@ public:
                                        std::vector<plat::POINT>& corners);
 
 protected:
+    /// Attaches the device context, sets the alternate fill mode, resets the
+    /// pen to black, solid, width 0, and applies the background colour.
+    void BeginPortDraw();
+    /// Lets go of the font, pen and brush the port made (the context's own
+    /// come back), then detaches the device context.
+    void EndPortDraw();
     /// Obtains the device context (SetDC) and selects the clip region.
     virtual void AttachDC() = 0;
     /// Deselects the clip region and gives the device context back.

@@ -7,7 +7,7 @@
 tWindowPort::~tWindowPort()
 {
     if (IsDrawing()) {
-        EndDraw();
+        EndPortDraw();
     }
 }
 
