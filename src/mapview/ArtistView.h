@@ -165,13 +165,13 @@ public:
     /// The client area has that size in pixels: drawing under way stops,
     /// each layer's port and the shared transform take the new rectangle.
     /// An empty area changes no transform.
-    void OnSize(int width, int height);
+    virtual void OnSize(int width, int height);
     /// Erases the rectangle of the picture to the window colour under the
     /// artists' locks.
-    void EraseBackground(const QRect& rect);
+    virtual void EraseBackground(const QRect& rect);
     /// Each layer that is not an overlay queues the drawing of the
     /// rectangle.
-    void OnDraw(const QRect& rect);
+    virtual void OnDraw(const QRect& rect);
     /// Paints the overlays, in layer order, then the tool mode's and the
     /// paint-feedback tool's feedback over the picture in the device
     /// context (whose clip is the painted rectangle).

@@ -103,6 +103,36 @@ void WindowSurface::Present(const QImage& image, const QRect& dirty)
     }
 }
 
+void WindowSurface::ComposeFront(
+    QSize size,
+    QRgb fill,
+    const QRect& rect,
+    const std::function<void(QImage& front, const QRect& rect)>& compose,
+    bool post)
+{
+    if (IsClosed() || size.isEmpty()) {
+        return;
+    }
+    const QRect area = rect.intersected(QRect(QPoint(0, 0), size));
+    if (area.isEmpty()) {
+        return;
+    }
+    {
+        const std::scoped_lock lock(m_frontMutex);
+        if (m_front.size() != size || m_front.format() != QImage::Format_RGB32) {
+            m_front = QImage(size, QImage::Format_RGB32);
+            if (m_front.isNull()) {
+                return;
+            }
+            m_front.fill(fill);
+        }
+        compose(m_front, area);
+    }
+    if (post && !m_updatePending.exchange(true)) {
+        (void)PostMessage(m_window, m_message);
+    }
+}
+
 void WindowSurface::CopyToFront(const QImage& image, const QRect& dirty)
 {
     const QRect rect = dirty.intersected(image.rect());

@@ -57,6 +57,16 @@ public:
     void Present(const QImage& image, const QRect& dirty);
     /// The same without asking for an update; the caller repaints.
     void CopyToFront(const QImage& image, const QRect& dirty);
+    /// Runs `compose` on the front image under the short lock, for the
+    /// rectangle (inside it) that it changes; a front image of another size
+    /// is made anew at `size` in `fill` first. With `post` the window is
+    /// asked for an update, as Present does. Nothing once the window is
+    /// closed or for an empty rectangle. Any thread.
+    void ComposeFront(QSize size,
+                      QRgb fill,
+                      const QRect& rect,
+                      const std::function<void(QImage& front, const QRect& rect)>& compose,
+                      bool post);
     /// The window took the update message: the next present posts again.
     /// User-interface thread, before it asks to be painted.
     void TakeUpdate() { m_updatePending.store(false); }

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "mapview/ArtistView.h"
+#include "mapview/SecondsClock.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class tBitmap;
+class tPalette;
+
+/// One off-screen layer of a buffered artist view: the bitmap its drawing
+/// thread draws into, held under its lock from a port's attach to its
+/// detach, and the shown copy the window is composed from, under a short
+/// lock of its own.
+class tLayerBuffer
+{
+public:
+    tLayerBuffer();
+    ~tLayerBuffer();
+    tLayerBuffer(const tLayerBuffer&) = delete;
+    tLayerBuffer& operator=(const tLayerBuffer&) = delete;
+
+    /// Deletes the current bitmap and takes the given one (the caller's
+    /// pointer becomes null). The caller holds the buffer.
+    void SetBitmap(std::unique_ptr<tBitmap>& bitmap);
+    /// Takes the lock (without time-out) and answers the bitmap, null
+    /// without one.
+    tBitmap* Acquire();
+    /// The same on the user-interface thread, which touches a buffer only
+    /// while no drawing thread can hold it: the lock must be free.
+    tBitmap* AcquireFree();
+    void Release();
+    [[nodiscard]] bool IsInUse() const { return m_inUse.load(); }
+    /// The bitmap, for the one who holds the buffer.
+    [[nodiscard]] tBitmap* GetHeld() const { return m_bitmap.get(); }
+
+    /// The shown copy and its lock; null without a bitmap.
+    std::mutex shownLock;
+    QImage shown;
+
+private:
+    std::unique_ptr<tBitmap> m_bitmap;
+    std::mutex m_lock;
+    std::unique_lock<std::mutex> m_hold;  // owns m_lock from Acquire to Release
+    std::atomic<bool> m_inUse{false};
+};
+
+/// The artist view the program's windows use: its artists draw, on their
+/// drawing threads, into off-screen buffers of the client size (buffer 0 at
+/// the bottom), and the window shows the composition of the buffers' shown
+/// copies, so that a paint never waits for the data. Only the part of the
+/// window marked pending is drawn again by the artists; the rest is shown
+/// as the buffers hold it.
+///
+/// A buffered layer port shows what it drew by copying its rectangle into
+/// its buffer's shown copy and composing the shown copies into the
+/// window's picture (buffer 0 plain, each further buffer only where it is
+/// not in the window colour), then asks the window for one update.
+///
+/// The user-interface thread touches a buffer (erase, resize) only inside
+/// LockArtists, so that no drawing thread is between a port's attach and
+/// detach then. Lock order: the artists' locks in layer order, a buffer,
+/// the shown copies by index, the window's picture.
+class tBufferedArtistView : public tArtistView
+{
+public:
+    /// Buffers and their shown copies larger than this a side are not made.
+    static constexpr int kMaxBufferSide = 16384;
+
+    tBufferedArtistView(tArtistViewWindow& window, int bufferCount);
+    ~tBufferedArtistView() override;
+    tBufferedArtistView(const tBufferedArtistView&) = delete;
+    tBufferedArtistView& operator=(const tBufferedArtistView&) = delete;
+
+    /// An overlay artist gets a view port (it draws over the window);
+    /// another a buffered layer port for buffer 0.
+    void AddArtist(tArtist* artist, int order) override;
+    /// The artist view's; a change marks the whole client pending.
+    bool ApplyViewTransform() override;
+    /// The artist view's size handling; then, under the artists' locks,
+    /// every buffer gets a bitmap of the new size (none for a side of 0 or
+    /// above kMaxBufferSide), and the whole client becomes pending.
+    void OnSize(int width, int height) override;
+    /// The pending part of the rectangle, in every buffer and its shown
+    /// copy, in the window colour (under the artists' locks).
+    void EraseBackground(const QRect& rect) override;
+    /// The artists draw the pending part of the rectangle again (which is
+    /// no longer pending); the buffers are composed into the window's
+    /// picture over the rectangle.
+    void OnDraw(const QRect& rect) override;
+
+    [[nodiscard]] int BufferCount() const { return static_cast<int>(m_buffers.size()); }
+    /// The clock the ports made here read.
+    void SetSecondsClock(tSecondsClock clock) { m_clock = std::move(clock); }
+    [[nodiscard]] const tSecondsClock& GetSecondsClock() const { return m_clock; }
+
+    void SetPalette(const tPalette* palette) { m_palette = palette; }
+    [[nodiscard]] const tPalette* GetPalette() const { return m_palette; }
+    /// With a palette, the whole window is shown again.
+    void RedrawIfPalette();
+
+    /// The client size record, which any thread reads; UpdateClientRect
+    /// reads the window's client size into it (user-interface thread).
+    [[nodiscard]] QSize GetClientRecord() const;
+    void UpdateClientRect();
+
+    /// The rectangle, clipped to the client, joins the pending one.
+    void AddPending(const QRect& rect);
+    /// The pending rectangle loses the rectangle when what remains is a
+    /// rectangle; otherwise it stays as it is.
+    void SubtractPending(const QRect& rect);
+    /// The clip rectangle within the pending one.
+    [[nodiscard]] QRect PendingInClip(const QRect& clip) const;
+    void MarkAllPending();
+    [[nodiscard]] QRect GetPendingRect() const { return m_pendingRect; }
+
+    /// Holds the buffer and answers its bitmap; null without one (an index
+    /// out of range takes no lock). Drawing threads, through their ports.
+    tBitmap* AcquireBuffer(int index);
+    void ReleaseBuffer(int index);
+    /// Copies the rectangle of the held buffer into its shown copy.
+    void ShowBuffer(int index, const plat::RECT& rect);
+    /// The rectangle, clipped to the client, of the shown copies into the
+    /// window's picture, and the window is asked for an update; then the
+    /// rectangle is empty. Nothing for a rectangle outside the client,
+    /// which stays as it was. Any thread.
+    virtual void FlushRect(plat::RECT* rect);
+    /// Composes the shown copies into the window's picture over the
+    /// rectangle; with `post` the window is asked for an update.
+    void CopyLayers(const QRect& rect, bool post);
+
+    /// A bitmap of that size in the window colour; null for a side of 0 or
+    /// above kMaxBufferSide, or without memory.
+    [[nodiscard]] static std::unique_ptr<tBitmap> MakeBufferBitmap(int width, int height);
+    /// Paints the rectangle of the image in the window colour.
+    static void FillWindowColour(QImage& image, const QRect& rect);
+
+private:
+    [[nodiscard]] QRect ClientRecordRect() const;
+
+    std::vector<std::unique_ptr<tLayerBuffer>> m_buffers;
+    const tPalette* m_palette = nullptr;  // not owned
+    QRect m_pendingRect;                  // user-interface thread
+    mutable std::mutex m_clientLock;
+    QSize m_clientRecord;  // guarded by m_clientLock
+    tSecondsClock m_clock = SteadySeconds;
+};

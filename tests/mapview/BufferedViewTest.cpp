@@ -1,0 +1,515 @@
+#include "graphics/paint/Bitmap.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/BufferedLayerPort.h"
+#include "mapview/MemoryPort.h"
+#include "mapview/ViewPort.h"
+#include "platform/gdi/ColorRef.h"
+#include "platform/gdi/SysColors.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QRgb WindowRgb()
+{
+    return plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)) | 0xFF000000U;
+}
+
+/// A window of a settable client size over a surface of its own.
+class SurfaceWindow : public tArtistViewWindow
+{
+public:
+    explicit SurfaceWindow(QSize size) { Resize(size); }
+    [[nodiscard]] plat::HWND GetHandle() const override { return plat::kNoWindow; }
+    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
+    {
+        return surface;
+    }
+    [[nodiscard]] QSize GetClientSize() const override { return m_size; }
+    void Invalidate(const QRect& rect, bool /*erase*/) override { invalidated.push_back(rect); }
+    void InvalidateOverlay(const QRect& /*rect*/) override {}
+    void Resize(QSize size)
+    {
+        m_size = size;
+        surface->SetClientSize(size);
+    }
+    /// A pixel of the window's picture; 0 where there is none.
+    [[nodiscard]] QRgb Shown(int x, int y) const
+    {
+        QRgb pixel = 0;
+        surface->Paint([&](const QImage& front) {
+            if (front.rect().contains(x, y)) {
+                pixel = front.pixel(x, y);
+            }
+        });
+        return pixel;
+    }
+
+    std::shared_ptr<plat::WindowSurface> surface =
+        std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
+    std::vector<QRect> invalidated;
+
+private:
+    QSize m_size;
+};
+
+/// A buffered view that records every rectangle handed to FlushRect.
+class RecordingView : public tBufferedArtistView
+{
+public:
+    RecordingView(tArtistViewWindow& window, int buffers)
+        : tBufferedArtistView(window, buffers)
+    {}
+    void FlushRect(plat::RECT* rect) override
+    {
+        flushed.push_back(*rect);
+        tBufferedArtistView::FlushRect(rect);
+    }
+    std::vector<plat::RECT> flushed;
+};
+
+/// A view of 100 × 100 pixels with buffers, and a clock the test turns.
+class BufferedViewTest : public ::testing::Test
+{
+protected:
+    explicit BufferedViewTest(int buffers = 1)
+        : view(window, buffers)
+    {
+        view.OnSize(100, 100);
+    }
+    [[nodiscard]] tSecondsClock Clock()
+    {
+        return [this] {
+            return seconds;
+        };
+    }
+
+    SurfaceWindow window{QSize(100, 100)};
+    RecordingView view;
+    std::int64_t seconds = 5;
+};
+
+class TwoBufferViewTest : public BufferedViewTest
+{
+protected:
+    TwoBufferViewTest()
+        : BufferedViewTest(2)
+    {}
+};
+
+constexpr QRgb kRed = 0xFFFF0000U;
+constexpr QRgb kBlue = 0xFF0000FFU;
+
+}  // namespace
+
+namespace plat {
+// How gtest shows a rectangle.
+[[maybe_unused]] static void PrintTo(const RECT& r, std::ostream* out)
+{
+    *out << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
+}
+}  // namespace plat
+
+// ---------------------------------------------------------------------------
+// View port and memory port
+
+TEST(ViewPortTest, DrawIntoALentContextCountsTheDrawingAndQuietUseDoesNot)
+{
+    SurfaceWindow window(QSize(40, 30));
+    tArtistView view(window);
+    tViewPort port(view);
+    plat::DeviceContext lent;
+    (void)lent.SelectBitmap(plat::CreateCompatibleBitmap(40, 30));
+
+    port.DrawInto(&lent);
+    EXPECT_EQ(port.GetHDC(), &lent);
+    EXPECT_EQ(port.GetLentDC(), &lent);
+    EXPECT_EQ(view.LockUpdateCount(), 1);
+    view.UnlockUpdateCount();
+    port.SetFillColor(tColor(255, 0, 0));
+    port.Rectangle(0, 0, 10, 10);
+    port.EndDrawInto();
+    EXPECT_EQ(view.LockUpdateCount(), 0);
+    view.UnlockUpdateCount();
+    EXPECT_EQ(port.GetLentDC(), nullptr);
+    EXPECT_EQ(lent.GetBitmap()->image.pixel(5, 5), kRed);
+
+    port.UseDC(&lent);
+    EXPECT_EQ(port.GetHDC(), &lent);
+    EXPECT_EQ(view.LockUpdateCount(), 0);
+    view.UnlockUpdateCount();
+    port.EndDrawQuiet();
+    EXPECT_EQ(port.GetLentDC(), nullptr);
+    EXPECT_EQ(port.GetHDC(), nullptr);
+
+    // The plain pair draws into the window and is counted.
+    port.BeginDraw();
+    EXPECT_NE(port.GetHDC(), nullptr);
+    EXPECT_NE(port.GetHDC(), &lent);
+    EXPECT_EQ(view.LockUpdateCount(), 1);
+    view.UnlockUpdateCount();
+    port.EndDraw();
+    EXPECT_EQ(view.LockUpdateCount(), 0);
+    view.UnlockUpdateCount();
+}
+
+TEST(MemoryPortTest, IsTypeZeroAndDrawsIntoItsBitmap)
+{
+    tBitmap bitmap;
+    ASSERT_TRUE(bitmap.Attach(plat::CreateCompatibleBitmap(20, 10)));
+    tMemoryPort port(bitmap);
+    EXPECT_EQ(port.GetType(), 0);
+    EXPECT_EQ(port.QueryType(0), &port);
+    EXPECT_EQ(port.QueryType(10), nullptr);
+    EXPECT_EQ(port.GetClientRect(), (plat::RECT{0, 0, 20, 10}));
+
+    port.BeginDraw();
+    port.SetFillColor(tColor(0, 0, 255));
+    port.Rectangle(2, 2, 8, 8);
+    port.EndDraw();
+    EXPECT_EQ(port.GetHDC(), nullptr);
+    EXPECT_EQ(bitmap.GetHandle()->image.pixel(4, 4), kBlue);
+    EXPECT_EQ(bitmap.GetHandle()->image.pixel(15, 4), 0xFF000000U);
+
+    // A bitmap without pixels: nothing to draw into.
+    tBitmap empty;
+    tMemoryPort none(empty);
+    none.BeginDraw();
+    EXPECT_EQ(none.GetHDC(), nullptr);
+    none.Rectangle(0, 0, 5, 5);
+    none.EndDraw();
+}
+
+// ---------------------------------------------------------------------------
+// Dirty rectangles
+
+struct DirtyCase
+{
+    const char* operation;
+    int penWidth;
+    std::function<void(tPort&)> draw;
+    plat::RECT expected;
+};
+
+TEST_F(BufferedViewTest, EachDrawingOperationAddsWhatItTouched)
+{
+    tBitmap source;
+    ASSERT_TRUE(source.Attach(plat::CreateCompatibleBitmap(10, 10)));
+    const std::vector<plat::POINT> box{{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+    const std::vector<DirtyCase> cases = {
+        {"move", 2, [](tPort& p) { p.MoveTo(10, 20); }, {8, 18, 13, 23}},
+        {"move and line",
+         2,
+         [](tPort& p) {
+             p.MoveTo(10, 20);
+             (void)p.LineTo(30, 40);
+         },
+         {8, 18, 33, 43}},
+        {"pixel", 2, [](tPort& p) { p.SetPixel(5, 6, tColor(255, 0, 0)); }, {5, 6, 6, 7}},
+        {"pen pixel", 2, [](tPort& p) { p.SetPenPixel(5, 6); }, {5, 6, 6, 7}},
+        {"polyline",
+         2,
+         [](tPort& p) {
+             p.Polyline({{10, 10}, {20, 30}, {5, 15}});
+         },
+         {3, 8, 23, 33}},
+        {"circle", 2, [](tPort& p) { p.Circle(50, 50, 10, false); }, {38, 38, 62, 62}},
+        {"filled circle", 0, [](tPort& p) { p.Circle(50, 50, 10, true); }, {40, 40, 60, 60}},
+        {"dot", 2, [](tPort& p) { p.Dot(20, 20, 5); }, {16, 16, 25, 25}},
+        {"polygon", 0, [&](tPort& p) { p.Polygon(box); }, {9, 9, 31, 21}},
+        {"polygon, wide pen", 3, [&](tPort& p) { p.Polygon(box); }, {7, 7, 33, 23}},
+        {"closed outline", 0, [&](tPort& p) { p.ClosedPolyline(box); }, {9, 9, 31, 21}},
+        {"polygon fill", 0, [&](tPort& p) { p.FillPolygonRegion(box, false); }, {9, 9, 31, 21}},
+        {"polygon without area",
+         0,
+         [](tPort& p) {
+             p.Polygon({{10, 10}, {20, 20}, {30, 30}});
+         },
+         {0, 0, 0, 0}},
+        {"rectangle", 0, [](tPort& p) { p.Rectangle(1, 2, 30, 40); }, {1, 2, 30, 40}},
+        {"bitmap copy",
+         0,
+         [&](tPort& p) {
+             p.BlitPort(source, {0, 0, 10, 10}, {5, 5, 15, 25}, nullptr);
+         },
+         {5, 5, 15, 25}},
+        {"transparent copy",
+         0,
+         [&](tPort& p) {
+             p.BlitPortMasked(source, {0, 0, 10, 10}, {6, 7, 16, 17}, nullptr);
+         },
+         {6, 7, 16, 17}},
+    };
+    const QRgb background = WindowRgb();
+    for (const DirtyCase& c : cases) {
+        SCOPED_TRACE(c.operation);
+        view.EraseBackground(QRect(0, 0, 100, 100));
+        view.MarkAllPending();
+        view.EraseBackground(QRect(0, 0, 100, 100));
+        tBufferedLayerPort port(view, 0, Clock());
+        port.BeginDraw();
+        (void)port.SetPenWidth(c.penWidth);
+        (void)port.SetPenColor(tColor(255, 0, 0));
+        (void)port.SetFillColor(tColor(255, 0, 0));
+        c.draw(port);
+        EXPECT_EQ(port.GetDirtyRect(), c.expected);
+        // Whatever was drawn lies inside the rectangle.
+        ASSERT_NE(port.GetHDC(), nullptr);
+        const QImage& drawn = port.GetHDC()->GetBitmap()->image;
+        const plat::RECT dirty = port.GetDirtyRect();
+        int outside = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const bool inside =
+                    x >= dirty.left && x < dirty.right && y >= dirty.top && y < dirty.bottom;
+                outside += (!inside && drawn.pixel(x, y) != background) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        port.EndDraw();
+    }
+}
+
+TEST_F(BufferedViewTest, TextAddsTheBoxOfItsCornersTurnedOrNot)
+{
+    for (const double angle : {0.0, std::numbers::pi / 2.0, std::numbers::pi / 6.0}) {
+        SCOPED_TRACE(angle);
+        view.MarkAllPending();
+        view.EraseBackground(QRect(0, 0, 100, 100));
+        view.flushed.clear();
+        tBufferedLayerPort port(view, 0, Clock());
+        port.BeginDraw();
+        tFontSpec font(5, QString());
+        font.SetHeight(-14);
+        font.SetEscapement(angle);
+        port.SetFont(&font);
+        port.SetTextColor(tColor(0, 0, 255));
+        port.SetTransparent(true);
+        port.SetTextAlignment(0, 0);
+        port.MoveTo(50, 50);
+        const plat::RECT moved = port.GetDirtyRect();
+        port.DrawTextLines(QStringLiteral("Label"), {0}, {5}, 16.0);
+        const plat::RECT dirty = port.GetDirtyRect();
+        EXPECT_NE(dirty, moved);
+        port.EndDraw();
+        // The drawing ended within its second: one copy, of everything.
+        ASSERT_EQ(view.flushed.size(), 1U);
+        EXPECT_EQ(view.flushed[0], dirty);
+        int shown = 0;
+        int outside = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                if (window.Shown(x, y) == WindowRgb() || window.Shown(x, y) == 0) {
+                    continue;
+                }
+                ++shown;
+                const bool inside =
+                    x >= dirty.left && x < dirty.right && y >= dirty.top && y < dirty.bottom;
+                outside += inside ? 0 : 1;
+            }
+        }
+        EXPECT_GT(shown, 20);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST_F(BufferedViewTest, CopiesToTheWindowOncePerChangeOfTheSecond)
+{
+    tBufferedLayerPort port(view, 0, Clock());
+    port.BeginDraw();
+    port.AddDirtyRect({10, 10, 20, 20});
+    port.AddDirtyRect({30, 5, 40, 15});
+    // Two rectangles within one second: nothing copied.
+    EXPECT_TRUE(view.flushed.empty());
+    EXPECT_EQ(port.GetDirtyRect(), (plat::RECT{10, 5, 40, 20}));
+    // The second changed (however little time passed): the union.
+    ++seconds;
+    port.AddDirtyRect({0, 50, 5, 55});
+    ASSERT_EQ(view.flushed.size(), 1U);
+    EXPECT_EQ(view.flushed[0], (plat::RECT{0, 5, 40, 55}));
+    EXPECT_TRUE(port.GetDirtyRect().IsEmpty());
+    // Within the new second again nothing; the end of drawing copies the rest.
+    port.AddDirtyRect({60, 60, 70, 70});
+    EXPECT_EQ(view.flushed.size(), 1U);
+    port.EndDraw();
+    ASSERT_EQ(view.flushed.size(), 2U);
+    EXPECT_EQ(view.flushed[1], (plat::RECT{60, 60, 70, 70}));
+    EXPECT_TRUE(port.GetDirtyRect().IsEmpty());
+
+    // A drawing under a second: copied once, by the detach.
+    view.flushed.clear();
+    port.BeginDraw();
+    (void)port.SetFillColor(tColor(255, 0, 0));
+    port.Rectangle(10, 10, 20, 20);
+    port.Rectangle(30, 30, 40, 40);
+    EXPECT_TRUE(view.flushed.empty());
+    port.EndDraw();
+    ASSERT_EQ(view.flushed.size(), 1U);
+    EXPECT_EQ(view.flushed[0], (plat::RECT{10, 10, 40, 40}));
+    EXPECT_EQ(window.Shown(15, 15), kRed);
+    EXPECT_EQ(window.Shown(35, 35), kRed);
+}
+
+// ---------------------------------------------------------------------------
+// Pending rectangle, erase, composition
+
+TEST_F(BufferedViewTest, SubtractPendingKeepsARectangleOrNothingChanges)
+{
+    EXPECT_EQ(view.GetPendingRect(), QRect(0, 0, 100, 100));
+    // A hole in the middle would leave no rectangle: unchanged.
+    view.SubtractPending(QRect(40, 40, 10, 10));
+    EXPECT_EQ(view.GetPendingRect(), QRect(0, 0, 100, 100));
+    // A band across the top.
+    view.SubtractPending(QRect(-5, 0, 200, 30));
+    EXPECT_EQ(view.GetPendingRect(), QRect(0, 30, 100, 70));
+    // A band down the right side.
+    view.SubtractPending(QRect(80, 0, 20, 100));
+    EXPECT_EQ(view.GetPendingRect(), QRect(0, 30, 80, 70));
+    view.SubtractPending(QRect(-10, -10, 200, 200));
+    EXPECT_TRUE(view.GetPendingRect().isEmpty());
+    // AddPending clips to the client.
+    view.AddPending(QRect(90, 90, 50, 50));
+    EXPECT_EQ(view.GetPendingRect(), QRect(90, 90, 10, 10));
+    EXPECT_EQ(view.PendingInClip(QRect(0, 0, 95, 95)), QRect(90, 90, 5, 5));
+}
+
+TEST_F(BufferedViewTest, EraseOutsidePendingLeavesTheBuffersAlone)
+{
+    tBufferedLayerPort port(view, 0, Clock());
+    port.BeginDraw();
+    (void)port.SetFillColor(tColor(255, 0, 0));
+    port.Rectangle(0, 0, 100, 100);
+    port.EndDraw();
+    ASSERT_EQ(window.Shown(10, 10), kRed);
+    view.SubtractPending(QRect(0, 0, 100, 100));
+    view.AddPending(QRect(50, 50, 50, 50));
+
+    view.EraseBackground(QRect(0, 0, 40, 40));
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(10, 10), kRed);
+    // Inside pending, erased (and no artist drew it again).
+    view.AddPending(QRect(50, 50, 50, 50));
+    view.EraseBackground(QRect(0, 0, 100, 100));
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(10, 10), kRed);
+    EXPECT_EQ(window.Shown(60, 60), WindowRgb());
+    EXPECT_TRUE(view.GetPendingRect().isEmpty());
+}
+
+TEST_F(BufferedViewTest, OneBufferIsCopiedPlain)
+{
+    tBufferedLayerPort port(view, 0, Clock());
+    port.BeginDraw();
+    (void)port.SetFillColor(tColor(255, 0, 0));
+    port.Rectangle(0, 0, 50, 100);
+    port.EndDraw();
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(10, 10), kRed);
+    EXPECT_EQ(window.Shown(70, 10), WindowRgb());
+}
+
+TEST_F(TwoBufferViewTest, BufferOneLiesOverBufferZeroWhereItIsNotBackground)
+{
+    tBufferedLayerPort data(view, 0, Clock());
+    tBufferedLayerPort background(view, 1, Clock());
+    data.BeginDraw();
+    (void)data.SetFillColor(tColor(255, 0, 0));
+    data.Rectangle(0, 0, 100, 50);
+    data.EndDraw();
+    background.BeginDraw();
+    (void)background.SetFillColor(tColor(0, 0, 255));
+    background.Rectangle(0, 25, 100, 75);
+    background.EndDraw();
+
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(10, 10), kRed);   // buffer 1 is background there
+    EXPECT_EQ(window.Shown(10, 30), kBlue);  // buffer 1 covers buffer 0
+    EXPECT_EQ(window.Shown(10, 60), kBlue);  // buffer 1 over the window colour
+    EXPECT_EQ(window.Shown(10, 90), WindowRgb());
+}
+
+TEST_F(BufferedViewTest, FlushOutsideTheClientDoesNothing)
+{
+    plat::RECT outside{120, 10, 140, 30};
+    view.FlushRect(&outside);
+    EXPECT_EQ(outside, (plat::RECT{120, 10, 140, 30}));
+    plat::RECT inside{90, 10, 140, 30};
+    view.FlushRect(&inside);
+    EXPECT_TRUE(inside.IsEmpty());
+}
+
+TEST(BufferedViewSizeTest, NoBufferForAnEmptyOrHugeClient)
+{
+    for (const QSize size : {QSize(0, 50), QSize(50, 0), QSize(16385, 10), QSize(10, 16385)}) {
+        SCOPED_TRACE(size.width());
+        SurfaceWindow window(size);
+        tBufferedArtistView view(window, 2);
+        view.OnSize(size.width(), size.height());
+        EXPECT_EQ(view.AcquireBuffer(0), nullptr);
+        view.ReleaseBuffer(0);
+        tBufferedLayerPort port(view, 0);
+        port.BeginDraw();
+        EXPECT_EQ(port.GetHDC(), nullptr);
+        port.Rectangle(0, 0, 10, 10);
+        port.EndDraw();
+        view.OnDraw(QRect(0, 0, 10, 10));
+        EXPECT_EQ(window.Shown(0, 0), 0U);
+    }
+    EXPECT_EQ(tBufferedArtistView::MakeBufferBitmap(16384, 1)->GetWidth(), 16384);
+}
+
+// ---------------------------------------------------------------------------
+// A drawing thread and the user-interface thread
+
+class BufferedViewThreads : public BufferedViewTest
+{};
+
+TEST_F(BufferedViewThreads, PaintNeverWaitsAndAPartialDrawingShowsOnceTheSecondChanged)
+{
+    std::atomic<std::int64_t> clock{5};
+    tBufferedLayerPort port(view, 0, [&clock] { return clock.load(); });
+    std::promise<void> firstDrawn;
+    std::promise<void> secondDrawn;
+    std::promise<void> goOn;
+    std::promise<void> finish;
+    std::shared_future<void> goOnSignal = goOn.get_future().share();
+    std::shared_future<void> finishSignal = finish.get_future().share();
+    std::thread drawer([&] {
+        port.BeginDraw();
+        (void)port.SetFillColor(tColor(255, 0, 0));
+        port.Rectangle(0, 0, 50, 50);
+        firstDrawn.set_value();
+        goOnSignal.wait();
+        port.Rectangle(50, 50, 100, 100);
+        secondDrawn.set_value();
+        finishSignal.wait();
+        port.EndDraw();
+    });
+
+    firstDrawn.get_future().wait();
+    // The drawing thread holds its buffer: a paint composes from the shown
+    // copies and returns at once, showing nothing of the drawing yet.
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(10, 10), WindowRgb());
+    clock.store(6);
+    goOn.set_value();
+
+    secondDrawn.get_future().wait();
+    // The second changed: what was drawn so far is in the window.
+    EXPECT_EQ(window.Shown(10, 10), kRed);
+    EXPECT_EQ(window.Shown(60, 60), kRed);
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_EQ(window.Shown(60, 60), kRed);
+    finish.set_value();
+    drawer.join();
+    EXPECT_FALSE(view.AcquireBuffer(0) == nullptr);
+    view.ReleaseBuffer(0);
+}
