@@ -511,16 +511,10 @@ void tArtistView::Redraw(tPortView& view,
                          const plat::RECT& /*pixels*/,
                          bool whole)
 {
+    // A window layer or a print layer: each knows its artist.
     auto* layer = dynamic_cast<tArtistLayer*>(&view);
     if (layer != nullptr) {
         layer->GetArtist()->Draw(layer, world, whole);
-        return;
-    }
-    // A print layer.
-    for (std::size_t i = 0; i < m_printLayers.size(); ++i) {
-        if (m_printLayers[i].get() == &view) {
-            m_printArtists[i]->Draw(&view, world, whole);
-        }
     }
 }
 
@@ -637,13 +631,13 @@ void tArtistView::BuildPrintLayers(tRefHandle<tPort> port, void* context)
         if (artist->IsDirectDraw()) {
             continue;
         }
-        auto printLayer = std::make_unique<tWindowPortView>(this, tRefHandle<tPort>());
+        auto printLayer =
+            std::make_unique<tArtistLayer>(artist, this, tRefHandle<tPort>(), layer->GetOrder());
         printLayer->SetContext(context);
         printLayer->SetViewport(m_printViewport);
         printLayer->SetPort(m_printPort);
         artist->AttachPort(printLayer.get(), m_window.GetHandle());
         m_printLayers.push_back(std::move(printLayer));
-        m_printArtists.push_back(artist);
     }
 }
 
@@ -658,17 +652,16 @@ void tArtistView::OnPrint(const QRect& printArea)
     const tExtents world = TransformExtents(area, m_printViewport->GetInverseFull());
     // Synchronously, last layer first: the bottom of the stack goes down
     // first and nothing waits for a drawing thread.
-    for (std::size_t i = m_printLayers.size(); i-- > 0;) {
-        m_printArtists[i]->DrawNow(m_printLayers[i].get(), world);
+    for (auto layer = m_printLayers.rbegin(); layer != m_printLayers.rend(); ++layer) {
+        (*layer)->GetArtist()->DrawNow(layer->get(), world);
     }
 }
 
 void tArtistView::OnEndPrinting()
 {
-    for (std::size_t i = 0; i < m_printLayers.size(); ++i) {
-        m_printArtists[i]->DetachPort(m_printLayers[i].get());
+    for (const std::unique_ptr<tArtistLayer>& layer : m_printLayers) {
+        layer->GetArtist()->DetachPort(layer.get());
     }
     m_printLayers.clear();
-    m_printArtists.clear();
     m_printPort = {};
 }

@@ -229,8 +229,7 @@ private:
     std::mutex m_drawLock;
     std::unique_lock<std::mutex> m_drawHold;  // LockUpdateCount to UnlockUpdateCount
     tRefHandle<tViewport> m_printViewport;
-    std::vector<std::unique_ptr<tWindowPortView>> m_printLayers;
-    std::vector<tArtist*> m_printArtists;
+    std::vector<std::unique_ptr<tArtistLayer>> m_printLayers;
     tRefHandle<tPort> m_printPort;
     tToolMode* m_currentToolMode = nullptr;         // not owned
     tPaintFeedback* m_paintFeedbackTool = nullptr;  // not owned
