@@ -1,5 +1,6 @@
 // Draws the program's resource bitmaps in src/resources/bitmaps: the start-up picture,
-// the about box's picture and the program icon. Build and run from the source tree:
+// the about box's picture, the program icon and the fallback symbols. Build and run from the source
+// tree:
 //   g++ -std=c++20 -fPIC scripts/draw-resource-bitmaps.cpp -o /tmp/draw $(pkg-config --cflags
 //   --libs Qt6Gui) /tmp/draw src/resources/bitmaps
 #include <QFont>
@@ -108,6 +109,43 @@ int main(int argc, char** argv)
         Pin(p, QPointF(16, 28), 10, QColor(230, 120, 40));
         p.end();
         img.convertToFormat(QImage::Format_RGB888).save(out + "/10000.bmp", "BMP");
+    }
+    // Fallback symbols, 16 x 16 on the symbols' transparent white: a point
+    // style's (134), a waypoint's (135) and any other (136). Drawn without
+    // smoothing so that every pixel is either ink or white.
+    {
+        auto symbol = [&](int number, auto draw) {
+            QImage img(16, 16, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            draw(p);
+            p.end();
+            img.convertToFormat(QImage::Format_RGB888)
+                .save(out + QString("/%1.bmp").arg(number), "BMP");
+        };
+        symbol(134, [](QPainter& p) {
+            p.setPen(QColor(0, 0, 0));
+            p.setBrush(QColor(0, 0, 160));
+            p.drawEllipse(QRect(3, 3, 9, 9));
+        });
+        symbol(135, [](QPainter& p) {
+            p.setPen(QColor(0, 0, 0));
+            p.drawLine(4, 1, 4, 14);
+            p.setBrush(QColor(200, 0, 0));
+            p.drawPolygon(QPolygon({QPoint(5, 2), QPoint(12, 5), QPoint(5, 8)}));
+        });
+        symbol(136, [](QPainter& p) {
+            p.setPen(QColor(128, 0, 128));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(1, 1, 13, 13));
+            p.drawLine(5, 5, 6, 4);
+            p.drawLine(6, 4, 9, 4);
+            p.drawLine(9, 4, 10, 5);
+            p.drawLine(10, 5, 10, 6);
+            p.drawLine(10, 6, 8, 8);
+            p.drawLine(8, 8, 8, 9);
+            p.drawPoint(8, 11);
+        });
     }
     return 0;
 }

@@ -449,11 +449,14 @@ TEST(VelmorApp, AnUnwritableConfigurationFolderWarnsAndGoesOn)
     }
     ASSERT_TRUE(registry.DeleteValue(QStringLiteral("Velmor Files"),
                                      QStringLiteral("Configuration directory")));
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    // Then the document finds no symbol file there, since none could be
+    // placed, and says so.
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes().front().text,
               QStringLiteral("The configuration folder is not writable. Settings and display "
                              "files may not be saved."));
     EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONEXCLAMATION);
+    EXPECT_TRUE(boxes.Boxes().back().text.contains(QStringLiteral("no/such/folder")));
 }
 
 TEST(VelmorApp, SettingsAreWrittenAtExitAndNeverReplacedByDefaults)

@@ -39,6 +39,7 @@ public:
     {
         return &m_bitmaps[static_cast<std::size_t>(number)];
     }
+    [[nodiscard]] tColor GetSymbolColour() const override { return {255, 255, 255}; }
 
 private:
     std::array<tBitmap, 4> m_bitmaps;

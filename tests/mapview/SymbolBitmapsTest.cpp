@@ -1,6 +1,9 @@
 #include "ProgramStrings.h"
 #include "graphics/paint/Bitmap.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/SymbolBitmaps.h"
+#include "mapview/symbology/SymbolSet.h"
 #include "platform/gdi/Dib.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -310,3 +313,73 @@ TEST_F(SymbolBitmaps, OtherWritersFilesDecodeAsTheOracleSays)
 }
 
 }  // namespace
+
+/// The symbol set over the marked grid: a point style's symbol number n in
+/// 0 .. 99 shows symbol n + 1; anything else a fallback by default index.
+TEST_F(SymbolBitmaps, TheSymbolSetFallsBackByDefaultIndex)
+{
+    const tSymbolSet set(std::make_unique<tSymbolBitmaps>(WriteTemp(WriteFile(MarkedGrid()))));
+    const tSymbolBitmaps& symbols = *set.GetSymbolBitmaps();
+    EXPECT_EQ(set.GetSymbolColour(), tColor(255, 255, 255));
+
+    const struct
+    {
+        int number;
+        int defaultIndex;
+        const tBitmap* expected;
+    } points[] = {
+        {0, 0, symbols.GetBitmap(1)},    {99, 3, symbols.GetBitmap(100)},
+        {9, 1, symbols.GetBitmap(10)},   {100, 0, set.GetFallback(134)},
+        {-1, 1, set.GetFallback(135)},   {-5, 2, set.GetFallback(133)},
+        {1000, 6, set.GetFallback(136)}, {100, -1, set.GetFallback(136)},
+    };
+    for (const auto& c : points) {
+        SCOPED_TRACE(c.number);
+        tNamedPointFeature style;
+        style.SetDefaultIndex(c.defaultIndex);
+        style.SetSymbolNumber(c.number);
+        ASSERT_NE(c.expected, nullptr);
+        EXPECT_EQ(set.GetFeatureSymbol(style), c.expected);
+    }
+    // A line style has no symbol: its default index alone decides.
+    tNamedLinearFeature line;
+    line.SetDefaultIndex(4);
+    EXPECT_EQ(set.GetFeatureSymbol(line), set.GetFallback(136));
+
+    EXPECT_EQ(set.GetSymbol(1), symbols.GetBitmap(1));
+    EXPECT_EQ(set.GetSymbol(100), symbols.GetBitmap(100));
+    EXPECT_EQ(set.GetSymbol(0), set.GetFallback(136));
+    EXPECT_EQ(set.GetSymbol(101), set.GetFallback(136));
+    EXPECT_EQ(set.GetFallback(132), nullptr);
+    EXPECT_EQ(set.GetFallback(137), nullptr);
+}
+
+/// Without a symbol file every style takes its fallback; the fallbacks are
+/// symbol-sized pictures on the transparent white, the larger picture 133
+/// scaled down.
+TEST_F(SymbolBitmaps, WithoutSymbolsTheFallbacksServe)
+{
+    const tSymbolSet set(nullptr);
+    tNamedPointFeature style;
+    style.SetDefaultIndex(0);
+    style.SetSymbolNumber(0);
+    EXPECT_EQ(set.GetFeatureSymbol(style), set.GetFallback(134));
+    EXPECT_EQ(set.GetSymbol(1), set.GetFallback(136));
+    for (int resource = 133; resource <= 136; ++resource) {
+        SCOPED_TRACE(resource);
+        const tBitmap* bitmap = set.GetFallback(resource);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetSize(), QSize(16, 16));
+        if (resource != 133) {
+            const QImage& image = bitmap->GetHandle()->image;
+            int ink = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    ink += image.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(image.pixel(0, 15), qRgb(255, 255, 255));
+            EXPECT_GT(ink, 8);
+        }
+    }
+}

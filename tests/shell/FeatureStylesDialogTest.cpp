@@ -332,6 +332,7 @@ protected:
         {
             return nullptr;
         }
+        [[nodiscard]] tColor GetSymbolColour() const override { return {255, 255, 255}; }
     };
 
     struct tRecorder

@@ -1,8 +1,12 @@
 #include "shell/app/VelmorDoc.h"
 
 #include "comui/time/Time.h"
+#include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
+#include "data/selection/SelectionManager.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 #include "shell/app/VelmorView.h"
@@ -37,6 +41,16 @@ void tSelectionFollower::OnOpenSelection(std::uint32_t event, std::optional<int>
     }
 }
 
+void tSelectionFollower::OnOpen(tSelection* selection)
+{
+    const auto* featureSelection = dynamic_cast<const tFeatureSelection*>(selection);
+    if (featureSelection == nullptr || featureSelection->GetFeature() == nullptr) {
+        OnOpenSelection(0, std::nullopt);
+        return;
+    }
+    OnOpenSelection(0, featureSelection->GetFeature()->GetKind());
+}
+
 bool tSelectionFollower::QueryClose()
 {
     CWindowManager* windows = plat::Services::Find<CWindowManager>();
@@ -62,13 +76,26 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         settings.GetProgramSettings(), &settings.GetCoordSysSettings(), &settings.GetDisplayStyle(),
         [] { return CtTime::GetUtcNow(); });
     m_dataFileCommands = std::make_unique<tDataFileCommands>(owner, *m_featureManager);
+    // No waypoint list yet: no waypoint can be selected.
+    m_selectionManager = std::make_unique<CSelectionManager>(*m_featureManager, nullptr,
+                                                             &settings.GetCoordSysSettings());
+    m_symbolSet = std::make_unique<tSymbolSet>();
+    m_symbology =
+        std::make_unique<CFeatureSymbology>(m_featureManager->GetDataFile(), *m_symbolSet);
+    m_openSubscription = m_selectionManager->GetOpenNotifier().SubscribeScoped(
+        &m_selectionFollower, &tSelectionFollower::OnOpen);
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();
 }
 
 CVelmorDoc::~CVelmorDoc()
 {
-    // The open file goes with its manager; the commands first.
+    // Those that follow the open file go before it; the file goes with its
+    // manager, the commands first.
+    m_openSubscription.Reset();
+    m_symbology.reset();
+    m_symbolSet.reset();
+    m_selectionManager.reset();
     m_dataFileCommands.reset();
     m_featureManager.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/CommandTarget.h"
+#include "shell/common/Notifier.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,8 +9,12 @@
 #include <optional>
 
 class CFeatureManager;
+class CFeatureSymbology;
+class CSelectionManager;
 class QObject;
 class tDataFileCommands;
+class tSelection;
+class tSymbolSet;
 
 /// Follows the selection into the Edit Feature window: a double-click on a
 /// selected feature opens (or activates) the window and shows the feature
@@ -24,6 +29,8 @@ public:
     /// An event of the selection's open notifier: event 0 with the kind of
     /// the selected feature (none when the selection holds none).
     void OnOpenSelection(std::uint32_t event, std::optional<int> featureKind);
+    /// The open notifier's event: the selection that was double-clicked.
+    void OnOpen(tSelection* selection);
 
     /// True when the Edit Feature window is not open, or its view lets its
     /// pending edits go (the edit is then ended); false keeps the program.
@@ -45,6 +52,9 @@ public:
 
     [[nodiscard]] CFeatureManager& GetFeatureManager() const { return *m_featureManager; }
     [[nodiscard]] tDataFileCommands& GetDataFileCommands() const { return *m_dataFileCommands; }
+    [[nodiscard]] CSelectionManager& GetSelectionManager() const { return *m_selectionManager; }
+    [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
+    [[nodiscard]] CFeatureSymbology& GetSymbology() const { return *m_symbology; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 
     [[nodiscard]] bool IsModified() const { return m_modified; }
@@ -66,7 +76,11 @@ public:
 private:
     std::unique_ptr<CFeatureManager> m_featureManager;
     std::unique_ptr<tDataFileCommands> m_dataFileCommands;
+    std::unique_ptr<CSelectionManager> m_selectionManager;
+    std::unique_ptr<tSymbolSet> m_symbolSet;
+    std::unique_ptr<CFeatureSymbology> m_symbology;
     tSelectionFollower m_selectionFollower;
+    tNotifier::tSubscription m_openSubscription;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
     bool m_modified = false;
