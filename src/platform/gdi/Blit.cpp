@@ -1,5 +1,6 @@
 #include "platform/gdi/Blit.h"
 
+#include <QPainter>
 #include <QRect>
 
 #include <cstdint>
@@ -79,6 +80,54 @@ std::vector<int> NearestMap(int destinationSize, int sourceSize)
     return map;
 }
 
+/// A blit onto a printer's page: the source's pixels inside its bitmap,
+/// scaled over their part of the destination rectangle by the painter
+/// without smoothing. A page cannot be read, so only the copying operations
+/// work there.
+bool StretchToPage(DeviceContext& destination,
+                   const QRect& destinationRect,
+                   const DeviceContext& source,
+                   const QRect& sourceRect,
+                   std::uint32_t rop)
+{
+    if (rop != kSrcCopy && rop != kNotSrcCopy) {
+        return false;
+    }
+    QPainter& painter = *destination.GetPainterTarget();
+    const QRect inside = sourceRect.intersected(source.GetBitmap()->image.rect());
+    if (inside.isEmpty()) {
+        return true;
+    }
+    const SourcePixels pixels = ReadSource(source, inside);
+    QImage part(inside.size(), QImage::Format_RGB32);
+    const QRgb background = ColorRefToQRgb(destination.GetBkColor());
+    const QRgb text = ColorRefToQRgb(destination.GetTextColor());
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar* in = pixels.image.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb colour = pixels.mono ? (Bit(in, x) ? background : text)
+                                            : reinterpret_cast<const QRgb*>(in)[x];
+            out[x] = 0xFF000000u | (Apply(rop, colour, 0) & 0x00FFFFFFu);
+        }
+    }
+    const double sx = static_cast<double>(destinationRect.width()) / sourceRect.width();
+    const double sy = static_cast<double>(destinationRect.height()) / sourceRect.height();
+    const QRectF target(destinationRect.x() + (inside.x() - sourceRect.x()) * sx,
+                        destinationRect.y() + (inside.y() - sourceRect.y()) * sy,
+                        inside.width() * sx, inside.height() * sy);
+    painter.save();
+    if (const std::optional<QRegion>& clip = destination.GetClipRegion(); clip.has_value()) {
+        painter.setClipRegion(*clip);
+    } else {
+        painter.setClipping(false);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, part);
+    painter.restore();
+    return true;
+}
+
 }  // namespace
 
 bool StretchBlt(DeviceContext& destination,
@@ -100,6 +149,12 @@ bool StretchBlt(DeviceContext& destination,
         return true;
     }
     const QRect sourceRect(sourceX, sourceY, sourceWidth, sourceHeight);
+    if (source.GetPainterTarget() != nullptr) {
+        return false;  // a page keeps nothing to read
+    }
+    if (destination.GetPainterTarget() != nullptr) {
+        return StretchToPage(destination, QRect(x, y, width, height), source, sourceRect, rop);
+    }
     const SourcePixels pixels = ReadSource(source, sourceRect);
     // The part of the source rectangle that lies inside the source bitmap.
     const QRect inside =

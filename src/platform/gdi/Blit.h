@@ -12,7 +12,9 @@ namespace plat {
 /// context's background colour, 0 elsewhere; a monochrome device bitmap into
 /// colour gives the destination's background colour for 1 and its text
 /// colour for 0. Pixels whose source lies outside the source bitmap are left.
-/// False for an unknown operation or a negative size.
+/// False for an unknown operation or a negative size. Onto a printer's page
+/// (DeviceContext::SetPainterTarget) only kSrcCopy and kNotSrcCopy work;
+/// from one nothing can be read (false).
 bool BitBlt(DeviceContext& destination,
             int x,
             int y,

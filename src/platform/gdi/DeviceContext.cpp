@@ -1,6 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include <QColor>
+#include <QPainter>
 
 #include <utility>
 
@@ -47,6 +48,14 @@ BitmapHandle DeviceContext::SelectBitmap(BitmapHandle bitmap)
     return std::exchange(m_bitmap, std::move(bitmap));
 }
 
+void DeviceContext::SetPainterTarget(QPainter* painter, const PageGeometry& page)
+{
+    m_painter = painter;
+    m_page = page;
+    m_page.dpiX = page.dpiX > 0 ? page.dpiX : 96;
+    m_page.dpiY = page.dpiY > 0 ? page.dpiY : 96;
+}
+
 ColorRef DeviceContext::SetBkColor(ColorRef colour)
 {
     return std::exchange(m_bkColor, colour);
@@ -69,6 +78,16 @@ int DeviceContext::SetROP2(int mode)
 
 ColorRef DeviceContext::SetPixel(int x, int y, ColorRef colour)
 {
+    if (m_painter != nullptr) {
+        if (!m_painter->isActive() || (m_clip && !m_clip->contains(QPoint(x, y)))) {
+            return kInvalidColor;
+        }
+        m_painter->save();
+        m_painter->setClipping(false);
+        m_painter->fillRect(QRect(x, y, 1, 1), QColor::fromRgb(ColorRefToQRgb(colour)));
+        m_painter->restore();
+        return colour;
+    }
     QImage& image = m_bitmap->image;
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()
         || (m_clip && !m_clip->contains(QPoint(x, y)))) {
@@ -97,6 +116,9 @@ ColorRef DeviceContext::SetPixel(int x, int y, ColorRef colour)
 
 ColorRef DeviceContext::GetPixel(int x, int y) const
 {
+    if (m_painter != nullptr) {
+        return kInvalidColor;
+    }
     const QImage& image = m_bitmap->image;
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) {
         return kInvalidColor;

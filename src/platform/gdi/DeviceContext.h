@@ -7,7 +7,9 @@
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Rect.h"
 
+#include <QPoint>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -69,6 +71,21 @@ enum DeviceCap : int
     kCapRasterCaps = 38,
     kCapLogPixelsX = 88,
     kCapLogPixelsY = 90,
+    kCapPhysicalWidth = 110,
+    kCapPhysicalHeight = 111,
+    kCapPhysicalOffsetX = 112,
+    kCapPhysicalOffsetY = 113,
+};
+
+/// A printer's page in device pixels: the printable area's size, the
+/// resolution, the whole paper and where the printable area lies on it.
+struct PageGeometry
+{
+    QSize size;
+    int dpiX = 96;
+    int dpiY = 96;
+    QSize paper;
+    QPoint offset;
 };
 
 /// Device technologies.
@@ -138,6 +155,15 @@ public:
     BitmapHandle SelectBitmap(BitmapHandle bitmap);
     [[nodiscard]] const BitmapHandle& GetBitmap() const { return m_bitmap; }
 
+    /// A printer's context: from now on every drawing goes through `painter`,
+    /// active on the printer's page, instead of into the bitmap; null goes
+    /// back to the bitmap. A page keeps nothing to read back: GetPixel answers
+    /// kInvalidColor, the exclusive-or pen draws plainly, and blits from
+    /// such a context or with operations that combine with the destination
+    /// fail. Not owned.
+    void SetPainterTarget(QPainter* painter, const PageGeometry& page);
+    [[nodiscard]] QPainter* GetPainterTarget() const { return m_painter; }
+
     /// Each setter answers the previous value.
     ColorRef SetBkColor(ColorRef colour);
     [[nodiscard]] ColorRef GetBkColor() const { return m_bkColor; }
@@ -187,7 +213,8 @@ public:
     /// The technology (kDtRasDisplay unless set; tests and printers set it),
     /// the pixels per inch from the bitmap's resolution (96 for a new one),
     /// the bitmap's size, -1 colours (true colour), and raster capabilities
-    /// without RC_PALETTE.
+    /// without RC_PALETTE; a printer's page gives its own size, resolution
+    /// and paper (the bitmap's size for the paper, no offset, otherwise).
     [[nodiscard]] int GetDeviceCaps(int index) const;
     void SetTechnology(int technology) { m_technology = technology; }
 
@@ -220,6 +247,8 @@ public:
     unsigned SetTextAlign(unsigned align);
     [[nodiscard]] unsigned GetTextAlign() const { return m_textAlign; }
     [[nodiscard]] TextMetrics GetTextMetrics() const;
+    /// The face that the selected font resolved to.
+    [[nodiscard]] QString GetTextFace() const;
     /// One line of text in the text colour, on a box of the background
     /// colour when the background mode is opaque, turned counter-clockwise
     /// by the font's escapement about its reference point: the current
@@ -234,7 +263,13 @@ private:
     /// raster operation, the pen, the brush and the background.
     bool Paint(bool withPen, bool withBrush, const std::function<void(QPainter&)>& draw);
 
+    /// Sets up `painter` with the clip, the raster operation, the pen, the
+    /// brush and the background.
+    void Prepare(QPainter& painter, bool withPen, bool withBrush) const;
+
     BitmapHandle m_bitmap;
+    QPainter* m_painter = nullptr;
+    PageGeometry m_page;
     PenHandle m_pen = StockBlackPen();
     BrushHandle m_brush = StockWhiteBrush();
     FontHandle m_font;

@@ -140,20 +140,35 @@ int DeviceContext::SetPolyFillMode(int mode)
 int DeviceContext::GetDeviceCaps(int index) const
 {
     const QImage& image = m_bitmap->image;
+    const bool page = m_painter != nullptr;
     switch (index) {
     case kCapTechnology:
         return m_technology;
     case kCapHorzRes:
-        return image.width();
+        return page ? m_page.size.width() : image.width();
     case kCapVertRes:
-        return image.height();
+        return page ? m_page.size.height() : image.height();
+    case kCapPhysicalWidth:
+        return page ? m_page.paper.width() : image.width();
+    case kCapPhysicalHeight:
+        return page ? m_page.paper.height() : image.height();
+    case kCapPhysicalOffsetX:
+        return page ? m_page.offset.x() : 0;
+    case kCapPhysicalOffsetY:
+        return page ? m_page.offset.y() : 0;
     case kCapNumColors:
         return -1;  // more than a palette holds
     case kCapRasterCaps:
         return 0x0001 | 0x0008 | 0x0800;  // bit blits, bitmaps over 64 kB, stretch blits
     case kCapLogPixelsX:
+        if (page) {
+            return m_page.dpiX;
+        }
         return static_cast<int>(std::lround(image.dotsPerMeterX() * 0.0254));
     case kCapLogPixelsY:
+        if (page) {
+            return m_page.dpiY;
+        }
         return static_cast<int>(std::lround(image.dotsPerMeterY() * 0.0254));
     default:
         return 0;
@@ -165,8 +180,50 @@ POINT DeviceContext::MoveTo(int x, int y)
     return std::exchange(m_position, POINT{x, y});
 }
 
+void DeviceContext::Prepare(QPainter& painter, bool withPen, bool withBrush) const
+{
+    if (m_clip) {
+        painter.setClipRegion(*m_clip);
+    } else {
+        painter.setClipping(false);
+    }
+    if (m_rop2 == kR2XorPen && m_painter == nullptr) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    }
+    painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
+    QBrush brush(Qt::NoBrush);
+    if (withBrush) {
+        switch (m_brush->kind) {
+        case Brush::Kind::Solid:
+            brush = QBrush(ToQColor(m_brush->colour));
+            break;
+        case Brush::Kind::Hatch:
+            brush = QBrush(ToQColor(m_brush->colour), HatchPattern(m_brush->hatch));
+            break;
+        case Brush::Kind::Pattern:
+            brush = QBrush(PatternTexture(*m_brush->pattern, m_textColor, m_bkColor));
+            break;
+        case Brush::Kind::Null:
+            break;
+        }
+    }
+    painter.setBrush(brush);
+    painter.setBackground(QBrush(ToQColor(m_bkColor)));
+    painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+}
+
 bool DeviceContext::Paint(bool withPen, bool withBrush, const std::function<void(QPainter&)>& draw)
 {
+    if (m_painter != nullptr) {
+        if (!m_painter->isActive()) {
+            return false;
+        }
+        m_painter->save();
+        Prepare(*m_painter, withPen, withBrush);
+        draw(*m_painter);
+        m_painter->restore();
+        return true;
+    }
     GdiBitmap& target = *m_bitmap;
     // QPainter draws on RGB32; other kinds are drawn as RGB32 and converted
     // back (indexed and monochrome ones to their nearest colours).
@@ -178,32 +235,7 @@ bool DeviceContext::Paint(bool withPen, bool withBrush, const std::function<void
         if (!painter.isActive()) {
             return false;
         }
-        if (m_clip) {
-            painter.setClipRegion(*m_clip);
-        }
-        if (m_rop2 == kR2XorPen) {
-            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        }
-        painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
-        QBrush brush(Qt::NoBrush);
-        if (withBrush) {
-            switch (m_brush->kind) {
-            case Brush::Kind::Solid:
-                brush = QBrush(ToQColor(m_brush->colour));
-                break;
-            case Brush::Kind::Hatch:
-                brush = QBrush(ToQColor(m_brush->colour), HatchPattern(m_brush->hatch));
-                break;
-            case Brush::Kind::Pattern:
-                brush = QBrush(PatternTexture(*m_brush->pattern, m_textColor, m_bkColor));
-                break;
-            case Brush::Kind::Null:
-                break;
-            }
-        }
-        painter.setBrush(brush);
-        painter.setBackground(QBrush(ToQColor(m_bkColor)));
-        painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        Prepare(painter, withPen, withBrush);
         draw(painter);
     }
     if (converted) {

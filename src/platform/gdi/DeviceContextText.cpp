@@ -1,5 +1,6 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -25,6 +26,11 @@ const Font& DefaultFont()
 unsigned DeviceContext::SetTextAlign(unsigned align)
 {
     return std::exchange(m_textAlign, align);
+}
+
+QString DeviceContext::GetTextFace() const
+{
+    return QFontInfo((m_font ? *m_font : DefaultFont()).GetQFont()).family();
 }
 
 TextMetrics DeviceContext::GetTextMetrics() const

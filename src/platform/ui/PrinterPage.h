@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/gdi/DeviceContext.h"
+
+#include <QPainter>
+
+class QPrinter;
+
+namespace plat::ui {
+
+/// The page geometry of a printer in device pixels: the printable area, the
+/// resolution, the paper and the printable area's place on it.
+[[nodiscard]] PageGeometry PageGeometryOf(const QPrinter& printer);
+
+/// A printer's device context for one print job: a painter active on the
+/// printer (a print preview hands one to paint) and a device context that
+/// draws through it, technology raster printer. Pages follow with NewPage.
+class PrinterPage
+{
+public:
+    /// Over a painter already active on `printer`; the painter outlives the
+    /// page.
+    PrinterPage(QPrinter& printer, QPainter& painter);
+    ~PrinterPage();
+
+    PrinterPage(const PrinterPage&) = delete;
+    PrinterPage& operator=(const PrinterPage&) = delete;
+
+    [[nodiscard]] DeviceContext& GetDC() { return m_dc; }
+    /// Ends the page and starts the next; false when the printer refuses.
+    bool NewPage();
+
+private:
+    QPrinter& m_printer;
+    DeviceContext m_dc;
+};
+
+}  // namespace plat::ui
