@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/ui/SelectCoordSys.h"
@@ -15,6 +16,7 @@
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
 #include "resources/MenuResource.h"
+#include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -71,24 +73,6 @@ namespace {
 
 const QString kSettings = QStringLiteral("Velmor\\Main Program\\Settings");
 const QString kTimeZone = QStringLiteral("Common\\Time Zone");
-const QString kIni = QStringLiteral("korvsurv.ini");
-
-/// The suite's zone entry in the shared INI file; empty removes it.
-void SetIniZone(const QString& entry)
-{
-    ASSERT_TRUE(plat::WriteProfileString(kIni, QStringLiteral("PROJMAN"),
-                                         QStringLiteral("timezone"), entry));
-}
-
-/// The computer's own zone as the suite's entry: a start finds a zone that
-/// is the computer's, so no start-up question or zone list waits for a user.
-void PresetComputersZone()
-{
-    const std::optional<int> bias = CTimeManager::GetSystemBias();
-    ASSERT_TRUE(bias.has_value());
-    SetIniZone(QStringLiteral("Computer : ")
-               + FormatIniOffset(CtTimeSpan::FromParts(0, 0, -*bias, 0)));
-}
 
 /// Every start in these tests is as after the first run; the tests of the
 /// first run take the zone away and put it back.
@@ -99,108 +83,6 @@ public:
 };
 [[maybe_unused]] const bool s_presetZone =
     (::testing::AddGlobalTestEnvironment(new tPresetZone), true);
-
-/// Runs `drive` on the modal dialog of type T once the next modal loop runs.
-template <class T>
-void WhenModal(std::function<void(T&)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* const dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        drive(*dialog);
-    });
-}
-
-/// An application whose platform steps can be made to fail, one at a time.
-class tTestApp : public CVelmorApp
-{
-public:
-    enum class Fail
-    {
-        Nothing,
-        ComponentServices,
-        Settings,
-        CoordSysStore,
-        CurrentSystem,
-        MainFrame,
-    };
-
-    explicit tTestApp(Fail fail = Fail::Nothing)
-        : m_fail(fail)
-    {}
-
-protected:
-    bool InitComponentServices() override
-    {
-        return m_fail != Fail::ComponentServices && CVelmorApp::InitComponentServices();
-    }
-    tOptionalString LoadSettings() override
-    {
-        if (m_withProject) {
-            UseProject();
-        }
-        const tOptionalString loaded = CVelmorApp::LoadSettings();
-        return m_fail == Fail::Settings
-                   ? tOptionalString(QStringLiteral("The units could not be read."))
-                   : loaded;
-    }
-    bool OpenCoordSysStore(QString& errorText) override
-    {
-        if (m_fail == Fail::CoordSysStore) {
-            errorText = QStringLiteral("The coordinate system database is missing.");
-            return false;
-        }
-        return CVelmorApp::OpenCoordSysStore(errorText);
-    }
-    bool CreateCurrentCoordinateSystem() override
-    {
-        return m_fail != Fail::CurrentSystem && CVelmorApp::CreateCurrentCoordinateSystem();
-    }
-    std::unique_ptr<CVelmorFrameWnd> CreateMainFrame() override
-    {
-        if (m_fail == Fail::MainFrame) {
-            return nullptr;
-        }
-        return m_makeFrame ? m_makeFrame() : CVelmorApp::CreateMainFrame();
-    }
-    void RegisterWindowKinds(CWindowManager& windows) override
-    {
-        if (m_registerKinds) {
-            m_registerKinds(windows);
-        }
-    }
-
-public:
-    /// Makes the main frame instead of the application's own.
-    std::function<std::unique_ptr<CVelmorFrameWnd>()> m_makeFrame;
-    /// Registers the views and dialogs of window kinds.
-    std::function<void(CWindowManager&)> m_registerKinds;
-    /// Starts with a usable current project and without the projects dialog,
-    /// as a user's program mostly does.
-    bool m_withProject = true;
-
-    /// A current project whose folders exist, and no projects dialog at start.
-    static void UseProject()
-    {
-        const QString folder = velmor::test::TempRoot() + QStringLiteral("/projects/Survey");
-        CtRegistry& registry = GetRegistry();
-        const QString key = QStringLiteral("Common\\Projects");
-        const QString project = key + QStringLiteral("\\Project0000");
-        bool ok =
-            registry.SetString(project, QStringLiteral("ProjectName"), QStringLiteral("Survey"));
-        for (const char* value :
-             {"ProjectDirectory", "BackupDirectory", "ExportDirectory", "BaseDirectory"}) {
-            ok = registry.SetString(project, QString::fromLatin1(value), folder) && ok;
-        }
-        ok =
-            registry.SetString(key, QStringLiteral("Current"), QStringLiteral("Project0000")) && ok;
-        ok = registry.SetInt(key, QStringLiteral("DisplayAtStartup"), 0) && ok;
-        EXPECT_TRUE(ok && QDir().mkpath(folder));
-    }
-
-private:
-    Fail m_fail;
-};
 
 /// A main frame that reads the settings when it closes and when it goes, as
 /// the frames of the program do when they keep their layout.
@@ -241,12 +123,6 @@ public:
     }
     QStringList opened;
 };
-
-/// The program's registry, as the application roots it.
-CtRegistry UserRegistry()
-{
-    return CtRegistry(QStringLiteral("Wendelmoor"), QString());
-}
 
 TEST(VelmorApp, StartsShowsItsFrameAndExits)
 {
@@ -1041,116 +917,6 @@ TEST(VelmorApp, TheAboutCommandRunsTheAboutBoxWithoutAnOwner)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-constexpr int kTimeLineHeight = 120;
-
-/// A view of a window kind for the tests: a plain widget of a size of its own.
-class tTestView : public CVelmorView
-{
-public:
-    QSize sizeHint() const override { return {220, 140}; }
-};
-
-/// The Time Line's view: its frame has the height it needs.
-class tTimeLineView : public tTestView
-{
-public:
-    int GetRequiredFrameHeight() const override { return kTimeLineHeight; }
-};
-
-/// The Edit Feature view: pending edits are given up or kept as the test says.
-class tEditView
-    : public tTestView
-    , public tEditFeatureView
-{
-public:
-    tEditView(bool& keepEdits, int& selectionsShown)
-        : m_keepEdits(keepEdits)
-        , m_selectionsShown(selectionsShown)
-    {}
-    bool QueryDiscardEdits() override { return !m_keepEdits; }
-    void EndFeatureEdit(int, bool) override {}
-    void ShowSelection() override { ++m_selectionsShown; }
-
-private:
-    bool& m_keepEdits;
-    int& m_selectionsShown;
-};
-
-/// A dialog kind of its own size.
-class tTestDialog : public QDialog
-{
-public:
-    tTestDialog() { setFixedSize(300, 180); }
-};
-
-/// Views for the kinds 1 to 6 and the New Waypoint dialog.
-struct tTestKinds
-{
-    bool keepEdits = false;
-    int selectionsShown = 0;
-
-    void Register(CWindowManager& windows)
-    {
-        for (int kind = 1; kind <= 6; ++kind) {
-            if (kind == CWindowManager::kTimeLine) {
-                windows.RegisterView(
-                    kind, [] { return std::make_unique<tTimeLineView>(); }, kTimeLineHeight);
-            } else if (kind == CWindowManager::kEditFeature) {
-                windows.RegisterView(kind, [this] {
-                    return std::make_unique<tEditView>(keepEdits, selectionsShown);
-                });
-            } else {
-                windows.RegisterView(kind, [] { return std::make_unique<tTestView>(); });
-            }
-        }
-        windows.RegisterDialog(CWindowManager::kNewWaypoint,
-                               [] { return std::make_unique<tTestDialog>(); });
-    }
-};
-
-/// The file choices of File Open: none, counted.
-class tCancelledDialogs final : public tDataFileDialogs
-{
-public:
-    bool ChooseFilesToOpen(QObject*, const QString&, const QStringList&, tOpenChoice&) override
-    {
-        ++asked;
-        return false;
-    }
-    bool ChooseSaveAsFile(QObject*, const QString&, bool, tSaveChoice&) override { return false; }
-    int asked = 0;
-};
-
-const QString kLayoutSection = QStringLiteral("Velmor\\Main Program\\MDI windows");
-const QString kBarSection = QStringLiteral("Velmor\\Main Program\\Toolbars");
-
-/// Starts without the layout and the bars of earlier tests.
-void ForgetLayout()
-{
-    CtRegistry registry = UserRegistry();
-    (void)registry.DeleteKey(kLayoutSection);
-    (void)registry.DeleteKey(kBarSection);
-    (void)registry.Flush();
-}
-
-bool IsEnabled(CVelmorFrameWnd& frame, unsigned id)
-{
-    plat::ui::CmdUI ui(id);
-    frame.RouteUpdate(ui);
-    return ui.IsEnabled();
-}
-
-/// A copy of the survey fixture in a folder of its own.
-QString CopySurvey(const QString& name)
-{
-    const QString folder = velmor::test::MakeTempDir();
-    QString path = folder + u'/' + name;
-    EXPECT_TRUE(QFile::copy(qEnvironmentVariable("VELMOR_SOURCE_DIR")
-                                + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
-                            path));
-    return path;
-}
-
 /// Drops files on the frame as the desktop would.
 void DropFiles(CVelmorFrameWnd& frame, const QList<QUrl>& urls)
 {
@@ -1619,11 +1385,12 @@ TEST(MainFrame, Screenshot)
             }
         }
     }
-    // The status bar: the idle text, then the busy and lock panes.
+    // The status bar: the idle text (the current coordinate system), then
+    // the busy and lock panes.
     ASSERT_NE(frame.FindPane(0), nullptr);
-    EXPECT_EQ(frame.FindPane(0)->text(), QStringLiteral("Ready"));
-    const QLabel* busy = frame.FindPane(CVelmorFrameWnd::kBusyPane);
-    const QLabel* scroll = frame.FindPane(CVelmorFrameWnd::kScrollLockPane);
+    EXPECT_EQ(frame.FindPane(0)->text(), QStringLiteral("Latitude/Longitude, WGS 84, EPSG:4326"));
+    const QLabel* busy = frame.FindPane(CMainStatusBar::kBusyPane);
+    const QLabel* scroll = frame.FindPane(CMainStatusBar::kScrollLockPane);
     ASSERT_TRUE(busy && scroll);
     EXPECT_LT(frame.FindPane(0)->x(), busy->x());
     EXPECT_LT(busy->x(), scroll->x());

@@ -12,6 +12,8 @@
 #include "platform/user/MessageEvent.h"
 #include "resources/MenuResource.h"
 #include "shell/app/ChildFrames.h"
+#include "shell/app/MainStatusBar.h"
+#include "shell/app/ProjectToolBar.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/WindowManager.h"
@@ -214,8 +216,7 @@ QToolBar* CVelmorFrameWnd::FindToolBar(unsigned id) const
 
 QLabel* CVelmorFrameWnd::FindPane(unsigned id) const
 {
-    const auto found = m_panes.find(id);
-    return found == m_panes.end() ? nullptr : found->second;
+    return m_statusBar != nullptr ? m_statusBar->GetPane(id) : nullptr;
 }
 
 void CVelmorFrameWnd::CreateBars()
@@ -223,19 +224,11 @@ void CVelmorFrameWnd::CreateBars()
     // The status bar: the message pane, which stretches and shows the idle
     // text whenever no prompt covers it, the busy icon and the lock keys.
     // The lock panes stay blank: the window system does not tell the state.
-    QStatusBar* status = statusBar();
-    status->setObjectName(BarName(ID_VIEW_STATUS_BAR));
-    auto* message = new QLabel(GetMessageString(kIdleMessage), status);
-    m_panes[0] = message;
-    status->addWidget(message, 1);
-    for (const unsigned pane : {kBusyPane, kCapsLockPane, kNumLockPane, kScrollLockPane}) {
-        auto* label = new QLabel(status);
-        label->setObjectName(BarName(pane));
-        label->setMinimumWidth(pane == kBusyPane ? 20 : 36);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status->addPermanentWidget(label);
-        m_panes[pane] = label;
-    }
+    auto* status = new CMainStatusBar(this);
+    setStatusBar(status);
+    m_statusBar = status;
+    m_statusBarScope.emplace(*status);
+    status->ShowIdleMessage();
     status->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(status, &QWidget::customContextMenuRequested, this, [this, status](const QPoint& at) {
         std::unique_ptr<QMenu> menu(createPopupMenu());
@@ -245,7 +238,10 @@ void CVelmorFrameWnd::CreateBars()
     });
 
     QToolBar* standard = MakeToolBar(kStandardBar, 154, 32827);
-    QToolBar* project = MakeToolBar(kProjectBar, 153, 32829);
+    auto* project = new tProjectToolBar(this);
+    FillToolBar(*project, kProjectBar, tProjectToolBar::kButtons);
+    (void)project->Create();
+    m_projectBar = project;
     QToolBar* mapTools = MakeToolBar(kMapToolsBar, 156, 32828);
     QToolBar* windows = MakeToolBar(kWindowsBar, 155, 32830);
     // The standard bar at the top, the map tools right of it, the project
@@ -253,13 +249,19 @@ void CVelmorFrameWnd::CreateBars()
     addToolBar(Qt::TopToolBarArea, standard);
     addToolBar(Qt::TopToolBarArea, mapTools);
     addToolBar(Qt::TopToolBarArea, project);
-    project->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     addToolBar(Qt::LeftToolBarArea, windows);
 }
 
 QToolBar* CVelmorFrameWnd::MakeToolBar(unsigned barId, int resourceId, int captionId)
 {
     auto* bar = new QToolBar(LoadResString(captionId), this);
+    FillToolBar(*bar, barId, resourceId);
+    return bar;
+}
+
+void CVelmorFrameWnd::FillToolBar(QToolBar& toolBar, unsigned barId, int resourceId)
+{
+    QToolBar* const bar = &toolBar;
     bar->setObjectName(BarName(barId));
     bar->setIconSize(QSize(16, 16));
     bar->setContentsMargins(1, 2, 1, 2);
@@ -289,7 +291,6 @@ QToolBar* CVelmorFrameWnd::MakeToolBar(unsigned barId, int resourceId, int capti
     // The bar's entry in the menus shows and hides it.
     OnCommand(barId, [bar] { bar->setVisible(!bar->isVisible()); });
     OnUpdateCommand(barId, [bar](plat::ui::CmdUI& ui) { ui.SetCheck(bar->isVisible()); });
-    return bar;
 }
 
 QMenu* CVelmorFrameWnd::createPopupMenu()
@@ -476,6 +477,9 @@ void CVelmorFrameWnd::OnUpdateFrameTitle()
 
 QString CVelmorFrameWnd::GetMessageString(unsigned id) const
 {
+    if (id == kIdleMessage && m_statusBar != nullptr) {
+        return m_statusBar->GetIdleText();
+    }
     return LoadResString(static_cast<int>(id)).section(u'\n', 0, 0);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/kernel/Services.h"
 #include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
+#include "shell/common/StatusBarText.h"
 #include "shell/common/ToolModeState.h"
 
 #include <QMainWindow>
@@ -11,10 +13,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CMainStatusBar;
 class CVelmorDoc;
 class CWindowManager;
+class tProjectToolBar;
 class CtRegistry;
 class QLabel;
 class QMenu;
@@ -67,11 +72,6 @@ public:
     static constexpr unsigned kProjectBar = 32832;
     static constexpr unsigned kMapToolsBar = 32833;
     static constexpr unsigned kWindowsBar = 32841;
-    /// Panes of the status bar after the message pane.
-    static constexpr unsigned kBusyPane = 8201;
-    static constexpr unsigned kCapsLockPane = 59137;
-    static constexpr unsigned kNumLockPane = 59138;
-    static constexpr unsigned kScrollLockPane = 59139;
     /// The idle message of the status bar.
     static constexpr unsigned kIdleMessage = 57345;
 
@@ -114,6 +114,9 @@ public:
     [[nodiscard]] QAction* FindAction(unsigned id) const;
     [[nodiscard]] QToolBar* FindToolBar(unsigned id) const;
     [[nodiscard]] QLabel* FindPane(unsigned id) const;
+    /// The status bar and the project toolbar; null before CreateBars.
+    [[nodiscard]] CMainStatusBar* GetStatusBar() const { return m_statusBar; }
+    [[nodiscard]] tProjectToolBar* GetProjectBar() const { return m_projectBar; }
 
     /// The print preview's close procedure: false keeps the program.
     void SetPrintPreviewClose(std::function<bool()> query)
@@ -148,6 +151,8 @@ private:
     void MakeActions();
     void BuildMenu(QMenu& menu, const std::vector<tMenuItem>& items);
     QToolBar* MakeToolBar(unsigned barId, int resourceId, int captionId);
+    /// The buttons, separators and control slots of a toolbar resource.
+    void FillToolBar(QToolBar& bar, unsigned barId, int resourceId);
     void BindCommands();
     void BindWindowKind(unsigned id, int kind, const std::function<bool()>& openFirst);
     [[nodiscard]] bool IsFileOpen() const;
@@ -170,7 +175,10 @@ private:
 
     plat::ui::CommandActions m_actions{*this};
     std::map<unsigned, QAction*> m_commandActions;
-    std::map<unsigned, QLabel*> m_panes;
+    CMainStatusBar* m_statusBar = nullptr;  // children of the frame
+    tProjectToolBar* m_projectBar = nullptr;
+    // The status bar as the views reach it, while the frame lives.
+    std::optional<plat::ServiceScope<tStatusBarText>> m_statusBarScope;
     QMdiArea* m_area;  // a child of the frame
     QMenu* m_windowMenu = nullptr;
     std::vector<QAction*> m_windowList;

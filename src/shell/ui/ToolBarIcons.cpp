@@ -376,6 +376,34 @@ QPixmap Render(const tDraw& draw, int scale)
     return pixmap;
 }
 
+/// A globe with one quarter lit, the quarter of the step (0 to 3), turning
+/// clockwise from the top right.
+void BusyGlobe(QPainter& p, int step)
+{
+    const QRectF globe(1.5, 1.5, 13, 13);
+    p.setPen(Pen(kInk));
+    p.setBrush(QColor(210, 230, 250));
+    p.drawEllipse(globe);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    // Qt's angles run counter-clockwise from three o'clock in 1/16 degrees.
+    p.drawPie(globe.adjusted(1, 1, -1, -1), (90 - 90 * (step + 1)) * 16, 90 * 16);
+    p.setPen(Pen(kInk));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
+    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+}
+
+QIcon MakeIcon(const tDraw& draw)
+{
+    QIcon icon;
+    QPixmap one = Render(draw, 1);
+    one.setDevicePixelRatio(1);
+    icon.addPixmap(one);
+    icon.addPixmap(Render(draw, 2));
+    return icon;
+}
+
 }  // namespace
 
 QIcon MakeCommandIcon(unsigned id)
@@ -384,10 +412,16 @@ QIcon MakeCommandIcon(unsigned id)
     if (found == Drawings().end()) {
         return {};
     }
-    QIcon icon;
-    QPixmap one = Render(found->second, 1);
-    one.setDevicePixelRatio(1);
-    icon.addPixmap(one);
-    icon.addPixmap(Render(found->second, 2));
-    return icon;
+    return MakeIcon(found->second);
+}
+
+QIcon MakeBusyIcon(unsigned id)
+{
+    static const std::map<unsigned, int> s_steps = {{8200, 0}, {187, 1}, {188, 2}, {189, 3}};
+    const auto found = s_steps.find(id);
+    if (found == s_steps.end()) {
+        return {};
+    }
+    const int step = found->second;
+    return MakeIcon([step](QPainter& p) { BusyGlobe(p, step); });
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/ui/Window.h"
+#include "platform/user/MessageEvent.h"
+#include "shell/common/StatusBarText.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QLabel;
+
+/// The main window's status bar. Its message pane (pane 0, which stretches)
+/// shows the idle text: the current coordinate system, or in readout mode
+/// the measure tool's readout. Hover texts set for a window stay while the
+/// cursor stays over that window and give way to the idle text once it has
+/// left (a watch every 300 ms). Pane 1 shows an animated busy icon while
+/// internet map requests run; they post WM_BUSY (wParam 1 start, 0 stop)
+/// from their threads. Then come the caps-lock, num-lock and scroll-lock
+/// panes. User-interface thread.
+class CMainStatusBar
+    : public plat::ui::Window<QStatusBar>
+    , public tStatusBarText
+{
+public:
+    /// Posted to the bar: wParam not 0 starts the busy icon, 0 stops it.
+    static constexpr unsigned WM_BUSY = plat::WM_USER + 22;
+    /// The hover-text watch and the busy animation, each every 300 ms.
+    static constexpr unsigned kHoverTimer = 57346;
+    static constexpr unsigned kBusyTimer = 57347;
+    /// The panes after the message pane.
+    static constexpr unsigned kBusyPane = 8201;
+    static constexpr unsigned kCapsLockPane = 59137;
+    static constexpr unsigned kNumLockPane = 59138;
+    static constexpr unsigned kScrollLockPane = 59139;
+    /// The busy icons, in the order they are shown.
+    static constexpr std::array<unsigned, 4> kBusyIcons = {8200, 187, 188, 189};
+
+    explicit CMainStatusBar(QWidget* frame);
+    ~CMainStatusBar() override;
+
+    /// Enters or leaves readout mode: the hover watch stops, the stored text
+    /// is cleared and the message pane shows the idle text.
+    void SetReadoutMode(bool on);
+    [[nodiscard]] bool IsReadoutMode() const { return m_readoutMode; }
+
+    void SetIdleText(const QString& text) override;
+    /// In readout mode the stored text; otherwise the description of the
+    /// current coordinate system.
+    [[nodiscard]] QString GetIdleText() const;
+    void ShowTimedText(QObject* window, const QString& text) override;
+
+    /// The message pane shows the idle text again.
+    void ShowIdleMessage();
+    /// The text of the message pane (under any menu prompt shown over it).
+    [[nodiscard]] QString GetMessageText() const;
+
+    /// One tick of the bar's timers (kHoverTimer, kBusyTimer).
+    void OnTimer(unsigned id);
+    /// The busy message: start (true) or stop.
+    void OnBusy(bool start);
+    /// The busy icon pane 1 shows (one of kBusyIcons); 0 when none.
+    [[nodiscard]] unsigned GetShownBusyIcon() const { return m_shownIcon; }
+    /// The index of the icon the next step shows, 0 to 3.
+    [[nodiscard]] int GetAnimationIndex() const { return m_animation; }
+
+    /// What finds the widget under the cursor; the desktop's by default.
+    void SetWidgetAtCursor(std::function<QWidget*()> find) { m_widgetAtCursor = std::move(find); }
+
+    /// Pane 0 (the message pane) or the pane of an indicator id; null for
+    /// another id.
+    [[nodiscard]] QLabel* GetPane(unsigned id) const;
+
+private:
+    void ShowBusyIcon();
+    void SetMessageText(const QString& text);
+
+    bool m_readoutMode = false;
+    QString m_text;
+    // The window of the hover text, held weakly: one that goes ends it.
+    QPointer<QObject> m_hoverWindow;
+    std::map<unsigned, QIcon> m_icons;
+    int m_animation = 0;
+    unsigned m_shownIcon = 0;
+    std::map<unsigned, QLabel*> m_panes;  // children of the bar
+    std::function<QWidget*()> m_widgetAtCursor;
+};
