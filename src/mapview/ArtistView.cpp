@@ -4,6 +4,7 @@
 #include "graphics/geometry/RotatedRect.h"
 #include "graphics/paint/Port.h"
 #include "mapview/ArtistLayer.h"
+#include "mapview/PrintPort.h"
 #include "mapview/ToolMode.h"
 #include "mapview/ViewPort.h"
 #include "platform/gdi/SysColors.h"
@@ -655,6 +656,35 @@ void tArtistView::OnPrint(const QRect& printArea)
     for (auto layer = m_printLayers.rbegin(); layer != m_printLayers.rend(); ++layer) {
         (*layer)->GetArtist()->DrawNow(layer->get(), world);
     }
+}
+
+void tArtistView::OnBeginPrinting(plat::DeviceContext& printerDC)
+{
+    BuildPrintLayers(tRefHandle<tPort>(new tPrintPort(&printerDC)), nullptr);
+}
+
+tPrintPort* tArtistView::GetPrintPort() const
+{
+    return dynamic_cast<tPrintPort*>(m_printPort.Get());
+}
+
+void tArtistView::OnPrint()
+{
+    const tPrintPort* port = GetPrintPort();
+    if (port == nullptr) {
+        return;
+    }
+    const plat::RECT area = port->GetPrintArea();
+    if (area.left == 0 && area.top == 0 && area.right == 0 && area.bottom == 0) {
+        const plat::DeviceContext* dc = port->GetPrinterDC();
+        if (dc == nullptr) {
+            return;
+        }
+        OnPrint(QRect(0, 0, dc->GetDeviceCaps(plat::kCapHorzRes),
+                      dc->GetDeviceCaps(plat::kCapVertRes)));
+        return;
+    }
+    OnPrint(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
 }
 
 void tArtistView::OnEndPrinting()

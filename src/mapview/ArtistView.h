@@ -22,6 +22,7 @@ class tArtistLayer;
 class tMiddleInputTarget;
 class tPaintFeedback;
 class tPort;
+class tPrintPort;
 class tToolMode;
 
 namespace plat {
@@ -195,6 +196,13 @@ public:
     void BuildPrintLayers(tRefHandle<tPort> port, void* context);
     void OnPrint(const QRect& printArea);
     void OnEndPrinting();
+    /// A print job over a printer's device context: a print port over it
+    /// and the print layers over the port.
+    void OnBeginPrinting(plat::DeviceContext& printerDC);
+    /// The print layers drawn into the print port's print area, or the
+    /// whole printable page when the area is all zero.
+    void OnPrint();
+    [[nodiscard]] tPrintPort* GetPrintPort() const;
     [[nodiscard]] int PrintLayerCount() const { return static_cast<int>(m_printLayers.size()); }
 
     /// The device rectangle a layer's redraw covers becomes the artist's

@@ -1,16 +1,23 @@
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/ArtistLayer.h"
+#include "mapview/PrintPort.h"
 #include "mapview/ToolMode.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/InputMessages.h"
+#include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -297,3 +304,56 @@ TEST_F(WidgetFixture, MiddleButtonAndWheelReachTheMapEntry)
 }
 
 }  // namespace
+
+namespace {
+
+/// Prints a filled rectangle over what it is asked to print, and notes the
+/// print scale of the port it printed on.
+class PrintingArtist : public tArtist
+{
+public:
+    void DrawNow(tPortView* layer, const tExtents& /*rect*/) override
+    {
+        auto* port = dynamic_cast<tPrintPort*>(layer->GetPort().Get());
+        ASSERT_NE(port, nullptr);
+        scales.push_back(port->GetPrintScale().x);
+        port->Begin();
+        port->FillRectangle(100, 100, 300, 200);
+        port->End();
+    }
+    std::vector<double> scales;
+};
+
+}  // namespace
+
+/// Print renders the view's artists synchronously through a print port
+/// onto the printer's page; Print Preview renders the same way.
+TEST_F(WidgetFixture, PrintAndPreviewRenderThroughAPrintPort)
+{
+    PrintingArtist printing;
+    widget.GetView().AddArtist(&printing, 2);
+    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/view.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(600);
+    EXPECT_TRUE(widget.PrintTo(printer));
+    EXPECT_EQ(printing.scales, std::vector<double>{6.25});
+    EXPECT_GT(QFileInfo(path).size(), 500);
+    EXPECT_EQ(widget.GetView().PrintLayerCount(), 0);
+    EXPECT_TRUE(artist.draws.empty()) << "printing queues nothing on the window's layers";
+
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        previewed = preview != nullptr;
+        QCoreApplication::processEvents();
+        if (preview != nullptr) {
+            preview->reject();
+        }
+    });
+    EXPECT_TRUE(widget.RouteCommand(CArtistViewWidget::kPrintPreviewCommand));
+    EXPECT_TRUE(previewed);
+    EXPECT_GE(printing.scales.size(), 2u) << "the preview painted its page";
+    widget.GetView().RemoveArtist(&printing);
+}

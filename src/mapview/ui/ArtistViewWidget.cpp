@@ -3,6 +3,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
 
@@ -11,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -46,6 +50,33 @@ CArtistViewWidget::CArtistViewWidget(QWidget* parent)
         (void)m_view->OnInputMessage({plat::WM_TIMER, id, 0});
         return 0;
     });
+    OnCommand(kPrintCommand, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            (void)PrintTo(printer);
+        }
+    });
+    OnCommand(kPrintPreviewCommand, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, this);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                         [this](QPrinter* pages) { (void)PrintTo(*pages); });
+        (void)preview.exec();
+    });
+}
+
+bool CArtistViewWidget::PrintTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (!painter.isActive()) {
+        return false;
+    }
+    plat::ui::PrinterPage page(printer, painter);
+    m_view->OnBeginPrinting(page.GetDC());
+    m_view->OnPrint();
+    m_view->OnEndPrinting();
+    return painter.end();
 }
 
 CArtistViewWidget::~CArtistViewWidget()

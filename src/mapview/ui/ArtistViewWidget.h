@@ -9,6 +9,8 @@
 #include <QRegion>
 #include <QWidget>
 
+class QPrinter;
+
 #include <memory>
 
 /// The window of an artist view. Drawing threads draw into the window's
@@ -41,6 +43,16 @@ public:
     [[nodiscard]] QSize GetClientSize() const override;
     void Invalidate(const QRect& rect, bool erase) override;
     void InvalidateOverlay(const QRect& rect) override;
+
+    /// The framework's print commands: Print asks for a printer and prints,
+    /// Print Preview shows the pages; both render through PrintTo.
+    static constexpr unsigned kPrintCommand = 57607;
+    static constexpr unsigned kPrintPreviewCommand = 57609;
+
+    /// Prints the view onto the printer's page: a print port over the page,
+    /// the print layers drawn into it synchronously, then the end of
+    /// printing. False when the printer cannot be painted on.
+    bool PrintTo(QPrinter& printer);
 
     /// The device pixels of a logical widget point and back.
     [[nodiscard]] QPoint ToDevice(const QPoint& point) const;
