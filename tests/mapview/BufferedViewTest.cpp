@@ -1,4 +1,12 @@
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DrawingThread.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/items/PointItems.h"
 #include "graphics/paint/Bitmap.h"
+#include "graphics/paint/MarkerStyle.h"
+#include "graphics/support/Geometry.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/MemoryPort.h"
@@ -9,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <numbers>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -516,4 +526,130 @@ TEST_F(BufferedViewThreads, PaintNeverWaitsAndAPartialDrawingShowsOnceTheSecondC
     drawer.join();
     EXPECT_FALSE(view.AcquireBuffer(0) == nullptr);
     view.ReleaseBuffer(0);
+}
+
+namespace {
+
+/// A marker that waits at a gate before it draws: the drawing thread is
+/// held inside the item, its list locked and its buffer held.
+class GatedMarker : public tMarkerItem
+{
+public:
+    GatedMarker(double x, double y, tPointStyle* style)
+        : tMarkerItem(x, y, 0.0, style)
+    {}
+    void Draw(tPortView& view, bool erase, const tExtents& rect) override
+    {
+        if (!free.load()) {
+            entered.release();
+            open.acquire();
+        }
+        tMarkerItem::Draw(view, erase, rect);
+    }
+    /// The gate stays open from now on.
+    void Free()
+    {
+        free.store(true);
+        open.release();
+    }
+    std::atomic<bool> free{false};
+    std::counting_semaphore<8> entered{0};
+    std::counting_semaphore<8> open{0};
+};
+
+/// One gated marker of five pixels on its own list and drawing thread.
+class GatedArtist : public tDisplayListArtist
+{
+public:
+    GatedArtist(double x, double y, tColor colour)
+        : m_layer(new tLayer(QStringLiteral("gated")))
+    {
+        m_style.SetColor(colour);
+        m_style.SetSize(5.0);
+        m_list.AddLayer(m_layer);
+        marker = new GatedMarker(x, y, &m_style);
+        marker->SetLayer(m_layer);
+        m_list.AddItem(marker, false);
+        started = m_thread.Start();
+    }
+    ~GatedArtist() override
+    {
+        marker->Free();
+        StopDrawingThread(m_list, m_thread);
+        m_list.RemoveAllItems();
+        m_list.RemoveAllLayers();
+    }
+    GatedArtist(const GatedArtist&) = delete;
+    GatedArtist& operator=(const GatedArtist&) = delete;
+
+    tDisplayList& GetDisplayList() override { return m_list; }
+    void AttachPort(tPortView* layer, plat::HWND window) override
+    {
+        (void)m_list.AddPort(layer, window);
+    }
+    void DetachPort(tPortView* layer) override { m_list.RemovePort(layer); }
+
+    GatedMarker* marker;
+    bool started = false;
+
+private:
+    tMarkerStyle m_style;
+    tDisplayList m_list;
+    tLayer* m_layer;
+    tDrawingThread m_thread{m_list};
+};
+
+}  // namespace
+
+/// The data artist draws into buffer 0 and the background artist into
+/// buffer 1 on their own threads, each held inside its item: the user-
+/// interface thread's paint returns at once, a resize waits only for the
+/// held items, and every drawing ends in the window's picture.
+TEST(BufferedViewArtistThreads, PaintReturnsWhileItemsAreHeldAndResizeWaitsOnlyForThem)
+{
+    SurfaceWindow window(QSize(100, 100));
+    std::atomic<std::int64_t> seconds{5};
+    tBufferedArtistView view(window, 2);
+    view.SetSecondsClock([&seconds] { return seconds.load(); });
+    view.SetMargins(0, 0);
+    view.OnSize(100, 100);
+    GatedArtist data(25, 25, tColor(255, 0, 0));
+    GatedArtist background(75, 75, tColor(0, 0, 255));
+    ASSERT_TRUE(data.started && background.started);
+    view.AddArtist(&data, 1);
+    tPort* port = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
+    view.InsertArtist(&background, port, 2);
+    view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
+
+    // A paint queues both drawings; each thread stops inside its item.
+    view.OnDraw(QRect(0, 0, 100, 100));
+    data.marker->entered.acquire();
+    background.marker->entered.acquire();
+    view.OnDraw(QRect(0, 0, 100, 100));  // returns although both are held
+    EXPECT_EQ(window.Shown(25, 74), WindowRgb());
+
+    // The resize takes the artists' locks: it goes on once the items end
+    // (the gates stay open, for the paint above queued more).
+    std::thread opener([&] {
+        data.marker->Free();
+        background.marker->Free();
+    });
+    window.Resize(QSize(120, 120));
+    view.OnSize(120, 120);
+    opener.join();
+    EXPECT_EQ(view.GetClientRecord(), QSize(120, 120));
+
+    // Drawn again at the new size, to the end: both in the picture, world
+    // (25, 25) at pixel (30, 90) and (75, 75) at (90, 30).
+    view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
+    view.OnDraw(QRect(0, 0, 120, 120));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((window.Shown(30, 90) != kRed || window.Shown(90, 30) != kBlue)
+           && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    view.RemoveArtist(&background);
+    view.RemoveArtist(&data);
+    EXPECT_EQ(window.Shown(30, 90), kRed);
+    EXPECT_EQ(window.Shown(90, 30), kBlue);
 }
