@@ -1,6 +1,8 @@
+#include "GatedArtist.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/ArtistLayer.h"
+#include "mapview/BufferedArtistView.h"
 #include "mapview/PrintPort.h"
 #include "mapview/ToolMode.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -356,4 +359,43 @@ TEST_F(WidgetFixture, PrintAndPreviewRenderThroughAPrintPort)
     EXPECT_TRUE(previewed);
     EXPECT_GE(printing.scales.size(), 2u) << "the preview painted its page";
     widget.GetView().RemoveArtist(&printing);
+}
+
+namespace {
+
+/// The window of a buffered view of two buffers, as the Map window has.
+class BufferedWidget : public CArtistViewWidget
+{
+public:
+    BufferedWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+};
+
+}  // namespace
+
+/// What a drawing thread drew through a buffered layer port reaches the
+/// window: the widget shows exactly the composed picture.
+TEST(BufferedWidgetThreads, TheWindowShowsTheComposedPicture)
+{
+    velmor::test::GatedArtist artist(20, 30, tColor(255, 0, 0));
+    artist.marker->Free();
+    BufferedWidget widget;
+    widget.resize(80, 60);
+    widget.GetView().SetMargins(0, 0);
+    widget.GetView().AddArtist(&artist, 1);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    widget.GetView().ZoomToExtents(Box(0, 0, 80, 60));
+    widget.repaint();
+    QImage composed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        QCoreApplication::processEvents();
+        widget.GetSurface()->Paint([&](const QImage& front) { composed = front.copy(); });
+    } while ((composed.isNull() || composed.pixel(20, 30) != qRgb(255, 0, 0))
+             && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(composed.pixel(20, 30), qRgb(255, 0, 0)) << "world (20, 30) at pixel (20, 30)";
+    QCoreApplication::processEvents();
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, composed.convertToFormat(QImage::Format_RGB32));
+    widget.GetView().RemoveArtist(&artist);
 }

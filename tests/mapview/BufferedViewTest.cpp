@@ -1,10 +1,5 @@
-#include "graphics/displaylist/Artist.h"
-#include "graphics/displaylist/DisplayList.h"
-#include "graphics/displaylist/DrawingThread.h"
-#include "graphics/displaylist/Layer.h"
-#include "graphics/items/PointItems.h"
+#include "GatedArtist.h"
 #include "graphics/paint/Bitmap.h"
-#include "graphics/paint/MarkerStyle.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
@@ -22,7 +17,6 @@
 #include <functional>
 #include <future>
 #include <numbers>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -528,79 +522,6 @@ TEST_F(BufferedViewThreads, PaintNeverWaitsAndAPartialDrawingShowsOnceTheSecondC
     view.ReleaseBuffer(0);
 }
 
-namespace {
-
-/// A marker that waits at a gate before it draws: the drawing thread is
-/// held inside the item, its list locked and its buffer held.
-class GatedMarker : public tMarkerItem
-{
-public:
-    GatedMarker(double x, double y, tPointStyle* style)
-        : tMarkerItem(x, y, 0.0, style)
-    {}
-    void Draw(tPortView& view, bool erase, const tExtents& rect) override
-    {
-        if (!free.load()) {
-            entered.release();
-            open.acquire();
-        }
-        tMarkerItem::Draw(view, erase, rect);
-    }
-    /// The gate stays open from now on.
-    void Free()
-    {
-        free.store(true);
-        open.release();
-    }
-    std::atomic<bool> free{false};
-    std::counting_semaphore<8> entered{0};
-    std::counting_semaphore<8> open{0};
-};
-
-/// One gated marker of five pixels on its own list and drawing thread.
-class GatedArtist : public tDisplayListArtist
-{
-public:
-    GatedArtist(double x, double y, tColor colour)
-        : m_layer(new tLayer(QStringLiteral("gated")))
-    {
-        m_style.SetColor(colour);
-        m_style.SetSize(5.0);
-        m_list.AddLayer(m_layer);
-        marker = new GatedMarker(x, y, &m_style);
-        marker->SetLayer(m_layer);
-        m_list.AddItem(marker, false);
-        started = m_thread.Start();
-    }
-    ~GatedArtist() override
-    {
-        marker->Free();
-        StopDrawingThread(m_list, m_thread);
-        m_list.RemoveAllItems();
-        m_list.RemoveAllLayers();
-    }
-    GatedArtist(const GatedArtist&) = delete;
-    GatedArtist& operator=(const GatedArtist&) = delete;
-
-    tDisplayList& GetDisplayList() override { return m_list; }
-    void AttachPort(tPortView* layer, plat::HWND window) override
-    {
-        (void)m_list.AddPort(layer, window);
-    }
-    void DetachPort(tPortView* layer) override { m_list.RemovePort(layer); }
-
-    GatedMarker* marker;
-    bool started = false;
-
-private:
-    tMarkerStyle m_style;
-    tDisplayList m_list;
-    tLayer* m_layer;
-    tDrawingThread m_thread{m_list};
-};
-
-}  // namespace
-
 /// The data artist draws into buffer 0 and the background artist into
 /// buffer 1 on their own threads, each held inside its item: the user-
 /// interface thread's paint returns at once, a resize waits only for the
@@ -613,6 +534,7 @@ TEST(BufferedViewArtistThreads, PaintReturnsWhileItemsAreHeldAndResizeWaitsOnlyF
     view.SetSecondsClock([&seconds] { return seconds.load(); });
     view.SetMargins(0, 0);
     view.OnSize(100, 100);
+    using velmor::test::GatedArtist;
     GatedArtist data(25, 25, tColor(255, 0, 0));
     GatedArtist background(75, 75, tColor(0, 0, 255));
     ASSERT_TRUE(data.started && background.started);
