@@ -354,15 +354,17 @@ void CVelmorFrameWnd::BindCommands()
     };
     BindWindowKind(ID_MAP, CWindowManager::kMap, {});
     BindWindowKind(ID_TIME_LINE, CWindowManager::kTimeLine, noFile);
-    BindWindowKind(ID_POSITION_PROPERTIES, CWindowManager::kPositionProperties, noFile);
+    BindWindowKind(ID_POSITION_PROPERTIES, CWindowManager::kPositionProperties,
+                   [this] { return !IsFileOpen() && !MapViewHasData(); });
     BindWindowKind(ID_EDIT_FEATURE, CWindowManager::kEditFeature, noFile);
     BindWindowKind(ID_FIND_NOTE, CWindowManager::kFindNote, {});
     BindWindowKind(ID_FIND_FEATURE, CWindowManager::kFindFeature, {});
     BindWindowKind(ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures, {});
-    // The Map opens on its own; with no file, the file dialog follows.
+    // The Map opens on its own; with no file and no map data, the file
+    // dialog follows.
     OnCommand(ID_MAP, [this] {
         m_windows->Toggle(CWindowManager::kMap);
-        if (!IsFileOpen() && m_windows->IsOpen(CWindowManager::kMap)) {
+        if (!IsFileOpen() && m_windows->IsOpen(CWindowManager::kMap) && !MapViewHasData()) {
             OnFileOpen();
         }
     });
@@ -406,6 +408,11 @@ void CVelmorFrameWnd::BindCommands()
     OnCommand(ID_WINDOW_CASCADE, [this] { m_area->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE, [this] { m_area->tileSubWindows(); });
     OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
+
+    BindToolCommands();
+    BindMapCommands();
+    BindSettingsCommands();
+    BindUtilityCommands();
 }
 
 void CVelmorFrameWnd::BindWindowKind(unsigned id, int kind, const std::function<bool()>& openFirst)
@@ -454,7 +461,7 @@ void CVelmorFrameWnd::OnFileOpen()
     CVelmorDoc* document = GetDocument();
     if (document != nullptr && document->GetDataFileCommands().OpenCommand()) {
         OnUpdateFrameTitle();
-        m_toolMode.SetMode(tToolModeState::kSelect);
+        SelectToolMode(tToolModeState::kSelect);
     }
 }
 
@@ -664,32 +671,6 @@ void CVelmorFrameWnd::OnBroadcast()
     }
     front->raise();
     front->activateWindow();
-}
-
-void CVelmorFrameWnd::OnCoordinateSystem()
-{
-    tCommonSettings& settings = GetCommonSettings();
-    tCoordSysSettings& coordSys = settings.GetCoordSysSettings();
-    std::unique_ptr<CtCoordinateSystem> chosen;
-    CtCoordSysUnitChoice units;
-    if (!SelectCoordinateSystem(GetCoordSysStore(), coordSys.GetCurrentSystem(), chosen, 0, 104,
-                                7000, QString(), false, &units, this)) {
-        return;
-    }
-    if (!chosen) {
-        return;  // the current system stays
-    }
-    tUnitsSettings& unitSettings = settings.GetUnitsSettings();
-    unitSettings.SetCoordinateUnits(units.coordinateUnits);
-    unitSettings.SetHeightUnits(units.heightUnits);
-    if (units.altitudeReference != unitSettings.GetAltitudeReference()) {
-        unitSettings.SetAltitudeReference(units.altitudeReference);
-    }
-    coordSys.SetCoordinateSystem(std::move(chosen));
-    // What cannot be written now stays pending in the store and is written,
-    // or reported, by the settings save at exit.
-    (void)unitSettings.Save(GetRegistry());
-    (void)coordSys.Save();
 }
 
 void CVelmorFrameWnd::OnTimeZone()

@@ -3,12 +3,14 @@
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
+#include "shell/app/FrameHooks.h"
 #include "shell/common/StatusBarText.h"
 #include "shell/common/ToolModeState.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -64,6 +66,43 @@ public:
     static constexpr unsigned ID_TIME_ZONE = 32860;
     static constexpr unsigned kProjectsCommand = 32771;
     static constexpr unsigned kOpenProjectFolderCommand = 32777;
+    static constexpr unsigned ID_FILE_PRINT = 57607;
+    static constexpr unsigned ID_PRINT_LAYOUT = 32850;
+    static constexpr unsigned ID_FLAGPIN_ASSISTANT = 32813;
+    static constexpr unsigned ID_UNDELETE_ALL_POSITIONS = 32877;
+    static constexpr unsigned ID_COPY_WINDOW = 32842;
+    static constexpr unsigned ID_WAYPOINT_PROPERTIES = 32808;
+    static constexpr unsigned ID_LOCAL_SITE = 217;
+    static constexpr unsigned ID_ENTER_ATTRIBUTES = 32875;
+    // The map tools.
+    static constexpr unsigned ID_TOOL_SELECT = 32789;
+    static constexpr unsigned ID_TOOL_ZOOM_IN = 32795;
+    static constexpr unsigned ID_TOOL_ZOOM_OUT = 32796;
+    static constexpr unsigned ID_TOOL_PAN = 32793;
+    static constexpr unsigned ID_TOOL_MEASURE = 32809;
+    static constexpr unsigned ID_TOOL_DELETE = 32876;
+    static constexpr unsigned ID_FOLLOW = 32794;
+    static constexpr unsigned ID_FULL_EXTENT = 32797;
+    static constexpr unsigned ID_PREVIOUS_VIEW = 32798;
+    static constexpr unsigned ID_SCALE_DIALOG = 32803;
+    static constexpr unsigned ID_TIME_LINE_SETTINGS = 32804;
+    // Backgrounds and styles.
+    static constexpr unsigned ID_BACKGROUNDS = 106;
+    static constexpr unsigned ID_BACKGROUND_LAYERS = 32802;
+    static constexpr unsigned ID_FEATURE_STYLES = 32799;
+    static constexpr unsigned ID_DEFAULT_POINT_STYLE = 32800;
+    static constexpr unsigned ID_WAYPOINT_STYLE = 32801;
+    static constexpr unsigned ID_PRECISION_CIRCLE_STYLE = 32874;
+    // Settings.
+    static constexpr unsigned ID_UNITS = 32810;
+    static constexpr unsigned ID_DISPLAY_STYLE = 32812;
+    static constexpr unsigned ID_SAVE_SETTINGS = 32845;
+    static constexpr unsigned ID_MINIMISE_ON_USE = 32870;
+    // Waypoint files.
+    static constexpr unsigned ID_WAYPOINT_OPEN = 107;
+    static constexpr unsigned ID_WAYPOINT_NEW = 109;
+    static constexpr unsigned ID_WAYPOINT_IMPORT = 115;
+    static constexpr unsigned ID_WAYPOINT_CLOSE = 110;
     /// The first command of the Window menu's list of open windows.
     static constexpr unsigned ID_FIRST_CHILD = 0xFF00;
 
@@ -109,6 +148,24 @@ public:
     void OnDropFiles(const QMimeData& dropped);
 
     [[nodiscard]] tToolModeState& GetToolMode() { return m_toolMode; }
+    /// Selects a map tool as its command does: the mode, and the status bar
+    /// in readout mode for the measure tool only (shown when it was hidden).
+    void SelectToolMode(int mode);
+
+    /// What the commands reach in the windows and managers made elsewhere.
+    [[nodiscard]] tFrameHooks& GetHooks() { return m_hooks; }
+
+    /// Starts a utility of the suite: with `askToSave`, the data file's and
+    /// the waypoint file's save questions first (a refusal starts nothing);
+    /// in `workingFolder`, else with `useProgramFolder` the program's folder;
+    /// each parameter one argument as it stands. A start that fails is
+    /// reported; one that worked minimises the frame when the program
+    /// setting says so. True when it started.
+    [[nodiscard]] bool LaunchUtility(const QString& executable,
+                                     const QStringList& parameters,
+                                     bool useProgramFolder,
+                                     bool askToSave,
+                                     const QString& workingFolder);
     [[nodiscard]] plat::ui::CommandActions& GetActions() { return m_actions; }
     /// The action of a command of the menus and toolbars; null when none.
     [[nodiscard]] QAction* FindAction(unsigned id) const;
@@ -169,6 +226,24 @@ private:
     void ArrangeIcons();
     void OnBroadcast();
     void OnCoordinateSystem();
+    void BindToolCommands();
+    void BindMapCommands();
+    void BindSettingsCommands();
+    void BindUtilityCommands();
+    /// A command whose action is a hook: disabled while the hook is empty
+    /// or the condition (when given) does not hold.
+    void BindHook(unsigned id,
+                  const tFrameHooks::tAction& action,
+                  std::function<bool()> condition = {});
+    [[nodiscard]] bool MapHasData() const;
+    [[nodiscard]] bool MapViewHasData() const;
+    [[nodiscard]] bool HasTimeRange() const;
+    [[nodiscard]] bool IsKindOpen(int kind) const;
+    [[nodiscard]] int GetActiveKind() const;
+    void OnLocalSite();
+    void OnUndeleteAllPositions();
+    void OnFlagpinAssistant();
+    void OnCopyWindow();
     void OnTimeZone();
     void OnProjects();
     void OnOpenProjectFolder();
@@ -183,6 +258,7 @@ private:
     QMenu* m_windowMenu = nullptr;
     std::vector<QAction*> m_windowList;
     tToolModeState m_toolMode;
+    tFrameHooks m_hooks;
     CWindowManager* m_windows = nullptr;
     plat::ui::CommandTarget* m_next = nullptr;  // the application, which outlives the frame
     std::function<bool()> m_printPreviewClose;

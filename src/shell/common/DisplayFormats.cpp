@@ -49,9 +49,9 @@ QString Unquoted(const QString& format)
 
 }  // namespace
 
-tDisplayFormats::tDisplayFormats(tCommonSettings& settings, QLocale locale)
+tDisplayFormats::tDisplayFormats(tCommonSettings& settings, const QLocale& locale)
     : m_settings(settings)
-    , m_locale(std::move(locale))
+    , m_locale(locale)
 {
     QString decimal = m_locale.decimalPoint();
     if (decimal.isEmpty()) {

@@ -30,7 +30,7 @@ public:
     /// The patterns start as "hh:mm:sstt" (time), "dd-MM-yyyy" (date) and
     /// "dd-MM-yyyy hh:mm:sstt"; the short one drops ":ss", the precise one
     /// adds the locale's decimal separator and "nnn" to it.
-    explicit tDisplayFormats(tCommonSettings& settings, QLocale locale = QLocale::system());
+    explicit tDisplayFormats(tCommonSettings& settings, const QLocale& locale = QLocale::system());
     ~tDisplayFormats() override;
 
     tDisplayFormats(const tDisplayFormats&) = delete;
@@ -99,6 +99,8 @@ public:
     /// separators stay) and makes them the library's current symbols. The
     /// symbols must outlive this object.
     virtual void InstallSymbols(CtFormatSettings& symbols);
+    /// The symbols installed last; null before InstallSymbols.
+    [[nodiscard]] CtFormatSettings* GetInstalledSymbols() const { return m_symbols; }
 
     /// Gives the display style's empty-value text to the installed symbols
     /// now and whenever it changes, so that unset values show the stored

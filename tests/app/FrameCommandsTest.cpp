@@ -1,0 +1,479 @@
+#include "AppTestSupport.h"
+#include "comui/coord/CoordSysStore.h"
+#include "comui/coord/CoordinateSystem.h"
+#include "comui/ui/SelectCoordSys.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/Position.h"
+#include "mapview/MapState.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/app/MainStatusBar.h"
+#include "shell/app/VelmorDoc.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/ShellLauncher.h"
+#include "shell/common/UnitsSettings.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+/// The files File Open is given, as the user chose them.
+class tChosenFiles final : public tDataFileDialogs
+{
+public:
+    bool ChooseFilesToOpen(QObject*,
+                           const QString&,
+                           const QStringList&,
+                           tOpenChoice& chosen) override
+    {
+        chosen = choice;
+        return !chosen.paths.isEmpty();
+    }
+    bool ChooseSaveAsFile(QObject*, const QString&, bool, tSaveChoice&) override { return false; }
+    tOpenChoice choice;
+};
+
+/// Hooks that record each action by name and answer conditions from flags.
+struct tRecordingHooks
+{
+    std::vector<QString> calls;
+    bool mapData = false;
+    bool mapPrevious = false;
+    bool inPrintLayout = false;
+    bool timeRange = false;
+    bool timePrevious = false;
+    bool waypointFile = false;
+    bool waypointsSaved = true;
+    bool backgroundShown = false;
+    bool confirmChange = true;
+    bool discardLocalSite = true;
+
+    void Install(tFrameHooks& hooks)
+    {
+        const auto record = [this](const char* name) {
+            return [this, name] {
+                calls.emplace_back(QString::fromLatin1(name));
+            };
+        };
+        const auto flag = [](const bool& value) {
+            return [&value] {
+                return value;
+            };
+        };
+        hooks.mapView = {record("print"),        record("print layout"), flag(inPrintLayout),
+                         flag(mapData),          record("scale dialog"), record("map full extent"),
+                         record("map previous"), flag(mapPrevious),      record("refit")};
+        hooks.timeLine = {record("time line settings"), record("time full range"),
+                          record("time previous"), flag(timePrevious), flag(timeRange)};
+        hooks.waypoints = {record("open waypoints"),
+                           record("new waypoints"),
+                           record("import waypoints"),
+                           record("close waypoints"),
+                           record("close waypoint windows"),
+                           flag(waypointFile),
+                           [this] {
+                               calls.emplace_back(QStringLiteral("save waypoints?"));
+                               return waypointsSaved;
+                           }};
+        hooks.localSites.queryDiscard = [this] {
+            calls.emplace_back(QStringLiteral("discard local site?"));
+            return discardLocalSite;
+        };
+        hooks.backgrounds = {record("backgrounds"), record("background layers"),
+                             flag(backgroundShown), [this] {
+                                 calls.emplace_back(QStringLiteral("change backgrounds?"));
+                                 return confirmChange;
+                             }};
+        hooks.featureStyles = {record("feature styles"), record("point style"),
+                               record("waypoint style"), record("precision circle style")};
+        hooks.capture.newFeature = record("new feature");
+        hooks.help = [this](unsigned command) {
+            calls.push_back(QStringLiteral("help %1").arg(command));
+        };
+    }
+};
+
+/// A started program with views for the window kinds 1 to 8, 11 and 14.
+class FrameCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForgetLayout();
+        m_app = std::make_unique<tTestApp>();
+        m_app->m_registerKinds = [](CWindowManager& windows) {
+            for (const int kind : {1, 2, 3, 4, 5, 6, 7, 8, 11, 14}) {
+                windows.RegisterView(kind, [] { return std::make_unique<tTestView>(); });
+            }
+        };
+        ASSERT_TRUE(m_app->InitInstance({}));
+        m_frame = m_app->GetMainFrame();
+        m_windows = m_app->GetWindowManager();
+    }
+    void TearDown() override
+    {
+        if (tMapState* state = GetMapState()) {
+            state->SetHasData(false);
+        }
+        (void)m_app->ExitInstance();
+        m_app.reset();
+    }
+
+    /// Opens copies of the survey: one, or several combined.
+    void Open(int count, bool readOnly)
+    {
+        tChosenFiles files;
+        for (int i = 0; i < count; ++i) {
+            files.choice.paths << CopySurvey(QStringLiteral("survey%1.rvx").arg(i));
+        }
+        files.choice.readOnly = readOnly;
+        const plat::ServiceScope<tDataFileDialogs> scope(files);
+        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
+    }
+
+    std::set<unsigned> EnabledCommands(const std::set<unsigned>& ids)
+    {
+        m_frame->GetActions().UpdateAll();
+        std::set<unsigned> enabled;
+        for (const unsigned id : ids) {
+            QAction* action = m_frame->FindAction(id);
+            EXPECT_NE(action, nullptr) << id;
+            if (action != nullptr && action->isEnabled()) {
+                enabled.insert(id);
+            }
+        }
+        return enabled;
+    }
+    std::set<unsigned> CheckedCommands(const std::set<unsigned>& ids)
+    {
+        m_frame->GetActions().UpdateAll();
+        std::set<unsigned> checked;
+        for (const unsigned id : ids) {
+            QAction* action = m_frame->FindAction(id);
+            if (action != nullptr && action->isChecked()) {
+                checked.insert(id);
+            }
+        }
+        return checked;
+    }
+
+public:
+    // The table's steps reach them.
+    plat::MessageBoxRecorder m_boxes;
+    std::unique_ptr<tTestApp> m_app;
+    CVelmorFrameWnd* m_frame = nullptr;
+    CWindowManager* m_windows = nullptr;
+    tRecordingHooks m_hooks;
+};
+
+/// Every command of the menus but the edit commands, which follow the focus.
+const std::set<unsigned> kCommands = {
+    106,   107,   109,   110,   115,   217,   32771, 32777, 32779, 32780, 32781, 32782, 32783,
+    32784, 32785, 32786, 32787, 32788, 32789, 32790, 32791, 32793, 32794, 32795, 32796, 32797,
+    32798, 32799, 32800, 32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, 32810,
+    32811, 32812, 32813, 32815, 32816, 32819, 32821, 32822, 32824, 32832, 32833, 32840, 32841,
+    32842, 32845, 32850, 32851, 32852, 32860, 32861, 32863, 32864, 32866, 32867, 32868, 32870,
+    32872, 32874, 32875, 32876, 32877, 32878, 32880, 32881, 32882, 57601, 57602, 57603, 57604,
+    57606, 57607, 57649, 57650, 57651, 57664, 57665, 57666, 57667, 57668, 57670, 59393};
+
+/// Enabled in every state: the file, window, bar, settings, utility and
+/// support commands, the select tool, the follow switch and the hooks that
+/// need nothing.
+const std::set<unsigned> kAlwaysEnabled = {
+    106,   107,   109,   115,   217,   32771, 32777, 32779, 32780, 32781, 32782, 32783,
+    32784, 32785, 32786, 32789, 32790, 32791, 32794, 32800, 32801, 32805, 32806, 32807,
+    32810, 32811, 32812, 32813, 32815, 32816, 32819, 32821, 32822, 32824, 32832, 32833,
+    32840, 32841, 32845, 32851, 32852, 32860, 32861, 32863, 32864, 32866, 32867, 32868,
+    32870, 32872, 32874, 32880, 32881, 32882, 57601, 57606, 57607, 57649, 57650, 57651,
+    57664, 57665, 57666, 57667, 57668, 57670, 59393};
+
+/// Checked in every state: the select tool, the bars shown, "Save settings".
+const std::set<unsigned> kAlwaysChecked = {32789, 32832, 32833, 32840, 32841, 32845, 59393};
+
+TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
+{
+    enum class File
+    {
+        None,
+        ReadOnly,
+        Combined,
+        Editable,
+    };
+    struct Row
+    {
+        const char* state;
+        File file;
+        std::function<void(FrameCommandsTest&)> set;
+        std::set<unsigned> enabled;  // besides kAlwaysEnabled
+        std::set<unsigned> checked;  // besides kAlwaysChecked
+    };
+    const auto openKind = [](int kind) {
+        return [kind](FrameCommandsTest& test) {
+            ASSERT_TRUE(test.m_windows->Open(kind));
+        };
+    };
+    const auto mapWithData = [](FrameCommandsTest& test) {
+        ASSERT_TRUE(test.m_windows->Open(CWindowManager::kMap));
+        GetMapState()->SetHasData(true);
+        test.m_hooks.mapData = true;
+        test.m_hooks.mapPrevious = true;
+    };
+    const std::vector<Row> rows = {
+        {"no file", File::None, {}, {}, {}},
+        {"read only", File::ReadOnly, {}, {57602, 57604, 32787, 32788, 32799}, {}},
+        {"combined", File::Combined, {}, {57602, 32787, 32788, 32799}, {}},
+        {"editable",
+         File::Editable,
+         {},
+         {57602, 57603, 57604, 32787, 32788, 32799, 32875, 32877, 32878},
+         {}},
+        {"editable, Enter Attributes open",
+         File::Editable,
+         openKind(CWindowManager::kEnterAttributes),
+         {57602, 57603, 57604, 32787, 32788, 32799, 32877, 32878},
+         {}},
+        {"Map without data", File::None, openKind(CWindowManager::kMap), {}, {32790}},
+        {"Map with data",
+         File::None,
+         mapWithData,
+         {32793, 32795, 32796, 32797, 32798, 32803, 32809, 32842, 32850},
+         {32790}},
+        {"Map with data in its print layout",
+         File::None,
+         [mapWithData](FrameCommandsTest& test) {
+             mapWithData(test);
+             test.m_hooks.inPrintLayout = true;
+         },
+         {32793, 32795, 32796, 32797, 32798, 32803, 32809, 32842},
+         {32790}},
+        {"editable, Map with data",
+         File::Editable,
+         mapWithData,
+         {57602, 57603, 57604, 32787, 32788, 32799, 32875, 32877, 32878, 32793, 32795, 32796, 32797,
+          32798, 32803, 32809, 32842, 32850, 32876},
+         {32790}},
+        {"time range",
+         File::None,
+         [](FrameCommandsTest& test) {
+             ASSERT_TRUE(test.m_windows->Open(CWindowManager::kTimeLine));
+             test.m_hooks.timeRange = true;
+             test.m_hooks.timePrevious = true;
+         },
+         {32793, 32795, 32796, 32797, 32798, 32804},
+         {32791}},
+        {"read only, Time Line without a range",
+         File::ReadOnly,
+         openKind(CWindowManager::kTimeLine),
+         {57602, 57604, 32787, 32788, 32799, 32842},
+         {32791}},
+        {"waypoint file",
+         File::None,
+         [](FrameCommandsTest& test) { test.m_hooks.waypointFile = true; },
+         {110, 32808},
+         {}},
+        {"background shown",
+         File::None,
+         [](FrameCommandsTest& test) { test.m_hooks.backgroundShown = true; },
+         {32802},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        TearDown();
+        m_hooks = tRecordingHooks();
+        SetUp();
+        m_hooks.Install(m_frame->GetHooks());
+        if (row.file != File::None) {
+            Open(row.file == File::Combined ? 2 : 1, row.file == File::ReadOnly);
+        }
+        if (row.set) {
+            row.set(*this);
+        }
+        std::set<unsigned> enabled = kAlwaysEnabled;
+        enabled.insert(row.enabled.begin(), row.enabled.end());
+        std::set<unsigned> checked = kAlwaysChecked;
+        checked.insert(row.checked.begin(), row.checked.end());
+        EXPECT_EQ(EnabledCommands(kCommands), enabled);
+        EXPECT_EQ(CheckedCommands(kCommands), checked);
+        EXPECT_TRUE(m_hooks.calls.empty());
+    }
+}
+
+TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
+{
+    // The Map with data, an editable file and the Time Line with a range:
+    // what needs a hook stays off.
+    Open(1, false);
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    GetMapState()->SetHasData(true);
+    const std::set<unsigned> hooked = {106,   107,   109,   110,   115,   32797, 32798, 32799,
+                                       32800, 32801, 32802, 32803, 32804, 32808, 32850, 32874,
+                                       32875, 57607, 57666, 57667, 57668, 57670};
+    EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
+    // The map's own data still serves the tools.
+    EXPECT_EQ(EnabledCommands({32793, 32795, 32796, 32809, 32876}),
+              (std::set<unsigned>{32793, 32795, 32796, 32809, 32876}));
+    // A disabled command that arrives anyway is dropped.
+    EXPECT_FALSE(m_frame->RouteCommand(106));
+}
+
+TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
+{
+    m_hooks.Install(m_frame->GetHooks());
+    m_hooks.waypointFile = true;
+    m_hooks.backgroundShown = true;
+    Open(1, false);
+    struct Row
+    {
+        unsigned id;
+        const char* call;
+    };
+    const std::vector<Row> always = {
+        {106, "backgrounds"},     {32802, "background layers"}, {32799, "feature styles"},
+        {32800, "point style"},   {32801, "waypoint style"},    {32874, "precision circle style"},
+        {107, "open waypoints"},  {109, "new waypoints"},       {115, "import waypoints"},
+        {110, "close waypoints"}, {57666, "help 57666"},        {57667, "help 57667"},
+        {57668, "help 57668"},    {57670, "help 57670"},        {32875, "new feature"},
+    };
+    const auto expectCalls = [this](const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            m_hooks.calls.clear();
+            EXPECT_TRUE(m_frame->RouteCommand(row.id)) << row.id;
+            EXPECT_EQ(m_hooks.calls, std::vector<QString>{QLatin1String(row.call)}) << row.id;
+        }
+    };
+    expectCalls(always);
+
+    // The Map's commands go to the map view while it is active.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    GetMapState()->SetHasData(true);
+    m_hooks.mapData = true;
+    m_hooks.mapPrevious = true;
+    expectCalls({{57607, "print"},
+                 {32850, "print layout"},
+                 {32803, "scale dialog"},
+                 {32797, "map full extent"},
+                 {32798, "map previous"}});
+    // The same commands go to the time line when it is the active one.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kTimeLine));
+    m_hooks.timeRange = true;
+    m_hooks.timePrevious = true;
+    expectCalls(
+        {{32797, "time full range"}, {32798, "time previous"}, {32804, "time line settings"}});
+
+    // Waypoint Properties opens its kind, and the waypoint manager closes it.
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_PROPERTIES));
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    m_hooks.calls.clear();
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_PROPERTIES));
+    EXPECT_EQ(m_hooks.calls, std::vector<QString>{QStringLiteral("close waypoint windows")});
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
+{
+    m_hooks.Install(m_frame->GetHooks());
+    Open(1, false);
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    GetMapState()->SetHasData(true);
+    CMainStatusBar& bar = *m_frame->GetStatusBar();
+    struct Row
+    {
+        unsigned id;
+        int mode;
+        bool readout;
+    };
+    for (const Row& row : std::vector<Row>{{32795, 1, false},
+                                           {32796, 2, false},
+                                           {32793, 3, false},
+                                           {32809, 4, true},
+                                           {32876, 5, false},
+                                           {32809, 4, true},
+                                           {32789, 0, false}}) {
+        EXPECT_TRUE(m_frame->RouteCommand(row.id)) << row.id;
+        EXPECT_EQ(m_frame->GetToolMode().GetMode(), row.mode) << row.id;
+        EXPECT_EQ(bar.IsReadoutMode(), row.readout) << row.id;
+    }
+
+    // The measure tool shows a hidden status bar.
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_VIEW_STATUS_BAR));
+    ASSERT_FALSE(bar.isVisible());
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_TOOL_MEASURE));
+    EXPECT_TRUE(bar.isVisible());
+
+    // An open selects the select tool again and leaves the readout.
+    tChosenFiles files;
+    files.choice.paths << CopySurvey(QStringLiteral("again.rvx"));
+    const plat::ServiceScope<tDataFileDialogs> scope(files);
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    EXPECT_EQ(m_frame->GetToolMode().GetMode(), 0);
+    EXPECT_FALSE(bar.IsReadoutMode());
+
+    // The follow switch of the map.
+    const std::int32_t before = GetMapState()->GetFollowMode();
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FOLLOW));
+    EXPECT_EQ(GetMapState()->GetFollowMode(),
+              before == tMapState::kFollow ? tMapState::kFree : tMapState::kFollow);
+    EXPECT_EQ(CheckedCommands({CVelmorFrameWnd::ID_FOLLOW}).size(),
+              GetMapState()->GetFollowMode() == tMapState::kFollow ? 1u : 0u);
+}
+
+TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)
+{
+    m_hooks.Install(m_frame->GetHooks());
+    m_hooks.mapData = true;
+    int asked = 0;
+    class tCounting final : public tDataFileDialogs
+    {
+    public:
+        explicit tCounting(int& asked)
+            : m_asked(asked)
+        {}
+        bool ChooseFilesToOpen(QObject*, const QString&, const QStringList&, tOpenChoice&) override
+        {
+            ++m_asked;
+            return false;
+        }
+        bool ChooseSaveAsFile(QObject*, const QString&, bool, tSaveChoice&) override
+        {
+            return false;
+        }
+
+    private:
+        int& m_asked;
+    } counting(asked);
+    const plat::ServiceScope<tDataFileDialogs> scope(counting);
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kMap));
+    EXPECT_EQ(asked, 0) << "the map view holds data";
+    // Position Properties with no file but map data opens at once too.
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_POSITION_PROPERTIES));
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kPositionProperties));
+    EXPECT_EQ(asked, 0);
+    // Without map data the Time Line asks first; Cancel leaves it open.
+    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_TIME_LINE));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kTimeLine));
+}
+
+}  // namespace
