@@ -62,6 +62,8 @@ public:
     [[nodiscard]] bool IsNotInFeatureShown() const;
 
     [[nodiscard]] std::int32_t GetShowMode() const { return m_showMode; }
+    /// The symbols it draws point entries with, and their colour.
+    [[nodiscard]] const tFeatureSymbols& GetSymbolSet() const { return m_symbolSet; }
     /// Feature types of the dictionary the entries were made for.
     [[nodiscard]] std::int32_t GetTypeEntryCount() const
     {

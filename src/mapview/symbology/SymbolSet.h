@@ -2,11 +2,10 @@
 
 #include "graphics/paint/Color.h"
 #include "mapview/symbology/FeatureSymbols.h"
+#include "mapview/symbology/SymbolBitmaps.h"
 
 #include <array>
 #include <memory>
-
-class tSymbolBitmaps;
 
 /// The document's symbol bitmaps: the project's symbol file (symbols 1 to
 /// the file's count) and four fallback pictures of the program's own
