@@ -1,6 +1,7 @@
 #include "shell/app/VelmorDoc.h"
 
 #include "comui/time/Time.h"
+#include "data/capture/DataCapture.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
@@ -84,6 +85,7 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         std::make_unique<CFeatureSymbology>(m_featureManager->GetDataFile(), *m_symbolSet);
     m_openSubscription = m_selectionManager->GetOpenNotifier().SubscribeScoped(
         &m_selectionFollower, &tSelectionFollower::OnOpen);
+    m_capture = std::make_unique<CDataCapture>(*m_featureManager);
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();
 }
@@ -92,6 +94,7 @@ CVelmorDoc::~CVelmorDoc()
 {
     // Those that follow the open file go before it; the file goes with its
     // manager, the commands first.
+    m_capture.reset();
     m_openSubscription.Reset();
     m_symbology.reset();
     m_symbolSet.reset();

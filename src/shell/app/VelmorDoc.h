@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class CDataCapture;
 class CFeatureManager;
 class CFeatureSymbology;
 class CSelectionManager;
@@ -55,6 +56,7 @@ public:
     [[nodiscard]] CSelectionManager& GetSelectionManager() const { return *m_selectionManager; }
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const { return *m_symbology; }
+    [[nodiscard]] CDataCapture& GetDataCapture() const { return *m_capture; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 
     [[nodiscard]] bool IsModified() const { return m_modified; }
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<CFeatureSymbology> m_symbology;
     tSelectionFollower m_selectionFollower;
     tNotifier::tSubscription m_openSubscription;
+    std::unique_ptr<CDataCapture> m_capture;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
     bool m_modified = false;

@@ -1,0 +1,242 @@
+#include "data/capture/DataCapture.h"
+
+#include "data/capture/CapturePosition.h"
+#include "data/capture/Vector.h"
+#include "data/entries/FeatureStartEntry.h"
+#include "data/entries/PositionEntry.h"
+#include "data/features/DataDictionary.h"
+#include "data/features/DictionaryFeatureType.h"
+#include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/NotInFeature.h"
+#include "data/features/OpenFeature.h"
+#include "data/features/PendingFeatureList.h"
+#include "data/file/FeatureStore.h"
+#include "data/file/RVXDataFile.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Unset.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/MessageBox.h"
+#include "shell/common/AppServices.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/ProgramSettings.h"
+#include "shell/common/TimeManager.h"
+#include "shell/common/UnitsSettings.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kPi = 3.141592653589793;
+
+/// The program's current time: the time manager's, else the clock's.
+CtTime Now()
+{
+    if (const CTimeManager* manager = plat::Services::Find<CTimeManager>()) {
+        return manager->GetNow();
+    }
+    return CtTime::GetUtcNow();
+}
+
+/// The offset kind of a feature type: 1 line, 2 area, else 0.
+std::int32_t OffsetKind(const tDataDictionary& dictionary, std::int32_t featureType)
+{
+    const tDictionaryFeatureType* type = dictionary.GetFeatureTypeAt(featureType);
+    if (type == nullptr) {
+        return 0;
+    }
+    switch (type->GetKind()) {
+    case tDictionaryFeatureType::kLine:
+        return 1;
+    case tDictionaryFeatureType::kArea:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+CDataCapture::CDataCapture(CFeatureManager& featureManager)
+    : m_featureManager(featureManager)
+    , m_dataFile(featureManager.GetDataFile())
+{
+    CtTimeSpan warning;
+    GetCommonSettings().GetProgramSettings().GetFlagpinWarningTime(warning);
+    m_pending = std::make_unique<tPendingFeatureList>(featureManager, warning, this);
+    m_dataFileSubscription = m_dataFile.SubscribeScoped(this, &CDataCapture::OnDataFileEvent);
+}
+
+CDataCapture::~CDataCapture()
+{
+    m_dataFileSubscription.Reset();
+    m_pending.reset();
+}
+
+std::int32_t CDataCapture::GetDepth() const
+{
+    return m_depth == 1 || m_depth == 2 ? m_depth : 0;
+}
+
+std::int32_t CDataCapture::GetPositionCount() const
+{
+    if (GetDepth() > 0) {
+        if (tOpenFeature* open = m_featureManager.GetOpenFeatureAt(m_depth)) {
+            return open->GetNextPositionNumber();
+        }
+        return 0;
+    }
+    tNotInFeature* run = m_featureManager.GetNotInFeature();
+    return run != nullptr ? run->GetPositionCount() : 0;
+}
+
+void CDataCapture::OnDataFileEvent(std::int32_t code, std::int32_t /*value*/)
+{
+    switch (code) {
+    case tRVXDataFile::kEventRead:
+        m_active = 1;
+        OnFileLoaded();
+        break;
+    case tRVXDataFile::kEventDropped:
+        m_active = 0;
+        break;
+    case tRVXDataFile::kEventClosing:
+        if (m_active != 0) {
+            OnFileClosing();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CDataCapture::OnFileLoaded()
+{
+    m_active = m_dataFile.IsOpen() ? 1 : 0;
+    m_blocked = m_dataFile.GetAccessMode() == tRVXDataFile::kReadWrite ? 0 : 1;
+    m_dataFile.SetHeaderMark(0);
+}
+
+void CDataCapture::OnFileClosing()
+{
+    if (m_blocked == 0) {
+        m_pending->Flush(nullptr);
+    }
+}
+
+std::int32_t CDataCapture::StartFeature(std::int32_t featureType)
+{
+    plat::AssertUiThread();
+    const tDataDictionary& dictionary = m_dataFile.GetDataDictionary();
+    tVector offset;
+    offset.Reset(GetCommonSettings().GetUnitsSettings().GetOffsetFormat(),
+                 OffsetKind(dictionary, featureType));
+    const CtTime now = Now();
+    auto start = std::make_unique<tFeatureStartEntry>(
+        tFeatureStartEntry::MakeForFeatureType(dictionary, featureType));
+    start->SetTime(now);
+    start->SetOffsetRecord(offset.ToOffsetRecord());
+    tOpenFeature* open = m_featureManager.OpenFeature(std::move(start), false);
+    if (open == nullptr) {
+        return -1;
+    }
+    ++m_depth;
+    const std::int32_t entry = open->GetEntryIndex();
+    Notify(kEventStarted, entry);
+    return entry;
+}
+
+std::int32_t CDataCapture::FinishFeature(const tFeatureAttributes& attributes)
+{
+    plat::AssertUiThread();
+    tOpenFeature* open = GetDepth() > 0 ? m_featureManager.GetOpenFeatureAt(m_depth) : nullptr;
+    if (open == nullptr) {
+        return -1;
+    }
+    const CtTime now = Now();
+    --m_depth;
+    auto record = std::make_unique<tFeatureAttributes>(attributes);
+    record->SetTime(now);
+    record->SetSourceFileEntry(m_dataFile.GetSourceFileEntry());
+    open->SetAttributeRecord(std::move(record));
+    tFeature* finished = m_featureManager.CloseFeature();
+    const std::int32_t entry = finished != nullptr ? finished->GetEntryIndex() : -1;
+    if (finished != nullptr) {
+        m_featureManager.ReleaseFeature(finished);
+    }
+    Notify(kEventFinished, entry);
+    return entry;
+}
+
+bool CDataCapture::AbandonFeature()
+{
+    plat::AssertUiThread();
+    tOpenFeature* open = GetDepth() > 0 ? m_featureManager.GetOpenFeatureAt(m_depth) : nullptr;
+    if (open == nullptr) {
+        return false;
+    }
+    const std::int32_t entry = open->GetEntryIndex();
+    --m_depth;
+    Notify(kEventAbandoned, entry);
+    m_featureManager.AbandonFeature();
+    return true;
+}
+
+bool CDataCapture::LogPosition(const tCapturePosition& position)
+{
+    plat::AssertUiThread();
+    if (m_active == 0 || m_blocked != 0 || !IsSet(position.x) || !IsSet(position.y)
+        || !IsSet(position.z) || position.manualFlag == 0) {
+        return false;
+    }
+    tPositionEntry entry = tPositionEntry::MakeFromInput(
+        position, m_dataFile.GetFeatureStore().GetHeightValue(), position.hasQuality != 0);
+    entry.SetSourceFileEntry(m_dataFile.GetSourceFileEntry());
+    bool added = false;
+    if (GetDepth() == 0) {
+        tNotInFeature* run = m_featureManager.GetNotInFeature();
+        added = run != nullptr && run->AppendPositionRecord(entry, false);
+    } else if (tOpenFeature* open = m_featureManager.GetOpenFeatureAt(m_depth)) {
+        added = open->AppendPositionRecord(entry, false);
+    }
+    if (!added) {
+        return false;
+    }
+    plat::MessageBeep(plat::MB_OK);
+    return true;
+}
+
+bool CDataCapture::SetOffset(const tVector& vector)
+{
+    plat::AssertUiThread();
+    tOpenFeature* open = GetDepth() > 0 ? m_featureManager.GetOpenFeatureAt(m_depth) : nullptr;
+    if (open == nullptr) {
+        return false;
+    }
+    open->SetFeatureRecordValues(vector.ToOffsetRecord());
+    Notify(kEventOffset, open->GetEntryIndex());
+    return true;
+}
+
+std::unique_ptr<tVector> CDataCapture::GetOffset() const
+{
+    tOpenFeature* open = GetDepth() > 0 ? m_featureManager.GetOpenFeatureAt(m_depth) : nullptr;
+    if (open == nullptr || open->GetStartRecord() == nullptr) {
+        return nullptr;
+    }
+    const tFeatureStartEntry& start = *open->GetStartRecord();
+    const tRVXOffsetRecord& record = start.GetOffsetRecord();
+    const std::int32_t kind =
+        OffsetKind(m_dataFile.GetDataDictionary(), start.GetFeatureTypeIndex());
+    auto vector = std::make_unique<tVector>();
+    vector->Reset(1, kind);
+    const double bearing = record.GetBearing();
+    if (kind != 0) {
+        vector->SetRight(bearing < kPi ? 1 : 0);
+    } else {
+        vector->SetBearing(bearing * kDegreesPerRadian);
+    }
+    vector->SetFirst(record.GetInclination() * kDegreesPerRadian);
+    vector->SetSecond(record.GetSlopeDistance());
+    return vector;
+}

@@ -1,0 +1,169 @@
+#include "comui/app/Registry.h"
+#include "data/capture/CapturePosition.h"
+#include "data/capture/DataCapture.h"
+#include "data/capture/Vector.h"
+#include "data/entries/PositionEntry.h"
+#include "data/features/DataDictionary.h"
+#include "data/features/DictionaryFeatureType.h"
+#include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/NotInFeature.h"
+#include "data/features/OpenFeature.h"
+#include "data/file/FeatureStore.h"
+#include "data/file/RVXDataFile.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/ProgramSettings.h"
+#include "support/OpenDataFile.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using velmor::test::Rad;
+
+/// The full survey fixture, with the feature types Pole (point), Road
+/// (line) and Park (area), opened read-write, and capture over it.
+class DataCaptureTest : public velmor::test::tOpenDataFile
+{
+protected:
+    DataCaptureTest()
+    {
+        m_subscription = m_capture.SubscribeScoped(this, &DataCaptureTest::OnCapture);
+        EXPECT_EQ(Open(velmor::test::FullSurvey()), tRVXDataFile::kDone);
+        EXPECT_TRUE(m_capture.IsActive());
+        EXPECT_FALSE(m_capture.IsBlocked());
+    }
+
+    void OnCapture(std::int32_t code, std::int32_t entry) { m_events.emplace_back(code, entry); }
+
+    static tCapturePosition Typed(double latitude)
+    {
+        tCapturePosition position;
+        position.x = Rad(latitude);
+        position.y = Rad(11.0);
+        position.z = 400.0;
+        position.time = velmor::test::kBaseTime;
+        position.manualFlag = 1;
+        return position;
+    }
+
+    plat::RegistryStore m_store{velmor::test::MakeTempDir() + QStringLiteral("/registry.txt")};
+    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
+    tCommonSettings m_hub{m_registry};
+    bool m_loaded = [this] {
+        static_cast<void>(m_hub.LoadAll());
+        return true;
+    }();
+    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
+    plat::BeepRecorder m_beeps;
+    CDataCapture m_capture{m_manager};
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_events;
+    tNotifier::tSubscription m_subscription;
+};
+
+TEST_F(DataCaptureTest, TypedPositionsAreTakenOnlyWhenSetTypedAndAllowed)
+{
+    const std::int32_t before = m_capture.GetPositionCount();
+    tCapturePosition unset = Typed(47.0);
+    unset.z = 1e308;
+    tCapturePosition recorded = Typed(47.0);
+    recorded.manualFlag = 0;
+    EXPECT_FALSE(m_capture.LogPosition(unset));
+    EXPECT_FALSE(m_capture.LogPosition(recorded));
+    EXPECT_EQ(m_beeps.Count(), 0);
+
+    // With no feature open a position joins the run outside features and
+    // capture says nothing.
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.0)));
+    EXPECT_EQ(m_beeps.Count(), 1);
+    EXPECT_EQ(m_capture.GetPositionCount(), before + 1);
+    EXPECT_TRUE(m_events.empty());
+
+    // Closed: refused until the next file is loaded.
+    File().Notify(tRVXDataFile::kEventDropped, 0);
+    EXPECT_FALSE(m_capture.LogPosition(Typed(47.0)));
+    File().Notify(tRVXDataFile::kEventRead, 0);
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.0)));
+
+    // A file opened read-only blocks capture while it stays loaded.
+    File().DoClose();
+    EXPECT_FALSE(m_capture.IsActive());
+    ASSERT_EQ(Open(velmor::test::FullSurvey(), tRVXDataFile::kReadOnly), tRVXDataFile::kDone);
+    EXPECT_TRUE(m_capture.IsBlocked());
+    EXPECT_FALSE(m_capture.LogPosition(Typed(47.0)));
+    EXPECT_EQ(m_beeps.Count(), 2);
+}
+
+TEST_F(DataCaptureTest, FeaturesAreOpenedNestedFinishedAndAbandoned)
+{
+    const std::int32_t road = m_capture.StartFeature(1);
+    ASSERT_GE(road, 0);
+    EXPECT_EQ(m_capture.GetDepth(), 1);
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.0)));
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.001)));
+    EXPECT_EQ(m_capture.GetPositionCount(), 2);
+
+    const std::int32_t pole = m_capture.StartFeature(0);
+    ASSERT_GE(pole, 0);
+    EXPECT_EQ(m_capture.GetDepth(), 2);
+    EXPECT_EQ(m_capture.StartFeature(0), -1) << "a third open feature is refused";
+    EXPECT_EQ(m_capture.GetDepth(), 2);
+    EXPECT_TRUE(m_capture.AbandonFeature());
+    EXPECT_EQ(m_capture.GetDepth(), 1);
+
+    const tFeatureAttributes attributes(File().GetDataDictionary(), 1);
+    const std::int32_t finished = m_capture.FinishFeature(attributes);
+    // A finished feature is known by its attribute entry, written last.
+    EXPECT_GT(finished, pole);
+    EXPECT_EQ(m_capture.GetDepth(), 0);
+    EXPECT_EQ(m_events, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                            {0, road}, {0, pole}, {2, pole}, {1, finished}}));
+
+    // Nothing open: nothing to finish, abandon or offset.
+    EXPECT_EQ(m_capture.FinishFeature(attributes), -1);
+    EXPECT_FALSE(m_capture.AbandonFeature());
+    EXPECT_FALSE(m_capture.SetOffset(tVector()));
+    EXPECT_EQ(m_capture.GetOffset(), nullptr);
+    EXPECT_EQ(m_events.size(), 4U);
+}
+
+TEST_F(DataCaptureTest, TheOffsetComesBackInSlopeFormWithSideOrBearing)
+{
+    const std::int32_t pole = m_capture.StartFeature(0);
+    ASSERT_GE(pole, 0);
+    tRVXOffsetRecord record;
+    record.SetBearing(1.0F);
+    record.SetInclination(0.5F);
+    record.SetSlopeDistance(12.5F);
+    m_manager.GetOpenFeatureAt(1)->SetFeatureRecordValues(record);
+    std::unique_ptr<tVector> offset = m_capture.GetOffset();
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetSlopeForm(), 1);
+    EXPECT_EQ(offset->GetOffsetKind(), 0);
+    EXPECT_NEAR(offset->GetBearing(), 57.29577951308232, 1e-5);
+    EXPECT_NEAR(offset->GetFirst(), 28.64788975654116, 1e-5);
+    EXPECT_DOUBLE_EQ(offset->GetSecond(), 12.5);
+    EXPECT_TRUE(m_capture.SetOffset(*offset));
+    EXPECT_EQ(m_events.back(), std::make_pair(std::int32_t{7}, pole));
+    EXPECT_TRUE(m_capture.AbandonFeature());
+
+    ASSERT_GE(m_capture.StartFeature(1), 0);
+    record.SetBearing(4.0F);
+    m_manager.GetOpenFeatureAt(1)->SetFeatureRecordValues(record);
+    offset = m_capture.GetOffset();
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->GetOffsetKind(), 1);
+    EXPECT_FALSE(offset->IsRight()) << "a bearing of 4 radians lies on the left";
+    record.SetBearing(1.0F);
+    m_manager.GetOpenFeatureAt(1)->SetFeatureRecordValues(record);
+    EXPECT_TRUE(m_capture.GetOffset()->IsRight());
+}
+
+}  // namespace
