@@ -6,6 +6,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
+#include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
@@ -86,6 +87,8 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     m_openSubscription = m_selectionManager->GetOpenNotifier().SubscribeScoped(
         &m_selectionFollower, &tSelectionFollower::OnOpen);
     m_capture = std::make_unique<CDataCapture>(*m_featureManager);
+    m_captureController = std::make_unique<tCaptureController>(*m_featureManager, *m_capture,
+                                                               *m_selectionManager, *m_symbology);
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();
 }
@@ -94,6 +97,7 @@ CVelmorDoc::~CVelmorDoc()
 {
     // Those that follow the open file go before it; the file goes with its
     // manager, the commands first.
+    m_captureController.reset();
     m_capture.reset();
     m_openSubscription.Reset();
     m_symbology.reset();

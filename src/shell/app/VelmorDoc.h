@@ -9,6 +9,7 @@
 #include <optional>
 
 class CDataCapture;
+class tCaptureController;
 class CFeatureManager;
 class CFeatureSymbology;
 class CSelectionManager;
@@ -57,6 +58,7 @@ public:
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const { return *m_symbology; }
     [[nodiscard]] CDataCapture& GetDataCapture() const { return *m_capture; }
+    [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 
     [[nodiscard]] bool IsModified() const { return m_modified; }
@@ -84,6 +86,7 @@ private:
     tSelectionFollower m_selectionFollower;
     tNotifier::tSubscription m_openSubscription;
     std::unique_ptr<CDataCapture> m_capture;
+    std::unique_ptr<tCaptureController> m_captureController;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
     bool m_modified = false;
