@@ -160,7 +160,9 @@ void tFeatureTypeStyleList::OnSelectionChanged(tSelection* previous)
     MarkSelected(m_selection.GetSelection(), true);
 }
 
-void tFeatureTypeStyleList::OnSymbologyChanged(tSymbologyChange change)
+// The symbology hands every subscriber its own copy of the event.
+void tFeatureTypeStyleList::OnSymbologyChanged(
+    tSymbologyChange change)  // NOLINT(performance-unnecessary-value-param)
 {
     if (change.kind != tSymbologyChange::kShowModeResolved
         && change.kind != tSymbologyChange::kTypesResolved) {
