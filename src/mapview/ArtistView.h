@@ -8,6 +8,7 @@
 #include "platform/gdi/WindowSurface.h"
 #include "platform/user/WindowHandle.h"
 
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class tArtist;
@@ -46,6 +48,22 @@ public:
     /// The next paint shows the rectangle again with the overlays as they
     /// are now; nothing is drawn again beneath them.
     virtual void InvalidateOverlay(const QRect& rect) = 0;
+
+    // The pointer as the map tools use it; a window without a pointer
+    // (printing, tests of the view alone) keeps these defaults.
+    /// Holds the pointer for this window (true) or lets it go.
+    virtual void SetPointerCapture(bool /*capture*/) {}
+    /// Shows the cursor resource of that number over the window; 0 the
+    /// system arrow.
+    virtual void SetToolCursor(int /*resource*/) {}
+    /// Shows the cursor, or hides it (a blank cursor).
+    virtual void ShowPointer(bool /*show*/) {}
+    /// The pointer in client pixels; none when it cannot be read.
+    [[nodiscard]] virtual std::optional<QPoint> GetPointerPos() const { return std::nullopt; }
+    /// Moves the pointer to the client pixel; false when the window system
+    /// does not let a program move it.
+    [[nodiscard]] virtual bool SetPointerPos(const QPoint& /*client*/) { return false; }
+    [[nodiscard]] virtual bool HasFocus() const { return false; }
 };
 
 /// The view everything map-like is drawn on. It draws nothing itself: it

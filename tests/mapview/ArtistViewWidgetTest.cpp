@@ -1,4 +1,5 @@
 #include "GatedArtist.h"
+#include "ToolTestSupport.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/ArtistLayer.h"
@@ -146,17 +147,7 @@ struct WidgetFixture : ::testing::Test
 
     /// Draws a colour into the whole picture as a drawing thread would, and
     /// lets the window take the update.
-    void DrawPicture(QRgb colour)
-    {
-        const std::shared_ptr<plat::WindowSurface> surface = widget.GetSurface();
-        {
-            const plat::WindowSurface::BackHold back = surface->LockBack(colour);
-            ASSERT_TRUE(back);
-            back.Get()->image.fill(colour);
-            surface->Present(back.Get()->image, back.Get()->image.rect());
-        }
-        QCoreApplication::processEvents();
-    }
+    void DrawPicture(QRgb colour) { ::DrawPicture(widget, colour); }
 
     CountingArtist artist;
     CrossArtist cross;

@@ -6,12 +6,14 @@
 #include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
+#include "resources/CursorResources.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -137,6 +139,72 @@ void CArtistViewWidget::InvalidateOverlay(const QRect& rect)
     update(ToLogical(rect));
 }
 
+void CArtistViewWidget::SetPointerCapture(bool capture)
+{
+    if (capture) {
+        if (isVisible()) {
+            grabMouse();
+        }
+    } else if (QWidget::mouseGrabber() == this) {
+        releaseMouse();
+    }
+}
+
+void CArtistViewWidget::SetToolCursor(int resource)
+{
+    m_toolCursor = resource;
+    ApplyCursor();
+}
+
+void CArtistViewWidget::ApplyCursor()
+{
+    if (m_pointerHidden) {
+        setCursor(Qt::BlankCursor);
+        return;
+    }
+    if (m_toolCursor == 0) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    auto found = m_cursors.find(m_toolCursor);
+    if (found == m_cursors.end()) {
+        // A number without a picture shows the arrow.
+        QCursor cursor(Qt::ArrowCursor);
+        if (const std::optional<tCursorResource> picture = FindCursorResource(m_toolCursor)) {
+            cursor = QCursor(QPixmap::fromImage(picture->image), picture->hotSpot.x(),
+                             picture->hotSpot.y());
+        }
+        found = m_cursors.emplace(m_toolCursor, cursor).first;
+    }
+    setCursor(found->second);
+}
+
+void CArtistViewWidget::ShowPointer(bool show)
+{
+    m_pointerHidden = !show;
+    ApplyCursor();
+}
+
+std::optional<QPoint> CArtistViewWidget::GetPointerPos() const
+{
+    return ToDevice(mapFromGlobal(QCursor::pos(screen())));
+}
+
+bool CArtistViewWidget::SetPointerPos(const QPoint& client)
+{
+    const double ratio = Ratio();
+    const QPoint global = mapToGlobal(QPoint(static_cast<int>(std::lround(client.x() / ratio)),
+                                             static_cast<int>(std::lround(client.y() / ratio))));
+    QCursor::setPos(screen(), global);
+    // Some window systems do not let a program move the pointer.
+    return QCursor::pos(screen()) == global;
+}
+
+bool CArtistViewWidget::HasFocus() const
+{
+    return hasFocus();
+}
+
 void CArtistViewWidget::paintEvent(QPaintEvent* event)
 {
     const QSize client = GetClientSize();
@@ -215,7 +283,8 @@ void CArtistViewWidget::resizeEvent(QResizeEvent* /*event*/)
 void CArtistViewWidget::AskCursor(unsigned mouseMessage)
 {
     if (!m_view->OnInputMessage(plat::InputTranslator::SetCursorMessage(mouseMessage))) {
-        unsetCursor();
+        m_toolCursor = 0;
+        ApplyCursor();
     }
 }
 

@@ -6,12 +6,15 @@
 #include "platform/user/InputMessages.h"
 #include "platform/user/WindowHandle.h"
 
+#include <QCursor>
 #include <QRegion>
 #include <QWidget>
 
 class QPrinter;
 
+#include <map>
 #include <memory>
+#include <optional>
 
 /// The window of an artist view. Drawing threads draw into the window's
 /// surface; a paint only copies from it under a short lock, never waiting
@@ -43,6 +46,12 @@ public:
     [[nodiscard]] QSize GetClientSize() const override;
     void Invalidate(const QRect& rect, bool erase) override;
     void InvalidateOverlay(const QRect& rect) override;
+    void SetPointerCapture(bool capture) override;
+    void SetToolCursor(int resource) override;
+    void ShowPointer(bool show) override;
+    [[nodiscard]] std::optional<QPoint> GetPointerPos() const override;
+    [[nodiscard]] bool SetPointerPos(const QPoint& client) override;
+    [[nodiscard]] bool HasFocus() const override;
 
     /// The framework's print commands: Print asks for a printer and prints,
     /// Print Preview shows the pages; both render through PrintTo.
@@ -80,6 +89,8 @@ private:
     /// The set-cursor message, to the tool mode; the arrow when it takes
     /// none.
     void AskCursor(unsigned mouseMessage);
+    /// The tool's cursor, unless the pointer is hidden.
+    void ApplyCursor();
 
     plat::WindowRegistration m_registration{this};
     std::shared_ptr<plat::WindowSurface> m_surface;
@@ -88,4 +99,7 @@ private:
     QRegion m_draw;   // device pixels to draw again
     plat::BitmapHandle m_scratch;
     plat::InputTranslator m_input;
+    int m_toolCursor = 0;
+    bool m_pointerHidden = false;
+    std::map<int, QCursor> m_cursors;
 };
