@@ -67,15 +67,15 @@ tMapToolManager::tMapToolManager(tArtistView& view,
     , m_measureTool(view, artistManager, std::move(idleText))
     , m_rectDeleteTool(view, artistManager)
 {
-    m_modes = {
-        std::make_unique<tToolMode>(view, 0, &m_selectTool, nullptr),
-        std::make_unique<tToolMode>(view, kZoomInCursor, &m_zoomInTool, &m_zoomOutTool),
-        std::make_unique<tToolMode>(view, kZoomOutCursor, &m_zoomOutTool, &m_zoomInTool),
-        std::make_unique<tToolMode>(view, kPanCursor, &m_panTool, nullptr),
-        std::make_unique<tToolMode>(view, kMeasureCursor, &m_measureTool, nullptr),
-        std::make_unique<tToolMode>(view, kRectangleDeleteCursor, &m_rectDeleteTool,
-                                    &m_rectDeleteTool),
+    const auto make = [&view](int cursor, tMapTool* left, tMapTool* right) {
+        return std::make_unique<tToolMode>(view, cursor, left, right);
     };
+    m_modes[0] = make(0, &m_selectTool, nullptr);
+    m_modes[1] = make(kZoomInCursor, &m_zoomInTool, &m_zoomOutTool);
+    m_modes[2] = make(kZoomOutCursor, &m_zoomOutTool, &m_zoomInTool);
+    m_modes[3] = make(kPanCursor, &m_panTool, nullptr);
+    m_modes[4] = make(kMeasureCursor, &m_measureTool, nullptr);
+    m_modes[5] = make(kRectangleDeleteCursor, &m_rectDeleteTool, &m_rectDeleteTool);
     for (const std::unique_ptr<tToolMode>& mode : m_modes) {
         mode->SetKeyCursor(&m_keyCursor);
     }

@@ -27,6 +27,14 @@ struct tClient
     int cy = 0;
 };
 
+/// The middle of two pixel coordinates, rounded towards zero as the
+/// zoom steps take it.
+double IntegerCentre(int a, int b)
+{
+    const int middle = (a + b) / 2;
+    return middle;
+}
+
 /// The device rectangle of a centre and half sizes.
 tExtents DeviceRect(double cx, double cy, double hx, double hy)
 {
@@ -274,8 +282,8 @@ void tZoomInTool::OnButtonUp(unsigned flags, int x, int y)
         const plat::RECT r = NormalisedRect();
         const double s = std::max(static_cast<double>(r.right - r.left) / c.w,
                                   static_cast<double>(r.bottom - r.top) / c.h);
-        target = DeviceRect((r.left + r.right) / 2, (r.top + r.bottom) / 2, s * c.w * 0.5,
-                            s * c.h * 0.5);
+        target = DeviceRect(IntegerCentre(r.left, r.right), IntegerCentre(r.top, r.bottom),
+                            s * c.w * 0.5, s * c.h * 0.5);
     }
     View().OnViewChanged();
     View().ZoomToDeviceRect(target, 0.0);
@@ -309,8 +317,8 @@ void tZoomOutTool::OnButtonUp(unsigned flags, int x, int y)
     const plat::RECT r = NormalisedRect();
     const double s = std::min(static_cast<double>(r.right - r.left) / c.w,
                               static_cast<double>(r.bottom - r.top) / c.h);
-    const tExtents box =
-        DeviceRect((r.left + r.right) / 2, (r.top + r.bottom) / 2, s * c.w * 0.5, s * c.h * 0.5);
+    const tExtents box = DeviceRect(IntegerCentre(r.left, r.right), IntegerCentre(r.top, r.bottom),
+                                    s * c.w * 0.5, s * c.h * 0.5);
     const tExtents view = tArtistView::TransformExtents(box, View().GetDeviceToView());
     View().OnViewChanged();
     const tExtents world = CurrentWorld(View());

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -23,8 +24,9 @@ public:
     {
         if (m_image != nullptr) {
             m_bounds = m_image->rect();
-            if (dc.GetClipRegion()) {
-                m_bounds &= dc.GetClipRegion()->boundingRect();
+            const std::optional<QRegion>& clip = dc.GetClipRegion();
+            if (clip.has_value()) {
+                m_bounds &= clip->boundingRect();
             }
         }
     }

@@ -105,9 +105,9 @@ tCursorResource Measure()
 {
     QPainterPath ruler;
     ruler.addRect(QRectF(19.5, 23.5, 11.0, 6.0));
-    for (double x = 21.5; x < 30.0; x += 2.0) {
-        ruler.moveTo(x, 23.5);
-        ruler.lineTo(x, 26.5);
+    for (int tick = 0; tick < 5; ++tick) {
+        ruler.moveTo(21.5 + 2.0 * tick, 23.5);
+        ruler.lineTo(21.5 + 2.0 * tick, 26.5);
     }
     return CrossHairs(ruler);
 }

@@ -71,7 +71,7 @@ public:
 /// lie at the pixels (25, 275), (325, 75) and (125, 25).
 class MeasureFixture : public ConfigurationFolderTest
 {
-protected:
+public:
     MeasureFixture()
     {
         plat::SetFrameMetrics(4, 4);
@@ -98,6 +98,7 @@ protected:
     MeasureFixture(const MeasureFixture&) = delete;
     MeasureFixture& operator=(const MeasureFixture&) = delete;
 
+protected:
     tToolMode& Mode() { return *manager.GetCurrentMode(); }
     void Click(int x, int y)
     {
