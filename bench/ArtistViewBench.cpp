@@ -3,6 +3,7 @@
 // for the item being drawn, hands the transform to the layer and lets the
 // drawing go on. Counters: the median and the longest SetView in
 // milliseconds.
+#include "BenchWindow.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -27,24 +28,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kMarkers = 1000000;
-
-class BenchWindow : public tArtistViewWindow
-{
-public:
-    BenchWindow() { m_surface->SetClientSize(QSize(kWidth, kHeight)); }
-    [[nodiscard]] plat::HWND GetHandle() const override { return plat::kNoWindow; }
-    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
-    {
-        return m_surface;
-    }
-    [[nodiscard]] QSize GetClientSize() const override { return {kWidth, kHeight}; }
-    void Invalidate(const QRect& /*rect*/, bool /*erase*/) override {}
-    void InvalidateOverlay(const QRect& /*rect*/) override {}
-
-private:
-    std::shared_ptr<plat::WindowSurface> m_surface =
-        std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
-};
 
 /// A million markers at random places of the window, one shared style.
 class MarkerArtist : public tDisplayListArtist
@@ -92,7 +75,7 @@ private:
 void BM_SetViewWhileDrawingAMillionMarkers(benchmark::State& state)
 {
     MarkerArtist artist;
-    BenchWindow window;
+    BenchWindow window(QSize(kWidth, kHeight));
     std::vector<double> times;
     {
         tArtistView view(window);

@@ -17,6 +17,7 @@
 #include "shell/common/DisplayFormats.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/ResString.h"
+#include "shell/common/StatusBarText.h"
 #include "shell/common/UnitsSettings.h"
 
 #include <utility>
@@ -230,8 +231,15 @@ void tMeasureStatus::UpdateText()
                 + m_areaField->FormatValue(m_area);
     }
     m_text = text;
+    Write();
+}
+
+void tMeasureStatus::Write() const
+{
     if (m_writer) {
         m_writer(m_text);
+    } else if (tStatusBarText* bar = tStatusBarText::Find()) {
+        bar->SetIdleText(m_text);
     }
 }
 
@@ -252,9 +260,7 @@ void tMeasureStatus::OnCoordinateSystemChanged(std::uint8_t /*kind*/)
     MakeFormatters();
     m_tool.Reset();
     m_text.clear();
-    if (m_writer) {
-        m_writer(m_text);
-    }
+    Write();
 }
 
 // --- tMeasureTool

@@ -20,8 +20,8 @@ class CtDistanceField;
 class CtPositionStatistics;
 class tBearingField;
 
-/// Where the measure readout goes: the idle text of the main window's
-/// status bar.
+/// Where the measure readout goes; without one, the idle text of the main
+/// window's status bar when there is one.
 using tIdleTextWriter = std::function<void(const QString&)>;
 
 /// The measuring line over a view: its fixed segments and a floating
@@ -102,6 +102,8 @@ private:
     void OnUnitsChanged(std::uint16_t bits);
     void OnDisplayStyleChanged(std::uint16_t bits);
     void OnCoordinateSystemChanged(std::uint8_t kind);
+    /// The text to the writer, else to the status bar.
+    void Write() const;
 
     tMeasureTool& m_tool;
     tIdleTextWriter m_writer;

@@ -12,6 +12,7 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFormats.h"
 #include "shell/common/DisplayStyle.h"
+#include "shell/common/StatusBarText.h"
 #include "shell/common/ToolModeState.h"
 #include "shell/common/UnitsSettings.h"
 
@@ -208,6 +209,23 @@ TEST_F(MeasureFixture, APointWithoutPositionAddsNothing)
     Click(323, 77);
     // Only the two good points count.
     EXPECT_NEAR(Status().GetDistance(), 360.699407176, 0.001);
+}
+
+/// Keeps the idle text it is given.
+class RecordingStatusBar : public tStatusBarText
+{
+public:
+    void SetIdleText(const QString& text) override { idle = text; }
+    void ShowTimedText(QObject* /*window*/, const QString& /*text*/) override {}
+    QString idle;
+};
+
+TEST_F(MeasureFixture, WithoutAWriterTheReadoutGoesToTheStatusBar)
+{
+    RecordingStatusBar bar;
+    const plat::ServiceScope<tStatusBarText> scope(bar);
+    const tMeasureTool tool(view, artistManager, {});
+    EXPECT_EQ(bar.idle.toStdString(), "Distance: 0.000 m, Direction: --");
 }
 
 TEST_F(MeasureFixture, SettingsChanges)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(ScaleFieldsTest, NormaliseAndSplit)
@@ -32,6 +35,41 @@ TEST(ScaleFieldsTest, NormaliseAndSplit)
     text = QStringLiteral(":5:6");
     EXPECT_EQ(SplitAtSeparator(text, QStringLiteral(":")), QString());
     EXPECT_EQ(text, QStringLiteral("5:6"));
+}
+
+TEST(ScaleFieldsTest, NumbersThatAreNotFiniteAreLeftAlone)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        tScaleValue value;
+        double x;
+    } cases[] = {
+        {{kNaN, 5}, 1}, {{1, kInf}, 1}, {{2, 50000}, kNaN}, {{2, 50000}, kInf}, {{-kInf, 3}, 2},
+    };
+    for (const auto& c : cases) {
+        const tScaleValue paper = c.value.ScaledToPaper(c.x);
+        const tScaleValue ground = c.value.ScaledToGround(c.x);
+        for (const tScaleValue& scaled : {paper, ground}) {
+            EXPECT_TRUE(std::isnan(scaled.GetPaper()) == std::isnan(c.value.GetPaper()));
+            if (!std::isnan(c.value.GetPaper())) {
+                EXPECT_EQ(scaled.GetPaper(), c.value.GetPaper()) << c.x;
+            }
+            EXPECT_EQ(scaled.GetGround(), c.value.GetGround()) << c.x;
+        }
+    }
+    // Normalised, a value with an infinite side stays as it is.
+    EXPECT_EQ(Normalise({1, kInf}, 0), tScaleValue(1, kInf));
+    EXPECT_EQ(Normalise({kInf, 4}, 2), tScaleValue(kInf, 4));
+
+    // Texts of numbers that are not finite do not parse.
+    tRatioScaleField field;
+    field.SetValue({1, 25000});
+    for (const char* bad : {"1:inf", "nan", "1:1e999", "inf:2"}) {
+        EXPECT_FALSE(field.SetText(QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(field.GetValue(), tScaleValue(1, 25000)) << bad;
+    }
 }
 
 TEST(ScaleFieldsTest, RatioWritesAndReads)

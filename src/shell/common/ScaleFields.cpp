@@ -11,7 +11,7 @@ constexpr int kFeet = 1;
 constexpr double kMetresPerInch = 0.0254;
 
 /// Reads one side of a scale: an empty text is unset; false when the text
-/// does not parse.
+/// does not parse or gives a number that is not finite.
 template <class Field>
 bool ReadPart(Field& field, const QString& text, double& value)
 {
@@ -19,7 +19,7 @@ bool ReadPart(Field& field, const QString& text, double& value)
         value = kUnset;
         return true;
     }
-    if (!field.SetText(text)) {
+    if (!field.SetText(text) || !std::isfinite(field.GetValue())) {
         return false;
     }
     value = field.GetValue();
@@ -63,7 +63,7 @@ QString SplitAtSeparator(QString& text, const QString& separator)
     if (at < 0) {
         return {};
     }
-    const QString before = text.left(at).trimmed();
+    QString before = text.left(at).trimmed();
     text = text.mid(at + separator.size()).trimmed();
     return before;
 }

@@ -22,9 +22,11 @@ public:
     [[nodiscard]] double GetGround() const { return m_ground; }
     [[nodiscard]] bool IsUnset() const { return !IsSet(m_paper) || !IsSet(m_ground); }
 
-    /// (x, ground x x / paper) when set and paper is not 0; else unchanged.
+    /// (x, ground x x / paper) when set and paper is not 0; else, and when
+    /// a number or x is not finite, unchanged.
     [[nodiscard]] tScaleValue ScaledToPaper(double x) const;
-    /// (paper x x / ground, x) when set and ground is not 0; else unchanged.
+    /// (paper x x / ground, x) when set and ground is not 0; else, and when
+    /// a number or x is not finite, unchanged.
     [[nodiscard]] tScaleValue ScaledToGround(double x) const;
 
     bool operator==(const tScaleValue&) const = default;
