@@ -13,12 +13,19 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/FeatureTypeStyleList.h"
 #include "mapview/symbology/SymbolSet.h"
+#include "mapview/ui/SelectFeatureTypeDialog.h"
 #include "platform/user/MessageBox.h"
 #include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -213,6 +220,65 @@ TEST_F(CaptureControllerTest, AClosingFileAsksTheViewOnlyForOneCapturedFeature)
     EXPECT_EQ(m_windows.view.asked, 1);
     m_windows.view.agree = true;
     EXPECT_TRUE(File().QueryClose());
+}
+
+/// Runs the dialog; `act` works on it once it shows, then it ends as the
+/// action leaves it (or is cancelled).
+int RunDialog(CSelectFeatureTypeDialog& dialog, const std::function<void()>& act)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        act();
+        if (dialog.isVisible()) {
+            dialog.EndDialog(plat::ui::IDC_CANCEL);
+        }
+    });
+    return dialog.DoModal();
+}
+
+TEST_F(CaptureControllerTest, TheChoiceOfSourceFollowsTheSelectedEntry)
+{
+    // A finished Road; nothing selected.
+    m_controller.StartCapture(1, 0);
+    Positions(2);
+    m_controller.AddFeature(Attributes(1));
+    CSelectFeatureTypeDialog dialog(nullptr, m_selection, m_controller.GetStyleList(), m_symbols,
+                                    -1);
+    const int result = RunDialog(dialog, [&] {
+        QListWidget* list = dialog.GetList();
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->currentRow(), 0) << "no type given: the first";
+        EXPECT_FALSE(dialog.GetDlgItem(107)->isEnabled()) << "nothing selected";
+        EXPECT_FALSE(dialog.GetDlgItem(108)->isEnabled()) << "no Pole finished";
+        list->setCurrentRow(1);
+        EXPECT_TRUE(dialog.GetDlgItem(108)->isEnabled());
+        dialog.CheckDlgButton(108, true);
+        list->setCurrentRow(2);
+        EXPECT_FALSE(dialog.GetDlgItem(108)->isEnabled());
+        EXPECT_TRUE(dialog.IsDlgButtonChecked(106)) << "a disabled choice returns to new";
+        list->setCurrentRow(1);
+        dialog.CheckDlgButton(108, true);
+        // A double-click is a press, a release and the double-click.
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_EQ(result, plat::ui::IDC_OK);
+    EXPECT_EQ(dialog.GetFeatureType(), 1);
+    EXPECT_EQ(dialog.GetAttributeChoice(), 2);
+}
+
+TEST_F(CaptureControllerTest, ADictionaryWithoutTypesLeavesOnlyCancel)
+{
+    File().GetDataDictionary().Clear();
+    File().Notify(tRVXDataFile::kEventRead, 0);
+    CSelectFeatureTypeDialog dialog(nullptr, m_selection, m_controller.GetStyleList(), m_symbols,
+                                    1);
+    const int result = RunDialog(dialog, [&] {
+        EXPECT_FALSE(dialog.GetList()->isEnabled());
+        EXPECT_FALSE(dialog.GetDlgItem(CSelectFeatureTypeDialog::kOkId)->isEnabled());
+    });
+    EXPECT_EQ(result, plat::ui::IDC_CANCEL);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/file/DataFileCommands.h"
 #include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
+#include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
@@ -21,6 +22,7 @@
 #include "readers/image/TiffMessageHandlers.h"
 #include "resources/ResourceFolder.h"
 #include "resources/StringTable.h"
+#include "shell/app/CaptureWindows.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -272,8 +274,13 @@ int CVelmorApp::ExitInstance()
         }
     }
 
-    // The window manager goes with the document and its managers.
+    // The window manager goes with the document and its managers; the
+    // frame's capture command no longer reaches them.
+    if (m_mainFrame) {
+        m_mainFrame->GetHooks().capture.newFeature = {};
+    }
     m_windowManager.Reset();
+    m_captureWindows.reset();
     // Deleted in this order: display formats, settings hub, the time manager
     // (which writes through the registry helper), registry helper,
     // coordinate-system store, TIFF handlers (which put the library's handlers
@@ -522,6 +529,14 @@ void CVelmorApp::CreateWindowManager()
         *m_mainFrame, m_mainFrame->GetMdiArea(), std::make_unique<CVelmorDoc>(m_mainFrame.get()));
     m_mainFrame->SetWindowManager(&windows);
     RegisterWindowKinds(windows);
+    // Capture works with the windows; the frame's Enter Attributes command
+    // starts its next feature.
+    CVelmorDoc& document = *windows.GetDocument();
+    m_captureWindows = std::make_unique<tShellCaptureWindows>(windows, document.GetSymbolSet());
+    document.GetCaptureController().SetWindows(m_captureWindows.get());
+    m_mainFrame->GetHooks().capture.newFeature = [&document] {
+        document.GetCaptureController().OnNewFeature();
+    };
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);

@@ -16,6 +16,7 @@
 class CFeatureManager;
 class CVelmorDoc;
 class CWindowManager;
+class tShellCaptureWindows;
 class QPrinter;
 class tDataFileDialogs;
 class tProgramDataFileDialogs;
@@ -168,6 +169,7 @@ private:
     plat::OwnedService<CWindowManager> m_windowManager;
     // The program's file dialogs for the data-file commands of the menus.
     std::unique_ptr<tProgramDataFileDialogs> m_dataFileDialogs;
+    std::unique_ptr<tShellCaptureWindows> m_captureWindows;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     std::unique_ptr<QPrinter> m_printer;
     // Installed while the frame lives: progress disables the frame.
