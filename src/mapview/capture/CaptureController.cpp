@@ -13,14 +13,6 @@
 #include "shell/common/Message.h"
 #include "shell/common/ResString.h"
 
-QString tCaptureStatus::GetText() const
-{
-    if (GetCode() == 5) {
-        return LoadResString(5636);
-    }
-    return FormatMessage(LoadResString(5637), {QString::number(m_minimum)});
-}
-
 tCaptureController::tCaptureController(CFeatureManager& featureManager,
                                        CDataCapture& capture,
                                        CSelectionManager& selection,
@@ -78,7 +70,7 @@ tCaptureStatus tCaptureController::CheckAttributes(const tFeatureAttributes& att
 {
     const std::int32_t count = m_capture.GetPositionCount();
     if (count == 0) {
-        return {5, 0};
+        return tCaptureStatus(tCaptureStatus::kNoPositions);
     }
     const tDictionaryFeatureType* type =
         m_featureManager.GetDataFile().GetDataDictionary().GetFeatureTypeAt(
@@ -90,7 +82,7 @@ tCaptureStatus tCaptureController::CheckAttributes(const tFeatureAttributes& att
         minimum = 3;
     }
     if (count < minimum) {
-        return {6, minimum};
+        return tCaptureStatus(tCaptureStatus::kTooFewPositions, minimum);
     }
     return {};
 }

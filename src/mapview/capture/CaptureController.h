@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/CodedStatus.h"
+#include "shell/common/CaptureStatus.h"
 #include "shell/common/Notifier.h"
 
 #include <cstdint>
@@ -60,22 +60,6 @@ public:
     /// Posts the main frame's Enter Attributes command, which chooses the
     /// next feature.
     virtual void PostNextFeature() = 0;
-};
-
-/// Why a feature cannot be finished as it stands: 5 no positions, 6 fewer
-/// than its kind needs (the argument).
-class tCaptureStatus : public tCodedStatus
-{
-public:
-    tCaptureStatus() = default;
-    tCaptureStatus(std::int32_t code, std::int32_t minimum)
-        : tCodedStatus(code)
-        , m_minimum(minimum)
-    {}
-    [[nodiscard]] QString GetText() const override;
-
-private:
-    std::int32_t m_minimum = 0;
 };
 
 /// The capture cycle of the user interface: choose a feature type, enter
