@@ -154,12 +154,13 @@ TEST_F(MainStatusBarTest, TheBusyIconTurnsFromAStartKeepsItsPlaceOverStartsAndGo
 
 TEST_F(MainStatusBarTest, AFloodOfStartsFromManyThreadsKeepsOneTimerAndOneStopEndsIt)
 {
+    // The request threads reach the bar without knowing it.
     std::vector<std::thread> threads;
     threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([bar = m_bar] {
+        threads.emplace_back([] {
             for (int i = 0; i < 250; ++i) {
-                (void)plat::PostMessage(bar, CMainStatusBar::WM_BUSY, 1);
+                tStatusBarText::PostBusy(true);
             }
         });
     }
@@ -171,8 +172,28 @@ TEST_F(MainStatusBarTest, AFloodOfStartsFromManyThreadsKeepsOneTimerAndOneStopEn
     EXPECT_EQ(m_bar->GetAnimationIndex(), 0);
     EXPECT_EQ(m_bar->GetShownBusyIcon(), 189u);
     EXPECT_TRUE(m_bar->IsTimerSet(CMainStatusBar::kBusyTimer));
-    m_bar->OnBusy(false);
+    std::thread([] { tStatusBarText::PostBusy(false); }).join();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(m_bar->IsTimerSet(CMainStatusBar::kBusyTimer));
+    EXPECT_EQ(m_bar->GetShownBusyIcon(), 0u);
+}
+
+TEST(MainStatusBar, BusyMessagesAfterTheMainWindowHasGoneReachNothing)
+{
+    plat::MessageBoxRecorder boxes;
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        (void)app.ExitInstance();
+    }
+    // A request that ends late posts to no window.
+    std::thread([] {
+        tStatusBarText::PostBusy(true);
+        tStatusBarText::PostBusy(false);
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tStatusBarText::Find(), nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

@@ -46,9 +46,13 @@ CMainStatusBar::CMainStatusBar(QWidget* frame)
         OnBusy(wParam != 0);
         return qintptr{0};
     });
+    SetBusyWindow(this);
 }
 
-CMainStatusBar::~CMainStatusBar() = default;
+CMainStatusBar::~CMainStatusBar()
+{
+    SetBusyWindow(nullptr);
+}
 
 QLabel* CMainStatusBar::GetPane(unsigned id) const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/ui/Window.h"
-#include "platform/user/MessageEvent.h"
 #include "shell/common/StatusBarText.h"
 
 #include <QIcon>
@@ -20,7 +19,7 @@ class QLabel;
 /// cursor stays over that window and give way to the idle text once it has
 /// left (a watch every 300 ms). Pane 1 shows an animated busy icon while
 /// internet map requests run; they post WM_BUSY (wParam 1 start, 0 stop)
-/// from their threads. Then come the caps-lock, num-lock and scroll-lock
+/// from their threads (tStatusBarText::PostBusy). Then come the caps-lock, num-lock and scroll-lock
 /// panes. User-interface thread.
 class CMainStatusBar
     : public plat::ui::Window<QStatusBar>
@@ -28,7 +27,7 @@ class CMainStatusBar
 {
 public:
     /// Posted to the bar: wParam not 0 starts the busy icon, 0 stops it.
-    static constexpr unsigned WM_BUSY = plat::WM_USER + 22;
+    static constexpr unsigned WM_BUSY = kBusyMessage;
     /// The hover-text watch and the busy animation, each every 300 ms.
     static constexpr unsigned kHoverTimer = 57346;
     static constexpr unsigned kBusyTimer = 57347;

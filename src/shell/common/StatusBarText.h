@@ -12,6 +12,10 @@ class QObject;
 class tStatusBarText
 {
 public:
+    /// The busy message (WM_USER + 22): wParam not 0 starts the busy icon,
+    /// 0 stops it.
+    static constexpr unsigned kBusyMessage = 0x0400 + 22;
+
     virtual ~tStatusBarText() = default;
 
     /// Stores the text and shows it in the message pane at once.
@@ -23,4 +27,14 @@ public:
 
     /// The installed status bar; null when there is none.
     [[nodiscard]] static tStatusBarText* Find();
+
+    /// Tells the status bar, from any thread, that internet map requests
+    /// run (true) or have stopped: the busy message is posted to it. Nothing
+    /// happens while there is no status bar.
+    static void PostBusy(bool start);
+
+protected:
+    /// The window that takes the busy message: the status bar names itself
+    /// when it is made and null before it goes.
+    static void SetBusyWindow(QObject* window);
 };
