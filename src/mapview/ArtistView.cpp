@@ -112,7 +112,7 @@ void tArtistView::InsertArtist(tArtist* artist, tPort*& port, int order)
         }
     }
     layer->SetViewport(m_viewTransform);
-    artist->AttachPort(layer.get(), plat::kNoWindow);
+    (void)artist->AttachPort(layer.get(), plat::kNoWindow);
     const auto place = std::find_if(m_layers.begin(), m_layers.end(),
                                     [order](const std::unique_ptr<tArtistLayer>& existing) {
                                         return existing->GetOrder() > order;
@@ -637,7 +637,7 @@ void tArtistView::BuildPrintLayers(tRefHandle<tPort> port, void* context)
         printLayer->SetContext(context);
         printLayer->SetViewport(m_printViewport);
         printLayer->SetPort(m_printPort);
-        artist->AttachPort(printLayer.get(), m_window.GetHandle());
+        (void)artist->AttachPort(printLayer.get(), m_window.GetHandle());
         m_printLayers.push_back(std::move(printLayer));
     }
 }

@@ -309,9 +309,9 @@ public:
     PointArtist& operator=(const PointArtist&) = delete;
 
     tDisplayList& GetDisplayList() override { return m_list; }
-    void AttachPort(tPortView* layer, plat::HWND window) override
+    bool AttachPort(tPortView* layer, plat::HWND window) override
     {
-        (void)m_list.AddPort(layer, window);
+        return m_list.AddPort(layer, window);
     }
     void DetachPort(tPortView* layer) override { m_list.RemovePort(layer); }
     void DrawNow(tPortView* layer, const tExtents& rect) override
@@ -336,7 +336,11 @@ class OverlayArtist : public tArtist
 public:
     OverlayArtist() { SetDirectDraw(true); }
     void DrawNow(tPortView* /*layer*/, const tExtents& /*rect*/) override { ++printed; }
-    void AttachPort(tPortView* /*layer*/, plat::HWND /*window*/) override { ++attached; }
+    bool AttachPort(tPortView* /*layer*/, plat::HWND /*window*/) override
+    {
+        ++attached;
+        return true;
+    }
     int printed = 0;
     int attached = 0;
 };

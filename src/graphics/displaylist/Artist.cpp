@@ -30,7 +30,10 @@ tExtents tArtist::GetExtents(tPortView* /*layer*/, int /*mode*/)
     return tExtents(1);
 }
 
-void tArtist::AttachPort(tPortView* /*layer*/, plat::HWND /*window*/) {}
+bool tArtist::AttachPort(tPortView* /*layer*/, plat::HWND /*window*/)
+{
+    return true;
+}
 
 void tArtist::DetachPort(tPortView* /*layer*/) {}
 

@@ -59,8 +59,9 @@ public:
     virtual void ReservedA(std::intptr_t value);
     /// What the artist draws in the layer, by mode; the empty extents here.
     [[nodiscard]] virtual tExtents GetExtents(tPortView* layer, int mode);
-    /// The layer begins to show the artist, in that window.
-    virtual void AttachPort(tPortView* layer, plat::HWND window);
+    /// The layer begins to show the artist, in that window; whether the
+    /// artist can draw into it (true here).
+    virtual bool AttachPort(tPortView* layer, plat::HWND window);
     virtual void DetachPort(tPortView* layer);
     /// Holds the artist's drawing (its display list) between the two.
     virtual void Lock();

@@ -108,6 +108,10 @@ public:
 
     [[nodiscard]] tLayer* GetLayer() const { return m_layer; }
     [[nodiscard]] tDisplayList* GetDisplayList() const { return m_displayList; }
+    /// The object the item stands for (not owned), so that a hit search can
+    /// find it; null unless its owner set one.
+    void SetOwner(void* owner) { m_owner = owner; }
+    [[nodiscard]] void* GetOwner() const { return m_owner; }
     /// Null until the first attachment.
     [[nodiscard]] const std::vector<tItem*>* GetAttachments() const { return m_attachments.get(); }
     /// Attached items are not owned.
@@ -141,6 +145,7 @@ private:
 
     tLayer* m_layer = nullptr;              // not owned
     tDisplayList* m_displayList = nullptr;  // not owned
+    void* m_owner = nullptr;                // not owned
     std::unique_ptr<std::vector<tItem*>> m_attachments;
     std::uint8_t m_state = kVisible;
     // The display list's item list, newest first.

@@ -55,6 +55,7 @@ void tPort::BeginPortDraw()
     m_penWidth = 0;
     m_penStyle = plat::kPsSolid;
     m_patternBrush = false;
+    m_solidBrushColour.reset();
     m_drawing = true;
     SetBackgroundColorRef(m_background);
 }
@@ -68,6 +69,7 @@ void tPort::EndPortDraw()
     }
     m_savedPen = nullptr;
     m_savedBrush = nullptr;
+    m_solidBrushColour.reset();
     m_drawing = false;
     DetachDC();
     m_dc = nullptr;
@@ -169,6 +171,7 @@ bool tPort::SelectBrush(plat::BrushHandle brush)
     if (m_dc == nullptr || !brush) {
         return false;
     }
+    m_solidBrushColour.reset();
     plat::BrushHandle previous = m_dc->SelectBrush(std::move(brush));
     if (!m_savedBrush) {
         m_savedBrush = std::move(previous);
@@ -186,7 +189,15 @@ bool tPort::SetBrush(const tBitmap* pattern)
         return SelectBrush(plat::CreatePatternBrush(pattern->GetHandle()));
     }
     m_patternBrush = false;
-    return SelectBrush(plat::CreateSolidBrush(m_dc->GetTextColor()));
+    const plat::ColorRef colour = m_dc->GetTextColor();
+    if (m_solidBrushColour == colour) {
+        return true;
+    }
+    if (!SelectBrush(plat::CreateSolidBrush(colour))) {
+        return false;
+    }
+    m_solidBrushColour = colour;
+    return true;
 }
 
 void tPort::SetFont(const tFontSpec* description)

@@ -76,7 +76,8 @@ public:
     /// The device context's text colour; black without one.
     [[nodiscard]] tColor GetTextColor() const;
     void SetTextColor(const tColor& colour);
-    /// The text colour, and a solid brush of it unless a pattern brush is in use.
+    /// The text colour, and a solid brush of it unless a pattern brush is in
+    /// use; the solid brush is made only when its colour changes.
     bool SetFillColor(const tColor& colour);
     /// A pattern brush of the bitmap; null: a solid brush of the text colour.
     bool SetBrush(const tBitmap* pattern);
@@ -241,6 +242,9 @@ private:
     std::optional<QRegion> m_clip;
     bool m_drawing = false;
     bool m_patternBrush = false;
+    // The colour of the solid brush the port selected last, while it is
+    // still the selected brush.
+    std::optional<plat::ColorRef> m_solidBrushColour;
     bool m_smallFont = false;
     int m_penWidth = 0;
     int m_penStyle = plat::kPsSolid;

@@ -1,0 +1,74 @@
+#include "mapview/artists/MapDot.h"
+
+#include "graphics/geometry/Clip.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/artists/PrintScale.h"
+
+#include <algorithm>
+
+bool tMapDot::Prepare(tPortView& view, int state, int size, const tColor& colour)
+{
+    const tRefHandle<tPort> port = view.GetPort();
+    m_port = port.Get();
+    if (m_port == nullptr) {
+        return false;
+    }
+    m_full = view.GetViewport()->GetFull();
+    m_clip = m_port->GetClientRect();
+    if (const std::optional<QRegion>& region = m_port->GetClipRegion()) {
+        const QRect box = region->boundingRect();
+        m_clip.left = std::max(m_clip.left, box.left());
+        m_clip.top = std::max(m_clip.top, box.top());
+        m_clip.right = std::min(m_clip.right, box.right() + 1);
+        m_clip.bottom = std::min(m_clip.bottom, box.bottom() + 1);
+    }
+    switch (state) {
+    case 1:
+    case 3:
+        m_colour = m_port->GetBackgroundColor();
+        break;
+    case 2:
+        m_colour = tColor::FromSysColor(0);
+        break;
+    default:
+        m_colour = colour;
+        break;
+    }
+    m_size = size;
+    if (state == 2 || state == 3) {
+        m_size = size < 2 ? 4 : size + 2;
+    }
+    if (const std::optional<QPointF> scale = GetPortPrintScale(*m_port)) {
+        m_size = std::max(1, static_cast<int>(m_size * scale->x()));
+    }
+    return true;
+}
+
+void tMapDot::Draw(double x, double y)
+{
+    if (m_port == nullptr) {
+        return;
+    }
+    const QPointF device = m_full.TransformPoint(x, y);
+    plat::POINT pixel;
+    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+        return;
+    }
+    if (pixel.x < m_clip.left || pixel.x >= m_clip.right || pixel.y < m_clip.top
+        || pixel.y >= m_clip.bottom) {
+        return;
+    }
+    // The port keeps its pen and brush while the colour and width stay.
+    (void)m_port->SetPenWidth(1);
+    (void)m_port->SetPenColor(m_colour);
+    (void)m_port->SetFillColor(m_colour);
+    m_port->Dot(pixel.x, pixel.y, m_size);
+}
+
+void DrawDot(tPortView& view, int state, double x, double y, int size, const tColor& colour)
+{
+    tMapDot dot;
+    if (dot.Prepare(view, state, size, colour)) {
+        dot.Draw(x, y);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// A bitmap port seen through a view whose input units are its pixels (y
+// upward), for the tests of the map's styles, items and artists.
+
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/BitmapPort.h"
+#include "graphics/paint/PortView.h"
+#include "platform/gdi/DeviceContext.h"
+
+#include <QImage>
+
+#include <memory>
+
+struct MapCanvas
+{
+    explicit MapCanvas(int width = 64, int height = 48, int technology = plat::kDtRasDisplay)
+    {
+        (void)bitmap.CreateCompatible(width, height, dc);
+        bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+        (void)dc.SelectBitmap(bitmap.GetHandle());
+        dc.SetTechnology(technology);
+        auto* bitmapPort = new tBitmapPort;
+        (void)bitmapPort->SetDCs(&dc, nullptr);
+        bitmapPort->SetBackgroundColor(tColor(255, 255, 255));
+        port = tRefHandle<tPort>(bitmapPort);
+        view = std::make_unique<tPortView>(port);
+        tMatrix device;
+        device.Scale(1.0, -1.0, 1.0);
+        device.Translate(0.0, height, 0.0);
+        view->GetViewport()->SetDevice(device);
+        tExtents client;
+        client.Set(0.0, 0.0, width, height);
+        (void)view->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
+    }
+
+    [[nodiscard]] const QImage& Image() const { return bitmap.GetHandle()->image; }
+    /// The device pixel (column, row from the top), without alpha.
+    [[nodiscard]] QRgb Pixel(int column, int row) const
+    {
+        return Image().pixel(column, row) & 0x00FFFFFFu;
+    }
+    /// Pixels that are not white.
+    [[nodiscard]] int Inked() const
+    {
+        int count = 0;
+        for (int y = 0; y < Image().height(); ++y) {
+            for (int x = 0; x < Image().width(); ++x) {
+                count += Pixel(x, y) != 0x00FFFFFFu ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    void Clear() { bitmap.GetHandle()->image.fill(0xFFFFFFFFu); }
+
+    plat::DeviceContext dc;
+    tBitmap bitmap;
+    tRefHandle<tPort> port;
+    std::unique_ptr<tPortView> view;
+};
