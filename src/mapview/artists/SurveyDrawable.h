@@ -43,6 +43,8 @@ public:
     {
         return {-1, -1, -1, -1};
     }
+    /// The vertices of a line, without a closing copy; 0 here.
+    [[nodiscard]] virtual int VertexCount() const { return 0; }
     /// The display item; null here and once forgotten.
     [[nodiscard]] virtual tItem* GetItem() const { return nullptr; }
 
