@@ -6,9 +6,11 @@
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/BitmapPort.h"
 #include "graphics/paint/PortView.h"
+#include "mapview/PrintPort.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <memory>
 
@@ -55,6 +57,50 @@ struct MapCanvas
 
     plat::DeviceContext dc;
     tBitmap bitmap;
+    tRefHandle<tPort> port;
+    std::unique_ptr<tPortView> view;
+};
+
+/// A printer's page of the size at that resolution, painted on an image so
+/// that its pixels can be read (the painter path of a printer), seen
+/// through a print port and a view whose input units are the page's pixels
+/// with y upward. The technology is a printer's or a plotter's.
+struct PrintCanvas
+{
+    PrintCanvas(int width, int height, int pixelsPerInch, int technology)
+        : image(width, height, QImage::Format_RGB32)
+    {
+        image.fill(0xFFFFFFFFu);
+        painter = std::make_unique<QPainter>(&image);
+        dc.SetTechnology(technology);
+        dc.SetPainterTarget(painter.get(), {QSize(width, height), pixelsPerInch, pixelsPerInch,
+                                            QSize(width, height), QPoint(0, 0)});
+        port = tRefHandle<tPort>(new tPrintPort(&dc));
+        view = std::make_unique<tPortView>(port);
+        tMatrix device;
+        device.Scale(1.0, -1.0, 1.0);
+        device.Translate(0.0, height, 0.0);
+        view->GetViewport()->SetDevice(device);
+        tExtents client;
+        client.Set(0.0, 0.0, width, height);
+        (void)view->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
+    }
+    ~PrintCanvas() { dc.SetPainterTarget(nullptr, {}); }
+    PrintCanvas(const PrintCanvas&) = delete;
+    PrintCanvas& operator=(const PrintCanvas&) = delete;
+
+    /// The painted page (the painter ends and begins again to read it).
+    [[nodiscard]] QImage Page()
+    {
+        painter->end();
+        QImage copy = image.copy();
+        painter->begin(&image);
+        return copy;
+    }
+
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    plat::DeviceContext dc;
     tRefHandle<tPort> port;
     std::unique_ptr<tPortView> view;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -325,17 +326,32 @@ tBitmap PrintSymbol()
     return symbol;
 }
 
-void DrawSymbol(MapCanvas& canvas, const tBitmap& symbol, double x, double y)
+void DrawSymbol(tPort& port, tPortView& view, const tBitmap& symbol, double x, double y)
 {
     tTransparentBitmapStyle style;
     style.SetSymbolBitmap(&symbol);
     style.SetOffset(7, 7);
     style.SetColor(kWhite);
-    canvas.port->BeginDraw();
-    style.BeginDraw(canvas.view.get(), 0);
+    port.BeginDraw();
+    style.BeginDraw(&view, 0);
     style.Draw(x, y, 0.0);
     style.EndDraw();
-    canvas.port->EndDraw();
+    port.EndDraw();
+}
+
+/// The pixels that are not white, as (x, y, colour) triples in order.
+std::vector<std::array<QRgb, 3>> Inked(const QImage& image)
+{
+    std::vector<std::array<QRgb, 3>> inked;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y) & 0x00FFFFFFu;
+            if (rgb != kWhiteRgb) {
+                inked.push_back({static_cast<QRgb>(x), static_cast<QRgb>(y), rgb});
+            }
+        }
+    }
+    return inked;
 }
 
 }  // namespace
@@ -344,11 +360,11 @@ TEST(MapStyles, PlottersDrawTheSymbolsNonKeyPixelsAsTheScreenShowsThem)
 {
     const tBitmap symbol = PrintSymbol();
     MapCanvas screen(40, 40);
-    MapCanvas plotter(40, 40, plat::kDtPlotter);
-    DrawSymbol(screen, symbol, 20.0, 20.0);
-    DrawSymbol(plotter, symbol, 20.0, 20.0);
+    PrintCanvas plotter(40, 40, 96, plat::kDtPlotter);
+    DrawSymbol(*screen.port, *screen.view, symbol, 20.0, 20.0);
+    DrawSymbol(*plotter.port, *plotter.view, symbol, 20.0, 20.0);
     EXPECT_EQ(screen.Inked(), 5);
-    EXPECT_EQ(plotter.Image(), screen.Image());
+    EXPECT_EQ(Inked(plotter.Page()), Inked(screen.Image()));
 }
 
 TEST(MapStyles, PrintersFillTheSymbolsNonKeyPixelsScaled)
@@ -356,10 +372,9 @@ TEST(MapStyles, PrintersFillTheSymbolsNonKeyPixelsScaled)
     const tBitmap symbol = PrintSymbol();
     // 600 pixels per inch: 6.25 printer pixels to a screen pixel. The hot
     // spot pixel's centre lies on the point's pixel (100, 100).
-    MapCanvas printer(200, 200, plat::kDtRasPrinter);
-    printer.bitmap.GetHandle()->image.setDotsPerMeterX(23622);
-    printer.bitmap.GetHandle()->image.setDotsPerMeterY(23622);
-    DrawSymbol(printer, symbol, 100.0, 100.0);
+    PrintCanvas printer(200, 200, 600, plat::kDtRasPrinter);
+    DrawSymbol(*printer.port, *printer.view, symbol, 100.0, 100.0);
+    const QImage page = printer.Page();
     const QRgb blue = 0x000000FFu;
     struct Probe
     {
@@ -373,7 +388,42 @@ TEST(MapStyles, PrintersFillTheSymbolsNonKeyPixelsScaled)
         {102, 121, kRedRgb}, {84, 115, kWhiteRgb}, {103, 118, kWhiteRgb}, {78, 118, kWhiteRgb},
     };
     for (const Probe& p : probes) {
-        EXPECT_EQ(printer.Pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+        EXPECT_EQ(page.pixel(p.x, p.y) & 0x00FFFFFFu, p.colour) << p.x << ", " << p.y;
     }
-    EXPECT_EQ(printer.Inked(), 6 * 6 * 2 + 19 * 6);
+    EXPECT_EQ(Inked(page).size(), 6u * 6u * 2u + 19u * 6u);
+}
+
+TEST(MapStyles, PrintPortsScaleLineWidthsAndDots)
+{
+    PrintCanvas printer(200, 200, 600, plat::kDtRasPrinter);
+    tFeatureLineStyle line;
+    line.SetColor(kRed);
+    line.SetWidth(2);
+    tFeatureMarkerStyle marker;
+    marker.SetColor(kRed);
+    marker.SetPixelSize(2);
+    printer.port->BeginDraw();
+    line.BeginDraw(printer.view.get(), 0);
+    EXPECT_EQ(printer.port->GetPenWidth(), 12);
+    line.MoveTo(20.0, 150.0);
+    (void)line.LineTo(120.0, 150.0);
+    line.EndDraw();
+    marker.BeginDraw(printer.view.get(), 0);
+    marker.Draw(100.0, 100.0, 0.0);
+    marker.EndDraw();
+    printer.port->EndDraw();
+    const QImage page = printer.Page();
+    // The line along row 50 is 12 pixels thick.
+    int thickness = 0;
+    for (int y = 30; y < 70; ++y) {
+        thickness += (page.pixel(70, y) & 0x00FFFFFFu) == kRedRgb ? 1 : 0;
+    }
+    EXPECT_EQ(thickness, 12);
+    // The dot of 2 screen pixels is 12 printer pixels across.
+    int across = 0;
+    for (int x = 80; x < 120; ++x) {
+        across += (page.pixel(x, 100) & 0x00FFFFFFu) == kRedRgb ? 1 : 0;
+    }
+    EXPECT_GE(across, 11);
+    EXPECT_LE(across, 13);
 }

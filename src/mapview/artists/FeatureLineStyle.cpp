@@ -2,8 +2,8 @@
 
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/PortView.h"
+#include "mapview/PrintPort.h"
 #include "mapview/artists/MapDot.h"
-#include "mapview/artists/PrintScale.h"
 
 #include <cmath>
 
@@ -26,8 +26,8 @@ void tFeatureLineStyle::BeginDraw(tPortView* view, int drawMode)
     if (!port) {
         return;
     }
-    if (const std::optional<QPointF> scale = GetPortPrintScale(*port)) {
-        (void)port->SetPenWidth(static_cast<int>(GetWidth() * scale->x()));
+    if (const std::optional<tPrintScale> scale = GetPrintScale(*port)) {
+        (void)port->SetPenWidth(static_cast<int>(GetWidth() * scale->x));
     }
 }
 

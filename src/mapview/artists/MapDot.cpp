@@ -2,7 +2,7 @@
 
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/PortView.h"
-#include "mapview/artists/PrintScale.h"
+#include "mapview/PrintPort.h"
 
 #include <algorithm>
 
@@ -38,8 +38,8 @@ bool tMapDot::Prepare(tPortView& view, int state, int size, const tColor& colour
     if (state == 2 || state == 3) {
         m_size = size < 2 ? 4 : size + 2;
     }
-    if (const std::optional<QPointF> scale = GetPortPrintScale(*m_port)) {
-        m_size = std::max(1, static_cast<int>(m_size * scale->x()));
+    if (const std::optional<tPrintScale> scale = GetPrintScale(*m_port)) {
+        m_size = std::max(1, static_cast<int>(m_size * scale->x));
     }
     return true;
 }

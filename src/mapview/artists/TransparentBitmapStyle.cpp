@@ -3,7 +3,7 @@
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/PortView.h"
-#include "mapview/artists/PrintScale.h"
+#include "mapview/PrintPort.h"
 #include "mapview/symbology/SymbolDrawing.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
@@ -62,7 +62,7 @@ void tTransparentBitmapStyle::Draw(double x, double y, double z)
     if (!port) {
         return;
     }
-    const std::optional<QPointF> scale = GetPortPrintScale(*port);
+    const std::optional<tPrintScale> scale = GetPrintScale(*port);
     const int technology = port->GetTechnology();
     if (!scale || technology == plat::kDtRasDisplay) {
         tBitmapSymbolStyle::Draw(x, y, z);
@@ -77,12 +77,12 @@ void tTransparentBitmapStyle::Draw(double x, double y, double z)
         return;
     }
     const QPoint hot = GetOffset();
-    const double left = pixel.x - (hot.x() + 0.5) * scale->x();
-    const double top = pixel.y - (hot.y() + 0.5) * scale->y();
+    const double left = pixel.x - (hot.x() + 0.5) * scale->x;
+    const double top = pixel.y - (hot.y() + 0.5) * scale->y;
     if (technology == plat::kDtPlotter) {
-        DrawPlotted(*port, left, top, scale->x(), scale->y());
+        DrawPlotted(*port, left, top, scale->x, scale->y);
     } else {
-        DrawPrinted(*port, left, top, scale->x(), scale->y());
+        DrawPrinted(*port, left, top, scale->x, scale->y);
     }
 }
 
