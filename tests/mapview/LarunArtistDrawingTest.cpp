@@ -94,3 +94,20 @@ TEST_F(DrawnArtist, ChangesOfEntriesWithoutStylesChangeNothing)
     symbology.symbology.SetDefaultPointStyle(*point);  // key -4: no set made
     EXPECT_TRUE(host.invalidated.empty());
 }
+
+TEST_F(DrawnArtist, PointsAddedToAShownLineAreDrawnAtOnce)
+{
+    host.RedrawAndWait();
+    tSurveyDrawable* drawable = artist->FindItem(1);
+    ASSERT_NE(drawable, nullptr);
+    auto* line = dynamic_cast<tMapPolylineItem*>(drawable->GetItem());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(host.At(90, 70), WindowRgb());
+    // From the user-interface thread into the view's buffer, while the
+    // drawing thread may draw: under every artist's lock of the view.
+    line->AddPoints({{90, 90, 3.0}}, artist->GetScreenPort());
+    line->AppendFlags({0});
+    EXPECT_EQ(host.At(90, 70), kRed);    // the new segment
+    EXPECT_EQ(host.At(87, 90), kGreen);  // the new point's circle
+    EXPECT_EQ(line->GetMaxRadius(), 3.0);
+}

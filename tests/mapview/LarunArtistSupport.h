@@ -155,24 +155,28 @@ private:
     QSize m_size;
 };
 
-/// The artist manager's part, over a buffered view of 100 × 100 pixels
-/// with two buffers that shows world (0, 0) to (100, 100): an added artist
-/// is shown in the view and its layer reports to a port window; every call
-/// is recorded.
+/// The artist manager's part, over a buffered view (100 × 100 pixels with
+/// two buffers unless told) that shows world (0, 0) to (width, height): an
+/// added artist is shown in the view and its layer reports to a port
+/// window; every call is recorded.
 class RecordingHost : public tArtistHost
 {
 public:
-    RecordingHost()
+    explicit RecordingHost(int width = 100, int height = 100, int buffers = 2)
+        : window(QSize(width, height))
+        , view(window, buffers)
+        , m_width(width)
+        , m_height(height)
     {
         view.SetMargins(0, 0);
-        view.OnSize(100, 100);
+        view.OnSize(width, height);
     }
     void OnArtistAdded(tLarunArtist* artist, bool fit) override
     {
         added.push_back(fit);
         view.AddArtist(artist, 1);
         tExtents world;
-        world.Set(0.0, 0.0, 100.0, 100.0);
+        world.Set(0.0, 0.0, m_width, m_height);
         view.ZoomToExtents(world);
         tArtistLayer* layer = view.FindLayer(artist);
         tDisplayList& list = artist->GetDisplayList();
@@ -192,9 +196,10 @@ public:
     void RedrawAndWait()
     {
         (void)portWindow.Take();
+        const QRect all(0, 0, m_width, m_height);
         view.MarkAllPending();
-        view.EraseBackground(QRect(0, 0, 100, 100));
-        view.OnDraw(QRect(0, 0, 100, 100));
+        view.EraseBackground(all);
+        view.OnDraw(all);
         WaitForDrawn();
     }
     /// Until the port window hears "drawn" (wParam 1).
@@ -210,15 +215,19 @@ public:
         }
     }
     /// A pixel of the window for world (x, y).
-    [[nodiscard]] QRgb At(int x, int y) const { return window.Shown(x, 100 - y); }
+    [[nodiscard]] QRgb At(int x, int y) const { return window.Shown(x, m_height - y); }
 
-    SurfaceWindow window{QSize(100, 100)};
-    tBufferedArtistView view{window, 2};
+    SurfaceWindow window;
+    tBufferedArtistView view;
     velmor::test::PortWindow portWindow;
     std::vector<bool> added;
     int removed = 0;
     std::vector<plat::RECT> redrawn;
     std::vector<bool> invalidated;
+
+private:
+    int m_width;
+    int m_height;
 };
 
 /// A drawable over a real map item, made as the survey drawables make

@@ -352,3 +352,13 @@ TEST_F(LarunArtist, CollectInRectGathersVerticesLastFirst)
     EXPECT_EQ(artist->CollectInRect(Rect(0, 0, 100, 100), nullptr, hits, features), 5);
     EXPECT_EQ(hits.size(), 2u);
 }
+
+TEST_F(LarunArtist, ExtentsByMode)
+{
+    Show(MakeLine(*artist, 1, -2, {{10, 20, kUnset}, {90, 50, kUnset}}));
+    EXPECT_EQ(artist->GetExtents(nullptr, 0), Rect(10, 20, 90, 50));
+    EXPECT_EQ(artist->GetExtents(nullptr, 1), Rect(10, 20, 90, 50));
+    EXPECT_EQ(artist->GetExtents(artist->GetScreenPort(), 2), Rect(10, 20, 90, 50));
+    EXPECT_EQ(artist->GetExtents(nullptr, 2), tExtents());
+    EXPECT_EQ(artist->GetExtents(nullptr, 3), tExtents());
+}

@@ -1,8 +1,11 @@
 #include "LarunArtistSupport.h"
+#include "MapCanvas.h"
+#include "mapview/artists/TransparentBitmapStyle.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace maptest;
 
@@ -51,4 +54,31 @@ TEST(LarunArtistThreads, RestyleAndHitTestWhileTheThreadDraws)
     artist.reset();
     list.RemoveAllItems();
     list.RemoveAllLayers();
+}
+
+// Clones of one symbol style drawn by two threads onto plotter pages at
+// once: the runs they share are traced once.
+TEST(LarunArtistThreads, ClonesTraceTheirSharedRunsOnce)
+{
+    TestSymbols symbols;
+    tTransparentBitmapStyle style;
+    style.SetSymbolBitmap(symbols.Bitmap(1));
+    style.SetOffset(7, 7);
+    style.SetColor(tColor(255, 255, 255));
+    std::unique_ptr<tStyle> first = style.Clone();
+    std::unique_ptr<tStyle> second = style.Clone();
+    const auto draw = [](tStyle& clone) {
+        PrintCanvas plotter(40, 40, 192, plat::kDtPlotter);
+        auto& symbol = static_cast<tTransparentBitmapStyle&>(clone);
+        plotter.port->BeginDraw();
+        symbol.BeginDraw(plotter.view.get(), 0);
+        symbol.Draw(20.0, 20.0, 0.0);
+        symbol.EndDraw();
+        plotter.port->EndDraw();
+        return plotter.Page().pixel(20, 20) & 0x00FFFFFFu;
+    };
+    std::thread other([&] { EXPECT_EQ(draw(*second), kBlue); });
+    EXPECT_EQ(draw(*first), kBlue);
+    other.join();
+    EXPECT_EQ(style.GetRuns()->segments.size(), 1u);
 }

@@ -230,6 +230,27 @@ TEST(MapStyles, CircleEdges)
     EXPECT_EQ(canvas.Pixel(20, 10), kWhiteRgb);
 }
 
+TEST(MapStyles, ACircleInATurnedViewKeepsItsRadius)
+{
+    // The world turned a quarter: the radius along world x runs along the
+    // device's y, and the circle is as large as unturned.
+    MapCanvas canvas;
+    tMatrix world;
+    world.Rotate(1.5707963267948966);
+    world.Translate(20.0, 28.0, 0.0);
+    canvas.view->GetViewport()->SetWorld(world);
+    tFeatureLineStyle line;
+    line.SetColor(kRed);
+    canvas.port->BeginDraw();
+    line.BeginDraw(canvas.view.get(), 0);
+    line.DrawCircle(0.0, 0.0, 0.0, 5.0);
+    line.EndDraw();
+    canvas.port->EndDraw();
+    EXPECT_EQ(canvas.Pixel(20, 20), kWhiteRgb);
+    EXPECT_EQ(canvas.Pixel(15, 20), kRedRgb);
+    EXPECT_GT(canvas.Inked(), 20);
+}
+
 TEST(MapStyles, ALineThatDrawsNothingShowsADotOfItsWidth)
 {
     MapCanvas canvas;
