@@ -139,7 +139,7 @@ void PainterMillionPoints(benchmark::State& state)
     image.fill(Qt::white);
     const QTransform transform(1, 0, 0, -1, 0, kHeight);
     std::vector<QPointF> points;
-    points.reserve(kLines * kVertices);
+    points.reserve(static_cast<std::size_t>(kLines) * kVertices);
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         points.clear();
         for (const tPointVector& line : lines) {
@@ -210,8 +210,8 @@ void PainterHundredThousandImages(benchmark::State& state)
     const std::vector<QPointF> places = RandomPlaces();
     TestSymbols symbols;
     // The symbol keyed beforehand: white becomes transparent.
-    QImage keyed = symbols.Bitmap(0)->GetHandle()->image.convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
+    QImage keyed =
+        symbols.Bitmap(0)->GetHandle()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < keyed.height(); ++y) {
         for (int x = 0; x < keyed.width(); ++x) {
             if ((keyed.pixel(x, y) & 0x00FFFFFFu) == 0x00FFFFFFu) {

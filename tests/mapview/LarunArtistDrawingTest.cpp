@@ -13,19 +13,23 @@ namespace {
 /// (key -3) at (50, 20) with a precision circle of radius 5.
 class DrawnArtist : public ::testing::Test
 {
-protected:
-    DrawnArtist()
-    {
-        EXPECT_TRUE(artist->Activate(false));
-        artist->RegisterItem(MakeLine(*artist, 1, -2, {{10, 50, kUnset}, {90, 50, kUnset}}));
-        artist->RegisterItem(MakePoint(*artist, 2, -3, 50, 20, 5.0));
-    }
+public:
+    DrawnArtist(const DrawnArtist&) = delete;
+    DrawnArtist& operator=(const DrawnArtist&) = delete;
     ~DrawnArtist() override
     {
         host.view.RemoveArtist(artist.get());
         artist.reset();
         list.RemoveAllItems();
         list.RemoveAllLayers();
+    }
+
+protected:
+    DrawnArtist()
+    {
+        EXPECT_TRUE(artist->Activate(false));
+        artist->RegisterItem(MakeLine(*artist, 1, -2, {{10, 50, kUnset}, {90, 50, kUnset}}));
+        artist->RegisterItem(MakePoint(*artist, 2, -3, 50, 20, 5.0));
     }
 
     SymbologyFixture symbology;

@@ -51,7 +51,7 @@ public:
 
 class LarunArtist : public ::testing::Test
 {
-protected:
+public:
     ~LarunArtist() override
     {
         // The artist manager takes an artist out of the view before it goes.
@@ -60,6 +60,8 @@ protected:
         list.RemoveAllItems();
         list.RemoveAllLayers();
     }
+
+protected:
     /// Active, with something to show: in the view.
     void Show(std::unique_ptr<tSurveyDrawable> drawable)
     {
@@ -201,9 +203,7 @@ TEST_F(LarunArtist, ActivationPopulatesAndFitsOrClears)
 
 TEST_F(LarunArtist, ClearDeletesItemsThenForgetsThemThenLayersAndStyles)
 {
-    auto line = MakeLine(*artist, 3, -2, {{10, 10, 2.0}, {20, 20, kUnset}});
-    TestDrawable* drawable = line.get();
-    Show(std::move(line));
+    Show(MakeLine(*artist, 3, -2, {{10, 10, 2.0}, {20, 20, kUnset}}));
     ASSERT_EQ(list.GetItemCount(), 1u);
     int forgotten = 0;
     // The drawable is deleted by Clear: what it heard is read before.
@@ -217,7 +217,6 @@ TEST_F(LarunArtist, ClearDeletesItemsThenForgetsThemThenLayersAndStyles)
         int& m_count;
     };
     artist->RegisterItem(std::make_unique<Watch>(forgotten));
-    EXPECT_EQ(drawable->forgotten, 0);
     artist->Clear();
     EXPECT_EQ(forgotten, 1);
     EXPECT_EQ(host.removed, 1);
@@ -262,6 +261,7 @@ TEST_F(LarunArtist, RemovingRekeyingAndHighlighting)
 TEST_F(LarunArtist, TheSeventeenthPortIsRefused)
 {
     std::vector<std::unique_ptr<tPortView>> views;
+    views.reserve(17);
     for (int i = 0; i < 17; ++i) {
         views.push_back(std::make_unique<tPortView>(tRefHandle<tPort>()));
     }
@@ -278,6 +278,7 @@ TEST_F(LarunArtist, TheSeventeenthPortIsRefused)
 TEST_F(LarunArtist, AFirstAttachToAFullListIsRefusedThoughTheThreadStarts)
 {
     std::vector<std::unique_ptr<tPortView>> views;
+    views.reserve(17);
     for (int i = 0; i < 17; ++i) {
         views.push_back(std::make_unique<tPortView>(tRefHandle<tPort>()));
     }

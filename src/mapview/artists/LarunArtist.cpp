@@ -503,11 +503,12 @@ void tLarunArtist::OnSymbologyChanged(tSymbologyChange change)
     default:
         return;
     }
+    const std::vector<tSymbologyChangeRecord> records = std::move(change.records);
     bool changed = false;
     {
         // The drawing thread reads these styles and layers.
         const tListLock lock(GetDisplayList());
-        for (const tSymbologyChangeRecord& record : change.records) {
+        for (const tSymbologyChangeRecord& record : records) {
             const std::int32_t key =
                 change.kind == tSymbologyChange::kShowModeResolved ? record.index : fixedKey;
             changed = ApplyChange(key, record.changes) || changed;
