@@ -93,9 +93,9 @@ public:
     MarkerArtist& operator=(const MarkerArtist&) = delete;
 
     tDisplayList& GetDisplayList() override { return m_list; }
-    void AttachPort(tPortView* layer, plat::HWND window) override
+    bool AttachPort(tPortView* layer, plat::HWND window) override
     {
-        (void)m_list.AddPort(layer, window);
+        return m_list.AddPort(layer, window);
     }
     void DetachPort(tPortView* layer) override { m_list.RemovePort(layer); }
 
