@@ -7,6 +7,9 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/SysColors.h"
 
+#include <QImage>
+#include <QRegion>
+
 // The ports' bitmap copies and DIB drawing, all under the port lock.
 
 namespace {
@@ -54,6 +57,60 @@ bool DrawRect(plat::DeviceContext& destination,
                             Width(destinationRect), Height(destinationRect), source,
                             sourceRect.left, sourceRect.top, Width(sourceRect), Height(sourceRect),
                             rop);
+}
+
+/// The common case on the screen: a picture of the destination's size onto
+/// a true-colour bitmap. The source's pixels other than the key are copied
+/// straight, within the bitmap and the clip region — what the mask blits
+/// make, without their work bitmaps. False when the case does not apply.
+bool CopyKeyedPixels(plat::DeviceContext& destination,
+                     const tBitmap& source,
+                     const plat::RECT& sourceRect,
+                     const plat::RECT& destinationRect,
+                     const tColor& key)
+{
+    const plat::BitmapHandle& target = destination.GetBitmap();
+    const plat::BitmapHandle& from = source.GetHandle();
+    const int w = destinationRect.right - destinationRect.left;
+    const int h = destinationRect.bottom - destinationRect.top;
+    if (destination.GetPainterTarget() != nullptr || !target || !from
+        || target->IsMonochromeDevice() || target->image.format() != QImage::Format_RGB32
+        || from->image.format() != QImage::Format_RGB32 || sourceRect.right - sourceRect.left != w
+        || sourceRect.bottom - sourceRect.top != h
+        || destination.GetDeviceCaps(plat::kCapNumColors) == 2) {
+        return false;
+    }
+    QImage& image = target->image;
+    const QImage& pixels = from->image;
+    const QRgb keyRgb = plat::ColorRefToQRgb(key.ToColorRef()) & 0x00FFFFFFu;
+    QRegion area(QRect(destinationRect.left, destinationRect.top, w, h));
+    area &= QRegion(image.rect());
+    if (destination.GetClipRegion()) {
+        area &= *destination.GetClipRegion();
+    }
+    const int dx = sourceRect.left - destinationRect.left;
+    const int dy = sourceRect.top - destinationRect.top;
+    for (const QRect& part : area) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const int sy = y + dy;
+            if (sy < 0 || sy >= pixels.height()) {
+                continue;
+            }
+            const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const int sx = x + dx;
+                if (sx < 0 || sx >= pixels.width()) {
+                    continue;
+                }
+                const QRgb colour = in[sx] & 0x00FFFFFFu;
+                if (colour != keyRgb) {
+                    out[x] = 0xFF000000u | colour;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -124,6 +181,9 @@ void tPort::BlitPortKeyed(const tBitmap& source,
     {
         const std::scoped_lock lock(GetPortLock());
         if (m_dc == nullptr || !source.GetHandle()) {
+            return;
+        }
+        if (!behind && CopyKeyedPixels(*m_dc, source, sourceRect, destinationRect, key)) {
             return;
         }
         tSelectPaletteScope paletteScope(palette, false);

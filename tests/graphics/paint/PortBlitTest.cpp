@@ -3,6 +3,8 @@
 #include "graphics/support/Image.h"
 #include "support/TestEnv.h"
 
+#include <QRegion>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,14 @@ TEST(PortBlit, KeyedOnABlackPortKeepsThePortsColours)
     EXPECT_EQ(t.dc.GetPixel(1, 0), kGreen);
     EXPECT_EQ(t.dc.GetBkColor(), kBlack);
     EXPECT_EQ(t.dc.GetTextColor(), kRed);
+
+    // Within the clip region only.
+    Target clipped(2, 1, kGreen, kBlack);
+    clipped.port.SetClipRegion(QRegion(1, 0, 1, 1));
+    clipped.port.BlitPortKeyed(Source(), {0, 0, 2, 1}, {0, 0, 2, 1}, tColor(0, 255, 0), false,
+                               nullptr);
+    EXPECT_EQ(clipped.dc.GetPixel(0, 0), kGreen) << "outside the clip";
+    EXPECT_EQ(clipped.dc.GetPixel(1, 0), kBlue);
 
     // Behind: only where the port still shows its background colour.
     Target behind(2, 2, kBlack, kBlack);
