@@ -530,13 +530,16 @@ void CVelmorApp::CreateWindowManager()
     m_mainFrame->SetWindowManager(&windows);
     RegisterWindowKinds(windows);
     // Capture works with the windows; the frame's Enter Attributes command
-    // starts its next feature.
+    // starts its next feature once the attribute window can be made (a
+    // feature opened without it could be neither finished nor abandoned).
     CVelmorDoc& document = *windows.GetDocument();
     m_captureWindows = std::make_unique<tShellCaptureWindows>(windows, document.GetSymbolSet());
     document.GetCaptureController().SetWindows(m_captureWindows.get());
-    m_mainFrame->GetHooks().capture.newFeature = [&document] {
-        document.GetCaptureController().OnNewFeature();
-    };
+    if (windows.HasFactory(CWindowManager::kEnterAttributes)) {
+        m_mainFrame->GetHooks().capture.newFeature = [&document] {
+            document.GetCaptureController().OnNewFeature();
+        };
+    }
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
