@@ -315,7 +315,11 @@ void tArtistView::SetView(const tExtents& world, const tExtents& view, double an
     matrix.Scale(scale, scale, 1.0);
     matrix.Rotate(angle);
     matrix.Translate(viewX, viewY, 0.0);
+    // The layers draw through this viewport on their threads: it changes
+    // only while none of them is inside an item.
+    LockArtists();
     m_viewTransform->SetView(matrix);
+    UnlockArtists();
     (void)ApplyViewTransform();
 }
 
@@ -326,7 +330,9 @@ void tArtistView::SetModelTransform(const QPointF& centre)
         matrix.Translate(-centre.x(), 0.0, 0.0);
         matrix.Scale(GeographicXScale(centre.y()), 1.0, 1.0);
     }
+    LockArtists();
     m_viewTransform->SetWorld(matrix);
+    UnlockArtists();
 }
 
 void tArtistView::ZoomToExtents(tExtents extents)
@@ -473,9 +479,9 @@ void tArtistView::OnSize(int width, int height)
         layer->Resize(width, height);
         (void)layer->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
     }
-    UnlockArtists();
     CopyDeviceFromFirstLayer();
     (void)m_viewTransform->SetWorldExtents(tViewport::kDeviceSpace, client);
+    UnlockArtists();
 }
 
 void tArtistView::EraseBackground(const QRect& rect)

@@ -36,9 +36,9 @@ tBufferedLayerPort::~tBufferedLayerPort()
 
 plat::RECT tBufferedLayerPort::GetClientRect() const
 {
-    if (m_buffer != nullptr) {
-        return {0, 0, m_buffer->GetWidth(), m_buffer->GetHeight()};
-    }
+    // The view's client record, which any thread may read: the buffers are
+    // made at that size, and the buffer held by the drawing thread is that
+    // thread's alone.
     const QSize size = m_bufferedView.GetClientRecord();
     return size.isEmpty() ? plat::RECT{} : plat::RECT{0, 0, size.width(), size.height()};
 }

@@ -16,6 +16,14 @@ void tViewTransform::Rebuild()
     m_viewDevice = m_view.Compose(m_device);
     m_cacheBits = 0;
     m_angle = kUnset;
+    // Every inverse and the angle at once: drawing threads read a transform
+    // while the user-interface thread reads it too, so no getter may fill
+    // its cache later.
+    (void)GetInverseWorld();
+    (void)GetInverseDevice();
+    (void)GetInverseViewDevice();
+    (void)GetInverseFull();
+    (void)GetAngle();
 }
 
 void tViewTransform::SetWorld(const tMatrix& matrix)

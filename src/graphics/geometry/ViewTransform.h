@@ -15,7 +15,7 @@ class tViewTransform : public tTransformChain
 public:
     static constexpr int kTypeId = 1;
 
-    tViewTransform() = default;
+    tViewTransform() { Rebuild(); }
 
     [[nodiscard]] tTransformChain* QueryType(int id) override;
     [[nodiscard]] int GetType() const override { return kTypeId; }
