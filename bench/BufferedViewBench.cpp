@@ -7,6 +7,7 @@
 // The buffered port's clock stands still, so that the picture is composed
 // once, at the end of the drawing, as a drawing under a second is.
 
+#include "BenchWindow.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -37,30 +38,6 @@ using velmor::test::PortWindow;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kMarkers = 1'000'000;
-
-/// The Map window as the view sees it, its messages going to a port window.
-class BenchWindow : public tArtistViewWindow
-{
-public:
-    explicit BenchWindow(plat::HWND handle)
-        : m_handle(handle)
-        , m_surface(std::make_shared<plat::WindowSurface>(handle, 0))
-    {
-        m_surface->SetClientSize(QSize(kWidth, kHeight));
-    }
-    [[nodiscard]] plat::HWND GetHandle() const override { return m_handle; }
-    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
-    {
-        return m_surface;
-    }
-    [[nodiscard]] QSize GetClientSize() const override { return {kWidth, kHeight}; }
-    void Invalidate(const QRect& /*rect*/, bool /*erase*/) override {}
-    void InvalidateOverlay(const QRect& /*rect*/) override {}
-
-private:
-    plat::HWND m_handle;
-    std::shared_ptr<plat::WindowSurface> m_surface;
-};
 
 /// A million markers at random places of the window, one shared style,
 /// with the list's drawing thread.
@@ -138,8 +115,7 @@ public:
 
 void BM_ComposeTwoFullBuffers(benchmark::State& state)
 {
-    PortWindow port;
-    BenchWindow window(port.Handle());
+    BenchWindow window(QSize(kWidth, kHeight));
     tBufferedArtistView view(window, 2);
     view.OnSize(kWidth, kHeight);
     const QRect all(0, 0, kWidth, kHeight);
@@ -151,8 +127,7 @@ BENCHMARK(BM_ComposeTwoFullBuffers)->Unit(benchmark::kMillisecond)->MinTime(1.0)
 
 void BM_MillionMarkersThroughABufferedLayerPort(benchmark::State& state)
 {
-    PortWindow port;
-    BenchWindow window(port.Handle());
+    BenchWindow window(QSize(kWidth, kHeight));
     MarkerArtist artist;
     CountingView view(window, 2);
     view.SetSecondsClock([] { return std::int64_t{0}; });
