@@ -1,7 +1,7 @@
+#include "ToolArtistManager.h"
 #include "ToolTestSupport.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
-#include "mapview/ArtistManagerBase.h"
 #include "mapview/ArtistView.h"
 #include "mapview/MapToolManager.h"
 #include "mapview/MapTools.h"
@@ -22,7 +22,7 @@ using plat::MK_LBUTTON;
 using plat::MK_RBUTTON;
 
 /// Records what the tools ask of the artist manager.
-class RecordingArtistManager : public tArtistManagerBase
+class RecordingArtistManager : public velmor::test::ToolArtistManager
 {
 public:
     void SelectAt(const tExtents& rect, tArtistView& /*view*/, bool anyVertex) override

@@ -1,7 +1,7 @@
+#include "ToolArtistManager.h"
 #include "ToolTestSupport.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
-#include "mapview/ArtistManagerBase.h"
 #include "mapview/MapToolManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/ColorRef.h"
@@ -23,7 +23,7 @@ namespace {
 
 using namespace velmor::test;
 
-class QuietArtistManager : public tArtistManagerBase
+class QuietArtistManager : public velmor::test::ToolArtistManager
 {
 public:
     void SelectAt(const tExtents& /*rect*/, tArtistView& /*view*/, bool /*anyVertex*/) override {}

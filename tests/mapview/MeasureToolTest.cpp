@@ -1,10 +1,10 @@
 #include "ConfigurationFolder.h"
+#include "ToolArtistManager.h"
 #include "ToolTestSupport.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/fields/FormatSettings.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
-#include "mapview/ArtistManagerBase.h"
 #include "mapview/ArtistView.h"
 #include "mapview/MapToolManager.h"
 #include "platform/user/InputMessages.h"
@@ -34,7 +34,7 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 /// Snaps to the nearest of its vertices inside the pick area, else the
 /// area's centre; a vertex far outside any system stands for a point that
 /// has no position.
-class VertexArtistManager : public tArtistManagerBase
+class VertexArtistManager : public velmor::test::ToolArtistManager
 {
 public:
     void SelectAt(const tExtents& /*rect*/, tArtistView& /*view*/, bool /*anyVertex*/) override {}
