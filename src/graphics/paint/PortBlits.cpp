@@ -83,30 +83,40 @@ bool CopyKeyedPixels(plat::DeviceContext& destination,
     QImage& image = target->image;
     const QImage& pixels = from->image;
     const QRgb keyRgb = plat::ColorRefToQRgb(key.ToColorRef()) & 0x00FFFFFFu;
-    QRegion area(QRect(destinationRect.left, destinationRect.top, w, h));
-    area &= QRegion(image.rect());
-    if (destination.GetClipRegion()) {
-        area &= *destination.GetClipRegion();
-    }
     const int dx = sourceRect.left - destinationRect.left;
     const int dy = sourceRect.top - destinationRect.top;
-    for (const QRect& part : area) {
+    // Within the destination, the bitmap and the source's pixels; the clip
+    // region's rectangles, which never overlap, cut it further.
+    const QRect bounds = QRect(destinationRect.left, destinationRect.top, w, h) & image.rect()
+                         & QRect(-dx, -dy, pixels.width(), pixels.height());
+    if (bounds.isEmpty()) {
+        return true;
+    }
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const uchar* const sourceBits = pixels.constBits();
+    const qsizetype sourceStride = pixels.bytesPerLine();
+    const auto copy = [&](const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            const int sy = y + dy;
-            if (sy < 0 || sy >= pixels.height()) {
-                continue;
-            }
-            const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const int sx = x + dx;
-                if (sx < 0 || sx >= pixels.width()) {
-                    continue;
-                }
-                const QRgb colour = in[sx] & 0x00FFFFFFu;
+            const auto* in = reinterpret_cast<const QRgb*>(sourceBits + (y + dy) * sourceStride)
+                             + (part.left() + dx);
+            auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + part.left();
+            for (int i = 0; i < part.width(); ++i) {
+                const QRgb colour = in[i] & 0x00FFFFFFu;
                 if (colour != keyRgb) {
-                    out[x] = 0xFF000000u | colour;
+                    out[i] = 0xFF000000u | colour;
                 }
+            }
+        }
+    };
+    const std::optional<QRegion>& clip = destination.GetClipRegion();
+    if (!clip) {
+        copy(bounds);
+    } else {
+        for (const QRect& rect : *clip) {
+            const QRect part = bounds & rect;
+            if (!part.isEmpty()) {
+                copy(part);
             }
         }
     }
