@@ -13,7 +13,7 @@ tItem* tItem::QueryType(std::uint16_t type)
 
 bool tItem::HitTestInView(const tPortView& view, const tExtents& rect) const
 {
-    return HitTest(*view.GetViewport(), rect);
+    return HitTest(*view.PeekViewport(), rect);
 }
 
 std::uint16_t tItem::GetPortMask() const

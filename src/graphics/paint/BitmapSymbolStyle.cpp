@@ -63,11 +63,11 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     if (!IsVisible() || view == nullptr || bitmap == nullptr) {
         return;
     }
-    const tRefHandle<tPort> port = view->GetPort();
+    tPort* const port = view->PeekPort();
     if (!port) {
         return;
     }
-    const QPointF device = view->GetViewport()->GetFull().TransformPoint3D(x, y, z);
+    const QPointF device = view->PeekViewport()->GetFull().TransformPoint3D(x, y, z);
     plat::POINT pixel;
     if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
         return;

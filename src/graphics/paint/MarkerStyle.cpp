@@ -41,13 +41,13 @@ void tMarkerStyle::Draw(double x, double y, double z)
     if (!IsVisible() || view == nullptr) {
         return;
     }
-    const tRefHandle<tPort> port = view->GetPort();
+    tPort* const port = view->PeekPort();
     if (!port) {
         return;
     }
     // The marker's own turn and scale act about the point itself, which
     // they leave in place: the point's pixel is that of the full product.
-    const QPointF device = view->GetViewport()->GetFull().TransformPoint3D(x, y, z);
+    const QPointF device = view->PeekViewport()->GetFull().TransformPoint3D(x, y, z);
     plat::POINT pixel;
     if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
         return;

@@ -12,7 +12,7 @@ void tPointStyle::BeginDraw(tPortView* view, int drawMode)
     m_portView = view;
     m_drawMode = drawMode;
     if (view != nullptr && drawMode != 0) {
-        const tRefHandle<tPort> port = view->GetPort();
+        tPort* const port = view->PeekPort();
         if (port) {
             port->SetPenColor(drawMode == 2 ? tColor::FromSysColor(0) : port->GetBackgroundColor());
         }

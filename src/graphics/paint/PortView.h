@@ -70,6 +70,12 @@ public:
     void SetPort(tRefHandle<tPort> port);
     /// Another handle to the port; empty without one.
     [[nodiscard]] tRefHandle<tPort> GetPort() const { return m_port; }
+    /// The port and the viewport the view holds, without taking a handle:
+    /// for the per-item and per-point paths of a drawing, which run while
+    /// the view keeps both (a handle's copy takes its lock twice). Null
+    /// without one.
+    [[nodiscard]] tPort* PeekPort() const { return m_port.Get(); }
+    [[nodiscard]] tViewport* PeekViewport() const { return m_viewport.Get(); }
     /// A caller's value, kept untouched.
     void SetContext(void* context) { m_context = context; }
     [[nodiscard]] void* GetContext() const { return m_context; }

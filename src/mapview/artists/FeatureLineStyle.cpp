@@ -22,7 +22,7 @@ std::unique_ptr<tStyle> tFeatureLineStyle::Clone() const
 void tFeatureLineStyle::BeginDraw(tPortView* view, int drawMode)
 {
     tLineStyle::BeginDraw(view, drawMode);
-    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
+    tPort* const port = view != nullptr ? view->PeekPort() : nullptr;
     if (!port) {
         return;
     }
@@ -78,11 +78,11 @@ void tFeatureLineStyle::DrawCircle(double x, double y, double z, double radius)
     if (!IsVisible() || view == nullptr) {
         return;
     }
-    const tRefHandle<tPort> port = view->GetPort();
+    tPort* const port = view->PeekPort();
     if (!port) {
         return;
     }
-    const tMatrix& full = view->GetViewport()->GetFull();
+    const tMatrix& full = view->PeekViewport()->GetFull();
     const QPointF centre = full.TransformPoint3D(x, y, z);
     const QPointF edge = full.TransformPoint3D(x + radius, y, z);
     plat::POINT centrePixel;

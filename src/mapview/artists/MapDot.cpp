@@ -8,12 +8,12 @@
 
 bool tMapDot::Prepare(tPortView& view, int state, int size, const tColor& colour)
 {
-    const tRefHandle<tPort> port = view.GetPort();
-    m_port = port.Get();
+    tPort* const port = view.PeekPort();
+    m_port = port;
     if (m_port == nullptr) {
         return false;
     }
-    m_full = view.GetViewport()->GetFull();
+    m_full = view.PeekViewport()->GetFull();
     m_clip = m_port->GetClientRect();
     if (const std::optional<QRegion>& region = m_port->GetClipRegion()) {
         const QRect box = region->boundingRect();

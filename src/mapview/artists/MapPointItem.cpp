@@ -8,7 +8,7 @@
 
 int MapDrawState(const tItem& item, tPortView& view, bool erase)
 {
-    const tRefHandle<tPort> port = view.GetPort();
+    tPort* const port = view.PeekPort();
     const int technology = port ? port->GetTechnology() : -1;
     if (technology == plat::kDtRasPrinter || technology == plat::kDtPlotter) {
         return erase ? 1 : 0;

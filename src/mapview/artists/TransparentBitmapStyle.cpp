@@ -58,7 +58,7 @@ void tTransparentBitmapStyle::Draw(double x, double y, double z)
     if (view == nullptr) {
         return;
     }
-    const tRefHandle<tPort> port = view->GetPort();
+    tPort* const port = view->PeekPort();
     if (!port) {
         return;
     }
@@ -71,7 +71,7 @@ void tTransparentBitmapStyle::Draw(double x, double y, double z)
     if (!IsVisible() || GetBitmap() == nullptr) {
         return;
     }
-    const QPointF device = view->GetViewport()->GetFull().TransformPoint3D(x, y, z);
+    const QPointF device = view->PeekViewport()->GetFull().TransformPoint3D(x, y, z);
     plat::POINT pixel;
     if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
         return;
