@@ -23,7 +23,7 @@ int CompareCoordinate(double a, double b)
 class tIndexWalk : public tRangeIterator
 {
 public:
-    using Keys = tSpatialIndex::Keys;
+    using Keys = std::vector<RangeKey>;
 
     tIndexWalk(const tSpatialIndex& index,
                const Keys& keys,
@@ -44,12 +44,14 @@ public:
             return;  // nothing meets a NaN window
         }
         const double first = m_low - index.GetWidth();
-        m_position = std::isnan(first) ? keys.begin() : keys.lower_bound({first, first, nullptr});
+        const tSpatialIndex::KeyLess less;
+        m_position = std::isnan(first) ? keys.begin()
+                                       : std::lower_bound(keys.begin(), keys.end(),
+                                                          RangeKey{first, first, nullptr}, less);
         if (start) {
             // A resumed walk goes on at its entry, or where that entry was.
-            const auto resume = keys.lower_bound(*start);
-            if (resume == keys.end()
-                || (m_position != keys.end() && tSpatialIndex::KeyLess()(*m_position, *resume))) {
+            const auto resume = std::lower_bound(keys.begin(), keys.end(), *start, less);
+            if (resume == keys.end() || (m_position != keys.end() && less(*m_position, *resume))) {
                 m_position = resume;
             }
         }
@@ -157,6 +159,7 @@ void tSpatialIndex::DoAdd(void* item, const tExtents& extents)
         m_width = width;
     }
     m_keys.insert(key);  // after any equal keys
+    m_orderedValid = false;
 }
 
 void tSpatialIndex::DoRemove(void* item, const tExtents& extents)
@@ -164,6 +167,7 @@ void tSpatialIndex::DoRemove(void* item, const tExtents& extents)
     const auto it = m_keys.find(MakeKey(item, extents));
     if (it != m_keys.end()) {
         m_keys.erase(it);
+        m_orderedValid = false;
     }
 }
 
@@ -171,6 +175,16 @@ void tSpatialIndex::DoClear()
 {
     m_keys.clear();
     m_width = 0.0;
+    m_orderedValid = false;
+}
+
+const std::vector<RangeKey>& tSpatialIndex::OrderedKeys() const
+{
+    if (!m_orderedValid) {
+        m_ordered.assign(m_keys.begin(), m_keys.end());
+        m_orderedValid = true;
+    }
+    return m_ordered;
 }
 
 std::unique_ptr<tRangeIterator> tSpatialIndex::IteratorForQuery(const tIndexQuery& query) const
@@ -182,7 +196,7 @@ std::unique_ptr<tRangeIterator> tSpatialIndex::IteratorForQuery(const tIndexQuer
     if (range == nullptr) {
         return nullptr;
     }
-    return std::make_unique<tIndexWalk>(*this, m_keys, range->GetLow(), range->GetHigh(),
+    return std::make_unique<tIndexWalk>(*this, OrderedKeys(), range->GetLow(), range->GetHigh(),
                                         range->GetFilter(), range->GetData(), range->GetStart());
 }
 
@@ -190,7 +204,7 @@ std::unique_ptr<tRangeIterator> tSpatialIndex::IteratorForExtents(const tExtents
                                                                   tItemFilter filter,
                                                                   void* data) const
 {
-    return std::make_unique<tIndexWalk>(*this, m_keys, extents.x1, extents.x2, filter, data,
+    return std::make_unique<tIndexWalk>(*this, OrderedKeys(), extents.x1, extents.x2, filter, data,
                                         std::nullopt);
 }
 

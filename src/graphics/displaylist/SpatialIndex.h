@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory_resource>
 #include <set>
+#include <vector>
 
 /// The display list's index of its items by x range: an ordered multiset of
 /// (minimum x, maximum x, item) and the width of the widest entry added
@@ -49,6 +50,12 @@ public:
     /// The key under which an item with these extents is stored.
     [[nodiscard]] static RangeKey MakeKey(void* item, const tExtents& extents);
 
+    /// The keys in their order in one block, made again on the first walk
+    /// after the set changed: walks read it instead of the tree, whose
+    /// nodes lie scattered in memory. Like the set, read and changed only
+    /// under the lock of the index's owner.
+    [[nodiscard]] const std::vector<RangeKey>& OrderedKeys() const;
+
 protected:
     void DoAdd(void* item, const tExtents& extents) override;
     void DoRemove(void* item, const tExtents& extents) override;
@@ -59,5 +66,7 @@ private:
     // many nodes instead of one per node.
     std::pmr::unsynchronized_pool_resource m_pool;
     Keys m_keys{&m_pool};
+    mutable std::vector<RangeKey> m_ordered;
+    mutable bool m_orderedValid = false;
     double m_width = 0.0;
 };
