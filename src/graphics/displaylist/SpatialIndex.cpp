@@ -23,6 +23,8 @@ int CompareCoordinate(double a, double b)
 class tIndexWalk : public tRangeIterator
 {
 public:
+    static constexpr std::ptrdiff_t kPrefetchDistance = 8;
+
     using Keys = std::vector<RangeKey>;
 
     tIndexWalk(const tSpatialIndex& index,
@@ -105,6 +107,12 @@ private:
     {
         for (; m_position != m_keys.end(); ++m_position) {
             const RangeKey& key = *m_position;
+            // The filter and the drawing read the items, which lie in memory
+            // in the order they were made, not in this one: ask for the
+            // item a few entries ahead early.
+            if (m_keys.end() - m_position > kPrefetchDistance) {
+                __builtin_prefetch((m_position + kPrefetchDistance)->item);
+            }
             if (IsSet(key.minX) && key.minX > m_high) {
                 m_position = m_keys.end();
                 return;

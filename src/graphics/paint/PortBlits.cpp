@@ -101,11 +101,12 @@ bool CopyKeyedPixels(plat::DeviceContext& destination,
             const auto* in = reinterpret_cast<const QRgb*>(sourceBits + (y + dy) * sourceStride)
                              + (part.left() + dx);
             auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + part.left();
-            for (int i = 0; i < part.width(); ++i) {
+            const int n = part.width();
+            // Without a branch, so that the row is copied several pixels at
+            // a time.
+            for (int i = 0; i < n; ++i) {
                 const QRgb colour = in[i] & 0x00FFFFFFu;
-                if (colour != keyRgb) {
-                    out[i] = 0xFF000000u | colour;
-                }
+                out[i] = colour != keyRgb ? (0xFF000000u | colour) : out[i];
             }
         }
     };

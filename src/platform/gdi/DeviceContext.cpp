@@ -103,6 +103,13 @@ ColorRef DeviceContext::SetPixel(int x, int y, ColorRef colour)
         return GetPixel(x, y);
     }
     QRgb rgb = ColorRefToQRgb(colour);
+    if (image.format() == QImage::Format_RGB32) {
+        // The map's dots: straight into the row, and the colour set is the
+        // colour asked for.
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+        *pixel = 0xFF000000u | ((xorPen ? *pixel ^ rgb : rgb) & 0x00FFFFFFu);
+        return QRgbToColorRef(*pixel);
+    }
     if (xorPen) {
         rgb = 0xFF000000u | ((image.pixel(x, y) ^ rgb) & 0x00FFFFFFu);
     }
