@@ -46,6 +46,8 @@ constexpr double kCell = 4.0;
 class LatticeArtistManager : public tArtistManagerBase
 {
 public:
+    bool AttachView(tMapViewLink& /*view*/) override { return true; }
+    void DetachView(bool /*deleteBackgrounds*/) override {}
     LatticeArtistManager()
         : m_cells(Index(CellCount(), 0))
     {
