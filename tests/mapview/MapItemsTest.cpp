@@ -285,6 +285,16 @@ TEST(MapItems, MapDisplayListKeepsLayerExtentsAndIndexesNaNPointsAsUnset)
     tItemList found;
     list.FindItemsInRect(found, list.GetIndexTransform(), Rect(-1, -1, 11, 11), nullptr, nullptr);
     EXPECT_EQ(std::distance(found.begin(), found.end()), 1);
+    // A symbol widens its layer by a negligible amount, not by its pixels
+    // through the index scale.
+    auto* point = new tMapPointItem(20.0, 30.0, kUnset, &styles.averaged, &styles.precision);
+    point->SetLayer(layer);
+    list.AddItem(point, false);
+    const tExtents withPoint = list.GetExtents(true);
+    EXPECT_NEAR(withPoint.x1, 0.0, 1e-4);
+    EXPECT_NEAR(withPoint.y1, 0.0, 1e-4);
+    EXPECT_NEAR(withPoint.x2, 20.0, 1e-4);
+    EXPECT_NEAR(withPoint.y2, 30.0, 1e-4);
     list.RemoveAllItems();
     list.RemoveAllLayers();
 }
