@@ -50,6 +50,52 @@ TEST(Draw, LinesLeaveOutTheirLastPixel)
     EXPECT_EQ(c.Row(4), "........");
 }
 
+TEST(Draw, LinesRunningBackwardDrawTheirStartAndLeaveOutTheirEnd)
+{
+    struct Case
+    {
+        plat::POINT from;
+        plat::POINT to;
+        int row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{6, 2}, {1, 2}, 2, "..#####."},  // leftward
+        {{1, 2}, {6, 2}, 2, ".#####.."},  // rightward, as before
+        {{3, 4}, {3, 0}, 0, "........"},  // upward: the end at the top is left out
+        {{3, 4}, {3, 0}, 4, "...#...."},  //         and the start at the bottom drawn
+        {{5, 4}, {1, 0}, 0, "........"},  // up and left on the diagonal
+        {{5, 4}, {1, 0}, 4, ".....#.."},
+    };
+    for (const Case& test : cases) {
+        Canvas c(8, 5);
+        c.dc.MoveTo(test.from.x, test.from.y);
+        ASSERT_TRUE(c.dc.LineTo(test.to.x, test.to.y));
+        EXPECT_EQ(c.Row(test.row), test.expected)
+            << test.from.x << "," << test.from.y << " to " << test.to.x << "," << test.to.y;
+    }
+
+    // A polyline whose last segment runs backward leaves its last point out
+    // too, and an XOR polyline turns each of its pixels once.
+    Canvas c(6, 5);
+    const plat::POINT points[] = {{0, 1}, {4, 1}, {4, 4}, {1, 4}};
+    ASSERT_TRUE(c.dc.Polyline(points));
+    EXPECT_EQ(c.Row(4), "..###.");
+    c.dc.SetROP2(plat::kR2XorPen);
+    c.dc.SelectPen(plat::CreatePen(plat::kPsSolid, 1, kWhite));
+    ASSERT_TRUE(c.dc.Polyline(points));
+    ASSERT_TRUE(c.dc.Polyline(points));
+    EXPECT_EQ(c.Row(1), "#####.");
+    EXPECT_EQ(c.Row(4), "..###.");
+
+    // A first segment running backward keeps its first point.
+    Canvas first(6, 5);
+    const plat::POINT back[] = {{4, 1}, {1, 1}, {1, 3}, {3, 3}};
+    ASSERT_TRUE(first.dc.Polyline(back));
+    EXPECT_EQ(first.Row(1), ".####.");
+    EXPECT_EQ(first.Row(3), ".##...");
+}
+
 TEST(Draw, PolylineDrawsEachJointOnceAndNotTheLastPoint)
 {
     Canvas c(6, 5);

@@ -110,6 +110,40 @@ QRect InnerBox(int left, int top, int right, int bottom)
     return {left, top, right - left - 1, bottom - top - 1};
 }
 
+/// Whether QPainter draws the one-pixel line from its end: it runs its
+/// lines along the growing major axis and leaves out the larger end.
+bool RunsBackward(const QPoint& from, const QPoint& to)
+{
+    const int dx = to.x() - from.x();
+    const int dy = to.y() - from.y();
+    return std::abs(dx) >= std::abs(dy) ? dx < 0 : dy < 0;
+}
+
+/// A one-pixel line from its start up to but without its end. A line that
+/// runs backward would show its end and leave out its start: on a picture,
+/// its end gets back what was there and its start is drawn.
+void DrawLineWithoutEnd(QPainter& painter, const QPoint& from, const QPoint& to)
+{
+    QPaintDevice* device = painter.device();
+    if (!RunsBackward(from, to) || !painter.pen().isCosmetic() || device == nullptr
+        || device->devType() != QInternal::Image) {
+        painter.drawLine(from, to);
+        return;
+    }
+    const auto* image = static_cast<const QImage*>(device);
+    const bool inside = image->rect().contains(to);
+    const QRgb under = inside ? image->pixel(to) : 0;
+    painter.drawLine(from, to);
+    if (inside) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setClipping(false);
+        painter.fillRect(QRect(to, QSize(1, 1)), QColor::fromRgb(under));
+        painter.restore();
+    }
+    painter.drawPoint(from);
+}
+
 }  // namespace
 
 PenHandle DeviceContext::SelectPen(PenHandle pen)
@@ -252,7 +286,7 @@ bool DeviceContext::LineTo(int x, int y)
     if (from == to) {
         return false;
     }
-    return Paint(true, false, [&](QPainter& painter) { painter.drawLine(from, to); });
+    return Paint(true, false, [&](QPainter& painter) { DrawLineWithoutEnd(painter, from, to); });
 }
 
 bool DeviceContext::Polyline(std::span<const POINT> points)
@@ -267,8 +301,8 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
         // One line per segment, so that no pixel is turned twice.
         return Paint(true, false, [&](QPainter& painter) {
             for (std::size_t i = 1; i < points.size(); ++i) {
-                painter.drawLine(QPoint(points[i - 1].x, points[i - 1].y),
-                                 QPoint(points[i].x, points[i].y));
+                DrawLineWithoutEnd(painter, QPoint(points[i - 1].x, points[i - 1].y),
+                                   QPoint(points[i].x, points[i].y));
             }
         });
     }
@@ -279,8 +313,12 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     return Paint(true, false, [&](QPainter& painter) {
         if (head.size() > 1) {
             painter.drawPolyline(head);
+            // Its first segment, running backward, leaves its start out.
+            if (RunsBackward(head[0], head[1]) && painter.pen().isCosmetic()) {
+                painter.drawPoint(head[0]);
+            }
         }
-        painter.drawLine(beforeEnd, end);
+        DrawLineWithoutEnd(painter, beforeEnd, end);
     });
 }
 
