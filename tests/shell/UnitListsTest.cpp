@@ -64,9 +64,10 @@ TEST_F(UnitListsTest, BearingTextByNorthMode)
     (void)fromPosition.SetAngleFormat(CtAngleField::kDecimalDegrees);
     fromPosition.SetNorthMode(1);
     EXPECT_EQ(fromPosition.GetText(), text(0.5) + QStringLiteral(" (true)"));
-    // With a position but no declination table yet: still true.
+    // With a position the model's table gives the declination there.
     fromPosition.SetPosition(tPoint3(0.1, 0.2, 0.0));
-    EXPECT_EQ(fromPosition.GetText(), text(0.5) + QStringLiteral(" (true)"));
+    EXPECT_TRUE(fromPosition.GetText().endsWith(QStringLiteral(" (magnetic)")));
+    EXPECT_NE(fromPosition.GetText(), text(0.5) + QStringLiteral(" (magnetic)"));
     // With a table, the declination there is taken.
     tNorthReference::RegisterDeclinationTable([](double, double) { return 0.2; });
     fromPosition.SetPosition(tPoint3(0.1, 0.2, 0.0));

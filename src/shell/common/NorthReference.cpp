@@ -1,14 +1,26 @@
 #include "shell/common/NorthReference.h"
 
+#include "comui/coord/DeclinationTable.h"
 #include "comui/fields/AngleField.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+/// The program's table: the World Magnetic Model's declinations.
+double ModelDeclination(double latitude, double longitude)
+{
+    const std::optional<double> degrees =
+        CtDeclinationTable::Wmm2025().Lookup(latitude / kDegree, longitude / kDegree);
+    return degrees ? *degrees * kDegree : kUnset;
+}
+
 tNorthReference::tDeclinationTable& Table()
 {
-    static tNorthReference::tDeclinationTable s_table;
+    static tNorthReference::tDeclinationTable s_table = &ModelDeclination;
     return s_table;
 }
 
@@ -25,7 +37,7 @@ tNorthReference::tNorthReference(const tPoint3& position)
 
 void tNorthReference::RegisterDeclinationTable(tDeclinationTable table)
 {
-    Table() = std::move(table);
+    Table() = table ? std::move(table) : tDeclinationTable(&ModelDeclination);
 }
 
 void tNorthReference::SetFixedAngle(double radians)
@@ -38,7 +50,8 @@ void tNorthReference::SetPosition(const tPoint3& position)
 {
     m_position = position;
     m_declination = kUnset;
-    if (IsSet(position.x) && IsSet(position.y) && Table()) {
+    if (IsSet(position.x) && IsSet(position.y) && std::isfinite(position.x)
+        && std::isfinite(position.y) && Table()) {
         const double declination = Table()(position.x, position.y);
         if (IsSet(declination) && std::isfinite(declination)) {
             m_declination = CtAngleField::Normalize(declination);

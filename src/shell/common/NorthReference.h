@@ -8,9 +8,11 @@
 /// magnetic north with a fixed declination, or with the declination at a
 /// position. Angles in radians, east positive; 1e308 is unset.
 ///
-/// The declination at a position comes from the declination table that the
-/// offset-vector library registers (RegisterDeclinationTable); without one
-/// it is unset and bearings stay true. User-interface thread.
+/// The declination at a position comes from the declination table of the
+/// World Magnetic Model (CtDeclinationTable), or from another one registered
+/// in its place (RegisterDeclinationTable); where the table has no value,
+/// or the position is not finite, it is unset and bearings stay true.
+/// User-interface thread.
 class tNorthReference
 {
 public:
@@ -24,6 +26,8 @@ public:
     explicit tNorthReference(const tPoint3& position);
     virtual ~tNorthReference() = default;
 
+    /// Another table in place of the model's; an empty one brings the
+    /// model's back.
     static void RegisterDeclinationTable(tDeclinationTable table);
 
     /// The position becomes unset and the declination the angle.
