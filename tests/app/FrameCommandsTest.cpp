@@ -326,10 +326,13 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
-    const std::set<unsigned> hooked = {106,   107,   109,   110,   115,   32797, 32798,
-                                       32799, 32800, 32801, 32802, 32803, 32804, 32808,
-                                       32850, 32874, 57607, 57666, 57667, 57668, 57670};
+    const std::set<unsigned> hooked = {106,   107,   109,   110,   115,   32797,
+                                       32798, 32802, 32803, 32804, 32808, 32850,
+                                       57607, 57666, 57667, 57668, 57670};
     EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
+    // The style commands have theirs from the start.
+    const std::set<unsigned> styles = {32799, 32800, 32801, 32874};
+    EXPECT_EQ(EnabledCommands(styles), styles);
     // Capture is there: Enter Attributes has its hook.
     EXPECT_EQ(EnabledCommands({32875}), std::set<unsigned>{32875});
     // The map's own data still serves the tools.

@@ -1351,15 +1351,16 @@ TEST(MainFrame, Screenshot)
     ASSERT_NE(menu, nullptr);
     ExpectMenu(frame.GetActions(), frame.menuBar()->actions(), *menu);
 
-    // With no file open: this frame's commands as their rules say, the
-    // commands of windows still to come disabled. The edit commands follow
+    // With no file open: this frame's commands as their rules say (the
+    // style commands of the library's defaults among them), the commands of
+    // windows still to come disabled. The edit commands follow
     // the focus.
     const std::set<unsigned> enabled = {
-        57601, 57606, 57664, 57665, 32771, 32777, 32790, 32791, 32807, 32806, 32851,
-        32852, 32805, 32882, 59393, 32840, 32832, 32833, 32841, 57649, 57650, 57651,
-        32811, 32860, 32789, 32794, 32810, 32812, 32813, 32845, 32870, 32779, 32780,
-        32781, 32782, 32783, 32784, 32785, 32786, 32815, 32816, 32819, 32821, 32822,
-        32824, 32872, 32880, 32881, 32861, 32863, 32864, 32866, 32867, 32868};
+        57601, 57606, 57664, 57665, 32771, 32777, 32790, 32791, 32807, 32806, 32851, 32852,
+        32805, 32882, 59393, 32840, 32832, 32833, 32841, 57649, 57650, 57651, 32811, 32860,
+        32789, 32794, 32810, 32812, 32813, 32845, 32870, 32779, 32780, 32781, 32782, 32783,
+        32784, 32785, 32786, 32815, 32816, 32819, 32821, 32822, 32824, 32872, 32880, 32881,
+        32861, 32863, 32864, 32866, 32867, 32868, 32800, 32801, 32874};
     const std::set<unsigned> editCommands = {57634, 57635, 57637, 57643, 32770};
     std::set<unsigned> all;
     CollectCommands(*menu, all);

@@ -10,6 +10,8 @@
 #include "mapview/symbology/FeatureTypeStyleList.h"
 #include "mapview/symbology/SymbolDrawing.h"
 #include "mapview/symbology/SymbolSet.h"
+#include "mapview/ui/OwnerDraw.h"
+#include "mapview/ui/StylePreviewPainter.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
@@ -116,14 +118,16 @@ void CFeatureStyleListBox::paint(QPainter* painter,
             painter->drawImage(QPoint(r.left() + 20, r.top() + 1), cell->image);
         }
     } else {
-        // A stretch of the type's line in its colour and width.
-        const tColor& colour = entry.colourB;
-        QPen pen(QColor(colour.GetRed(), colour.GetGreen(), colour.GetBlue()));
-        pen.setWidth(std::max(1, entry.lineWidth));
-        pen.setCapStyle(Qt::FlatCap);
-        painter->setPen(pen);
-        const int y = r.top() + r.height() / 2;
-        painter->drawLine(QPoint(r.left() + 20, y), QPoint(r.left() + 48, y));
+        // The type's line through the preview grid, drawn by the style
+        // preview painter through a device context of the row's area.
+        const QRect preview(r.left() + 4, r.top() + (r.height() - 15) / 2, 48, 15);
+        DrawThroughContext(*painter, preview, plat::GetSysColor(plat::kColorWindow),
+                           [&entry](plat::DeviceContext& dc, const plat::RECT& rect) {
+                               tStylePreviewPainter line(dc);
+                               plat::RECT target = rect;
+                               line.Paint(entry.colourB, std::max(1, entry.lineWidth), true,
+                                          target);
+                           });
     }
     painter->setPen(text);
     painter->drawText(QRect(r.left() + 54, r.top() + 2, r.width() - 54, r.height() - 2),

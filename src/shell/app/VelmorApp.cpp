@@ -12,10 +12,14 @@
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
+#include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
 #include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
+#include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/StyleCommands.h"
+#include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
@@ -39,6 +43,7 @@
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/FeatureStylesCommand.h"
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
@@ -278,6 +283,7 @@ int CVelmorApp::ExitInstance()
     // frame's capture command no longer reaches them.
     if (m_mainFrame) {
         m_mainFrame->GetHooks().capture.newFeature = {};
+        m_mainFrame->GetHooks().featureStyles = {};
     }
     m_windowManager.Reset();
     m_captureWindows.reset();
@@ -540,9 +546,34 @@ void CVelmorApp::CreateWindowManager()
             document.GetCaptureController().OnNewFeature();
         };
     }
+    BindStyleCommands(document);
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
+}
+
+void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
+{
+    m_stylePickers = std::make_unique<tPickerDialogs>(document.GetSymbolSet());
+    m_symbolPreviews = std::make_unique<tSymbolSetPreviews>(document.GetSymbolSet());
+    tFrameHooks::tFeatureStyles& styles = m_mainFrame->GetHooks().featureStyles;
+    QWidget* const frame = m_mainFrame.get();
+    styles.featureStyles = [this, frame, &document] {
+        (void)RunFeatureStylesCommand(
+            frame, document.GetSymbology(),
+            &document.GetFeatureManager().GetDataFile().GetDataDictionary(), *m_symbolPreviews,
+            *m_stylePickers);
+    };
+    styles.defaultPointStyle = [frame, &document] {
+        (void)RunPointStyleCommand(frame, document.GetSymbology(), document.GetSymbolSet(), 0);
+    };
+    styles.waypointStyle = [frame, &document] {
+        (void)RunPointStyleCommand(frame, document.GetSymbology(), document.GetSymbolSet(), 1);
+    };
+    styles.precisionCircleStyle = [frame, &document] {
+        (void)RunPrecisionCircleCommand(frame, document.GetSymbology(),
+                                        [&document] { document.RefreshSurveyDisplay(); });
+    };
 }
 
 void CVelmorApp::RegisterWindowKinds(CWindowManager& /*windows*/) {}

@@ -17,6 +17,8 @@ class CFeatureManager;
 class CVelmorDoc;
 class CWindowManager;
 class tShellCaptureWindows;
+class tPickerDialogs;
+class tSymbolSetPreviews;
 class QPrinter;
 class tDataFileDialogs;
 class tProgramDataFileDialogs;
@@ -135,6 +137,8 @@ private:
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
     void CreateWindowManager();
+    /// The frame's style commands over the document's symbology and symbols.
+    void BindStyleCommands(CVelmorDoc& document);
     void ShowMainWindow();
     void OpenCommandLineFile();
     void OnFilePrintSetup();
@@ -170,6 +174,9 @@ private:
     // The program's file dialogs for the data-file commands of the menus.
     std::unique_ptr<tProgramDataFileDialogs> m_dataFileDialogs;
     std::unique_ptr<tShellCaptureWindows> m_captureWindows;
+    // The style pickers and previews of the frame's style commands.
+    std::unique_ptr<tPickerDialogs> m_stylePickers;
+    std::unique_ptr<tSymbolSetPreviews> m_symbolPreviews;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     std::unique_ptr<QPrinter> m_printer;
     // Installed while the frame lives: progress disables the frame.

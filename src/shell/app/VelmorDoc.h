@@ -71,6 +71,17 @@ public:
     void SetLocalSiteQuestion(tCloseQuestion question) { m_localSites = std::move(question); }
     void SetWaypointQuestion(tCloseQuestion question) { m_waypoints = std::move(question); }
 
+    /// Has the survey display work out its extents again (the precision
+    /// circles were shown or hidden): the map's artists set the action while
+    /// they exist; without one nothing happens.
+    void SetSurveyRefresh(std::function<void()> refresh) { m_surveyRefresh = std::move(refresh); }
+    void RefreshSurveyDisplay() const
+    {
+        if (m_surveyRefresh) {
+            m_surveyRefresh();
+        }
+    }
+
     /// Whether the program may close: the local sites, the Edit Feature
     /// window, the data file (saved or dropped as the user says, then
     /// closed) and the waypoints are asked in that order; the first refusal
@@ -89,5 +100,6 @@ private:
     std::unique_ptr<tCaptureController> m_captureController;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
+    std::function<void()> m_surveyRefresh;
     bool m_modified = false;
 };
