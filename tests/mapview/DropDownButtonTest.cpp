@@ -5,6 +5,7 @@
 #include "shell/common/ResString.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +146,49 @@ TEST_F(DropDownButton, TwoItemsOpenTheMenuBelowTheButtonRightAligned)
     // Reset: no items again.
     m_button.ResetMenu();
     EXPECT_EQ(m_button.GetItemCount(), 0);
+}
+
+TEST_F(DropDownButton, TheClickThatClosedTheMenuOverTheButtonOnlyArmsIt)
+{
+    m_button.AddItem(32800);
+    m_button.AddItem(32801);
+    const QPoint inside = m_button.mapToGlobal(QPoint(10, 10));
+    QCursor::setPos(inside);
+    if (QCursor::pos() != inside) {
+        GTEST_SKIP() << "the platform does not move the pointer";
+    }
+    int menus = 0;
+    // Whatever menu opens is counted and closed without a choice.
+    auto closeMenu = [&menus] {
+        if (QWidget* const popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    };
+    QTimer::singleShot(0, &m_button, closeMenu);
+    QTest::mousePress(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(menus, 1);
+    EXPECT_FALSE(m_button.IsArmed());
+    EXPECT_FALSE(m_button.IsPressed());
+    QTest::mouseRelease(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
+
+    // The next press re-arms the button and opens nothing.
+    QTimer::singleShot(0, &m_button, closeMenu);
+    QTest::mousePress(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(m_button.IsArmed());
+    EXPECT_TRUE(m_window.commands.empty());
+
+    // A press with the pointer elsewhere when the menu closes keeps it armed.
+    QTimer::singleShot(0, &m_button, [&] {
+        QCursor::setPos(m_window.mapToGlobal(QPoint(5, 5)));
+        closeMenu();
+    });
+    QTest::mousePress(&m_button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(menus, 2);
+    EXPECT_TRUE(m_button.IsArmed());
 }
 
 TEST_F(DropDownButton, CaptionAndArrowFollowTheItems)
