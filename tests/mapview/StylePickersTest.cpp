@@ -1,12 +1,17 @@
 #include "ProgramStrings.h"
+#include "Styles.h"
+#include "graphics/paint/Bitmap.h"
+#include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/CirclePreviewPainter.h"
 #include "mapview/ui/LineStylePickerDialog.h"
 #include "mapview/ui/LineWidthComboBox.h"
 #include "mapview/ui/PrecisionStylePickerDialog.h"
 #include "mapview/ui/StylePreviewPainter.h"
+#include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/user/MessageBoxRecorder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,6 +264,51 @@ TEST_F(StylePickers, WidthEntriesDrawTheirLine)
     EXPECT_EQ(At(image, 30, 5), plat::GetSysColor(plat::kColorHighlightText));
     EXPECT_EQ(At(image, 30, 2), plat::GetSysColor(plat::kColorHighlight));
     EXPECT_EQ(At(image, 0, 0), text);  // the focus outline
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SymbolSetPreviews, LineRowsAndSymbolRows)
+{
+    plat::MessageBoxRecorder boxes;  // no symbol file here
+    const tSymbolSet symbols(nullptr);
+    tSymbolSetPreviews previews(symbols);
+    EXPECT_FALSE(previews.HasSymbolBitmaps());
+
+    // A list row's icon: the line's preview over its 48 × 15 grid, shrunk
+    // by 1 for width 3, so the first point is (3, 3).
+    const auto road = Line("Road");
+    road->SetColour(tColor(255, 0, 0));
+    road->SetLineWidth(3);
+    QImage image(48, 16, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        previews.DrawPreview(painter, image.rect(), *road);
+    }
+    EXPECT_EQ(At(image, 3, 3), kRed);
+    EXPECT_EQ(At(image, 0, 0), Window());
+    EXPECT_EQ(At(image, 0, 15), plat::MakeColorRef(0, 0, 0));  // below the 15 rows
+
+    // A point style: its symbol (here the fallback picture of a style
+    // without a symbol file) on a square of the window colour 16 pixels in.
+    const auto pole = Point("Pole", 5);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        previews.DrawPreview(painter, image.rect(), *pole);
+    }
+    EXPECT_EQ(At(image, 15, 8), plat::MakeColorRef(0, 0, 0));
+    EXPECT_EQ(At(image, 32, 8), plat::MakeColorRef(0, 0, 0));
+    const QImage& fallback = symbols.GetFeatureSymbol(*pole)->GetHandle()->image;
+    for (const QPoint p : {QPoint(8, 8), QPoint(0, 0), QPoint(15, 15)}) {
+        const QRgb source = fallback.pixel(p);
+        const plat::ColorRef expected =
+            source == qRgb(255, 255, 255) ? Window() : plat::QRgbToColorRef(source);
+        EXPECT_EQ(At(image, 16 + p.x(), p.y()), expected);
+    }
 }
 
 }  // namespace
