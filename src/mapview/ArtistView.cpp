@@ -452,6 +452,18 @@ void tArtistView::UnlockArtists()
     }
 }
 
+void tArtistView::TakeWindowDevice()
+{
+    const QSize client = m_window.GetClientSize();
+    const std::shared_ptr<plat::WindowSurface> surface = m_window.GetSurface();
+    if (!m_layers.empty() || client.isEmpty() || !surface || surface->GetLogPixels() <= 0) {
+        return;
+    }
+    const int logPixels = surface->GetLogPixels();
+    m_viewTransform->SetDeviceFromResolution(logPixels, logPixels, QRect(QPoint(0, 0), client));
+    (void)m_viewTransform->SetWorldExtents(tViewport::kDeviceSpace, ClientExtents());
+}
+
 void tArtistView::CopyDeviceFromFirstLayer()
 {
     if (m_layers.empty()) {

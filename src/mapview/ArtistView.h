@@ -131,6 +131,12 @@ public:
     /// The model-to-world matrix about the centre (model coordinates).
     void SetModelTransform(const QPointF& centre);
 
+    /// Without layers, the shared transform takes the window's device (its
+    /// resolution and client area), so that a view can be set before the
+    /// first artist joins; the first layer's port then gives the same. With
+    /// layers, or without a client area, nothing changes.
+    void TakeWindowDevice();
+
     /// The client rectangle in model, world and view coordinates.
     [[nodiscard]] tExtents GetViewExtents() const;
     [[nodiscard]] tExtents GetViewWorldExtents() const;

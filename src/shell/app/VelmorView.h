@@ -24,6 +24,10 @@ public:
     [[nodiscard]] int GetKind() const { return m_kind; }
     [[nodiscard]] CVelmorDoc* GetDocument() const { return m_document; }
 
+    /// Called once its frame exists and is the kind's window, before the
+    /// initial update: false fails the opening (the frame goes again, and
+    /// OnDestroyView is called as for any frame that goes).
+    [[nodiscard]] virtual bool OnCreate() { return true; }
     /// Called once its frame exists, before it shows: the frame gets the
     /// kind's remembered placement.
     virtual void OnInitialUpdate();
@@ -41,6 +45,10 @@ public:
     [[nodiscard]] virtual bool QueryCloseFrame() { return true; }
 
     [[nodiscard]] CommandTarget* GetNextCommandTarget() const override;
+
+protected:
+    /// The window manager that opened the view; null before Attach.
+    [[nodiscard]] CWindowManager* GetWindowManager() const { return m_manager; }
 
 private:
     CWindowManager* m_manager = nullptr;
@@ -61,4 +69,14 @@ public:
     virtual void EndFeatureEdit(int feature, bool discard) = 0;
     /// Shows the feature that the selection holds.
     virtual void ShowSelection() = 0;
+};
+
+/// The Waypoint Properties window's view as the map's context menu reaches
+/// it.
+class tWaypointListView
+{
+public:
+    virtual ~tWaypointListView() = default;
+    /// Deletes the selected waypoints.
+    virtual void DeleteSelectedWaypoints() = 0;
 };

@@ -120,6 +120,11 @@ bool CWindowManager::Open(int kind, int show)
         frame->SetView(view.release());
         m_area->addSubWindow(made.release());
         entry.frame = frame;
+        if (!shown->OnCreate()) {
+            entry.frame = nullptr;
+            frame->Destroy();
+            return false;
+        }
         shown->OnInitialUpdate();
         frame->show();
         Activate(*frame);

@@ -77,7 +77,8 @@ public:
 
     /// Opens the kind, or activates its window when it is open. A dialog
     /// window is shown only with show 1. False when the kind cannot be
-    /// opened; nothing changes then.
+    /// opened (nothing changes then) or its view refuses its creation (its
+    /// frame goes again).
     bool Open(int kind, int show = 1);
     /// Closes the kind's window; true when there was none.
     bool Close(int kind);

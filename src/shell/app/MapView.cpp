@@ -1,0 +1,1149 @@
+#include "shell/app/MapView.h"
+
+#include "comui/coord/PositionConverter.h"
+#include "comui/fields/DistanceField.h"
+#include "comui/fields/Units.h"
+#include "data/capture/DataCapture.h"
+#include "data/features/DictionaryFeatureType.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/TypedFeature.h"
+#include "data/file/RVXDataFile.h"
+#include "data/selection/Selection.h"
+#include "data/selection/SelectionManager.h"
+#include "mapview/ArtistLayer.h"
+#include "mapview/ArtistManagerBase.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapState.h"
+#include "mapview/MapToolManager.h"
+#include "mapview/MapWindowGeometry.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/symbology/NamedPointFeature.h"
+#include "mapview/symbology/StyleList.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/WaitCursor.h"
+#include "resources/MenuResource.h"
+#include "shell/app/VelmorDoc.h"
+#include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/WindowManager.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
+#include "shell/common/DisplayFormats.h"
+#include "shell/common/DisplayStyle.h"
+#include "shell/common/FormatMessage.h"
+#include "shell/common/ResString.h"
+#include "shell/common/ScaleField.h"
+#include "shell/common/StatusBarText.h"
+#include "shell/common/UnitsSettings.h"
+#include "shell/common/Message.h"
+#include "shell/common/ValueFormats.h"
+#include "shell/ui/ColourPickerDialog.h"
+#include "shell/ui/StylePickers.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+/// The library's default style of positions outside features.
+constexpr int kNotInFeatureDefault = 4;
+
+tCommonSettings* Settings()
+{
+    return plat::Services::Find<tCommonSettings>();
+}
+
+bool IsGeographicSystem()
+{
+    const tCommonSettings* settings = Settings();
+    return settings != nullptr && settings->GetCoordSysSettings().IsGeographic();
+}
+
+const CtCoordinateSystem* CurrentSystem()
+{
+    const tCommonSettings* settings = Settings();
+    return settings != nullptr ? settings->GetCoordSysSettings().GetCurrentSystem() : nullptr;
+}
+
+QString NullText()
+{
+    const tCommonSettings* settings = Settings();
+    return settings != nullptr ? settings->GetDisplayStyle().GetNullString() : QString();
+}
+
+bool IsSetPoint(const QPointF& point)
+{
+    return IsSet(point.x()) && IsSet(point.y()) && std::isfinite(point.x())
+           && std::isfinite(point.y());
+}
+
+/// The map state's centre (a position of the system: latitude, longitude
+/// and height, or northing, easting and height) as display coordinates
+/// (x the longitude or easting).
+QPointF CentreToDisplay(const tMapState::tCentre& centre)
+{
+    return {centre[1], centre[0]};
+}
+
+/// A display point of one system as display coordinates of the current
+/// system; unset when either side cannot take it.
+QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point)
+{
+    const tCommonSettings* settings = Settings();
+    if (settings == nullptr || !IsSetPoint(point)) {
+        return {kUnset, kUnset};
+    }
+    CtPositionConverter converter(from);
+    const CtPosition::Form form =
+        from.IsGeographic() ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid;
+    if (!converter.Set(form, point.y(), point.x(), 0.0)) {
+        return {kUnset, kUnset};
+    }
+    const tPoint3 display = settings->GetCoordSysSettings().PositionToDisplay(
+        &converter.GetPosition());
+    if (!IsSet(display.x) || !IsSet(display.y)) {
+        return {kUnset, kUnset};
+    }
+    return {display.x, display.y};
+}
+
+}  // namespace
+
+// --- The buffered view of the Map window
+
+/// The buffered artist view with what the Map view adds to its operations.
+class CMapView::tView final : public tBufferedArtistView
+{
+public:
+    tView(tArtistViewWindow& window, CMapView& owner)
+        : tBufferedArtistView(window, kBufferCount)
+        , m_owner(owner)
+    {}
+
+    void InsertArtist(tArtist* artist, tPort*& port, int order) override
+    {
+        tBufferedArtistView::InsertArtist(artist, port, order);
+        m_owner.OnArtistInserted(artist);
+    }
+    void RemoveArtist(tArtist* artist) override
+    {
+        tBufferedArtistView::RemoveArtist(artist);
+        m_owner.OnArtistRemoved();
+    }
+    void ZoomToExtents(tExtents extents) override
+    {
+        m_owner.OnViewChanged();
+        tBufferedArtistView::ZoomToExtents(extents);
+    }
+    void ZoomToFullExtents() override { m_owner.ZoomToFullExtents(); }
+    void OnViewChanged() override { m_owner.OnViewChanged(); }
+    bool ApplyViewTransform() override
+    {
+        if (!tBufferedArtistView::ApplyViewTransform()) {
+            return false;
+        }
+        m_owner.OnViewApplied();
+        return true;
+    }
+    void OnSize(int width, int height) override
+    {
+        tBufferedArtistView::OnSize(width, height);
+        m_owner.OnViewSized();
+    }
+
+    /// The artist view's zoom to the extents, without the Map view's
+    /// bookkeeping.
+    void PlainZoomToExtents(const tExtents& extents) { tBufferedArtistView::ZoomToExtents(extents); }
+
+private:
+    CMapView& m_owner;
+};
+
+// --- The window of the Map view
+
+/// The window the artists draw into: the pointer's position goes to the
+/// status bar, the right button selects and opens the context menu, the
+/// focus shows the keyboard's pointer.
+class CMapView::tWindow final : public CArtistViewWidget
+{
+public:
+    explicit tWindow(CMapView& owner)
+        : CArtistViewWidget(&owner)
+        , m_owner(owner)
+    {
+        auto view = std::make_unique<tView>(*this, owner);
+        owner.m_view = view.get();
+        SetView(std::move(view));
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        m_owner.OnPointerMove(ToDevice(event->position().toPoint()));
+        CArtistViewWidget::mouseMoveEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            m_owner.OnRightButtonDown(ToDevice(event->position().toPoint()));
+        }
+        CArtistViewWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool right = event->button() == Qt::RightButton;
+        if (right) {
+            m_owner.m_lastClick = ToDevice(event->position().toPoint());
+        }
+        CArtistViewWidget::mouseReleaseEvent(event);
+        // The menu follows the release, as the window system of the
+        // program's home opens it.
+        if (right) {
+            m_owner.OnContextMenu(event->globalPosition().toPoint());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // A right double-click reaches no tool.
+        if (event->button() != Qt::RightButton) {
+            CArtistViewWidget::mouseDoubleClickEvent(event);
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        // The pointer's menu opens at the release; the keyboard's here.
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            m_owner.OnContextMenu(event->globalPos());
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        CArtistViewWidget::focusInEvent(event);
+        if (m_owner.m_toolManager) {
+            m_owner.m_toolManager->UpdateKeyCursor();
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        CArtistViewWidget::focusOutEvent(event);
+        if (m_owner.m_toolManager) {
+            m_owner.m_toolManager->UpdateKeyCursor();
+        }
+    }
+
+private:
+    CMapView& m_owner;
+};
+
+// --- CMapView
+
+CMapView::CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager)
+    : m_mainFrame(mainFrame)
+    , m_artistManager(artistManager)
+    , m_window(nullptr)
+    , m_view(nullptr)
+    , m_mapState(GetMapState())
+    , m_dataExtents(1)
+{
+    m_dataExtents.Set(kUnset, kUnset, kUnset, kUnset);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_window = new tWindow(*this);
+    layout->addWidget(m_window);
+    setFocusProxy(m_window);
+    BindCommands();
+    if (const CtCoordinateSystem* system = CurrentSystem()) {
+        m_system = *system;
+    }
+}
+
+CMapView::~CMapView()
+{
+    if (m_attached) {
+        m_attached = false;
+        m_artistManager.DetachView(false);
+    }
+    RemoveHooks();
+    m_toolManager.reset();
+    // The window and its view go before the rest of the view's state.
+    delete std::exchange(m_window, nullptr);
+    m_view = nullptr;
+}
+
+void CMapView::Register(CWindowManager& windows,
+                        CVelmorFrameWnd& mainFrame,
+                        std::function<tArtistManagerBase&()> artistManager)
+{
+    windows.RegisterView(CWindowManager::kMap, [&mainFrame, artistManager] {
+        return std::make_unique<CMapView>(mainFrame, artistManager());
+    });
+    tArtistView::SetMiddleInputTargetFinder([&windows]() -> tMiddleInputTarget* {
+        const CMapView* view = windows.FindView<CMapView>();
+        return view != nullptr ? view->GetToolManager() : nullptr;
+    });
+}
+
+CArtistViewWidget& CMapView::GetMapWindow() const
+{
+    return *m_window;
+}
+
+tBufferedArtistView& CMapView::GetArtistView()
+{
+    return *m_view;
+}
+
+bool CMapView::OnCreate()
+{
+    if (m_mapState == nullptr) {
+        return false;
+    }
+    // Settings followed: the caption's scale format and unit, the
+    // pointer's formats, the map state's view changes.
+    if (tCommonSettings* settings = Settings()) {
+        m_styleSubscription =
+            settings->GetDisplayStyle().SubscribeScoped(this, &CMapView::OnDisplayStyleChanged);
+        m_unitsSubscription =
+            settings->GetUnitsSettings().SubscribeScoped(this, &CMapView::OnUnitsChanged);
+        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
+            this, &CMapView::OnCoordinateSettingsChanged);
+    }
+    m_mapStateSubscription = m_mapState->SubscribeScoped(this, &CMapView::OnMapStateEvent);
+    MakeWidthFormatter();
+    MakePointerFormatters();
+    // The frame takes its remembered placement, so that the first view
+    // fills the client area it will have.
+    if (CWindowManager* windows = GetWindowManager()) {
+        windows->PlaceWindow(GetKind(), nullptr);
+    }
+    m_view->UpdateClientRect();
+    m_view->TakeWindowDevice();
+    m_toolManager = std::make_unique<tMapToolManager>(
+        *m_view, m_artistManager, m_mainFrame.GetToolMode(),
+        [this] {
+            const CVelmorDoc* document = GetDocument();
+            return document != nullptr ? document->GetDataCapture().GetDepth() : 0;
+        },
+        tIdleTextWriter{});
+    ApplyVisibleWidthLimits();
+    // The first view: where the map was when it last closed in this run.
+    ShowFirstView();
+    m_firstViewPending = true;
+    InstallHooks();
+    UpdateCaption();
+    m_attached = true;
+    return m_artistManager.AttachView(*this);
+}
+
+void CMapView::OnInitialUpdate() {}
+
+void CMapView::OnDestroyView()
+{
+    if (m_destroyed) {
+        return;
+    }
+    m_destroyed = true;
+    if (m_attached) {
+        m_attached = false;
+        m_artistManager.DetachView(false);
+    }
+    if (m_toolManager) {
+        m_toolManager->Deactivate();
+        m_toolManager.reset();
+    }
+    RemoveHooks();
+    CVelmorView::OnDestroyView();
+    m_styleSubscription = {};
+    m_unitsSubscription = {};
+    m_systemSubscription = {};
+    m_mapStateSubscription = {};
+}
+
+void CMapView::InstallHooks()
+{
+    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
+    hooks.hasMapData = [this] { return HasMapData(); };
+    hooks.fullExtent = [this] { ZoomToFullExtents(); };
+    hooks.previousView = [this] { ZoomPrevious(); };
+    hooks.hasPreviousView = [this] { return HasMapData() && MapState().HasPrevious(); };
+}
+
+void CMapView::RemoveHooks()
+{
+    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
+    hooks.hasMapData = {};
+    hooks.fullExtent = {};
+    hooks.previousView = {};
+    hooks.hasPreviousView = {};
+}
+
+// --- Artists and data
+
+void CMapView::OnArtistInserted(const tArtist* artist)
+{
+    if (tArtistLayer* layer = m_view->FindLayer(artist)) {
+        UnionExtents(m_dataExtents, layer->GetArtist()->GetExtents(layer, 1));
+    }
+    if (!m_hasMapData && m_view->LayerCount() >= 2) {
+        if (m_toolManager) {
+            m_toolManager->Activate();
+        }
+        SetHasData(true);
+        UpdateCaption();
+    }
+}
+
+void CMapView::OnArtistRemoved()
+{
+    if (!m_hasMapData || m_view->LayerCount() > 1) {
+        return;
+    }
+    m_dataExtents.Set(kUnset, kUnset, kUnset, kUnset);
+    SetHasData(false);
+    if (m_toolManager) {
+        m_toolManager->Deactivate();
+    }
+    UpdateCaption();
+    // A free point selected on the map means nothing without the map.
+    if (CVelmorDoc* document = GetDocument()) {
+        CSelectionManager& selection = document->GetSelectionManager();
+        if (selection.GetSelection() != nullptr
+            && selection.GetSelection()->GetKind() == tSelection::kPoint) {
+            selection.ClearSelection();
+        }
+    }
+}
+
+void CMapView::SetHasData(bool hasData)
+{
+    m_hasMapData = hasData;
+    m_firstViewPending = false;
+    if (m_mapState != nullptr && m_mapState->HasData() != hasData) {
+        m_mapState->SetHasData(hasData);
+        m_mapState->Notify(tMapState::kDataChanged);
+    }
+}
+
+void CMapView::ApplyVisibleWidthLimits()
+{
+    const bool geographic = IsGeographicSystem();
+    m_view->SetVisibleWidthLimits(tMapWindowGeometry::MinVisibleWidth(geographic),
+                                  tMapWindowGeometry::MaxVisibleWidth(geographic));
+}
+
+// --- The view and the map state
+
+bool CMapView::HasClientArea() const
+{
+    return !m_window->GetClientSize().isEmpty();
+}
+
+tMapWindowGeometry CMapView::MakeMapWindowGeometry() const
+{
+    return tMapWindowGeometry(m_view->GetViewExtents(), m_view->GetViewDeviceExtents(),
+                              IsGeographicSystem(), CurrentSystem());
+}
+
+void CMapView::ZoomToFullExtents()
+{
+    tExtents extents = m_view->GetFullExtents(false);
+    if (IsEmptyExtents(extents)) {
+        extents = m_dataExtents;
+    }
+    if (IsEmptyExtents(extents)) {
+        return;
+    }
+    m_view->ZoomToExtents(extents);
+}
+
+void CMapView::OnViewChanged()
+{
+    if (m_mapState != nullptr) {
+        m_mapState->SavePrevious();
+    }
+}
+
+void CMapView::ZoomPrevious()
+{
+    if (m_mapState == nullptr) {
+        return;
+    }
+    m_mapState->SwapWithPrevious();
+    tMapWindowGeometry geometry = MakeMapWindowGeometry();
+    (void)geometry.SetCentre(CentreToDisplay(m_mapState->GetCentre()));
+    (void)geometry.SetScale(m_mapState->GetScale());
+    if (geometry.IsValid()) {
+        m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
+    }
+}
+
+void CMapView::OnViewApplied()
+{
+    if (!m_hasMapData) {
+        return;
+    }
+    CheckFollow();
+    UpdateMapState();
+    UpdateCaption();
+}
+
+void CMapView::ShowFirstView()
+{
+    tMapWindowGeometry geometry = MakeMapWindowGeometry();
+    const tMapState::tCentre& centre = m_mapState->GetCentre();
+    if (IsSet(centre[0]) && IsSet(centre[1])) {
+        (void)geometry.SetCentre(CentreToDisplay(centre));
+    }
+    if (IsSet(m_mapState->GetScale())) {
+        (void)geometry.SetScale(m_mapState->GetScale());
+    }
+    if (geometry.IsValid()) {
+        m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
+    }
+}
+
+void CMapView::OnViewSized()
+{
+    // Until data come, the first view follows the size the window takes
+    // when it shows.
+    if (m_firstViewPending && !m_hasMapData && HasClientArea() && m_mapState != nullptr) {
+        m_view->TakeWindowDevice();
+        ShowFirstView();
+    }
+    UpdateMargins();
+    if (m_hasMapData) {
+        UpdateMapState();
+        UpdateCaption();
+    }
+}
+
+void CMapView::UpdateMargins()
+{
+    const QSize client = m_window->GetClientSize();
+    if (client.isEmpty() || m_mapState == nullptr) {
+        return;
+    }
+    const double smaller = std::min(client.width(), client.height());
+    // Truncated, with a hair added so that a share that is whole on paper
+    // (0.05 of 300) stays whole in binary.
+    const int margin = static_cast<int>(
+        std::floor((1.0 - m_mapState->GetKeepInViewFactor()) * smaller * 0.5 + 8.0 + 1e-9));
+    m_view->SetMargins(margin, margin);
+}
+
+void CMapView::UpdateMapState()
+{
+    // A window without area has no scale: the map state keeps the last.
+    if (!HasClientArea() || m_mapState == nullptr) {
+        return;
+    }
+    const tMapWindowGeometry geometry = MakeMapWindowGeometry();
+    m_mapState->SetScale(geometry.GetScale());
+    m_mapState->SetGroundWidth(geometry.GetGroundWidth());
+    // The centre of what the view shows, as a position of the current
+    // system: the model centre, since in a geographic system the world's
+    // x is shifted and compressed about it.
+    const QPointF centre = m_view->GetViewExtents().Centre();
+    if (IsSetPoint(centre)) {
+        m_mapState->SetCentre({centre.y(), centre.x(), 0.0});
+    }
+}
+
+void CMapView::UpdateCaption()
+{
+    QString text;
+    const double scale = m_mapState != nullptr ? m_mapState->GetScale() : kUnset;
+    if (!m_hasMapData || (IsSet(scale) && std::abs(scale) < 1e-7)) {
+        text = LoadResString(kNoDataCaption);
+    } else {
+        if (!HasClientArea()) {
+            return;
+        }
+        const QString scaleText = m_scaleField ? m_scaleField->FormatValue(tScaleValue(1.0, scale))
+                                               : QString::number(scale);
+        text = FormatMessage(LoadResString(kCaptionMessage),
+                             {scaleText, FormatGroundWidth(m_mapState->GetGroundWidth())});
+    }
+    if (QWidget* frame = parentWidget()) {
+        frame->setWindowTitle(text);
+    }
+}
+
+QString CMapView::FormatGroundWidth(double metres) const
+{
+    if (!IsSet(metres) || !std::isfinite(metres) || !m_widthFormatter) {
+        return NullText();
+    }
+    const double shown = std::abs(metres * m_widthUnitFactor);
+    int decimals = 3;
+    if (shown >= 1000.0) {
+        decimals = 0;
+    } else if (shown >= 100.0) {
+        decimals = 1;
+    } else if (shown >= 10.0) {
+        decimals = 2;
+    }
+    m_widthFormatter->SetDecimals(decimals);
+    return m_widthFormatter->FormatValue(metres);
+}
+
+void CMapView::MakeWidthFormatter()
+{
+    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
+    m_widthFormatter =
+        formats != nullptr ? formats->CreateDistanceField() : std::make_unique<CtDistanceField>();
+    // The caption chooses the decimals itself.
+    m_widthFormatter->SetSignificantDigits(false);
+    m_widthUnitFactor = CtUnits::ToUnit(CtUnits::Family::Length, m_widthFormatter->GetUnits(), 1.0);
+    m_scaleField = formats != nullptr ? formats->CreateScaleField() : nullptr;
+}
+
+// --- Following the selected point
+
+QPointF CMapView::SelectedDisplayPoint() const
+{
+    const CVelmorDoc* document = GetDocument();
+    const tCommonSettings* settings = Settings();
+    if (document == nullptr || settings == nullptr) {
+        return {kUnset, kUnset};
+    }
+    const tPoint3 point = settings->GetCoordSysSettings().PositionToDisplay(
+        document->GetSelectionManager().GetSelectedPoint());
+    return {point.x, point.y};
+}
+
+bool CMapView::KeepPointInView(const QPointF& point, bool recentre)
+{
+    if (!HasClientArea() || m_mapState == nullptr) {
+        return false;
+    }
+    tMapWindowGeometry geometry = MakeMapWindowGeometry();
+    const bool inside = geometry.IsInCentralPart(point, m_mapState->GetKeepInViewFactor());
+    if (!recentre || inside) {
+        return !inside;
+    }
+    if (!geometry.SetCentre(point)) {
+        return false;
+    }
+    // The geometry keeps its width: the point comes to the centre at the
+    // same scale.
+    const tExtents extents = geometry.GetModelRect();
+    m_view->ZoomToExtentsAtAngle(extents, 0.0, false);
+    return true;
+}
+
+void CMapView::FollowSelection()
+{
+    if (m_mapState == nullptr || m_mapState->GetFollowMode() != tMapState::kFollow
+        || !m_hasMapData) {
+        return;
+    }
+    const QPointF point = SelectedDisplayPoint();
+    if (IsSetPoint(point)) {
+        (void)KeepPointInView(point, true);
+    }
+}
+
+void CMapView::CheckFollow()
+{
+    if (m_mapState == nullptr || m_mapState->GetFollowMode() != tMapState::kFollow) {
+        return;
+    }
+    const QPointF point = SelectedDisplayPoint();
+    if (!IsSetPoint(point)) {
+        return;
+    }
+    if (KeepPointInView(point, false)) {
+        m_mapState->SetFollowMode(tMapState::kFree);
+        m_mapState->Notify(tMapState::kViewChanged);
+    }
+}
+
+// --- The coordinate system
+
+bool CMapView::OnCoordinateSystemChanged()
+{
+    const CtCoordinateSystem* current = CurrentSystem();
+    if (current == nullptr || *current == m_system) {
+        return true;
+    }
+    const CtCoordinateSystem previous = m_system;
+    m_system = *current;
+    ApplyVisibleWidthLimits();
+    bool result = true;
+    if (m_hasMapData && m_mapState != nullptr) {
+        const tExtents old = m_view->GetViewExtents();
+        const QPointF first = ConvertDisplayPoint(previous, QPointF(old.x1, old.y1));
+        const QPointF second = ConvertDisplayPoint(previous, QPointF(old.x2, old.y2));
+        if (!IsSetPoint(first) || !IsSetPoint(second)) {
+            result = false;
+        } else {
+            tExtents corners(1);
+            corners.SetCorners(first, second);
+            tMapWindowGeometry geometry(corners, m_view->GetViewDeviceExtents(),
+                                        current->IsGeographic(), current);
+            // A centre the new system cannot show leaves the geometry where
+            // the corners put it; the scale is kept either way.
+            (void)geometry.SetCentre(
+                ConvertDisplayPoint(previous, CentreToDisplay(m_mapState->GetCentre())));
+            (void)geometry.SetScale(m_mapState->GetScale());
+            if (geometry.IsValid()) {
+                m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
+            }
+        }
+    }
+    if (m_mapState != nullptr) {
+        m_mapState->ClearPrevious();
+    }
+    return result;
+}
+
+// --- The pointer's position
+
+void CMapView::MakePointerFormatters()
+{
+    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
+    if (formats == nullptr) {
+        m_latitudeField = std::make_unique<tLatitudeField>();
+        m_longitudeField = std::make_unique<tLongitudeField>();
+        m_eastingField = std::make_unique<CtDistanceField>();
+        m_northingField = std::make_unique<CtDistanceField>();
+    } else {
+        m_latitudeField = formats->CreateLatitudeField();
+        m_longitudeField = formats->CreateLongitudeField();
+        m_eastingField = formats->CreateCoordinateField();
+        m_northingField = formats->CreateCoordinateField2();
+    }
+    for (CtDistanceField* field : {m_eastingField.get(), m_northingField.get()}) {
+        field->SetSignificantDigits(false);
+        field->SetDecimals(3);
+    }
+}
+
+void CMapView::OnPointerMove(const QPoint& client)
+{
+    if (!m_hasMapData) {
+        return;
+    }
+    m_pointer = m_view->DeviceToModel(client.x(), client.y());
+    UpdatePointerText();
+}
+
+void CMapView::UpdatePointerText()
+{
+    const tCommonSettings* settings = Settings();
+    if (settings == nullptr || !IsSetPoint(m_pointer)) {
+        return;
+    }
+    const tCoordSysSettings& system = settings->GetCoordSysSettings();
+    // A point outside the system's domain has no position to show.
+    const CtPosition position = system.DisplayToPosition(
+        tPoint3(m_pointer.x(), m_pointer.y(), kUnset), settings->GetUnitsSettings().GetAltitudeReference());
+    QString text;
+    if (!position.IsSet()) {
+        text = settings->GetDisplayStyle().GetNullString();
+    } else if (system.IsGeographic()) {
+        text = m_latitudeField->FormatValue(m_pointer.y()) + QStringLiteral("  ")
+               + m_longitudeField->FormatValue(m_pointer.x());
+    } else {
+        const tPoint3 grid = system.PositionToDisplay(&position);
+        if (!IsSet(grid.x) || !IsSet(grid.y)) {
+            text = settings->GetDisplayStyle().GetNullString();
+        } else {
+            const QString easting = m_eastingField->FormatValue(grid.x);
+            const QString northing = m_northingField->FormatValue(grid.y);
+            text = settings->GetDisplayStyle().IsCoordinateOrderSwapped()
+                       ? northing + QStringLiteral("  ") + easting
+                       : easting + QStringLiteral("  ") + northing;
+        }
+    }
+    m_pointerText = text;
+    if (tStatusBarText* bar = tStatusBarText::Find()) {
+        bar->ShowTimedText(m_window, text);
+    }
+}
+
+// --- Settings
+
+void CMapView::OnDisplayStyleChanged(std::uint16_t bits)
+{
+    MakePointerFormatters();
+    if ((bits & tDisplayStyle::kScaleFormatChanged) != 0) {
+        MakeWidthFormatter();
+        UpdateCaption();
+    }
+}
+
+void CMapView::OnUnitsChanged(std::uint16_t bits)
+{
+    MakePointerFormatters();
+    if ((bits & tUnitsSettings::kDistanceUnitsChanged) != 0) {
+        MakeWidthFormatter();
+        UpdateCaption();
+    }
+}
+
+void CMapView::OnCoordinateSettingsChanged(std::uint8_t /*kind*/)
+{
+    MakePointerFormatters();
+}
+
+void CMapView::OnMapStateEvent(std::uint16_t event)
+{
+    if (event == tMapState::kViewChanged) {
+        FollowSelection();
+    }
+}
+
+// --- The right button and the context menu
+
+void CMapView::OnRightButtonDown(const QPoint& client)
+{
+    m_lastClick = client;
+    m_artistManager.SelectAt(m_view->PickExtents(client.x(), client.y()), *m_view, true);
+}
+
+QString CMapView::SelectedTypeName() const
+{
+    const CVelmorDoc* document = GetDocument();
+    const auto* feature = document != nullptr ? dynamic_cast<const tTypedFeature*>(
+                                                    document->GetSelectionManager().GetSelectedFeature())
+                                              : nullptr;
+    const tDictionaryFeatureType* type =
+        feature != nullptr ? feature->GetDictionaryFeature() : nullptr;
+    if (type == nullptr) {
+        return {};
+    }
+    // A name that fills its field has no terminator.
+    const std::string_view name = type->GetName();
+    const std::string_view shown = name.substr(0, std::min(name.find('\0'), name.size()));
+    QString text = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    text.replace(u'&', QStringLiteral("&&"));
+    return text;
+}
+
+std::unique_ptr<QMenu> CMapView::MakeContextMenu()
+{
+    const std::vector<tMenuItem>* items = GetProgramMenuResources().FindMenu(kContextMenu);
+    if (items == nullptr || items->empty() || items->front().kind != tMenuItem::Kind::Popup) {
+        return nullptr;
+    }
+    const CVelmorDoc* document = GetDocument();
+    const CSelectionManager* selection =
+        document != nullptr ? &document->GetSelectionManager() : nullptr;
+    const tFeature* feature = selection != nullptr ? selection->GetSelectedFeature() : nullptr;
+    const std::int32_t kind = feature != nullptr ? feature->GetKind() : 0;
+    const std::int32_t vertex = selection != nullptr ? selection->GetSelectedVertexIndex() : -1;
+    const std::int32_t waypoint = selection != nullptr ? selection->GetSelectedWaypointIndex() : -1;
+    const bool vertexItem = m_hasMapData && vertex != -1 && feature != nullptr
+                            && kind != tFeature::kPoint && kind != tFeature::kFlagpin
+                            && waypoint == -1;
+    const bool featureItems =
+        m_hasMapData
+        && ((feature != nullptr && kind != tFeature::kNotInFeature) || waypoint != -1);
+
+    // The texts of the selection's items.
+    const QString typeName = SelectedTypeName();
+    QString styleText;
+    QString propertiesText;
+    if (feature != nullptr) {
+        if (kind == tFeature::kPoint || kind == tFeature::kFlagpin) {
+            styleText = typeName + LoadResString(57691);
+        } else if (kind == tFeature::kLine || kind == tFeature::kArea) {
+            styleText = typeName + LoadResString(57692);
+        } else if (kind == tFeature::kNotInFeature) {
+            styleText = LoadResString(57693);
+        }
+        if (kind >= tFeature::kPoint && kind <= tFeature::kArea) {
+            propertiesText = typeName + LoadResString(57696);
+        } else if (kind == tFeature::kNotInFeature) {
+            propertiesText = LoadResString(57695) + LoadResString(57696);
+        }
+    } else if (waypoint != -1) {
+        styleText = LoadResString(57694);
+        propertiesText = LoadResString(57697);
+    }
+
+    auto menu = std::make_unique<QMenu>();
+    for (const tMenuItem& item : items->front().items) {
+        if (item.kind == tMenuItem::Kind::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item.kind != tMenuItem::Kind::Command) {
+            continue;
+        }
+        const unsigned id = item.id;
+        if (vertexItem || featureItems) {
+            if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE) {
+                menu->addSeparator();
+            }
+            if (id == ID_DELETE_VERTEX && !vertexItem) {
+                continue;
+            }
+        } else if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE
+                   || id == ID_SELECTION_PROPERTIES) {
+            continue;
+        }
+        if (id == ID_DELETE_SELECTION && !featureItems) {
+            continue;
+        }
+        QString text = item.text;
+        if (id == ID_SELECTION_STYLE && !styleText.isEmpty()) {
+            text = styleText;
+        } else if (id == ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
+            text = propertiesText;
+        }
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        plat::ui::CmdUI ui(id);
+        RouteUpdate(ui);
+        action->setEnabled(ui.IsEnabled());
+        if (id == ID_SELECTION_PROPERTIES) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+            menu->setDefaultAction(action);
+        }
+    }
+    return menu;
+}
+
+void CMapView::OnContextMenu(const QPoint& screen)
+{
+    if (CWindowManager* windows = GetWindowManager()) {
+        (void)windows->Open(GetKind());
+    }
+    std::unique_ptr<QMenu> menu = MakeContextMenu();
+    if (!menu) {
+        return;
+    }
+    menu->setParent(&m_mainFrame, menu->windowFlags());
+    const QAction* chosen = menu->exec(screen);
+    const unsigned id = chosen != nullptr ? chosen->data().toUInt() : 0;
+    menu.reset();
+    if (id != 0) {
+        (void)m_mainFrame.RouteCommand(id);
+    }
+}
+
+void CMapView::BindCommands()
+{
+    const auto hasData = [this](plat::ui::CmdUI& ui) { ui.Enable(m_hasMapData); };
+    OnCommand(ID_ZOOM_IN_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        const int w = client.width();
+        const int h = client.height();
+        OnViewChanged();
+        tExtents pixels(1);
+        pixels.Set(m_lastClick.x() - w / 4, m_lastClick.y() - h / 4, m_lastClick.x() + w / 4,
+                   m_lastClick.y() + h / 4);
+        m_view->ZoomToDeviceRect(pixels, 0.0);
+    });
+    OnUpdateCommand(ID_ZOOM_IN_HERE, hasData);
+    OnCommand(ID_ZOOM_OUT_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        OnViewChanged();
+        tExtents pixels(1);
+        pixels.Set(m_lastClick.x() - client.width(), m_lastClick.y() - client.height(),
+                   m_lastClick.x() + client.width(), m_lastClick.y() + client.height());
+        m_view->ZoomToDeviceRect(pixels, 0.0);
+    });
+    OnUpdateCommand(ID_ZOOM_OUT_HERE, hasData);
+    OnCommand(ID_CENTRE_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        const int dx = client.width() / 2 - m_lastClick.x();
+        const int dy = client.height() / 2 - m_lastClick.y();
+        OnViewChanged();
+        const tExtents world = m_view->GetViewWorldExtents();
+        m_view->SetView(world,
+                        m_view->DeviceRectToView(dx, dy, client.width() + dx, client.height() + dy),
+                        0.0);
+    });
+    OnUpdateCommand(ID_CENTRE_HERE, hasData);
+    OnCommand(ID_DELETE_VERTEX, [this] {
+        CVelmorDoc* document = GetDocument();
+        if (document == nullptr) {
+            return;
+        }
+        CSelectionManager& selection = document->GetSelectionManager();
+        tFeature* feature = selection.GetSelectedFeature();
+        const std::int32_t vertex = selection.GetSelectedVertexIndex();
+        if (feature != nullptr && vertex != -1) {
+            feature->DeletePosition(vertex, false);
+        }
+    });
+    OnUpdateCommand(ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
+        const CVelmorDoc* document = GetDocument();
+        ui.Enable(m_hasMapData && document != nullptr
+                  && document->GetSelectionManager().GetSelectedVertexIndex() != -1);
+    });
+    OnCommand(ID_DELETE_SELECTION, [this] { DeleteSelection(); });
+    OnUpdateCommand(ID_DELETE_SELECTION,
+                    [this](plat::ui::CmdUI& ui) { ui.Enable(CanDeleteSelection()); });
+    const auto hasSelection = [this](plat::ui::CmdUI& ui) {
+        const CVelmorDoc* document = GetDocument();
+        ui.Enable(m_hasMapData && document != nullptr
+                  && (document->GetSelectionManager().GetSelectedFeature() != nullptr
+                      || document->GetSelectionManager().GetSelectedWaypointIndex() != -1));
+    };
+    OnCommand(ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
+    OnUpdateCommand(ID_SELECTION_STYLE, hasSelection);
+    OnCommand(ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
+    OnUpdateCommand(ID_SELECTION_PROPERTIES, hasSelection);
+}
+
+bool CMapView::CanDeleteSelection() const
+{
+    const CVelmorDoc* document = GetDocument();
+    if (!m_hasMapData || document == nullptr) {
+        return false;
+    }
+    if (document->GetSelectionManager().GetSelectedFeature() != nullptr) {
+        // A file opened read-only keeps its features.
+        return document->GetFeatureManager().GetDataFile().GetAccessMode() != 0;
+    }
+    return true;
+}
+
+void CMapView::DeleteSelection()
+{
+    CVelmorDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    CSelectionManager& selection = document->GetSelectionManager();
+    if (tFeature* feature = selection.GetSelectedFeature()) {
+        const int question = feature->GetKind() == tFeature::kNote ? 5760 : 5759;
+        if (CMessage::Question(LoadResString(question), &m_mainFrame).Show() == plat::IDYES) {
+            const plat::WaitCursor wait;
+            feature->Delete();
+        }
+        return;
+    }
+    if (selection.GetSelectedWaypointIndex() == -1) {
+        return;
+    }
+    CWindowManager* windows = GetWindowManager();
+    if (windows != nullptr && windows->Open(CWindowManager::kWaypointProperties)) {
+        if (auto* waypoints = dynamic_cast<tWaypointListView*>(windows->GetActiveView())) {
+            waypoints->DeleteSelectedWaypoints();
+            return;
+        }
+    }
+    plat::MessageBeep(0);
+}
+
+void CMapView::OpenSelectionProperties()
+{
+    const CVelmorDoc* document = GetDocument();
+    CWindowManager* windows = GetWindowManager();
+    if (document == nullptr || windows == nullptr) {
+        return;
+    }
+    const CSelectionManager& selection = document->GetSelectionManager();
+    if (const tFeature* feature = selection.GetSelectedFeature()) {
+        if (feature->GetKind() == tFeature::kNotInFeature) {
+            (void)windows->Open(CWindowManager::kPositionProperties);
+        } else {
+            (void)m_artistManager.OpenSelection();
+        }
+    } else if (selection.GetSelectedWaypointIndex() != -1) {
+        (void)windows->Open(CWindowManager::kWaypointProperties);
+    }
+}
+
+void CMapView::EditSelectionStyle()
+{
+    CVelmorDoc* document = GetDocument();
+    if (document == nullptr) {
+        return;
+    }
+    const CSelectionManager& selection = document->GetSelectionManager();
+    const tFeature* feature = selection.GetSelectedFeature();
+    if (feature == nullptr) {
+        if (selection.GetSelectedWaypointIndex() != -1) {
+            (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_STYLE);
+        }
+        return;
+    }
+    const std::int32_t kind = feature->GetKind();
+    if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
+        return;
+    }
+    tStylePickers* pickers = plat::Services::Find<tStylePickers>();
+    if (pickers == nullptr) {
+        return;
+    }
+    const tDataDictionary& dictionary =
+        document->GetFeatureManager().GetDataFile().GetDataDictionary();
+    CFeatureLibrary library;
+    // A missing or damaged file has said so; its defaults serve, and the
+    // next save keeps a damaged one aside.
+    (void)library.Load(&dictionary);
+    tStyleList styles;
+    library.GetStyles().CopyInUse(styles);
+    tNamedFeature* style = nullptr;
+    if (kind == tFeature::kNotInFeature) {
+        style = library.GetDefaultStyle(kNotInFeatureDefault);
+    } else {
+        // The type's own name, as the dictionary holds it.
+        QString name = SelectedTypeName();
+        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        for (std::size_t index = 0; index < styles.GetCount(); ++index) {
+            if (styles.GetAt(index)->GetName() == name) {
+                style = styles.GetAt(index);
+                break;
+            }
+        }
+    }
+    if (style == nullptr) {
+        return;
+    }
+    bool changed = false;
+    if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
+        tStylePickers::LineChoice choice;
+        if (pickers->PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
+                                   line->GetJoinPositions(), line->GetLineWidth(), choice)) {
+            line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
+            line->SetJoinPositions(choice.checked);
+            line->SetLineWidth(choice.width);
+            changed = true;
+        }
+    } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
+        int chosen = point->GetSymbolNumber();
+        if (pickers->PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(),
+                                chosen)) {
+            point->SetSymbolNumber(chosen);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    CFeatureSymbology& symbology = document->GetSymbology();
+    const std::int32_t mode = symbology.GetShowMode();
+    library.GetStyles().ReplaceInUse(styles);
+    if (kind == tFeature::kNotInFeature) {
+        symbology.SetNotInFeatureStyle(*style, mode);
+    }
+    symbology.SetShowMode(library.GetStyles(), mode);
+    // A file that cannot be written has said so; the map shows the edit.
+    (void)library.Save();
+}

@@ -1,0 +1,202 @@
+#pragma once
+
+#include "comui/coord/CoordinateSystem.h"
+#include "graphics/geometry/Extents.h"
+#include "mapview/MapViewLink.h"
+#include "shell/app/VelmorView.h"
+#include "shell/common/Notifier.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CArtistViewWidget;
+class CVelmorFrameWnd;
+class CWindowManager;
+class CtDistanceField;
+class QMenu;
+class tArtist;
+class tArtistManagerBase;
+class tMapState;
+class tMapToolManager;
+class tMapWindowGeometry;
+class tScaleField;
+template <class Base>
+class tCoordinateAngleField;
+class CtLatitudeField;
+class CtLongitudeField;
+
+/// The view of the Map window (window kind 1): a buffered artist view with
+/// two buffers (0 the data artists, 1 the backgrounds) in a window of its
+/// own. It binds itself to the document's artist manager when it is made,
+/// which adds the artists; it owns the map tools; it keeps the map state's
+/// scale, ground width and centre and shows the first two in its frame's
+/// caption; it follows the selected point when the map state says so, and
+/// shows the pointer's position in the status bar. User-interface thread.
+class CMapView
+    : public CVelmorView
+    , public tMapViewLink
+{
+public:
+    static constexpr int kBufferCount = 2;
+    /// The caption without data, and the caption's message of scale and
+    /// ground width.
+    static constexpr int kNoDataCaption = 6936;
+    static constexpr int kCaptionMessage = 6937;
+    /// The menu of a right click, and its commands on the point clicked
+    /// and on the selection.
+    static constexpr int kContextMenu = 118;
+    static constexpr unsigned ID_ZOOM_IN_HERE = 32853;
+    static constexpr unsigned ID_ZOOM_OUT_HERE = 32854;
+    static constexpr unsigned ID_CENTRE_HERE = 32855;
+    static constexpr unsigned ID_DELETE_VERTEX = 32856;
+    static constexpr unsigned ID_DELETE_SELECTION = 32857;
+    static constexpr unsigned ID_SELECTION_STYLE = 32858;
+    static constexpr unsigned ID_SELECTION_PROPERTIES = 32859;
+
+    /// `artistManager` is the document's and outlives the view.
+    CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager);
+    ~CMapView() override;
+    CMapView(const CMapView&) = delete;
+    CMapView& operator=(const CMapView&) = delete;
+
+    /// Makes kind 1 of the window manager this view over the manager that
+    /// `artistManager` answers when the window opens, and the open Map
+    /// view's tools the entry of every artist view's middle button and
+    /// wheel.
+    static void Register(CWindowManager& windows,
+                         CVelmorFrameWnd& mainFrame,
+                         std::function<tArtistManagerBase&()> artistManager);
+
+    /// The creation: settings followed, the frame placed, the tools made,
+    /// the visible-width limits, the first view from the map state, and
+    /// last the artist manager's attach, whose failure fails the creation.
+    [[nodiscard]] bool OnCreate() override;
+    /// Placed already by the creation.
+    void OnInitialUpdate() override;
+    /// The artists let go, the tools gone, the placement remembered, the
+    /// frame's hooks emptied.
+    void OnDestroyView() override;
+
+    [[nodiscard]] tBufferedArtistView& GetArtistView() override;
+    [[nodiscard]] bool HasMapData() const override { return m_hasMapData; }
+    bool OnCoordinateSystemChanged() override;
+    void FollowSelection() override;
+
+    /// The window the artists draw into, which takes the pointer.
+    [[nodiscard]] CArtistViewWidget& GetMapWindow() const;
+    /// Null before the creation and after the view went.
+    [[nodiscard]] tMapToolManager* GetToolManager() const { return m_toolManager.get(); }
+    /// The union of the data artists' extents (model coordinates); empty
+    /// without data.
+    [[nodiscard]] const tExtents& GetDataExtents() const { return m_dataExtents; }
+
+    /// Whether the display point lies outside the central part of the view
+    /// (the map state's keep-in-view fraction); with `recentre` such a point
+    /// becomes the centre at the same scale. Nothing moves otherwise, nor
+    /// while the window has no area.
+    bool KeepPointInView(const QPointF& point, bool recentre);
+    /// A map window geometry of the view as it is.
+    [[nodiscard]] tMapWindowGeometry MakeMapWindowGeometry() const;
+    /// The full extents of the artists, else the data extents; nothing when
+    /// both are empty.
+    void ZoomToFullExtents();
+    /// Back to the view before the last interactive change.
+    void ZoomPrevious();
+    /// The view is about to change interactively: the map state keeps it
+    /// as the previous one.
+    void OnViewChanged();
+
+    /// The ground width in the display distance unit, with fewer decimals
+    /// for larger values; the empty-value text when unset.
+    [[nodiscard]] QString FormatGroundWidth(double metres) const;
+    /// The last pointer position's text (what went to the status bar).
+    [[nodiscard]] const QString& GetPointerText() const { return m_pointerText; }
+
+    /// The client point of the last right-button press or release.
+    [[nodiscard]] QPoint GetLastClick() const { return m_lastClick; }
+    /// The menu of a right click over the selection as it is now: the items
+    /// the selection allows, their texts, the default item and the enabled
+    /// state of each. Null when the menu resource is missing.
+    [[nodiscard]] std::unique_ptr<QMenu> MakeContextMenu();
+    /// The frame comes forward and the menu runs at the screen point; the
+    /// chosen command goes through the main frame.
+    void OnContextMenu(const QPoint& screen);
+
+private:
+    class tView;
+    class tWindow;
+
+    // What the buffered view's operations add.
+    void OnArtistInserted(const tArtist* artist);
+    void OnArtistRemoved();
+    void OnViewApplied();
+    void OnViewSized();
+
+    [[nodiscard]] tMapState& MapState() const { return *m_mapState; }
+    [[nodiscard]] bool HasClientArea() const;
+    /// The map state's centre and scale, as far as they are set.
+    void ShowFirstView();
+    void UpdateMargins();
+    void UpdateMapState();
+    void UpdateCaption();
+    void CheckFollow();
+    /// The document's selected point in display coordinates; unset when
+    /// none.
+    [[nodiscard]] QPointF SelectedDisplayPoint() const;
+    void SetHasData(bool hasData);
+    void ApplyVisibleWidthLimits();
+    void MakeWidthFormatter();
+    void MakePointerFormatters();
+    void OnPointerMove(const QPoint& client);
+    void OnRightButtonDown(const QPoint& client);
+    void BindCommands();
+    [[nodiscard]] bool CanDeleteSelection() const;
+    void DeleteSelection();
+    void EditSelectionStyle();
+    void OpenSelectionProperties();
+    /// The selected feature's type name as a menu text ("&" doubled);
+    /// empty for a feature without a type.
+    [[nodiscard]] QString SelectedTypeName() const;
+    void UpdatePointerText();
+    void InstallHooks();
+    void RemoveHooks();
+
+    void OnDisplayStyleChanged(std::uint16_t bits);
+    void OnUnitsChanged(std::uint16_t bits);
+    void OnCoordinateSettingsChanged(std::uint8_t kind);
+    void OnMapStateEvent(std::uint16_t event);
+
+    CVelmorFrameWnd& m_mainFrame;
+    tArtistManagerBase& m_artistManager;
+    tWindow* m_window;     // a child of this widget
+    tView* m_view;         // the window's
+    tMapState* m_mapState; // the settings hub's, not owned
+    bool m_hasMapData = false;
+    std::unique_ptr<tMapToolManager> m_toolManager;
+    std::unique_ptr<CtDistanceField> m_widthFormatter;
+    double m_widthUnitFactor = 1.0;
+    tExtents m_dataExtents;
+    QPoint m_lastClick;
+    bool m_attached = false;
+    /// The first view waits for the window's size and the first data.
+    bool m_firstViewPending = false;
+    bool m_destroyed = false;
+    /// The system the view shows, to tell a change of system.
+    CtCoordinateSystem m_system;
+    QPointF m_pointer;
+    QString m_pointerText;
+    std::unique_ptr<tCoordinateAngleField<CtLatitudeField>> m_latitudeField;
+    std::unique_ptr<tCoordinateAngleField<CtLongitudeField>> m_longitudeField;
+    std::unique_ptr<CtDistanceField> m_eastingField;
+    std::unique_ptr<CtDistanceField> m_northingField;
+    std::unique_ptr<tScaleField> m_scaleField;
+    tNotifier::tSubscription m_styleSubscription;
+    tNotifier::tSubscription m_unitsSubscription;
+    tNotifier::tSubscription m_systemSubscription;
+    tNotifier::tSubscription m_mapStateSubscription;
+};
