@@ -227,6 +227,8 @@ public:
     /// whole printable page when the area is all zero.
     void OnPrint();
     [[nodiscard]] tPrintPort* GetPrintPort() const;
+    /// The viewport the print layers share.
+    [[nodiscard]] const tRefHandle<tViewport>& GetPrintViewport() const { return m_printViewport; }
     [[nodiscard]] int PrintLayerCount() const { return static_cast<int>(m_printLayers.size()); }
 
     /// The device rectangle a layer's redraw covers becomes the artist's

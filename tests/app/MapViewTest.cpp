@@ -1,30 +1,43 @@
 #include "AppTestSupport.h"
-
+#include "data/features/Feature.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/Position.h"
+#include "data/selection/SelectionManager.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/GatedArtist.h"
+#include "mapview/MapPrintLayout.h"
+#include "mapview/MapPrintLayouts.h"
 #include "mapview/MapState.h"
 #include "mapview/MapToolManager.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/MapWindowGeometry.h"
 #include "mapview/SelectionArtist.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "data/selection/SelectionManager.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/UnitsSettings.h"
+#include "shell/ui/StylePickers.h"
 
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -228,7 +241,8 @@ TEST_F(MapViewTest, TheSecondLayerTurnsTheToolsOnAndTheLastDataLayerOff)
     EXPECT_EQ(data.y1, 2000000.0);
     EXPECT_EQ(data.x2, 502000.0);
     EXPECT_EQ(data.y2, 2001000.0);
-    EXPECT_TRUE(Caption(view).startsWith(QStringLiteral("Map - Scale 1:"))) << Caption(view).toStdString();
+    EXPECT_TRUE(Caption(view).startsWith(QStringLiteral("Map - Scale 1:")))
+        << Caption(view).toStdString();
     EXPECT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FULL_EXTENT));
 
     m_manager.RemoveLastData();
@@ -291,8 +305,8 @@ TEST_F(MapViewTest, TheCaptionShowsScaleAndGroundWidthWithDecimalsByMagnitude)
         const char* text;
     };
     const Row rows[] = {
-        {999.5, "999.5 m"}, {1000.0, "1000 m"}, {9.99, "9.990 m"}, {12.3456, "12.35 m"},
-        {kUnset, "-"},
+        {999.5, "999.5 m"},   {1000.0, "1000 m"}, {9.99, "9.990 m"},
+        {12.3456, "12.35 m"}, {kUnset, "-"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.metres);
@@ -308,9 +322,10 @@ TEST_F(MapViewTest, TheCaptionShowsScaleAndGroundWidthWithDecimalsByMagnitude)
     // The ground width is the width of the client area on the ground.
     const tExtents shown = view.GetArtistView().GetViewExtents();
     EXPECT_NEAR(state.GetGroundWidth(), shown.x2 - shown.x1, 1.0);
-    EXPECT_EQ(Caption(view), QStringLiteral("Map - Scale %1, Width %2")
-                                 .arg(QStringLiteral("1:") + QString::number(std::lround(state.GetScale())),
-                                      view.FormatGroundWidth(state.GetGroundWidth())));
+    EXPECT_EQ(Caption(view),
+              QStringLiteral("Map - Scale %1, Width %2")
+                  .arg(QStringLiteral("1:") + QString::number(std::lround(state.GetScale())),
+                       view.FormatGroundWidth(state.GetGroundWidth())));
 }
 
 TEST_F(MapViewTest, ZoomPreviousTwiceReturnsToWhereItStarted)
@@ -439,6 +454,60 @@ TEST_F(MapViewTest, TheMapReopensAtTheCentreAndScaleItLastHad)
     EXPECT_NEAR(GetMapState()->GetScale() / scale, 1.0, 1e-6);
 }
 
+TEST_F(MapViewTest, TheWheelOverAnyArtistViewZoomsTheMap)
+{
+    CMapView& view = OpenMap();
+    AddFittedData(view);
+    const double scale = GetMapState()->GetScale();
+    CArtistViewWidget other;
+    other.resize(100, 80);
+    const QPoint at(50, 40);
+    QWheelEvent event(QPointF(at), other.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&other, &event);
+    EXPECT_LT(GetMapState()->GetScale(), scale) << "the map's tools zoomed in";
+}
+
+TEST_F(MapViewTest, ACoordinateSystemChangeCarriesTheViewAcross)
+{
+    CMapView& view = OpenMap();
+    AddFittedData(view);
+    tMapState& state = *GetMapState();
+    const double scale = state.GetScale();
+    view.OnViewChanged();
+    ASSERT_TRUE(state.HasPrevious());
+    // The same system again: nothing to do.
+    SetSystem(CtCoordinateSystem::Utm(14, true));
+    EXPECT_TRUE(view.OnCoordinateSystemChanged());
+    EXPECT_TRUE(state.HasPrevious());
+
+    // Into latitude and longitude: the centre (501000, 2000500) of zone 14
+    // north is 18.093227989 N, 98.990548816 W (cs2cs), at the same scale.
+    SetSystem(CtCoordinateSystem::FromEpsg(4326));
+    EXPECT_TRUE(view.OnCoordinateSystemChanged());
+    EXPECT_FALSE(state.HasPrevious());
+    const QPointF centre = view.GetArtistView().GetViewExtents().Centre();
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(centre.x() / kDegree, -98.990548816, 1e-6);
+    EXPECT_NEAR(centre.y() / kDegree, 18.093227989, 1e-6);
+    EXPECT_NEAR(state.GetScale() / scale, 1.0, 1e-3);
+    // The limits are a sphere's radians now: 0.002 m of the equator.
+    tExtents tiny(1);
+    tiny.Set(centre.x(), centre.y(), centre.x() + 1e-12, centre.y() + 1e-12);
+    view.GetArtistView().ZoomToExtents(tiny);
+    const tExtents shown = view.GetArtistView().GetViewExtents();
+    EXPECT_NEAR((shown.x2 - shown.x1) * GeographicXScale(centre.y()), 0.002 / 6378137.0, 1e-12);
+
+    // A view beyond the pole has a corner that is no position.
+    tExtents half(1);
+    half.Set(-1.8, 1.5, -1.6, 1.7);
+    view.GetArtistView().ZoomToExtentsAtAngle(half, 0.0, false);
+    view.OnViewChanged();
+    SetSystem(CtCoordinateSystem::Utm(14, true));
+    EXPECT_FALSE(view.OnCoordinateSystemChanged());
+    EXPECT_FALSE(state.HasPrevious());
+}
+
 TEST_F(MapViewTest, ThePointerTextIsTheGridPositionOrLatitudeAndLongitude)
 {
     CMapView& view = OpenMap();
@@ -456,6 +525,523 @@ TEST_F(MapViewTest, ThePointerTextIsTheGridPositionOrLatitudeAndLongitude)
     moveTo(QPoint(200, 150));
     EXPECT_EQ(view.GetPointerText(), QStringLiteral("2000500.000 m  501000.000 m"));
     GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(false);
+    // In latitude and longitude, the latitude first.
+    SetSystem(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(view.OnCoordinateSystemChanged());
+    moveTo(QPoint(200, 150));
+    // 18.093227989 N, 98.990548816 W (cs2cs) in degrees, minutes, seconds.
+    EXPECT_EQ(view.GetPointerText(),
+              QString::fromUtf8("18\u00b005'35.62076\" N  98\u00b059'25.97574\" W"));
+    // Beyond the pole there is no position: the empty-value text.
+    tExtents beyond(1);
+    beyond.Set(-1.8, 1.6, -1.7, 1.7);
+    view.GetArtistView().ZoomToExtentsAtAngle(beyond, 0.0, false);
+    moveTo(QPoint(200, 150));
+    EXPECT_EQ(view.GetPointerText(), QStringLiteral("-"));
+}
+
+}  // namespace
+
+namespace {
+
+/// Files chosen in the program's open dialog: the given paths.
+class tChosenFile final : public tDataFileDialogs
+{
+public:
+    bool ChooseFilesToOpen(QObject*,
+                           const QString&,
+                           const QStringList&,
+                           tOpenChoice& choice) override
+    {
+        choice.paths << path;
+        choice.readOnly = readOnly;
+        return true;
+    }
+    bool ChooseSaveAsFile(QObject*, const QString&, bool, tSaveChoice&) override { return false; }
+    QString path;
+    bool readOnly = false;
+};
+
+/// The style pickers, answering as set and recording what they showed.
+class tRecordingPickers final : public tStylePickers
+{
+public:
+    bool PickLineStyle(QWidget*,
+                       const QString& caption,
+                       const tColor&,
+                       bool join,
+                       int width,
+                       LineChoice& choice) override
+    {
+        shown << QStringLiteral("line %1 %2 %3").arg(caption).arg(join).arg(width);
+        choice = lineChoice;
+        return answer;
+    }
+    bool PickSymbol(QWidget*, const QString& caption, int symbolNumber, int& chosen) override
+    {
+        shown << QStringLiteral("symbol %1 %2").arg(caption).arg(symbolNumber);
+        chosen = symbol;
+        return answer;
+    }
+    QStringList shown;
+    bool answer = true;
+    LineChoice lineChoice{3, true, 4};
+    int symbol = 7;
+};
+
+/// The Map view over a copy of the survey fixture, with data artists.
+class MapMenuTest : public MapViewTest
+{
+protected:
+    void SetUp() override
+    {
+        MapViewTest::SetUp();
+        OpenSurvey(false);
+        m_view = &OpenMap();
+        AddFittedData(*m_view);
+    }
+    void OpenSurvey(bool readOnly)
+    {
+        tChosenFile files;
+        files.path = CopySurvey(QStringLiteral("survey.rvx"));
+        files.readOnly = readOnly;
+        const plat::ServiceScope<tDataFileDialogs> scope(files);
+        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
+    }
+    CSelectionManager& Selection() const { return m_windows->GetDocument()->GetSelectionManager(); }
+    /// The first feature of the kind; -1 when the file has none.
+    std::int32_t EntryOfKind(std::int32_t kind) const
+    {
+        CFeatureManager& features = *m_app->GetFeatureManager();
+        const std::int32_t count = features.GetDataFile().GetEntryCount();
+        for (std::int32_t entry = 0; entry < count; ++entry) {
+            tFeature* feature = features.GetFeature(entry);
+            if (feature == nullptr) {
+                continue;
+            }
+            const bool found = feature->GetKind() == kind;
+            features.ReleaseFeature(feature);
+            if (found) {
+                return entry;
+            }
+        }
+        return -1;
+    }
+    /// The menu as text: one line an item, "-" a separator, then the id,
+    /// the text, "default" and "disabled" where they apply.
+    QStringList MenuLines()
+    {
+        std::unique_ptr<QMenu> menu = m_view->MakeContextMenu();
+        QStringList lines;
+        if (!menu) {
+            return lines;
+        }
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                lines << QStringLiteral("-");
+                continue;
+            }
+            QString line = QString::number(action->data().toUInt()) + u' ' + action->text();
+            if (menu->defaultAction() == action) {
+                line += QStringLiteral(" default");
+            }
+            if (!action->isEnabled()) {
+                line += QStringLiteral(" disabled");
+            }
+            lines << line;
+        }
+        return lines;
+    }
+
+    CMapView* m_view = nullptr;
+};
+
+/// The menu per selection (kind K of the feature, vertex V): the items the
+/// rules keep, the texts of the selection's items and the default item.
+TEST_F(MapMenuTest, TheSelectionDecidesTheItemsAndTheirTexts)
+{
+    const QStringList view = {QStringLiteral("32853 Zoom &In Here"),
+                              QStringLiteral("32854 Zoom &Out Here"),
+                              QStringLiteral("32855 &Centre Here")};
+    struct Row
+    {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t vertex;
+        QStringList rest;
+    };
+    const std::vector<Row> rows = {
+        {"nothing selected", 0, -1, {}},
+        {"a point, its position",
+         tFeature::kPoint,
+         0,
+         {"-", "32857 &Delete", "-", "32858 Pole Symbol...", "32859 Pole Properties... default"}},
+        {"a line, a vertex",
+         tFeature::kLine,
+         1,
+         {"-", "32856 Delete &Position", "32857 &Delete", "-", "32858 Road Line Style...",
+          "32859 Road Properties... default"}},
+        {"an area, a vertex",
+         tFeature::kArea,
+         0,
+         {"-", "32856 Delete &Position", "32857 &Delete", "-", "32858 Park Line Style...",
+          "32859 Park Properties... default"}},
+        {"a note",
+         tFeature::kNote,
+         -1,
+         {"-", "32857 &Delete", "-", "32858 &Style...", "32859 P&roperties... default"}},
+        {"a position outside features",
+         tFeature::kNotInFeature,
+         0,
+         {"-", "32856 Delete &Position", "-", "32858 Position Style...",
+          "32859 Position Properties... default"}},
+        {"a run outside features without a position", tFeature::kNotInFeature, -1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == 0) {
+            Selection().ClearSelection();
+        } else {
+            const std::int32_t entry = EntryOfKind(row.kind);
+            ASSERT_GE(entry, 0);
+            Selection().SelectFeatureByIndex(entry, row.vertex);
+            ASSERT_EQ(Selection().GetSelectedVertexIndex(), row.vertex);
+        }
+        EXPECT_EQ(MenuLines(), view + row.rest);
+    }
+    // Without data every item is disabled, whatever is selected.
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kLine), 1);
+    m_manager.RemoveData();
+    EXPECT_EQ(MenuLines(), (QStringList{QStringLiteral("32853 Zoom &In Here disabled"),
+                                        QStringLiteral("32854 Zoom &Out Here disabled"),
+                                        QStringLiteral("32855 &Centre Here disabled")}));
+}
+
+TEST_F(MapMenuTest, AFileOpenedReadOnlyKeepsItsFeatures)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_CLOSE));
+    OpenSurvey(true);
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kLine), 1);
+    const QStringList lines = MenuLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32857 &Delete disabled")))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32856 Delete &Position")));
+}
+
+TEST_F(MapMenuTest, ZoomAndCentreAboutThePointClicked)
+{
+    tArtistView& artists = m_view->GetArtistView();
+    CArtistViewWidget& window = m_view->GetMapWindow();
+    const auto click = [&window](QPoint point) {
+        QMouseEvent press(QEvent::MouseButtonPress, point, window.mapToGlobal(point),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+    };
+    // The press selects at its pick area; the menu opens at the release.
+    click(QPoint(100, 75));
+    ASSERT_EQ(m_manager.selections.size(), 1U);
+    EXPECT_TRUE(m_manager.anyVertexAsked);
+    const QPointF clicked = artists.DeviceToModel(100, 75);
+    const QPointF pick = m_manager.selections.front().Centre();
+    EXPECT_NEAR(pick.x(), clicked.x(), 1e-6);
+    EXPECT_NEAR(pick.y(), clicked.y(), 1e-6);
+    EXPECT_EQ(m_view->GetLastClick(), QPoint(100, 75));
+    const tExtents before = artists.GetViewExtents();
+    const double width = before.x2 - before.x1;
+
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_ZOOM_IN_HERE));
+    tExtents shown = artists.GetViewExtents();
+    EXPECT_NEAR(shown.x2 - shown.x1, width / 2.0, 1e-6);
+    EXPECT_NEAR(shown.Centre().x(), clicked.x(), 1e-6);
+    EXPECT_NEAR(shown.Centre().y(), clicked.y(), 1e-6);
+    EXPECT_TRUE(GetMapState()->HasPrevious());
+
+    // Out twice about the centre of the window: back to the width before.
+    const QPointF centre = shown.Centre();
+    click(QPoint(200, 150));
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_ZOOM_OUT_HERE));
+    shown = artists.GetViewExtents();
+    EXPECT_NEAR(shown.x2 - shown.x1, width, 1e-6);
+    EXPECT_NEAR(shown.Centre().x(), centre.x(), 1e-6);
+
+    // The point clicked comes to the centre, at the same scale.
+    const QPointF target = artists.DeviceToModel(300, 50);
+    click(QPoint(300, 50));
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_CENTRE_HERE));
+    shown = artists.GetViewExtents();
+    EXPECT_NEAR(shown.x2 - shown.x1, width, 1e-6);
+    EXPECT_NEAR(shown.Centre().x(), target.x(), 1e-6);
+    EXPECT_NEAR(shown.Centre().y(), target.y(), 1e-6);
+}
+
+TEST_F(MapMenuTest, TheRightButtonOpensTheMenuAfterItsRelease)
+{
+    CArtistViewWidget& window = m_view->GetMapWindow();
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions()) {
+                shown << action->text();
+            }
+            menu->close();
+        }
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(50, 40), window.mapToGlobal(QPoint(50, 40)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(shown.isEmpty()) << "not at the press";
+    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(52, 41),
+                        window.mapToGlobal(QPoint(52, 41)), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Zoom &In Here"));
+    EXPECT_EQ(m_view->GetLastClick(), QPoint(52, 41));
+}
+
+TEST_F(MapMenuTest, TheSelectionsCommandsDeleteOpenAndRestyle)
+{
+    tRecordingPickers pickers;
+    const plat::ServiceScope<tStylePickers> scope(pickers);
+    CFeatureManager& features = *m_app->GetFeatureManager();
+
+    // The line's style: the picker over the type's style; the library
+    // keeps the choice.
+    const std::int32_t line = EntryOfKind(tFeature::kLine);
+    Selection().SelectFeatureByIndex(line, 1);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_STYLE));
+    ASSERT_EQ(pickers.shown.size(), 1);
+    EXPECT_TRUE(pickers.shown.front().startsWith(QStringLiteral("line Road ")))
+        << pickers.shown.front().toStdString();
+    {
+        CFeatureLibrary library;
+        ASSERT_TRUE(library.Load(nullptr));
+        const auto* road = dynamic_cast<const tNamedLinearFeature*>(
+            library.FindStyle(QStringLiteral("Road"), tNamedLinearFeature::kTypeId, false));
+        ASSERT_NE(road, nullptr);
+        EXPECT_EQ(road->GetLineWidth(), 4);
+        EXPECT_TRUE(road->GetJoinPositions());
+    }
+    // A point's symbol.
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kPoint), 0);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_STYLE));
+    ASSERT_EQ(pickers.shown.size(), 2);
+    EXPECT_TRUE(pickers.shown.back().startsWith(QStringLiteral("symbol Pole ")))
+        << pickers.shown.back().toStdString();
+
+    // Properties: the artist manager opens the selection.
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_PROPERTIES));
+    EXPECT_EQ(m_manager.opens, 1);
+
+    // The vertex goes from the line.
+    Selection().SelectFeatureByIndex(line, 1);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_VERTEX));
+    tFeature* feature = features.GetFeature(line);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_TRUE(feature->GetPosition(1)->IsDeleted());
+    EXPECT_FALSE(feature->GetPosition(0)->IsDeleted());
+
+    // The feature goes after the question: No keeps it, Yes deletes it.
+    Selection().SelectFeatureByIndex(line, 1);
+    m_boxes.Answer(plat::IDNO);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    EXPECT_FALSE(feature->IsDeleted());
+    m_boxes.Answer(plat::IDYES);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    EXPECT_TRUE(feature->IsDeleted());
+    ASSERT_EQ(m_boxes.Boxes().size(), 2U);
+    EXPECT_EQ(m_boxes.Boxes().back().text, QStringLiteral("Delete the selected feature?"));
+    features.ReleaseFeature(feature);
+    // A note asks its own question.
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kNote), -1);
+    m_boxes.Answer(plat::IDNO);
+    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    EXPECT_EQ(m_boxes.Boxes().back().text, QStringLiteral("Delete the selected note?"));
+}
+
+}  // namespace
+
+namespace {
+
+/// A layout that puts the model rectangle (500000, 2000000)-(502000,
+/// 2001000) into a map frame of 0.1 m by 0.05 m at (0.05, 0.1) on the
+/// sheet, and counts what it is asked.
+class tTestLayout final : public tMapPrintLayout
+{
+public:
+    explicit tTestLayout(int& alive)
+        : m_alive(alive)
+    {
+        ++m_alive;
+    }
+    ~tTestLayout() override { --m_alive; }
+    tTestLayout(const tTestLayout&) = delete;
+    tTestLayout& operator=(const tTestLayout&) = delete;
+
+    bool GetMapToPageTransform(tMatrix& transform, tExtents& frame) override
+    {
+        transform = tMatrix();
+        transform.Translate(-501000.0, -2000500.0, 0.0);
+        transform.Scale(0.00005, 0.00005, 1.0);
+        transform.Translate(0.1, 0.125, 0.0);
+        frame.Set(0.05, 0.1, 0.15, 0.15);
+        return true;
+    }
+    void Draw(tPortView& /*sheet*/) override { ++draws; }
+    void SetFileText(const QString& text) override { fileText = text; }
+    QString GetTitle() const override { return QStringLiteral("Roads"); }
+
+    int draws = 0;
+    QString fileText;
+
+private:
+    int& m_alive;
+};
+
+/// The program's print layouts for the test: the test layout, and the page
+/// layout dialog answering from a queue.
+class tTestLayouts final : public tMapPrintLayouts
+{
+public:
+    std::unique_ptr<tMapPrintLayout> MakeLayout(tBufferedArtistView& /*view*/) override
+    {
+        ++made;
+        auto layout = std::make_unique<tTestLayout>(alive);
+        last = layout.get();
+        return layout;
+    }
+    int RunDialog(QWidget* /*parent*/, tMapPrintLayout& layout, bool existed) override
+    {
+        dialogs.push_back(existed);
+        fileTexts << dynamic_cast<tTestLayout&>(layout).fileText;
+        const int answer = answers.empty() ? plat::IDCANCEL : answers.front();
+        if (!answers.empty()) {
+            answers.erase(answers.begin());
+        }
+        return answer;
+    }
+
+    int made = 0;
+    int alive = 0;
+    tTestLayout* last = nullptr;
+    std::vector<int> answers;
+    std::vector<bool> dialogs;
+    QStringList fileTexts;
+};
+
+/// The Map view with data and print layouts; prints go to PDF files.
+class MapPrintTest : public MapViewTest
+{
+protected:
+    void SetUp() override
+    {
+        m_layoutsScope.emplace(m_layouts);
+        MapViewTest::SetUp();
+        m_view = &OpenMap();
+        AddFittedData(*m_view);
+        m_folder = velmor::test::MakeTempDir();
+        CMapView::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+            ++m_printed;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setResolution(600);
+            printer.setOutputFileName(m_folder + QStringLiteral("/print%1.pdf").arg(m_printed));
+            m_docName = printer.docName();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        CMapView::SetPrinterChooser({});
+        MapViewTest::TearDown();
+        m_layoutsScope.reset();
+    }
+    [[nodiscard]] qint64 PrintedSize(int number) const
+    {
+        return QFileInfo(m_folder + QStringLiteral("/print%1.pdf").arg(number)).size();
+    }
+
+    tTestLayouts m_layouts;
+    std::optional<plat::ServiceScope<tMapPrintLayouts>> m_layoutsScope;
+    CMapView* m_view = nullptr;
+    QString m_folder;
+    int m_printed = 0;
+    QString m_docName;
+};
+
+TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
+{
+    ASSERT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    EXPECT_FALSE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FILE_PRINT));
+    m_layouts.answers = {plat::IDCANCEL};
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    EXPECT_EQ(m_layouts.made, 1);
+    EXPECT_EQ(m_layouts.dialogs, std::vector<bool>{false});
+    EXPECT_EQ(m_layouts.alive, 0);
+    EXPECT_EQ(m_printed, 0);
+    EXPECT_EQ(m_view->GetPlotLayout(), nullptr);
+    // Without a data file the sheet names none.
+    EXPECT_EQ(m_layouts.fileTexts, QStringList{QStringLiteral("(combined data files)")});
+}
+
+TEST_F(MapPrintTest, OkPrintsTheMapIntoTheFrameAndTheLayoutAroundIt)
+{
+    m_layouts.answers = {plat::IDOK};
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    EXPECT_EQ(m_printed, 1);
+    EXPECT_EQ(m_docName, QStringLiteral("Roads"));
+    EXPECT_GT(PrintedSize(1), 0);
+    EXPECT_EQ(m_layouts.alive, 0);
+    // 600 dpi: a line scale of 0.005 / 9600 both ways, the frame of 0.1 m
+    // by 0.05 m at 600 / 0.0254 pixels a metre.
+    const tMapPrintContext& context = m_view->GetPrintContext();
+    EXPECT_DOUBLE_EQ(context.lineScaleX, 0.005 / 9600.0);
+    EXPECT_DOUBLE_EQ(context.lineScaleY, 0.005 / 9600.0);
+    EXPECT_DOUBLE_EQ(context.printFactor, 1.0);
+    EXPECT_EQ(context.printing, 0) << "printing has ended";
+    EXPECT_NEAR(context.mapFrame.right - context.mapFrame.left, 2362, 1);
+    EXPECT_NEAR(context.mapFrame.bottom - context.mapFrame.top, 1181, 1);
+}
+
+TEST_F(MapPrintTest, PreviewKeepsTheLayoutAndTheDialogComesBackWhenItCloses)
+{
+    m_layouts.answers = {tMapPrintLayouts::kPreview, plat::IDOK};
+    bool previewed = false;
+    WhenModal<QDialog>([&](QDialog& preview) {
+        previewed = true;
+        EXPECT_TRUE(m_view->IsPreviewActive());
+        EXPECT_FALSE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_PRINT_LAYOUT));
+        EXPECT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FILE_PRINT));
+        preview.reject();
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    EXPECT_TRUE(previewed);
+    EXPECT_FALSE(m_view->IsPreviewActive());
+    EXPECT_EQ(m_layouts.alive, 1) << "kept for the dialog";
+    EXPECT_EQ(m_printed, 0);
+    // The posted print layout command opens the dialog again for it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_layouts.made, 1);
+    EXPECT_EQ(m_layouts.dialogs, (std::vector<bool>{false, true}));
+    EXPECT_EQ(m_printed, 1);
+    EXPECT_EQ(m_layouts.alive, 0);
+}
+
+TEST_F(MapPrintTest, PrintInThePreviewPrintsAtOnceWithoutTheDialog)
+{
+    m_layouts.answers = {tMapPrintLayouts::kPreview};
+    WhenModal<QDialog>([](QDialog& preview) {
+        auto* print = preview.findChild<QPushButton*>(QStringLiteral("print"));
+        ASSERT_NE(print, nullptr);
+        print->click();
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    ASSERT_NE(m_view->GetPlotLayout(), nullptr);
+    EXPECT_TRUE(m_view->GetPlotLayout()->IsPrintNow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_layouts.dialogs, std::vector<bool>{false});
+    EXPECT_EQ(m_printed, 1);
+    EXPECT_GT(PrintedSize(1), 0);
+    EXPECT_EQ(m_layouts.alive, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "comui/coord/PositionConverter.h"
 #include "comui/fields/DistanceField.h"
 #include "comui/fields/Units.h"
+#include "comui/files/Path.h"
 #include "data/capture/DataCapture.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/Feature.h"
@@ -11,12 +12,16 @@
 #include "data/file/RVXDataFile.h"
 #include "data/selection/Selection.h"
 #include "data/selection/SelectionManager.h"
+#include "graphics/paint/PortView.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/MapPrintLayout.h"
+#include "mapview/MapPrintLayouts.h"
 #include "mapview/MapState.h"
 #include "mapview/MapToolManager.h"
 #include "mapview/MapWindowGeometry.h"
+#include "mapview/PrintPort.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
@@ -25,8 +30,10 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/Messages.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/MenuResource.h"
 #include "shell/app/VelmorDoc.h"
@@ -37,31 +44,47 @@
 #include "shell/common/DisplayFormats.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/FormatMessage.h"
+#include "shell/common/Message.h"
 #include "shell/common/ResString.h"
 #include "shell/common/ScaleField.h"
 #include "shell/common/StatusBarText.h"
 #include "shell/common/UnitsSettings.h"
-#include "shell/common/Message.h"
 #include "shell/common/ValueFormats.h"
 #include "shell/ui/ColourPickerDialog.h"
 #include "shell/ui/StylePickers.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QFont>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 /// The library's default style of positions outside features.
 constexpr int kNotInFeatureDefault = 4;
+/// The string of "(combined data files)", the file text without a file.
+constexpr int kNoFileText = 5946;
+
+std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
+{
+    static std::function<bool(QPrinter&, QWidget*)> chooser;
+    return chooser;
+}
 
 tCommonSettings* Settings()
 {
@@ -114,8 +137,8 @@ QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point
     if (!converter.Set(form, point.y(), point.x(), 0.0)) {
         return {kUnset, kUnset};
     }
-    const tPoint3 display = settings->GetCoordSysSettings().PositionToDisplay(
-        &converter.GetPosition());
+    const tPoint3 display =
+        settings->GetCoordSysSettings().PositionToDisplay(&converter.GetPosition());
     if (!IsSet(display.x) || !IsSet(display.y)) {
         return {kUnset, kUnset};
     }
@@ -168,7 +191,10 @@ public:
 
     /// The artist view's zoom to the extents, without the Map view's
     /// bookkeeping.
-    void PlainZoomToExtents(const tExtents& extents) { tBufferedArtistView::ZoomToExtents(extents); }
+    void PlainZoomToExtents(const tExtents& extents)
+    {
+        tBufferedArtistView::ZoomToExtents(extents);
+    }
 
 private:
     CMapView& m_owner;
@@ -378,10 +404,27 @@ void CMapView::OnDestroyView()
 void CMapView::InstallHooks()
 {
     tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
-    hooks.hasMapData = [this] { return HasMapData(); };
-    hooks.fullExtent = [this] { ZoomToFullExtents(); };
-    hooks.previousView = [this] { ZoomPrevious(); };
-    hooks.hasPreviousView = [this] { return HasMapData() && MapState().HasPrevious(); };
+    hooks.hasMapData = [this] {
+        return HasMapData();
+    };
+    hooks.fullExtent = [this] {
+        ZoomToFullExtents();
+    };
+    hooks.previousView = [this] {
+        ZoomPrevious();
+    };
+    hooks.hasPreviousView = [this] {
+        return HasMapData() && MapState().HasPrevious();
+    };
+    // The map prints only through a print layout.
+    if (plat::Services::Find<tMapPrintLayouts>() != nullptr) {
+        hooks.printLayout = [this] {
+            PrintLayout();
+        };
+        hooks.inPrintLayout = [this] {
+            return m_previewActive;
+        };
+    }
 }
 
 void CMapView::RemoveHooks()
@@ -391,6 +434,9 @@ void CMapView::RemoveHooks()
     hooks.fullExtent = {};
     hooks.previousView = {};
     hooks.hasPreviousView = {};
+    hooks.printLayout = {};
+    hooks.inPrintLayout = {};
+    hooks.print = {};
 }
 
 // --- Artists and data
@@ -488,9 +534,7 @@ void CMapView::ZoomPrevious()
     tMapWindowGeometry geometry = MakeMapWindowGeometry();
     (void)geometry.SetCentre(CentreToDisplay(m_mapState->GetCentre()));
     (void)geometry.SetScale(m_mapState->GetScale());
-    if (geometry.IsValid()) {
-        m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
-    }
+    ZoomToGeometry(geometry);
 }
 
 void CMapView::OnViewApplied()
@@ -503,6 +547,27 @@ void CMapView::OnViewApplied()
     UpdateCaption();
 }
 
+void CMapView::ZoomToGeometry(const tMapWindowGeometry& geometry)
+{
+    if (!geometry.IsValid()) {
+        return;
+    }
+    tExtents extents = geometry.GetModelRect();
+    if (IsGeographicSystem()) {
+        // The geometry's rectangle has the client's proportions in model
+        // units; the view compresses longitudes by the factor of the
+        // latitude, so the rectangle shrinks by it about its centre to keep
+        // the geometry's width (and scale) across the client.
+        const QPointF centre = extents.Centre();
+        const double factor = GeographicXScale(centre.y());
+        const double halfWidth = (extents.x2 - extents.x1) * 0.5 * factor;
+        const double halfHeight = (extents.y2 - extents.y1) * 0.5 * factor;
+        extents.Set(centre.x() - halfWidth, centre.y() - halfHeight, centre.x() + halfWidth,
+                    centre.y() + halfHeight);
+    }
+    m_view->ZoomToExtentsAtAngle(extents, 0.0, false);
+}
+
 void CMapView::ShowFirstView()
 {
     tMapWindowGeometry geometry = MakeMapWindowGeometry();
@@ -513,9 +578,7 @@ void CMapView::ShowFirstView()
     if (IsSet(m_mapState->GetScale())) {
         (void)geometry.SetScale(m_mapState->GetScale());
     }
-    if (geometry.IsValid()) {
-        m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
-    }
+    ZoomToGeometry(geometry);
 }
 
 void CMapView::OnViewSized()
@@ -641,10 +704,7 @@ bool CMapView::KeepPointInView(const QPointF& point, bool recentre)
     if (!geometry.SetCentre(point)) {
         return false;
     }
-    // The geometry keeps its width: the point comes to the centre at the
-    // same scale.
-    const tExtents extents = geometry.GetModelRect();
-    m_view->ZoomToExtentsAtAngle(extents, 0.0, false);
+    ZoomToGeometry(geometry);
     return true;
 }
 
@@ -703,9 +763,7 @@ bool CMapView::OnCoordinateSystemChanged()
             (void)geometry.SetCentre(
                 ConvertDisplayPoint(previous, CentreToDisplay(m_mapState->GetCentre())));
             (void)geometry.SetScale(m_mapState->GetScale());
-            if (geometry.IsValid()) {
-                m_view->ZoomToExtentsAtAngle(geometry.GetModelRect(), 0.0, false);
-            }
+            ZoomToGeometry(geometry);
         }
     }
     if (m_mapState != nullptr) {
@@ -753,8 +811,9 @@ void CMapView::UpdatePointerText()
     }
     const tCoordSysSettings& system = settings->GetCoordSysSettings();
     // A point outside the system's domain has no position to show.
-    const CtPosition position = system.DisplayToPosition(
-        tPoint3(m_pointer.x(), m_pointer.y(), kUnset), settings->GetUnitsSettings().GetAltitudeReference());
+    const CtPosition position =
+        system.DisplayToPosition(tPoint3(m_pointer.x(), m_pointer.y(), kUnset),
+                                 settings->GetUnitsSettings().GetAltitudeReference());
     QString text;
     if (!position.IsSet()) {
         text = settings->GetDisplayStyle().GetNullString();
@@ -823,7 +882,7 @@ QString CMapView::SelectedTypeName() const
 {
     const CVelmorDoc* document = GetDocument();
     const auto* feature = document != nullptr ? dynamic_cast<const tTypedFeature*>(
-                                                    document->GetSelectionManager().GetSelectedFeature())
+                              document->GetSelectionManager().GetSelectedFeature())
                                               : nullptr;
     const tDictionaryFeatureType* type =
         feature != nullptr ? feature->GetDictionaryFeature() : nullptr;
@@ -855,8 +914,7 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
                             && kind != tFeature::kPoint && kind != tFeature::kFlagpin
                             && waypoint == -1;
     const bool featureItems =
-        m_hasMapData
-        && ((feature != nullptr && kind != tFeature::kNotInFeature) || waypoint != -1);
+        m_hasMapData && ((feature != nullptr && kind != tFeature::kNotInFeature) || waypoint != -1);
 
     // The texts of the selection's items.
     const QString typeName = SelectedTypeName();
@@ -945,7 +1003,9 @@ void CMapView::OnContextMenu(const QPoint& screen)
 
 void CMapView::BindCommands()
 {
-    const auto hasData = [this](plat::ui::CmdUI& ui) { ui.Enable(m_hasMapData); };
+    const auto hasData = [this](plat::ui::CmdUI& ui) {
+        ui.Enable(m_hasMapData);
+    };
     OnCommand(ID_ZOOM_IN_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         const int w = client.width();
@@ -1128,8 +1188,7 @@ void CMapView::EditSelectionStyle()
         }
     } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
         int chosen = point->GetSymbolNumber();
-        if (pickers->PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(),
-                                chosen)) {
+        if (pickers->PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
             point->SetSymbolNumber(chosen);
             changed = true;
         }
@@ -1146,4 +1205,214 @@ void CMapView::EditSelectionStyle()
     symbology.SetShowMode(library.GetStyles(), mode);
     // A file that cannot be written has said so; the map shows the edit.
     (void)library.Save();
+}
+
+// --- Printing through a print layout
+
+void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser)
+{
+    PrinterChooser() = std::move(chooser);
+}
+
+void CMapView::DropPlotLayout()
+{
+    m_plotLayout.reset();
+    m_mainFrame.GetHooks().mapView.print = {};
+}
+
+void CMapView::PrintLayout()
+{
+    tMapPrintLayouts* layouts = plat::Services::Find<tMapPrintLayouts>();
+    if (layouts == nullptr) {
+        return;
+    }
+    bool existed = true;
+    if (!m_plotLayout) {
+        m_plotLayout = layouts->MakeLayout(*m_view);
+        existed = false;
+        if (!m_plotLayout) {
+            return;
+        }
+        // Print in the print preview asks for the print at once.
+        m_mainFrame.GetHooks().mapView.print = [this] {
+            if (m_plotLayout) {
+                m_plotLayout->SetPrintNow(true);
+            }
+        };
+    } else if (m_plotLayout->IsPrintNow()) {
+        OnFilePrint();
+        DropPlotLayout();
+        return;
+    }
+    QString fileText = LoadResString(kNoFileText);
+    if (const CVelmorDoc* document = GetDocument()) {
+        const tRVXDataFile& file = document->GetFeatureManager().GetDataFile();
+        if (file.IsOpen()) {
+            fileText = CtPath::GetFileName(file.GetPathName());
+        }
+    }
+    m_plotLayout->SetFileText(fileText);
+    const int answer = layouts->RunDialog(&m_mainFrame, *m_plotLayout, existed);
+    if (answer == plat::IDOK) {
+        OnFilePrint();
+        DropPlotLayout();
+    } else if (answer == tMapPrintLayouts::kPreview) {
+        m_previewActive = true;
+        RunPrintPreview();
+        OnEndPrintPreview();
+    } else {
+        DropPlotLayout();
+    }
+}
+
+void CMapView::OnEndPrintPreview()
+{
+    // The dialog comes back for the kept layout.
+    (void)plat::PostMessage(&m_mainFrame, plat::WM_COMMAND, CVelmorFrameWnd::ID_PRINT_LAYOUT, 0);
+    m_previewActive = false;
+}
+
+void CMapView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    // The print job bears the layout's title.
+    if (m_plotLayout) {
+        printer.setDocName(m_plotLayout->GetTitle());
+    }
+    // One page.
+    printer.setFromTo(1, 1);
+    bool chosen = false;
+    if (PrinterChooser()) {
+        chosen = PrinterChooser()(printer, &m_mainFrame);
+    } else {
+        QPrintDialog dialog(&printer, &m_mainFrame);
+        dialog.setMinMax(1, 1);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen) {
+        (void)PrintTo(printer);
+    }
+}
+
+void CMapView::RunPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QDialog preview(&m_mainFrame);
+    preview.setWindowTitle(
+        LoadResString(CWindowManager::GetResourceId(GetKind())).section(u'\n', 0, 0));
+    auto* layout = new QVBoxLayout(&preview);
+    auto* pages = new QPrintPreviewWidget(&printer, &preview);
+    QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &preview,
+                     [this](QPrinter* page) { (void)PrintTo(*page); });
+    layout->addWidget(pages);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+    QPushButton* print =
+        buttons->addButton(LoadResString(CVelmorFrameWnd::ID_FILE_PRINT).section(u'\n', 1, 1),
+                           QDialogButtonBox::AcceptRole);
+    print->setObjectName(QStringLiteral("print"));
+    // Print goes through the frame's print command, which marks the layout
+    // for printing; the dialog comes back and prints at once.
+    QObject::connect(print, &QPushButton::clicked, &preview, [this, &preview] {
+        (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_FILE_PRINT);
+        preview.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+    layout->addWidget(buttons);
+    preview.resize(600, 700);
+    (void)preview.exec();
+}
+
+bool CMapView::PrintTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (!painter.isActive()) {
+        return false;
+    }
+    plat::ui::PrinterPage page(printer, painter);
+    OnBeginPrinting(page.GetDC());
+    OnPrint(page.GetDC());
+    OnEndPrinting();
+    return painter.end();
+}
+
+void CMapView::OnBeginPrinting(plat::DeviceContext& printerDC)
+{
+    tRefHandle<tPort> port(new tPrintPort(&printerDC));
+    m_view->BuildPrintLayers(port, &m_printContext);
+    m_printView = std::make_unique<tPortView>(port);
+    m_printView->SetContext(&m_printContext);
+    // The print viewport draws through the print port's device.
+    const tRefHandle<tViewport>& viewport = m_view->GetPrintViewport();
+    viewport->SetDevice(m_printView->GetViewport()->GetDevice());
+    if (auto* printPort = dynamic_cast<tPrintPort*>(port.Get())) {
+        (void)SetupPrintTransform(*printPort, 1.0);
+    }
+    m_printView->SetViewport(viewport);
+}
+
+bool CMapView::SetupPrintTransform(tPrintPort& port, double factor)
+{
+    const tRefHandle<tViewport>& viewport = m_view->GetPrintViewport();
+    const bool opened = !port.IsDrawing();
+    if (opened) {
+        port.Begin();
+    }
+    // The sheet's origin is the paper's corner: the printable area's offset
+    // in view metres moves it there.
+    const QPointF offset = port.GetPhysicalOffset();
+    const QPointF origin = viewport->GetDevice().Inverse().TransformPoint(offset.x(), offset.y());
+    tMatrix worldToView;
+    worldToView.Translate(-origin.x(), origin.y(), 0.0);
+    const plat::DeviceContext* dc = port.GetPrinterDC();
+    const int resolutionX = dc != nullptr ? dc->GetDeviceCaps(plat::kCapLogPixelsX) : 96;
+    const int resolutionY = dc != nullptr ? dc->GetDeviceCaps(plat::kCapLogPixelsY) : 96;
+    if (opened) {
+        port.End();
+    }
+    m_printContext.lineScaleX = 0.005 / (16.0 * resolutionX) * factor;
+    m_printContext.lineScaleY = 0.005 / (16.0 * resolutionY) * factor;
+    m_printContext.printing = 1;
+    m_printContext.printFactor = factor;
+    tMatrix mapToPage;
+    tExtents frame(1);
+    if (!m_plotLayout || !m_plotLayout->GetMapToPageTransform(mapToPage, frame)) {
+        return false;
+    }
+    viewport->SetWorld(mapToPage);
+    viewport->SetView(worldToView);
+    (void)viewport->SetWorldExtents(tViewport::kWorldSpace, frame);
+    const tExtents pixels = tArtistView::TransformExtents(
+        tArtistView::TransformExtents(frame, worldToView), viewport->GetDevice());
+    m_printContext.mapFrame = {static_cast<std::int32_t>(std::lround(pixels.x1)),
+                               static_cast<std::int32_t>(std::lround(pixels.y1)),
+                               static_cast<std::int32_t>(std::lround(pixels.x2)),
+                               static_cast<std::int32_t>(std::lround(pixels.y2))};
+    return true;
+}
+
+void CMapView::OnPrint(plat::DeviceContext& printerDC)
+{
+    tPrintPort* port = m_view->GetPrintPort();
+    if (port == nullptr) {
+        return;
+    }
+    std::optional<plat::WaitCursor> wait;
+    if (m_previewActive) {
+        wait.emplace();
+    }
+    port->SetPrinterDC(&printerDC);
+    const plat::RECT previous = port->GetPrintArea();
+    port->SetPrintArea(m_printContext.mapFrame);
+    m_view->OnPrint();
+    port->SetPrintArea(previous);
+    if (m_plotLayout && m_printView) {
+        m_plotLayout->Draw(*m_printView);
+    }
+}
+
+void CMapView::OnEndPrinting()
+{
+    m_printView.reset();
+    m_view->OnEndPrinting();
+    m_printContext.printing = 0;
 }

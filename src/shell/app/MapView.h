@@ -2,6 +2,7 @@
 
 #include "comui/coord/CoordinateSystem.h"
 #include "graphics/geometry/Extents.h"
+#include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
 #include "shell/app/VelmorView.h"
 #include "shell/common/Notifier.h"
@@ -19,6 +20,10 @@ class CVelmorFrameWnd;
 class CWindowManager;
 class CtDistanceField;
 class QMenu;
+class QPrinter;
+class tMapPrintLayout;
+class tPortView;
+class tPrintPort;
 class tArtist;
 class tArtistManagerBase;
 class tMapState;
@@ -29,6 +34,9 @@ template <class Base>
 class tCoordinateAngleField;
 class CtLatitudeField;
 class CtLongitudeField;
+namespace plat {
+class DeviceContext;
+}
 
 /// The view of the Map window (window kind 1): a buffered artist view with
 /// two buffers (0 the data artists, 1 the backgrounds) in a window of its
@@ -127,6 +135,29 @@ public:
     /// chosen command goes through the main frame.
     void OnContextMenu(const QPoint& screen);
 
+    /// The print layout command (while the program has print layouts): a
+    /// new layout, or the one kept for the preview, goes through the page
+    /// layout dialog, then prints, shows the print preview (and the dialog
+    /// again when the preview closes) or goes. Print chosen in the preview
+    /// prints at once without the dialog.
+    void PrintLayout();
+    [[nodiscard]] bool IsPreviewActive() const { return m_previewActive; }
+    /// The layout of the print job under way; null otherwise.
+    [[nodiscard]] tMapPrintLayout* GetPlotLayout() const { return m_plotLayout.get(); }
+    [[nodiscard]] const tMapPrintContext& GetPrintContext() const { return m_printContext; }
+    /// Prints the map through the layout onto the printer's page: the
+    /// artists into the map frame, then the layout around it. False when the
+    /// printer cannot be painted on.
+    bool PrintTo(QPrinter& printer);
+    /// The print viewport takes the sheet: the port's printable area as the
+    /// view's origin, the layout's map-to-page transform and map frame; the
+    /// print context the line scales of the port's resolution times the
+    /// factor. False when the layout cannot place the map.
+    bool SetupPrintTransform(tPrintPort& port, double factor);
+    /// Replaces the print dialog of the print command (tests print to a
+    /// file); an empty chooser brings the dialog back. True prints.
+    static void SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser);
+
 private:
     class tView;
     class tWindow;
@@ -139,6 +170,8 @@ private:
 
     [[nodiscard]] tMapState& MapState() const { return *m_mapState; }
     [[nodiscard]] bool HasClientArea() const;
+    /// The view shows the geometry's ground at its scale.
+    void ZoomToGeometry(const tMapWindowGeometry& geometry);
     /// The map state's centre and scale, as far as they are set.
     void ShowFirstView();
     void UpdateMargins();
@@ -163,6 +196,15 @@ private:
     /// empty for a feature without a type.
     [[nodiscard]] QString SelectedTypeName() const;
     void UpdatePointerText();
+    void OnBeginPrinting(plat::DeviceContext& printerDC);
+    void OnPrint(plat::DeviceContext& printerDC);
+    void OnEndPrinting();
+    /// The print dialog, then the print through the layout.
+    void OnFilePrint();
+    /// The print preview of the layout, until the user closes it.
+    void RunPrintPreview();
+    void OnEndPrintPreview();
+    void DropPlotLayout();
     void InstallHooks();
     void RemoveHooks();
 
@@ -173,9 +215,9 @@ private:
 
     CVelmorFrameWnd& m_mainFrame;
     tArtistManagerBase& m_artistManager;
-    tWindow* m_window;     // a child of this widget
-    tView* m_view;         // the window's
-    tMapState* m_mapState; // the settings hub's, not owned
+    tWindow* m_window;      // a child of this widget
+    tView* m_view;          // the window's
+    tMapState* m_mapState;  // the settings hub's, not owned
     bool m_hasMapData = false;
     std::unique_ptr<tMapToolManager> m_toolManager;
     std::unique_ptr<CtDistanceField> m_widthFormatter;
@@ -195,6 +237,10 @@ private:
     std::unique_ptr<CtDistanceField> m_eastingField;
     std::unique_ptr<CtDistanceField> m_northingField;
     std::unique_ptr<tScaleField> m_scaleField;
+    std::unique_ptr<tMapPrintLayout> m_plotLayout;
+    tMapPrintContext m_printContext;
+    std::unique_ptr<tPortView> m_printView;
+    bool m_previewActive = false;
     tNotifier::tSubscription m_styleSubscription;
     tNotifier::tSubscription m_unitsSubscription;
     tNotifier::tSubscription m_systemSubscription;
