@@ -518,8 +518,14 @@ TEST_F(MapViewTest, ThePointerTextIsTheGridPositionOrLatitudeAndLongitude)
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &move);
     };
+    GetCommonSettings().GetUnitsSettings().SetCoordinateUnits(0);
     moveTo(QPoint(200, 150));
     EXPECT_EQ(view.GetPointerText(), QStringLiteral("501000.000 m  2000500.000 m"));
+    // The grid values in the coordinate units: US survey feet.
+    GetCommonSettings().GetUnitsSettings().SetCoordinateUnits(3);
+    moveTo(QPoint(200, 150));
+    EXPECT_EQ(view.GetPointerText(), QStringLiteral("1643697.500 sft  6563307.083 sft"));
+    GetCommonSettings().GetUnitsSettings().SetCoordinateUnits(0);
     // The display style may put the northing first.
     GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
     moveTo(QPoint(200, 150));

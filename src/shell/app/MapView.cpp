@@ -316,9 +316,10 @@ void CMapView::Register(CWindowManager& windows,
                         CVelmorFrameWnd& mainFrame,
                         std::function<tArtistManagerBase&()> artistManager)
 {
-    windows.RegisterView(CWindowManager::kMap, [&mainFrame, artistManager] {
-        return std::make_unique<CMapView>(mainFrame, artistManager());
-    });
+    windows.RegisterView(CWindowManager::kMap,
+                         [&mainFrame, artistManager = std::move(artistManager)] {
+                             return std::make_unique<CMapView>(mainFrame, artistManager());
+                         });
     tArtistView::SetMiddleInputTargetFinder([&windows]() -> tMiddleInputTarget* {
         const CMapView* view = windows.FindView<CMapView>();
         return view != nullptr ? view->GetToolManager() : nullptr;
@@ -810,9 +811,10 @@ void CMapView::UpdatePointerText()
         return;
     }
     const tCoordSysSettings& system = settings->GetCoordSysSettings();
-    // A point outside the system's domain has no position to show.
+    // A point outside the system's domain has no position to show. The
+    // height plays no part in the text (0 takes with any altitude reference).
     const CtPosition position =
-        system.DisplayToPosition(tPoint3(m_pointer.x(), m_pointer.y(), kUnset),
+        system.DisplayToPosition(tPoint3(m_pointer.x(), m_pointer.y(), 0.0),
                                  settings->GetUnitsSettings().GetAltitudeReference());
     QString text;
     if (!position.IsSet()) {
@@ -1008,12 +1010,13 @@ void CMapView::BindCommands()
     };
     OnCommand(ID_ZOOM_IN_HERE, [this] {
         const QSize client = m_window->GetClientSize();
-        const int w = client.width();
-        const int h = client.height();
+        // A quarter of the client each way, in whole pixels.
+        const int quarterWidth = client.width() / 4;
+        const int quarterHeight = client.height() / 4;
         OnViewChanged();
         tExtents pixels(1);
-        pixels.Set(m_lastClick.x() - w / 4, m_lastClick.y() - h / 4, m_lastClick.x() + w / 4,
-                   m_lastClick.y() + h / 4);
+        pixels.Set(m_lastClick.x() - quarterWidth, m_lastClick.y() - quarterHeight,
+                   m_lastClick.x() + quarterWidth, m_lastClick.y() + quarterHeight);
         m_view->ZoomToDeviceRect(pixels, 0.0);
     });
     OnUpdateCommand(ID_ZOOM_IN_HERE, hasData);
