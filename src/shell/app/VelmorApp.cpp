@@ -320,6 +320,7 @@ void CVelmorApp::DestroyMainFrame()
     }
     m_dataFileDialogsScope.reset();
     m_dataFileDialogs.reset();
+    m_stylePickersScope.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -555,6 +556,7 @@ void CVelmorApp::CreateWindowManager()
 void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
 {
     m_stylePickers = std::make_unique<tPickerDialogs>(document.GetSymbolSet());
+    m_stylePickersScope.emplace(*m_stylePickers);
     m_symbolPreviews = std::make_unique<tSymbolSetPreviews>(document.GetSymbolSet());
     tFrameHooks::tFeatureStyles& styles = m_mainFrame->GetHooks().featureStyles;
     QWidget* const frame = m_mainFrame.get();

@@ -18,6 +18,7 @@ class CVelmorDoc;
 class CWindowManager;
 class tShellCaptureWindows;
 class tPickerDialogs;
+class tStylePickers;
 class tSymbolSetPreviews;
 class QPrinter;
 class tDataFileDialogs;
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<tShellCaptureWindows> m_captureWindows;
     // The style pickers and previews of the frame's style commands.
     std::unique_ptr<tPickerDialogs> m_stylePickers;
+    // The Map window's style command finds them as a service.
+    std::optional<plat::ServiceScope<tStylePickers>> m_stylePickersScope;
     std::unique_ptr<tSymbolSetPreviews> m_symbolPreviews;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     std::unique_ptr<QPrinter> m_printer;
