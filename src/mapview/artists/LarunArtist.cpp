@@ -12,11 +12,13 @@
 #include "mapview/artists/FeatureMarkerStyle.h"
 #include "mapview/artists/MapGeometry.h"
 #include "mapview/artists/MapPolylineItem.h"
+#include "mapview/artists/SurveyDrawables.h"
 #include "mapview/artists/TransparentBitmapStyle.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/FeatureSymbols.h"
 #include "mapview/symbology/LineEntry.h"
 #include "mapview/symbology/PointEntry.h"
+#include "platform/kernel/Services.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
@@ -118,6 +120,7 @@ bool tLarunArtist::Activate(bool populate)
     if (m_active) {
         return true;
     }
+    RememberSystem();
     if (populate && !Populate()) {
         Clear();
         return false;
@@ -128,6 +131,9 @@ bool tLarunArtist::Activate(bool populate)
 }
 
 void tLarunArtist::SelectVertex(tSurveyDrawable* /*drawable*/, int /*vertex*/) {}
+
+void tLarunArtist::OnSelectionChanged(const tSelection* /*previous*/, const tSelection* /*current*/)
+{}
 
 bool tLarunArtist::Populate()
 {
@@ -172,6 +178,7 @@ bool tLarunArtist::Rebuild()
     }
     Clear();
     m_active = false;
+    RememberSystem();
     if (Populate()) {
         m_active = true;
         Announce(false);
@@ -183,11 +190,24 @@ bool tLarunArtist::Rebuild()
 
 bool tLarunArtist::OnCoordinateSystemChanged()
 {
-    const tCoordTransform* transform = GetCommonSettings().GetCoordSysSettings().GetTransform();
-    if (transform == nullptr || transform->IsIdentity()) {
+    // The settings tell of every change after both sides of their transform
+    // took the new system, so what counts is the system the drawables were
+    // made in.
+    const CtCoordinateSystem* current =
+        GetCommonSettings().GetCoordSysSettings().GetCurrentSystem();
+    if (current == nullptr || current->Equals(m_system)) {
         return true;
     }
     return Rebuild();
+}
+
+void tLarunArtist::RememberSystem()
+{
+    // Without the settings hub (an artist drawn by itself) there is none.
+    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
+    const CtCoordinateSystem* current =
+        settings != nullptr ? settings->GetCoordSysSettings().GetCurrentSystem() : nullptr;
+    m_system = current != nullptr ? *current : CtCoordinateSystem();
 }
 
 // ---------------------------------------------------------------------------
@@ -259,28 +279,40 @@ void tLarunArtist::SetItemHighlight(std::int32_t key, bool on)
     }
 }
 
-tSurveyDrawable* tLarunArtist::AddPointDrawable(std::int32_t /*key*/,
+tSurveyDrawable* tLarunArtist::AddPointDrawable(std::int32_t key,
                                                 std::int32_t styleKey,
-                                                double /*x*/,
-                                                double /*y*/,
-                                                double /*radius*/)
+                                                double x,
+                                                double y,
+                                                double radius)
 {
-    if (GetStyleSet(styleKey) != nullptr) {
-        (void)GetLayer(styleKey);
+    const tArtistStyleSet* set = GetStyleSet(styleKey);
+    if (set == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    auto drawable = std::make_unique<tSurveyPointDrawable>(key, GetDisplayList(),
+                                                           *GetLayer(styleKey), x, y, radius, *set);
+    tSurveyDrawable* made = drawable.get();
+    RegisterItem(std::move(drawable));
+    return made;
 }
 
-tSurveyDrawable* tLarunArtist::AddLineDrawable(std::int32_t /*key*/,
-                                               std::int32_t styleKey,
-                                               const std::vector<tPoint3>& /*points*/,
-                                               const std::vector<std::uint8_t>& /*vertexFlags*/,
-                                               bool /*closed*/)
+tSurveyDrawable* tLarunArtist::AddLineDrawable(
+    std::int32_t key,
+    std::int32_t styleKey,
+    std::unique_ptr<std::vector<tPoint3>> points,
+    std::unique_ptr<std::vector<std::uint8_t>> vertexFlags,
+    bool closed)
 {
-    if (GetStyleSet(styleKey) != nullptr) {
-        (void)GetLayer(styleKey);
+    const tArtistStyleSet* set = GetStyleSet(styleKey);
+    if (set == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    auto drawable = std::make_unique<tSurveyLineDrawable>(key, GetDisplayList(),
+                                                          *GetLayer(styleKey), std::move(points),
+                                                          std::move(vertexFlags), *set, closed);
+    tSurveyDrawable* made = drawable.get();
+    RegisterItem(std::move(drawable));
+    return made;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comui/coord/CoordinateSystem.h"
 #include "mapview/artists/ArtistStyleSet.h"
 #include "mapview/artists/HitList.h"
 #include "mapview/artists/SurveyDrawable.h"
@@ -17,6 +18,7 @@ class CFeatureSymbology;
 class tArtistHost;
 class tFeatureLineStyle;
 class tLayer;
+class tSelection;
 class tSymbologyEntry;
 
 /// The common base of the survey and waypoint artists: for one data source
@@ -63,8 +65,11 @@ public:
     /// Inactive: true. Otherwise cleared and populated again: active and
     /// shown on success; deactivated and false on failure.
     bool Rebuild();
-    /// Rebuild, unless the current coordinate transform is the identity.
+    /// Rebuild, unless the current coordinate system is the one the
+    /// drawables were made in (at the last activation or rebuild).
     bool OnCoordinateSystemChanged();
+    /// The selection changed from `previous` to `current`; nothing here.
+    virtual void OnSelectionChanged(const tSelection* previous, const tSelection* current);
     /// Leaves the view, then deletes the items, the drawables, the layers,
     /// the styles and the style sets, in that order.
     void Clear();
@@ -88,10 +93,10 @@ public:
     /// Selects (on) or deselects the drawable's item and has it drawn again.
     void SetItemHighlight(std::int32_t key, bool on);
 
-    /// Prepare what a point or line drawable of `styleKey` is made with:
-    /// the style set and the layer. Null, with nothing made, when the key
-    /// has no style set. The drawables themselves are the survey and
-    /// waypoint artists' (they register what they make).
+    /// Make a point or line drawable of `styleKey` with its style set and
+    /// layer (each made on first use) and register it under `key`; the line
+    /// takes both vectors over. Null, with nothing made, when the key has
+    /// no style set.
     tSurveyDrawable* AddPointDrawable(std::int32_t key,
                                       std::int32_t styleKey,
                                       double x,
@@ -99,8 +104,8 @@ public:
                                       double radius);
     tSurveyDrawable* AddLineDrawable(std::int32_t key,
                                      std::int32_t styleKey,
-                                     const std::vector<tPoint3>& points,
-                                     const std::vector<std::uint8_t>& vertexFlags,
+                                     std::unique_ptr<std::vector<tPoint3>> points,
+                                     std::unique_ptr<std::vector<std::uint8_t>> vertexFlags,
                                      bool closed);
 
     /// The key's style set, made on first use from its symbology entry: a
@@ -161,6 +166,8 @@ private:
     /// under the list's lock; with `circles`, items hit by their precision
     /// circles alone count too.
     std::vector<tSurveyDrawable*> HitDrawables(const tExtents& worldRect, bool circles);
+    /// The current coordinate system is the one the drawables are made in.
+    void RememberSystem();
     /// One change record applied; whether anything changed.
     bool ApplyChange(std::int32_t styleKey, std::uint16_t bits);
 
@@ -168,6 +175,7 @@ private:
     tArtistHost& m_host;
     tPortView* m_screenPort = nullptr;  // not owned
     bool m_active = false;
+    CtCoordinateSystem m_system;  // the drawables are made in it
     std::unordered_map<std::int32_t, std::unique_ptr<tArtistStyleSet>> m_styleSets;
     std::unordered_map<std::int32_t, tLayer*> m_layers;  // owned by the display list
     std::unordered_map<std::int32_t, std::unique_ptr<tSurveyDrawable>> m_items;

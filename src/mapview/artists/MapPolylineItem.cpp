@@ -8,6 +8,7 @@
 #include "mapview/artists/MapPointItem.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -243,5 +244,28 @@ void tMapPolylineItem::AddPoint(const tPoint3& point, tPortView* port)
 
 void tMapPolylineItem::AppendFlags(const std::vector<std::uint8_t>& flags)
 {
+    std::optional<tListLock> lock;
+    if (tDisplayList* list = GetDisplayList()) {
+        lock.emplace(*list);
+    }
     m_flags->insert(m_flags->end(), flags.begin(), flags.end());
+}
+
+void tMapPolylineItem::SetPointsAndFlags(std::unique_ptr<tPointVector> points,
+                                         std::unique_ptr<std::vector<std::uint8_t>> flags)
+{
+    points = Checked(points ? std::move(points) : std::make_unique<tPointVector>());
+    if (!flags) {
+        flags = std::make_unique<std::vector<std::uint8_t>>();
+    }
+    flags->resize(points->size(), 0);
+    // One change under the list's lock: the drawing thread sees the old
+    // points with the old flags or the new with the new.
+    std::optional<tListLock> lock;
+    if (tDisplayList* list = GetDisplayList()) {
+        lock.emplace(*list);
+    }
+    m_flags = std::move(flags);
+    SetPoints(std::move(points));
+    RecomputeMaxRadius();
 }

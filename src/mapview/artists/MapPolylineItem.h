@@ -51,7 +51,12 @@ public:
     /// display-list lock.
     void AddPoints(const tPointVector& points, tPortView* port);
     void AddPoint(const tPoint3& point, tPortView* port);
+    /// Appends flags under the list's lock: the drawing thread reads them.
     void AppendFlags(const std::vector<std::uint8_t>& flags);
+    /// Takes new points and their flags over together (missing flags are
+    /// 0; radii checked as the constructor does); the item is redrawn.
+    void SetPointsAndFlags(std::unique_ptr<tPointVector> points,
+                           std::unique_ptr<std::vector<std::uint8_t>> flags);
 
     /// The line's extents; with `withCircles`, while the precision style is
     /// visible, grown by the largest radius.
