@@ -6,6 +6,7 @@
 
 #include <proj_experimental.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -269,26 +270,19 @@ bool DatumToWgs84(const CoordSysDefinition& system,
     return ShiftDatum(system, operations, PJ_INV, latitude, longitude, height);
 }
 
-bool DatumToGrid(const CoordSysDefinition& system,
-                 const CoordSysOperations& operations,
-                 double latitude,
-                 double longitude,
-                 double height,
-                 double& northing,
-                 double& easting,
-                 double& gridHeight)
+namespace {
+
+/// The projection's output (northing and easting in the grid's units
+/// divided out) to the system's grid: a local site's calibration applied.
+bool FinishGrid(const CoordSysDefinition& system,
+                double n,
+                double e,
+                double height,
+                double& northing,
+                double& easting,
+                double& gridHeight)
 {
-    if (system.kind != CtCoordinateSystem::Kind::Projected || !ValidGeographic(latitude, longitude)
-        || !coordsys::IsUnsetOrFinite(height)) {
-        return false;
-    }
     const CoordSysDefinition& plain = Plain(system);
-    double e = longitude / plain.angleUnit;
-    double n = latitude / plain.angleUnit;
-    double unused = 0.0;
-    if (!Run(operations.Projection(), PJ_FWD, e, n, unused)) {
-        return false;
-    }
     double x = n * plain.gridUnit;
     double y = e * plain.gridUnit;
     double z = height;
@@ -315,6 +309,145 @@ bool DatumToGrid(const CoordSysDefinition& system,
     easting = y;
     gridHeight = z;
     return true;
+}
+
+/// Runs the coordinates through an operation in one call; a coordinate
+/// whose result is not finite is cleared in `ok`.
+void RunMany(PJ* operation,
+             PJ_DIRECTION direction,
+             std::vector<double>& a,
+             std::vector<double>& b,
+             std::vector<double>& c,
+             std::vector<std::uint8_t>& ok)
+{
+    const std::size_t n = a.size();
+    if (operation == nullptr) {
+        std::fill(ok.begin(), ok.end(), 0);
+        return;
+    }
+    proj_errno_reset(operation);
+    (void)proj_trans_generic(operation, direction, a.data(), sizeof(double), n, b.data(),
+                             sizeof(double), n, c.data(), sizeof(double), n, nullptr, 0, 0);
+    proj_errno_reset(operation);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!coordsys::IsFiniteSet(a[i]) || !coordsys::IsFiniteSet(b[i])
+            || !coordsys::IsFiniteSet(c[i])) {
+            ok[i] = 0;
+        }
+    }
+}
+
+}  // namespace
+
+bool DatumToGrid(const CoordSysDefinition& system,
+                 const CoordSysOperations& operations,
+                 double latitude,
+                 double longitude,
+                 double height,
+                 double& northing,
+                 double& easting,
+                 double& gridHeight)
+{
+    if (system.kind != CtCoordinateSystem::Kind::Projected || !ValidGeographic(latitude, longitude)
+        || !coordsys::IsUnsetOrFinite(height)) {
+        return false;
+    }
+    const CoordSysDefinition& plain = Plain(system);
+    double e = longitude / plain.angleUnit;
+    double n = latitude / plain.angleUnit;
+    double unused = 0.0;
+    if (!Run(operations.Projection(), PJ_FWD, e, n, unused)) {
+        return false;
+    }
+    return FinishGrid(system, n, e, height, northing, easting, gridHeight);
+}
+
+std::size_t Wgs84ToSystemMany(const CoordSysDefinition& system,
+                              const CoordSysOperations& operations,
+                              bool grid,
+                              std::vector<double>& first,
+                              std::vector<double>& second,
+                              std::vector<double>& third)
+{
+    const std::size_t count = first.size();
+    second.resize(count, kUnset);
+    third.resize(count, kUnset);
+    const CoordSysDefinition& plain = Plain(system);
+    const bool shift = !IsWgs84Datum(plain);
+    if (grid && system.kind != CtCoordinateSystem::Kind::Projected) {
+        std::fill(first.begin(), first.end(), kUnset);
+        std::fill(second.begin(), second.end(), kUnset);
+        std::fill(third.begin(), third.end(), kUnset);
+        return 0;
+    }
+    // The places that may convert, packed: PROJ's x the longitude, y the
+    // latitude, in the units of each step.
+    std::vector<std::size_t> at;
+    at.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Far outside a projection's area its series give numbers without
+        // an error: such a place does not convert to the grid.
+        if (ValidGeographic(first[i], second[i]) && coordsys::IsUnsetOrFinite(third[i])
+            && (!grid || InAreaOfUse(system, first[i], second[i]))) {
+            at.push_back(i);
+        }
+    }
+    const std::size_t n = at.size();
+    std::vector<double> x(n);
+    std::vector<double> y(n);
+    std::vector<double> z(n);
+    std::vector<std::uint8_t> ok(n, 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = at[k];
+        x[k] = second[i] / kDegree;
+        y[k] = first[i] / kDegree;
+        z[k] = IsSet(third[i]) ? third[i] : 0.0;
+    }
+    double unit = kDegree;  // of x and y as they stand
+    if (shift) {
+        RunMany(operations.Datum(), PJ_FWD, x, y, z, ok);
+        unit = plain.angleUnit;
+    }
+    std::vector<double> heights(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double given = third[at[k]];
+        heights[k] = IsSet(given) ? (shift ? z[k] : given) : kUnset;
+    }
+    if (grid) {
+        // The projection takes the datum's angles in its own unit.
+        for (std::size_t k = 0; k < n; ++k) {
+            const double longitude = x[k] * unit;
+            const double latitude = y[k] * unit;
+            if (ok[k] != 0 && !ValidGeographic(latitude, longitude)) {
+                ok[k] = 0;
+            }
+            x[k] = ok[k] != 0 ? longitude / plain.angleUnit : 0.0;
+            y[k] = ok[k] != 0 ? latitude / plain.angleUnit : 0.0;
+            z[k] = 0.0;
+        }
+        RunMany(operations.Projection(), PJ_FWD, x, y, z, ok);
+    }
+    std::fill(first.begin(), first.end(), kUnset);
+    std::fill(second.begin(), second.end(), kUnset);
+    std::fill(third.begin(), third.end(), kUnset);
+    std::size_t converted = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (ok[k] == 0) {
+            continue;
+        }
+        const std::size_t i = at[k];
+        if (grid) {
+            if (!FinishGrid(system, y[k], x[k], heights[k], first[i], second[i], third[i])) {
+                continue;
+            }
+        } else {
+            first[i] = y[k] * unit;
+            second[i] = x[k] * unit;
+            third[i] = heights[k];
+        }
+        ++converted;
+    }
+    return converted;
 }
 
 bool GridToDatum(const CoordSysDefinition& system,

@@ -5,8 +5,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CoordSysOperations;
 
@@ -90,6 +92,19 @@ namespace coordsys {
                                double& latitude,
                                double& longitude,
                                double& height);
+
+/// Many WGS 84 (latitude, longitude, height) triples, one per index of the
+/// three vectors, converted in place to the system's datum (latitude,
+/// longitude, height) or, with `grid`, to its grid (northing, easting,
+/// height), each step one PROJ call for all of them. A triple that does not
+/// convert, and for the grid one outside the system's area of use (with its
+/// margin), becomes unset in all three. Answers how many converted.
+std::size_t Wgs84ToSystemMany(const CoordSysDefinition& system,
+                              const CoordSysOperations& operations,
+                              bool grid,
+                              std::vector<double>& first,
+                              std::vector<double>& second,
+                              std::vector<double>& third);
 
 /// WGS 84 latitude, longitude, ellipsoidal height to Earth-centred X, Y, Z.
 [[nodiscard]] bool Wgs84ToCartesian(double latitude,

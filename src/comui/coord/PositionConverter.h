@@ -5,6 +5,9 @@
 #include "comui/coord/Position.h"
 #include "platform/kernel/Unset.h"
 
+#include <cstddef>
+#include <vector>
+
 /// A position over a coordinate system that takes input in one form and
 /// gives the others, with status tests that say which forms are available.
 /// It holds the PROJ objects of its system, so they stay alive while it
@@ -48,3 +51,18 @@ private:
     CtPosition m_position;
     mutable CoordSysOperations m_operations;
 };
+
+/// Many places converted at once: WGS 84 (latitude, longitude, height)
+/// triples in radians and metres, one per index of the three vectors (an
+/// unset height allowed), to `form` of the system in place: the latitude,
+/// longitude and height on its datum (SystemLatLongHeight) or its northing,
+/// easting and height (Grid). Each step of the conversion is one call of
+/// the projection library for all of them, so long lists convert fast. A
+/// triple that does not convert, a place outside a projected system's area
+/// of use (half a zone wider), and every triple for another form, become
+/// unset in all three. Answers how many converted.
+std::size_t ConvertPlaces(const CtCoordinateSystem& system,
+                          CtPosition::Form form,
+                          std::vector<double>& first,
+                          std::vector<double>& second,
+                          std::vector<double>& third);

@@ -140,6 +140,36 @@ tPoint3 tCoordSysSettings::PositionToDisplay(const CtPosition* position) const
     return {b, a, c};
 }
 
+void tCoordSysSettings::PlacesToDisplay(const std::vector<tPoint3>& places,
+                                        std::vector<tPoint3>& display) const
+{
+    display.assign(places.size(), Unset());
+    if (!m_current || places.empty()) {
+        return;
+    }
+    std::vector<double> first(places.size());
+    std::vector<double> second(places.size());
+    std::vector<double> third(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        // A place without latitude and longitude stays unset.
+        const bool set = IsSet(places[i].x) && IsSet(places[i].y);
+        first[i] = set ? places[i].x : kUnset;
+        second[i] = set ? places[i].y : kUnset;
+        third[i] = set ? places[i].z : kUnset;
+    }
+    const bool geographic = m_current->IsGeographic();
+    (void)ConvertPlaces(*m_current,
+                        geographic ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid,
+                        first, second, third);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (!IsSet(first[i]) || !IsSet(second[i])
+            || (!geographic && !IsGridWithinLimit(first[i], second[i]))) {
+            continue;
+        }
+        display[i] = {second[i], first[i], third[i]};
+    }
+}
+
 tPoint3 tCoordSysSettings::PointToDisplay(const tPoint3& triple) const
 {
     if (!IsSet(triple.x) || !IsSet(triple.y) || !IsSet(triple.z) || !m_current) {

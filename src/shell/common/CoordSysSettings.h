@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CtCoordSysStore;
 class CtRegistry;
@@ -61,6 +62,12 @@ public:
     /// The display coordinates of a position; unset when it has none or a
     /// grid value is beyond the limit.
     [[nodiscard]] tPoint3 PositionToDisplay(const CtPosition* position) const;
+    /// The display coordinates of many WGS 84 (latitude, longitude, height)
+    /// places (tPosition::GetPoint), converted together: `display` gets one
+    /// point per place, unset where PositionToDisplay would give unset and,
+    /// in a projected system, for a place outside its area of use (half a
+    /// zone wider), which its projection would show far from where it is.
+    void PlacesToDisplay(const std::vector<tPoint3>& places, std::vector<tPoint3>& display) const;
     /// The display coordinates of a WGS 84 (latitude, longitude, height)
     /// triple; any unset component gives an unset result.
     [[nodiscard]] tPoint3 PointToDisplay(const tPoint3& triple) const;
