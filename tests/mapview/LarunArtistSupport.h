@@ -190,6 +190,7 @@ public:
     }
     void RedrawRect(const plat::RECT& rect) override { redrawn.push_back(rect); }
     void InvalidateView(bool erase) override { invalidated.push_back(erase); }
+    void CloseMapWindow() override { ++closeAsked; }
 
     /// The whole view drawn again, as a paint of the window does it, and
     /// the drawing thread waited for until it reports the end.
@@ -224,6 +225,7 @@ public:
     int removed = 0;
     std::vector<plat::RECT> redrawn;
     std::vector<bool> invalidated;
+    int closeAsked = 0;
 
 private:
     int m_width;

@@ -20,4 +20,7 @@ public:
     virtual void RedrawRect(const plat::RECT& rect) = 0;
     /// The whole view is drawn again, erased first with `erase`.
     virtual void InvalidateView(bool erase) = 0;
+    /// The Map window is closed once the current delivery of events is
+    /// over (an artist asks from inside its own callbacks).
+    virtual void CloseMapWindow() = 0;
 };
