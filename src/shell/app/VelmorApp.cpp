@@ -15,6 +15,7 @@
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
+#include "mapview/artists/ArtistManager.h"
 #include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "mapview/ui/PickerDialogs.h"
@@ -282,8 +283,12 @@ int CVelmorApp::ExitInstance()
     // The window manager goes with the document and its managers; the
     // frame's capture command no longer reaches them.
     if (m_mainFrame) {
-        m_mainFrame->GetHooks().capture.newFeature = {};
-        m_mainFrame->GetHooks().featureStyles = {};
+        tFrameHooks& hooks = m_mainFrame->GetHooks();
+        hooks.capture.newFeature = {};
+        hooks.featureStyles = {};
+        hooks.backgrounds.isShown = {};
+        hooks.backgrounds.confirmCoordinateSystemChange = {};
+        m_mainFrame->SetDetachView({});
     }
     m_windowManager.Reset();
     m_captureWindows.reset();
@@ -542,6 +547,17 @@ void CVelmorApp::CreateWindowManager()
     CVelmorDoc& document = *windows.GetDocument();
     m_captureWindows = std::make_unique<tShellCaptureWindows>(windows, document.GetSymbolSet());
     document.GetCaptureController().SetWindows(m_captureWindows.get());
+    // The map's artists: their drawing threads stop at close step 8, and
+    // the coordinate-system command asks them about the backgrounds.
+    CArtistManager& artists = document.GetArtistManager();
+    m_mainFrame->SetDetachView([&artists] { artists.DetachView(true); });
+    tFrameHooks& hooks = m_mainFrame->GetHooks();
+    hooks.backgrounds.isShown = [&artists] {
+        return artists.HasShownBackground();
+    };
+    hooks.backgrounds.confirmCoordinateSystemChange = [&artists] {
+        return artists.ConfirmCoordinateSystemChange();
+    };
     if (windows.HasFactory(CWindowManager::kEnterAttributes)) {
         m_mainFrame->GetHooks().capture.newFeature = [&document] {
             document.GetCaptureController().OnNewFeature();

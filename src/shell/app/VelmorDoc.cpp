@@ -6,6 +6,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
+#include "mapview/artists/ArtistManager.h"
 #include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/SymbolSet.h"
@@ -84,6 +85,26 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     m_symbolSet = std::make_unique<tSymbolSet>();
     m_symbology =
         std::make_unique<CFeatureSymbology>(m_featureManager->GetDataFile(), *m_symbolSet);
+    m_artistManager =
+        std::make_unique<CArtistManager>(*m_featureManager, *m_selectionManager, *m_symbology);
+    // The Map window through the window manager, which is made after the
+    // document: looked up when asked.
+    CArtistManager::tMapWindow mapWindow;
+    mapWindow.isOpen = [] {
+        const CWindowManager* windows = plat::Services::Find<CWindowManager>();
+        return windows != nullptr && windows->IsOpen(CWindowManager::kMap);
+    };
+    mapWindow.close = [] {
+        CWindowManager* windows = plat::Services::Find<CWindowManager>();
+        return windows != nullptr && windows->Close(CWindowManager::kMap);
+    };
+    m_artistManager->SetMapWindow(std::move(mapWindow));
+    // The precision circles shown or hidden: the survey data is drawn again.
+    SetSurveyRefresh([this] {
+        if (m_artistManager) {
+            m_artistManager->RefreshSurveyDisplay();
+        }
+    });
     m_openSubscription = m_selectionManager->GetOpenNotifier().SubscribeScoped(
         &m_selectionFollower, &tSelectionFollower::OnOpen);
     m_capture = std::make_unique<CDataCapture>(*m_featureManager);
@@ -100,6 +121,7 @@ CVelmorDoc::~CVelmorDoc()
     m_captureController.reset();
     m_capture.reset();
     m_openSubscription.Reset();
+    m_artistManager.reset();
     m_symbology.reset();
     m_symbolSet.reset();
     m_selectionManager.reset();

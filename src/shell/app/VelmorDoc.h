@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class CArtistManager;
 class CDataCapture;
 class tCaptureController;
 class CFeatureManager;
@@ -57,6 +58,7 @@ public:
     [[nodiscard]] CSelectionManager& GetSelectionManager() const { return *m_selectionManager; }
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const { return *m_symbology; }
+    [[nodiscard]] CArtistManager& GetArtistManager() const { return *m_artistManager; }
     [[nodiscard]] CDataCapture& GetDataCapture() const { return *m_capture; }
     [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<CSelectionManager> m_selectionManager;
     std::unique_ptr<tSymbolSet> m_symbolSet;
     std::unique_ptr<CFeatureSymbology> m_symbology;
+    std::unique_ptr<CArtistManager> m_artistManager;
     tSelectionFollower m_selectionFollower;
     tNotifier::tSubscription m_openSubscription;
     std::unique_ptr<CDataCapture> m_capture;
