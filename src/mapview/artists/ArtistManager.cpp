@@ -68,7 +68,7 @@ CArtistManager::CArtistManager(CFeatureManager& featureManager,
 CArtistManager::~CArtistManager()
 {
     m_coordinateSubscription = {};
-    DetachView(false);
+    Detach(false);
     m_backgrounds.reset();
     m_context.reset();
 }
@@ -79,7 +79,7 @@ CArtistManager::~CArtistManager()
 bool CArtistManager::AttachView(tMapViewLink& view)
 {
     if (m_view != nullptr) {
-        DetachView(false);
+        Detach(false);
     }
     m_view = &view;
     tBufferedArtistView& artists = view.GetArtistView();
@@ -125,6 +125,11 @@ void CArtistManager::DropArtist(std::unique_ptr<TArtist>& artist,
 }
 
 void CArtistManager::DetachView(bool deleteBackgrounds)
+{
+    Detach(deleteBackgrounds);
+}
+
+void CArtistManager::Detach(bool deleteBackgrounds)
 {
     if (m_view != nullptr) {
         if (m_backgrounds) {

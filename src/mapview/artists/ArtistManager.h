@@ -146,6 +146,8 @@ public:
     [[nodiscard]] tMapViewLink* GetView() const { return m_view; }
 
 private:
+    /// DetachView's work (also for the destructor).
+    void Detach(bool deleteBackgrounds);
     void OnSelectionChanged(tSelection* previous);
     /// Deactivates and deletes the artist (its drawing thread ends), then
     /// deletes its list.

@@ -262,7 +262,7 @@ bool CSurveyArtist::ConvertPositions(tFeature& feature,
     std::vector<tPosition*> positions;
     std::vector<std::int32_t> indices;
     std::vector<tPoint3> places;
-    positions.reserve(static_cast<std::size_t>(last - first + 1));
+    positions.reserve(static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1);
     indices.reserve(positions.capacity());
     places.reserve(positions.capacity());
     const bool offset = feature.HasOffset();
