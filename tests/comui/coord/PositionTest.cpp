@@ -386,3 +386,49 @@ TEST(Position, ConvertsOnSeveralThreadsAtOnce)
 }
 
 }  // namespace
+
+TEST(Position, ManyPlacesConvertAtOnceAsOneByOne)
+{
+    const CtCoordinateSystem utm = CtCoordinateSystem::Utm(33, true);
+    // Berlin (a known grid point), one without height, a latitude beyond
+    // the pole, one far outside zone 33 and an unset one.
+    std::vector<double> first = {52.5 * kDegree, 52.0 * kDegree, 100.0 * kDegree, 52.5 * kDegree,
+                                 kUnset};
+    std::vector<double> second = {13.4 * kDegree, 14.0 * kDegree, 13.0 * kDegree, 120.0 * kDegree,
+                                  13.0 * kDegree};
+    std::vector<double> third = {35.0, kUnset, 0.0, 0.0, 0.0};
+    EXPECT_EQ(ConvertPlaces(utm, CtPosition::Form::Grid, first, second, third), 2U);
+    EXPECT_NEAR(first[0], 5817855.240817, 1e-5);
+    EXPECT_NEAR(second[0], 391390.731340, 1e-5);
+    EXPECT_NEAR(third[0], 35.0, 1e-9);
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    ASSERT_TRUE(At(utm, 52.0, 14.0).Get(CtPosition::Form::Grid, a, b, c));
+    EXPECT_NEAR(first[1], a, 1e-6);
+    EXPECT_NEAR(second[1], b, 1e-6);
+    EXPECT_EQ(third[1], kUnset);
+    for (std::size_t i = 2; i < first.size(); ++i) {
+        EXPECT_EQ(first[i], kUnset) << i;
+        EXPECT_EQ(second[i], kUnset) << i;
+        EXPECT_EQ(third[i], kUnset) << i;
+    }
+
+    // On another datum, latitude and longitude as the single conversion
+    // gives them; the far place has them too.
+    const CtCoordinateSystem ed50 = CtCoordinateSystem::Utm(33, true, 4230);
+    first = {52.5 * kDegree, 52.5 * kDegree};
+    second = {13.4 * kDegree, 120.0 * kDegree};
+    third = {35.0, 10.0};
+    EXPECT_EQ(ConvertPlaces(ed50, CtPosition::Form::SystemLatLongHeight, first, second, third), 2U);
+    ASSERT_TRUE(At(ed50, 52.5, 13.4, 35.0).Get(CtPosition::Form::SystemLatLongHeight, a, b, c));
+    EXPECT_NEAR(first[0], a, 1e-12);
+    EXPECT_NEAR(second[0], b, 1e-12);
+    EXPECT_NEAR(third[0], c, 1e-6);
+    EXPECT_GT(std::fabs(first[0] - 52.5 * kDegree), 1e-7) << "the datum moved it";
+    EXPECT_NE(first[1], kUnset);
+
+    // Other forms convert nothing.
+    EXPECT_EQ(ConvertPlaces(utm, CtPosition::Form::LatLongHeight, first, second, third), 0U);
+    EXPECT_EQ(first[0], kUnset);
+}
