@@ -8,13 +8,13 @@
 // prints its records, entries, features, the time of the open and the peak
 // resident memory. With VELMOR_BENCH_KEEP set, the generated files stay in
 // the temporary folder, so that a profiler can be run on the open alone.
+#include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
-#include "data/support/SurveyBytes.h"
 #include "shell/common/ProgramSettings.h"
 
 #include <QCoreApplication>
@@ -38,79 +38,13 @@ namespace {
 
 using namespace velmor::test;
 
-constexpr std::int64_t kPositions = 1000000;
-constexpr int kLinePositions = 100;
-constexpr int kRunPositions = 25;
-
-QString Folder()
-{
-    static const QString folder = [] {
-        QString path = QDir::temp().filePath(QStringLiteral("velmor-bench-")
-                                             + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        QDir().mkpath(path);
-        return path;
-    }();
-    return folder;
-}
-
-/// Writes a generated file once by its name and answers its path.
-QString Generate(const QString& name, bool quality, std::int64_t positions, std::int32_t start)
-{
-    QString path = QDir(Folder()).filePath(name);
-    if (QFile::exists(path)) {
-        return path;
-    }
-    RvxBytes file;
-    file.Record(255, FileHeader(start, 0.9, 0.08, 10.0))
-        .Record(51, DictHeader("Bench"))
-        .Record(52, DictItem("ROAD", "Road", 0x22, "    "))
-        .Record(52, DictItem("WDTH", "Width", 0x41, "ROAD", 1, 1))
-        .Record(54, DictDefinition(1, 0xcb, 1, 0))
-        .Record(52, DictItem("NAME", "Name", 0x41, "ROAD", 1, 2))
-        .Record(54, DictDefinition(2, 0xcb, 2, 20))
-        .Record(53, kDictEnd);
-    std::int64_t written = 0;
-    float seconds = 0.0F;
-    auto position = [&] {
-        if (quality) {
-            file.Record(22, Quality(seconds));
-        }
-        const float step = static_cast<float>(written % 1000) * 1e-6F;
-        file.Record(29, Position(step, step, 1.0F, seconds));
-        seconds += 1.0F;
-        ++written;
-    };
-    while (written < positions) {
-        for (int i = 0; i < kRunPositions && written < positions; ++i) {
-            position();
-        }
-        file.Record(48, FeatureStart(2, seconds))
-            .Record(50, Code("ROAD", seconds))
-            .Record(251, NumberValue("WDTH", seconds, 4.5))
-            .Record(249, TextValue("NAME", seconds, "Main road"));
-        for (int i = 0; i < kLinePositions && written < positions; ++i) {
-            if (i % 10 == 0) {
-                file.Record(86, SegmentStart());
-            }
-            position();
-            if (i % 10 == 9) {
-                file.Record(87, SegmentEnd());
-            }
-        }
-        file.Record(49, FeatureEnd());
-    }
-    const Bytes& bytes = file.Get();
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+constexpr std::int64_t kPositions = kMillionPositions;
 
 /// The file of a million positions, with or without quality records.
 QString Generate(bool quality)
 {
-    return Generate(quality ? QStringLiteral("quality.rvx") : QStringLiteral("plain.rvx"), quality,
-                    kPositions, 1906545600);
+    return GenerateSurvey(quality ? QStringLiteral("quality.rvx") : QStringLiteral("plain.rvx"),
+                          quality, kPositions, 1906545600);
 }
 
 /// Resident memory of the process in bytes.
@@ -137,7 +71,7 @@ struct tOpener
         : manager(settings, nullptr, nullptr, [] { return CtTime::GetUtcNow(); })
     {
         const QString folder =
-            QDir(Folder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
         QDir().mkpath(folder);
         manager.GetDataFile().SetWorkingFolder(folder);
         manager.GetDataFile().SetFlagpinLogPlace([folder] {
@@ -200,7 +134,7 @@ void BM_SaveMillionPositions(benchmark::State& state)
         state.SkipWithError("the file did not open");
         return;
     }
-    const QString target = QDir(Folder()).filePath(QStringLiteral("saved.rvx"));
+    const QString target = QDir(BenchFolder()).filePath(QStringLiteral("saved.rvx"));
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (file.Save(target, nullptr) != 0) {
             state.SkipWithError("the file was not saved");
@@ -215,11 +149,11 @@ void BM_CombineTenFiles(benchmark::State& state)
 {
     QStringList files;
     for (int i = 0; i < 10; ++i) {
-        files << Generate(QStringLiteral("part%1.rvx").arg(i), false, 100000,
-                          1906545600 + i * 3600);
+        files << GenerateSurvey(QStringLiteral("part%1.rvx").arg(i), false, 100000,
+                                1906545600 + i * 3600);
     }
     const datafiles::tPathList paths(files);
-    const QByteArray output = QDir(Folder()).filePath(QStringLiteral("~~comb~~.rvx")).toUtf8();
+    const QByteArray output = QDir(BenchFolder()).filePath(QStringLiteral("~~comb~~.rvx")).toUtf8();
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         char error[datafiles::kErrorTextSize] = {};
         if (DoMultiRVX(paths.GetPaths(), paths.GetCount(), output.constData(),
@@ -284,7 +218,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
-        QDir(Folder()).removeRecursively();
+        QDir(BenchFolder()).removeRecursively();
     }
     return 0;
 }
