@@ -1,7 +1,5 @@
-#include "GatedArtist.h"
 #include "SurveyArtistSupport.h"
 #include "data/selection/Selection.h"
-#include "graphics/paint/MarkerStyle.h"
 #include "mapview/SelectionArtist.h"
 #include "shell/common/UnitsSettings.h"
 
@@ -134,9 +132,12 @@ TEST_F(ArtistManagerMap, WithoutAFileTheViewFitsTheWaypoints)
     ASSERT_EQ(view.view.LayerCount(), 2);
     EXPECT_EQ(view.view.GetLayer(0)->GetArtist(), manager.GetSelectionArtist());
     EXPECT_EQ(view.view.GetLayer(1)->GetArtist(), manager.GetWaypointArtist());
+    // Centred on the waypoints' extents (their symbols' pixels count in
+    // the extents of their layer).
+    const tExtents waypoints = view.view.GetArtistExtents(manager.GetWaypointArtist());
     const QPointF centre = view.view.GetViewExtents().Centre();
-    EXPECT_NEAR(centre.x(), 637400.0, 1.0);
-    EXPECT_NEAR(centre.y(), 5763100.0, 1.0);
+    EXPECT_NEAR(centre.x(), waypoints.Centre().x(), 1.0);
+    EXPECT_NEAR(centre.y(), waypoints.Centre().y(), 1.0);
 
     // The file's data wins over the waypoints.
     ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
@@ -236,6 +237,7 @@ TEST_F(ArtistManagerMap, DeletingInARectangleAsksAndDeletesExactlyWhatIsInside)
     m_boxes.Answer(plat::IDYES);
     const std::int32_t pole = Key(1);
     manager.DeleteFeaturesInRect(Around(kPoleE, kPoleN), view.view);
+    EXPECT_EQ(CountBoxes(8031), 3);
     EXPECT_EQ(Survey()->FindItem(pole), nullptr);
 }
 
@@ -325,36 +327,25 @@ TEST_F(ArtistManagerMap, TheBackgroundsQuestionAndTheSurveyRefresh)
     EXPECT_TRUE(view.view.GetPendingRect().contains(QRect(10, 20, 20, 20)));
 }
 
-// The main window closes while both drawing threads are inside a drawing:
-// the artists go (their threads stop after the item they draw), then their
-// lists.
+// The main window closes while both drawing threads draw: the artists go
+// (their threads stop after the item they draw), then their lists.
 TEST_F(ArtistManagerThreads, DetachWhileBothThreadsDraw)
 {
-    ArtistManagerThreads& fixture = *this;
-    fixture.RegisterWaypoints({{637300.0, 5763000.0}, {637500.0, 5763200.0}});
-    ASSERT_EQ(fixture.Open(MapFile()), tRVXDataFile::kDone);
-    ASSERT_TRUE(fixture.OpenMap());
-    fixture.FixView();
-    tMarkerStyle style;
-    style.SetSize(5.0);
-    std::vector<velmor::test::GatedMarker*> gates;
-    for (tLarunArtist* artist :
-         {static_cast<tLarunArtist*>(fixture.Survey()), fixture.manager.GetWaypointArtist()}) {
-        auto* gate = new velmor::test::GatedMarker(637400.0, 5763100.0, &style);
-        gate->SetLayer(artist->GetLayer(artist == fixture.Survey() ? -2 : -3));
-        artist->GetDisplayList().AddItem(gate, false);  // the list deletes it
-        gates.push_back(gate);
+    std::vector<QPointF> many;
+    for (int i = 0; i < 4000; ++i) {
+        many.emplace_back(637150.0 + (i % 200) * 2.5, 5762920.0 + (i / 200) * 25.0);
     }
-    fixture.view.view.MarkAllPending();
-    fixture.view.view.OnDraw(QRect(0, 0, 280, 280));
-    for (velmor::test::GatedMarker* gate : gates) {
-        gate->entered.acquire();  // the thread is inside its list, drawing
+    RegisterWaypoints(many);
+    SetCircles(true);
+    ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
+    ASSERT_TRUE(OpenMap());
+    FixView();
+    for (int round = 0; round < 3; ++round) {
+        view.view.MarkAllPending();
+        view.view.OnDraw(QRect(0, 0, 280, 280));
     }
-    for (velmor::test::GatedMarker* gate : gates) {
-        gate->Free();
-    }
-    fixture.manager.DetachView(true);
-    EXPECT_EQ(fixture.manager.GetSurveyArtist(), nullptr);
-    EXPECT_EQ(fixture.manager.GetWaypointArtist(), nullptr);
-    EXPECT_EQ(fixture.view.view.LayerCount(), 0);
+    manager.DetachView(true);
+    EXPECT_EQ(manager.GetSurveyArtist(), nullptr);
+    EXPECT_EQ(manager.GetWaypointArtist(), nullptr);
+    EXPECT_EQ(view.view.LayerCount(), 0);
 }

@@ -208,8 +208,6 @@ public:
 protected:
     SurveyFixture()
     {
-        m_hub.GetCoordSysSettings().SetCoordinateSystem(
-            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(31, true)));
         WriteStyles();
         features.GetDataFile().SetWorkingFolder(velmor::test::MakeTempDir(QStringLiteral("work")));
         auto outside = Line("Outside");
@@ -325,6 +323,12 @@ protected:
         return shapes;
     }
 
+    /// Before the managers: they take the system they are made in.
+    bool systemSet = [this] {
+        m_hub.GetCoordSysSettings().SetCoordinateSystem(
+            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(31, true)));
+        return true;
+    }();
     CTimeManager time{nullptr};
     plat::ServiceScope<CTimeManager> timeScope{time};
     velmor::test::tFakeProgressHost progress;
