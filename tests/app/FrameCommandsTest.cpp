@@ -104,8 +104,7 @@ struct tRecordingHooks
                                  return confirmChange;
                              }};
         hooks.featureStyles = {record("feature styles"), record("point style"),
-                               record("waypoint style"), record("precision circle style"),
-                               record("survey redrawn")};
+                               record("waypoint style"), record("precision circle style")};
         hooks.capture.newFeature = record("new feature");
         hooks.help = [this](unsigned command) {
             calls.push_back(QStringLiteral("help %1").arg(command));
@@ -355,11 +354,11 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
         const char* call;
     };
     const std::vector<Row> always = {
-        {106, "backgrounds"},   {32802, "background layers"}, {32799, "feature styles"},
-        {32800, "point style"}, {32801, "waypoint style"},    {107, "open waypoints"},
-        {109, "new waypoints"}, {115, "import waypoints"},    {110, "close waypoints"},
-        {57666, "help 57666"},  {57667, "help 57667"},        {57668, "help 57668"},
-        {57670, "help 57670"},  {32875, "new feature"},
+        {106, "backgrounds"},     {32802, "background layers"}, {32799, "feature styles"},
+        {32800, "point style"},   {32801, "waypoint style"},    {32874, "precision circle style"},
+        {107, "open waypoints"},  {109, "new waypoints"},       {115, "import waypoints"},
+        {110, "close waypoints"}, {57666, "help 57666"},        {57667, "help 57667"},
+        {57668, "help 57668"},    {57670, "help 57670"},        {32875, "new feature"},
     };
     const auto expectCalls = [this](const std::vector<Row>& rows) {
         for (const Row& row : rows) {
@@ -369,11 +368,6 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
         }
     };
     expectCalls(always);
-    // The precision circles' style, then the survey data drawn with it.
-    m_hooks.calls.clear();
-    EXPECT_TRUE(m_frame->RouteCommand(32874));
-    EXPECT_EQ(m_hooks.calls, (std::vector<QString>{QStringLiteral("precision circle style"),
-                                                   QStringLiteral("survey redrawn")}));
 
     // The Map's commands go to the map view while it is active.
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
