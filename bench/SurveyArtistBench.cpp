@@ -55,7 +55,7 @@ long long ResidentBytes()
 
 QString NewFolder()
 {
-    const QString folder =
+    QString folder =
         QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(folder);
     return folder;

@@ -48,7 +48,7 @@ protected:
         symbology.SetWaypointStyle(*waypoint);
     }
     /// Waypoints (UTM 31 N) from now on.
-    void RegisterWaypoints(std::vector<QPointF> points)
+    void RegisterWaypoints(const std::vector<QPointF>& points)
     {
         manager.SetWaypointArtistFactory(
             [this, points](tArtistHost& host, tDisplayList& list) -> std::unique_ptr<tLarunArtist> {
@@ -332,8 +332,11 @@ TEST_F(ArtistManagerMap, TheBackgroundsQuestionAndTheSurveyRefresh)
 TEST_F(ArtistManagerThreads, DetachWhileBothThreadsDraw)
 {
     std::vector<QPointF> many;
-    for (int i = 0; i < 4000; ++i) {
-        many.emplace_back(637150.0 + (i % 200) * 2.5, 5762920.0 + (i / 200) * 25.0);
+    many.reserve(4000);
+    for (int row = 0; row < 20; ++row) {
+        for (int column = 0; column < 200; ++column) {
+            many.emplace_back(637150.0 + column * 2.5, 5762920.0 + row * 25.0);
+        }
     }
     RegisterWaypoints(many);
     SetCircles(true);
