@@ -338,3 +338,45 @@ TEST_F(SurveyArtistMap, ClosingTheFileClearsTheMap)
     EXPECT_EQ(Survey()->GetDisplayList().GetItemCount(), 0U);
     EXPECT_FALSE(view.HasMapData());
 }
+
+// Events no operation of the feature manager sends today, delivered as
+// another sender would: a run joined under an old key that has no drawable
+// or no position is drawn anew, and a position index past the list
+// rebuilds the feature instead of reading beyond it.
+TEST_F(SurveyArtistMap, JoinedRunsAndPositionsOutOfRangeAreDrawnAnew)
+{
+    ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
+    ASSERT_TRUE(OpenMap());
+    const std::int32_t runKey = Key(0);
+    const std::int32_t roadKey = Key(2);
+    tFeature* run = features.GetFeature(runKey);
+    ASSERT_NE(run, nullptr);
+
+    // No drawable under the old key: the run's positions all come back.
+    Survey()->RemoveItem(runKey);
+    Survey()->OnFeatureEvent(kFeatureMoved, run, 4000);
+    ASSERT_NE(Survey()->FindItem(runKey), nullptr);
+    EXPECT_EQ(Survey()->FindItem(runKey)->VertexCount(), 2);
+
+    // A drawable under an entry the run does not hold: drawn anew, not
+    // left with what it had.
+    auto* line = dynamic_cast<tSurveyLineDrawable*>(Survey()->FindItem(runKey));
+    ASSERT_NE(line, nullptr);
+    line->RemoveVertex(1);
+    ASSERT_NE(Survey()->Rekey(runKey, roadKey + 1000), nullptr);
+    Survey()->OnFeatureEvent(kFeatureMoved, run, roadKey + 1000);
+    EXPECT_EQ(Survey()->FindItem(roadKey + 1000), nullptr);
+    ASSERT_NE(Survey()->FindItem(runKey), nullptr);
+    EXPECT_EQ(Survey()->FindItem(runKey)->VertexCount(), 2);
+    features.ReleaseFeature(run);
+
+    // A position index past the Road's list.
+    tFeature* road = features.GetFeature(roadKey);
+    ASSERT_NE(road, nullptr);
+    Survey()->OnFeatureEvent(kFeaturePositionAdded, road, 99);
+    ASSERT_NE(Survey()->FindItem(roadKey), nullptr);
+    EXPECT_EQ(Survey()->FindItem(roadKey)->VertexCount(), 3);
+    features.ReleaseFeature(road);
+    const Shapes shapes = FileShapes();
+    EXPECT_EQ(DrawnShapes(shapes), shapes);
+}
