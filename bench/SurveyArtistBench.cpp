@@ -4,7 +4,8 @@
 // feature by feature, in UTM zone 33 north and in geographic coordinates.
 // The file lies in zone 33 (its reference point at 0.26 radians east, about
 // 14.9°). Counters: the resident memory the rebuild added per position,
-// beyond the open file, and the drawables made.
+// beyond the open file, and the drawables made. Once more with a quality
+// record before every position, so that every vertex has a radius.
 
 #include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
@@ -76,12 +77,9 @@ public:
 /// line, and the document's managers over the opened file.
 struct tDocument
 {
-    explicit tDocument(bool geographic)
+    explicit tDocument(bool inGeographic)
+        : geographic(inGeographic)
     {
-        (void)hub.LoadAll();
-        hub.GetFileLocations().SetConfigurationDirectory(folder);
-        hub.GetCoordSysSettings().SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(
-            geographic ? CtCoordinateSystem::FromEpsg(4326) : CtCoordinateSystem::Utm(33, true)));
         CFeatureLibrary library;
         (void)library.Load(nullptr);
         auto road = std::make_unique<tNamedLinearFeature>();
@@ -89,6 +87,8 @@ struct tDocument
         road->SetJoinPositions(true);
         library.GetStyles().PushBack(std::move(road));
         (void)library.Save();
+        // The runs outside features take the library's default line.
+        symbology.ApplyLibraryDefaults(library);
         tRVXDataFile& file = features.GetDataFile();
         file.SetWorkingFolder(folder);
         file.SetFlagpinLogPlace([this] {
@@ -109,6 +109,15 @@ struct tDocument
     tCommonSettings hub{registry};
     plat::ServiceScope<CtRegistry> registryScope{registry};
     plat::ServiceScope<tCommonSettings> hubScope{hub};
+    bool geographic;
+    /// Loaded, and in the system, before the managers are made.
+    bool loaded = [this] {
+        (void)hub.LoadAll();
+        hub.GetFileLocations().SetConfigurationDirectory(folder);
+        hub.GetCoordSysSettings().SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(
+            geographic ? CtCoordinateSystem::FromEpsg(4326) : CtCoordinateSystem::Utm(33, true)));
+        return true;
+    }();
     CFeatureManager features{hub.GetProgramSettings(), &hub.GetCoordSysSettings(),
                              &hub.GetDisplayStyle(), [] {
                                  return CtTime::GetUtcNow();
@@ -119,16 +128,18 @@ struct tDocument
     tNoView host;
 };
 
-void Populate(benchmark::State& state, bool geographic)
+void Populate(benchmark::State& state, bool geographic, bool quality = false)
 {
     const QString path =
-        GenerateSurvey(QStringLiteral("zone33.rvx"), false, kMillionPositions, 1906545600, 0.26);
+        GenerateSurvey(quality ? QStringLiteral("zone33q.rvx") : QStringLiteral("zone33.rvx"),
+                       quality, kMillionPositions, 1906545600, 0.26);
     tDocument document(geographic);
     if (document.features.GetDataFile().Open(path, nullptr, tRVXDataFile::kReadWrite, false)
         != tRVXDataFile::kDone) {
         state.SkipWithError("the file did not open");
         return;
     }
+    const std::size_t boxesBefore = document.boxes.Boxes().size();
     double perPosition = 0.0;
     double drawables = 0.0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
@@ -152,8 +163,8 @@ void Populate(benchmark::State& state, bool geographic)
         }
         state.ResumeTiming();
     }
-    if (!document.boxes.Boxes().empty()) {
-        state.SkipWithError("a message was shown");
+    if (document.boxes.Boxes().size() != boxesBefore) {
+        state.SkipWithError(qPrintable(document.boxes.Boxes().back().text));
     }
     state.counters["resident_bytes_per_position"] = perPosition;
     state.counters["drawables"] = drawables;
@@ -171,6 +182,22 @@ void BM_PopulateMillionPositionsGeographic(benchmark::State& state)
     Populate(state, true);
 }
 BENCHMARK(BM_PopulateMillionPositionsGeographic)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every position with a quality record: a precision radius each, in degrees
+// of longitude by the geodesic due east in the geographic system.
+void BM_PopulateMillionPositionsWithRadiiUtm33(benchmark::State& state)
+{
+    Populate(state, false, true);
+}
+BENCHMARK(BM_PopulateMillionPositionsWithRadiiUtm33)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PopulateMillionPositionsWithRadiiGeographic(benchmark::State& state)
+{
+    Populate(state, true, true);
+}
+BENCHMARK(BM_PopulateMillionPositionsWithRadiiGeographic)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
