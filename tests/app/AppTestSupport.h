@@ -113,6 +113,9 @@ protected:
     }
     void RegisterWindowKinds(CWindowManager& windows) override
     {
+        if (m_realKinds) {
+            CVelmorApp::RegisterWindowKinds(windows);
+        }
         if (m_registerKinds) {
             m_registerKinds(windows);
         }
@@ -123,6 +126,8 @@ public:
     std::function<std::unique_ptr<CVelmorFrameWnd>()> m_makeFrame;
     /// Registers the views and dialogs of window kinds.
     std::function<void(CWindowManager&)> m_registerKinds;
+    /// The program's own window kinds, before those of m_registerKinds.
+    bool m_realKinds = false;
     /// Starts with a usable current project and without the projects dialog,
     /// as a user's program mostly does.
     bool m_withProject = true;

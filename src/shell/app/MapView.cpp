@@ -320,8 +320,11 @@ void CMapView::Register(CWindowManager& windows,
                          [&mainFrame, artistManager = std::move(artistManager)] {
                              return std::make_unique<CMapView>(mainFrame, artistManager());
                          });
-    tArtistView::SetMiddleInputTargetFinder([&windows]() -> tMiddleInputTarget* {
-        const CMapView* view = windows.FindView<CMapView>();
+    // Through the window manager's service, so that the finder outlives no
+    // window manager it reads.
+    tArtistView::SetMiddleInputTargetFinder([]() -> tMiddleInputTarget* {
+        const CWindowManager* manager = plat::Services::Find<CWindowManager>();
+        const CMapView* view = manager != nullptr ? manager->FindView<CMapView>() : nullptr;
         return view != nullptr ? view->GetToolManager() : nullptr;
     });
 }

@@ -28,6 +28,7 @@
 #include "resources/ResourceFolder.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -594,7 +595,13 @@ void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
     };
 }
 
-void CVelmorApp::RegisterWindowKinds(CWindowManager& /*windows*/) {}
+void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
+{
+    // The Map window over the document's artist manager.
+    CMapView::Register(windows, *m_mainFrame, [&windows]() -> tArtistManagerBase& {
+        return windows.GetDocument()->GetArtistManager();
+    });
+}
 
 void CVelmorApp::ShowMainWindow()
 {
