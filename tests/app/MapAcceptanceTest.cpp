@@ -21,12 +21,15 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 // The program on the shapelib "mexico" sample: the data file written at test
 // time, opened from the command line, the Map window opened by its command,
@@ -103,22 +106,19 @@ protected:
         ASSERT_EQ(m_view->GetMapWindow().size(), kClient);
         ASSERT_TRUE(m_view->HasMapData());
         ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
-        WaitForPicture();
+        QCoreApplication::processEvents();
     }
-    /// Processes events until the window's picture stays the same for a
-    /// while: every drawing thread has finished.
-    QImage WaitForPicture()
+    /// Processes events until the condition holds (or a minute has passed):
+    /// the drawing threads post their pictures as they finish.
+    static void WaitFor(const std::function<bool()>& condition)
     {
-        QImage last;
-        int still = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (still < 20 && std::chrono::steady_clock::now() < deadline) {
-            QTest::qWait(20);
-            const QImage now = Picture();
-            still = now == last ? still + 1 : 0;
-            last = now;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            // A wake-up, so that the deadline is looked at without posts.
+            QTimer wake;
+            wake.start(50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        return last;
     }
     [[nodiscard]] QImage Picture() const
     {
@@ -247,13 +247,35 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
 {
     Start(CtCoordinateSystem::FromEpsg(4326));
     OpenMap();
-    SavePicture(QStringLiteral("map-acceptance-geographic.png"));
-    const QImage picture = Picture();
     const tExtents extents = GeographicExtents();
     const double xScale = GeographicXScale(extents.Centre().y());
-    // Every city's symbol where the fit puts it.
     const std::vector<tCity> cities = GeographicCities();
     ASSERT_EQ(cities.size(), 36U);
+    std::vector<std::pair<QPointF, QPointF>> roadSegments;
+    for (const velmor::test::tMexicoFeature& feature : m_features) {
+        if (feature.layer == QStringLiteral("roads") && roadSegments.size() < 3) {
+            roadSegments.emplace_back(FittedPixel(Stored(feature.points[0]), extents, xScale),
+                                      FittedPixel(Stored(feature.points[1]), extents, xScale));
+        }
+    }
+    // Drawn: ink at every city and along the first segments of three roads.
+    const auto drawn = [&] {
+        const QImage now = Picture();
+        bool inked = true;
+        for (const tCity& city : cities) {
+            inked = inked && HasInkNear(now, FittedPixel(city.model, extents, xScale));
+        }
+        for (const auto& [a, b] : roadSegments) {
+            for (const double t : {0.25, 0.5, 0.75}) {
+                inked = inked && HasInkNear(now, a + (b - a) * t);
+            }
+        }
+        return inked;
+    };
+    WaitFor(drawn);
+    SavePicture(QStringLiteral("map-acceptance-geographic.png"));
+    const QImage picture = Picture();
+    // Every city's symbol where the fit puts it.
     for (const tCity& city : cities) {
         SCOPED_TRACE(city.name.toStdString());
         const QPointF expected = FittedPixel(city.model, extents, xScale);
@@ -275,15 +297,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
         EXPECT_NEAR(shown.y(), expected.y(), 1.0);
     }
     // Three roads have ink along their first segment.
-    int roads = 0;
-    for (const velmor::test::tMexicoFeature& feature : m_features) {
-        if (feature.layer != QStringLiteral("roads") || roads == 3) {
-            continue;
-        }
-        ++roads;
-        SCOPED_TRACE(feature.name.toStdString());
-        const QPointF a = FittedPixel(Stored(feature.points[0]), extents, xScale);
-        const QPointF b = FittedPixel(Stored(feature.points[1]), extents, xScale);
+    for (const auto& [a, b] : roadSegments) {
         for (const double t : {0.25, 0.5, 0.75}) {
             EXPECT_TRUE(HasInkNear(picture, a + (b - a) * t)) << t;
         }
@@ -299,7 +313,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &wheel);
-    WaitForPicture();
+    QCoreApplication::processEvents();
     const QPointF after = PixelOf(monterrey.model);
     EXPECT_NEAR(after.x(), before.x(), 1.0);
     EXPECT_NEAR(after.y(), before.y(), 1.0);
@@ -313,6 +327,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     // A pan drag moves every city by the drag.
     m_frame->SelectToolMode(3);
     std::vector<QPointF> placed;
+    placed.reserve(cities.size());
     for (const tCity& city : cities) {
         placed.push_back(PixelOf(city.model));
     }
@@ -320,7 +335,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     QTest::mouseMove(&window, QPoint(460, 260));
     QTest::mouseMove(&window, QPoint(520, 220));
     QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(520, 220));
-    WaitForPicture();
+    QCoreApplication::processEvents();
     for (std::size_t i = 0; i < cities.size(); ++i) {
         SCOPED_TRACE(cities[i].name.toStdString());
         const QPointF moved = PixelOf(cities[i].model);
@@ -332,7 +347,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     m_frame->SelectToolMode(0);
     const QPoint city = PixelOf(monterrey.model).toPoint();
     QTest::mouseClick(&window, Qt::LeftButton, {}, city);
-    WaitForPicture();
+    QCoreApplication::processEvents();
     const tSelectionArtist* cross =
         m_windows->GetDocument()->GetArtistManager().GetSelectionArtist();
     ASSERT_NE(cross, nullptr);
@@ -353,7 +368,6 @@ TEST_F(MapAcceptance, ASecondStartReopensTheMapWithTheFileFitted)
     m_view = m_windows->FindView<CMapView>();
     ASSERT_NE(m_view, nullptr);
     EXPECT_TRUE(m_view->HasMapData());
-    WaitForPicture();
     // Every city is in sight.
     const tExtents shown = m_view->GetArtistView().GetViewExtents();
     for (const tCity& city : GeographicCities()) {
