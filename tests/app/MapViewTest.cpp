@@ -77,6 +77,12 @@ public:
         m_link = &view;
         m_selection = std::make_unique<tSelectionArtist>(view.GetArtistView());
         view.GetArtistView().AddArtist(m_selection.get(), 10);
+        if (dataOnAttach) {
+            // An open file's data, fitted while the window is made.
+            AddData(500000.0, 2000000.0);
+            AddData(502000.0, 2001000.0);
+            view.GetArtistView().ZoomToFullExtents();
+        }
         return attachAnswer;
     }
     void DetachView(bool /*deleteBackgrounds*/) override
@@ -126,6 +132,7 @@ public:
     }
 
     bool attachAnswer = true;
+    bool dataOnAttach = false;
     int attaches = 0;
     int detaches = 0;
     int opens = 0;
@@ -254,6 +261,20 @@ TEST_F(MapViewTest, TheSecondLayerTurnsTheToolsOnAndTheLastDataLayerOff)
     EXPECT_EQ(Events(tMapState::kDataChanged), 2);
     EXPECT_TRUE(IsEmptyExtents(view.GetDataExtents()));
     EXPECT_EQ(Caption(view), QStringLiteral("Map"));
+}
+
+TEST_F(MapViewTest, DataFittedWhileTheWindowIsMadeAreFittedToTheSizeItShowsAt)
+{
+    m_manager.dataOnAttach = true;
+    CMapView& view = OpenMap({400, 300});
+    ASSERT_TRUE(view.HasMapData());
+    const tExtents opened = view.GetArtistView().GetViewExtents();
+    view.ZoomToFullExtents();
+    const tExtents fitted = view.GetArtistView().GetViewExtents();
+    EXPECT_NEAR(opened.x1, fitted.x1, 1e-3);
+    EXPECT_NEAR(opened.y1, fitted.y1, 1e-3);
+    EXPECT_NEAR(opened.x2, fitted.x2, 1e-3);
+    EXPECT_NEAR(opened.y2, fitted.y2, 1e-3);
 }
 
 TEST_F(MapViewTest, AFailedAttachFailsTheOpeningAndLetsTheArtistsGo)

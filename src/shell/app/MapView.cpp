@@ -171,6 +171,7 @@ public:
     void ZoomToExtents(tExtents extents) override
     {
         m_owner.OnViewChanged();
+        m_owner.OnZoomToExtents(extents);
         tBufferedArtistView::ZoomToExtents(extents);
     }
     void ZoomToFullExtents() override { m_owner.ZoomToFullExtents(); }
@@ -585,6 +586,15 @@ void CMapView::ShowFirstView()
     ZoomToGeometry(geometry);
 }
 
+void CMapView::OnZoomToExtents(const tExtents& extents)
+{
+    if (m_window->isVisible()) {
+        m_fitBeforeShown.reset();
+    } else {
+        m_fitBeforeShown = extents;
+    }
+}
+
 void CMapView::OnViewSized()
 {
     // Until data come, the first view follows the size the window takes
@@ -594,6 +604,16 @@ void CMapView::OnViewSized()
         ShowFirstView();
     }
     UpdateMargins();
+    // Data fitted while the window was made (before it showed at the size
+    // its placement gives it) are fitted again to each size it takes until
+    // it shows.
+    if (m_fitBeforeShown && HasClientArea()) {
+        const tExtents extents = *m_fitBeforeShown;
+        if (m_window->isVisible()) {
+            m_fitBeforeShown.reset();
+        }
+        m_view->PlainZoomToExtents(extents);
+    }
     if (m_hasMapData) {
         UpdateMapState();
         UpdateCaption();

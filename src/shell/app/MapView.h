@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CArtistViewWidget;
 class CVelmorFrameWnd;
@@ -167,6 +168,8 @@ private:
     void OnArtistRemoved();
     void OnViewApplied();
     void OnViewSized();
+    /// A fit to the extents: remembered while the window is not shown.
+    void OnZoomToExtents(const tExtents& extents);
 
     [[nodiscard]] tMapState& MapState() const { return *m_mapState; }
     [[nodiscard]] bool HasClientArea() const;
@@ -227,6 +230,10 @@ private:
     bool m_attached = false;
     /// The first view waits for the window's size and the first data.
     bool m_firstViewPending = false;
+    /// Extents fitted before the window showed at its size (the data of
+    /// an open file arrive while the window is made): fitted again when
+    /// the shown window takes its size. Unset when none.
+    std::optional<tExtents> m_fitBeforeShown;
     bool m_destroyed = false;
     /// The system the view shows, to tell a change of system.
     CtCoordinateSystem m_system;
