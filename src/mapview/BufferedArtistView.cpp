@@ -90,7 +90,10 @@ void tLayerBuffer::Release()
 {
     m_inUse.store(false);
     if (m_hold.owns_lock()) {
-        m_hold = {};
+        // The member is emptied while the mutex is still held; the local
+        // lets it go. Emptying the member itself would write it after the
+        // unlock, when another thread may be taking it over.
+        const std::unique_lock<std::mutex> hold = std::move(m_hold);
     }
 }
 
