@@ -6,6 +6,7 @@
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "mapview/MapState.h"
+#include "mapview/symbology/FeatureSymbology.h"
 #include "platform/kernel/Profile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -139,6 +140,14 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         EXPECT_TRUE(GetCommonSettings().GetProgramSettings().GetSaveSettings());
         ASSERT_NE(GetMapState(), nullptr) << "the hub made the map state with its defaults";
         EXPECT_EQ(GetMapState()->GetScale(), 10000.0);
+        // The map knows how to draw runs outside features, waypoints, the
+        // default point and the precision circles from the start.
+        ASSERT_NE(app.GetDocument(), nullptr);
+        const CFeatureSymbology& symbology = app.GetDocument()->GetSymbology();
+        EXPECT_NE(symbology.GetNotInFeatureEntry(), nullptr);
+        EXPECT_NE(symbology.GetPrecisionCircleEntry(), nullptr);
+        EXPECT_NE(symbology.GetWaypointEntry(), nullptr);
+        EXPECT_NE(symbology.GetDefaultPointEntry(), nullptr);
         EXPECT_FALSE(app.GetVersionText().isEmpty());
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(app.GetMainFrame(), nullptr);

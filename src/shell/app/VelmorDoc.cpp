@@ -8,6 +8,7 @@
 #include "data/selection/SelectionManager.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/capture/CaptureController.h"
+#include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
@@ -16,6 +17,8 @@
 #include "shell/app/WindowManager.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -85,6 +88,16 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     m_symbolSet = std::make_unique<tSymbolSet>();
     m_symbology =
         std::make_unique<CFeatureSymbology>(m_featureManager->GetDataFile(), *m_symbolSet);
+    // The special entries (default point, waypoints, runs outside features,
+    // precision circles) from the library's defaults: those of "feature.bin"
+    // (a damaged one is reported), else the built-in ones.
+    {
+        CFeatureLibrary library;
+        if (QFileInfo::exists(CFeatureLibrary::GetPath())) {
+            (void)library.Load(nullptr);
+        }
+        m_symbology->ApplyLibraryDefaults(library);
+    }
     m_artistManager =
         std::make_unique<CArtistManager>(*m_featureManager, *m_selectionManager, *m_symbology);
     // The Map window through the window manager, which is made after the
