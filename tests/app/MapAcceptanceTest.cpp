@@ -1,15 +1,21 @@
 #include "AppTestSupport.h"
 #include "MexicoSurvey.h"
 #include "data/selection/SelectionManager.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/support/ListSupport.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapState.h"
 #include "mapview/MapToolManager.h"
+#include "mapview/MeasureTool.h"
 #include "mapview/SelectionArtist.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "shell/app/MainStatusBar.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/common/CommonSettings.h"
@@ -19,16 +25,21 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineF>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <utility>
 
 // The program on the shapelib "mexico" sample: the data file written at test
@@ -51,6 +62,111 @@ struct tCity
     QString name;
     QPointF model;
 };
+
+/// Where the program puts the sample in one coordinate system: each
+/// feature's points in model coordinates and whether the system shows
+/// them, the extents of those shown, and the factor the fit gives x.
+struct tSampleLayout
+{
+    std::vector<std::vector<QPointF>> points;
+    std::vector<std::vector<bool>> shown;
+    tExtents extents{1};
+    double xScale = 1.0;
+    bool projected = false;
+};
+
+/// What the program writes for the sample in one system, as the user reads
+/// it: the caption after the fit, the pointer's text over the first city.
+struct tLiterals
+{
+    QString caption;
+    QString pointer;
+};
+
+/// Hears the Map view's drawing threads: a window of the test's own is told
+/// "VORNGDS_PORT" for every port a display-list artist of the view draws
+/// into. The artists attach their layers without a window, so the test
+/// registers its own under each list's lock, and drops the port's waiting
+/// requests there, so that the list counts open requests from nothing.
+class tDrawnWatch
+{
+public:
+    explicit tDrawnWatch(tArtistView& view)
+    {
+        for (int i = 0; i < view.LayerCount(); ++i) {
+            tArtistLayer* layer = view.GetLayer(i);
+            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
+            if (artist == nullptr) {
+                continue;
+            }
+            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
+            const tListLock lock(list);
+            (void)list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle());
+            list.CancelRequests(layer);
+            m_ports.insert(velmor::test::Key(layer));
+        }
+    }
+
+    [[nodiscard]] std::size_t PortCount() const { return m_ports.size(); }
+
+    /// Every layer drawn again, and waited for until each port has told
+    /// that its drawing ended (or a minute has passed); whether all did.
+    bool RedrawAndWait(tBufferedArtistView& view)
+    {
+        (void)m_window.Take();
+        view.MarkAllPending();
+        view.InvalidateView();
+        std::set<qintptr> finished;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (finished != m_ports && std::chrono::steady_clock::now() < deadline) {
+            QTimer wake;
+            wake.start(50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            for (const velmor::test::PortPost& post : m_window.Take()) {
+                if (post.wParam == 1) {
+                    finished.insert(post.lParam);
+                }
+            }
+        }
+        return finished == m_ports;
+    }
+
+private:
+    velmor::test::PortWindow m_window;
+    std::set<qintptr> m_ports;
+};
+
+/// PROJ's own projection of places (longitude and latitude in degrees) into
+/// the target system, through its command-line tool; empty when it could
+/// not be run.
+std::vector<QPointF> ProjectWithCs2cs(const std::vector<QPointF>& degrees, const QString& target)
+{
+    QProcess cs2cs;
+    cs2cs.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.6f"),
+                                          QStringLiteral("EPSG:4326"), target});
+    if (!cs2cs.waitForStarted()) {
+        return {};
+    }
+    QByteArray input;
+    for (const QPointF& place : degrees) {
+        // EPSG:4326 takes latitude first.
+        input += QByteArray::number(place.y(), 'f', 12) + ' '
+                 + QByteArray::number(place.x(), 'f', 12) + '\n';
+    }
+    (void)cs2cs.write(input);
+    cs2cs.closeWriteChannel();
+    if (!cs2cs.waitForFinished(60000) || cs2cs.exitCode() != 0) {
+        return {};
+    }
+    std::vector<QPointF> grid;
+    for (const QByteArray& line : cs2cs.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> values = line.simplified().split(' ');
+        if (values.size() >= 2) {
+            grid.emplace_back(values[0].toDouble(), values[1].toDouble());
+        }
+    }
+    return grid.size() == degrees.size() ? grid : std::vector<QPointF>();
+}
 
 /// The started program with the Map window over the sample.
 class MapAcceptance : public ::testing::Test
@@ -149,6 +265,13 @@ protected:
         return {kClient.width() / 2.0 + (model.x() - centre.x()) * xScale * scale,
                 kClient.height() / 2.0 - (model.y() - centre.y()) * scale};
     }
+    /// The scale's denominator in the caption ("1:" and digits).
+    [[nodiscard]] double ScaleDenominator() const
+    {
+        static const QRegularExpression scale(QStringLiteral("1:(\\d+)"));
+        const QRegularExpressionMatch match = scale.match(m_view->parentWidget()->windowTitle());
+        return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+    }
     /// The model point where the view puts the pixel now.
     [[nodiscard]] QPointF PixelOf(const QPointF& model) const
     {
@@ -200,18 +323,19 @@ protected:
         }
         return false;
     }
-    /// The cities in model coordinates of the geographic system: the file's
-    /// reference point plus each offset as the file holds it (a float).
-    [[nodiscard]] std::vector<tCity> GeographicCities() const
+    /// The cities the layout shows, in model coordinates.
+    [[nodiscard]] std::vector<tCity> Cities(const tSampleLayout& layout) const
     {
         std::vector<tCity> cities;
-        for (const velmor::test::tMexicoFeature& feature : m_features) {
-            if (feature.layer == QStringLiteral("cities")) {
-                cities.push_back({feature.name, Stored(feature.points.front())});
+        for (std::size_t i = 0; i < m_features.size(); ++i) {
+            if (m_features[i].layer == QStringLiteral("cities") && layout.shown[i].front()) {
+                cities.push_back({m_features[i].name, layout.points[i].front()});
             }
         }
         return cities;
     }
+    /// A place of the fixture as the file holds it: the reference point plus
+    /// the offset in radians as a float.
     [[nodiscard]] static QPointF Stored(const QPointF& degrees)
     {
         const double latitude = velmor::test::kMexicoLatitude * kRadiansPerDegree;
@@ -222,16 +346,71 @@ protected:
             static_cast<float>((degrees.x() - velmor::test::kMexicoLongitude) * kRadiansPerDegree);
         return {longitude + dLongitude, latitude + dLatitude};
     }
-    [[nodiscard]] tExtents GeographicExtents() const
+    /// In latitude and longitude the model points are the stored places
+    /// (radians), all shown; the fit compresses longitudes by the factor of
+    /// the extents' middle latitude.
+    [[nodiscard]] tSampleLayout GeographicLayout() const
     {
-        tExtents extents(1);
+        tSampleLayout layout;
+        for (const velmor::test::tMexicoFeature& feature : m_features) {
+            std::vector<QPointF> points;
+            for (const QPointF& point : feature.points) {
+                points.push_back(Stored(point));
+                layout.extents.IncludePoint(points.back().x(), points.back().y());
+            }
+            layout.shown.emplace_back(points.size(), true);
+            layout.points.push_back(std::move(points));
+        }
+        layout.xScale = GeographicXScale(layout.extents.Centre().y());
+        return layout;
+    }
+    /// In UTM zone 14 north the model points are cs2cs's projections of the
+    /// stored places. A place more than half a zone outside the zone's area
+    /// of use (102° W to 96° W, the equator to 84° N) is not shown, nor is a
+    /// feature whose first place is such a place: the vertices the map shows
+    /// keep the numbers of the feature's positions, so a feature is drawn
+    /// from its first position on.
+    [[nodiscard]] tSampleLayout Utm14Layout() const
+    {
+        std::vector<QPointF> degrees;
         for (const velmor::test::tMexicoFeature& feature : m_features) {
             for (const QPointF& point : feature.points) {
-                extents.IncludePoint(Stored(point).x(), Stored(point).y());
+                degrees.push_back(Stored(point) / kRadiansPerDegree);
             }
         }
-        return extents;
+        const std::vector<QPointF> grid = ProjectWithCs2cs(degrees, QStringLiteral("EPSG:32614"));
+        tSampleLayout layout;
+        layout.projected = true;
+        if (grid.empty()) {
+            return layout;
+        }
+        const auto inArea = [](const QPointF& place) {
+            return place.x() >= -105.0 && place.x() <= -93.0 && place.y() >= -3.0
+                   && place.y() <= 87.0;
+        };
+        std::size_t k = 0;
+        for (const velmor::test::tMexicoFeature& feature : m_features) {
+            const bool drawn = inArea(degrees[k]);
+            std::vector<QPointF> points;
+            std::vector<bool> shown;
+            for (std::size_t i = 0; i < feature.points.size(); ++i, ++k) {
+                points.push_back(grid[k]);
+                shown.push_back(drawn && inArea(degrees[k]));
+                if (shown.back()) {
+                    layout.extents.IncludePoint(grid[k].x(), grid[k].y());
+                }
+            }
+            layout.points.push_back(std::move(points));
+            layout.shown.push_back(std::move(shown));
+        }
+        return layout;
     }
+
+    /// The sample drawn, checked and used as a user does, in the system the
+    /// program was started in; the picture saved under the name.
+    void CheckSample(const tSampleLayout& layout,
+                     const QString& pictureName,
+                     const tLiterals& literals);
 
     plat::MessageBoxRecorder m_boxes;
     QString m_fixtures;
@@ -243,21 +422,28 @@ protected:
     CMapView* m_view = nullptr;
 };
 
-TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
+void MapAcceptance::CheckSample(const tSampleLayout& layout,
+                                const QString& pictureName,
+                                const tLiterals& literals)
 {
-    Start(CtCoordinateSystem::FromEpsg(4326));
-    OpenMap();
-    const tExtents extents = GeographicExtents();
-    const double xScale = GeographicXScale(extents.Centre().y());
-    const std::vector<tCity> cities = GeographicCities();
-    ASSERT_EQ(cities.size(), 36U);
+    const tExtents& extents = layout.extents;
+    const double xScale = layout.xScale;
+    const std::vector<tCity> cities = Cities(layout);
+    ASSERT_GE(cities.size(), 3U);
     std::vector<std::pair<QPointF, QPointF>> roadSegments;
-    for (const velmor::test::tMexicoFeature& feature : m_features) {
-        if (feature.layer == QStringLiteral("roads") && roadSegments.size() < 3) {
-            roadSegments.emplace_back(FittedPixel(Stored(feature.points[0]), extents, xScale),
-                                      FittedPixel(Stored(feature.points[1]), extents, xScale));
+    for (std::size_t i = 0; i < m_features.size() && roadSegments.size() < 3; ++i) {
+        if (m_features[i].layer == QStringLiteral("roads") && layout.shown[i][0]
+            && layout.shown[i][1]) {
+            roadSegments.emplace_back(FittedPixel(layout.points[i][0], extents, xScale),
+                                      FittedPixel(layout.points[i][1], extents, xScale));
         }
     }
+    ASSERT_EQ(roadSegments.size(), 3U);
+
+    // Every drawing thread of the view says when it has drawn everything.
+    tDrawnWatch watch(m_view->GetArtistView());
+    ASSERT_GE(watch.PortCount(), 1U);
+    ASSERT_TRUE(watch.RedrawAndWait(m_view->GetArtistView()));
     // Drawn: ink at every city and along the first segments of three roads.
     const auto drawn = [&] {
         const QImage now = Picture();
@@ -273,7 +459,7 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
         return inked;
     };
     WaitFor(drawn);
-    SavePicture(QStringLiteral("map-acceptance-geographic.png"));
+    SavePicture(pictureName);
     const QImage picture = Picture();
     // Every city's symbol where the fit puts it.
     for (const tCity& city : cities) {
@@ -303,12 +489,46 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
         }
     }
 
-    // The wheel over a city zooms in about it: the city stays, the scale's
-    // denominator becomes 0.7 of what it was.
+    // The caption, and the pointer's text over the first city.
+    EXPECT_EQ(m_view->parentWidget()->windowTitle().toStdString(), literals.caption.toStdString());
+    CArtistViewWidget& window = m_view->GetMapWindow();
     const tCity& monterrey = cities.front();
+    ASSERT_EQ(monterrey.name, QStringLiteral("Monterrey"));
+    const QPointF over = PixelOf(monterrey.model).toPoint();
+    QMouseEvent move(QEvent::MouseMove, over, window.mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    EXPECT_EQ(m_view->GetPointerText().toStdString(), literals.pointer.toStdString());
+
+    // Measuring from Aguascalientes to Jalapa (two cities with no other
+    // vertex of the data within 20 km): the clicks snap to the two cities,
+    // and the distance is the geodesic's on the ellipsoid (GeodSolve -i -p 3
+    // of the two places as the file stores them gives 608436.606 m).
+    const auto named = [&cities](const QString& name) {
+        return *std::find_if(cities.begin(), cities.end(),
+                             [&name](const tCity& city) { return city.name == name; });
+    };
+    const tCity from = named(QStringLiteral("Aguascalientes"));
+    const tCity to = named(QStringLiteral("Jalapa"));
+    m_frame->SelectToolMode(4);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, PixelOf(from.model).toPoint());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, PixelOf(to.model).toPoint());
+    QCoreApplication::processEvents();
+    const tMeasureTool& measure = m_view->GetToolManager()->GetMeasureTool();
+    const std::vector<QPointF>& snapped = measure.GetRubberBand().GetPoints();
+    ASSERT_EQ(snapped.size(), 2U);
+    // Metres in the grid, radians in latitude and longitude.
+    const double sameDistance = layout.projected ? 1e-3 : 1e-10;
+    EXPECT_LT(QLineF(snapped[0], from.model).length(), sameDistance);
+    EXPECT_LT(QLineF(snapped[1], to.model).length(), sameDistance);
+    EXPECT_NEAR(measure.GetStatus().GetDistance(), 608436.606, 1.0);
+    m_frame->SelectToolMode(0);
+
+    // The wheel over a city zooms in about it: the city stays, the ground
+    // shown becomes 0.7 of what it was.
     const QPointF before = PixelOf(monterrey.model);
     const tExtents wide = m_view->GetArtistView().GetViewWorldExtents();
-    CArtistViewWidget& window = m_view->GetMapWindow();
+    const double wideDenominator = ScaleDenominator();
     const QPoint at = before.toPoint();
     QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -317,12 +537,14 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     const QPointF after = PixelOf(monterrey.model);
     EXPECT_NEAR(after.x(), before.x(), 1.0);
     EXPECT_NEAR(after.y(), before.y(), 1.0);
-    // In latitude and longitude the caption's ground width is taken on the
-    // parallel nearest the equator, which moves with the zoom: the
-    // ground shown (the world, longitudes compressed by the latitude's
-    // factor) is what scales by 0.7.
     const tExtents narrow = m_view->GetArtistView().GetViewWorldExtents();
     EXPECT_NEAR((narrow.x2 - narrow.x1) / (wide.x2 - wide.x1), 0.7, 1e-6);
+    // In a projected system the caption's scale follows; in latitude and
+    // longitude its ground width is taken on the parallel nearest the
+    // equator, which moves with the zoom.
+    if (layout.projected) {
+        EXPECT_NEAR(ScaleDenominator() / wideDenominator, 0.7, 1e-5);
+    }
 
     // A pan drag moves every city by the drag.
     m_frame->SelectToolMode(3);
@@ -357,6 +579,45 @@ TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
     EXPECT_NEAR(crossPixel.y(), cityPixel.y(), 1.0);
 }
 
+TEST_F(MapAcceptance, TheSampleInLatitudeAndLongitude)
+{
+    Start(CtCoordinateSystem::FromEpsg(4326));
+    OpenMap();
+    const tSampleLayout layout = GeographicLayout();
+    ASSERT_EQ(Cities(layout).size(), 36U);
+    // 800 pixels at 96 dots an inch are 0.2117 m of screen; the ground
+    // width is the geodesic along the parallel nearest the equator of the
+    // view's rectangle at the window's proportions (11.12° N, 33.37° of
+    // longitude: 3642.9 km by GeodSolve). The pointer's pixel lies within
+    // one pixel (4.7 km) of Monterrey (25°40'38.47" N 100°19'01.51" W).
+    CheckSample(layout, QStringLiteral("map-acceptance-geographic.png"),
+                {QStringLiteral("Map - Scale 1:17208288, Width 3642 km"),
+                 QStringLiteral("25°40'10.84969\" N  100°18'48.97544\" W")});
+    // Everything can be shown in latitude and longitude: nothing asked.
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(MapAcceptance, TheSampleInUtmZone14North)
+{
+    Start(CtCoordinateSystem::FromEpsg(32614));
+    OpenMap();
+    const tSampleLayout layout = Utm14Layout();
+    ASSERT_FALSE(layout.points.empty()) << "cs2cs (proj-bin) did not run";
+    // The cities from 105° W to 93° W.
+    ASSERT_EQ(Cities(layout).size(), 25U);
+    // The data's 1483986 m of northing fill 524 pixels, so 800 pixels (0.2117
+    // m of screen at 96 dots an inch) show 2265628 m of ground. The pointer's
+    // pixel lies within one pixel (2832 m) of Monterrey (cs2cs: 367823.883 E,
+    // 2840611.849 N).
+    CheckSample(layout, QStringLiteral("map-acceptance-utm14n.png"),
+                {QStringLiteral("Map - Scale 1:10703753, Width 2266 km"),
+                 QStringLiteral("367699.147 m  2841017.778 m")});
+    // The places beyond the zone were left off after one question.
+    ASSERT_EQ(m_boxes.Boxes().size(), 1U);
+    EXPECT_TRUE(m_boxes.Boxes().front().text.startsWith(
+        QStringLiteral("A position of the data file cannot be shown")));
+}
+
 TEST_F(MapAcceptance, ASecondStartReopensTheMapWithTheFileFitted)
 {
     Start(CtCoordinateSystem::FromEpsg(4326));
@@ -370,7 +631,7 @@ TEST_F(MapAcceptance, ASecondStartReopensTheMapWithTheFileFitted)
     EXPECT_TRUE(m_view->HasMapData());
     // Every city is in sight.
     const tExtents shown = m_view->GetArtistView().GetViewExtents();
-    for (const tCity& city : GeographicCities()) {
+    for (const tCity& city : Cities(GeographicLayout())) {
         SCOPED_TRACE(city.name.toStdString());
         EXPECT_TRUE(city.model.x() > shown.x1 && city.model.x() < shown.x2);
         EXPECT_TRUE(city.model.y() > shown.y1 && city.model.y() < shown.y2);
