@@ -24,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // What the tests of the application and its main frame share: a test
 // application whose start-up steps can fail, views of the window kinds and
@@ -163,11 +165,27 @@ inline CtRegistry UserRegistry()
 
 inline constexpr int kTimeLineHeight = 120;
 
-/// A view of a window kind for the tests: a plain widget of a size of its own.
+/// The views' activations in order: kind and whether it became active.
+using tActivationLog = std::vector<std::pair<int, bool>>;
+
+/// A view of a window kind for the tests: a plain widget of a size of its
+/// own, which writes its activations into the log it was given.
 class tTestView : public CVelmorView
 {
 public:
+    explicit tTestView(tActivationLog* activations = nullptr)
+        : m_activations(activations)
+    {}
     QSize sizeHint() const override { return {220, 140}; }
+    void OnActivateView(bool active) override
+    {
+        if (m_activations != nullptr) {
+            m_activations->emplace_back(GetKind(), active);
+        }
+    }
+
+private:
+    tActivationLog* m_activations;
 };
 
 /// The Time Line's view: its frame has the height it needs.
@@ -208,6 +226,7 @@ struct tTestKinds
 {
     bool keepEdits = false;
     int selectionsShown = 0;
+    tActivationLog activations;
 
     void Register(CWindowManager& windows)
     {
@@ -220,7 +239,8 @@ struct tTestKinds
                     return std::make_unique<tEditView>(keepEdits, selectionsShown);
                 });
             } else {
-                windows.RegisterView(kind, [] { return std::make_unique<tTestView>(); });
+                windows.RegisterView(kind,
+                                     [this] { return std::make_unique<tTestView>(&activations); });
             }
         }
         windows.RegisterDialog(CWindowManager::kNewWaypoint,

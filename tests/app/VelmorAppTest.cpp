@@ -1078,6 +1078,32 @@ TEST(MainFrame, TheCloseRunsItsStepsInOrderAndARefusalKeepsTheProgramAndTheSetti
     }
 }
 
+TEST(MainFrame, ViewsHearWhenTheirWindowComesForwardOrGoesBack)
+{
+    ForgetLayout();
+    tTestKinds kinds;
+    tTestApp app;
+    app.m_registerKinds = [&kinds](CWindowManager& windows) {
+        kinds.Register(windows);
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CWindowManager& windows = *app.GetWindowManager();
+    ASSERT_TRUE(windows.Open(CWindowManager::kMap));
+    ASSERT_TRUE(windows.Open(CWindowManager::kPositionProperties));
+    ASSERT_TRUE(windows.Open(CWindowManager::kMap));
+    ASSERT_TRUE(windows.Close(CWindowManager::kMap));
+    const int map = CWindowManager::kMap;
+    const int properties = CWindowManager::kPositionProperties;
+    // The closing Map is not told: its view has gone with it.
+    EXPECT_EQ(kinds.activations, (tActivationLog{{map, true},
+                                                 {map, false},
+                                                 {properties, true},
+                                                 {properties, false},
+                                                 {map, true},
+                                                 {properties, true}}));
+    (void)app.ExitInstance();
+}
+
 TEST(MainFrame, ADoubleClickedFeatureOpensOrActivatesTheEditFeatureWindow)
 {
     ForgetLayout();

@@ -406,6 +406,13 @@ void CMapView::OnDestroyView()
     m_mapStateSubscription = {};
 }
 
+void CMapView::OnActivateView(bool active)
+{
+    if (active && !m_destroyed) {
+        m_view->RedrawIfPalette();
+    }
+}
+
 void CMapView::InstallHooks()
 {
     tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;

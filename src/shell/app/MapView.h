@@ -90,6 +90,9 @@ public:
     /// The artists let go, the tools gone, the placement remembered, the
     /// frame's hooks emptied.
     void OnDestroyView() override;
+    /// Coming forward, the window is shown again when it draws through a
+    /// palette.
+    void OnActivateView(bool active) override;
 
     [[nodiscard]] tBufferedArtistView& GetArtistView() override;
     [[nodiscard]] bool HasMapData() const override { return m_hasMapData; }

@@ -34,6 +34,8 @@ public:
     /// Called while its frame is still whole, just before it goes: the
     /// frame's placement is remembered.
     virtual void OnDestroyView();
+    /// Its frame became the active child frame (true) or gave that up.
+    virtual void OnActivateView(bool /*active*/) {}
 
     /// The height the frame must have, the view fitting it exactly (the
     /// Time Line's); 0 when the view leaves the height free.

@@ -29,7 +29,29 @@ CWindowManager::CWindowManager(QWidget& mainFrame,
     : m_mainFrame(&mainFrame)
     , m_area(&area)
     , m_document(std::move(document))
-{}
+{
+    QObject::connect(&area, &QMdiArea::subWindowActivated, &area,
+                     [this](QMdiSubWindow* window) { OnFrameActivated(window); });
+}
+
+void CWindowManager::OnFrameActivated(QMdiSubWindow* window)
+{
+    if (window == m_activeFrame) {
+        return;
+    }
+    // A frame that is going is no child frame any more: its view has gone.
+    if (auto* previous = dynamic_cast<CMdiChildFrame*>(m_activeFrame.data())) {
+        if (CVelmorView* view = previous->GetView()) {
+            view->OnActivateView(false);
+        }
+    }
+    m_activeFrame = window;
+    if (auto* frame = dynamic_cast<CMdiChildFrame*>(window)) {
+        if (CVelmorView* view = frame->GetView()) {
+            view->OnActivateView(true);
+        }
+    }
+}
 
 CWindowManager::~CWindowManager()
 {

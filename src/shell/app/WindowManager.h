@@ -14,6 +14,7 @@ class CVelmorView;
 class CtRegistry;
 class QDialog;
 class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 /// The main frame (kind 0) and the fourteen window kinds, each opened,
@@ -140,10 +141,15 @@ private:
 
     [[nodiscard]] std::unique_ptr<CMdiChildFrame> MakeFrame(int kind) const;
     void Activate(CMdiChildFrame& frame);
+    /// The views of the frame that was active and of the one that is now
+    /// hear of the change.
+    void OnFrameActivated(QMdiSubWindow* window);
 
     // The main frame holds the area: it is there while the area is.
     QWidget* m_mainFrame;
     QPointer<QMdiArea> m_area;
+    /// The child frame the views were last told is active.
+    QPointer<QMdiSubWindow> m_activeFrame;
     std::unique_ptr<CVelmorDoc> m_document;
     std::array<tEntry, tWindowLayout::kKindCount> m_entries;
     tWindowLayout m_layout;
