@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "comui/coord/PositionConverter.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -449,6 +451,85 @@ TEST_F(MapViewTest, AZeroSizeWindowKeepsMapStateAndCaptionUntilItComesBack)
     EXPECT_NEAR(state.GetScale(), scale, scale * 1e-9);
     EXPECT_EQ(Caption(view), caption);
     EXPECT_EQ(view.GetArtistView().GetMarginX(), 23);
+}
+
+/// Data and places the view cannot use move nothing and put no NaN into
+/// the map state or the caption.
+TEST_F(MapViewTest, DataAndPlacesItCannotShowLeaveTheViewWhole)
+{
+    CMapView& view = OpenMap();
+    tMapState& state = *GetMapState();
+    const auto whole = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const tExtents shown = view.GetArtistView().GetViewExtents();
+        EXPECT_TRUE(std::isfinite(shown.x1) && std::isfinite(shown.y1) && std::isfinite(shown.x2)
+                    && std::isfinite(shown.y2));
+        EXPECT_GT(shown.x2, shown.x1);
+        EXPECT_FALSE(Caption(view).contains(QStringLiteral("nan"), Qt::CaseInsensitive))
+            << Caption(view).toStdString();
+        EXPECT_FALSE(Caption(view).contains(QStringLiteral("inf"), Qt::CaseInsensitive))
+            << Caption(view).toStdString();
+        return shown;
+    };
+    // No data: the full extent is nothing to go to.
+    const tExtents empty = whole("no data");
+    view.ZoomToFullExtents();
+    EXPECT_EQ(view.GetArtistView().GetViewExtents().x1, empty.x1);
+
+    // Extents all zero are the artists' "nothing": nothing to go to.
+    m_manager.AddData(0.0, 0.0);
+    m_manager.AddData(0.0, 0.0);
+    view.ZoomToFullExtents();
+    tExtents shown = whole("all data at zero");
+    EXPECT_EQ(shown.x1, empty.x1);
+    EXPECT_TRUE(std::isfinite(state.GetScale()));
+    m_manager.RemoveData();
+
+    // Data all at one point: the view goes there at the narrowest width.
+    m_manager.AddData(500000.0, 2000000.0);
+    m_manager.AddData(500000.0, 2000000.0);
+    view.ZoomToFullExtents();
+    shown = whole("all data at one point");
+    EXPECT_NEAR(shown.Centre().x(), 500000.0, 1e-6);
+    EXPECT_NEAR(shown.x2 - shown.x1, 0.002, 1e-9);
+    m_manager.RemoveData();
+
+    // Data wider than the widest view: the widest view about their centre.
+    m_manager.AddData(-1e12, 0.0);
+    m_manager.AddData(1e12, 1.0);
+    view.ZoomToFullExtents();
+    shown = whole("data beyond the width limit");
+    EXPECT_NEAR(shown.x2 - shown.x1, 5e8, 1.0);
+    m_manager.RemoveData();
+    AddFittedData(view);
+
+    // A selected point with no place in the grid (on the equator a quarter
+    // turn from the zone's meridian): following does nothing.
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    CtPositionConverter converter(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(converter.Set(CtPosition::Form::SystemLatLongHeight, 0.0, -9.0 * kDegree, 0.0));
+    const CtPosition nowhere = converter.GetPosition();
+    ASSERT_FALSE(IsSet(GetCommonSettings().GetCoordSysSettings().PositionToDisplay(&nowhere).x));
+    m_app->GetWindowManager()->GetDocument()->GetSelectionManager().SelectPoint(&nowhere);
+    state.SetFollowMode(tMapState::kFollow);
+    const tExtents fitted = whole("a point without a place");
+    view.FollowSelection();
+    EXPECT_EQ(view.GetArtistView().GetViewExtents().x1, fitted.x1);
+    EXPECT_EQ(state.GetFollowMode(), tMapState::kFollow);
+    state.SetFollowMode(tMapState::kFree);
+
+    // A map-state centre the new system cannot show: the view stays where
+    // its corners go, at the scale it had.
+    const double scale = state.GetScale();
+    state.SetCentre({1e13, 1e13, 0.0});
+    SetSystem(CtCoordinateSystem::FromEpsg(4326));
+    EXPECT_TRUE(view.OnCoordinateSystemChanged());
+    shown = whole("a centre the new system cannot show");
+    // The fitted data's centre (501000, 2000500) in zone 14 north is
+    // 18.093227989 N, 98.990548816 W (cs2cs).
+    EXPECT_NEAR(shown.Centre().x() / kDegree, -98.990548816, 1e-6);
+    EXPECT_NEAR(shown.Centre().y() / kDegree, 18.093227989, 1e-6);
+    EXPECT_NEAR(state.GetScale() / scale, 1.0, 1e-3);
 }
 
 TEST_F(MapViewTest, TheMapReopensAtTheCentreAndScaleItLastHad)
