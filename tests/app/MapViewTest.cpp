@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "MapWindowSize.h"
 #include "comui/coord/PositionConverter.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
@@ -190,17 +191,8 @@ protected:
         EXPECT_TRUE(m_windows->Open(CWindowManager::kMap));
         auto* view = m_windows->FindView<CMapView>();
         EXPECT_NE(view, nullptr);
-        SetClientSize(*view, client);
+        SetMapClientSize(*view, client);
         return *view;
-    }
-    /// The frame sized so that the drawing window has the client size.
-    static void SetClientSize(CMapView& view, QSize client)
-    {
-        QWidget* frame = view.parentWidget();
-        frame->showNormal();
-        frame->resize(frame->size() + client - view.GetMapWindow().size());
-        QCoreApplication::processEvents();
-        EXPECT_EQ(view.GetMapWindow().size(), client);
     }
     /// Two markers, 2 km by 1 km apart, fitted into the view.
     void AddFittedData(CMapView& view)
@@ -301,7 +293,7 @@ TEST_F(MapViewTest, MarginsAreAShareOfTheSmallerSidePlusEight)
     CMapView& view = OpenMap({400, 300});
     EXPECT_EQ(view.GetArtistView().GetMarginX(), 23);
     EXPECT_EQ(view.GetArtistView().GetMarginY(), 23);
-    SetClientSize(view, {200, 500});
+    SetMapClientSize(view, {200, 500});
     EXPECT_EQ(view.GetArtistView().GetMarginX(), 18);
 }
 
@@ -437,7 +429,7 @@ TEST_F(MapViewTest, AZeroSizeWindowKeepsMapStateAndCaptionUntilItComesBack)
     const double width = state.GetGroundWidth();
     const tMapState::tCentre centre = state.GetCentre();
     const QString caption = Caption(view);
-    SetClientSize(view, {0, 0});
+    SetMapClientSize(view, {0, 0});
     EXPECT_EQ(state.GetScale(), scale);
     EXPECT_EQ(state.GetGroundWidth(), width);
     EXPECT_EQ(state.GetCentre(), centre);
@@ -447,7 +439,7 @@ TEST_F(MapViewTest, AZeroSizeWindowKeepsMapStateAndCaptionUntilItComesBack)
     view.ZoomToFullExtents();
     EXPECT_EQ(state.GetScale(), scale);
     EXPECT_FALSE(Caption(view).contains(QStringLiteral("nan"), Qt::CaseInsensitive));
-    SetClientSize(view, {400, 300});
+    SetMapClientSize(view, {400, 300});
     EXPECT_NEAR(state.GetScale(), scale, scale * 1e-9);
     EXPECT_EQ(Caption(view), caption);
     EXPECT_EQ(view.GetArtistView().GetMarginX(), 23);
@@ -547,7 +539,7 @@ TEST_F(MapViewTest, TheMapReopensAtTheCentreAndScaleItLastHad)
     m_manager.attachAnswer = true;
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     CMapView& view = *m_windows->FindView<CMapView>();
-    SetClientSize(view, {400, 300});
+    SetMapClientSize(view, {400, 300});
     m_manager.AddData(500000.0, 2000000.0);
     m_manager.AddData(502000.0, 2001000.0);
     const QPointF centre = view.GetArtistView().GetViewExtents().Centre();

@@ -314,17 +314,21 @@ TEST_F(ArtistManagerMap, TheBackgroundsQuestionAndTheSurveyRefresh)
     ASSERT_TRUE(OpenMap());
     view.window.invalidated.clear();
     view.window.erased.clear();
+    view.view.SubtractPending(QRect(0, 0, 280, 280));
     manager.RefreshSurveyDisplay();
     EXPECT_EQ(view.window.invalidated, std::vector<QRect>{QRect(0, 0, 280, 280)});
     EXPECT_EQ(view.window.erased, std::vector<bool>{true});
+    // The artists draw it all again: the buffered view draws what is pending.
+    EXPECT_EQ(view.view.GetPendingRect(), QRect(0, 0, 280, 280));
 
     // RedrawRect: the device rectangle, normalised, shown again unerased.
     view.window.invalidated.clear();
     view.window.erased.clear();
+    view.view.SubtractPending(QRect(0, 0, 280, 280));
     manager.RedrawRect({30, 40, 10, 20});
     EXPECT_EQ(view.window.invalidated, std::vector<QRect>{QRect(10, 20, 20, 20)});
     EXPECT_EQ(view.window.erased, std::vector<bool>{false});
-    EXPECT_TRUE(view.view.GetPendingRect().contains(QRect(10, 20, 20, 20)));
+    EXPECT_EQ(view.view.GetPendingRect(), QRect(10, 20, 20, 20));
 }
 
 // The main window closes while both drawing threads draw: the artists go

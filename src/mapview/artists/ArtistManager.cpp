@@ -211,6 +211,9 @@ void CArtistManager::InvalidateView(bool erase)
     }
     tBufferedArtistView& view = m_view->GetArtistView();
     view.UpdateClientRect();
+    // The buffered view has its artists draw only what is pending: without
+    // this the window would show their old pictures again.
+    view.MarkAllPending();
     view.GetWindow().Invalidate(QRect(QPoint(0, 0), view.GetWindow().GetClientSize()), erase);
 }
 

@@ -116,8 +116,9 @@ public:
     /// The rectangle joins the buffered view's pending one and the window
     /// shows it again (no erase).
     void RedrawRect(const plat::RECT& rect) override;
-    /// The view's client record is read again and the whole window shown
-    /// again with the erase flag.
+    /// The view's client record is read again, the whole view marked
+    /// pending for its artists and the window shown again with the erase
+    /// flag.
     void InvalidateView(bool erase) override;
     /// Posted: the window closes after the current delivery of events.
     void CloseMapWindow() override;
