@@ -1,13 +1,17 @@
 #include "SurveyArtistSupport.h"
 #include "data/selection/Selection.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/paint/MarkerStyle.h"
 #include "mapview/SelectionArtist.h"
 #include "shell/common/UnitsSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace surveytest;
@@ -82,6 +86,25 @@ protected:
         return deleted;
     }
     std::int32_t Key(std::size_t n) { return FileShapes().at(n).first; }
+};
+
+/// A marker whose drawing waits at the gate: the drawing thread is held
+/// inside its display list, the list locked.
+class GatedItem final : public tMarkerItem
+{
+public:
+    GatedItem(double x, double y, tPointStyle* style, velmor::test::Gate& gate)
+        : tMarkerItem(x, y, 0.0, style)
+        , m_gate(gate)
+    {}
+    void Draw(tPortView& view, bool erase, const tExtents& rect) override
+    {
+        m_gate.Pass();
+        tMarkerItem::Draw(view, erase, rect);
+    }
+
+private:
+    velmor::test::Gate& m_gate;
 };
 
 /// The threads' suite: run under the thread sanitizer too.
@@ -262,6 +285,61 @@ TEST_F(ArtistManagerMap, OpenSelectionSendsTheSelectionOut)
     EXPECT_EQ(recorder.kinds, std::vector<std::int32_t>{tSelection::kFeature});
 }
 
+// Drawables whose keys name no feature of the file (entries past the last):
+// a click on one selects nothing else, OpenSelection has nothing to send,
+// and a rectangle over them deletes nothing.
+TEST_F(ArtistManagerMap, DrawablesWhoseKeysNameNoFeatureSelectAndDeleteNothing)
+{
+    ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
+    ASSERT_TRUE(OpenMap());
+    FixView();
+    const std::int32_t point = features.GetDataFile().GetEntryCount() + 10;
+    const std::int32_t line = point + 1;
+    ASSERT_EQ(features.GetFeature(point), nullptr);
+    ASSERT_EQ(features.GetFeature(line), nullptr);
+    // A Pole symbol and a Road segment where the file has nothing.
+    ASSERT_NE(Survey()->AddPointDrawable(point, 0, 637600.0, 5763385.0, kUnset), nullptr);
+    auto points = std::make_unique<std::vector<tPoint3>>(
+        std::vector<tPoint3>{{637580.0, 5763300.0, kUnset}, {637640.0, 5763300.0, kUnset}});
+    auto flags = std::make_unique<std::vector<std::uint8_t>>(2, std::uint8_t{0});
+    ASSERT_NE(Survey()->AddLineDrawable(line, 1, std::move(points), std::move(flags), false),
+              nullptr);
+    struct Recorder
+    {
+        void OnOpen(tSelection* /*selection*/) { ++opened; }
+        int opened = 0;
+    } recorder;
+    tSubscription subscription =
+        selection.GetOpenNotifier().SubscribeScoped(&recorder, &Recorder::OnOpen);
+
+    struct Click
+    {
+        const char* name;
+        tExtents rect;
+    };
+    const Click clicks[] = {{"the point", Around(637600.0, 5763385.0)},
+                            {"the line", Around(637610.0, 5763300.0)}};
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.name);
+        // Nothing selected: nothing is.
+        selection.ClearSelection();
+        manager.SelectAt(click.rect, view.view, true);
+        EXPECT_EQ(selection.GetSelectedFeature(), nullptr);
+        EXPECT_EQ(manager.OpenSelection(), -1);
+        // The Pole selected: it stays, and opening opens it.
+        selection.SelectFeatureByIndex(Key(1), 0);
+        manager.SelectAt(click.rect, view.view, true);
+        EXPECT_EQ(selection.GetSelectedFeatureIndex(), Key(1));
+        EXPECT_EQ(manager.OpenSelection(), 0);
+    }
+    EXPECT_EQ(recorder.opened, 2);
+
+    const std::string before = Dump();
+    m_boxes.Answer(plat::IDYES);
+    manager.DeleteFeaturesInRect(Box(637570.0, 5763290.0, 637650.0, 5763395.0), view.view);
+    EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(ArtistManagerMap, ACoordinateSystemChangeRebuildsOrClosesAsTheUserSays)
 {
     ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
@@ -354,5 +432,50 @@ TEST_F(ArtistManagerThreads, DetachWhileBothThreadsDraw)
     manager.DetachView(true);
     EXPECT_EQ(manager.GetSurveyArtist(), nullptr);
     EXPECT_EQ(manager.GetWaypointArtist(), nullptr);
+    EXPECT_EQ(view.view.LayerCount(), 0);
+}
+
+// The Map window closes while the survey's drawing thread is held inside an
+// item: the detach waits for that item only, and the artists, their layers
+// and their lists go.
+TEST_F(ArtistManagerThreads, DetachWhileTheSurveyThreadIsInsideAnItem)
+{
+    ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
+    ASSERT_TRUE(OpenMap());
+    FixView();
+    view.RedrawAndWait({Survey()});
+
+    velmor::test::Gate gate;
+    tMarkerStyle style;
+    style.SetColor(tColor(255, 0, 255));
+    style.SetSize(5.0);
+    {
+        tDisplayList& list = Survey()->GetDisplayList();
+        auto* item = new GatedItem(kPoleE, kPoleN, &style, gate);  // the list's to delete
+        item->SetLayer(Survey()->GetLayer(0));
+        list.AddItem(item, false);
+    }
+    view.view.MarkAllPending();
+    view.view.OnDraw(QRect(0, 0, 280, 280));
+    gate.WaitForArrivals(1);
+
+    // The gate opens once the detach waits for the list: its lock, or its
+    // drawing thread to stop.
+    const tDisplayList& list = Survey()->GetDisplayList();
+    std::atomic<bool> detached{false};
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        while (!detached.load() && list.GetLockDepth() == 0 && !list.IsStopRequested()) {
+            std::this_thread::yield();
+        }
+        opened.store(true);
+        gate.OpenWide();
+    });
+    manager.DetachView(true);
+    detached.store(true);
+    EXPECT_TRUE(opened.load()) << "the detach waited for the item";
+    opener.join();
+    EXPECT_EQ(manager.GetSurveyArtist(), nullptr);
+    EXPECT_EQ(manager.GetView(), nullptr);
     EXPECT_EQ(view.view.LayerCount(), 0);
 }
