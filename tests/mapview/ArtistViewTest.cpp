@@ -1,3 +1,4 @@
+#include "SurfaceWindow.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
 #include "mapview/ArtistLayer.h"
@@ -20,41 +21,7 @@ using namespace velmor::test;
 constexpr double kK = 96.0 / 0.0254;
 constexpr double kPi = std::numbers::pi;
 
-/// A window of a fixed client size that counts its invalidations.
-class FakeWindow : public tArtistViewWindow
-{
-public:
-    explicit FakeWindow(QSize size)
-        : m_size(size)
-    {
-        surface->SetClientSize(size);
-    }
-    [[nodiscard]] plat::HWND GetHandle() const override { return plat::kNoWindow; }
-    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
-    {
-        return surface;
-    }
-    [[nodiscard]] QSize GetClientSize() const override { return m_size; }
-    void Invalidate(const QRect& rect, bool erase) override
-    {
-        invalidations.push_back(rect);
-        erased = erased || erase;
-    }
-    void InvalidateOverlay(const QRect& /*rect*/) override {}
-    void Resize(QSize size)
-    {
-        m_size = size;
-        surface->SetClientSize(size);
-    }
-
-    std::shared_ptr<plat::WindowSurface> surface =
-        std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
-    std::vector<QRect> invalidations;
-    bool erased = false;
-
-private:
-    QSize m_size;
-};
+using maptest::SurfaceWindow;
 
 /// An artist view whose coordinate system is geographic or not, as a test
 /// says, without a settings hub.
@@ -105,7 +72,7 @@ struct ViewFixture : ::testing::Test
 {
     ViewFixture() { view.AddArtist(&artist, 1); }
     ExtentsArtist artist;  // outlives the view, which detaches it
-    FakeWindow window{QSize(200, 100)};
+    SurfaceWindow window{QSize(200, 100)};
     TestView view{window};
 };
 
@@ -225,22 +192,22 @@ TEST(ArtistView, ApplyOnceAfterConstructionThenOnlyOnChange)
 {
     ExtentsArtist first;
     ExtentsArtist second;
-    FakeWindow window(QSize(200, 100));
+    SurfaceWindow window(QSize(200, 100));
     TestView view(window);
     view.AddArtist(&first, 1);
     view.AddArtist(&second, 2);
     EXPECT_TRUE(view.ApplyViewTransform()) << "right after construction it applies once";
     EXPECT_EQ(first.locks, 1);
     EXPECT_EQ(first.unlocks, 1);
-    ASSERT_EQ(window.invalidations.size(), 1u);
-    EXPECT_EQ(window.invalidations.front(), QRect(0, 0, 200, 100));
-    EXPECT_TRUE(window.erased);
+    ASSERT_EQ(window.invalidated.size(), 1u);
+    EXPECT_EQ(window.invalidated.front(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(window.erased, std::vector<bool>{true});
     EXPECT_FALSE(view.ApplyViewTransform());
     // The same matrices again: nothing applied, nothing invalidated.
     view.ZoomToExtents(Box(0, 0, 10, 10));
-    const std::size_t count = window.invalidations.size();
+    const std::size_t count = window.invalidated.size();
     view.ZoomToExtents(Box(0, 0, 10, 10));
-    EXPECT_EQ(window.invalidations.size(), count);
+    EXPECT_EQ(window.invalidated.size(), count);
     EXPECT_EQ(first.locks, second.locks);
 }
 
@@ -249,7 +216,7 @@ TEST(ArtistView, LayersKeepTheirOrderAndExtentsUnite)
     ExtentsArtist a(Box(0, 0, 10, 10));
     ExtentsArtist b{tExtents()};  // the zero rectangle counts as empty
     ExtentsArtist c(Box(-5, 2, 3, 20));
-    FakeWindow window(QSize(200, 100));
+    SurfaceWindow window(QSize(200, 100));
     TestView view(window);
     view.AddArtist(&a, 1);
     view.AddArtist(&b, 2);
@@ -272,7 +239,7 @@ TEST(ArtistView, LayersKeepTheirOrderAndExtentsUnite)
 TEST(ArtistView, ZeroSizeClientKeepsTheTransform)
 {
     ExtentsArtist artist;
-    FakeWindow window(QSize(200, 100));
+    SurfaceWindow window(QSize(200, 100));
     TestView view(window);
     view.AddArtist(&artist, 1);
     view.ZoomToExtents(Box(0, 0, 1000, 500));
@@ -352,7 +319,7 @@ TEST(ArtistViewPrinting, LastLayerFirstSynchronouslyOverlaysSkipped)
     PointArtist bottom(10, 10, tColor(0, 0, 255));
     PointArtist below(20, 30, tColor(0, 255, 0));
     OverlayArtist overlay;
-    FakeWindow window(QSize(64, 48));
+    SurfaceWindow window(QSize(64, 48));
     TestView view(window);
     view.SetMargins(0, 0);
     view.AddArtist(&top, 1);

@@ -1,4 +1,5 @@
 #include "GatedArtist.h"
+#include "SurfaceWindow.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/ArtistLayer.h"
@@ -27,43 +28,7 @@ QRgb WindowRgb()
     return plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)) | 0xFF000000U;
 }
 
-/// A window of a settable client size over a surface of its own.
-class SurfaceWindow : public tArtistViewWindow
-{
-public:
-    explicit SurfaceWindow(QSize size) { Resize(size); }
-    [[nodiscard]] plat::HWND GetHandle() const override { return plat::kNoWindow; }
-    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
-    {
-        return surface;
-    }
-    [[nodiscard]] QSize GetClientSize() const override { return m_size; }
-    void Invalidate(const QRect& rect, bool /*erase*/) override { invalidated.push_back(rect); }
-    void InvalidateOverlay(const QRect& /*rect*/) override {}
-    void Resize(QSize size)
-    {
-        m_size = size;
-        surface->SetClientSize(size);
-    }
-    /// A pixel of the window's picture; 0 where there is none.
-    [[nodiscard]] QRgb Shown(int x, int y) const
-    {
-        QRgb pixel = 0;
-        surface->Paint([&](const QImage& front) {
-            if (front.rect().contains(x, y)) {
-                pixel = front.pixel(x, y);
-            }
-        });
-        return pixel;
-    }
-
-    std::shared_ptr<plat::WindowSurface> surface =
-        std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
-    std::vector<QRect> invalidated;
-
-private:
-    QSize m_size;
-};
+using maptest::SurfaceWindow;
 
 /// A buffered view that records every rectangle handed to FlushRect.
 class RecordingView : public tBufferedArtistView
@@ -315,7 +280,7 @@ TEST_F(BufferedViewTest, TextAddsTheBoxOfItsCornersTurnedOrNot)
         int outside = 0;
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 100; ++x) {
-                if (window.Shown(x, y) == WindowRgb() || window.Shown(x, y) == 0) {
+                if (window.Pixel(x, y) == WindowRgb() || window.Pixel(x, y) == 0) {
                     continue;
                 }
                 ++shown;
@@ -362,8 +327,8 @@ TEST_F(BufferedViewTest, CopiesToTheWindowOncePerChangeOfTheSecond)
     port.EndDraw();
     ASSERT_EQ(view.flushed.size(), 1U);
     EXPECT_EQ(view.flushed[0], (plat::RECT{10, 10, 40, 40}));
-    EXPECT_EQ(window.Shown(15, 15), kRed);
-    EXPECT_EQ(window.Shown(35, 35), kRed);
+    EXPECT_EQ(window.Pixel(15, 15), kRed);
+    EXPECT_EQ(window.Pixel(35, 35), kRed);
 }
 
 // ---------------------------------------------------------------------------
@@ -396,19 +361,19 @@ TEST_F(BufferedViewTest, EraseOutsidePendingLeavesTheBuffersAlone)
     (void)port.SetFillColor(tColor(255, 0, 0));
     port.Rectangle(0, 0, 100, 100);
     port.EndDraw();
-    ASSERT_EQ(window.Shown(10, 10), kRed);
+    ASSERT_EQ(window.Pixel(10, 10), kRed);
     view.SubtractPending(QRect(0, 0, 100, 100));
     view.AddPending(QRect(50, 50, 50, 50));
 
     view.EraseBackground(QRect(0, 0, 40, 40));
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
     // Inside pending, erased (and no artist drew it again).
     view.AddPending(QRect(50, 50, 50, 50));
     view.EraseBackground(QRect(0, 0, 100, 100));
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(10, 10), kRed);
-    EXPECT_EQ(window.Shown(60, 60), WindowRgb());
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(60, 60), WindowRgb());
     EXPECT_TRUE(view.GetPendingRect().isEmpty());
 }
 
@@ -420,8 +385,8 @@ TEST_F(BufferedViewTest, OneBufferIsCopiedPlain)
     port.Rectangle(0, 0, 50, 100);
     port.EndDraw();
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(10, 10), kRed);
-    EXPECT_EQ(window.Shown(70, 10), WindowRgb());
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(70, 10), WindowRgb());
 }
 
 TEST_F(TwoBufferViewTest, BufferOneLiesOverBufferZeroWhereItIsNotBackground)
@@ -438,10 +403,10 @@ TEST_F(TwoBufferViewTest, BufferOneLiesOverBufferZeroWhereItIsNotBackground)
     background.EndDraw();
 
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(10, 10), kRed);   // buffer 1 is background there
-    EXPECT_EQ(window.Shown(10, 30), kBlue);  // buffer 1 covers buffer 0
-    EXPECT_EQ(window.Shown(10, 60), kBlue);  // buffer 1 over the window colour
-    EXPECT_EQ(window.Shown(10, 90), WindowRgb());
+    EXPECT_EQ(window.Pixel(10, 10), kRed);   // buffer 1 is background there
+    EXPECT_EQ(window.Pixel(10, 30), kBlue);  // buffer 1 covers buffer 0
+    EXPECT_EQ(window.Pixel(10, 60), kBlue);  // buffer 1 over the window colour
+    EXPECT_EQ(window.Pixel(10, 90), WindowRgb());
 }
 
 TEST_F(BufferedViewTest, FlushOutsideTheClientDoesNothing)
@@ -469,7 +434,7 @@ TEST(BufferedViewSizeTest, NoBufferForAnEmptyOrHugeClient)
         port.Rectangle(0, 0, 10, 10);
         port.EndDraw();
         view.OnDraw(QRect(0, 0, 10, 10));
-        EXPECT_EQ(window.Shown(0, 0), 0U);
+        EXPECT_EQ(window.Pixel(0, 0), 0U);
     }
     EXPECT_EQ(tBufferedArtistView::MakeBufferBitmap(16384, 1)->GetWidth(), 16384);
 }
@@ -506,16 +471,16 @@ TEST_F(BufferedViewThreads, PaintNeverWaitsAndAPartialDrawingShowsOnceTheSecondC
     // The drawing thread holds its buffer: a paint composes from the shown
     // copies and returns at once, showing nothing of the drawing yet.
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(10, 10), WindowRgb());
+    EXPECT_EQ(window.Pixel(10, 10), WindowRgb());
     clock.store(6);
     goOn.set_value();
 
     secondDrawn.get_future().wait();
     // The second changed: what was drawn so far is in the window.
-    EXPECT_EQ(window.Shown(10, 10), kRed);
-    EXPECT_EQ(window.Shown(60, 60), kRed);
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(60, 60), kRed);
     view.OnDraw(QRect(0, 0, 100, 100));
-    EXPECT_EQ(window.Shown(60, 60), kRed);
+    EXPECT_EQ(window.Pixel(60, 60), kRed);
     finish.set_value();
     drawer.join();
     EXPECT_FALSE(view.AcquireBuffer(0) == nullptr);
@@ -548,7 +513,7 @@ TEST(BufferedViewArtistThreads, PaintReturnsWhileItemsAreHeldAndResizeWaitsOnlyF
     data.marker->entered.acquire();
     background.marker->entered.acquire();
     view.OnDraw(QRect(0, 0, 100, 100));  // returns although both are held
-    EXPECT_EQ(window.Shown(25, 74), WindowRgb());
+    EXPECT_EQ(window.Pixel(25, 74), WindowRgb());
 
     // The resize takes the artists' locks: it goes on once the items end
     // (the gates stay open, for the paint above queued more).
@@ -566,12 +531,12 @@ TEST(BufferedViewArtistThreads, PaintReturnsWhileItemsAreHeldAndResizeWaitsOnlyF
     view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
     view.OnDraw(QRect(0, 0, 120, 120));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((window.Shown(30, 90) != kRed || window.Shown(90, 30) != kBlue)
+    while ((window.Pixel(30, 90) != kRed || window.Pixel(90, 30) != kBlue)
            && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     view.RemoveArtist(&background);
     view.RemoveArtist(&data);
-    EXPECT_EQ(window.Shown(30, 90), kRed);
-    EXPECT_EQ(window.Shown(90, 30), kBlue);
+    EXPECT_EQ(window.Pixel(30, 90), kRed);
+    EXPECT_EQ(window.Pixel(90, 30), kBlue);
 }

@@ -5,6 +5,7 @@
 // of the artist chain share.
 
 #include "Styles.h"
+#include "SurfaceWindow.h"
 #include "comui/time/Time.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
@@ -117,42 +118,6 @@ struct SymbologyFixture
                       }};
     TestSymbols symbols;
     CFeatureSymbology symbology{file, symbols};
-};
-
-/// A window of a client size over a surface of its own.
-class SurfaceWindow : public tArtistViewWindow
-{
-public:
-    explicit SurfaceWindow(QSize size)
-        : m_size(size)
-    {
-        surface->SetClientSize(size);
-    }
-    [[nodiscard]] plat::HWND GetHandle() const override { return plat::kNoWindow; }
-    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
-    {
-        return surface;
-    }
-    [[nodiscard]] QSize GetClientSize() const override { return m_size; }
-    void Invalidate(const QRect& /*rect*/, bool /*erase*/) override {}
-    void InvalidateOverlay(const QRect& /*rect*/) override {}
-    /// A pixel of the window's picture, without alpha.
-    [[nodiscard]] QRgb Shown(int x, int y) const
-    {
-        QRgb pixel = 0;
-        surface->Paint([&](const QImage& front) {
-            if (front.rect().contains(x, y)) {
-                pixel = front.pixel(x, y) & 0x00FFFFFFu;
-            }
-        });
-        return pixel;
-    }
-
-    std::shared_ptr<plat::WindowSurface> surface =
-        std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
-
-private:
-    QSize m_size;
 };
 
 /// The artist manager's part, over a buffered view (100 × 100 pixels with

@@ -14,6 +14,20 @@
 
 #include <memory>
 
+/// A view of the port whose input units are its pixels, y upward.
+inline std::unique_ptr<tPortView> PixelView(const tRefHandle<tPort>& port, int width, int height)
+{
+    auto view = std::make_unique<tPortView>(port);
+    tMatrix device;
+    device.Scale(1.0, -1.0, 1.0);
+    device.Translate(0.0, height, 0.0);
+    view->GetViewport()->SetDevice(device);
+    tExtents client;
+    client.Set(0.0, 0.0, width, height);
+    (void)view->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
+    return view;
+}
+
 struct MapCanvas
 {
     explicit MapCanvas(int width = 64, int height = 48, int technology = plat::kDtRasDisplay)
@@ -26,14 +40,7 @@ struct MapCanvas
         (void)bitmapPort->SetDCs(&dc, nullptr);
         bitmapPort->SetBackgroundColor(tColor(255, 255, 255));
         port = tRefHandle<tPort>(bitmapPort);
-        view = std::make_unique<tPortView>(port);
-        tMatrix device;
-        device.Scale(1.0, -1.0, 1.0);
-        device.Translate(0.0, height, 0.0);
-        view->GetViewport()->SetDevice(device);
-        tExtents client;
-        client.Set(0.0, 0.0, width, height);
-        (void)view->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
+        view = PixelView(port, width, height);
     }
 
     [[nodiscard]] const QImage& Image() const { return bitmap.GetHandle()->image; }
@@ -76,14 +83,7 @@ struct PrintCanvas
         dc.SetPainterTarget(painter.get(), {QSize(width, height), pixelsPerInch, pixelsPerInch,
                                             QSize(width, height), QPoint(0, 0)});
         port = tRefHandle<tPort>(new tPrintPort(&dc));
-        view = std::make_unique<tPortView>(port);
-        tMatrix device;
-        device.Scale(1.0, -1.0, 1.0);
-        device.Translate(0.0, height, 0.0);
-        view->GetViewport()->SetDevice(device);
-        tExtents client;
-        client.Set(0.0, 0.0, width, height);
-        (void)view->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace, client);
+        view = PixelView(port, width, height);
     }
     ~PrintCanvas() { dc.SetPainterTarget(nullptr, {}); }
     PrintCanvas(const PrintCanvas&) = delete;

@@ -38,20 +38,6 @@ namespace surveytest {
 using velmor::test::Bytes;
 using velmor::test::RvxBytes;
 
-/// A window that records what it is asked to show again.
-class RecordingWindow : public maptest::SurfaceWindow
-{
-public:
-    using SurfaceWindow::SurfaceWindow;
-    void Invalidate(const QRect& rect, bool erase) override
-    {
-        invalidated.push_back(rect);
-        erased.push_back(erase);
-    }
-    std::vector<QRect> invalidated;
-    std::vector<bool> erased;
-};
-
 /// The Map view as the artist manager sees it: a buffered view of two
 /// buffers, size × size pixels, no margins.
 class TestMapView : public tMapViewLink
@@ -120,7 +106,7 @@ public:
         return false;
     }
 
-    RecordingWindow window;
+    maptest::SurfaceWindow window;
     tBufferedArtistView view;
     bool carryAnswer = true;
     int carried = 0;
