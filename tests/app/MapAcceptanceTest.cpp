@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "MapWindowSize.h"
 #include "MexicoSurvey.h"
 #include "data/selection/SelectionManager.h"
 #include "graphics/displaylist/Artist.h"
@@ -215,10 +216,7 @@ protected:
         ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
         m_view = m_windows->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);
-        QWidget* frame = m_view->parentWidget();
-        frame->showNormal();
-        frame->resize(frame->size() + kClient - m_view->GetMapWindow().size());
-        QCoreApplication::processEvents();
+        SetMapClientSize(*m_view, kClient);
         ASSERT_EQ(m_view->GetMapWindow().size(), kClient);
         ASSERT_TRUE(m_view->HasMapData());
         ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));

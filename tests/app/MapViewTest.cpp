@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "MexicoSurvey.h"
 #include "comui/coord/PositionConverter.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
@@ -816,6 +817,41 @@ TEST_F(MapMenuTest, TheSelectionDecidesTheItemsAndTheirTexts)
     EXPECT_EQ(MenuLines(), (QStringList{QStringLiteral("32853 Zoom &In Here disabled"),
                                         QStringLiteral("32854 Zoom &Out Here disabled"),
                                         QStringLiteral("32855 &Centre Here disabled")}));
+}
+
+/// Type names as the menu shows them: "&" doubled so that it shows, and a
+/// name that fills its field whole.
+TEST_F(MapMenuTest, TypeNamesShowWholeWithTheirAmpersandsDoubled)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_CLOSE));
+    using velmor::test::tMexicoType;
+    const tMexicoType types[] = {
+        {"cities", "SITE", "R&D Site",
+         tRVXDictItemRecord::kFeatureTypeItem | tRVXDictItemRecord::kPointType, 1},
+        // 21 characters: the whole field, no terminator.
+        {"roads", "FNCE", "Boundary Fence Line X",
+         tRVXDictItemRecord::kFeatureTypeItem | tRVXDictItemRecord::kLineType, 2},
+    };
+    const std::vector<velmor::test::tMexicoFeature> features = {
+        {QStringLiteral("cities"), QStringLiteral("lab"), {{-99.0, 18.1}}},
+        {QStringLiteral("roads"), QStringLiteral("fence"), {{-99.0, 18.0}, {-98.9, 18.0}}},
+    };
+    tChosenFile files;
+    files.path = velmor::test::MakeTempDir() + QStringLiteral("/names.rvx");
+    ASSERT_TRUE(velmor::test::WriteMexicoSurvey(files.path, features, types));
+    {
+        const plat::ServiceScope<tDataFileDialogs> scope(files);
+        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    }
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kPoint), 0);
+    QStringList lines = MenuLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32858 R&&D Site Symbol...")))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32859 R&&D Site Properties... default")));
+    Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kLine), 0);
+    lines = MenuLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32858 Boundary Fence Line X Line Style...")))
+        << lines.join(u'|').toStdString();
 }
 
 TEST_F(MapMenuTest, AFileOpenedReadOnlyKeepsItsFeatures)

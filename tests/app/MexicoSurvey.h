@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 // The shapelib sample "mexico" (cities, roads, rivers, lakes) as a data file
@@ -117,8 +118,11 @@ inline constexpr tMexicoType kMexicoTypes[] = {
     {"lakes", "LAKE", "Lake", tRVXDictItemRecord::kFeatureTypeItem, 3},
 };
 
-/// Writes the data file; false when a record could not be written.
-inline bool WriteMexicoSurvey(const QString& path, const std::vector<tMexicoFeature>& features)
+/// Writes the data file with the feature types (by default the sample's
+/// four); false when a record could not be written.
+inline bool WriteMexicoSurvey(const QString& path,
+                              const std::vector<tMexicoFeature>& features,
+                              std::span<const tMexicoType> types = kMexicoTypes)
 {
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(path, plat::FileAccess::ReadWrite, plat::FileShare::DenyNone,
@@ -149,7 +153,7 @@ inline bool WriteMexicoSurvey(const QString& path, const std::vector<tMexicoFeat
     dictionary.SetVersion(tRVXDictHeaderRecord::kVersion);
     dictionary.SetName("Mexico");
     write(dictionary);
-    for (const tMexicoType& type : kMexicoTypes) {
+    for (const tMexicoType& type : types) {
         tRVXDictItemRecord item;
         item.SetCode(type.code);
         item.SetName(type.name);
@@ -162,7 +166,7 @@ inline bool WriteMexicoSurvey(const QString& path, const std::vector<tMexicoFeat
     double seconds = 0.0;
     for (const tMexicoFeature& feature : features) {
         const tMexicoType* type = nullptr;
-        for (const tMexicoType& candidate : kMexicoTypes) {
+        for (const tMexicoType& candidate : types) {
             if (feature.layer == QString::fromLatin1(candidate.layer)) {
                 type = &candidate;
             }
