@@ -1,0 +1,117 @@
+#pragma once
+
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/PortNotifier.h"
+#include "mapview/ArtistLayer.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/artists/LarunArtist.h"
+#include "platform/ui/Window.h"
+#include "platform/user/WindowHandle.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+// Hears the drawing of the Map window's data. The document's artists attach
+// to the view's layers without a window, so the watch registers a window of
+// its own for an artist's layer on the artist's display list, and keeps the
+// "VORNGDS_PORT" events (started, finished, cancelled) as the user-interface
+// thread receives them.
+
+namespace velmor::test {
+
+class MapDrawnWatch
+{
+public:
+    MapDrawnWatch()
+        : m_window(std::make_unique<plat::ui::Window<QWidget>>())
+        , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
+    {
+        m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
+                                          [this](quintptr wParam, qintptr /*lParam*/) -> qintptr {
+                                              const auto event = static_cast<int>(wParam);
+                                              m_events.push_back(event);
+                                              m_drawing = event == tPortNotifier::kDrawingStarted;
+                                              return 0;
+                                          });
+    }
+
+    /// The artist's layer in the view reports to the watch from its next
+    /// request on; false when the artist has no layer there or the layer
+    /// reports to another window.
+    bool Watch(tBufferedArtistView& view, tLarunArtist& artist)
+    {
+        const tArtistLayer* layer = view.FindLayer(&artist);
+        if (layer == nullptr) {
+            return false;
+        }
+        tDisplayList& list = artist.GetDisplayList();
+        const tListLock lock(list);
+        return list.GetPortNotifiers().SetPortWindow(layer, m_registration->Handle());
+    }
+
+    /// Forgets the events heard so far.
+    void Clear() { m_events.clear(); }
+    /// The events heard since the last Clear, in order.
+    [[nodiscard]] const std::vector<int>& Events() const { return m_events; }
+    /// The last event heard said the drawing started.
+    [[nodiscard]] bool IsDrawing() const { return m_drawing; }
+    /// A start has been heard since the last Clear, and an end after it.
+    [[nodiscard]] bool HasDrawn() const
+    {
+        const auto start =
+            std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted});
+        return std::find(start, m_events.end(), int{tPortNotifier::kDrawingFinished})
+               != m_events.end();
+    }
+    /// Whether the event was heard since the last Clear, before the first
+    /// start.
+    [[nodiscard]] bool HeardBeforeStart(int event) const
+    {
+        const auto start =
+            std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted});
+        return std::find(m_events.begin(), start, event) != start;
+    }
+
+    /// Processes events until the condition holds or a minute has passed;
+    /// answers the condition.
+    template <class Condition>
+    bool WaitUntil(Condition condition) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            // A wake-up, so that the deadline is looked at without posts.
+            QTimer wake;
+            wake.start(50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return condition();
+    }
+    /// Until a drawing started since the last Clear has ended.
+    bool WaitForDrawn() const
+    {
+        return WaitUntil([this] { return HasDrawn(); });
+    }
+    /// Until a drawing has started since the last Clear.
+    bool WaitForStart() const
+    {
+        return WaitUntil([this] {
+            return std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted})
+                   != m_events.end();
+        });
+    }
+
+private:
+    std::unique_ptr<plat::ui::Window<QWidget>> m_window;
+    std::unique_ptr<plat::WindowRegistration> m_registration;
+    std::vector<int> m_events;
+    bool m_drawing = false;
+};
+
+}  // namespace velmor::test

@@ -1,0 +1,234 @@
+#include "../../bench/MillionPositionFile.h"
+#include "AppTestSupport.h"
+#include "MapDrawnWatch.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/artists/ArtistManager.h"
+#include "mapview/artists/SurveyArtist.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "platform/gdi/ColorRef.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/app/MapView.h"
+#include "shell/app/VelmorDoc.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The Map window stays responsive while a large data file draws: the
+// program on a generated file whose every position has a precision circle,
+// with the circles and the roads' vertex markers shown, so that the drawing
+// thread is busy for a while. The user-interface thread keeps running, a
+// wheel step and a close in the middle of the drawing end as they would
+// after it. How long each takes is the map view bench's to measure.
+
+namespace {
+
+using velmor::test::MapDrawnWatch;
+
+/// Enough positions that their drawing lasts well beyond a few timer ticks.
+constexpr std::int64_t kPositions = 100000;
+constexpr QSize kClient(800, 600);
+constexpr int kPrecisionCircleDefault = 6;
+
+class MapResponsiveness : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForgetLayout();
+        // In zone 33 north, where the file lies.
+        const QString path = velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"), true,
+                                                          kPositions, 1906545600, 0.26);
+        m_app = std::make_unique<tTestApp>();
+        m_app->m_realKinds = true;
+        ASSERT_TRUE(m_app->InitInstance({path}));
+        m_windows = m_app->GetWindowManager();
+        GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(33, true)));
+        ShowCirclesAndVertexMarkers();
+        OpenMap();
+    }
+    void TearDown() override
+    {
+        if (m_app) {
+            (void)m_app->ExitInstance();
+            m_app.reset();
+        }
+    }
+
+    /// What the style commands do: the roads' positions not joined (a
+    /// marker at each) and the precision circles shown, in the library and
+    /// the document's symbology.
+    void ShowCirclesAndVertexMarkers()
+    {
+        CFeatureSymbology& symbology = m_windows->GetDocument()->GetSymbology();
+        CFeatureLibrary library;
+        ASSERT_TRUE(library.Load(nullptr));
+        auto* road = dynamic_cast<tNamedLinearFeature*>(
+            library.FindStyle(QStringLiteral("Road"), tNamedLinearFeature::kTypeId, false));
+        ASSERT_NE(road, nullptr) << "the open file's types are in the library";
+        road->SetJoinPositions(false);
+        symbology.SetShowMode(library.GetStyles(), library.GetShowMode());
+        auto* circles =
+            dynamic_cast<tNamedLinearFeature*>(library.GetDefaultStyle(kPrecisionCircleDefault));
+        ASSERT_NE(circles, nullptr);
+        circles->SetVisible(1);
+        symbology.SetPrecisionCircleStyle(*circles);
+        ASSERT_TRUE(library.Save());
+    }
+    /// Runs Map at the client size, and registers the watch for the survey
+    /// data's layer.
+    void OpenMap()
+    {
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(CVelmorFrameWnd::ID_MAP));
+        m_view = m_windows->FindView<CMapView>();
+        ASSERT_NE(m_view, nullptr);
+        QWidget* frame = m_view->parentWidget();
+        frame->showNormal();
+        frame->resize(frame->size() + kClient - m_view->GetMapWindow().size());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_view->GetMapWindow().size(), kClient);
+        ASSERT_TRUE(m_view->HasMapData());
+        CSurveyArtist* survey = Artists().GetSurveyArtist();
+        ASSERT_NE(survey, nullptr);
+        ASSERT_TRUE(m_watch.Watch(m_view->GetArtistView(), *survey));
+    }
+    [[nodiscard]] CArtistManager& Artists() const
+    {
+        return m_windows->GetDocument()->GetArtistManager();
+    }
+    /// The whole window erased and drawn again by the artists, as after a
+    /// change of the view.
+    void Redraw()
+    {
+        m_watch.Clear();
+        m_view->GetArtistView().MarkAllPending();
+        Artists().InvalidateView(true);
+    }
+    /// The whole window drawn afresh, waited for until the drawing ends.
+    void FreshRedraw()
+    {
+        Redraw();
+        ASSERT_TRUE(m_watch.WaitForDrawn());
+    }
+    /// A drawing of the whole window under way.
+    void StartDrawing()
+    {
+        Redraw();
+        ASSERT_TRUE(m_watch.WaitForStart());
+        ASSERT_TRUE(m_watch.IsDrawing());
+    }
+    [[nodiscard]] QImage Picture() const
+    {
+        QImage picture;
+        m_view->GetMapWindow().GetSurface()->Paint([&picture](const QImage& front) {
+            picture = front.convertToFormat(QImage::Format_RGB32);
+        });
+        return picture;
+    }
+    /// The pixels of the picture that differ from the window colour.
+    [[nodiscard]] static int Ink(const QImage& picture)
+    {
+        const QRgb window =
+            plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)) | 0xff000000;
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                ink += (picture.pixel(x, y) | 0xff000000) != window ? 1 : 0;
+            }
+        }
+        return ink;
+    }
+
+    plat::MessageBoxRecorder m_boxes;
+    std::unique_ptr<tTestApp> m_app;
+    CWindowManager* m_windows = nullptr;
+    CMapView* m_view = nullptr;
+    MapDrawnWatch m_watch;
+};
+
+TEST_F(MapResponsiveness, TheUserInterfaceRunsWhileTheDataDraw)
+{
+    // A user-interface thread that waited for the drawing would see one
+    // tick at most while the drawing is heard to be under way.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_watch.IsDrawing() ? 1 : 0; });
+    timer.start(10);
+    FreshRedraw();
+    EXPECT_GE(ticks, 3);
+    EXPECT_GT(Ink(Picture()), 0);
+}
+
+TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
+{
+    const tExtents before = m_view->GetArtistView().GetViewWorldExtents();
+    StartDrawing();
+    m_watch.Clear();
+    CArtistViewWidget& window = m_view->GetMapWindow();
+    const QPoint at(kClient.width() / 2, kClient.height() / 2);
+    QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &wheel);
+    ASSERT_TRUE(m_watch.WaitForDrawn());
+    // The drawing at the old scale was still under way when the new one
+    // was asked for: it was cancelled.
+    EXPECT_TRUE(m_watch.HeardBeforeStart(tPortNotifier::kDrawingCancelled));
+    const tExtents after = m_view->GetArtistView().GetViewWorldExtents();
+    EXPECT_NEAR((after.x2 - after.x1) / (before.x2 - before.x1), 0.7, 1e-6);
+    const QImage stepped = Picture();
+    EXPECT_GT(Ink(stepped), 0);
+
+    FreshRedraw();
+    const QImage fresh = Picture();
+    ASSERT_EQ(stepped.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        for (int x = 0; x < fresh.width(); ++x) {
+            differing += stepped.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    if (differing != 0) {
+        (void)stepped.save(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/map-responsive-stepped.png"));
+        (void)fresh.save(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/map-responsive-fresh.png"));
+    }
+}
+
+TEST_F(MapResponsiveness, ClosingTheMapWindowMidDrawingStopsTheDrawing)
+{
+    StartDrawing();
+    m_watch.Clear();
+    // The user closes the frame.
+    const QPointer<QWidget> frame = m_view->parentWidget();
+    ASSERT_TRUE(frame->close());
+    m_view = nullptr;
+    // The survey artist went, and its drawing thread with it; the drawing
+    // under way was cancelled.
+    EXPECT_EQ(Artists().GetSurveyArtist(), nullptr);
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kMap));
+    EXPECT_TRUE(m_watch.WaitUntil(
+        [this] { return m_watch.HeardBeforeStart(tPortNotifier::kDrawingCancelled); }));
+    EXPECT_FALSE(m_watch.IsDrawing());
+    // The frame goes with the next turn of the event loop; what the drawing
+    // had posted to its window is dropped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_windows->FindView<CMapView>(), nullptr);
+}
+
+}  // namespace
