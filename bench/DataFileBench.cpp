@@ -8,6 +8,7 @@
 // prints its records, entries, features, the time of the open and the peak
 // resident memory. With VELMOR_BENCH_KEEP set, the generated files stay in
 // the temporary folder, so that a profiler can be run on the open alone.
+#include "BenchDocument.h"
 #include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
@@ -20,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -70,19 +70,7 @@ struct tOpener
     tOpener()
         : manager(settings, nullptr, nullptr, [] { return CtTime::GetUtcNow(); })
     {
-        const QString folder =
-            QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-        QDir().mkpath(folder);
-        manager.GetDataFile().SetWorkingFolder(folder);
-        manager.GetDataFile().SetFlagpinLogPlace([folder] {
-            tFlagpinLogPlace place;
-            place.folder = folder;
-            place.now = CtTime::GetUtcNow();
-            place.open = [](const QString&) {
-                return false;
-            };
-            return place;
-        });
+        UseBenchFolder(manager.GetDataFile(), NewBenchFolder());
     }
 
     tProgramSettings settings;

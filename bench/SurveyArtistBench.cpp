@@ -7,9 +7,9 @@
 // beyond the open file, and the drawables made. Once more with a quality
 // record before every position, so that every vertex has a radius.
 
+#include "BenchDocument.h"
 #include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
-#include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
@@ -22,16 +22,11 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/SymbolSet.h"
-#include "platform/kernel/Services.h"
-#include "platform/registry/RegistryStore.h"
-#include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
-#include "shell/common/FileLocations.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -54,14 +49,6 @@ long long ResidentBytes()
     return resident * 4096;
 }
 
-QString NewFolder()
-{
-    QString folder =
-        QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 /// The artist's host without a view: nothing is shown.
 class tNoView final : public tArtistHost
 {
@@ -77,8 +64,9 @@ public:
 /// line, and the document's managers over the opened file.
 struct tDocument
 {
-    explicit tDocument(bool inGeographic)
-        : geographic(inGeographic)
+    explicit tDocument(bool geographic)
+        : settings(geographic ? CtCoordinateSystem::FromEpsg(4326)
+                              : CtCoordinateSystem::Utm(33, true))
     {
         CFeatureLibrary library;
         (void)library.Load(nullptr);
@@ -89,35 +77,12 @@ struct tDocument
         (void)library.Save();
         // The runs outside features take the library's default line.
         symbology.ApplyLibraryDefaults(library);
-        tRVXDataFile& file = features.GetDataFile();
-        file.SetWorkingFolder(folder);
-        file.SetFlagpinLogPlace([this] {
-            tFlagpinLogPlace place;
-            place.folder = folder;
-            place.now = CtTime::GetUtcNow();
-            place.open = [](const QString&) {
-                return false;
-            };
-            return place;
-        });
+        UseBenchFolder(features.GetDataFile(), settings.folder);
     }
 
-    QString folder = NewFolder();
-    plat::MessageBoxRecorder boxes;
-    plat::RegistryStore store{folder + QStringLiteral("/registry.txt")};
-    CtRegistry registry{QStringLiteral("Wendelmoor"), QString(), store};
-    tCommonSettings hub{registry};
-    plat::ServiceScope<CtRegistry> registryScope{registry};
-    plat::ServiceScope<tCommonSettings> hubScope{hub};
-    bool geographic;
     /// Loaded, and in the system, before the managers are made.
-    bool loaded = [this] {
-        (void)hub.LoadAll();
-        hub.GetFileLocations().SetConfigurationDirectory(folder);
-        hub.GetCoordSysSettings().SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(
-            geographic ? CtCoordinateSystem::FromEpsg(4326) : CtCoordinateSystem::Utm(33, true)));
-        return true;
-    }();
+    tBenchSettings settings;
+    tCommonSettings& hub = settings.hub;
     CFeatureManager features{hub.GetProgramSettings(), &hub.GetCoordSysSettings(),
                              &hub.GetDisplayStyle(), [] {
                                  return CtTime::GetUtcNow();
@@ -139,7 +104,7 @@ void Populate(benchmark::State& state, bool geographic, bool quality = false)
         state.SkipWithError("the file did not open");
         return;
     }
-    const std::size_t boxesBefore = document.boxes.Boxes().size();
+    const std::size_t boxesBefore = document.settings.boxes.Boxes().size();
     double perPosition = 0.0;
     double drawables = 0.0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
@@ -163,8 +128,8 @@ void Populate(benchmark::State& state, bool geographic, bool quality = false)
         }
         state.ResumeTiming();
     }
-    if (document.boxes.Boxes().size() != boxesBefore) {
-        state.SkipWithError(qPrintable(document.boxes.Boxes().back().text));
+    if (document.settings.boxes.Boxes().size() != boxesBefore) {
+        state.SkipWithError(qPrintable(document.settings.boxes.Boxes().back().text));
     }
     state.counters["resident_bytes_per_position"] = perPosition;
     state.counters["drawables"] = drawables;

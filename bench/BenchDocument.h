@@ -1,0 +1,73 @@
+#pragma once
+
+// What the benches of the document's managers share: a folder of their own
+// below the benches' temporary folder, a data file whose working files and
+// Flagpin log go there, and the program's settings hub over a registry
+// there, in the coordinate system given, as the program's services.
+
+#include "MillionPositionFile.h"
+#include "comui/app/Registry.h"
+#include "comui/coord/CoordinateSystem.h"
+#include "comui/time/Time.h"
+#include "data/file/RVXDataFile.h"
+#include "platform/kernel/Services.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
+#include "shell/common/FileLocations.h"
+
+#include <QDir>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace velmor::test {
+
+/// A new folder below the benches' temporary folder.
+inline QString NewBenchFolder()
+{
+    QString folder =
+        QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+/// The data file's working files and Flagpin log in the folder; no log is
+/// ever opened.
+inline void UseBenchFolder(tRVXDataFile& file, const QString& folder)
+{
+    file.SetWorkingFolder(folder);
+    file.SetFlagpinLogPlace([folder] {
+        tFlagpinLogPlace place;
+        place.folder = folder;
+        place.now = CtTime::GetUtcNow();
+        place.open = [](const QString&) {
+            return false;
+        };
+        return place;
+    });
+}
+
+/// The settings hub in a folder of its own, loaded and in the system, as
+/// the program's services while it lives; message boxes are recorded.
+struct tBenchSettings
+{
+    explicit tBenchSettings(const CtCoordinateSystem& system)
+    {
+        (void)hub.LoadAll();
+        hub.GetFileLocations().SetConfigurationDirectory(folder);
+        hub.GetCoordSysSettings().SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(system));
+    }
+
+    QString folder = NewBenchFolder();
+    plat::MessageBoxRecorder boxes;
+    plat::RegistryStore store{folder + QStringLiteral("/registry.txt")};
+    CtRegistry registry{QStringLiteral("Wendelmoor"), QString(), store};
+    tCommonSettings hub{registry};
+    plat::ServiceScope<CtRegistry> registryScope{registry};
+    plat::ServiceScope<tCommonSettings> hubScope{hub};
+};
+
+}  // namespace velmor::test

@@ -1,0 +1,472 @@
+// The Map window's goals on the benches' million-position data file, in a
+// 1920 × 1080 window on the offscreen platform. The window is the Map
+// view's own parts without the program around them: the buffered artist
+// view of two buffers in an artist-view widget, the document's artist
+// manager attached to it with the survey artist over the open file.
+//
+// - A pan to the composed window picture (the survey layer's "drawing
+//   finished"), median of 20, beside bare QPainter drawing the same
+//   points (one QTransform, one drawPolyline per line, a 1-pixel cosmetic
+//   pen, aliasing off, an RGB32 image): the library's default styles
+//   (roads joined, circles hidden), then with the roads' vertex markers and
+//   the precision circles shown.
+// - While the file draws with markers and circles: the largest lateness of
+//   a 10 ms timer, and how long the window's close takes in the middle of a
+//   drawing (the artists let go, the window deleted).
+//
+// A table of the figures and their goals ends the run.
+
+#include "BenchDocument.h"
+#include "MillionPositionFile.h"
+#include "app/MapDrawnWatch.h"
+#include "comui/LibraryServices.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
+#include "data/selection/SelectionManager.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapViewLink.h"
+#include "mapview/artists/ArtistManager.h"
+#include "mapview/artists/MapPolylineItem.h"
+#include "mapview/artists/SurveyArtist.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/symbology/SymbolSet.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "shell/common/CommonSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+#include <QTransform>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velmor::test;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPans = 20;
+constexpr int kPrecisionCircleDefault = 6;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// The figures of the run, printed as a table at its end.
+struct tFigure
+{
+    std::string what;
+    double value;
+    std::string goal;
+};
+std::vector<tFigure>& Figures()
+{
+    static std::vector<tFigure> figures;
+    return figures;
+}
+
+/// The artist-view widget over a buffered view of two buffers, as the Map
+/// view makes its window.
+class tMapWidget final : public CArtistViewWidget
+{
+public:
+    tMapWidget()
+    {
+        auto view = std::make_unique<tBufferedArtistView>(*this, 2);
+        m_view = view.get();
+        SetView(std::move(view));
+    }
+    [[nodiscard]] tBufferedArtistView& GetBufferedView() const { return *m_view; }
+
+private:
+    tBufferedArtistView* m_view = nullptr;
+};
+
+/// The window linked to the artist manager as the Map view links itself.
+class tMapWindow final : public tMapViewLink
+{
+public:
+    tMapWindow()
+    {
+        tBufferedArtistView& view = m_widget.GetBufferedView();
+        // The Map view's margins: 5 % of the smaller side plus 8.
+        view.SetMargins(kHeight / 20 + 8, kHeight / 20 + 8);
+        m_widget.resize(kWidth, kHeight);
+        m_widget.show();
+        QCoreApplication::processEvents();
+        view.UpdateClientRect();
+        view.TakeWindowDevice();
+    }
+    tBufferedArtistView& GetArtistView() override { return m_widget.GetBufferedView(); }
+    [[nodiscard]] bool HasMapData() const override
+    {
+        return m_widget.GetBufferedView().LayerCount() > 1;
+    }
+    bool OnCoordinateSystemChanged() override { return true; }
+    void FollowSelection() override {}
+
+private:
+    tMapWidget m_widget;
+};
+
+/// The settings hub in a folder of its own, in zone 33 north where the
+/// file lies, and the document's managers over the opened file; the Map
+/// window attached to its artist manager.
+struct tDocument
+{
+    explicit tDocument(const QString& path)
+    {
+        CFeatureLibrary library;
+        (void)library.Load(nullptr);
+        symbology.ApplyLibraryDefaults(library);
+        tRVXDataFile& file = features.GetDataFile();
+        UseBenchFolder(file, settings.folder);
+        opened = file.Open(path, nullptr, tRVXDataFile::kReadWrite, false) == tRVXDataFile::kDone;
+    }
+    ~tDocument()
+    {
+        artists.DetachView(false);
+        features.GetDataFile().DoClose();
+    }
+    tDocument(const tDocument&) = delete;
+    tDocument& operator=(const tDocument&) = delete;
+
+    /// What the style commands do: the roads' positions not joined (a
+    /// marker at each) and the precision circles shown.
+    void ShowMarkersAndCircles()
+    {
+        CFeatureLibrary library;
+        (void)library.Load(nullptr);
+        if (auto* road = dynamic_cast<tNamedLinearFeature*>(
+                library.FindStyle(QStringLiteral("Road"), tNamedLinearFeature::kTypeId, false))) {
+            road->SetJoinPositions(false);
+        }
+        symbology.SetShowMode(library.GetStyles(), library.GetShowMode());
+        if (auto* circles = dynamic_cast<tNamedLinearFeature*>(
+                library.GetDefaultStyle(kPrecisionCircleDefault))) {
+            circles->SetVisible(1);
+            symbology.SetPrecisionCircleStyle(*circles);
+        }
+        (void)library.Save();
+    }
+    /// The window made and attached: the survey artist's full rebuild and
+    /// the first drawing, waited for.
+    bool OpenWindow()
+    {
+        window = std::make_unique<tMapWindow>();
+        if (!artists.AttachView(*window)) {
+            return false;
+        }
+        CSurveyArtist* survey = artists.GetSurveyArtist();
+        return survey != nullptr && watch.Watch(window->GetArtistView(), *survey) && Redraw();
+    }
+    /// The whole window to be erased and drawn again.
+    void AskRedraw()
+    {
+        watch.Clear();
+        window->GetArtistView().MarkAllPending();
+        artists.InvalidateView(true);
+    }
+    /// The whole window erased and drawn again; true once drawn.
+    bool Redraw()
+    {
+        AskRedraw();
+        return watch.WaitForDrawn();
+    }
+    /// The view moved by the pixels as the pan tool moves it; the seconds
+    /// to the composed picture.
+    double Pan(int dx, int dy)
+    {
+        tBufferedArtistView& view = window->GetArtistView();
+        watch.Clear();
+        QElapsedTimer clock;
+        clock.start();
+        view.OnViewChanged();
+        view.SetView(view.GetViewWorldExtents(),
+                     view.DeviceRectToView(dx, dy, kWidth + dx, kHeight + dy), 0.0);
+        if (!watch.WaitForDrawn()) {
+            return -1.0;
+        }
+        return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    }
+    /// The window let go of, as its close does.
+    void CloseWindow()
+    {
+        artists.DetachView(false);
+        window.reset();
+    }
+
+    /// Loaded, and in the system, before the managers are made.
+    tBenchSettings settings{CtCoordinateSystem::Utm(33, true)};
+    tCommonSettings& hub = settings.hub;
+    CFeatureManager features{hub.GetProgramSettings(), &hub.GetCoordSysSettings(),
+                             &hub.GetDisplayStyle(), [] {
+                                 return CtTime::GetUtcNow();
+                             }};
+    CSelectionManager selection{features, nullptr, &hub.GetCoordSysSettings()};
+    tSymbolSet symbols{nullptr};
+    CFeatureSymbology symbology{features.GetDataFile(), symbols};
+    CArtistManager artists{features, selection, symbology};
+    bool opened = false;
+    MapDrawnWatch watch;
+    std::unique_ptr<tMapWindow> window;
+};
+
+QString SurveyPath()
+{
+    return GenerateSurvey(QStringLiteral("zone33q.rvx"), true, kMillionPositions, 1906545600, 0.26);
+}
+
+/// The document's file open, with the markers and circles shown when asked,
+/// and its window made and drawn; false, with the bench's error, otherwise.
+bool OpenMap(benchmark::State& state, tDocument& document, bool markersAndCircles)
+{
+    if (!document.opened) {
+        state.SkipWithError("the file did not open");
+        return false;
+    }
+    if (markersAndCircles) {
+        document.ShowMarkersAndCircles();
+    }
+    if (!document.OpenWindow()) {
+        state.SkipWithError("the Map window did not draw");
+        return false;
+    }
+    return true;
+}
+
+/// Pans of ±8 pixels, one way and back, each timed to the composed
+/// picture; the median in milliseconds.
+void PanMedian(benchmark::State& state, bool markersAndCircles, const char* name)
+{
+    tDocument document(SurveyPath());
+    if (!OpenMap(state, document, markersAndCircles)) {
+        return;
+    }
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const int d = step++ % 2 == 0 ? 8 : -8;
+        const double seconds = document.Pan(d, d / 2);
+        if (seconds < 0.0) {
+            state.SkipWithError("the pan did not draw");
+            break;
+        }
+        times.push_back(seconds * 1000.0);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["median_ms"] = Median(times);
+    Figures().push_back({std::string("pan to picture, ") + name + " (ms)", Median(times), "< 100"});
+}
+
+void BM_MapPanDefaultStyles(benchmark::State& state)
+{
+    PanMedian(state, false, "default styles");
+}
+BENCHMARK(BM_MapPanDefaultStyles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPans);
+
+void BM_MapPanMarkersAndCircles(benchmark::State& state)
+{
+    PanMedian(state, true, "markers and circles");
+}
+BENCHMARK(BM_MapPanMarkersAndCircles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPans);
+
+/// The bare QPainter drawing of the survey's lines as the Map view shows
+/// them after the first fit.
+void BM_PainterSamePolylines(benchmark::State& state)
+{
+    std::vector<std::vector<QPointF>> lines;
+    QTransform transform;
+    {
+        tDocument document(SurveyPath());
+        if (!OpenMap(state, document, false)) {
+            return;
+        }
+        // Model to device, from the view's inverse matrix.
+        const tMatrix toDevice = document.window->GetArtistView().GetDeviceToModel().Inverse();
+        const QPointF o = toDevice.TransformPoint(0.0, 0.0);
+        const QPointF x = toDevice.TransformPoint(1.0, 0.0);
+        const QPointF y = toDevice.TransformPoint(0.0, 1.0);
+        transform =
+            QTransform(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
+        std::vector<tItem*> items;
+        document.artists.GetSurveyArtist()->GetDisplayList().CollectItems(items, nullptr, nullptr);
+        for (tItem* item : items) {
+            if (auto* line = dynamic_cast<tMapPolylineItem*>(item)) {
+                std::vector<QPointF>& points = lines.emplace_back();
+                points.reserve(line->GetPoints().size());
+                for (const tPoint3& p : line->GetPoints()) {
+                    points.emplace_back(p.x, p.y);
+                }
+            }
+        }
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    std::vector<double> times;
+    std::size_t vertices = 0;
+    for (const std::vector<QPointF>& line : lines) {
+        vertices += line.size();
+    }
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const auto start = std::chrono::steady_clock::now();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setTransform(transform);
+        QPen pen(QColor(0, 0, 0));
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        for (const std::vector<QPointF>& line : lines) {
+            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        }
+        painter.end();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["median_ms"] = Median(times);
+    Figures().push_back({"bare QPainter, same polylines (ms)", Median(times), "pan within 2x"});
+}
+BENCHMARK(BM_PainterSamePolylines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPans);
+
+/// While the file draws with markers and circles: the largest lateness of
+/// a 10 ms timer over the drawings after ten pans.
+void BM_TimerLatenessWhileDrawing(benchmark::State& state)
+{
+    tDocument document(SurveyPath());
+    if (!OpenMap(state, document, true)) {
+        return;
+    }
+    double latest = 0.0;
+    int ticks = 0;
+    QElapsedTimer since;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (since.isValid() && document.watch.IsDrawing()) {
+            latest = std::max(latest, static_cast<double>(since.nsecsElapsed()) * 1e-6 - 10.0);
+            ++ticks;
+        }
+        since.restart();
+    });
+    timer.start(10);
+    int step = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const int d = step++ % 2 == 0 ? 8 : -8;
+        if (document.Pan(d, d / 2) < 0.0) {
+            state.SkipWithError("the pan did not draw");
+            break;
+        }
+    }
+    state.counters["ticks_while_drawing"] = ticks;
+    state.counters["latest_ms"] = latest;
+    Figures().push_back({"10 ms timer, largest lateness while drawing (ms)", latest, "<= 30"});
+}
+BENCHMARK(BM_TimerLatenessWhileDrawing)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// The window's close while the file draws with markers and circles: from
+/// a drawing under way, the artists let go (their drawing thread stopped,
+/// their items deleted) and the window deleted.
+void BM_CloseMidDrawing(benchmark::State& state)
+{
+    tDocument document(SurveyPath());
+    if (!OpenMap(state, document, true)) {
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        if (!times.empty() && !document.OpenWindow()) {
+            state.SkipWithError("the Map window did not draw");
+            break;
+        }
+        document.AskRedraw();
+        if (!document.watch.WaitForStart() || !document.watch.IsDrawing()) {
+            state.SkipWithError("no drawing under way");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        document.CloseWindow();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    state.counters["median_ms"] = Median(times);
+    state.counters["longest_ms"] =
+        times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+    Figures().push_back({"close mid-drawing, longest (ms)",
+                         times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()),
+                         "<= 100"});
+}
+BENCHMARK(BM_CloseMidDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void PrintFigures()
+{
+    std::printf("\n%-52s %10s   %s\n", "Map window, 1920 x 1080, 1,000,000 positions", "figure",
+                "goal");
+    for (const tFigure& figure : Figures()) {
+        std::printf("%-52s %10.1f   %s\n", figure.what.c_str(), figure.value, figure.goal.c_str());
+    }
+    const auto find = [](const std::string& start) -> const tFigure* {
+        for (const tFigure& figure : Figures()) {
+            if (figure.what.rfind(start, 0) == 0) {
+                return &figure;
+            }
+        }
+        return nullptr;
+    };
+    const tFigure* pan = find("pan to picture, default");
+    const tFigure* bare = find("bare QPainter");
+    if (pan != nullptr && bare != nullptr && bare->value > 0.0) {
+        std::printf("%-52s %10.2f   %s\n", "pan (default styles) / bare QPainter",
+                    pan->value / bare->value, "<= 2");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const CtLibraryServices services;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintFigures();
+    if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
+        QDir(BenchFolder()).removeRecursively();
+    }
+    return 0;
+}
