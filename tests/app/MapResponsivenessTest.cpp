@@ -231,4 +231,25 @@ TEST_F(MapResponsiveness, ClosingTheMapWindowMidDrawingStopsTheDrawing)
     EXPECT_EQ(m_windows->FindView<CMapView>(), nullptr);
 }
 
+// What the precision-circle command does in the open Map window: the
+// circles hidden in the symbology and the survey display refreshed. The
+// artists draw the window again, to the pixels of a fresh redraw.
+TEST_F(MapResponsiveness, HidingThePrecisionCirclesDrawsTheMapAgain)
+{
+    FreshRedraw();
+    m_watch.Clear();
+    CFeatureLibrary library;
+    ASSERT_TRUE(library.Load(nullptr));
+    auto* circles =
+        dynamic_cast<tNamedLinearFeature*>(library.GetDefaultStyle(kPrecisionCircleDefault));
+    ASSERT_NE(circles, nullptr);
+    circles->SetVisible(0);
+    m_windows->GetDocument()->GetSymbology().SetPrecisionCircleStyle(*circles);
+    m_windows->GetDocument()->RefreshSurveyDisplay();
+    ASSERT_TRUE(m_watch.WaitForDrawn());
+    const QImage refreshed = Picture();
+    FreshRedraw();
+    EXPECT_EQ(refreshed, Picture());
+}
+
 }  // namespace
