@@ -5,7 +5,6 @@
 // Flagpin log go there, and the program's settings hub over a registry
 // there, in the coordinate system given, as the program's services.
 
-#include "MillionPositionFile.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/time/Time.h"
@@ -16,6 +15,7 @@
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/FileLocations.h"
+#include "support/MillionPositionFile.h"
 
 #include <QDir>
 #include <QString>

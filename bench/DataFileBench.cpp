@@ -9,7 +9,6 @@
 // resident memory. With VELMOR_BENCH_KEEP set, the generated files stay in
 // the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
-#include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
@@ -17,6 +16,7 @@
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "shell/common/ProgramSettings.h"
+#include "support/MillionPositionFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

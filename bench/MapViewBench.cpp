@@ -17,7 +17,6 @@
 // A table of the figures and their goals ends the run.
 
 #include "BenchDocument.h"
-#include "MillionPositionFile.h"
 #include "app/MapDrawnWatch.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
@@ -35,6 +34,7 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "shell/common/CommonSettings.h"
+#include "support/MillionPositionFile.h"
 
 #include <QApplication>
 #include <QDir>

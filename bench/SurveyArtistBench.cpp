@@ -8,7 +8,6 @@
 // record before every position, so that every vertex has a radius.
 
 #include "BenchDocument.h"
-#include "MillionPositionFile.h"
 #include "comui/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "data/features/FeatureManager.h"
@@ -24,6 +23,7 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
+#include "support/MillionPositionFile.h"
 
 #include <QApplication>
 #include <QDir>

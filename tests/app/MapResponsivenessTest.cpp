@@ -1,6 +1,6 @@
-#include "../../bench/MillionPositionFile.h"
 #include "AppTestSupport.h"
 #include "MapDrawnWatch.h"
+#include "MapWindowSize.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/SurveyArtist.h"
@@ -15,6 +15,7 @@
 #include "shell/app/VelmorDoc.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
+#include "support/MillionPositionFile.h"
 
 #include <QImage>
 #include <QPointer>
@@ -94,10 +95,7 @@ protected:
         ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(CVelmorFrameWnd::ID_MAP));
         m_view = m_windows->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);
-        QWidget* frame = m_view->parentWidget();
-        frame->showNormal();
-        frame->resize(frame->size() + kClient - m_view->GetMapWindow().size());
-        QCoreApplication::processEvents();
+        SetMapClientSize(*m_view, kClient);
         ASSERT_EQ(m_view->GetMapWindow().size(), kClient);
         ASSERT_TRUE(m_view->HasMapData());
         CSurveyArtist* survey = Artists().GetSurveyArtist();
