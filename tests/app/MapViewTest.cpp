@@ -289,6 +289,17 @@ TEST_F(MapViewTest, AFailedAttachFailsTheOpeningAndLetsTheArtistsGo)
     EXPECT_FALSE(m_frame->GetHooks().mapView.hasMapData);
 }
 
+TEST_F(MapViewTest, AMapClosedJustBeforeTheProgramEndsGoesWithIt)
+{
+    CMapView& view = OpenMap();
+    AddFittedData(view);
+    // The frame is deleted only at the next turn of the event loop, which
+    // the program's end does not reach: the main frame goes first.
+    ASSERT_TRUE(view.parentWidget()->close());
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kMap));
+    EXPECT_FALSE(m_frame->GetHooks().mapView.hasMapData);
+}
+
 TEST_F(MapViewTest, MarginsAreAShareOfTheSmallerSidePlusEight)
 {
     CMapView& view = OpenMap({400, 300});

@@ -306,7 +306,12 @@ CMapView::~CMapView()
         m_attached = false;
         m_artistManager.DetachView(false);
     }
-    RemoveHooks();
+    // A view that went through its window's closing let go of the frame's
+    // hooks there; the main frame may be going already when a closed Map
+    // frame is deleted after it.
+    if (!m_destroyed) {
+        RemoveHooks();
+    }
     m_toolManager.reset();
     // The window and its view go before the rest of the view's state.
     delete std::exchange(m_window, nullptr);
