@@ -1,11 +1,8 @@
 #include "AppTestSupport.h"
+#include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "MexicoSurvey.h"
 #include "data/selection/SelectionManager.h"
-#include "graphics/displaylist/Artist.h"
-#include "graphics/displaylist/DisplayList.h"
-#include "graphics/support/ListSupport.h"
-#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapState.h"
 #include "mapview/MapToolManager.h"
@@ -40,7 +37,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <utility>
 
 // The program on the shapelib "mexico" sample: the data file written at test
@@ -82,59 +78,6 @@ struct tLiterals
 {
     QString caption;
     QString pointer;
-};
-
-/// Hears the Map view's drawing threads: a window of the test's own is told
-/// "VORNGDS_PORT" for every port a display-list artist of the view draws
-/// into. The artists attach their layers without a window, so the test
-/// registers its own under each list's lock, and drops the port's waiting
-/// requests there, so that the list counts open requests from nothing.
-class tDrawnWatch
-{
-public:
-    explicit tDrawnWatch(tArtistView& view)
-    {
-        for (int i = 0; i < view.LayerCount(); ++i) {
-            tArtistLayer* layer = view.GetLayer(i);
-            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
-            if (artist == nullptr) {
-                continue;
-            }
-            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
-            const tListLock lock(list);
-            (void)list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle());
-            list.CancelRequests(layer);
-            m_ports.insert(velmor::test::Key(layer));
-        }
-    }
-
-    [[nodiscard]] std::size_t PortCount() const { return m_ports.size(); }
-
-    /// Every layer drawn again, and waited for until each port has told
-    /// that its drawing ended (or a minute has passed); whether all did.
-    bool RedrawAndWait(tBufferedArtistView& view)
-    {
-        (void)m_window.Take();
-        view.MarkAllPending();
-        view.InvalidateView();
-        std::set<qintptr> finished;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (finished != m_ports && std::chrono::steady_clock::now() < deadline) {
-            QTimer wake;
-            wake.start(50);
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            for (const velmor::test::PortPost& post : m_window.Take()) {
-                if (post.wParam == 1) {
-                    finished.insert(post.lParam);
-                }
-            }
-        }
-        return finished == m_ports;
-    }
-
-private:
-    velmor::test::PortWindow m_window;
-    std::set<qintptr> m_ports;
 };
 
 /// PROJ's own projection of places (longitude and latitude in degrees) into
@@ -439,9 +382,11 @@ void MapAcceptance::CheckSample(const tSampleLayout& layout,
     ASSERT_EQ(roadSegments.size(), 3U);
 
     // Every drawing thread of the view says when it has drawn everything.
-    tDrawnWatch watch(m_view->GetArtistView());
-    ASSERT_GE(watch.PortCount(), 1U);
-    ASSERT_TRUE(watch.RedrawAndWait(m_view->GetArtistView()));
+    velmor::test::MapDrawnWatch watch;
+    ASSERT_GE(watch.WatchAll(m_view->GetArtistView()), 1U);
+    m_view->GetArtistView().MarkAllPending();
+    m_view->GetArtistView().InvalidateView();
+    ASSERT_TRUE(watch.WaitForAllDrawn());
     // Drawn: ink at every city and along the first segments of three roads.
     const auto drawn = [&] {
         const QImage now = Picture();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/PortNotifier.h"
 #include "mapview/ArtistLayer.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Hears the drawing of the Map window's data. The document's artists attach
@@ -34,10 +36,13 @@ public:
         , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
     {
         m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
-                                          [this](quintptr wParam, qintptr /*lParam*/) -> qintptr {
+                                          [this](quintptr wParam, qintptr lParam) -> qintptr {
                                               const auto event = static_cast<int>(wParam);
                                               m_events.push_back(event);
                                               m_drawing = event == tPortNotifier::kDrawingStarted;
+                                              if (event == tPortNotifier::kDrawingFinished) {
+                                                  m_finished.insert(lParam);
+                                              }
                                               return 0;
                                           });
     }
@@ -56,8 +61,44 @@ public:
         return list.GetPortNotifiers().SetPortWindow(layer, m_registration->Handle());
     }
 
+    /// Every layer of the view that a display-list artist draws reports to
+    /// the watch. Each port's waiting requests are dropped under its list's
+    /// lock, so that the list counts the port's open requests from nothing
+    /// (a request queued before the watch would end uncounted). The number
+    /// of layers watched.
+    std::size_t WatchAll(tArtistView& view)
+    {
+        for (int i = 0; i < view.LayerCount(); ++i) {
+            tArtistLayer* layer = view.GetLayer(i);
+            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
+            if (artist == nullptr) {
+                continue;
+            }
+            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
+            const tListLock lock(list);
+            if (list.GetPortNotifiers().SetPortWindow(layer, m_registration->Handle())) {
+                list.CancelRequests(layer);
+                m_ports.insert(reinterpret_cast<qintptr>(static_cast<const tPortView*>(layer)));
+            }
+        }
+        return m_ports.size();
+    }
+    /// Until every layer watched through WatchAll has told of an end since
+    /// the last Clear.
+    bool WaitForAllDrawn() const
+    {
+        return WaitUntil([this] {
+            return std::includes(m_finished.begin(), m_finished.end(), m_ports.begin(),
+                                 m_ports.end());
+        });
+    }
+
     /// Forgets the events heard so far.
-    void Clear() { m_events.clear(); }
+    void Clear()
+    {
+        m_events.clear();
+        m_finished.clear();
+    }
     /// The events heard since the last Clear, in order.
     [[nodiscard]] const std::vector<int>& Events() const { return m_events; }
     /// The last event heard said the drawing started.
@@ -112,6 +153,9 @@ private:
     std::unique_ptr<plat::WindowRegistration> m_registration;
     std::vector<int> m_events;
     bool m_drawing = false;
+    /// The ports of WatchAll, and those that told of an end.
+    std::set<qintptr> m_ports;
+    std::set<qintptr> m_finished;
 };
 
 }  // namespace velmor::test
