@@ -9,6 +9,7 @@
 // - 100,000 16 × 16 symbols, against drawImage of symbols keyed
 //   beforehand into transparent ARGB images.
 
+#include "BenchMain.h"
 #include "comui/LibraryServices.h"
 #include "mapview/LarunArtistSupport.h"
 
@@ -240,13 +241,5 @@ BENCHMARK(PainterHundredThousandImages)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    const CtLibraryServices services;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmor::bench::RunDrawingBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 // A table of the figures and their goals ends the run.
 
 #include "BenchDocument.h"
+#include "BenchMain.h"
 #include "app/MapDrawnWatch.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
@@ -456,17 +457,10 @@ void PrintFigures()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    const CtLibraryServices services;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintFigures();
-    if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
-        QDir(BenchFolder()).removeRecursively();
-    }
-    return 0;
+    return velmor::bench::RunDrawingBenchmarks(argc, argv, [] {
+        PrintFigures();
+        if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
+            QDir(BenchFolder()).removeRecursively();
+        }
+    });
 }

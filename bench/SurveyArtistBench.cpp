@@ -8,6 +8,7 @@
 // record before every position, so that every vertex has a radius.
 
 #include "BenchDocument.h"
+#include "BenchMain.h"
 #include "comui/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "data/features/FeatureManager.h"
@@ -168,16 +169,9 @@ BENCHMARK(BM_PopulateMillionPositionsWithRadiiGeographic)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    const CtLibraryServices services;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
-        QDir(BenchFolder()).removeRecursively();
-    }
-    return 0;
+    return velmor::bench::RunDrawingBenchmarks(argc, argv, [] {
+        if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
+            QDir(BenchFolder()).removeRecursively();
+        }
+    });
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "comui/LibraryServices.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace velmor::bench {
+
+/// The body of a drawing bench's main: a widget application (offscreen
+/// unless a platform is named), the library's services, the benchmarks
+/// chosen on the command line, then `after` while the application still
+/// runs (figures printed from the results, folders emptied).
+inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void()>& after = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const CtLibraryServices services;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (after) {
+        after();
+    }
+    return 0;
+}
+
+}  // namespace velmor::bench
