@@ -3,16 +3,14 @@
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/PortNotifier.h"
+#include "graphics/support/ListSupport.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/LarunArtist.h"
-#include "platform/ui/Window.h"
-#include "platform/user/WindowHandle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -32,20 +30,8 @@ class MapDrawnWatch
 {
 public:
     MapDrawnWatch()
-        : m_window(std::make_unique<plat::ui::Window<QWidget>>())
-        , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
-    {
-        m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
-                                          [this](quintptr wParam, qintptr lParam) -> qintptr {
-                                              const auto event = static_cast<int>(wParam);
-                                              m_events.push_back(event);
-                                              m_drawing = event == tPortNotifier::kDrawingStarted;
-                                              if (event == tPortNotifier::kDrawingFinished) {
-                                                  m_finished.insert(lParam);
-                                              }
-                                              return 0;
-                                          });
-    }
+        : m_window([this](const PortPost& post) { OnPost(post); })
+    {}
 
     /// The artist's layer in the view reports to the watch from its next
     /// request on; false when the artist has no layer there or the layer
@@ -58,7 +44,7 @@ public:
         }
         tDisplayList& list = artist.GetDisplayList();
         const tListLock lock(list);
-        return list.GetPortNotifiers().SetPortWindow(layer, m_registration->Handle());
+        return list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle());
     }
 
     /// Every layer of the view that a display-list artist draws reports to
@@ -76,7 +62,7 @@ public:
             }
             tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
             const tListLock lock(list);
-            if (list.GetPortNotifiers().SetPortWindow(layer, m_registration->Handle())) {
+            if (list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle())) {
                 list.CancelRequests(layer);
                 m_ports.insert(reinterpret_cast<qintptr>(static_cast<const tPortView*>(layer)));
             }
@@ -149,8 +135,17 @@ public:
     }
 
 private:
-    std::unique_ptr<plat::ui::Window<QWidget>> m_window;
-    std::unique_ptr<plat::WindowRegistration> m_registration;
+    void OnPost(const PortPost& post)
+    {
+        const auto event = static_cast<int>(post.wParam);
+        m_events.push_back(event);
+        m_drawing = event == tPortNotifier::kDrawingStarted;
+        if (event == tPortNotifier::kDrawingFinished) {
+            m_finished.insert(post.lParam);
+        }
+    }
+
+    PortWindow m_window;
     std::vector<int> m_events;
     bool m_drawing = false;
     /// The ports of WatchAll, and those that told of an end.

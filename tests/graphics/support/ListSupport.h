@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -126,17 +127,22 @@ struct PortPost
     bool operator==(const PortPost&) const = default;
 };
 
-/// An offscreen window that keeps the "VORNGDS_PORT" posts it receives.
+/// An offscreen window that keeps the "VORNGDS_PORT" posts it receives, and
+/// hands each to the listener, if it has one, as it arrives.
 class PortWindow
 {
 public:
-    PortWindow()
+    explicit PortWindow(std::function<void(const PortPost&)> listener = {})
         : m_window(std::make_unique<plat::ui::Window<QWidget>>())
         , m_registration(std::make_unique<plat::WindowRegistration>(m_window.get()))
+        , m_listener(std::move(listener))
     {
         m_window->Messages().OnRegistered(QStringLiteral("VORNGDS_PORT"),
                                           [this](quintptr wParam, qintptr lParam) -> qintptr {
                                               m_posts.push_back({wParam, lParam});
+                                              if (m_listener) {
+                                                  m_listener(m_posts.back());
+                                              }
                                               return 0;
                                           });
     }
@@ -167,6 +173,7 @@ public:
 private:
     std::unique_ptr<plat::ui::Window<QWidget>> m_window;
     std::unique_ptr<plat::WindowRegistration> m_registration;
+    std::function<void(const PortPost&)> m_listener;
     std::vector<PortPost> m_posts;
 };
 
