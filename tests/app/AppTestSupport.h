@@ -228,6 +228,14 @@ struct tTestKinds
     int selectionsShown = 0;
     tActivationLog activations;
 
+    /// The program registers these views when it starts.
+    void RegisterIn(tTestApp& app)
+    {
+        app.m_registerKinds = [this](CWindowManager& windows) {
+            Register(windows);
+        };
+    }
+
     void Register(CWindowManager& windows)
     {
         for (int kind = 1; kind <= 6; ++kind) {

@@ -997,9 +997,7 @@ TEST(MainFrame, TheCloseRunsItsStepsInOrderAndARefusalKeepsTheProgramAndTheSetti
         plat::MessageBoxRecorder boxes;
         tTestKinds kinds;
         tTestApp app;
-        app.m_registerKinds = [&kinds](CWindowManager& windows) {
-            kinds.Register(windows);
-        };
+        kinds.RegisterIn(app);
         const QString path = CopySurvey(QStringLiteral("survey.rvx"));
         ASSERT_TRUE(app.InitInstance({path}));
         CVelmorFrameWnd& frame = *app.GetMainFrame();
@@ -1083,9 +1081,7 @@ TEST(MainFrame, ViewsHearWhenTheirWindowComesForwardOrGoesBack)
     ForgetLayout();
     tTestKinds kinds;
     tTestApp app;
-    app.m_registerKinds = [&kinds](CWindowManager& windows) {
-        kinds.Register(windows);
-    };
+    kinds.RegisterIn(app);
     ASSERT_TRUE(app.InitInstance({}));
     CWindowManager& windows = *app.GetWindowManager();
     ASSERT_TRUE(windows.Open(CWindowManager::kMap));
@@ -1110,9 +1106,7 @@ TEST(MainFrame, ADoubleClickedFeatureOpensOrActivatesTheEditFeatureWindow)
     plat::MessageBoxRecorder boxes;
     tTestKinds kinds;
     tTestApp app;
-    app.m_registerKinds = [&kinds](CWindowManager& windows) {
-        kinds.Register(windows);
-    };
+    kinds.RegisterIn(app);
     ASSERT_TRUE(app.InitInstance({}));
     CWindowManager& windows = *app.GetWindowManager();
     tSelectionFollower& follower = app.GetDocument()->GetSelectionFollower();
@@ -1143,9 +1137,7 @@ TEST(MainFrame, TheEndOfTheSessionAsksTheQuestionsAndKeepsTheLayout)
     plat::MessageBoxRecorder boxes;
     tTestKinds kinds;
     tTestApp app;
-    app.m_registerKinds = [&kinds](CWindowManager& windows) {
-        kinds.Register(windows);
-    };
+    kinds.RegisterIn(app);
     ASSERT_TRUE(app.InitInstance({}));
     CVelmorFrameWnd& frame = *app.GetMainFrame();
     CWindowManager& windows = *app.GetWindowManager();
@@ -1174,9 +1166,7 @@ TEST(MainFrame, ARestartReopensTheWindowsAsTheyWere)
     QPoint waypointAt;
     {
         tTestApp app;
-        app.m_registerKinds = [&kinds](CWindowManager& windows) {
-            kinds.Register(windows);
-        };
+        kinds.RegisterIn(app);
         ASSERT_TRUE(app.InitInstance({}));
         CVelmorFrameWnd& frame = *app.GetMainFrame();
         CWindowManager& windows = *app.GetWindowManager();
@@ -1210,9 +1200,7 @@ TEST(MainFrame, ARestartReopensTheWindowsAsTheyWere)
     }
     {
         tTestApp app;
-        app.m_registerKinds = [&kinds](CWindowManager& windows) {
-            kinds.Register(windows);
-        };
+        kinds.RegisterIn(app);
         ASSERT_TRUE(app.InitInstance({}));
         CVelmorFrameWnd& frame = *app.GetMainFrame();
         CWindowManager& windows = *app.GetWindowManager();
@@ -1374,9 +1362,7 @@ TEST(MainFrame, Screenshot)
     plat::MessageBoxRecorder boxes;
     tTestKinds kinds;
     tTestApp app;
-    app.m_registerKinds = [&kinds](CWindowManager& windows) {
-        kinds.Register(windows);
-    };
+    kinds.RegisterIn(app);
     ASSERT_TRUE(app.InitInstance({}));
     CVelmorFrameWnd& frame = *app.GetMainFrame();
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Wendelmoor Velmor"));
