@@ -24,6 +24,13 @@ void tDisplayList::RunDrawingLoop()
         if (m_queue.empty()) {
             if (!IsStopRequested()) {
                 (void)m_workEvent.Reset();
+                // A stop does not take the lock: one that comes between
+                // the look above and this reset has its wake-up undone, and
+                // the loop would sleep through it. Looking again after the
+                // reset finds it.
+                if (IsStopRequested()) {
+                    (void)m_workEvent.Set();
+                }
             }
             continue;
         }
