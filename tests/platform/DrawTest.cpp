@@ -1,4 +1,8 @@
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/LogFont.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +292,140 @@ TEST(Draw, DeviceCapabilities)
     EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapRasterCaps) & 0x0100, 0);  // no palette
     c.dc.SetTechnology(plat::kDtCharStream);
     EXPECT_EQ(c.dc.GetDeviceCaps(plat::kCapTechnology), plat::kDtCharStream);
+}
+
+TEST(Draw, ThinLinesStepToTheNearestPixelAcross)
+{
+    // Every pixel along the major axis up to the end, across it the exact
+    // offset rounded half up; the pen one pixel wide solid, or zero wide.
+    struct Case
+    {
+        plat::POINT from;
+        plat::POINT to;
+        int width;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // 0, 0.4, 0.8, 1.2, 1.6 across
+        {{0, 0}, {5, 2}, 1, {"##....", "..##..", "....#.", "......"}},
+        // backward: from the start, 0, 0.75, 1.5, 2.25 up
+        {{4, 3}, {0, 0}, 0, {"......", ".##...", "...#..", "....#."}},
+        // steep: 0, 0.5, 1, 1.5 across, halves rounded up
+        {{0, 0}, {2, 4}, 1, {"#.....", ".#....", ".#....", "..#...", "......"}},
+    };
+    for (const Case& test : cases) {
+        Canvas c(6, static_cast<int>(test.rows.size()));
+        c.dc.SelectPen(plat::CreatePen(plat::kPsSolid, test.width, kBlack));
+        const plat::POINT points[] = {test.from, test.to};
+        ASSERT_TRUE(c.dc.Polyline(points));
+        for (std::size_t y = 0; y < test.rows.size(); ++y) {
+            EXPECT_EQ(c.Row(static_cast<int>(y)), test.rows[y])
+                << test.from.x << "," << test.from.y << " to " << test.to.x << "," << test.to.y
+                << " row " << y;
+        }
+    }
+}
+
+TEST(Draw, AClippedThinLineKeepsTheRestOfItsPixels)
+{
+    // Lines from far outside, drawn whole, again shifted so that the
+    // canvas sees a window of them, and again through a clip region of
+    // several rectangles: the window and the region show the whole line's
+    // pixels, nothing else.
+    const std::vector<std::vector<plat::POINT>> lines = {
+        {{-1000, -357}, {2000, 811}},
+        {{-5, 300}, {40, -280}},
+        {{63, -9000}, {2, 9000}},
+        {{70, 47}, {-900, 31}, {31, -500}},
+    };
+    const QRegion region = QRegion(0, 0, 20, 48).united(QRegion(20, 30, 44, 10));
+    for (const std::vector<plat::POINT>& line : lines) {
+        SCOPED_TRACE(line.front().x);
+        Canvas whole(64, 48);
+        ASSERT_TRUE(whole.dc.Polyline(line));
+        Canvas window(24, 20);
+        std::vector<plat::POINT> shifted = line;
+        for (plat::POINT& p : shifted) {
+            p = {p.x - 20, p.y - 10};
+        }
+        ASSERT_TRUE(window.dc.Polyline(shifted));
+        Canvas clipped(64, 48);
+        clipped.dc.SelectClipRegion(region);
+        ASSERT_TRUE(clipped.dc.Polyline(line));
+        int inked = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const plat::ColorRef pixel = whole.dc.GetPixel(x, y);
+                inked += pixel == kBlack ? 1 : 0;
+                if (x >= 20 && x < 44 && y >= 10 && y < 30) {
+                    EXPECT_EQ(window.dc.GetPixel(x - 20, y - 10), pixel) << x << "," << y;
+                }
+                EXPECT_EQ(clipped.dc.GetPixel(x, y), region.contains(QPoint(x, y)) ? pixel : kWhite)
+                    << x << "," << y;
+            }
+        }
+        EXPECT_GT(inked, 0);
+    }
+}
+
+TEST(Draw, AKeptPainterDrawsWhatPaintersOfTheirOwnDraw)
+{
+    // The same drawings, changes of pen, brush, clip, raster operation,
+    // pixels and bitmap between them, on a context that keeps its painter
+    // and on one that does not.
+    const plat::BitmapHandle pattern = plat::CreateMonochromeBitmap(8, 8);
+    plat::DeviceContext patternDC;
+    patternDC.SelectBitmap(pattern);
+    patternDC.SetPixel(1, 0, kWhite);
+    const auto script = [&](plat::DeviceContext& dc, QImage& copyMidway) {
+        plat::BitmapHandle other = plat::CreateCompatibleBitmap(40, 30);
+        other->image.fill(0xFFFFFFFFu);
+        dc.SelectPen(plat::CreatePen(plat::kPsDash, 1, kRed));
+        dc.MoveTo(0, 2);
+        dc.LineTo(40, 2);
+        dc.SelectPen(plat::CreatePen(plat::kPsSolid, 3, kBlue));
+        dc.SelectBrush(plat::CreateHatchBrush(plat::kHsCross, kRed));
+        dc.Ellipse(2, 4, 20, 18);
+        dc.SetPixel(10, 10, kBlack);
+        copyMidway = dc.GetBitmap()->image;
+        dc.SelectClipRegion(QRegion(0, 0, 25, 30).united(QRegion(25, 20, 15, 10)));
+        dc.SetTextColor(kBlue);
+        dc.SetBkColor(kRed);
+        dc.SelectBrush(plat::CreatePatternBrush(pattern));
+        const plat::POINT triangle[] = {{5, 28}, {38, 12}, {30, 29}};
+        dc.Polygon(triangle);
+        const plat::BitmapHandle back = dc.SelectBitmap(other);
+        dc.Rectangle(1, 1, 30, 20);
+        dc.SelectBitmap(back);
+        plat::LogFont turned;
+        turned.height = 12;
+        turned.escapement = 900;
+        dc.SelectFont(plat::CreateFontIndirect(turned));
+        plat::RECT at{30, 28, 0, 0};
+        dc.DrawText(QStringLiteral("Ab"), at, plat::kDtSingleLine | plat::kDtNoClip);
+        dc.SelectClipRegion(std::nullopt);
+        dc.SetROP2(plat::kR2XorPen);
+        dc.Rectangle(8, 8, 30, 25);
+        dc.SetROP2(plat::kR2CopyPen);
+        dc.SelectPen(plat::CreatePen(plat::kPsSolid, 2, kBlack));
+        dc.SelectBrush(plat::CreateSolidBrush(kBlue));
+        dc.Rectangle(32, 3, 39, 9);
+        return other;
+    };
+    Canvas kept(40, 30);
+    kept.dc.KeepPainter(true);
+    QImage keptMidway;
+    const plat::BitmapHandle keptOther = script(kept.dc, keptMidway);
+    const QImage keptMidwayThen = keptMidway.copy();
+    Canvas own(40, 30);
+    QImage ownMidway;
+    const plat::BitmapHandle ownOther = script(own.dc, ownMidway);
+    EXPECT_EQ(kept.dc.GetBitmap()->image, own.dc.GetBitmap()->image);
+    EXPECT_EQ(keptOther->image, ownOther->image);
+    // A copy taken between drawings does not change with later ones.
+    EXPECT_EQ(keptMidway, keptMidwayThen);
+    EXPECT_EQ(keptMidway, ownMidway);
+    EXPECT_NE(keptMidway, kept.dc.GetBitmap()->image);
 }
 
 }  // namespace

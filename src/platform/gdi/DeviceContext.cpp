@@ -1,5 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include "platform/gdi/KeptPainter.h"
+
 #include <QColor>
 #include <QPainter>
 
@@ -40,16 +42,28 @@ DeviceContext::DeviceContext()
     : m_bitmap(CreateMonochromeBitmap(1, 1))
 {}
 
+DeviceContext::~DeviceContext() = default;
+
 BitmapHandle DeviceContext::SelectBitmap(BitmapHandle bitmap)
 {
     if (!bitmap) {
         return nullptr;
     }
+    m_kept.reset();
     return std::exchange(m_bitmap, std::move(bitmap));
+}
+
+void DeviceContext::KeepPainter(bool keep)
+{
+    m_keepPainter = keep;
+    if (!keep) {
+        m_kept.reset();
+    }
 }
 
 void DeviceContext::SetPainterTarget(QPainter* painter, const PageGeometry& page)
 {
+    m_kept.reset();
     m_painter = painter;
     m_page = page;
     m_page.dpiX = page.dpiX > 0 ? page.dpiX : 96;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -143,12 +144,17 @@ inline constexpr ColorRef kInvalidColor = 0xFFFFFFFFu;
 /// off: a line leaves out its last pixel, Rectangle and Ellipse leave out
 /// their right and bottom edges, dashes have explicit lengths, and the
 /// exclusive-or pen is QPainter's source-XOR-destination raster operation.
+/// One-pixel solid lines on a bitmap, the map's lines, are stepped straight
+/// into its pixels instead (Bresenham's line, without QPainter).
 class DeviceContext
 {
 public:
     /// A 1 × 1 monochrome bitmap selected, as in a new memory context; white
     /// background, black text, BLACKONWHITE stretch mode, copy pen.
     DeviceContext();
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
 
     /// Selects a bitmap and answers the one selected before; a null handle
     /// changes nothing and answers null.
@@ -163,6 +169,15 @@ public:
     /// fail. Not owned.
     void SetPainterTarget(QPainter* painter, const PageGeometry& page);
     [[nodiscard]] QPainter* GetPainterTarget() const { return m_painter; }
+
+    /// Drawing calls on a true-colour bitmap keep one painter open on it
+    /// from one call to the next (true) instead of opening their own each
+    /// time (false, as a new context does; turning it off closes the kept
+    /// one). A new bitmap or a changed image gets a new painter. No other
+    /// painter can open on the bitmap meanwhile, and a copy of its image is
+    /// a deep one: for a context whose bitmap is its own while it draws, as
+    /// a drawing thread's buffer.
+    void KeepPainter(bool keep);
 
     /// Each setter answers the previous value.
     ColorRef SetBkColor(ColorRef colour);
@@ -260,12 +275,33 @@ public:
 
 private:
     /// Runs a drawing on a painter over the bitmap, set up with the clip, the
-    /// raster operation, the pen, the brush and the background.
+    /// raster operation, the pen, the brush and the background. The drawing
+    /// leaves the painter's state as it found it (save and restore around
+    /// any change): a kept painter goes on to the next drawing.
     bool Paint(bool withPen, bool withBrush, const std::function<void(QPainter&)>& draw);
 
     /// Sets up `painter` with the clip, the raster operation, the pen, the
     /// brush and the background.
     void Prepare(QPainter& painter, bool withPen, bool withBrush) const;
+
+    /// Lines in a solid pen one pixel wide, copy or exclusive-or, on a
+    /// true-colour bitmap go straight into its pixels by the old system's
+    /// rule: every pixel along the major axis from the start up to the end
+    /// (left out), the exact offset across rounded half up. Draws the lines
+    /// through the points so and answers true; false, drawing nothing, for
+    /// any other pen, raster operation, bitmap or a page, and for points too
+    /// far out for exact integer steps.
+    bool DrawThinLines(std::span<const POINT> points);
+
+    /// The kept painter on the image, opened when there is none or the
+    /// image is no longer the one it paints; null when it cannot open.
+    QPainter* KeptPainterOn(QImage& image);
+    /// Prepare for the kept painter: sets only what changed since the last
+    /// drawing.
+    void PrepareKept(bool withPen, bool withBrush);
+
+    /// The painter kept by KeepPainter and what it is set up with.
+    struct KeptPainter;
 
     BitmapHandle m_bitmap;
     QPainter* m_painter = nullptr;
@@ -284,6 +320,8 @@ private:
     int m_stretchMode = kBlackOnWhite;
     int m_rop2 = kR2CopyPen;
     unsigned m_textAlign = kTaNoUpdateCp;
+    bool m_keepPainter = false;
+    std::unique_ptr<KeptPainter> m_kept;  // declared after the bitmap: ends first
 };
 
 }  // namespace plat

@@ -1,11 +1,14 @@
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/KeptPainter.h"
 
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -89,6 +92,21 @@ QImage PatternTexture(const GdiBitmap& pattern, ColorRef text, ColorRef backgrou
     return mono.convertToFormat(QImage::Format_RGB32);
 }
 
+QBrush ToQBrush(const Brush& brush, ColorRef text, ColorRef background)
+{
+    switch (brush.kind) {
+    case Brush::Kind::Solid:
+        return QBrush(ToQColor(brush.colour));
+    case Brush::Kind::Hatch:
+        return QBrush(ToQColor(brush.colour), HatchPattern(brush.hatch));
+    case Brush::Kind::Pattern:
+        return QBrush(PatternTexture(*brush.pattern, text, background));
+    case Brush::Kind::Null:
+        break;
+    }
+    return QBrush(Qt::NoBrush);
+}
+
 QPolygon ToQPolygon(std::span<const POINT> points)
 {
     QPolygon polygon(static_cast<qsizetype>(points.size()));
@@ -130,11 +148,15 @@ void DrawLineWithoutEnd(QPainter& painter, const QPoint& from, const QPoint& to)
         painter.drawLine(from, to);
         return;
     }
-    const auto* image = static_cast<const QImage*>(device);
+    auto* image = static_cast<QImage*>(device);
     const bool inside = image->rect().contains(to);
     const QRgb under = inside ? image->pixel(to) : 0;
     painter.drawLine(from, to);
-    if (inside) {
+    if (inside && image->format() == QImage::Format_RGB32) {
+        // The painter draws straight into the pixels, so the old one can go
+        // straight back (the image is the painter's alone: no copy is made).
+        reinterpret_cast<QRgb*>(image->scanLine(to.y()))[to.x()] = under;
+    } else if (inside) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setClipping(false);
@@ -144,7 +166,116 @@ void DrawLineWithoutEnd(QPainter& painter, const QPoint& from, const QPoint& to)
     painter.drawPoint(from);
 }
 
+/// Points further out than this are left to QPainter: within it, the
+/// exact steps of a thin line fit 64-bit integers.
+constexpr int kThinLineReach = 1 << 28;
+
+/// The old system's one-pixel line from `from` up to but without `to`,
+/// straight into true-colour pixels, inside `clip` (inclusive, within the
+/// image). Along the major axis every pixel from the start on; across it,
+/// the line's exact offset rounded half up. A clipped line keeps the pixels
+/// it has unclipped.
+template <bool XMajor>
+void ThinLine(QRgb* pixels,
+              qsizetype stride,
+              const QRect& clip,
+              const QPoint& from,
+              const QPoint& to,
+              QRgb rgb,
+              bool xorPen)
+{
+    const std::int64_t along = XMajor ? to.x() - from.x() : to.y() - from.y();
+    const std::int64_t across = XMajor ? to.y() - from.y() : to.x() - from.x();
+    const std::int64_t major = std::abs(along);
+    const std::int64_t minor = std::abs(across);
+    if (major == 0) {
+        return;  // no length: the start is the end, left out
+    }
+    const std::int64_t majorStep = along < 0 ? -1 : 1;
+    const std::int64_t minorStep = across < 0 ? -1 : 1;
+    const std::int64_t majorStart = XMajor ? from.x() : from.y();
+    const std::int64_t minorStart = XMajor ? from.y() : from.x();
+    const std::int64_t low = XMajor ? clip.left() : clip.top();
+    const std::int64_t high = XMajor ? clip.right() : clip.bottom();
+    const std::int64_t minorLow = XMajor ? clip.top() : clip.left();
+    const std::int64_t minorHigh = XMajor ? clip.bottom() : clip.right();
+    // Steps 0 to major - 1: the end is left out. Only those inside the clip
+    // along the major axis.
+    std::int64_t first = 0;
+    std::int64_t last = major - 1;
+    if (majorStep > 0) {
+        first = std::max(first, low - majorStart);
+        last = std::min(last, high - majorStart);
+    } else {
+        first = std::max(first, majorStart - high);
+        last = std::min(last, majorStart - low);
+    }
+    // The offset across at step k is floor(k minor / major + 1/2): the
+    // quotient of (2 k minor + major) by 2 major, kept with its remainder.
+    const std::int64_t twoMajor = 2 * major;
+    const std::int64_t twoMinor = 2 * minor;
+    const std::int64_t numerator = 2 * first * minor + major;
+    std::int64_t offset = numerator / twoMajor;
+    std::int64_t rest = numerator % twoMajor;
+    for (std::int64_t k = first; k <= last; ++k) {
+        const std::int64_t m = minorStart + minorStep * offset;
+        if (m >= minorLow && m <= minorHigh) {
+            const std::int64_t n = majorStart + majorStep * k;
+            QRgb& pixel = XMajor ? pixels[m * stride + n] : pixels[n * stride + m];
+            pixel = xorPen ? 0xFF000000u | ((pixel ^ rgb) & 0x00FFFFFFu) : rgb;
+        } else if ((minorStep > 0) == (m > minorHigh)) {
+            break;  // past the clip for good
+        }
+        rest += twoMinor;
+        if (rest >= twoMajor) {
+            rest -= twoMajor;
+            ++offset;
+        }
+    }
+}
+
 }  // namespace
+
+bool DeviceContext::DrawThinLines(std::span<const POINT> points)
+{
+    QImage& image = m_bitmap->image;
+    if (m_painter != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
+        || m_pen->style != kPsSolid || m_pen->width > 1
+        || (m_rop2 != kR2CopyPen && m_rop2 != kR2XorPen)
+        || !std::all_of(points.begin(), points.end(), [](const POINT& p) {
+               return std::abs(p.x) < kThinLineReach && std::abs(p.y) < kThinLineReach;
+           })) {
+        return false;
+    }
+    auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const QRgb rgb = ColorRefToQRgb(m_pen->colour);
+    const bool xorPen = m_rop2 == kR2XorPen;
+    const auto draw = [&](const QRect& clip) {
+        if (clip.isEmpty()) {
+            return;
+        }
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QPoint from(points[i - 1].x, points[i - 1].y);
+            const QPoint to(points[i].x, points[i].y);
+            if (std::abs(to.x() - from.x()) >= std::abs(to.y() - from.y())) {
+                ThinLine<true>(pixels, stride, clip, from, to, rgb, xorPen);
+            } else {
+                ThinLine<false>(pixels, stride, clip, from, to, rgb, xorPen);
+            }
+        }
+    };
+    // A region's rectangles do not overlap, and a clipped line keeps its
+    // pixels: each rectangle gets its part once.
+    if (!m_clip) {
+        draw(image.rect());
+    } else {
+        for (const QRect& rect : *m_clip) {
+            draw(rect.intersected(image.rect()));
+        }
+    }
+    return true;
+}
 
 PenHandle DeviceContext::SelectPen(PenHandle pen)
 {
@@ -225,25 +356,74 @@ void DeviceContext::Prepare(QPainter& painter, bool withPen, bool withBrush) con
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     }
     painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
-    QBrush brush(Qt::NoBrush);
-    if (withBrush) {
-        switch (m_brush->kind) {
-        case Brush::Kind::Solid:
-            brush = QBrush(ToQColor(m_brush->colour));
-            break;
-        case Brush::Kind::Hatch:
-            brush = QBrush(ToQColor(m_brush->colour), HatchPattern(m_brush->hatch));
-            break;
-        case Brush::Kind::Pattern:
-            brush = QBrush(PatternTexture(*m_brush->pattern, m_textColor, m_bkColor));
-            break;
-        case Brush::Kind::Null:
-            break;
-        }
-    }
-    painter.setBrush(brush);
+    painter.setBrush(withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush));
     painter.setBackground(QBrush(ToQColor(m_bkColor)));
     painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+}
+
+QPainter* DeviceContext::KeptPainterOn(QImage& image)
+{
+    // A painter paints the pixels it began on: the image must still own
+    // those alone (a copy of an image being painted is a deep one, but an
+    // image can be given other pixels).
+    if (m_kept
+        && (m_kept->image != &image || m_kept->bits != image.constBits() || !image.isDetached())) {
+        m_kept.reset();
+    }
+    if (!m_kept) {
+        auto kept = std::make_unique<KeptPainter>();
+        if (!kept->painter.begin(&image)) {
+            return nullptr;
+        }
+        kept->image = &image;
+        kept->bits = image.constBits();
+        m_kept = std::move(kept);
+    }
+    return &m_kept->painter;
+}
+
+void DeviceContext::PrepareKept(bool withPen, bool withBrush)
+{
+    KeptPainter& kept = *m_kept;
+    QPainter& painter = kept.painter;
+    const bool first = !kept.prepared;
+    kept.prepared = true;
+    if (first || kept.clip != m_clip) {
+        kept.clip = m_clip;
+        if (m_clip) {
+            painter.setClipRegion(*m_clip);
+        } else {
+            painter.setClipping(false);
+        }
+    }
+    if (first || kept.rop2 != m_rop2) {
+        kept.rop2 = m_rop2;
+        painter.setCompositionMode(m_rop2 == kR2XorPen ? QPainter::RasterOp_SourceXorDestination
+                                                       : QPainter::CompositionMode_SourceOver);
+    }
+    const PenHandle& pen = withPen ? m_pen : nullptr;
+    if (first || kept.pen != pen) {
+        kept.pen = pen;
+        painter.setPen(pen ? ToQPen(*pen) : QPen(Qt::NoPen));
+    }
+    const BrushHandle& brush = withBrush ? m_brush : nullptr;
+    // A pattern's texture is made in the text and background colours.
+    const bool pattern = brush && brush->kind == Brush::Kind::Pattern;
+    if (first || kept.brush != brush
+        || (pattern && (kept.patternText != m_textColor || kept.patternBackground != m_bkColor))) {
+        kept.brush = brush;
+        kept.patternText = m_textColor;
+        kept.patternBackground = m_bkColor;
+        painter.setBrush(brush ? ToQBrush(*brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush));
+    }
+    if (first || kept.bkColor != m_bkColor) {
+        kept.bkColor = m_bkColor;
+        painter.setBackground(QBrush(ToQColor(m_bkColor)));
+    }
+    if (first || kept.bkMode != m_bkMode) {
+        kept.bkMode = m_bkMode;
+        painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    }
 }
 
 bool DeviceContext::Paint(bool withPen, bool withBrush, const std::function<void(QPainter&)>& draw)
@@ -259,6 +439,15 @@ bool DeviceContext::Paint(bool withPen, bool withBrush, const std::function<void
         return true;
     }
     GdiBitmap& target = *m_bitmap;
+    if (m_keepPainter && target.image.format() == QImage::Format_RGB32) {
+        QPainter* painter = KeptPainterOn(target.image);
+        if (painter == nullptr) {
+            return false;
+        }
+        PrepareKept(withPen, withBrush);
+        draw(*painter);
+        return true;
+    }
     // QPainter draws on RGB32; other kinds are drawn as RGB32 and converted
     // back (indexed and monochrome ones to their nearest colours).
     const bool converted = target.image.format() != QImage::Format_RGB32;
@@ -286,6 +475,10 @@ bool DeviceContext::LineTo(int x, int y)
     if (from == to) {
         return false;
     }
+    if (const std::array<POINT, 2> ends{POINT{from.x(), from.y()}, POINT{x, y}};
+        DrawThinLines(ends)) {
+        return true;
+    }
     return Paint(true, false, [&](QPainter& painter) { DrawLineWithoutEnd(painter, from, to); });
 }
 
@@ -293,6 +486,11 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
 {
     if (points.size() < 2) {
         return false;
+    }
+    if (DrawThinLines(points)) {
+        // Each segment without its end: every joint once, the last point
+        // left out.
+        return true;
     }
     const std::size_t last = points.size() - 1;
     const QPoint end(points[last].x, points[last].y);

@@ -94,6 +94,7 @@ int DeviceContext::DrawText(const QString& text, RECT& rect, unsigned format)
     const QColor background = QColor::fromRgb(ColorRefToQRgb(m_bkColor));
     const QColor colour = QColor::fromRgb(ColorRefToQRgb(m_textColor));
     const bool drawn = Paint(false, false, [&](QPainter& painter) {
+        painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.translate(reference);
         painter.rotate(-degrees);
@@ -103,6 +104,7 @@ int DeviceContext::DrawText(const QString& text, RECT& rect, unsigned format)
         painter.setFont(font.GetQFont());
         painter.setPen(colour);
         painter.drawText(QPoint(left, baseline), text);
+        painter.restore();
     });
     if (updateCp && moveBy != 0) {
         const double radians = degrees * std::numbers::pi / 180.0;
