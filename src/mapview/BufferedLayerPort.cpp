@@ -54,6 +54,9 @@ void tBufferedLayerPort::AttachDC()
         return;
     }
     m_context.emplace();
+    // The buffer is this port's alone until the detach: one painter serves
+    // every drawing call in between.
+    m_context->KeepPainter(true);
     (void)m_context->SelectBitmap(m_buffer->GetHandle());
     m_context->SelectClipRegion(GetClipRegion());
     SetDC(&*m_context);

@@ -167,6 +167,76 @@ TEST(MapStyles, DotsOutsideThePortOrThePixelRangeDrawNothing)
     EXPECT_EQ(canvas.Inked(), 0);
 }
 
+/// A bitmap port that counts the dots that reach it.
+class tDotCountingPort final : public tBitmapPort
+{
+public:
+    void Dot(int x, int y, int size) override
+    {
+        ++dots;
+        tBitmapPort::Dot(x, y, size);
+    }
+    int dots = 0;
+};
+
+TEST(MapStyles, ARunOfDotsOnOnePixelReachesThePortOnce)
+{
+    // A dot of one or two pixels copied onto pixels of its colour changes
+    // nothing and is left out; larger dots and exclusive-or ones always go.
+    struct Case
+    {
+        int size;
+        int rop;
+        int reached;  // of four dots on one pixel
+    };
+    const Case cases[] = {
+        {1, plat::kR2CopyPen, 1},
+        {2, plat::kR2CopyPen, 1},
+        {3, plat::kR2CopyPen, 4},
+        {1, plat::kR2XorPen, 4},
+    };
+    const tColor kBlue(0, 0, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " rop " << c.rop);
+        MapCanvas canvas;
+        auto* counting = new tDotCountingPort;
+        (void)counting->SetDCs(&canvas.dc, nullptr);
+        counting->SetBackgroundColor(kWhite);
+        canvas.port = tRefHandle<tPort>(counting);
+        canvas.view = PixelView(canvas.port, 64, 48);
+        canvas.dc.SetROP2(c.rop);
+        const QImage before = canvas.Image().copy();
+        tFeatureMarkerStyle red;
+        red.SetColor(kRed);
+        red.SetPixelSize(c.size);
+        canvas.port->BeginDraw();
+        red.BeginDraw(canvas.view.get(), 0);
+        for (int i = 0; i < 4; ++i) {
+            red.Draw(20.0 + 0.01 * i, 28.0, 0.0);
+        }
+        red.EndDraw();
+        EXPECT_EQ(counting->dots, c.reached);
+        if (c.rop == plat::kR2XorPen) {
+            EXPECT_EQ(canvas.Image(), before);  // turned four times
+            continue;
+        }
+        EXPECT_EQ(canvas.Pixel(20, 20), kRedRgb);
+        // Another colour on the pixel between: the next red dot goes again.
+        tFeatureMarkerStyle blue;
+        blue.SetColor(kBlue);
+        blue.SetPixelSize(1);
+        blue.BeginDraw(canvas.view.get(), 0);
+        blue.Draw(20.0, 28.0, 0.0);
+        blue.EndDraw();
+        red.BeginDraw(canvas.view.get(), 0);
+        red.Draw(20.0, 28.0, 0.0);
+        red.EndDraw();
+        canvas.port->EndDraw();
+        EXPECT_EQ(counting->dots, c.reached + 2);
+        EXPECT_EQ(canvas.Pixel(20, 20), kRedRgb);
+    }
+}
+
 TEST(MapStyles, ManyDotsOfOneColourMakeTheirPenAndBrushOnce)
 {
     MapCanvas canvas(200, 200);

@@ -3,6 +3,7 @@
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/PortView.h"
 #include "mapview/PrintPort.h"
+#include "platform/gdi/DeviceContext.h"
 
 #include <algorithm>
 
@@ -58,11 +59,29 @@ void tMapDot::Draw(double x, double y)
         || pixel.y >= m_clip.bottom) {
         return;
     }
+    if (AlreadyThere(pixel)) {
+        return;
+    }
     // The port keeps its pen and brush while the colour and width stay.
     (void)m_port->SetPenWidth(1);
     (void)m_port->SetPenColor(m_colour);
     (void)m_port->SetFillColor(m_colour);
     m_port->Dot(pixel.x, pixel.y, m_size);
+}
+
+bool tMapDot::AlreadyThere(const plat::POINT& pixel) const
+{
+    if (m_size > 2) {
+        return false;
+    }
+    // A page keeps nothing to read back: its pixels answer kInvalidColor.
+    const plat::DeviceContext* dc = m_port->GetHDC();
+    if (dc == nullptr || dc->GetROP2() != plat::kR2CopyPen) {
+        return false;
+    }
+    const plat::ColorRef colour = m_colour.ToColorRef();
+    return dc->GetPixel(pixel.x, pixel.y) == colour
+           && (m_size == 1 || dc->GetPixel(pixel.x, pixel.y + 1) == colour);
 }
 
 void DrawDot(tPortView& view, int state, double x, double y, int size, const tColor& colour)

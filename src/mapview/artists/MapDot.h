@@ -21,13 +21,19 @@ public:
     /// is multiplied by its x scale, at least 1. False without a port.
     bool Prepare(tPortView& view, int state, int size, const tColor& colour);
     /// The dot at the world point: nothing when its pixel lies outside
-    /// -32767 .. 32766 or outside the port's clip rectangle.
+    /// -32767 .. 32766 or outside the port's clip rectangle, and nothing
+    /// when a dot of one or two pixels would copy its colour onto pixels
+    /// that hold it already (as a run of positions on one pixel does): the
+    /// pixels are the same either way.
     void Draw(double x, double y);
 
     [[nodiscard]] int GetSize() const { return m_size; }
     [[nodiscard]] const tColor& GetColour() const { return m_colour; }
 
 private:
+    /// Whether the dot's pixels hold its colour, drawn by copying.
+    [[nodiscard]] bool AlreadyThere(const plat::POINT& pixel) const;
+
     tPort* m_port = nullptr;  // held by the view for the pass
     tMatrix m_full;
     plat::RECT m_clip;

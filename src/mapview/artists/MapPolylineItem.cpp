@@ -183,6 +183,9 @@ void tMapPolylineItem::Draw(tPortView& view, bool erase, const tExtents& rect)
     }
     tPointStyle* vertex = GetVertexStyle();
     tPointStyle* averaged = m_averaged.Get();
+    if (vertex == nullptr && averaged == nullptr) {
+        return;
+    }
     if (vertex != nullptr) {
         vertex->BeginDraw(&view, state);
     }

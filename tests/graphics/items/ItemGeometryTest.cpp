@@ -191,6 +191,10 @@ TEST(ItemGeometry, ExtentsAndHitsOfTheLineItems)
     const tPolylineItem polyline(std::move(points), &line, nullptr);
     EXPECT_TRUE(SameBox(ExtentsOf(polyline), 0, -2, 6, 3));
     EXPECT_TRUE(SameBox(polyline.GetBounds(), 0, -2, 6, 3));
+    EXPECT_TRUE(polyline.HitTest(transform, Box(-1, -3, 7, 4)));      // the whole line inside
+    EXPECT_TRUE(polyline.HitTest(transform, Box(3.5, -2, 4.5, -1)));  // around a vertex
+    EXPECT_FALSE(polyline.HitTest(transform, Box(0, 1, 2, 3)));       // in its box, off the line
+    EXPECT_FALSE(polyline.HitTest(transform, Box(7, 4, 9, 9)));       // beyond its box
 }
 
 TEST(ItemGeometry, TooFewPointsAndBrokenCoordinatesGiveNoGeometry)
