@@ -1,9 +1,12 @@
 #pragma once
 
 #include "comui/LibraryServices.h"
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +15,8 @@
 namespace velmor::bench {
 
 /// The body of a drawing bench's main: a widget application (offscreen
-/// unless a platform is named), the library's services, the benchmarks
+/// unless a platform is named), the library's services and the program's
+/// texts, the benchmarks
 /// chosen on the command line, then `after` while the application still
 /// runs (figures printed from the results, folders emptied).
 inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void()>& after = {})
@@ -22,6 +26,13 @@ inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void(
     }
     QApplication application(argc, argv);
     const CtLibraryServices services;
+    // The program's texts, loaded as the program loads them (from the
+    // build's resource folder): messages that the settings of a bench
+    // document may make.
+    CtResourceModules resources;
+    (void)resources.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                         &CtModuleState::Application());
+    (void)resources.Load(CtResourceModules::kSharedLibrary, QStringLiteral("WDComRes.dll"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
