@@ -1,14 +1,12 @@
 #pragma once
 
 // What the benches of the document's managers share: a folder of their own
-// below the benches' temporary folder, a data file whose working files and
-// Flagpin log go there, and the program's settings hub over a registry
-// there, in the coordinate system given, as the program's services.
+// below the benches' temporary folder and the program's settings hub over a
+// registry there, in the coordinate system given, as the program's services
+// (a data file's working files go there through UseQuietWorkingFolder).
 
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
-#include "comui/time/Time.h"
-#include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -16,6 +14,7 @@
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/FileLocations.h"
 #include "support/MillionPositionFile.h"
+#include "support/QuietWorkingFolder.h"
 
 #include <QDir>
 #include <QString>
@@ -32,22 +31,6 @@ inline QString NewBenchFolder()
         QDir(BenchFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(folder);
     return folder;
-}
-
-/// The data file's working files and Flagpin log in the folder; no log is
-/// ever opened.
-inline void UseBenchFolder(tRVXDataFile& file, const QString& folder)
-{
-    file.SetWorkingFolder(folder);
-    file.SetFlagpinLogPlace([folder] {
-        tFlagpinLogPlace place;
-        place.folder = folder;
-        place.now = CtTime::GetUtcNow();
-        place.open = [](const QString&) {
-            return false;
-        };
-        return place;
-    });
 }
 
 /// The settings hub in a folder of its own, loaded and in the system, as

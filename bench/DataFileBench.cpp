@@ -70,7 +70,7 @@ struct tOpener
     tOpener()
         : manager(settings, nullptr, nullptr, [] { return CtTime::GetUtcNow(); })
     {
-        UseBenchFolder(manager.GetDataFile(), NewBenchFolder());
+        UseQuietWorkingFolder(manager.GetDataFile(), NewBenchFolder());
     }
 
     tProgramSettings settings;

@@ -16,9 +16,10 @@
 //
 // A table of the figures and their goals ends the run.
 
-#include "BenchDocument.h"
 #include "BenchMain.h"
+#include "BenchManagers.h"
 #include "app/MapDrawnWatch.h"
+#include "app/MapStyleCommands.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
@@ -31,7 +32,6 @@
 #include "mapview/artists/SurveyArtist.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
-#include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "shell/common/CommonSettings.h"
@@ -60,7 +60,6 @@ using namespace velmor::test;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kPans = 20;
-constexpr int kPrecisionCircleDefault = 6;
 
 double Median(std::vector<double> values)
 {
@@ -131,15 +130,15 @@ private:
 /// The settings hub in a folder of its own, in zone 33 north where the
 /// file lies, and the document's managers over the opened file; the Map
 /// window attached to its artist manager.
-struct tDocument
+struct tDocument : tBenchManagers
 {
     explicit tDocument(const QString& path)
+        : tBenchManagers(CtCoordinateSystem::Utm(33, true))
     {
         CFeatureLibrary library;
         (void)library.Load(nullptr);
         symbology.ApplyLibraryDefaults(library);
         tRVXDataFile& file = features.GetDataFile();
-        UseBenchFolder(file, settings.folder);
         opened = file.Open(path, nullptr, tRVXDataFile::kReadWrite, false) == tRVXDataFile::kDone;
     }
     ~tDocument()
@@ -152,21 +151,10 @@ struct tDocument
 
     /// What the style commands do: the roads' positions not joined (a
     /// marker at each) and the precision circles shown.
-    void ShowMarkersAndCircles()
+    bool ShowMarkersAndCircles()
     {
-        CFeatureLibrary library;
-        (void)library.Load(nullptr);
-        if (auto* road = dynamic_cast<tNamedLinearFeature*>(
-                library.FindStyle(QStringLiteral("Road"), tNamedLinearFeature::kTypeId, false))) {
-            road->SetJoinPositions(false);
-        }
-        symbology.SetShowMode(library.GetStyles(), library.GetShowMode());
-        if (auto* circles = dynamic_cast<tNamedLinearFeature*>(
-                library.GetDefaultStyle(kPrecisionCircleDefault))) {
-            circles->SetVisible(1);
-            symbology.SetPrecisionCircleStyle(*circles);
-        }
-        (void)library.Save();
+        return SetRoadPositionsJoined(symbology, false)
+               && SetPrecisionCirclesVisible(symbology, true);
     }
     /// The window made and attached: the survey artist's full rebuild and
     /// the first drawing, waited for.
@@ -215,16 +203,6 @@ struct tDocument
         window.reset();
     }
 
-    /// Loaded, and in the system, before the managers are made.
-    tBenchSettings settings{CtCoordinateSystem::Utm(33, true)};
-    tCommonSettings& hub = settings.hub;
-    CFeatureManager features{hub.GetProgramSettings(), &hub.GetCoordSysSettings(),
-                             &hub.GetDisplayStyle(), [] {
-                                 return CtTime::GetUtcNow();
-                             }};
-    CSelectionManager selection{features, nullptr, &hub.GetCoordSysSettings()};
-    tSymbolSet symbols{nullptr};
-    CFeatureSymbology symbology{features.GetDataFile(), symbols};
     CArtistManager artists{features, selection, symbology};
     bool opened = false;
     MapDrawnWatch watch;
@@ -244,8 +222,9 @@ bool OpenMap(benchmark::State& state, tDocument& document, bool markersAndCircle
         state.SkipWithError("the file did not open");
         return false;
     }
-    if (markersAndCircles) {
-        document.ShowMarkersAndCircles();
+    if (markersAndCircles && !document.ShowMarkersAndCircles()) {
+        state.SkipWithError("the styles could not be changed");
+        return false;
     }
     if (!document.OpenWindow()) {
         state.SkipWithError("the Map window did not draw");

@@ -7,8 +7,8 @@
 // beyond the open file, and the drawables made. Once more with a quality
 // record before every position, so that every vertex has a radius.
 
-#include "BenchDocument.h"
 #include "BenchMain.h"
+#include "BenchManagers.h"
 #include "comui/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "data/features/FeatureManager.h"
@@ -63,11 +63,11 @@ public:
 
 /// The settings hub in a folder of its own, the Road styled as a joined
 /// line, and the document's managers over the opened file.
-struct tDocument
+struct tDocument : tBenchManagers
 {
     explicit tDocument(bool geographic)
-        : settings(geographic ? CtCoordinateSystem::FromEpsg(4326)
-                              : CtCoordinateSystem::Utm(33, true))
+        : tBenchManagers(geographic ? CtCoordinateSystem::FromEpsg(4326)
+                                    : CtCoordinateSystem::Utm(33, true))
     {
         CFeatureLibrary library;
         (void)library.Load(nullptr);
@@ -78,19 +78,8 @@ struct tDocument
         (void)library.Save();
         // The runs outside features take the library's default line.
         symbology.ApplyLibraryDefaults(library);
-        UseBenchFolder(features.GetDataFile(), settings.folder);
     }
 
-    /// Loaded, and in the system, before the managers are made.
-    tBenchSettings settings;
-    tCommonSettings& hub = settings.hub;
-    CFeatureManager features{hub.GetProgramSettings(), &hub.GetCoordSysSettings(),
-                             &hub.GetDisplayStyle(), [] {
-                                 return CtTime::GetUtcNow();
-                             }};
-    CSelectionManager selection{features, nullptr, &hub.GetCoordSysSettings()};
-    tSymbolSet symbols{nullptr};
-    CFeatureSymbology symbology{features.GetDataFile(), symbols};
     tNoView host;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comui/app/Registry.h"
+#include "comui/coord/CoordinateSystem.h"
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "platform/kernel/Profile.h"
@@ -10,6 +11,8 @@
 #include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
 #include "shell/common/AppServices.h"
+#include "shell/common/CommonSettings.h"
+#include "shell/common/CoordSysSettings.h"
 #include "shell/common/TimeManager.h"
 #include "shell/common/TimeZoneList.h"
 #include "support/TestEnv.h"
@@ -297,4 +300,21 @@ inline QString CopySurvey(const QString& name)
                                 + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
                             path));
     return path;
+}
+
+/// Starts the program with its real window kinds on the data file, then
+/// puts it in the coordinate system as the user would choose it. False when
+/// it did not start; `app` is made either way, for its exit.
+inline bool StartOnFile(std::unique_ptr<tTestApp>& app,
+                        const QString& path,
+                        const CtCoordinateSystem& system)
+{
+    app = std::make_unique<tTestApp>();
+    app->m_realKinds = true;
+    if (!app->InitInstance({path})) {
+        return false;
+    }
+    GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(system));
+    return true;
 }

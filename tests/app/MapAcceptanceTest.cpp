@@ -141,17 +141,13 @@ protected:
     /// styles the literals assume.
     void Start(const CtCoordinateSystem& system)
     {
-        m_app = std::make_unique<tTestApp>();
-        m_app->m_realKinds = true;
-        ASSERT_TRUE(m_app->InitInstance({m_path}));
+        ASSERT_TRUE(StartOnFile(m_app, m_path, system));
         m_frame = m_app->GetMainFrame();
         m_windows = m_app->GetWindowManager();
         tCommonSettings& settings = GetCommonSettings();
         settings.GetUnitsSettings().SetDistanceUnits(4);
         settings.GetUnitsSettings().SetCoordinateUnits(0);
         settings.GetDisplayStyle().SetCoordinateOrderSwapped(false);
-        settings.GetCoordSysSettings().SetCoordinateSystem(
-            std::make_unique<CtCoordinateSystem>(system));
     }
     /// Runs Map, sizes its drawing window and fits the data again.
     void OpenMap()

@@ -60,12 +60,8 @@ protected:
         ForgetLayout();
         const QString path = velmor::test::MakeTempDir() + QStringLiteral("/run.rvx");
         velmor::test::WriteFile(path, RunWithAPrecisePosition());
-        m_app = std::make_unique<tTestApp>();
-        m_app->m_realKinds = true;
-        ASSERT_TRUE(m_app->InitInstance({path}));
+        ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(31, true)));
         m_frame = m_app->GetMainFrame();
-        GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
-            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(31, true)));
         ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
         m_view = m_app->GetWindowManager()->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);

@@ -92,17 +92,14 @@ public:
     /// A start has been heard since the last Clear, and an end after it.
     [[nodiscard]] bool HasDrawn() const
     {
-        const auto start =
-            std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted});
-        return std::find(start, m_events.end(), int{tPortNotifier::kDrawingFinished})
+        return std::find(FirstStart(), m_events.end(), int{tPortNotifier::kDrawingFinished})
                != m_events.end();
     }
     /// Whether the event was heard since the last Clear, before the first
     /// start.
     [[nodiscard]] bool HeardBeforeStart(int event) const
     {
-        const auto start =
-            std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted});
+        const auto start = FirstStart();
         return std::find(m_events.begin(), start, event) != start;
     }
 
@@ -128,13 +125,15 @@ public:
     /// Until a drawing has started since the last Clear.
     bool WaitForStart() const
     {
-        return WaitUntil([this] {
-            return std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted})
-                   != m_events.end();
-        });
+        return WaitUntil([this] { return FirstStart() != m_events.end(); });
     }
 
 private:
+    /// The first start heard since the last Clear, or the end.
+    [[nodiscard]] std::vector<int>::const_iterator FirstStart() const
+    {
+        return std::find(m_events.begin(), m_events.end(), int{tPortNotifier::kDrawingStarted});
+    }
     void OnPost(const PortPost& post)
     {
         const auto event = static_cast<int>(post.wParam);

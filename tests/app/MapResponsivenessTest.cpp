@@ -1,12 +1,11 @@
 #include "AppTestSupport.h"
 #include "MapDrawnWatch.h"
+#include "MapStyleCommands.h"
 #include "MapWindowSize.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/SurveyArtist.h"
-#include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
-#include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
@@ -36,11 +35,12 @@
 namespace {
 
 using velmor::test::MapDrawnWatch;
+using velmor::test::SetPrecisionCirclesVisible;
+using velmor::test::SetRoadPositionsJoined;
 
 /// Enough positions that their drawing lasts well beyond a few timer ticks.
 constexpr std::int64_t kPositions = 100000;
 constexpr QSize kClient(800, 600);
-constexpr int kPrecisionCircleDefault = 6;
 
 class MapResponsiveness : public ::testing::Test
 {
@@ -51,12 +51,8 @@ protected:
         // In zone 33 north, where the file lies.
         const QString path = velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"), true,
                                                           kPositions, 1906545600, 0.26);
-        m_app = std::make_unique<tTestApp>();
-        m_app->m_realKinds = true;
-        ASSERT_TRUE(m_app->InitInstance({path}));
+        ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(33, true)));
         m_windows = m_app->GetWindowManager();
-        GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
-            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(33, true)));
         ShowCirclesAndVertexMarkers();
         OpenMap();
     }
@@ -69,24 +65,13 @@ protected:
     }
 
     /// What the style commands do: the roads' positions not joined (a
-    /// marker at each) and the precision circles shown, in the library and
-    /// the document's symbology.
+    /// marker at each) and the precision circles shown.
     void ShowCirclesAndVertexMarkers()
     {
         CFeatureSymbology& symbology = m_windows->GetDocument()->GetSymbology();
-        CFeatureLibrary library;
-        ASSERT_TRUE(library.Load(nullptr));
-        auto* road = dynamic_cast<tNamedLinearFeature*>(
-            library.FindStyle(QStringLiteral("Road"), tNamedLinearFeature::kTypeId, false));
-        ASSERT_NE(road, nullptr) << "the open file's types are in the library";
-        road->SetJoinPositions(false);
-        symbology.SetShowMode(library.GetStyles(), library.GetShowMode());
-        auto* circles =
-            dynamic_cast<tNamedLinearFeature*>(library.GetDefaultStyle(kPrecisionCircleDefault));
-        ASSERT_NE(circles, nullptr);
-        circles->SetVisible(1);
-        symbology.SetPrecisionCircleStyle(*circles);
-        ASSERT_TRUE(library.Save());
+        ASSERT_TRUE(SetRoadPositionsJoined(symbology, false))
+            << "the open file's types are in the library";
+        ASSERT_TRUE(SetPrecisionCirclesVisible(symbology, true));
     }
     /// Runs Map at the client size, and registers the watch for the survey
     /// data's layer.
@@ -236,13 +221,7 @@ TEST_F(MapResponsiveness, HidingThePrecisionCirclesDrawsTheMapAgain)
 {
     FreshRedraw();
     m_watch.Clear();
-    CFeatureLibrary library;
-    ASSERT_TRUE(library.Load(nullptr));
-    auto* circles =
-        dynamic_cast<tNamedLinearFeature*>(library.GetDefaultStyle(kPrecisionCircleDefault));
-    ASSERT_NE(circles, nullptr);
-    circles->SetVisible(0);
-    m_windows->GetDocument()->GetSymbology().SetPrecisionCircleStyle(*circles);
+    ASSERT_TRUE(SetPrecisionCirclesVisible(m_windows->GetDocument()->GetSymbology(), false));
     m_windows->GetDocument()->RefreshSurveyDisplay();
     ASSERT_TRUE(m_watch.WaitForDrawn());
     const QImage refreshed = Picture();

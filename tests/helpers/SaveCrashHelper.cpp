@@ -24,6 +24,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/ProgramSettings.h"
+#include "support/QuietWorkingFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -164,16 +165,7 @@ int main(int argc, char** argv)
     }
     const int first = save ? 3 : 2;
     const QString folder = QString::fromLocal8Bit(argv[first]);
-    file.SetWorkingFolder(folder);
-    file.SetFlagpinLogPlace([folder] {
-        tFlagpinLogPlace place;
-        place.folder = folder;
-        place.now = CtTime::GetUtcNow();
-        place.open = [](const QString&) {
-            return false;
-        };
-        return place;
-    });
+    velmor::test::UseQuietWorkingFolder(file, folder);
     const QString path = QString::fromLocal8Bit(argv[first + 1]);
     if (file.Open(path, nullptr, tRVXDataFile::kReadWrite, false) != tRVXDataFile::kDone) {
         return 3;

@@ -40,12 +40,11 @@ bool tPolylineItem::HitTest(const tViewTransform& /*transform*/, const tExtents&
     // A line whose box lies inside the rectangle meets it, and one whose
     // box misses it does not: only the others need their segments looked at.
     if (m_points->size() >= 2 && !m_bounds.IsEmpty()) {
-        if (m_bounds.x1 >= rect.x1 && m_bounds.x2 <= rect.x2 && m_bounds.y1 >= rect.y1
-            && m_bounds.y2 <= rect.y2) {
+        if (rect.ContainsPoint(m_bounds.x1, m_bounds.y1)
+            && rect.ContainsPoint(m_bounds.x2, m_bounds.y2)) {
             return true;
         }
-        if (m_bounds.x1 > rect.x2 || m_bounds.x2 < rect.x1 || m_bounds.y1 > rect.y2
-            || m_bounds.y2 < rect.y1) {
+        if (!rect.Intersects(m_bounds)) {
             return false;
         }
     }
