@@ -1,8 +1,8 @@
 #pragma once
 
-#include "comui/LibraryServices.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // bit. The header-record
 // reader reads the same bytes, and so does the dictionary reader: a
 // dictionary it read must write out and read back to the same records.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"

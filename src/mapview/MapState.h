@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/notify/EventNotifier.h"
+#include "core/settings/CommonSettings.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/EventNotifier.h"
 
 #include <QString>
 

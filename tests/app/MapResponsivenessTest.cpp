@@ -2,6 +2,8 @@
 #include "MapDrawnWatch.h"
 #include "MapStyleCommands.h"
 #include "MapWindowSize.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/SurveyArtist.h"
@@ -12,8 +14,6 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 #include "support/MillionPositionFile.h"
 
 #include <QImage>

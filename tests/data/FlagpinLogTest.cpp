@@ -1,7 +1,7 @@
+#include "core/messages/ResString.h"
 #include "data/features/FlagpinLog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/ResString.h"
 #include "support/ProgramStrings.h"
 #include "support/TestEnv.h"
 

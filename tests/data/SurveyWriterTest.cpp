@@ -1,10 +1,10 @@
+#include "core/messages/ResString.h"
 #include "data/features/AttributeValue.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXFileHeaderRecord.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXStatisticsRecord.h"
-#include "shell/common/ResString.h"
 #include "support/OpenDataFile.h"
 
 #include <QFile>

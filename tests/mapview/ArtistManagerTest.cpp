@@ -1,9 +1,9 @@
 #include "SurveyArtistSupport.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/selection/Selection.h"
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "mapview/SelectionArtist.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ProgramStrings.h"
+#include "core/messages/ResString.h"
 #include "mapview/ui/DropDownButton.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageEvent.h"
-#include "shell/common/ResString.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "data/features/DataDictionary.h"
 
+#include "core/messages/ResString.h"
 #include "data/features/DictionaryCodeCounter.h"
 #include "data/rvx/RVXTime.h"
-#include "shell/common/ResString.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #include "data/selection/SelectionManager.h"
 
+#include "core/settings/CoordSysSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/WaypointList.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/CoordSysSettings.h"
 
 namespace {
 

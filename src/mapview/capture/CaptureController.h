@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/common/CaptureStatus.h"
-#include "shell/common/Notifier.h"
+#include "core/messages/CaptureStatus.h"
+#include "core/notify/Notifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "mapview/ui/SelectFeatureTypeDialog.h"
 
+#include "core/messages/ResString.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureAttributes.h"
@@ -17,7 +18,6 @@
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/ui/DataExchange.h"
-#include "shell/common/ResString.h"
 
 #include <QListWidget>
 #include <QPainter>

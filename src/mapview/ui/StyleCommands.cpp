@@ -1,12 +1,12 @@
 #include "mapview/ui/StyleCommands.h"
 
+#include "core/messages/ResString.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/ui/PrecisionStylePickerDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
-#include "shell/common/ResString.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "mapview/ui/SymbolPickDialog.h"
 
+#include "core/messages/ResString.h"
 #include "mapview/symbology/SymbolBitmaps.h"
 #include "mapview/ui/SymbolButton.h"
-#include "shell/common/ResString.h"
 
 #include <QApplication>
 #include <QLayout>

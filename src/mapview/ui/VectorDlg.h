@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "platform/ui/Dialog.h"
-#include "shell/common/Point3.h"
 
 #include <QString>
 

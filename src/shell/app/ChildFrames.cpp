@@ -1,7 +1,7 @@
 #include "shell/app/ChildFrames.h"
 
+#include "core/messages/ResString.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QCloseEvent>

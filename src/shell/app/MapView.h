@@ -1,11 +1,11 @@
 #pragma once
 
 #include "comui/coord/CoordinateSystem.h"
+#include "core/notify/Notifier.h"
 #include "graphics/geometry/Extents.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/Notifier.h"
 
 #include <QPoint>
 #include <QPointF>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/AppServices.h"
+#include "core/values/OptionalString.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
 #include "shell/app/VelmorCommandLineInfo.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/OptionalString.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "shell/app/WindowManager.h"
 
+#include "core/notify/MapServerClients.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 #include "shell/app/ChildFrames.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/MapServerClients.h"
 #include "shell/ui/WindowPlacements.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "shell/ui/CoordSysPanel.h"
 
 #include "comui/coord/CoordinateSystem.h"
+#include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
-#include "shell/common/ResString.h"
 
 #include <QLabel>
 #include <QLineEdit>

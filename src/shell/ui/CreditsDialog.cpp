@@ -1,6 +1,6 @@
 #include "shell/ui/CreditsDialog.h"
 
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
 #include "shell/ui/CreditsControl.h"
 #include "shell/ui/DialogTemplates.h"
 

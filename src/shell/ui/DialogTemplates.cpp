@@ -1,7 +1,7 @@
 #include "shell/ui/DialogTemplates.h"
 
+#include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
-#include "shell/common/ResString.h"
 
 namespace {
 

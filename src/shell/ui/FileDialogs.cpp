@@ -1,6 +1,6 @@
 #include "shell/ui/FileDialogs.h"
 
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
 
 #include <QCheckBox>
 

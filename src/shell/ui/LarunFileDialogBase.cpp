@@ -1,9 +1,9 @@
 #include "shell/ui/LarunFileDialogBase.h"
 
 #include "comui/files/Path.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/ResString.h"
-#include "shell/common/TimeManager.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/TimeManager.h"
 
 namespace {
 
