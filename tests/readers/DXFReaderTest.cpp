@@ -108,7 +108,8 @@ TEST(DXFReader, ValueTypesFollowTheFormatAndMode)
         {90, 5, 4, 8},     {100, 5, 1, 10},    {105, 5, 1, 10},   {110, 5, 5, 9},
         {140, 5, 2, 9},    {170, 5, 3, 7},     {210, 2, 2, 2},    {290, 5, 5, 6},
         {300, 1, 1, 1},    {330, 1, 1, 1},     {370, 5, 3, 7},    {390, 5, 5, 10},
-        {400, 0, 0, 0},    {999, 5, 5, 1},     {1000, 1, 1, 1},   {1004, 5, 1, 11},
+        {160, 5, 5, 9},    {400, 5, 5, 7},    {420, 5, 5, 8},    {430, 5, 5, 10},
+        {482, 0, 0, 0},    {500, 0, 0, 0},    {999, 5, 5, 1},     {1000, 1, 1, 1},   {1004, 5, 1, 11},
         {1010, 5, 2, 9},   {1070, 5, 3, 7},    {1071, 5, 4, 8},   {1079, 5, 4, 8},
         {1080, 0, 0, 0},
     };
@@ -165,7 +166,7 @@ TEST(DXFReader, FailedGroupsKeepTheirStatusAndPlace)
     };
     const Case cases[] = {
         {"code 1080", "1080\nx\n", kDXFStatusBadCode, 5},
-        {"a code without a type", "400\nx\n", kDXFStatusBadValue, 5},
+        {"a code without a type", "500\nx\n", kDXFStatusBadValue, 5},
         {"an empty code line", "\n0\n", kDXFStatusBadCode, 5},
         {"a word as code", "LINE\n", kDXFStatusBadCode, 5},
         {"the end inside a value", "0\n", kDXFStatusBadValue, 6},

@@ -288,6 +288,22 @@ void tDXFReader::BuildValueTypes()
     set(110, 139, kDXFTypeSkipLine);
     set(290, 299, kDXFTypeSkipLine);
     set(390, 399, kDXFTypeSkipLine);
+    // Codes of later versions of the format (64-bit integers, true colours,
+    // transparency, ...): without a type every drawing that carries one
+    // (such as $REQUIREDVERSIONS, 160) would fail. None is read; each is
+    // passed over by its size.
+    set(160, 169, kDXFTypeSkipLine);
+    set(400, 481, kDXFTypeSkipLine);
+    if (m_formatMode == kFormatBinary) {
+        set(160, 169, kDXFTypeSkip8);
+        set(400, 409, kDXFTypeSkip2);
+        set(410, 419, kDXFTypeSkipText);
+        set(420, 429, kDXFTypeSkip4);
+        set(430, 439, kDXFTypeSkipText);
+        set(440, 459, kDXFTypeSkip4);
+        set(460, 469, kDXFTypeSkip8);
+        set(470, 481, kDXFTypeSkipText);
+    }
     if (m_formatMode == kFormatBinary) {
         set(3, 5, kDXFTypeSkipText);
         set(100, 105, kDXFTypeSkipText);
