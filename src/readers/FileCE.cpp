@@ -156,7 +156,9 @@ std::size_t FindLineEnd(const unsigned char* bytes,
     }
     if (length == 1) {
         const void* hit = std::memchr(bytes + from, first, to - from);
-        return hit == nullptr ? to : static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+        return hit == nullptr
+                   ? to
+                   : static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
     }
     for (std::size_t i = from; i < to; ++i) {
         if (bytes[i] == first || bytes[i] == second) {

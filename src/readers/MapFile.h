@@ -43,7 +43,8 @@ public:
     /// The bytes at the position, without moving it; `available` gets
     /// min(size, bytes left). Bytes past a cut made while mapped read as
     /// zeros. Null when the file is not open.
-    [[nodiscard]] const unsigned char* GetBufferPointer(std::size_t size, std::size_t& available) const;
+    [[nodiscard]] const unsigned char* GetBufferPointer(std::size_t size,
+                                                        std::size_t& available) const;
 
     /// True once the file was found cut short while it was mapped.
     [[nodiscard]] bool IsTruncated() const { return m_file.IsTruncated(); }

@@ -153,7 +153,6 @@ bool Near(double a, double b)
     return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
 }
 
-
 TEST(DXFCorpus, EntitiesMatchWhatEzdxfReads)
 {
     const QDir dir(velmor::test::FixtureDir(QStringLiteral("readers/dxf")));
@@ -214,7 +213,8 @@ TEST(DXFCorpus, EntitiesMatchWhatEzdxfReads)
             }
         }
         std::set<std::string> theirLayers;
-        for (const QJsonValue& layer : oracle.value("tables").toObject().value("layers").toArray()) {
+        for (const QJsonValue& layer :
+             oracle.value("tables").toObject().value("layers").toArray()) {
             const std::string text = layer.toString().toStdString();
             if (IsAscii(text)) {
                 theirLayers.insert(text);

@@ -27,8 +27,7 @@ constexpr std::int32_t kFull = tDXFReader::kRecordFull;
 QString Save(const std::string& bytes)
 {
     static int s_count = 0;
-    const QString path =
-        velmor::test::MakeTempDir() + QStringLiteral("/d%1.dxf").arg(++s_count);
+    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/d%1.dxf").arg(++s_count);
     velmor::test::WriteFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return path;
 }
@@ -43,7 +42,8 @@ struct Outcome
 Outcome ReadAll(const std::string& bytes, std::int32_t mode, std::size_t buffer = 10240)
 {
     Outcome run;
-    run.reader = std::make_unique<DXFRecorder>(Save(bytes), mode, tDXFReader::kFormatDetect, buffer);
+    run.reader =
+        std::make_unique<DXFRecorder>(Save(bytes), mode, tDXFReader::kFormatDetect, buffer);
     run.read = run.reader->Read();
     run.body = run.read == 0 ? run.reader->ReadBody() : run.read;
     return run;
@@ -51,7 +51,9 @@ Outcome ReadAll(const std::string& bytes, std::int32_t mode, std::size_t buffer 
 
 TEST(DXFReader, DetectsTheFormat)
 {
-    const auto minimal = [](DXFGroupWriter w) { return w.Begin("ENTITIES").End().Eof().Bytes(); };
+    const auto minimal = [](DXFGroupWriter w) {
+        return w.Begin("ENTITIES").End().Eof().Bytes();
+    };
     struct Case
     {
         const char* name;
@@ -63,9 +65,12 @@ TEST(DXFReader, DetectsTheFormat)
         {"LF", minimal(DXFGroupWriter(Form::Ascii, "\n")), 0, tDXFReader::kFormatLf},
         {"CR LF", minimal(DXFGroupWriter(Form::Ascii, "\r\n")), 0, tDXFReader::kFormatCrLf},
         {"CR only", minimal(DXFGroupWriter(Form::Ascii, "\r")), 0, tDXFReader::kFormatCr},
-        {"binary, 16-bit codes", minimal(DXFGroupWriter(Form::Binary16)), 0, tDXFReader::kFormatBinary},
-        {"binary, 8-bit codes", minimal(DXFGroupWriter(Form::Binary8)), 0, tDXFReader::kFormatBinary},
-        {"a comment first", "999\nmade by hand\n" + minimal(DXFGroupWriter()), 0, tDXFReader::kFormatLf},
+        {"binary, 16-bit codes", minimal(DXFGroupWriter(Form::Binary16)), 0,
+         tDXFReader::kFormatBinary},
+        {"binary, 8-bit codes", minimal(DXFGroupWriter(Form::Binary8)), 0,
+         tDXFReader::kFormatBinary},
+        {"a comment first", "999\nmade by hand\n" + minimal(DXFGroupWriter()), 0,
+         tDXFReader::kFormatLf},
         {"first code 1200", "1200\nx\n" + minimal(DXFGroupWriter()), kDXFStatusNotDXF, 0},
         {"a word first", "Hello world\n" + minimal(DXFGroupWriter()), kDXFStatusNotDXF, 0},
         {"an empty first line", "\n" + minimal(DXFGroupWriter()), kDXFStatusNotDXF, 0},
@@ -103,15 +108,13 @@ TEST(DXFReader, ValueTypesFollowTheFormatAndMode)
         std::int32_t binary;
     };
     const Case cases[] = {
-        {0, 1, 1, 1},      {3, 1, 1, 1},       {4, 5, 1, 10},     {10, 2, 2, 2},
-        {30, 5, 2, 9},     {38, 5, 2, 9},      {40, 2, 2, 2},     {62, 3, 3, 3},
-        {90, 5, 4, 8},     {100, 5, 1, 10},    {105, 5, 1, 10},   {110, 5, 5, 9},
-        {140, 5, 2, 9},    {170, 5, 3, 7},     {210, 2, 2, 2},    {290, 5, 5, 6},
-        {300, 1, 1, 1},    {330, 1, 1, 1},     {370, 5, 3, 7},    {390, 5, 5, 10},
-        {160, 5, 5, 9},    {400, 5, 5, 7},    {420, 5, 5, 8},    {430, 5, 5, 10},
-        {482, 0, 0, 0},    {500, 0, 0, 0},    {999, 5, 5, 1},     {1000, 1, 1, 1},   {1004, 5, 1, 11},
-        {1010, 5, 2, 9},   {1070, 5, 3, 7},    {1071, 5, 4, 8},   {1079, 5, 4, 8},
-        {1080, 0, 0, 0},
+        {0, 1, 1, 1},    {3, 1, 1, 1},    {4, 5, 1, 10},   {10, 2, 2, 2},    {30, 5, 2, 9},
+        {38, 5, 2, 9},   {40, 2, 2, 2},   {62, 3, 3, 3},   {90, 5, 4, 8},    {100, 5, 1, 10},
+        {105, 5, 1, 10}, {110, 5, 5, 9},  {140, 5, 2, 9},  {170, 5, 3, 7},   {210, 2, 2, 2},
+        {290, 5, 5, 6},  {300, 1, 1, 1},  {330, 1, 1, 1},  {370, 5, 3, 7},   {390, 5, 5, 10},
+        {160, 5, 5, 9},  {400, 5, 5, 7},  {420, 5, 5, 8},  {430, 5, 5, 10},  {482, 0, 0, 0},
+        {500, 0, 0, 0},  {999, 5, 5, 1},  {1000, 1, 1, 1}, {1004, 5, 1, 11}, {1010, 5, 2, 9},
+        {1070, 5, 3, 7}, {1071, 5, 4, 8}, {1079, 5, 4, 8}, {1080, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -203,9 +206,9 @@ TEST(DXFReader, NumbersAreReadAsTheCLibraryReadsThem)
         int colour;
     };
     const Case cases[] = {
-        {"2.5", 2.5, 1},       {"  7e1 metres", 70, 1}, {"+3", 3, 1},
-        {"-0.5", -0.5, 1},     {"1e999", HUGE_VAL, 1},  {"-1e999", -HUGE_VAL, 1},
-        {"1e-999", 0.0, 1},    {".25", 0.25, 1},        {"0x10", 16, 1},
+        {"2.5", 2.5, 1},    {"  7e1 metres", 70, 1}, {"+3", 3, 1},
+        {"-0.5", -0.5, 1},  {"1e999", HUGE_VAL, 1},  {"-1e999", -HUGE_VAL, 1},
+        {"1e-999", 0.0, 1}, {".25", 0.25, 1},        {"0x10", 16, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -226,10 +229,11 @@ TEST(DXFReader, NumbersAreReadAsTheCLibraryReadsThem)
 std::string AllEntities(DXFGroupWriter w, bool inBlock)
 {
     const auto entities = [](DXFGroupWriter& e) {
-        for (const char* name : {"POINT", "LINE", "ARC", "CIRCLE", "TRACE", "SOLID", "3DFACE",
-                                 "INSERT", "SHAPE", "TEXT", "MTEXT", "ATTDEF", "ATTRIB",
-                                 "POLYLINE", "VERTEX", "SEQEND", "LWPOLYLINE", "DIMENSION",
-                                 "SPLINE", "HATCH", "IMAGE", "ELLIPSE", "VIEWPORT"}) {
+        for (const char* name :
+             {"POINT",  "LINE",     "ARC",    "CIRCLE",  "TRACE",      "SOLID",
+              "3DFACE", "INSERT",   "SHAPE",  "TEXT",    "MTEXT",      "ATTDEF",
+              "ATTRIB", "POLYLINE", "VERTEX", "SEQEND",  "LWPOLYLINE", "DIMENSION",
+              "SPLINE", "HATCH",    "IMAGE",  "ELLIPSE", "VIEWPORT"}) {
             e.Text(0, name).Text(8, "L").Real(10, 1).Real(20, 2);
         }
     };
@@ -257,17 +261,25 @@ TEST(DXFReader, DispatchesEachEntityByModeAndPlace)
         Names expected;
     };
     const Case cases[] = {
-        {"ENTITIES, flat", false, kFlat,
+        {"ENTITIES, flat",
+         false,
+         kFlat,
          {"Point", "Line2D", "Arc2D", "Circle2D", "Trace", "Solid", "Insert2D", "Text", "Text",
           "Polyline2D", "Vertex2D", "SeqEnd2D", "LwPolyline"}},
-        {"ENTITIES, full", false, kFull,
+        {"ENTITIES, full",
+         false,
+         kFull,
          {"Point", "Line3D", "Arc3D", "Circle3D", "Trace", "Solid", "3DFace", "Insert3D", "Shape",
           "Text", "Text", "Attrib", "Polyline3D", "Vertex3D", "SeqEnd3D", "LwPolyline"}},
-        {"a block, flat", true, kFlat,
+        {"a block, flat",
+         true,
+         kFlat,
          {"BlockBegin2D", "BlockPoint", "BlockLine2D", "BlockArc2D", "BlockCircle2D", "BlockTrace",
           "BlockSolid", "BlockInsert2D", "BlockText", "BlockText", "BlockPolyline2D",
           "BlockVertex2D", "BlockSeqEnd2D", "BlockLwPolyline"}},
-        {"a block, full", true, kFull,
+        {"a block, full",
+         true,
+         kFull,
          {"BlockBegin3D", "BlockPoint", "BlockLine3D", "BlockArc3D", "BlockCircle3D", "BlockTrace",
           "BlockSolid", "Block3DFace", "BlockInsert3D", "BlockShape", "BlockText", "BlockText",
           "BlockAttdef", "BlockPolyline3D", "BlockVertex3D", "BlockSeqEnd3D", "BlockLwPolyline"}},
@@ -328,12 +340,13 @@ TEST(DXFReader, FindsSectionsInTheirOrder)
          kDXFStatusNoSection},
         {"no ENTITIES, EOF", DXFGroupWriter().Begin("HEADER").End().Eof().Bytes(),
          kDXFStatusNoSection},
-        {"no ENTITIES, no EOF", DXFGroupWriter().Begin("HEADER").End().Bytes(), kDXFStatusNoSection},
+        {"no ENTITIES, no EOF", DXFGroupWriter().Begin("HEADER").End().Bytes(),
+         kDXFStatusNoSection},
         {"a table of unknown name",
          DXFGroupWriter().Begin("TABLES").Text(0, "TABLE").Text(2, "NOSUCH").Bytes(),
          kDXFStatusUnknownTable},
-        {"trash after EOF",
-         DXFGroupWriter().Begin("ENTITIES").End().Eof().RawLine("trash").Bytes(), 0},
+        {"trash after EOF", DXFGroupWriter().Begin("ENTITIES").End().Eof().RawLine("trash").Bytes(),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,8 +439,8 @@ TEST(DXFReader, TablesReachTheirCallbacks)
     w.Text(0, "ENDTAB").End().Begin("ENTITIES").End().Eof();
     const Outcome run = ReadAll(w.Bytes(), kFlat);
     EXPECT_EQ(run.body, 0);
-    EXPECT_EQ(run.reader->Names(), (std::vector<std::string>{"Ltype", "LtypeDash", "LtypeDash",
-                                                             "Style", "Ucs"}));
+    EXPECT_EQ(run.reader->Names(),
+              (std::vector<std::string>{"Ltype", "LtypeDash", "LtypeDash", "Style", "Ucs"}));
     EXPECT_EQ(run.reader->events[0].text, "__ __");
     EXPECT_EQ(run.reader->events[1].values, (std::vector<double>{0.5, 1}));
     EXPECT_EQ(run.reader->events[2].values, (std::vector<double>{0.25, 0}));

@@ -78,17 +78,32 @@ protected:
     void OnBlockCircle3D(tDXFCircle3D& r) override { Add("BlockCircle3D", r.layer, Circle(r)); }
     void OnBlockArc2D(tDXFArc2D& r) override { Add("BlockArc2D", r.layer, Arc(r)); }
     void OnBlockArc3D(tDXFArc3D& r) override { Add("BlockArc3D", r.layer, Arc(r)); }
-    void OnBlockInsert(tDXFInsert2D& r) override { Add("BlockInsert2D", r.layer, Insert(r), r.blockName); }
-    void OnBlockInsert(tDXFInsert3D& r) override { Add("BlockInsert3D", r.layer, Insert(r), r.blockName); }
+    void OnBlockInsert(tDXFInsert2D& r) override
+    {
+        Add("BlockInsert2D", r.layer, Insert(r), r.blockName);
+    }
+    void OnBlockInsert(tDXFInsert3D& r) override
+    {
+        Add("BlockInsert3D", r.layer, Insert(r), r.blockName);
+    }
     void OnBlockText(tDXFTextBase& r) override { Add("BlockText", r.layer, Text(r), r.text); }
     void OnBlockAttdef(tDXFAttdef& r) override { Add("BlockAttdef", r.layer, {}, r.tag); }
     void OnBlockShape(tDXFShape& r) override { Add("BlockShape", r.layer, {}, r.name); }
     void OnBlockSolid(tDXFSolid& r) override { Add("BlockSolid", r.layer, Corners(r)); }
     void OnBlockTrace(tDXFTrace& r) override { Add("BlockTrace", r.layer, Corners(r)); }
     void OnBlock3DFace(tDXF3DFace& r) override { Add("Block3DFace", r.layer, Corners(r)); }
-    void OnBlockPolyline2D(tDXFPolyline2D& r) override { Add("BlockPolyline2D", r.layer, {double(r.flags)}); }
-    void OnBlockPolyline3D(tDXFPolyline3D& r) override { Add("BlockPolyline3D", r.layer, {double(r.flags)}); }
-    void OnBlockVertex2D(tDXFVertex2D& r) override { Add("BlockVertex2D", r.layer, {r.x, r.y, r.bulge}); }
+    void OnBlockPolyline2D(tDXFPolyline2D& r) override
+    {
+        Add("BlockPolyline2D", r.layer, {double(r.flags)});
+    }
+    void OnBlockPolyline3D(tDXFPolyline3D& r) override
+    {
+        Add("BlockPolyline3D", r.layer, {double(r.flags)});
+    }
+    void OnBlockVertex2D(tDXFVertex2D& r) override
+    {
+        Add("BlockVertex2D", r.layer, {r.x, r.y, r.bulge});
+    }
     void OnBlockVertex3D(tDXFVertex3D& r) override
     {
         Add("BlockVertex3D", r.layer, {r.point.x, r.point.y, r.point.z, r.bulge});
@@ -97,20 +112,53 @@ protected:
     void OnBlockSeqEnd3D(tDXFSeqEnd3D& r) override { Add("BlockSeqEnd3D", r.layer, {}); }
     void OnBlockLwPolyline(tDXFLwPolyline& r) override { Add("BlockLwPolyline", r.layer, Lw(r)); }
 
-    void OnPoint(tDXFPointEntity& r, std::int32_t& s) override { Add("Point", r.layer, Point(r), "", &s); }
-    void OnLine2D(tDXFLine2D& r, std::int32_t& s) override { Add("Line2D", r.layer, Line(r), "", &s); }
-    void OnLine3D(tDXFLine3D& r, std::int32_t& s) override { Add("Line3D", r.layer, Line(r), "", &s); }
-    void OnCircle2D(tDXFCircle2D& r, std::int32_t& s) override { Add("Circle2D", r.layer, Circle(r), "", &s); }
-    void OnCircle3D(tDXFCircle3D& r, std::int32_t& s) override { Add("Circle3D", r.layer, Circle(r), "", &s); }
+    void OnPoint(tDXFPointEntity& r, std::int32_t& s) override
+    {
+        Add("Point", r.layer, Point(r), "", &s);
+    }
+    void OnLine2D(tDXFLine2D& r, std::int32_t& s) override
+    {
+        Add("Line2D", r.layer, Line(r), "", &s);
+    }
+    void OnLine3D(tDXFLine3D& r, std::int32_t& s) override
+    {
+        Add("Line3D", r.layer, Line(r), "", &s);
+    }
+    void OnCircle2D(tDXFCircle2D& r, std::int32_t& s) override
+    {
+        Add("Circle2D", r.layer, Circle(r), "", &s);
+    }
+    void OnCircle3D(tDXFCircle3D& r, std::int32_t& s) override
+    {
+        Add("Circle3D", r.layer, Circle(r), "", &s);
+    }
     void OnArc2D(tDXFArc2D& r, std::int32_t& s) override { Add("Arc2D", r.layer, Arc(r), "", &s); }
     void OnArc3D(tDXFArc3D& r, std::int32_t& s) override { Add("Arc3D", r.layer, Arc(r), "", &s); }
-    void OnTrace(tDXFTrace& r, std::int32_t& s) override { Add("Trace", r.layer, Corners(r), "", &s); }
-    void OnSolid(tDXFSolid& r, std::int32_t& s) override { Add("Solid", r.layer, Corners(r), "", &s); }
-    void On3DFace(tDXF3DFace& r, std::int32_t& s) override { Add("3DFace", r.layer, Corners(r), "", &s); }
-    void OnInsert2D(tDXFInsert2D& r, std::int32_t& s) override { Add("Insert2D", r.layer, Insert(r), r.blockName, &s); }
-    void OnInsert3D(tDXFInsert3D& r, std::int32_t& s) override { Add("Insert3D", r.layer, Insert(r), r.blockName, &s); }
+    void OnTrace(tDXFTrace& r, std::int32_t& s) override
+    {
+        Add("Trace", r.layer, Corners(r), "", &s);
+    }
+    void OnSolid(tDXFSolid& r, std::int32_t& s) override
+    {
+        Add("Solid", r.layer, Corners(r), "", &s);
+    }
+    void On3DFace(tDXF3DFace& r, std::int32_t& s) override
+    {
+        Add("3DFace", r.layer, Corners(r), "", &s);
+    }
+    void OnInsert2D(tDXFInsert2D& r, std::int32_t& s) override
+    {
+        Add("Insert2D", r.layer, Insert(r), r.blockName, &s);
+    }
+    void OnInsert3D(tDXFInsert3D& r, std::int32_t& s) override
+    {
+        Add("Insert3D", r.layer, Insert(r), r.blockName, &s);
+    }
     void OnShape(tDXFShape& r, std::int32_t& s) override { Add("Shape", r.layer, {}, r.name, &s); }
-    void OnText(tDXFTextBase& r, std::int32_t& s) override { Add("Text", r.layer, Text(r), r.text, &s); }
+    void OnText(tDXFTextBase& r, std::int32_t& s) override
+    {
+        Add("Text", r.layer, Text(r), r.text, &s);
+    }
     void OnAttrib(tDXFAttrib& r) override { Add("Attrib", r.layer, {}, r.tag); }
     void OnPolyline2D(tDXFPolyline2D& r) override { Add("Polyline2D", r.layer, {double(r.flags)}); }
     void OnPolyline3D(tDXFPolyline3D& r) override { Add("Polyline3D", r.layer, {double(r.flags)}); }
@@ -119,9 +167,18 @@ protected:
     {
         Add("Vertex3D", r.layer, {r.point.x, r.point.y, r.point.z, r.bulge, r.tangentDegrees});
     }
-    void OnSeqEnd2D(tDXFSeqEnd2D& r, std::int32_t& s) override { Add("SeqEnd2D", r.layer, {}, "", &s); }
-    void OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& s) override { Add("SeqEnd3D", r.layer, {}, "", &s); }
-    void OnLwPolyline(tDXFLwPolyline& r, std::int32_t& s) override { Add("LwPolyline", r.layer, Lw(r), "", &s); }
+    void OnSeqEnd2D(tDXFSeqEnd2D& r, std::int32_t& s) override
+    {
+        Add("SeqEnd2D", r.layer, {}, "", &s);
+    }
+    void OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& s) override
+    {
+        Add("SeqEnd3D", r.layer, {}, "", &s);
+    }
+    void OnLwPolyline(tDXFLwPolyline& r, std::int32_t& s) override
+    {
+        Add("LwPolyline", r.layer, Lw(r), "", &s);
+    }
 
 private:
     void Add(const char* name,
@@ -135,13 +192,22 @@ private:
             *status = stopStatus;
         }
     }
-    static std::vector<double> Point(const tDXFPointEntity& r) { return {r.point.x, r.point.y, r.point.z}; }
-    static std::vector<double> Line(const tDXFLine2D& r) { return {r.start.x, r.start.y, r.end.x, r.end.y}; }
+    static std::vector<double> Point(const tDXFPointEntity& r)
+    {
+        return {r.point.x, r.point.y, r.point.z};
+    }
+    static std::vector<double> Line(const tDXFLine2D& r)
+    {
+        return {r.start.x, r.start.y, r.end.x, r.end.y};
+    }
     static std::vector<double> Line(const tDXFLine3D& r)
     {
         return {r.start.x, r.start.y, r.start.z, r.end.x, r.end.y, r.end.z};
     }
-    static std::vector<double> Circle(const tDXFCircle2D& r) { return {r.centre.x, r.centre.y, r.radius}; }
+    static std::vector<double> Circle(const tDXFCircle2D& r)
+    {
+        return {r.centre.x, r.centre.y, r.radius};
+    }
     static std::vector<double> Circle(const tDXFCircle3D& r)
     {
         return {r.centre.x, r.centre.y, r.centre.z, r.radius};
@@ -149,8 +215,8 @@ private:
     template <typename ArcRecord>
     static std::vector<double> Arc(const ArcRecord& r)
     {
-        return {r.centre.x, r.centre.y, r.radius, r.startAngle, r.endAngle,
-                r.extrusion.x, r.extrusion.y, r.extrusion.z};
+        return {r.centre.x, r.centre.y,    r.radius,      r.startAngle,
+                r.endAngle, r.extrusion.x, r.extrusion.y, r.extrusion.z};
     }
     static std::vector<double> Corners(const tDXFFourCorner& r)
     {

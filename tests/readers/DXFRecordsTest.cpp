@@ -114,8 +114,17 @@ TEST(DXFRecords, TextAlignmentAndRotation)
         int attachment;
         int code;
     };
-    for (const Case c : {Case{1, 9}, {2, 10}, {3, 11}, {4, 6}, {5, 7}, {6, 8}, {7, 3}, {8, 4},
-                         {9, 5}, {0, 3}, {12, 3}}) {
+    for (const Case c : {Case{1, 9},
+                         {2, 10},
+                         {3, 11},
+                         {4, 6},
+                         {5, 7},
+                         {6, 8},
+                         {7, 3},
+                         {8, 4},
+                         {9, 5},
+                         {0, 3},
+                         {12, 3}}) {
         tDXFMText mtext;
         (void)mtext.SetGroup(Int(71, static_cast<std::int16_t>(c.attachment)));
         EXPECT_EQ(mtext.GetAlignmentCode(), c.code) << c.attachment;

@@ -34,7 +34,7 @@ void DXFArbitraryAxis(const tDXFNormal& normal, double& x, double& y, double& z)
     constexpr double kLimit = 1.0 / 64.0;
     const Vector n{normal.x, normal.y, normal.z};
     const Vector w = std::fabs(n.x) < kLimit && std::fabs(n.y) < kLimit ? Vector{0.0, 1.0, 0.0}
-                                                                         : Vector{0.0, 0.0, 1.0};
+                                                                        : Vector{0.0, 0.0, 1.0};
     const Vector ax = Unit(Cross(w, n));
     const Vector ay = Unit(Cross(n, ax));
     const double px = x;

@@ -14,15 +14,15 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 constexpr std::array<std::string_view, 60> kKeywords = {
-    "HEADER",     "CLASSES",   "TABLES",   "BLOCKS",   "ENTITIES", "EOF",       "SECTION",
-    "ENDSEC",     "TABLE",     "VPORT",    "APPID",    "DIMSTYLE", "LTYPE",     "LAYER",
-    "STYLE",      "UCS",       "VIEW",     "DWGMGR",   "BLOCK_RECORD",          "ENDTAB",
-    "$EXTMIN",    "$EXTMAX",   "$LIMMIN",  "$LIMMAX",  "$PDMODE",  "$PDSIZE",   "$ACADVER",
-    "BLOCK",      "ENDBLK",    "ATTDEF",   "POINT",    "LINE",     "LWPOLYLINE", "ARC",
-    "CIRCLE",     "TRACE",     "3DFACE",   "SOLID",    "INSERT",   "SHAPE",     "TEXT",
-    "ATTRIB",     "POLYLINE",  "VERTEX",   "DIMENSION", "3DSOLID", "BODY",      "ELLIPSE",
-    "LEADER",     "MLINE",     "MTEXT",    "OLEFRAME", "RAY",      "REGION",    "SPLINE",
-    "TOLERANCE",  "VIEWPORT",  "XLINE",    "SEQEND",   "OBJECTS",
+    "HEADER",   "CLASSES", "TABLES",    "BLOCKS",  "ENTITIES",     "EOF",      "SECTION",
+    "ENDSEC",   "TABLE",   "VPORT",     "APPID",   "DIMSTYLE",     "LTYPE",    "LAYER",
+    "STYLE",    "UCS",     "VIEW",      "DWGMGR",  "BLOCK_RECORD", "ENDTAB",   "$EXTMIN",
+    "$EXTMAX",  "$LIMMIN", "$LIMMAX",   "$PDMODE", "$PDSIZE",      "$ACADVER", "BLOCK",
+    "ENDBLK",   "ATTDEF",  "POINT",     "LINE",    "LWPOLYLINE",   "ARC",      "CIRCLE",
+    "TRACE",    "3DFACE",  "SOLID",     "INSERT",  "SHAPE",        "TEXT",     "ATTRIB",
+    "POLYLINE", "VERTEX",  "DIMENSION", "3DSOLID", "BODY",         "ELLIPSE",  "LEADER",
+    "MLINE",    "MTEXT",   "OLEFRAME",  "RAY",     "REGION",       "SPLINE",   "TOLERANCE",
+    "VIEWPORT", "XLINE",   "SEQEND",    "OBJECTS",
 };
 
 constexpr int kNoBucket = 161;
@@ -63,9 +63,9 @@ bool ParseInteger(std::string_view text, std::int32_t& value)
         magnitude = std::min(magnitude * 10 + (c - '0'), kCap);
     }
     const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        signedValue, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
+    value = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(signedValue, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
     return true;
 }
 
@@ -147,7 +147,9 @@ int Hash(const std::string& name)
     if (name.size() < 3) {
         return kNoBucket;
     }
-    const auto at = [&name](std::size_t i) { return static_cast<int>(static_cast<signed char>(name[i])); };
+    const auto at = [&name](std::size_t i) {
+        return static_cast<int>(static_cast<signed char>(name[i]));
+    };
     int sum = at(0) + at(1) + at(2) - 178;
     if (name.size() > 3) {
         sum += 4 * (at(3) - 65);
@@ -217,7 +219,9 @@ std::int32_t tDXFReader::DetectFormat()
         return kDXFStatusOk;
     }
     if (!detect) {
-        m_file.SetLineEnd(m_formatMode == kFormatCrLf ? "\r\n" : m_formatMode == kFormatCr ? "\r" : "\n");
+        m_file.SetLineEnd(m_formatMode == kFormatCrLf ? "\r\n"
+                          : m_formatMode == kFormatCr ? "\r"
+                                                      : "\n");
         (void)m_file.Seek(0, plat::SeekFrom::Begin);
         m_pushBack = false;
         return kDXFStatusOk;
@@ -566,8 +570,8 @@ std::int32_t tDXFReader::ReadGroup()
                 status = kDXFStatusCancelled;
             }
         } else {
-            const auto percentage = static_cast<std::int32_t>(
-                m_fileLength > 0 ? m_bytesRead * 100 / m_fileLength : 0);
+            const auto percentage =
+                static_cast<std::int32_t>(m_fileLength > 0 ? m_bytesRead * 100 / m_fileLength : 0);
             if (percentage != m_lastPercentage) {
                 m_lastPercentage = percentage;
                 if (m_progress(m_progressUser, percentage) != 0) {

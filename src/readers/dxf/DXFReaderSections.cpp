@@ -180,7 +180,8 @@ std::int32_t tDXFReader::Read()
             break;
         case kDXFPdMode:
             status = ReadGroup();
-            if (status == kDXFStatusOk && m_group.code == 70 && m_group.valueType == kDXFTypeInt16) {
+            if (status == kDXFStatusOk && m_group.code == 70
+                && m_group.valueType == kDXFTypeInt16) {
                 SetPointDisplayMode(m_group.value16);
             }
             break;

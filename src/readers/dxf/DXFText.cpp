@@ -123,8 +123,7 @@ std::unique_ptr<tDXFTextBase> tDXFText::Clone() const
 
 bool tDXFMText::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetCommon(*this, group)
-        || SetPoint(xDirection, 11, group)) {
+    if (tDXFEntity::SetGroup(group) || SetCommon(*this, group) || SetPoint(xDirection, 11, group)) {
         return true;
     }
     switch (group.code) {
