@@ -102,9 +102,14 @@ Drawing Write(const QString& folder,
     return drawing;
 }
 
-void ReadWithReader(benchmark::State& state, const Drawing& drawing)
+// Written by main before the benchmarks run; indexed by the range.
+std::vector<Drawing> s_drawings;
+
+void ReadWithReader(benchmark::State& state)
 {
-    for (auto _ : state) {
+    const Drawing& drawing = s_drawings[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(drawing.name);
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tDXFReader reader(QString::fromStdString(drawing.path), 10240, tDXFReader::kRecordFlat,
                           tDXFReader::kFormatDetect);
         if (reader.Read() != 0 || reader.ReadBody() != 0) {
@@ -115,18 +120,31 @@ void ReadWithReader(benchmark::State& state, const Drawing& drawing)
     }
     state.SetBytesProcessed(state.iterations() * drawing.bytes);
 }
+BENCHMARK(ReadWithReader)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
-void ReadWithOgrinfo(benchmark::State& state, const Drawing& drawing)
+void ReadWithOgrinfo(benchmark::State& state)
 {
+    const Drawing& drawing = s_drawings[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(drawing.name);
     const std::string command = "ogrinfo -ro -al '" + drawing.path + "' > /dev/null 2>&1";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("ogrinfo failed (gdal-bin missing?)");
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        // The bench runs on one thread: nothing else touches the environment.
+        if (std::system(command.c_str()) != 0) {  // NOLINT(concurrency-mt-unsafe)
+            state.SkipWithError("ogrinfo failed (scripts/setup installs gdal-bin)");
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * drawing.bytes);
 }
+BENCHMARK(ReadWithOgrinfo)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 
@@ -141,29 +159,18 @@ int main(int argc, char** argv)
     }
     const QTemporaryDir folder;
     const std::int64_t target = megabytes * 1000 * 1000;
-    const std::vector<Drawing> drawings = {
+    s_drawings = {
         Write(folder.path(), "R12_ascii_lf", DXFGroupWriter::Form::Ascii, "\n", false, target),
         Write(folder.path(), "R12_ascii_crlf", DXFGroupWriter::Form::Ascii, "\r\n", false, target),
         Write(folder.path(), "R2000_binary", DXFGroupWriter::Form::Binary16, "\n", true, target),
     };
-    for (const Drawing& drawing : drawings) {
+    for (const Drawing& drawing : s_drawings) {
         std::printf("%s: %.1f MB\n", drawing.name.c_str(),
                     static_cast<double>(drawing.bytes) / 1e6);
-        benchmark::RegisterBenchmark(
-            ("DxfReader/" + drawing.name).c_str(),
-            [&drawing](benchmark::State& state) { ReadWithReader(state, drawing); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(
-            ("Ogrinfo/" + drawing.name).c_str(),
-            [&drawing](benchmark::State& state) { ReadWithOgrinfo(state, drawing); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_drawings.clear();
     return 0;
 }

@@ -28,7 +28,7 @@ protected:
     void OnLine3D(tDXFLine3D&, std::int32_t&) override { ++entities; }
     void OnText(tDXFTextBase& text, std::int32_t&) override
     {
-        entities += static_cast<std::int64_t>(text.text.size() > 0);
+        entities += static_cast<std::int64_t>(!text.text.empty());
         (void)text.GetRotation();
         (void)text.GetAnchorPoint();
     }

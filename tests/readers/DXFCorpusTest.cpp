@@ -55,9 +55,8 @@ std::vector<Entity> OurEntities(const std::vector<DXFEvent>& events)
             out.push_back({"POINT", e.layer, {v[0], v[1]}, {}});
         } else if (e.callback == "Solid" || e.callback == "Trace") {
             std::vector<double> corners;
-            for (int i = 0; i < 4; ++i) {
-                corners.insert(corners.end(), {v[static_cast<std::size_t>(3 * i)],
-                                               v[static_cast<std::size_t>(3 * i + 1)]});
+            for (std::size_t i = 0; i < 4; ++i) {
+                corners.insert(corners.end(), {v[3 * i], v[3 * i + 1]});
             }
             out.push_back({e.callback == "Solid" ? "SOLID" : "TRACE", e.layer, corners, {}});
         } else if (e.callback == "Text") {
@@ -89,7 +88,7 @@ std::vector<Entity> TheirEntities(const QJsonArray& entities, int& skipped)
 {
     std::vector<Entity> out;
     skipped = 0;
-    for (const QJsonValue& value : entities) {
+    for (const auto& value : entities) {
         const QJsonObject o = value.toObject();
         std::string type = o.value("type").toString().toStdString();
         Entity e{type, o.value("layer").toString().toStdString(), {}, {}};
@@ -122,7 +121,7 @@ std::vector<Entity> TheirEntities(const QJsonArray& entities, int& skipped)
                  o.value("rotation").toDouble(0.0)});
             e.text = o.value("name").toString().toStdString();
         } else if (type == "LWPOLYLINE" || type == "POLYLINE") {
-            for (const QJsonValue& p : o.value("points").toArray()) {
+            for (const auto& p : o.value("points").toArray()) {
                 const QJsonArray a = p.toArray();
                 add({a.at(0).toDouble(), a.at(1).toDouble()});
                 if (type == "LWPOLYLINE") {
@@ -213,8 +212,7 @@ TEST(DXFCorpus, EntitiesMatchWhatEzdxfReads)
             }
         }
         std::set<std::string> theirLayers;
-        for (const QJsonValue& layer :
-             oracle.value("tables").toObject().value("layers").toArray()) {
+        for (const auto& layer : oracle.value("tables").toObject().value("layers").toArray()) {
             const std::string text = layer.toString().toStdString();
             if (IsAscii(text)) {
                 theirLayers.insert(text);

@@ -27,7 +27,7 @@ constexpr std::int32_t kFull = tDXFReader::kRecordFull;
 QString Save(const std::string& bytes)
 {
     static int s_count = 0;
-    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/d%1.dxf").arg(++s_count);
+    QString path = velmor::test::MakeTempDir() + QStringLiteral("/d%1.dxf").arg(++s_count);
     velmor::test::WriteFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return path;
 }
@@ -446,15 +446,15 @@ TEST(DXFReader, TablesReachTheirCallbacks)
     EXPECT_EQ(run.reader->events[2].values, (std::vector<double>{0.25, 0}));
 }
 
-int CancelAfterFive(std::intptr_t user, std::int64_t)
+int CancelAfterFive(void* user, std::int64_t)
 {
-    auto* calls = reinterpret_cast<int*>(user);
+    auto* calls = static_cast<int*>(user);
     return ++*calls > 5 ? 1 : 0;
 }
 
-int NotePercent(std::intptr_t user, std::int64_t value)
+int NotePercent(void* user, std::int64_t value)
 {
-    reinterpret_cast<std::vector<std::int64_t>*>(user)->push_back(value);
+    static_cast<std::vector<std::int64_t>*>(user)->push_back(value);
     return 0;
 }
 
@@ -469,13 +469,13 @@ TEST(DXFReader, ProgressReportsAndCancels)
     const QString path = Save(w.Bytes());
     int calls = 0;
     DXFRecorder cancelled(path, kFlat);
-    cancelled.SetProgressCallback(&CancelAfterFive, reinterpret_cast<std::intptr_t>(&calls), false);
+    cancelled.SetProgressCallback(&CancelAfterFive, &calls, false);
     EXPECT_EQ(cancelled.Read(), 0);
     EXPECT_EQ(cancelled.ReadBody(), kDXFStatusCancelled);
 
     std::vector<std::int64_t> percentages;
     DXFRecorder reader(path, kFlat);
-    reader.SetProgressCallback(&NotePercent, reinterpret_cast<std::intptr_t>(&percentages), true);
+    reader.SetProgressCallback(&NotePercent, &percentages, true);
     ASSERT_EQ(reader.Read(), 0);
     ASSERT_EQ(reader.ReadBody(), 0);
     ASSERT_FALSE(percentages.empty());

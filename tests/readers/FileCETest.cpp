@@ -13,7 +13,7 @@ namespace {
 QString Save(const std::string& bytes)
 {
     static int s_count = 0;
-    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/f%1.txt").arg(++s_count);
+    QString path = velmor::test::MakeTempDir() + QStringLiteral("/f%1.txt").arg(++s_count);
     velmor::test::WriteFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return path;
 }

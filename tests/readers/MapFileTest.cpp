@@ -15,7 +15,7 @@ namespace {
 QString Save(const std::string& bytes)
 {
     static int s_count = 0;
-    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/m%1.bin").arg(++s_count);
+    QString path = velmor::test::MakeTempDir() + QStringLiteral("/m%1.bin").arg(++s_count);
     velmor::test::WriteFile(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return path;
 }

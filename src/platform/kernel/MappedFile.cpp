@@ -68,8 +68,10 @@ void OnBusError(int signal, siginfo_t* info, void* context)
             continue;
         }
         const std::uintptr_t page = address & ~(s_pageSize.load() - 1);
-        void* zeros = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        // The page's address from the fault's own pointer, not from an integer.
+        void* start = static_cast<char*>(info->si_addr) - (address - page);
+        void* zeros =
+            mmap(start, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             std::uintptr_t expected = 0;
             if (!slot.zeroFrom.compare_exchange_strong(expected, page)) {

@@ -9,6 +9,11 @@ double DXFRadians(double degrees)
 
 bool tDXFEntity::SetGroup(const tDXFGroup& group)
 {
+    return SetBaseGroup(group);
+}
+
+bool tDXFEntity::SetBaseGroup(const tDXFGroup& group)
+{
     switch (group.code) {
     case 6:
         lineType = group.text;

@@ -92,6 +92,10 @@ public:
     /// An explicit colour: below 256, so 0 (by block) and negative ones too.
     [[nodiscard]] bool HasOwnColour() const { return colour < 256; }
 
+    /// The base groups alone (6, 8, 62; 5, 39, 67 accepted), for records
+    /// whose direct base keeps none of its own.
+    bool SetBaseGroup(const tDXFGroup& group);
+
     /// A new bare entity with this one's layer, line type and colour.
     [[nodiscard]] std::unique_ptr<tDXFEntity> CopyBase() const;
 

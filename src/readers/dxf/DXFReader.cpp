@@ -175,7 +175,7 @@ tDXFReader::tDXFReader(const QString& path,
 
 tDXFReader::~tDXFReader() = default;
 
-void tDXFReader::SetProgressCallback(tProgress progress, std::intptr_t user, bool percent)
+void tDXFReader::SetProgressCallback(tProgress progress, void* user, bool percent)
 {
     m_progress = progress;
     m_progressUser = user;

@@ -43,7 +43,7 @@ public:
 
     /// Called with the bytes read so far, or in percent mode with the whole
     /// percentage when it changes; a non-zero answer cancels.
-    using tProgress = int (*)(std::intptr_t user, std::int64_t value);
+    using tProgress = int (*)(void* user, std::int64_t value);
 
     /// Opens `path` for reading (deny-write) with a buffer of `bufferSize`
     /// bytes. A failed open is reported by Read.
@@ -56,7 +56,7 @@ public:
     tDXFReader(const tDXFReader&) = delete;
     tDXFReader& operator=(const tDXFReader&) = delete;
 
-    void SetProgressCallback(tProgress progress, std::intptr_t user, bool percent);
+    void SetProgressCallback(tProgress progress, void* user, bool percent);
 
     /// Detects the format, builds the tables and reads the HEADER section
     /// (a missing one is no failure).
@@ -241,7 +241,7 @@ private:
     std::int32_t m_section = kDXFUnknown;
     std::int64_t m_bytesRead = 0;
     tProgress m_progress = nullptr;
-    std::intptr_t m_progressUser = 0;
+    void* m_progressUser = nullptr;
     bool m_percentMode = false;
     std::int32_t m_pointDisplayMode = 0;
     double m_pointDisplaySize = 0.0;

@@ -53,8 +53,7 @@ bool tDXFTextBase::SetGroup(const tDXFGroup& group)
 
 bool tDXFText::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetCommon(*this, group)
-        || SetPoint(secondPoint, 11, group)) {
+    if (SetBaseGroup(group) || SetCommon(*this, group) || SetPoint(secondPoint, 11, group)) {
         return true;
     }
     switch (group.code) {
@@ -123,7 +122,7 @@ std::unique_ptr<tDXFTextBase> tDXFText::Clone() const
 
 bool tDXFMText::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetCommon(*this, group) || SetPoint(xDirection, 11, group)) {
+    if (SetBaseGroup(group) || SetCommon(*this, group) || SetPoint(xDirection, 11, group)) {
         return true;
     }
     switch (group.code) {
