@@ -1,8 +1,10 @@
 // The DXF reader alone (flat mode, empty callbacks) on drawings of about
 // 100 MB that the bench writes: R12 ASCII with LF and with CR-LF line ends,
-// and R2000 binary. Beside each, `ogrinfo -al` on the same file with its
-// output to /dev/null, in the same run; the target is the reader within 1x
-// of ogrinfo. Pass a size in MB as the first argument for smaller files.
+// and R2000 binary and ASCII (the same entities). Beside each, `ogrinfo -al`
+// on the same file with its output to /dev/null, in the same run; the target
+// is the reader within 1x of ogrinfo. GDAL 3.6 opens no binary drawing: for
+// the binary one ogrinfo's figure is that of the ASCII R2000 drawing. Pass a size in MB as the
+// first argument for smaller files.
 #include "readers/DXFGroupWriter.h"
 #include "readers/dxf/DXFReader.h"
 
@@ -130,6 +132,10 @@ void ReadWithOgrinfo(benchmark::State& state)
 {
     const Drawing& drawing = s_drawings[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(drawing.name);
+    if (drawing.name.find("binary") != std::string::npos) {
+        state.SkipWithError("GDAL 3.6 opens no binary DXF: see R2000_ascii_lf");
+        return;
+    }
     const std::string command = "ogrinfo -ro -al '" + drawing.path + "' > /dev/null 2>&1";
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         // The bench runs on one thread: nothing else touches the environment.
@@ -163,6 +169,7 @@ int main(int argc, char** argv)
         Write(folder.path(), "R12_ascii_lf", DXFGroupWriter::Form::Ascii, "\n", false, target),
         Write(folder.path(), "R12_ascii_crlf", DXFGroupWriter::Form::Ascii, "\r\n", false, target),
         Write(folder.path(), "R2000_binary", DXFGroupWriter::Form::Binary16, "\n", true, target),
+        Write(folder.path(), "R2000_ascii_lf", DXFGroupWriter::Form::Ascii, "\n", true, target),
     };
     for (const Drawing& drawing : s_drawings) {
         std::printf("%s: %.1f MB\n", drawing.name.c_str(),
