@@ -635,12 +635,13 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
         QRectF box;
         for (const tCity& city : cities) {
             const QPointF pixel = PixelOf(city.model);
-            box = box.isNull() ? QRectF(pixel, QSizeF(0.001, 0.001)) : box.united(QRectF(pixel, QSizeF(0.001, 0.001)));
+            box = box.isNull() ? QRectF(pixel, QSizeF(0.001, 0.001))
+                               : box.united(QRectF(pixel, QSizeF(0.001, 0.001)));
         }
         const QRectF client(QPointF(0, 0), QSizeF(window.size()));
-        EXPECT_TRUE(client.contains(box)) << box.x() << "," << box.y() << " " << box.width()
-                                          << "x" << box.height() << " in " << client.width()
-                                          << "x" << client.height();
+        EXPECT_TRUE(client.contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in "
+            << client.width() << "x" << client.height();
         EXPECT_NEAR(box.center().x(), client.center().x(), 0.1 * client.width());
         EXPECT_NEAR(box.center().y(), client.center().y(), 0.1 * client.height());
     };

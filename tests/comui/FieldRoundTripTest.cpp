@@ -238,7 +238,7 @@ TEST(FieldRoundTrip, NumbersAreCorrectlyRounded)
     // The faults' values, with their references written out.
     const tCase known[] = {{-4632372.8972524498, 7, "-4632372.8972524"},
                            {4.6616824561674646, 14, "4.66168245616746"},
-                           {1.005, 2, "1.00"},  // 1.00499999999999989...
+                           {1.005, 2, "1.00"},   // 1.00499999999999989...
                            {0.125, 2, "0.13"}};  // an exact half: away from zero
     for (const tCase& c : known) {
         SCOPED_TRACE(c.text);

@@ -514,8 +514,9 @@ void TypeIntoNextDialog(const QString& name, QString& shownFolder)
             }
             shownFolder = dialog->directory().absolutePath();
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            edit->setFocus();
-            QTest::keyClicks(edit, name);
+            // The name as typed (setText: the completer's popup would take
+            // the keys of a name that begins like a file in the folder).
+            edit->setText(name);
             QTest::keyClick(edit, Qt::Key_Return);
         }
     });

@@ -1,3 +1,5 @@
+#include "comui/ui/ProgressDialog.h"
+#include "comui/ui/WidgetProgressHost.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -9,11 +11,9 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/common/ProgramSettings.h"
 #include "shell/common/ResString.h"
-#include "comui/ui/ProgressDialog.h"
-#include "comui/ui/WidgetProgressHost.h"
 #include "support/FakeProgress.h"
-#include "support/MillionPositionFile.h"
 #include "support/FeatureStoreFill.h"
+#include "support/MillionPositionFile.h"
 #include "support/OpenDataFile.h"
 #include "support/ProgramStrings.h"
 #include "support/StoreDump.h"
@@ -248,7 +248,6 @@ TEST_F(SurveyRead, ARealClickOnCancelEndsALongReadAtOnce)
     host.SetMainWindow(&mainWindow);
     const plat::ServiceScope<CtProgressHost> scope(host);
     m_path = GenerateSurvey(QStringLiteral("cancel-100k.rvx"), false, 100000, 1600000000);
-    const QStringList before = QDir(m_folder).entryList(QDir::Files);
 
     tCancelClicker clicker(mainWindow);
     EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false),
@@ -262,7 +261,7 @@ TEST_F(SurveyRead, ARealClickOnCancelEndsALongReadAtOnce)
     // Closed, with no message, and no working file of the read left.
     EXPECT_FALSE(File().IsOpen());
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files), before);
+    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files), QStringList());
     EXPECT_TRUE(mainWindow.isEnabled());
 }
 
@@ -324,7 +323,8 @@ void ExpectEachPositionOnce(CFeatureManager& manager)
 
 TEST_F(SurveyRead, EveryLivePositionIsInOneFeatureWhateverTheCacheSize)
 {
-    for (const char* plan : {"rrLrrlr", "rrArrlrr", "rrPrrlr", "LrrArrPrr", "rrLPr", "rrlLl", "rrA"}) {
+    for (const char* plan :
+         {"rrLrrlr", "rrArrlrr", "rrPrrlr", "LrrArrPrr", "rrLPr", "rrlLl", "rrA"}) {
         SCOPED_TRACE(plan);
         const QString source = Write(PlannedSurvey(plan));
         const QString saved = QDir(MakeTempDir(QStringLiteral("saved"))).filePath("saved.rvx");

@@ -359,8 +359,8 @@ int CSurveyWriter::EntryRecords(tStoreEntry& entry, std::unique_ptr<tRVXRecord>&
     case 12: {
         const auto& note = static_cast<const tNoteEntry&>(entry);
         auto text = std::make_unique<tRVXNoteRecord>();
-        static_cast<void>(text->SetText(IsSourceNote(note) ? "***" + m_sourceName + "***"
-                                                            : note.GetText()));
+        static_cast<void>(
+            text->SetText(IsSourceNote(note) ? "***" + m_sourceName + "***" : note.GetText()));
         if (note.GetTime().IsSet() && note.GetTime() != m_readerTime) {
             record = std::make_unique<tRVXGpsTimeRecord>(
                 static_cast<rvx::FileTime>(note.GetTime().GetFileTime()));
