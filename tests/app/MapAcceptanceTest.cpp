@@ -600,7 +600,8 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
                       PixelOf(named(QStringLiteral("Aguascalientes")).model).toPoint());
     QTest::mouseMove(&window, PixelOf(named(QStringLiteral("Jalapa")).model).toPoint());
     settle();
-    (void)shown().save(QCoreApplication::applicationDirPath() + u"/map-measuring.png");
+    (void)shown().save(QCoreApplication::applicationDirPath()
+                       + QStringLiteral("/map-measuring.png"));
     EXPECT_EQ(inked(Picture()), cities.size());
     EXPECT_EQ(inked(shown()), cities.size());
 
@@ -616,7 +617,8 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_REDRAW));
     ASSERT_TRUE(watch.WaitForAllDrawn());
     WaitFor([&] { return inked(Picture()) == cities.size(); });
-    (void)shown().save(QCoreApplication::applicationDirPath() + u"/map-after-redraw.png");
+    (void)shown().save(QCoreApplication::applicationDirPath()
+                       + QStringLiteral("/map-after-redraw.png"));
     EXPECT_EQ(inked(Picture()), cities.size());
     EXPECT_EQ(inked(shown()), cities.size());
 }
