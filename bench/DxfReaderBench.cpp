@@ -123,7 +123,7 @@ void ReadWithReader(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * drawing.bytes);
 }
 BENCHMARK(ReadWithReader)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
@@ -147,7 +147,7 @@ void ReadWithOgrinfo(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * drawing.bytes);
 }
 BENCHMARK(ReadWithOgrinfo)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
