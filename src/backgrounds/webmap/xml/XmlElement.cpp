@@ -249,8 +249,12 @@ void CXmlElement::Append(std::unique_ptr<CXmlElement> node)
 
 bool CXmlElement::AddChild(std::unique_ptr<CXmlElement>&& node)
 {
-    if (node == nullptr || node.get() == this || node->m_parent != nullptr
-        || IsInSubtreeOf(*node)) {
+    if (node == nullptr || node.get() == this || node->m_parent != nullptr) {
+        return false;
+    }
+    // Only a node with children can hold this one: a new leaf is appended
+    // without walking up the tree.
+    if (!node->m_children.empty() && IsInSubtreeOf(*node)) {
         return false;
     }
     try {
