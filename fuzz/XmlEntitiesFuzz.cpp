@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     document.SetParseOptions(CXmlDocument::kParseRedefinePredefined);
     if (document.AddEntity(reference, text)) {
-        if (!entities.IsEntity(reference, rule) || rule != 0 || !entities.Resolve(reference, resolved)
-            || resolved.size() > text.size()) {
+        if (!entities.IsEntity(reference, rule) || rule != 0
+            || !entities.Resolve(reference, resolved) || resolved.size() > text.size()) {
             std::abort();  // a stored reference is an entity, and its text never grows
         }
     }

@@ -71,11 +71,10 @@ TEST(XmlCharacterClasses, CharAtEveryEdgeOfItsRanges)
         bool isChar;
     };
     const Case cases[] = {
-        {0x0, false},        {0x8, false},      {0x9, true},       {0xA, true},
-        {0xB, false},        {0xC, false},      {0xD, true},       {0xE, false},
-        {0x1F, false},       {0x20, true},      {0xD7FF, true},    {0xD800, false},
-        {0xDFFF, false},     {0xE000, true},    {0xFFFD, true},    {0xFFFE, false},
-        {0xFFFF, false},     {0x10000, true},   {0x10FFFF, true},  {0x110000, false},
+        {0x0, false},        {0x8, false},    {0x9, true},     {0xA, true},      {0xB, false},
+        {0xC, false},        {0xD, true},     {0xE, false},    {0x1F, false},    {0x20, true},
+        {0xD7FF, true},      {0xD800, false}, {0xDFFF, false}, {0xE000, true},   {0xFFFD, true},
+        {0xFFFE, false},     {0xFFFF, false}, {0x10000, true}, {0x10FFFF, true}, {0x110000, false},
         {0xFFFFFFFF, false},
     };
     for (const Case& c : cases) {

@@ -194,7 +194,9 @@ TEST(XmlDataSource, ReadUntilAndFind)
     EXPECT_FALSE(source.Find({40, 1, 1}, "a", found));
 
     // Two-byte data compares whole characters: U+0161 is no 'a'.
-    const std::string wide("\x61\x01" "a\0>\0", 6);
+    const std::string wide("\x61\x01"
+                           "a\0>\0",
+                           6);
     ASSERT_TRUE(source.Attach(&wide));
     source.SetSingleByte(false);
     ASSERT_TRUE(source.Find({}, "a>", found));

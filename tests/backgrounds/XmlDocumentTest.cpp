@@ -118,7 +118,8 @@ TEST(XmlDocument, EmptyAndCopyGoBackToTheConstructedState)
     document.SetStandalone(false);
     static_cast<void>(document.SetIgnoreWhiteSpace(true));
     ASSERT_TRUE(document.AddEntity("&e;", "x"));
-    ASSERT_TRUE(document.AddCallback("a", [](std::uint32_t, CXmlElement*) {}, 0));
+    ASSERT_TRUE(document.AddCallback(
+        "a", [](std::uint32_t, CXmlElement*) {}, 0));
     CreateElement(*document.GetRootElement(), CXmlElement::kElement)->SetTag("a");
 
     CXmlDocument copy;

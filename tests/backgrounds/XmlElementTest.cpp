@@ -300,9 +300,14 @@ TEST(XmlElement, SmallTextHelpers)
         std::string result;
     };
     const Case cases[] = {
-        {"  \"abc\" ", true, "abc"}, {"\" abc \"", true, "abc"}, {"'abc'", false, "'abc'"},
-        {"\"abc", false, "abc"},     {"abc\"", true, "abc"},     {"\"", false, ""},
-        {"", false, ""},             {"\"\"", true, ""},
+        {"  \"abc\" ", true, "abc"},
+        {"\" abc \"", true, "abc"},
+        {"'abc'", false, "'abc'"},
+        {"\"abc", false, "abc"},
+        {"abc\"", true, "abc"},
+        {"\"", false, ""},
+        {"", false, ""},
+        {"\"\"", true, ""},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

@@ -21,9 +21,9 @@ TEST(XmlEntities, AddChecksTheReferenceAndTheCharacterReferencesOfItsText)
         {"&name;", "&#65;", true, "A"},
         {"&name;", "&#x41;", true, "A"},
         {"&name;", "&#0;", false, ""},
-        {"&name;", "a&#x41zz;b", true, "aAb"},  // letters after the hex digits
+        {"&name;", "a&#x41zz;b", true, "aAb"},   // letters after the hex digits
         {"&name;", "&#38;#65;", true, "&#65;"},  // no second pass over a replacement
-        {"&name;", "&#x20AC;", true, "\xAC"},   // the low byte of the code
+        {"&name;", "&#x20AC;", true, "\xAC"},    // the low byte of the code
         {"&name;", "&#;", false, ""},
         {"&name;", "&#X41;", false, ""},
         {"&name;", "&#65", false, ""},
@@ -70,14 +70,17 @@ TEST(XmlEntities, IsEntityGivesTheRuleTheReferenceBreaks)
         int rule;
     };
     const Case cases[] = {
-        {"&known;", true, 0},      {"&foo;", false, 0},       {"&#x;", true, 0},
-        {"&#x41;", true, 0},       {"&#xaF09;", true, 0},     {"&#65;", true, 0},
-        {"&#X41;", false, 66},     {"&#;", false, 66},        {"&#x4g;", false, 66},
-        {"&#6a;", false, 66},      {"&#x4;1;", false, 66},    {"&#-1;", false, 66},
-        {"&", false, 68},          {"&;", false, 68},         {"", false, 68},
-        {"&a", false, 68},         {"a;;", false, 68},        {"&9;", false, 5},
-        {"&a b;", false, 5},       {"&\xC3\x80;", false, 5},  {"&a&b;", false, 5},
-        {"&#99999999999999999999;", true, 0},
+        {"&known;", true, 0},   {"&foo;", false, 0},
+        {"&#x;", true, 0},      {"&#x41;", true, 0},
+        {"&#xaF09;", true, 0},  {"&#65;", true, 0},
+        {"&#X41;", false, 66},  {"&#;", false, 66},
+        {"&#x4g;", false, 66},  {"&#6a;", false, 66},
+        {"&#x4;1;", false, 66}, {"&#-1;", false, 66},
+        {"&", false, 68},       {"&;", false, 68},
+        {"", false, 68},        {"&a", false, 68},
+        {"a;;", false, 68},     {"&9;", false, 5},
+        {"&a b;", false, 5},    {"&\xC3\x80;", false, 5},
+        {"&a&b;", false, 5},    {"&#99999999999999999999;", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reference));
@@ -98,23 +101,12 @@ TEST(XmlEntities, ResolveGivesOneCharacterOrTheStoredText)
         std::string text;
     };
     const Case cases[] = {
-        {"&amp;", true, "&"},
-        {"&apos;", true, "'"},
-        {"&gt;", true, ">"},
-        {"&lt;", true, "<"},
-        {"&quot;", true, "\""},
-        {"&#x41;", true, "A"},
-        {"&#65;", true, "A"},
-        {"&#x20AC;", true, "\xAC"},
-        {"&#X41;", false, ""},
-        {"&#;", false, ""},
-        {"&#x;", false, ""},  // code 0 is no Char
-        {"&#0;", false, ""},
-        {"&#x110000;", false, ""},
-        {"&#99999999999999999999;", false, ""},
-        {"&#x4g;", false, ""},
-        {"&foo;", false, ""},
-        {"&amp", false, ""},
+        {"&amp;", true, "&"},  {"&apos;", true, "'"},      {"&gt;", true, ">"},
+        {"&lt;", true, "<"},   {"&quot;", true, "\""},     {"&#x41;", true, "A"},
+        {"&#65;", true, "A"},  {"&#x20AC;", true, "\xAC"}, {"&#X41;", false, ""},
+        {"&#;", false, ""},    {"&#x;", false, ""},  // code 0 is no Char
+        {"&#0;", false, ""},   {"&#x110000;", false, ""},  {"&#99999999999999999999;", false, ""},
+        {"&#x4g;", false, ""}, {"&foo;", false, ""},       {"&amp", false, ""},
         {"", false, ""},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,8 @@ void BuildTree(CXmlDocument& document)
 const std::string kBody = "<!--c--><!DOCTYPE r [<!ENTITY e \"x\">]><r k=\"v\" q='a\"b'>t&amp;\xE9"
                           "<![CDATA[x]]>]]>y]]></r>";
 const std::string kDeclaration = "<?xml version=\"1.0\" standalone=\"yes\"?>";
-const std::string kUtf16Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>";
+const std::string kUtf16Declaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>";
 
 /// Each byte of the text as a character of the given width; order lists
 /// which byte of the character (0 least significant) comes first.
@@ -155,7 +156,8 @@ TEST(XmlWriter, IndentationDoctypeAndNodesWithoutADocument)
     bytes.clear();
     doctype->WriteTo(bytes);
     EXPECT_EQ(bytes, "<!DOCTYP>");
-    CXmlElement* pi = CreateElement(*doctypeOnly.GetRootElement(), CXmlElement::kProcessingInstruction);
+    CXmlElement* pi =
+        CreateElement(*doctypeOnly.GetRootElement(), CXmlElement::kProcessingInstruction);
     pi->SetContents("go now");
     bytes.clear();
     pi->WriteTo(bytes);
@@ -224,9 +226,9 @@ TEST(XmlWriter, WideOutputReadsBackAsTheSingleByteOutput)
         std::uint32_t order;
     };
     const Case cases[] = {
-        {4, 2, false, false, false, 4321},   {12, 2, false, true, false, 4321},
-        {16, 0, false, false, true, 4321},   {24, 0, false, false, true, 1234},
-        {32, 0, false, false, true, 2143},   {64, 0, false, false, true, 3412},
+        {4, 2, false, false, false, 4321}, {12, 2, false, true, false, 4321},
+        {16, 0, false, false, true, 4321}, {24, 0, false, false, true, 1234},
+        {32, 0, false, false, true, 2143}, {64, 0, false, false, true, 3412},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

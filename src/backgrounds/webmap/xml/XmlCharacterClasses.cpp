@@ -58,7 +58,9 @@ constexpr tCodeRange kBaseCharRanges[] = {
 };
 
 constexpr tCodeRange kIdeographicRanges[] = {
-    {0x3007, 0x3007}, {0x3021, 0x3029}, {0x4E00, 0x9FA5},
+    {0x3007, 0x3007},
+    {0x3021, 0x3029},
+    {0x4E00, 0x9FA5},
 };
 
 constexpr tCodeRange kCombiningCharRanges[] = {
@@ -90,9 +92,9 @@ constexpr tCodeRange kDigitRanges[] = {
 };
 
 constexpr tCodeRange kExtenderRanges[] = {
-    {0x00B7, 0x00B7}, {0x02D0, 0x02D0}, {0x02D1, 0x02D1}, {0x0387, 0x0387}, {0x0640, 0x0640},
-    {0x0E46, 0x0E46}, {0x0EC6, 0x0EC6}, {0x3005, 0x3005}, {0x3031, 0x3035}, {0x309D, 0x309E},
-    {0x30FC, 0x30FE},
+    {0x00B7, 0x00B7}, {0x02D0, 0x02D0}, {0x02D1, 0x02D1}, {0x0387, 0x0387},
+    {0x0640, 0x0640}, {0x0E46, 0x0E46}, {0x0EC6, 0x0EC6}, {0x3005, 0x3005},
+    {0x3031, 0x3035}, {0x309D, 0x309E}, {0x30FC, 0x30FE},
 };
 
 constexpr tCodeRange kCharRanges[] = {
@@ -173,7 +175,7 @@ bool IsLetter(std::uint32_t c)
 bool IsNameChar(std::uint32_t c)
 {
     return IsLetter(c) || IsDigit(c) || c == '.' || c == '-' || c == '_' || c == ':'
-        || IsCombiningChar(c) || IsExtender(c);
+           || IsCombiningChar(c) || IsExtender(c);
 }
 
 bool IsPubidChar(std::uint32_t c)

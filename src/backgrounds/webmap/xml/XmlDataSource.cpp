@@ -70,7 +70,9 @@ bool CXmlDataSource::CharacterAt(std::size_t index, std::uint32_t& character) co
     if (index >= size || size - index < width) {
         return false;
     }
-    const auto b = [this, index](std::size_t i) -> std::uint32_t { return GetByte(index + i); };
+    const auto b = [this, index](std::size_t i) -> std::uint32_t {
+        return GetByte(index + i);
+    };
     if (width == 1) {
         character = b(0);
         return true;

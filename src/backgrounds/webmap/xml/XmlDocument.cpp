@@ -282,7 +282,8 @@ void CXmlDocument::ExecuteCallbacks(CXmlElement* node)
     for (const auto& callback : matching) {
         try {
             callback.function(callback.userValue, node);
-        } catch (...) {  // NOLINT(bugprone-empty-catch): a failing callback must not stop the others
+        } catch (
+            ...) {  // NOLINT(bugprone-empty-catch): a failing callback must not stop the others
         }
     }
 }
@@ -305,11 +306,13 @@ bool CXmlDocument::GetNextCallback(std::size_t& position,
     return true;
 }
 
-bool CXmlDocument::RemoveCallback(std::string_view tag, tXmlCallback function, std::uint32_t userValue)
+bool CXmlDocument::RemoveCallback(std::string_view tag,
+                                  tXmlCallback function,
+                                  std::uint32_t userValue)
 {
     std::erase_if(m_callbacks, [&](const tCallback& callback) {
         return callback.tag == tag && callback.function == function
-            && callback.userValue == userValue;
+               && callback.userValue == userValue;
     });
     return true;
 }

@@ -657,8 +657,8 @@ std::string CXmlElement::GetText() const
     while (!pending.empty()) {
         const CXmlElement* node = pending.back();
         pending.pop_back();
-        const bool skipped = node->m_document != nullptr
-                          && node->m_document->GetIgnoreWhiteSpace() && node->m_allWhiteSpace;
+        const bool skipped = node->m_document != nullptr && node->m_document->GetIgnoreWhiteSpace()
+                             && node->m_allWhiteSpace;
         if (!skipped) {
             if (node->m_type == kText) {
                 part = node->m_contents;

@@ -178,7 +178,7 @@ private:
 
     CXmlDocument* m_document = nullptr;
     CXmlElement* m_parent = nullptr;
-    std::vector<std::unique_ptr<CXmlElement>> m_children;  // document order
+    std::vector<std::unique_ptr<CXmlElement>> m_children;      // document order
     std::vector<std::unique_ptr<CXmlAttribute>> m_attributes;  // order added
     std::string m_contents;
     std::string m_tag;

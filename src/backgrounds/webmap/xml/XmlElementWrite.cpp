@@ -2,9 +2,10 @@
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlElement.h"
 
+#include <iconv.h>
+
 #include <cerrno>
 #include <cstdint>
-#include <iconv.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,8 +215,7 @@ bool CXmlElement::WriteOpening(std::string& bytes)
         if (IsRoot()) {
             const std::string& version = m_document->GetVersion();
             WriteText("<?xml version=\"", bytes);
-            WriteText(version.empty() ? std::string_view("1.0") : std::string_view(version),
-                      bytes);
+            WriteText(version.empty() ? std::string_view("1.0") : std::string_view(version), bytes);
             WriteText("\"", bytes);
             const std::string encoding = m_document->GetEncoding();
             if (!encoding.empty()) {

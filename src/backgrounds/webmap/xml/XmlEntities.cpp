@@ -85,8 +85,7 @@ bool ReferenceCode(std::string_view reference, std::uint32_t& code)
         return false;
     }
     const bool hex = reference.size() > 3 && reference[2] == 'x';
-    const std::string_view digits =
-        reference.substr(hex ? 3 : 2, reference.size() - (hex ? 4 : 3));
+    const std::string_view digits = reference.substr(hex ? 3 : 2, reference.size() - (hex ? 4 : 3));
     for (const char c : digits) {
         const int digit = hex ? HexValue(c) : (IsAsciiDigit(c) ? c - '0' : -1);
         if (digit < 0) {
