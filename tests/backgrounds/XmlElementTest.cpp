@@ -270,7 +270,7 @@ TEST(XmlElement, SplitName)
         {".", true, "", 0, ""},
         {"a.", true, "a", 0, ""},
         {"(3)", true, "", 3, "unchanged"},
-        {std::string_view("\xFF\0(1)", 6), true, std::string("\xFF\0", 2), 1, "unchanged"},
+        {std::string_view("\xFF\0(1)", 5), true, std::string("\xFF\0", 2), 1, "unchanged"},
     };
     const CXmlElement node;
     for (const Case& c : cases) {

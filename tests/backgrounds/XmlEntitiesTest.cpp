@@ -131,7 +131,7 @@ TEST(XmlEntities, TableStaysSortedByBytesAndReplacesAPresentReference)
     std::string text;
     std::string order;
     while (entities.GetNext(position, reference, text)) {
-        order += reference + "=" + text + " ";
+        order.append(reference).append("=").append(text).append(" ");
     }
     EXPECT_EQ(order, "&B;=&B; &a;=second &b;=&b; &c;=&c; ");
     EXPECT_TRUE(reference.empty() && text.empty());

@@ -107,7 +107,9 @@ CXmlElement::~CXmlElement()
 
 CXmlElement& CXmlElement::operator=(const CXmlElement& other)
 {
-    static_cast<void>(Copy(other));
+    if (&other != this) {
+        static_cast<void>(Copy(other));
+    }
     return *this;
 }
 
