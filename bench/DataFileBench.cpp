@@ -11,8 +11,8 @@
 // Given the path of a data file, the program opens that file instead and
 // prints its records, entries, features, the time of the open, its system
 // calls and the peak resident memory. With --write-field-day PATH it writes
-// the field-day file there (to open it in the program) and stops. With VELMOR_BENCH_KEEP set, the generated files stay in
-// the temporary folder, so that a profiler can be run on the open alone.
+// the field-day file there (to open it in the program) and stops. With VELMOR_BENCH_KEEP set, the
+// generated files stay in the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"

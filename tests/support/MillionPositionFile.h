@@ -168,11 +168,13 @@ inline QString GenerateFieldDay(const QString& name,
         Unknown,
     };
     std::vector<Event> events;
-    const std::vector<std::pair<Event, int>> counts = {
-        {Event::Point, shape.points},     {Event::Line, shape.lines},
-        {Event::Area, shape.areas},       {Event::Flagpin, shape.flagpins},
-        {Event::Note, shape.notes},       {Event::ColonNote, shape.colonNotes},
-        {Event::Unknown, shape.unknownRecords}};
+    const std::vector<std::pair<Event, int>> counts = {{Event::Point, shape.points},
+                                                       {Event::Line, shape.lines},
+                                                       {Event::Area, shape.areas},
+                                                       {Event::Flagpin, shape.flagpins},
+                                                       {Event::Note, shape.notes},
+                                                       {Event::ColonNote, shape.colonNotes},
+                                                       {Event::Unknown, shape.unknownRecords}};
     int total = 0;
     for (const auto& [event, count] : counts) {
         total += count;
@@ -196,13 +198,13 @@ inline QString GenerateFieldDay(const QString& name,
         events.push_back(counts[pick].first);
     }
 
-    const std::int64_t featurePositions =
-        std::max<std::int64_t>(shape.positions / 3, static_cast<std::int64_t>(shape.lines + shape.areas));
+    const std::int64_t featurePositions = std::max<std::int64_t>(
+        shape.positions / 3, static_cast<std::int64_t>(shape.lines + shape.areas));
     const std::int64_t perShape =
         shape.lines + shape.areas > 0 ? featurePositions / (shape.lines + shape.areas) : 0;
     const std::int64_t pointTotal = static_cast<std::int64_t>(shape.points) * shape.pointPositions;
-    const std::int64_t runTotal =
-        std::max<std::int64_t>(shape.positions - pointTotal - perShape * (shape.lines + shape.areas), 0);
+    const std::int64_t runTotal = std::max<std::int64_t>(
+        shape.positions - pointTotal - perShape * (shape.lines + shape.areas), 0);
     const std::int64_t perRun = total > 0 ? runTotal / total : runTotal;
 
     std::int64_t written = 0;
@@ -224,7 +226,8 @@ inline QString GenerateFieldDay(const QString& name,
             file.Record(22, Quality(seconds));
         }
         const float step = static_cast<float>(written % 1000) * 1e-6F;
-        const bool deleted = shape.deletedPositionEvery > 0 && written % shape.deletedPositionEvery == 7;
+        const bool deleted =
+            shape.deletedPositionEvery > 0 && written % shape.deletedPositionEvery == 7;
         const Bytes body = Position(step, step * 0.5F, 1.0F, seconds);
         if (deleted) {
             file.Deleted(29, body);
@@ -241,7 +244,8 @@ inline QString GenerateFieldDay(const QString& name,
     };
     int featureNumber = 0;
     auto open = [&](std::uint8_t kind, const char* code) {
-        const bool deleted = shape.deletedFeatureEvery > 0 && ++featureNumber % shape.deletedFeatureEvery == 0;
+        const bool deleted =
+            shape.deletedFeatureEvery > 0 && ++featureNumber % shape.deletedFeatureEvery == 0;
         if (deleted) {
             file.Deleted(48, FeatureStart(kind, seconds));
         } else {
@@ -282,8 +286,9 @@ inline QString GenerateFieldDay(const QString& name,
                     file.Record(86, SegmentStart());
                 }
                 position();
-                if (segmented && (i % shape.lineSegmentPositions == shape.lineSegmentPositions - 1
-                                  || i == perShape - 1)) {
+                if (segmented
+                    && (i % shape.lineSegmentPositions == shape.lineSegmentPositions - 1
+                        || i == perShape - 1)) {
                     file.Record(87, SegmentEnd());
                 }
             }
@@ -294,7 +299,8 @@ inline QString GenerateFieldDay(const QString& name,
             end(open(4, "FLAG"));
             break;
         case Event::Note:
-            file.Record(250, Text("Gate locked, went round by the north field " + std::to_string(++noteNumber)));
+            file.Record(250, Text("Gate locked, went round by the north field "
+                                  + std::to_string(++noteNumber)));
             break;
         case Event::ColonNote:
             file.Record(250, Text(":BATTERY CHANGED"));
