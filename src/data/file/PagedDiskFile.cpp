@@ -29,8 +29,8 @@ tPagedDiskFile::~tPagedDiskFile()
 
 std::size_t tPagedDiskFile::GetDirtyPageCount() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(m_pages.begin(), m_pages.end(), [](const auto& page) { return page->dirty; }));
+    return static_cast<std::size_t>(std::count_if(m_pages.begin(), m_pages.end(),
+                                                  [](const auto& page) { return page->dirty; }));
 }
 
 std::int64_t tPagedDiskFile::DeviceLength()
@@ -82,15 +82,16 @@ bool tPagedDiskFile::MakeRoom()
     if (m_pages.size() < kPageLimit) {
         return true;
     }
-    const auto clean = [](const auto& page) { return !page->dirty; };
+    const auto clean = [](const auto& page) {
+        return !page->dirty;
+    };
     if (std::none_of(m_pages.begin(), m_pages.end(), clean) && !WriteDirty()) {
         return false;
     }
-    const auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
-                                         [](const auto& a, const auto& b) {
-                                             return (!a->dirty && b->dirty)
-                                                    || (a->dirty == b->dirty && a->used < b->used);
-                                         });
+    const auto oldest =
+        std::min_element(m_pages.begin(), m_pages.end(), [](const auto& a, const auto& b) {
+            return (!a->dirty && b->dirty) || (a->dirty == b->dirty && a->used < b->used);
+        });
     if (oldest->get() == m_last) {
         m_last = nullptr;
     }
@@ -98,11 +99,11 @@ bool tPagedDiskFile::MakeRoom()
     return true;
 }
 
-bool tPagedDiskFile::WriteDirty()
+bool tPagedDiskFile::WriteDirty(std::int64_t below)
 {
     std::vector<tPage*> dirty;
     for (const auto& page : m_pages) {
-        if (page->dirty) {
+        if (page->dirty && page->number < below) {
             dirty.push_back(page.get());
         }
     }
@@ -158,7 +159,7 @@ bool tPagedDiskFile::DeviceWrite(std::int64_t position, const std::uint8_t* data
         return false;
     }
     std::size_t done = 0;
-    bool filledLast = false;
+    std::int64_t filled = -1;  // the pages before it are whole at the end
     while (done < size) {
         const std::int64_t at = position + static_cast<std::int64_t>(done);
         tPage* page = Fetch(at / kPageBytes);
@@ -176,11 +177,14 @@ bool tPagedDiskFile::DeviceWrite(std::int64_t position, const std::uint8_t* data
         page->dirty = true;
         done += take;
         m_length = std::max(m_length, at + static_cast<std::int64_t>(take));
-        filledLast = page->valid == kPageSize && offset + take == kPageSize
-                     && (page->number + 1) * kPageBytes >= m_length;
+        if (page->valid == kPageSize && offset + take == kPageSize
+            && (page->number + 1) * kPageBytes >= m_length) {
+            filled = page->number + 1;
+        }
     }
-    // A page filled at the end: the appends so far leave in whole pages.
-    return !filledLast || WriteDirty();
+    // A page filled at the end: the appends before it leave in whole pages,
+    // the page begun after it stays.
+    return filled < 0 || WriteDirty(filled);
 }
 
 bool tPagedDiskFile::DeviceFlush()

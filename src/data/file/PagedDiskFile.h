@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,10 +13,10 @@
 /// the process, so that the record file's appends, the loads of what it has
 /// just written and the rewrites of recent frames cost no system call:
 /// - a page missing from memory is read whole with one pread;
-/// - written pages stay in memory, dirty, and go out with pwrite: all of
-///   them, in file order, when a page fills up at the end of the file (the
-///   appends of an open leave in page-sized blocks), when room is needed
-///   and on Flush or Close;
+/// - written pages stay in memory, dirty, and go out with pwrite in file
+///   order: those before it when a page fills up at the end of the file
+///   (the appends of an open leave in page-sized blocks), all of them when
+///   room is needed and on Flush or Close;
 /// - clean pages are dropped, least recently used first, when the pages in
 ///   memory reach their limit.
 /// Pages go out in file order and a page at the end only once it is full
@@ -77,13 +78,14 @@ private:
     tPage* Fetch(std::int64_t number);
     /// Makes room for one more page; false when a write failed.
     bool MakeRoom();
-    /// Writes every dirty page in file order; false when a write failed.
-    bool WriteDirty();
+    /// Writes the dirty pages before the given one (all by default) in file
+    /// order; false when a write failed.
+    bool WriteDirty(std::int64_t below = std::numeric_limits<std::int64_t>::max());
 
     plat::File m_file;
     std::vector<std::unique_ptr<tPage>> m_pages;
-    tPage* m_last = nullptr;  // the page touched last
-    std::int64_t m_length = -1;  // of the file including pages not yet written
+    tPage* m_last = nullptr;         // the page touched last
+    std::int64_t m_length = -1;      // of the file including pages not yet written
     std::int64_t m_diskLength = -1;  // what the disk holds
     std::uint64_t m_clock = 0;
     std::int64_t m_deviceCalls = 0;
