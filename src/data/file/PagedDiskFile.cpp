@@ -60,7 +60,7 @@ tPagedDiskFile::tPage* tPagedDiskFile::Fetch(std::int64_t number)
     }
     auto page = std::make_unique<tPage>();
     page->number = number;
-    page->bytes = std::make_unique<std::uint8_t[]>(kPageSize);
+    page->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPageSize);
     const std::int64_t start = number * kPageBytes;
     // Only what the disk holds is read: a page past its end is new.
     if (start < m_diskLength) {
