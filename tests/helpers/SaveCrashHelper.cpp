@@ -24,6 +24,7 @@
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -150,11 +151,24 @@ int main(int argc, char** argv)
 
     if (step == "recovered") {
         file.SetWorkingFolder(QString::fromLocal8Bit(argv[2]));
+        // The store as the crash left it, read back by itself (from a copy,
+        // so that the recovery below finds it as it was).
+        const QString copy = file.GetWorkingPath("wdvel~db.copy");
+        QFile::remove(copy);
+        if (QFile::copy(file.GetWorkingPath("wdvel~db.dat"), copy)) {
+            tFeatureStore store(0, [] { return CtTime::GetUtcNow(); });
+            const tFileStatus status = store.RecoverStore(copy, nullptr);
+            std::printf("store: %s, entries %d, positions %d, features %d\n",
+                        status.IsError() ? "cut at a part entry" : "whole", store.GetEntryCount(),
+                        store.GetPositionCount(), store.GetFeatureCount());
+            static_cast<void>(store.Close());
+        }
         QString path;
         std::uint8_t state = 0;
         std::int32_t mode = 0;
         bool marker = false;
         if (!file.FindRecoverable(path, state, mode, marker)) {
+            std::printf("nothing to recover\n");
             return 3;
         }
         const bool recovered = file.Recover(path, state, mode, nullptr);

@@ -110,13 +110,17 @@ bool tPagedDiskFile::WriteDirty(std::int64_t below)
     std::sort(dirty.begin(), dirty.end(),
               [](const tPage* a, const tPage* b) { return a->number < b->number; });
     for (tPage* page : dirty) {
-        const std::int64_t start = page->number * kPageBytes;
+        // Only the bytes changed since the page was last written: a commit
+        // after each change writes that change, not its page.
+        const std::int64_t start =
+            page->number * kPageBytes + static_cast<std::int64_t>(page->dirtyBegin);
+        const std::size_t size = page->dirtyEnd - page->dirtyBegin;
         ++m_deviceCalls;
-        if (!m_file.WriteAt(start, page->bytes.get(), page->valid)) {
+        if (!m_file.WriteAt(start, page->bytes.get() + page->dirtyBegin, size)) {
             return false;
         }
         page->dirty = false;
-        m_diskLength = std::max(m_diskLength, start + static_cast<std::int64_t>(page->valid));
+        m_diskLength = std::max(m_diskLength, start + static_cast<std::int64_t>(size));
     }
     return true;
 }
@@ -168,12 +172,16 @@ bool tPagedDiskFile::DeviceWrite(std::int64_t position, const std::uint8_t* data
         }
         const auto offset = static_cast<std::size_t>(at % kPageBytes);
         const std::size_t take = std::min(kPageSize - offset, size - done);
+        std::size_t begin = offset;
         if (offset > page->valid) {
             // Writing past the end: the gap reads as zeros, as on the disk.
             std::memset(page->bytes.get() + page->valid, 0, offset - page->valid);
+            begin = page->valid;
         }
         std::memcpy(page->bytes.get() + offset, data + done, take);
         page->valid = std::max(page->valid, offset + take);
+        page->dirtyBegin = page->dirty ? std::min(page->dirtyBegin, begin) : begin;
+        page->dirtyEnd = page->dirty ? std::max(page->dirtyEnd, offset + take) : offset + take;
         page->dirty = true;
         done += take;
         m_length = std::max(m_length, at + static_cast<std::int64_t>(take));

@@ -70,6 +70,8 @@ private:
         std::int64_t number = 0;
         std::size_t valid = 0;  // bytes of the file this page holds
         bool dirty = false;
+        std::size_t dirtyBegin = 0;  // the bytes not yet written, when dirty
+        std::size_t dirtyEnd = 0;
         std::uint64_t used = 0;  // when last touched, for dropping
         std::unique_ptr<std::uint8_t[]> bytes;
     };
