@@ -101,6 +101,16 @@ public:
     /// Writes all `size` bytes (into the buffer when one is set).
     [[nodiscard]] bool Write(const void* data, std::size_t size);
 
+    /// Reads up to `size` bytes at an absolute offset without moving the
+    /// position (one pread); `done` gets the count, less than `size` only at
+    /// the end of the file. Buffered bytes are handed over or given back
+    /// first.
+    [[nodiscard]] bool ReadAt(std::int64_t offset, void* data, std::size_t size, std::size_t& done);
+
+    /// Writes all `size` bytes at an absolute offset without moving the
+    /// position (pwrite); a gap past the end reads as zeros.
+    [[nodiscard]] bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
+
     /// Moves the position; a position beyond the end is allowed (a write there
     /// fills the gap with zeros), a negative one is not.
     [[nodiscard]] bool Seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
