@@ -356,6 +356,19 @@ CXmlElement* CXmlElement::GetChild(std::string_view name) const
 
 bool CXmlElement::AddAttribute(std::string_view name, std::string_view value)
 {
+    if (GetAttributeByName(name) != nullptr) {
+        try {
+            ReportError("Attributes must be unique (Rule 40). An attribute named \""
+                        + std::string(name) + "\" was repeated.");
+        } catch (const std::bad_alloc&) {
+        }
+        return false;
+    }
+    return AppendAttribute(name, value);
+}
+
+bool CXmlElement::AppendAttribute(std::string_view name, std::string_view value)
+{
     try {
         std::string normalised;
         normalised.reserve(value.size());
@@ -365,11 +378,6 @@ bool CXmlElement::AddAttribute(std::string_view name, std::string_view value)
                 continue;  // the line feed that follows becomes the space
             }
             normalised.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
-        }
-        if (GetAttributeByName(name) != nullptr) {
-            ReportError("Attributes must be unique (Rule 40). An attribute named \""
-                        + std::string(name) + "\" was repeated.");
-            return false;
         }
         if (normalised.find('<') != std::string::npos) {
             ReportError(
