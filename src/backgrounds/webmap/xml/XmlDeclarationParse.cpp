@@ -622,5 +622,9 @@ bool CXmlElement::ReadEntityValue(std::string_view text,
             return false;
         }
         buffer += more;
+        // The declaration's text goes on with it: the ">" that ended the
+        // tag text belonged to the value.
+        m_contents += '>';
+        m_contents.append(more, 0, more.size() - 1);
     }
 }

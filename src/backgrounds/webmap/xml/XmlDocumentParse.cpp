@@ -190,6 +190,7 @@ bool CXmlDocument::ParseWithoutDeclaration(CXmlDataSource& source, CXmlParsePoin
     m_version = "1.0";
     m_standalone = true;
     tXmlParseLimits limits;
+    limits.depth = 1;  // the nodes are at the first level below the root
     const std::size_t size = source.GetSize();
     while (point.index < size) {
         std::uint32_t c = 0;

@@ -233,9 +233,23 @@ bool CXmlElement::IsInSubtreeOf(const CXmlElement& node) const
     return false;
 }
 
+void CXmlElement::ReserveChild()
+{
+    // Room for one more, growing geometrically: reserving one place at a
+    // time would copy the whole list for every child appended.
+    if (m_children.size() == m_children.capacity()) {
+        m_children.reserve(std::max<std::size_t>(8, m_children.capacity() * 2));
+    }
+}
+
 void CXmlElement::Append(std::unique_ptr<CXmlElement> node)
 {
     node->m_parent = this;
+    if (node->m_children.empty()) {
+        node->m_document = m_document;
+        m_children.push_back(std::move(node));
+        return;
+    }
     // The whole subtree now belongs to this node's document.
     std::vector<CXmlElement*> pending{node.get()};
     while (!pending.empty()) {
@@ -260,7 +274,7 @@ bool CXmlElement::AddChild(std::unique_ptr<CXmlElement>&& node)
         return false;
     }
     try {
-        m_children.reserve(m_children.size() + 1);
+        ReserveChild();
         Append(std::move(node));
     } catch (const std::bad_alloc&) {
         return false;
@@ -280,7 +294,7 @@ bool CXmlElement::AddChild(CXmlElement* node)
         return false;
     }
     try {
-        m_children.reserve(m_children.size() + 1);
+        ReserveChild();
         Append(node->m_parent->RemoveChild(node));
     } catch (const std::bad_alloc&) {
         return false;

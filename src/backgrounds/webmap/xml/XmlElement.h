@@ -225,6 +225,8 @@ private:
     char GetSeparator() const;
     std::uint32_t GetWriteOptions() const;
     bool IsInSubtreeOf(const CXmlElement& node) const;
+    /// Makes room for one more child; may throw std::bad_alloc.
+    void ReserveChild();
     void Append(std::unique_ptr<CXmlElement> node);
     void CopyFields(const CXmlElement& other);
     bool CopyTree(const CXmlElement& other);

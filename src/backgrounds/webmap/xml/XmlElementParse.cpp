@@ -82,7 +82,8 @@ bool CXmlElement::Parse(const CXmlParsePoint& beginning,
         }
         m_beginning = beginning;
         m_ending = beginning;
-        if (limits.depth >= tXmlParseLimits::kMaxDepth) {
+        // The depth counts the nodes above this one: the root is at 0.
+        if (limits.depth > tXmlParseLimits::kMaxDepth) {
             ReportError("Nodes are nested more than 256 levels deep.");
             return false;
         }
