@@ -307,6 +307,9 @@ void CXmlElement::RemoveAllChildren()
     // Frees the subtree from a list instead of by recursion, so that a
     // chain of any depth cannot exhaust the stack: each node is detached
     // from its children before it goes.
+    if (m_children.empty()) {
+        return;
+    }
     std::vector<std::unique_ptr<CXmlElement>> pending = std::move(m_children);
     m_children.clear();
     while (!pending.empty()) {
@@ -337,13 +340,15 @@ bool CXmlElement::GetNextChild(std::size_t& position, CXmlElement*& node) const
 
 std::unique_ptr<CXmlElement> CXmlElement::RemoveChild(CXmlElement* node)
 {
-    const auto found = std::find_if(m_children.begin(), m_children.end(),
+    // A node is a child once: searched from the end, where the parser takes
+    // children out again.
+    const auto found = std::find_if(m_children.rbegin(), m_children.rend(),
                                     [node](const auto& child) { return child.get() == node; });
-    if (node == nullptr || found == m_children.end()) {
+    if (node == nullptr || found == m_children.rend()) {
         return nullptr;
     }
     std::unique_ptr<CXmlElement> removed = std::move(*found);
-    m_children.erase(found);
+    m_children.erase(std::next(found).base());
     removed->m_parent = nullptr;
     return removed;
 }

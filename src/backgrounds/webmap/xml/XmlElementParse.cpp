@@ -6,6 +6,7 @@
 #include "backgrounds/webmap/xml/XmlElement.h"
 #include "backgrounds/webmap/xml/XmlParseText.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -126,6 +127,20 @@ bool CXmlElement::Parse(const CXmlParsePoint& beginning,
 bool CXmlElement::ParseText(const CXmlDataSource& source)
 {
     m_allWhiteSpace = true;
+    if (source.GetCharacterWidth() == 1) {
+        const std::string_view data = source.GetBytes();
+        const std::size_t start = std::min<std::size_t>(m_ending.index, data.size());
+        const std::size_t open = data.find('<', start);
+        const std::string_view text =
+            data.substr(start, (open == std::string_view::npos ? data.size() : open) - start);
+        m_allWhiteSpace = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        CXmlDataSource::MovePast(m_ending, text);
+        if (open != std::string_view::npos) {
+            m_contents = text;
+            return true;
+        }
+        return Complete(kAbortedMessage);
+    }
     std::string text;
     std::uint32_t c = 0;
     while (source.PeekCharacter(m_ending, c)) {
