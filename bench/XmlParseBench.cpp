@@ -26,7 +26,7 @@ void ParseFromMemory(benchmark::State& state)
         state.SkipWithError("the reply file is missing");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         CXmlDocument document;
         CXmlDataSource source;
         static_cast<void>(source.Attach(&bytes));
@@ -43,8 +43,9 @@ void ParseFromMemory(benchmark::State& state)
 void XmllintNoout(benchmark::State& state)
 {
     const std::string command = "xmllint --noout '" + ReplyPath() + "'";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        // The benchmarks run one after another on one thread.
+        if (std::system(command.c_str()) != 0) {  // NOLINT(concurrency-mt-unsafe)
             state.SkipWithError("xmllint is missing (scripts/setup installs libxml2-utils)");
             return;
         }

@@ -577,7 +577,7 @@ TEST(XmlParser, HostileInputEndsWithOneMessage)
         {"ampersands", ampersands, false, "Bad entity reference in text section (Rule 5)."},
         {"long comment of hyphens", comment, false,
          "Comment contains illegal double dashes (Rule 15)."},
-        {"NUL bytes in text", std::string("<a>\0x\0</a>", 11), true, ""},
+        {"NUL bytes in text", std::string("<a>\0x\0</a>", 10), true, ""},
         {"NUL byte in a tag", std::string("<a><\0b/></a>", 12), false,
          "First character of element name is not legal (Rule 5)."},
         {"huge character reference", "<a>&#99999999999;</a>", true, ""},

@@ -504,8 +504,8 @@ bool CXmlElement::ParseParameterEntity(CXmlParsePoint& point,
     tChainGuard chain(limits.entityChain);
     bool resolved = chain.Enter(reference);
     while (resolved && text.starts_with('%')) {
-        text.front() = '&';
-        const std::string next = std::move(text);
+        std::string next = text;
+        next.front() = '&';
         resolved = chain.Enter(next) && m_document->ResolveEntity(next, text);
     }
     if (!resolved) {
