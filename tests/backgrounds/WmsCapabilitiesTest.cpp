@@ -146,6 +146,20 @@ TEST(WmsCapabilities, WithoutAReplyOrWithAShortReadTheReaderIsInvalid)
     std::fseek(file.get(), 1, SEEK_SET);
     CWmsCapabilities shortRead(file.get());
     EXPECT_EQ(shortRead.Check(), CWmsCapabilities::kNotParsed);
+
+    // A reply is read whole only up to 32 MiB: one byte more, and it is not
+    // read at all.
+    const std::string reply = Capabilities("<JPEG/>", "<Layer/>");
+    for (const std::size_t length :
+         {CWmsCapabilities::kMaxReplyBytes, CWmsCapabilities::kMaxReplyBytes + 1}) {
+        SCOPED_TRACE(length);
+        tFile large = ReplyFile(reply);
+        ASSERT_EQ(std::fseek(large.get(), static_cast<long>(length) - 1, SEEK_SET), 0);
+        ASSERT_EQ(std::fputc(' ', large.get()), ' ');
+        std::rewind(large.get());
+        CWmsCapabilities capabilities(large.get());
+        EXPECT_EQ(capabilities.Check() == 0, length == CWmsCapabilities::kMaxReplyBytes);
+    }
 }
 
 TEST(WmsCapabilities, VersionIsTheWeightedSumOfItsParts)
