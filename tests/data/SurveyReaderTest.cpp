@@ -1,9 +1,11 @@
 #include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/Feature.h"
+#include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
+#include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/File.h"
@@ -30,9 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -534,6 +538,164 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
     EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
     EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+}
+
+/// The satellites in use (45): a mode byte and the numbers.
+Bytes Satellites(std::uint8_t mode, std::initializer_list<std::uint16_t> numbers)
+{
+    RvxBody body(2);
+    body.U8(0, mode);
+    std::size_t at = 2;
+    for (const std::uint16_t number : numbers) {
+        body.U16(at, number);
+        at += 2;
+    }
+    return body.Get();
+}
+
+/// Six receiver values (43) from first on by one.
+Bytes ReceiverValues(float first)
+{
+    RvxBody body(24);
+    for (std::size_t i = 0; i < 6; ++i) {
+        body.F32(4 * i, first + static_cast<float>(i));
+    }
+    return body.Get();
+}
+
+// The positions a read hands to a line name the precision and record-43
+// entries of the satellites and values in force; the line knows them as the
+// store gives them back when the list is made anew from it.
+TEST_F(SurveyRead, PositionsKnowTheirPrecisionAsTheStoreGivesItBack)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(43, ReceiverValues(1.0F))
+        .Record(45, Satellites(3, {2, 5, 7, 9, 12, 15}))
+        .Record(48, FeatureStart(2, 7.0F))
+        .Record(50, Code("ROAD", 7.0F))
+        .Record(29, Position(0.001F, 0.001F, 1.0F, 8.0F))
+        .Record(29, Position(0.002F, 0.001F, 1.0F, 9.0F))
+        .Record(45, Satellites(4, {2, 5, 7, 9, 12, 15, 21, 24, 30}))
+        .Record(43, ReceiverValues(10.0F))
+        .Record(29, Position(0.003F, 0.001F, 1.0F, 10.0F))
+        .Record(29, Position(0.004F, 0.001F, 1.0F, 11.0F))
+        .Record(49, FeatureEnd());
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    std::int32_t end = -1;
+    for (std::int32_t i = 0; i < File().GetEntryCount(); ++i) {
+        if (File().GetEntryType(i) == tFeatureAttributes::kType) {
+            end = i;
+        }
+    }
+    tFeature* line = m_manager.GetFeature(end);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetPositionCount(), 4);
+
+    struct Known
+    {
+        tPrecisionSummary summary;
+        std::vector<std::int16_t> satellites;
+        std::array<float, 4> values{};
+    };
+    const auto known = [](tFeature& feature) {
+        std::vector<Known> list;
+        for (std::int32_t i = 0; i < feature.GetPositionCount(); ++i) {
+            const tPosition* position = feature.GetPosition(i);
+            Known item;
+            item.summary = position->GetSummary();
+            if (const tPositionValueList* satellites = position->GetValueList()) {
+                item.satellites.assign(satellites->values.begin(),
+                                       satellites->values.begin() + satellites->count);
+            }
+            if (const std::array<float, 4>* values = position->GetValues()) {
+                item.values = *values;
+            }
+            list.push_back(item);
+        }
+        return list;
+    };
+    const std::vector<Known> read = known(*line);
+    EXPECT_EQ(read[1].satellites, (std::vector<std::int16_t>{2, 5, 7, 9, 12, 15}));
+    EXPECT_EQ(read[1].values, (std::array<float, 4>{1.0F, 2.0F, 3.0F, 4.0F}));
+    EXPECT_EQ(read[2].satellites.size(), 9u);
+    EXPECT_EQ(read[3].values, (std::array<float, 4>{10.0F, 11.0F, 12.0F, 13.0F}));
+    EXPECT_NE(read[0].summary, read[3].summary);
+
+    line->ForgetDerivedData();
+    const std::vector<Known> stored = known(*line);
+    ASSERT_EQ(stored.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].summary, read[i].summary);
+        EXPECT_EQ(stored[i].satellites, read[i].satellites);
+        EXPECT_EQ(stored[i].values, read[i].values);
+    }
+    m_manager.ReleaseFeature(line);
+}
+
+// What a kill at any moment of an open leaves of the working store, taken
+// as copies while the file is read: each recovers to the entries the open
+// had written by then, every one as the open wrote it.
+TEST_F(SurveyRead, AnOpenKilledAtAnyMomentLeavesAStoreRecoveryReads)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file).Record(43, ReceiverValues(1.0F));
+    float seconds = 1.0F;
+    for (int line = 0; line < 300; ++line) {
+        file.Record(45, Satellites(3, {2, 5, 7, 9}))
+            .Record(48, FeatureStart(2, seconds))
+            .Record(50, Code("ROAD", seconds));
+        for (int i = 0; i < 80; ++i) {
+            if (i % 4 == 0) {
+                file.Record(22, Quality(seconds));
+            }
+            file.Record(29, Position(0.001F * static_cast<float>(i), 0.001F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        file.Record(49, FeatureEnd());
+        for (int i = 0; i < 20; ++i) {
+            file.Record(29, Position(0.0F, 0.002F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        if (line % 7 == 0) {
+            file.Record(250, Text("A note"));
+        }
+    }
+    const QString copies = MakeTempDir(QStringLiteral("killed"));
+    std::vector<QString> taken;
+    int asked = 0;
+    m_progress.m_onAsked = [&] {
+        if (++asked % 3000 == 0) {
+            const QString copy = QDir(copies).filePath(QString::number(taken.size()));
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath("wdvel~db.dat"), copy));
+            taken.push_back(copy);
+        }
+    };
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    m_progress.m_onAsked = nullptr;
+    ASSERT_GE(taken.size(), 8u);
+
+    std::int32_t before = 0;
+    for (const QString& copy : taken) {
+        SCOPED_TRACE(copy.toStdString());
+        tFeatureStore store(0, [] { return kBaseTime; });
+        static_cast<void>(store.RecoverStore(copy, nullptr));
+        ASSERT_TRUE(store.IsOpen());
+        const std::int32_t count = store.GetEntryCount();
+        EXPECT_GE(count, before);
+        ASSERT_LE(count, File().GetEntryCount());
+        for (std::int32_t n = 0; n < count; ++n) {
+            std::unique_ptr<tStoreEntry> recovered;
+            std::unique_ptr<tStoreEntry> written;
+            ASSERT_FALSE(store.LoadEntry(n, recovered).IsError()) << n;
+            ASSERT_FALSE(File().LoadEntry(n, written).IsError()) << n;
+            ASSERT_EQ(recovered->GetType(), written->GetType()) << n;
+            ASSERT_EQ(DumpEntry(*recovered, kBaseTime), DumpEntry(*written, kBaseTime)) << n;
+        }
+        before = count;
+    }
+    EXPECT_GT(before, 1000);
 }
 
 TEST(SurveyFixtures, FilesMatchTheirBuilders)
