@@ -1,6 +1,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -18,8 +19,11 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <string>
 #include <utility>
@@ -332,6 +336,90 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
     EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
     EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+
+    // Saved after the recovery, the file is what a save of the file as it
+    // was read writes, byte for byte: the header's mark bits included.
+    const QString normal = MakeTempDir(QStringLiteral("normal")) + QStringLiteral("/saved.rvx");
+    const QString recovered =
+        MakeTempDir(QStringLiteral("recovered")) + QStringLiteral("/saved.rvx");
+    ASSERT_EQ(File().Save(normal, nullptr), tRVXDataFile::kDone);
+    ASSERT_EQ(again.Save(recovered, nullptr), tRVXDataFile::kDone);
+    EXPECT_EQ(again.GetHeaderMark(), 1);
+    EXPECT_EQ(ReadFile(recovered), ReadFile(normal));
+}
+
+// The working folder's file system refuses to let a file grow past a size,
+// as a full disk does, while the test runs.
+class tFileSizeLimit
+{
+public:
+    explicit tFileSizeLimit(rlim_t bytes)
+    {
+        // Past the limit the write fails with EFBIG instead of a signal.
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~tFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    tFileSizeLimit(const tFileSizeLimit&) = delete;
+    tFileSizeLimit& operator=(const tFileSizeLimit&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
+{
+    // Features with codes, values and segments: entries the store fails to
+    // keep must not turn into questions about segments or unknown codes.
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    for (int i = 0; i < 400; ++i) {
+        const auto t = static_cast<float>(i);
+        file.Record(48, FeatureStart(2, t))
+            .Record(50, Code("ROAD", t))
+            .Record(50, Code("GRVL", t))
+            .Record(86, SegmentStart())
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t))
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t + 0.5F))
+            .Record(87, SegmentEnd())
+            .Record(49, FeatureEnd());
+    }
+    m_path = Write(file.Get());
+    const QByteArray before = ReadFile(m_path);
+    ASSERT_GT(before.size(), 64 * 1024);
+    int answer = tRVXDataFile::kDone;
+    {
+        const tFileSizeLimit limit(32 * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        answer = File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false);
+    }
+    EXPECT_EQ(answer, tRVXDataFile::kFailed);
+    EXPECT_FALSE(File().IsOpen());
+    // One message, naming the working folder and the system's reason; no
+    // question was asked.
+    const std::vector<QString> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1U) << (texts.empty() ? std::string() : texts.back().toStdString());
+    EXPECT_TRUE(texts.front().contains(QDir::toNativeSeparators(m_folder)))
+        << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(plat::ErrnoText(EFBIG))) << texts.front().toStdString();
+    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+
+    // With room again, the same file opens whole.
+    ASSERT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
+    EXPECT_EQ(BoxTexts().size(), 1U);
+    EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), 800);
 }
 
 TEST(SurveyFixtures, FilesMatchTheirBuilders)

@@ -5,6 +5,7 @@
 #include "data/file/FeatureStore.h"
 #include "shell/common/IdRefNotifier.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -247,9 +248,15 @@ public:
     /// event 11; false when the file could not be written.
     bool WriteDictionaryFile();
     /// Writes the state file: the state flag, the access mode (32-bit
-    /// little-endian), the path in UTF-8 and a zero byte. A file that cannot
-    /// be written is left out silently.
+    /// little-endian), the path in UTF-8, a zero byte and the header's mark
+    /// bits, which a recovery takes back. A file that cannot be written is
+    /// left out silently.
     void WriteStateFile();
+    /// The state file's bytes (at most the longest a sound one can have);
+    /// empty when it cannot be read.
+    [[nodiscard]] QByteArray ReadStateFile() const;
+    /// The header's mark bits kept in the state file; 0 when it keeps none.
+    [[nodiscard]] std::uint8_t ReadStateHeaderMark() const;
     /// Whether the working folder holds what a recovery needs: a working
     /// store, a dictionary file larger than kSmallestDictionaryFile and a
     /// sound state file with an access mode other than 0. markerExists says
@@ -273,6 +280,9 @@ public:
     /// value too long for its record, 5792 for a source that stopped
     /// unexpectedly, 5791 else.
     static void ReportWriteError(std::int32_t status, QObject* owner);
+    /// Shows message 5802 for a working store that could not be written
+    /// while a file was read: the working folder and the system's reason.
+    void ReportStoreFailure(QObject* owner) const;
 
 private:
     template <class T>

@@ -329,6 +329,16 @@ tEntryIndexRecord tRecordFile::MakeIndexItem(const tStoreEntry& entry, std::int6
 
 void tRecordFile::OnEntryRecovered(const tStoreEntry&, std::int64_t, std::int32_t) {}
 
+bool tRecordFile::HasFailed() const
+{
+    return m_file && m_file->HasFailed();
+}
+
+int tRecordFile::GetSystemError() const
+{
+    return m_file ? m_file->GetFile().LastError() : 0;
+}
+
 tFileStatus tRecordFile::SetModified(bool modified)
 {
     if (modified == m_modified) {
