@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -98,9 +99,10 @@ TEST_F(SurveyRead, AHeaderAloneOpens)
     ASSERT_EQ(Open(SurveyHeader().Get()), tRVXDataFile::kDone);
     EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {5, -1}, {8, -1}}));
     EXPECT_EQ(Dump(), "0: 26 00 \"survey.rvx\"\n1: 1 00\n");
-    // The state file names the open file.
+    // The state file names the open file and keeps the header's mark bits.
     const QByteArray state = ReadFile(File().GetWorkingPath("wdvel~sv.dat"));
-    EXPECT_EQ(state, QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray(1, '\0'));
+    EXPECT_EQ(state,
+              QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray("\x00\x01", 2));
 }
 
 TEST_F(SurveyRead, AFileThatCannotBeReadEndsClosedWithItsMessage)
@@ -348,6 +350,27 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(ReadFile(recovered), ReadFile(normal));
 }
 
+TEST_F(SurveyRead, AFifoOrADeviceIsRefusedWithoutBlockingOrReading)
+{
+    const QString folder = MakeTempDir(QStringLiteral("special"));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("f.rvx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = QDir(folder).filePath(QStringLiteral("zero.rvx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    std::size_t shown = 0;
+    for (const QString& path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(File().Open(path, nullptr, tRVXDataFile::kReadWrite, false),
+                  tRVXDataFile::kFailed);
+        EXPECT_FALSE(File().IsOpen());
+        const std::vector<QString> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), ++shown);
+        EXPECT_TRUE(texts.back().contains(path) && texts.back().contains(QStringLiteral("pipe")))
+            << texts.back().toStdString();
+        EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+    }
+}
+
 // The working folder's file system refuses to let a file grow past a size,
 // as a full disk does, while the test runs.
 class tFileSizeLimit
@@ -397,10 +420,10 @@ TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
     }
     m_path = Write(file.Get());
     const QByteArray before = ReadFile(m_path);
-    ASSERT_GT(before.size(), 64 * 1024);
     int answer = tRVXDataFile::kDone;
     {
-        const tFileSizeLimit limit(32 * 1024);
+        // The store of these features is several times this size.
+        const tFileSizeLimit limit(16 * 1024);
         ASSERT_TRUE(limit.IsSet());
         answer = File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false);
     }

@@ -49,6 +49,7 @@ constexpr int kMessageOpenFailed = 5797;
 constexpr int kMessageCreateFailed = 5800;
 constexpr int kStringCombinedFiles = 5801;
 constexpr int kMessageStoreFailed = 5802;
+constexpr int kMessageNotRegularFile = 5798;
 
 // The state file: state byte, access mode, the path and its zero byte, then
 // the header's mark bits (a file written before they were kept ends at the
@@ -127,7 +128,7 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
         m_open = false;
-        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        ReportOpenError(file->GetFile(), path, owner);
         return kFailed;
     }
     const tFileStatus created = m_store->CreateStore(GetWorkingPath(kStoreFileName));
@@ -367,7 +368,7 @@ bool tRVXDataFile::Recover(const QString& path,
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
         m_open = false;
-        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        ReportOpenError(file->GetFile(), path, owner);
         return false;
     }
     // The recovery rebuilds the store from its working file and may cut a
@@ -606,6 +607,16 @@ void tRVXDataFile::ReportReadError(std::int32_t status, QObject* owner)
         break;
     }
     CMessage::Error(LoadResString(message), owner).Show();
+}
+
+void tRVXDataFile::ReportOpenError(const plat::File& file, const QString& path, QObject* owner)
+{
+    // A FIFO or device is no data file, and "may not exist" would mislead.
+    const QString text =
+        file.IsNotRegularFile()
+            ? FormatMessage(LoadResString(kMessageNotRegularFile), {QDir::toNativeSeparators(path)})
+            : LoadResString(kMessageOpenFailed);
+    CMessage::Error(text, owner).Show();
 }
 
 void tRVXDataFile::ReportStoreFailure(QObject* owner) const

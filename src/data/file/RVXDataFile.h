@@ -24,6 +24,10 @@ class tProgramSettings;
 class tRVXDiskFile;
 class tStoreEntry;
 
+namespace plat {
+class File;
+}
+
 /// The document's open RVX data file: its data dictionary, its feature store
 /// (the working file of entries) and the state of the open. Every change of
 /// an entry goes through it and is announced to its subscribers as a code
@@ -280,6 +284,9 @@ public:
     /// value too long for its record, 5792 for a source that stopped
     /// unexpectedly, 5791 else.
     static void ReportWriteError(std::int32_t status, QObject* owner);
+    /// Shows message 5798 for a path that is a FIFO, device or socket, else
+    /// 5797.
+    static void ReportOpenError(const plat::File& file, const QString& path, QObject* owner);
     /// Shows message 5802 for a working store that could not be written
     /// while a file was read: the working folder and the system's reason.
     void ReportStoreFailure(QObject* owner) const;
