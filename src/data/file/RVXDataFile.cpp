@@ -150,6 +150,7 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_path = path;
     m_open = true;
     m_recovered = false;
+    m_recoveredWhole = true;
     manager.StartNotInFeature();
     Announce(kEventOpened, -1);
 
@@ -413,7 +414,9 @@ bool tRVXDataFile::Recover(const QString& path,
         progress.SetCaption(FormatMessage(LoadResString(kCaptionRecovering), {path}));
         progress.DisableCancel();
         m_reading = true;
-        static_cast<void>(m_store->RecoverStore(store, &progress));
+        // A damaged entry ends what is recovered; the copies made above keep
+        // the rest.
+        m_recoveredWhole = !m_store->RecoverStore(store, &progress).IsError();
         m_reading = false;
     }
 

@@ -171,6 +171,9 @@ public:
     [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
     [[nodiscard]] const QString& GetPathName() const { return m_path; }
     [[nodiscard]] bool IsRecovered() const { return m_recovered; }
+    /// After Recover: false when the working store was damaged and only the
+    /// entries before the damage were recovered.
+    [[nodiscard]] bool IsRecoveredWhole() const { return m_recoveredWhole; }
     /// Opened by the program itself, not named by the user: the combined
     /// file of a multiple open. The title then names no file.
     [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
@@ -315,6 +318,7 @@ private:
     bool m_reading = false;
     std::uint8_t m_stateFlag = 0;
     bool m_recovered = false;
+    bool m_recoveredWhole = true;
     std::uint8_t m_headerMark = 0;
     QString m_path;
     QString m_workingFolder = QStringLiteral(".");
