@@ -625,7 +625,7 @@ TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
     int answer = tRVXDataFile::kDone;
     {
         // The store of these features is several times this size.
-        const tFileSizeLimit limit(16 * 1024);
+        const tFileSizeLimit limit(rlim_t{16} * 1024);
         ASSERT_TRUE(limit.IsSet());
         answer = File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false);
     }
