@@ -135,6 +135,13 @@ public:
     void SuspendCache();
     void ResumeCache();
 
+    /// Whether the working file has failed (a write the system refused, such
+    /// as on a full disk): the failure is sticky, nothing more is written.
+    [[nodiscard]] bool HasFailed() const;
+    /// The system's error number of the working file's last failure (ENOSPC
+    /// for a full disk); 0 when none is known.
+    [[nodiscard]] int GetSystemError() const;
+
     /// Seeks made on the working file since it was opened; 0 when closed.
     [[nodiscard]] std::int64_t GetSeekCount() const;
 

@@ -143,6 +143,10 @@ public:
     /// True when the last Open failed because another open's share mode (or
     /// this open's own) refused it.
     [[nodiscard]] bool IsShareViolation() const { return m_shareViolation; }
+    /// True when the last Open found no regular file at the path but a FIFO,
+    /// a device or a socket (LastError() is EINVAL). Such a file is opened
+    /// without blocking, checked and closed again: nothing is read from it.
+    [[nodiscard]] bool IsNotRegularFile() const { return m_notRegular; }
 
 private:
     enum class BufferMode
@@ -174,6 +178,7 @@ private:
     int m_error = 0;
     QString m_errorText;
     bool m_shareViolation = false;
+    bool m_notRegular = false;
 };
 
 }  // namespace plat
