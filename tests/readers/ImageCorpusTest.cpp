@@ -106,8 +106,8 @@ std::int32_t ExpectedBitmapStatus(const QStringList& h)
     if (width <= 0 || height == 0) {
         return kImageStatusReadFailed;
     }
-    if (planes != 1 || !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24
-                         || bits == 32)) {
+    if (planes != 1
+        || !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
         return kImageStatusLayout;
     }
     if (h[8].toInt() != 0) {
@@ -178,8 +178,7 @@ const std::map<QString, QString>& OracleDifferences()
         {"bmp/bmpsuite-2.8/q/rgb32fakealpha.bmp", "a235eb02732408e29e8d46dea97572a3"},
         // One grey pixel of 107 from the first IFD; tiff2rgba's md5 is of no
         // grey pixel at all.
-        {"tiff/libtiff-test-images/test_ifd_loop_to_first.tif",
-         "2ae8f425cac5506caccd875b48e8c8f5"},
+        {"tiff/libtiff-test-images/test_ifd_loop_to_first.tif", "2ae8f425cac5506caccd875b48e8c8f5"},
         {"tiff/libtiff-test-images/test_two_ifds.tif", "2ae8f425cac5506caccd875b48e8c8f5"},
     };
     return s_differences;
@@ -224,8 +223,8 @@ TEST(ImageCorpus, DecodesAsTheOraclesOrRefusesWithTheStatus)
         ASSERT_EQ(mapped.open, kImageStatusOk);
         ASSERT_EQ(mapped.read, kImageStatusOk);
         const auto difference = OracleDifferences().find(file);
-        EXPECT_EQ(mapped.md5, difference != OracleDifferences().end() ? difference->second
-                                                                       : row[4]);
+        EXPECT_EQ(mapped.md5,
+                  difference != OracleDifferences().end() ? difference->second : row[4]);
     }
     EXPECT_GT(checked, 150);
 }

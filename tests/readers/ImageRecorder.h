@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/MapFile.h"
 #include "readers/image/BMPDecoder.h"
 #include "readers/image/ImageProbes.h"
 #include "readers/image/ImageStatus.h"
@@ -69,16 +70,16 @@ public:
             return false;
         }
         if (IsBMPFile(source)) {
-            SetDecoder(std::make_unique<tBMPDecoder>(path, source, *this, budget, limit, deliver,
-                                                     mapping),
-                       kFormatBMP);
+            SetDecoder(
+                std::make_unique<tBMPDecoder>(path, source, *this, budget, limit, deliver, mapping),
+                kFormatBMP);
         } else if (IsJPEGFile(source)) {
-            SetDecoder(std::make_unique<tJPEGDecoder>(path, source, *this, budget, limit,
-                                                      deliver, mapping),
+            SetDecoder(std::make_unique<tJPEGDecoder>(path, source, *this, budget, limit, deliver,
+                                                      mapping),
                        kFormatJPEG);
         } else if (IsTIFFFile(source)) {
-            SetDecoder(std::make_unique<tTIFFDecoder>(path, source, *this, budget, limit,
-                                                      deliver, mapping),
+            SetDecoder(std::make_unique<tTIFFDecoder>(path, source, *this, budget, limit, deliver,
+                                                      mapping),
                        kFormatTIFF);
         } else {
             return false;
@@ -136,8 +137,8 @@ public:
         for (const Chunk& chunk : chunks) {
             const auto left = std::llround((chunk.first.x - first.x) / px);
             const auto bottom = std::llround((chunk.first.y - first.y) / py);
-            const std::int64_t stride = tRasterImageFile::GetRowStride(chunk.format.width,
-                                                                       header.bitCount);
+            const std::int64_t stride =
+                tRasterImageFile::GetRowStride(chunk.format.width, header.bitCount);
             for (std::int64_t r = 0; r < chunk.format.rows; ++r) {
                 const std::int64_t imageRow = height - 1 - (bottom + r);  // from the top
                 const unsigned char* row = chunk.rows.data() + r * stride;
@@ -147,8 +148,8 @@ public:
                         return {};
                     }
                     seen[static_cast<std::size_t>(imageRow * width + x)] = true;
-                    auto* pixel = reinterpret_cast<unsigned char*>(out.data())
-                                  + (imageRow * width + x) * 4;
+                    auto* pixel =
+                        reinterpret_cast<unsigned char*>(out.data()) + (imageRow * width + x) * 4;
                     Pixel(row, c, header.bitCount, palette, pixel);
                 }
             }
@@ -159,6 +160,18 @@ public:
             }
         }
         return out;
+    }
+
+    /// The start of the mapped view, or null when the file is read through a
+    /// buffer.
+    [[nodiscard]] const unsigned char* MappedStart() const
+    {
+        CMapFile* mapped = GetSource().GetMapFile();
+        std::size_t available = 0;
+        if (mapped == nullptr || !mapped->Seek(0, plat::SeekFrom::Begin)) {
+            return nullptr;
+        }
+        return mapped->GetBufferPointer(1, available);
     }
 
     [[nodiscard]] static QString Md5(const QByteArray& bytes)
@@ -193,7 +206,9 @@ private:
         }
         if (bits == 16) {
             const int v = row[2 * c] | (row[2 * c + 1] << 8);
-            const auto five = [](int x) { return static_cast<unsigned char>((x << 3) | (x >> 2)); };
+            const auto five = [](int x) {
+                return static_cast<unsigned char>((x << 3) | (x >> 2));
+            };
             out[0] = five((v >> 10) & 31);
             out[1] = five((v >> 5) & 31);
             out[2] = five(v & 31);

@@ -35,8 +35,8 @@ std::int32_t tBMPDecoder::Open()
     if (m_file.Read(bytes.data(), kFileHeaderSize) != kFileHeaderSize) {
         return kImageStatusReadFailed;
     }
-    const std::size_t info = m_file.Read(bytes.data() + kFileHeaderSize,
-                                         plat::kBitmapInfoHeaderSize);
+    const std::size_t info =
+        m_file.Read(bytes.data() + kFileHeaderSize, plat::kBitmapInfoHeaderSize);
     const auto header = plat::ReadBitmapInfoHeader(
         std::span<const std::uint8_t>(bytes.data() + kFileHeaderSize, info));
     if (!header || header->size != plat::kBitmapInfoHeaderSize) {
@@ -57,10 +57,11 @@ std::int32_t tBMPDecoder::Open()
     }
     m_header.height = static_cast<std::int32_t>(m_height);
     m_rowStride = GetRowStride(m_header.width, m_header.bitCount);
-    const std::int64_t imageBytes = m_rowStride * m_height;
+    // Saturates: no file holds that much, and the size check below says so.
+    const std::int64_t imageBytes =
+        m_height <= INT64_MAX / m_rowStride ? m_rowStride * m_height : INT64_MAX;
     if (m_header.sizeImage == 0) {
-        m_header.sizeImage =
-            imageBytes <= UINT32_MAX ? static_cast<std::uint32_t>(imageBytes) : 0;
+        m_header.sizeImage = imageBytes <= UINT32_MAX ? static_cast<std::uint32_t>(imageBytes) : 0;
     }
     const std::int64_t length = m_file.GetLength();
     m_dataOffset = start + ReadU32(bytes.data() + 10);
@@ -78,8 +79,8 @@ std::int32_t tBMPDecoder::Open()
 
     const int entries = GetPaletteSize(m_header.bitCount);
     if (entries > 0) {
-        const std::uint32_t used = m_header.clrUsed == 0 ? static_cast<std::uint32_t>(entries)
-                                                         : m_header.clrUsed;
+        const std::uint32_t used =
+            m_header.clrUsed == 0 ? static_cast<std::uint32_t>(entries) : m_header.clrUsed;
         if (used > static_cast<std::uint32_t>(entries)
             || !m_file.Seek(start + kFileHeaderSize + plat::kBitmapInfoHeaderSize)) {
             return kImageStatusShortPalette;
@@ -119,8 +120,7 @@ std::int32_t tBMPDecoder::ReadRegion(double minX, double minY, double maxX, doub
     std::int64_t firstRow = 0;
     std::int64_t lastRow = 0;
     if (!TruncateToIndex((minY - first.y) / py, firstRow)
-        || !TruncateToIndex((maxY - first.y) / py, lastRow) || firstRow < 0
-        || lastRow > m_height) {
+        || !TruncateToIndex((maxY - first.y) / py, lastRow) || firstRow < 0 || lastRow > m_height) {
         return kImageStatusOutside;
     }
     std::int64_t estimate = INT64_MAX;
@@ -241,8 +241,7 @@ std::int32_t tBMPDecoder::DeliverBand(std::int64_t row,
         if (!m_bottomUp) {
             for (std::int64_t i = 0; i < rows / 2; ++i) {
                 unsigned char* low = block.get() + static_cast<std::size_t>(i) * stride;
-                unsigned char* high =
-                    block.get() + static_cast<std::size_t>(rows - 1 - i) * stride;
+                unsigned char* high = block.get() + static_cast<std::size_t>(rows - 1 - i) * stride;
                 std::swap_ranges(low, low + stride, high);
             }
         }

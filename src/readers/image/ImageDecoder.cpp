@@ -113,8 +113,8 @@ bool tImageDecoder::GetPixelSize(double& px, double& py) const
     px = 0.0;
     py = 0.0;
     const std::int64_t width = m_header.width;
-    const std::int64_t height = m_header.height < 0 ? -std::int64_t{m_header.height}
-                                                    : std::int64_t{m_header.height};
+    const std::int64_t height =
+        m_header.height < 0 ? -std::int64_t{m_header.height} : std::int64_t{m_header.height};
     if (width <= 0 || height <= 0) {
         return false;
     }
@@ -136,8 +136,8 @@ std::unique_ptr<unsigned char[]> tImageDecoder::AllocateBlock(std::int64_t bytes
         return nullptr;
     }
     // Zeroed: the padding of delivered rows is never left undefined.
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow)
-                                                unsigned char[static_cast<std::size_t>(bytes)]());
+    return std::unique_ptr<unsigned char[]>(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(bytes)]());
 }
 
 double SnapEdge(double edge, double requested, double pixel)

@@ -126,8 +126,7 @@ bool ReadLines(tSession* session, JSAMPARRAY rows, JDIMENSION count)
         throw CJPEGException(std::string(), session.error.code == -1 ? kImageStatusLayout
                                                                      : kImageStatusReadFailed);
     }
-    throw CJPEGException(session.error.text,
-                         kImageStatusJpegBase | (session.error.code & 0xFFFF));
+    throw CJPEGException(session.error.text, kImageStatusJpegBase | (session.error.code & 0xFFFF));
 }
 
 long MaxMemory(std::uint64_t limit)
@@ -144,7 +143,12 @@ tJPEGDecoder::tJPEGDecoder(QString path,
                            std::uint64_t memoryLimit,
                            bool deliverData,
                            bool memoryMapping)
-    : tImageDecoder(std::move(path), file, sink, chunkBudget, memoryLimit, deliverData,
+    : tImageDecoder(std::move(path),
+                    file,
+                    sink,
+                    chunkBudget,
+                    memoryLimit,
+                    deliverData,
                     memoryMapping)
 {
     m_stream = std::fopen(QFile::encodeName(m_path).constData(), "rb");
@@ -262,8 +266,8 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
             scanline += count;
             if (bandTop > low && bandBottom < high) {
                 const double bottom = SnapEdge(bandBottom, minY, -py);
-                DeliverChunk({left, bottom, 0.0}, {right, bandTop, 0.0}, m_chunkBytes,
-                             block.get(), status);
+                DeliverChunk({left, bottom, 0.0}, {right, bandTop, 0.0}, m_chunkBytes, block.get(),
+                             status);
             }
             m_bytesDone += m_chunkBytes;
             if (status == kImageStatusOk) {

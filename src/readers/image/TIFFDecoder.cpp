@@ -123,7 +123,12 @@ tTIFFDecoder::tTIFFDecoder(QString path,
                            std::uint64_t memoryLimit,
                            bool deliverData,
                            bool memoryMapping)
-    : tImageDecoder(std::move(path), file, sink, chunkBudget, memoryLimit, deliverData,
+    : tImageDecoder(std::move(path),
+                    file,
+                    sink,
+                    chunkBudget,
+                    memoryLimit,
+                    deliverData,
                     memoryMapping)
 {
     m_fileLength = m_file.GetLength();
@@ -141,9 +146,9 @@ tTIFFDecoder::tTIFFDecoder(QString path,
         std::min<std::uint64_t>(memoryLimit, std::numeric_limits<tmsize_t>::max());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(maxAlloc));
     (void)m_file.Seek(0);
-    m_tiff = TIFFClientOpenExt(m_path.toLocal8Bit().constData(), map ? "r" : "rm", &m_file,
-                               ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                               UnmapProc, options);
+    m_tiff =
+        TIFFClientOpenExt(m_path.toLocal8Bit().constData(), map ? "r" : "rm", &m_file, ReadProc,
+                          WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
 }
 
@@ -200,10 +205,10 @@ std::int32_t tTIFFDecoder::Open()
     }
     // What a bitmap can show: one sample of 1, 4 or 8 bits through a colour
     // table, or 8-bit RGB with any extra samples dropped.
-    const bool indexed = (photometric == PHOTOMETRIC_MINISWHITE
-                          || photometric == PHOTOMETRIC_MINISBLACK
-                          || (photometric == PHOTOMETRIC_PALETTE && hasMap))
-                         && samples == 1 && GetPaletteSize(bits) > 0;
+    const bool indexed =
+        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK
+         || (photometric == PHOTOMETRIC_PALETTE && hasMap))
+        && samples == 1 && GetPaletteSize(bits) > 0;
     m_rgb = photometric == PHOTOMETRIC_RGB && samples >= 3 && bits == 8;
     if (!indexed && !m_rgb) {
         return kImageStatusLayout;
@@ -213,9 +218,10 @@ std::int32_t tTIFFDecoder::Open()
     m_header.width = static_cast<std::int32_t>(width);
     m_header.height = static_cast<std::int32_t>(height);
     m_header.bitCount = static_cast<std::uint16_t>(bits * m_samples);
-    const std::int64_t imageBytes = GetRowStride(width, m_header.bitCount) * height;
-    m_header.sizeImage = imageBytes <= UINT32_MAX ? static_cast<std::uint32_t>(imageBytes) : 0;
     m_rowStride = GetRowStride(width, m_header.bitCount);
+    // Both below 2^34: the product fits.
+    const std::int64_t imageBytes = m_rowStride * std::int64_t{height};
+    m_header.sizeImage = imageBytes <= UINT32_MAX ? static_cast<std::uint32_t>(imageBytes) : 0;
 
     const int entries = GetPaletteSize(bits);
     if (indexed) {
@@ -223,9 +229,8 @@ std::int32_t tTIFFDecoder::Open()
         if (photometric == PHOTOMETRIC_PALETTE) {
             bool wide = false;
             for (const std::uint16_t* map : maps) {
-                wide = wide || std::any_of(map, map + entries, [](std::uint16_t v) {
-                           return v > 255;
-                       });
+                wide = wide
+                       || std::any_of(map, map + entries, [](std::uint16_t v) { return v > 255; });
             }
             const int shift = wide ? 8 : 0;
             for (int i = 0; i < entries; ++i) {

@@ -42,7 +42,7 @@ private:
 
     tiff* m_tiff = nullptr;
     std::int64_t m_fileLength = 0;
-    int m_samples = 1;      // per pixel as delivered (an extra sample dropped)
+    int m_samples = 1;  // per pixel as delivered (an extra sample dropped)
     int m_bitsPerSample = 0;
     int m_fileSamples = 1;  // per pixel as stored
     bool m_rgb = false;
