@@ -114,8 +114,8 @@ TEST(BMPDecoder, RowsInPlaceOrReversed)
         for (const bool mapping : {true, false}) {
             SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
             SCOPED_TRACE(mapping ? "mapped" : "buffered");
-            const QByteArray file = BitmapFile(3, topDown ? -5 : 5, 24, {}, 0,
-                                               Rows24(3, 5, topDown));
+            const QByteArray file =
+                BitmapFile(3, topDown ? -5 : 5, 24, {}, 0, Rows24(3, 5, topDown));
             ImageRecorder image(Place(file), mapping, /*budget=*/12, /*limit=*/1 << 20);
             ASSERT_EQ(image.Open(), kImageStatusOk);
             ASSERT_EQ(image.ReadRegion(0, -5, 3, 0), kImageStatusOk);

@@ -90,8 +90,8 @@ TEST(WorldFile, NameIsTheFirstCandidateThatExists)
         for (const char* name : c.present) {
             WriteFile(folder + u'/' + QLatin1String(name), "1");
         }
-        const QString found = tRasterImageFile::MakeWorldFileName(folder + u'/'
-                                                                  + QLatin1String(c.image));
+        const QString found =
+            tRasterImageFile::MakeWorldFileName(folder + u'/' + QLatin1String(c.image));
         EXPECT_EQ(found, *c.found == '\0' ? QString() : folder + u'/' + QLatin1String(c.found));
     }
 }
@@ -111,8 +111,7 @@ TEST(WorldFile, NumbersPlaceTheImage)
         {"one line with commas", "10, 0, 0, -10, 1005, 2995", kImageStatusOk},
         {"separators at the ends", " ;10:\n\t0\n0,\n-10\n1005 \n2995", kImageStatusOk},
         {"text after the numbers", "10m\n0\n0\n-10\n1005\n2995 north\n", kImageStatusOk},
-        {"blank line before the fourth", "10\n0\n0\n\n-10\n1005\n2995\n",
-         kImageStatusBadWorldFile},
+        {"blank line before the fourth", "10\n0\n0\n\n-10\n1005\n2995\n", kImageStatusBadWorldFile},
         {"five numbers", "10\n0\n0\n-10\n1005\n", kImageStatusBadWorldFile},
         {"not a number", "10\n0\n0\n-10\neast\n2995\n", kImageStatusBadWorldFile},
         {"infinite", "10\n0\n0\n-10\ninf\n2995\n", kImageStatusBadWorldFile},

@@ -375,6 +375,12 @@ std::int32_t tTIFFDecoder::ReadRegion(double minX, double minY, double maxX, dou
         || !TruncateToIndex(std::ceil((top - minY) / chunkY) - 1.0, lastChunkRow)) {
         return kImageStatusOutside;
     }
+    // A request that lies wholly beside the image touches no chunk, even
+    // where it lies inside the last chunk's rounded-up span.
+    if ((minX - left) / px >= static_cast<double>(width) || (maxX - left) / px <= 0.0
+        || (top - maxY) / py >= static_cast<double>(height) || (top - minY) / py <= 0.0) {
+        return kImageStatusReadFailed;
+    }
     firstColumn = std::max<std::int64_t>(firstColumn, 0);
     firstChunkRow = std::max<std::int64_t>(firstChunkRow, 0);
     lastColumn = std::min(lastColumn, across - 1);
