@@ -27,8 +27,8 @@ struct TiffSpec
     std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     std::uint16_t compression = COMPRESSION_NONE;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
-    std::uint32_t rowsPerStrip = 0;  // 0: all rows in one strip
-    std::uint32_t tile = 0;          // tile width and length, 0: strips
+    std::uint32_t rowsPerStrip = 0;        // 0: all rows in one strip
+    std::uint32_t tile = 0;                // tile width and length, 0: strips
     std::vector<std::uint16_t> colourMap;  // red, green, blue maps one after another
     std::vector<std::uint16_t> dropTags;   // renamed to private tags after writing
     std::vector<unsigned char> pixels;
@@ -47,7 +47,8 @@ void DropTags(const QString& path, const std::vector<std::uint16_t>& tags)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray bytes = file.readAll();
     auto* d = reinterpret_cast<unsigned char*>(bytes.data());
-    const std::uint32_t ifd = d[4] | (d[5] << 8) | (d[6] << 16) | (static_cast<unsigned>(d[7]) << 24);
+    const std::uint32_t ifd =
+        d[4] | (d[5] << 8) | (d[6] << 16) | (static_cast<unsigned>(d[7]) << 24);
     const int count = d[ifd] | (d[ifd + 1] << 8);
     for (int i = 0; i < count; ++i) {
         unsigned char* entry = d + ifd + 2 + 12 * i;
@@ -138,8 +139,8 @@ std::vector<unsigned char> Samples(const TiffSpec& s)
     }
     // Other depths and separate planes: as many bytes as they store.
     const int planes = s.planar == PLANARCONFIG_CONTIG ? 1 : s.samples;
-    out.resize(std::max(out.size(), static_cast<std::size_t>(RowBytes(s, s.width) * s.height
-                                                             * planes)));
+    out.resize(
+        std::max(out.size(), static_cast<std::size_t>(RowBytes(s, s.width) * s.height * planes)));
     return out;
 }
 
@@ -272,9 +273,8 @@ TEST(TIFFDecoder, ColourTables)
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        c.spec.pixels.assign(static_cast<std::size_t>(RowBytes(c.spec, c.spec.width)
-                                                      * c.spec.height),
-                             0);
+        c.spec.pixels.assign(
+            static_cast<std::size_t>(RowBytes(c.spec, c.spec.width) * c.spec.height), 0);
         ImageRecorder image(WriteTiff(c.spec));
         ASSERT_EQ(ReadWhole(image).open, kImageStatusOk);
         const tRgbQuad* palette = nullptr;
