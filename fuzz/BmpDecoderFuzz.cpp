@@ -15,7 +15,7 @@ std::unique_ptr<tImageDecoder> Make(const QString& path,
                                     bool mapping)
 {
     return std::make_unique<tBMPDecoder>(path, source, sink, fuzz::kBudget, fuzz::kMemoryLimit,
-                                          true, mapping);
+                                         true, mapping);
 }
 
 }  // namespace

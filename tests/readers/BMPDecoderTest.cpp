@@ -28,7 +28,7 @@ QString Place(const QByteArray& bytes)
 // A 24-bit image whose row r (from the bottom) is all of value r + 1.
 QByteArray Rows24(int width, int height, bool topDown = false)
 {
-    const auto stride = static_cast<int>(plat::DibRowBytes(width, 24));
+    const auto stride = static_cast<qsizetype>(plat::DibRowBytes(width, 24));
     QByteArray rows(stride * height, '\0');
     for (int r = 0; r < height; ++r) {
         const int stored = topDown ? height - 1 - r : r;

@@ -51,7 +51,7 @@ QString Place(const QString& relative)
 {
     const QString source = ImageDir() + u'/' + relative;
     const QString folder = velmor::test::MakeTempDir(QStringLiteral("image"));
-    const QString copy = folder + u'/' + QFileInfo(source).fileName();
+    QString copy = folder + u'/' + QFileInfo(source).fileName();
     EXPECT_TRUE(QFile::copy(source, copy)) << relative.toStdString();
     if (tRasterImageFile::MakeWorldFileName(source).isEmpty()) {
         velmor::test::WriteFile(folder + QStringLiteral("/unit.wld"), "1\n0\n0\n-1\n0.5\n-0.5\n");

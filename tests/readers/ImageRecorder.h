@@ -56,7 +56,7 @@ public:
                            bool deliver = true)
         : tRasterImageFile(path, 4096, mapping)
     {
-        (void)CreateDecoder(path, budget, limit, deliver, mapping);
+        (void)ImageRecorder::CreateDecoder(path, budget, limit, deliver, mapping);
     }
 
     bool CreateDecoder(const QString& path,

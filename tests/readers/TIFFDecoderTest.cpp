@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -51,7 +52,7 @@ void DropTags(const QString& path, const std::vector<std::uint16_t>& tags)
         d[4] | (d[5] << 8) | (d[6] << 16) | (static_cast<unsigned>(d[7]) << 24);
     const int count = d[ifd] | (d[ifd + 1] << 8);
     for (int i = 0; i < count; ++i) {
-        unsigned char* entry = d + ifd + 2 + 12 * i;
+        unsigned char* entry = d + ifd + 2 + std::ptrdiff_t{12} * i;
         const int tag = entry[0] | (entry[1] << 8);
         for (const std::uint16_t drop : tags) {
             if (tag == drop) {
@@ -67,7 +68,7 @@ void DropTags(const QString& path, const std::vector<std::uint16_t>& tags)
 QString WriteTiff(const TiffSpec& s, bool worldFile = true)
 {
     const QString folder = MakeTempDir(QStringLiteral("tiff"));
-    const QString path = folder + QStringLiteral("/a.tif");
+    QString path = folder + QStringLiteral("/a.tif");
     const tTiffMessageHandlers quiet;
     TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
     EXPECT_NE(tif, nullptr);

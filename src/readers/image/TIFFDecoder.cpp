@@ -193,11 +193,11 @@ std::int32_t tTIFFDecoder::Open()
     const bool hasMap = TIFFGetField(m_tiff, TIFFTAG_COLORMAP, &maps[0], &maps[1], &maps[2]) == 1;
     std::uint16_t photometric = 0;
     if (TIFFGetField(m_tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
+        // RGB for several samples, min-is-black for 1 bit, palette with a
+        // colour map, else min-is-black.
         if (samples > 1) {
             photometric = PHOTOMETRIC_RGB;
-        } else if (bits == 1) {
-            photometric = PHOTOMETRIC_MINISBLACK;
-        } else if (hasMap) {
+        } else if (bits != 1 && hasMap) {
             photometric = PHOTOMETRIC_PALETTE;
         } else {
             photometric = PHOTOMETRIC_MINISBLACK;
@@ -291,7 +291,7 @@ std::int32_t tTIFFDecoder::ReadChunk(const tChunk& chunk,
         if (TIFFReadEncodedTile(m_tiff, chunk.index, scratch, scratchBytes) < 0) {
             return kImageStatusReadFailed;
         }
-        const std::int64_t tileRow = TIFFTileRowSize64(m_tiff);
+        const auto tileRow = static_cast<std::int64_t>(TIFFTileRowSize64(m_tiff));
         for (std::int64_t r = 0; r < chunk.rows; ++r) {
             ConvertRow(scratch + r * tileRow, out + (chunk.rows - 1 - r) * stride, chunk.columns);
         }
@@ -402,7 +402,8 @@ std::int32_t tTIFFDecoder::ReadRegion(double minX, double minY, double maxX, dou
     // the whole region, both inside the memory limit.
     std::unique_ptr<unsigned char[]> chunkBlock;
     std::unique_ptr<unsigned char[]> scratch;
-    const std::int64_t scratchBytes = tiled ? TIFFTileSize64(m_tiff) : TIFFScanlineSize64(m_tiff);
+    const auto scratchBytes =
+        static_cast<std::int64_t>(tiled ? TIFFTileSize64(m_tiff) : TIFFScanlineSize64(m_tiff));
     if (m_deliverData) {
         chunkBlock = AllocateBlock(m_chunkBytes);
         scratch = AllocateBlock(scratchBytes);
