@@ -60,6 +60,18 @@ TEST(ImageProbes, ChooseTheDecoderByTheFirstBytes)
     }
 }
 
+TEST(ImageDecoder, PaletteSizeAndRowStride)
+{
+    const int cases[][2] = {{1, 2}, {2, 0}, {4, 16}, {8, 256}, {16, 0}, {24, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(tImageDecoder::GetPaletteSize(c[0]), c[1]) << c[0];
+    }
+    EXPECT_EQ(tRasterImageFile::GetRowStride(3, 24), 12);
+    EXPECT_EQ(tRasterImageFile::GetRowStride(33, 1), 8);
+    // 64-bit: no wrap for the widest header a file can declare.
+    EXPECT_EQ(tRasterImageFile::GetRowStride(0x7FFFFFFF, 32), 8589934588LL);
+}
+
 TEST(WorldFile, NameIsTheFirstCandidateThatExists)
 {
     struct Case
