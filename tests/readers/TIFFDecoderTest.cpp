@@ -19,7 +19,7 @@ using velmor::test::WriteFile;
 
 // What the test writes with libtiff. `pixels` are the stored samples, row
 // after row, each row packed to whole bytes.
-struct TiffSpec
+struct TiffLayout
 {
     std::uint32_t width = 4;
     std::uint32_t height = 4;
@@ -35,7 +35,7 @@ struct TiffSpec
     std::vector<unsigned char> pixels;
 };
 
-std::int64_t RowBytes(const TiffSpec& s, std::uint32_t width)
+std::int64_t RowBytes(const TiffLayout& s, std::uint32_t width)
 {
     const int per = s.planar == PLANARCONFIG_CONTIG ? s.samples : 1;
     return (std::int64_t{width} * s.bits * per + 7) / 8;
@@ -65,7 +65,7 @@ void DropTags(const QString& path, const std::vector<std::uint16_t>& tags)
     file.write(bytes);
 }
 
-QString WriteTiff(const TiffSpec& s, bool worldFile = true)
+QString WriteTiff(const TiffLayout& s, bool worldFile = true)
 {
     const QString folder = MakeTempDir(QStringLiteral("tiff"));
     QString path = folder + QStringLiteral("/a.tif");
@@ -128,7 +128,7 @@ QString WriteTiff(const TiffSpec& s, bool worldFile = true)
 }
 
 // Stored 8-bit samples: sample k of pixel (x, y) is x * 16 + y * 4 + k * 64.
-std::vector<unsigned char> Samples(const TiffSpec& s)
+std::vector<unsigned char> Samples(const TiffLayout& s)
 {
     std::vector<unsigned char> out;
     for (std::uint32_t y = 0; y < s.height; ++y) {
@@ -146,7 +146,7 @@ std::vector<unsigned char> Samples(const TiffSpec& s)
 }
 
 // The RGBA8 image, top row first, of 8-bit RGB samples (extra ones dropped).
-QByteArray ExpectedRgba(const TiffSpec& s)
+QByteArray ExpectedRgba(const TiffLayout& s)
 {
     QByteArray out;
     for (std::uint32_t i = 0; i < s.width * s.height; ++i) {
@@ -183,33 +183,33 @@ TEST(TIFFDecoder, SampleLayoutsAndCompressions)
     struct Case
     {
         const char* name;
-        TiffSpec spec;
+        TiffLayout layout;
         std::int32_t open;
         std::int32_t read;
     };
-    TiffSpec rgb;
+    TiffLayout rgb;
     rgb.samples = 3;
     rgb.photometric = PHOTOMETRIC_RGB;
-    TiffSpec rgba = rgb;
+    TiffLayout rgba = rgb;
     rgba.samples = 4;
-    TiffSpec grey16;
+    TiffLayout grey16;
     grey16.bits = 16;
-    TiffSpec greyAlpha;
+    TiffLayout greyAlpha;
     greyAlpha.samples = 2;
-    TiffSpec ycbcr = rgb;
+    TiffLayout ycbcr = rgb;
     ycbcr.photometric = PHOTOMETRIC_YCBCR;
-    TiffSpec cmyk = rgba;
+    TiffLayout cmyk = rgba;
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
-    TiffSpec mask;
+    TiffLayout mask;
     mask.bits = 1;
     mask.photometric = PHOTOMETRIC_MASK;
-    TiffSpec lzw;
+    TiffLayout lzw;
     lzw.compression = COMPRESSION_LZW;
-    TiffSpec deflate;
+    TiffLayout deflate;
     deflate.compression = COMPRESSION_ADOBE_DEFLATE;
-    TiffSpec packbits = rgb;
+    TiffLayout packbits = rgb;
     packbits.compression = COMPRESSION_PACKBITS;
-    TiffSpec planar = rgb;
+    TiffLayout planar = rgb;
     planar.planar = PLANARCONFIG_SEPARATE;
     const Case cases[] = {
         {"RGB", rgb, kImageStatusOk, kImageStatusOk},
@@ -226,19 +226,19 @@ TEST(TIFFDecoder, SampleLayoutsAndCompressions)
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        c.spec.pixels = Samples(c.spec);
+        c.layout.pixels = Samples(c.layout);
         for (const bool mapping : {true, false}) {
-            ImageRecorder image(WriteTiff(c.spec), mapping);
+            ImageRecorder image(WriteTiff(c.layout), mapping);
             const Whole w = ReadWhole(image);
             EXPECT_EQ(w.open, c.open);
             EXPECT_EQ(w.read, c.read);
             if (w.open == kImageStatusOk && w.read == kImageStatusOk
-                && c.spec.photometric == PHOTOMETRIC_RGB) {
+                && c.layout.photometric == PHOTOMETRIC_RGB) {
                 plat::BitmapInfoHeader header;
                 ASSERT_EQ(image.GetImageInfo(&header), kImageStatusOk);
                 EXPECT_EQ(header.bitCount, 24);
                 EXPECT_EQ(image.GetSamplesPerPixel(), 3);
-                EXPECT_EQ(image.Assemble(), ExpectedRgba(c.spec));
+                EXPECT_EQ(image.Assemble(), ExpectedRgba(c.layout));
             }
         }
     }
@@ -250,21 +250,21 @@ TEST(TIFFDecoder, ColourTables)
     struct Case
     {
         const char* name;
-        TiffSpec spec;
+        TiffLayout layout;
         std::vector<unsigned char> reds;  // entries 0, 1 and the last
         unsigned char green;              // of entry 0
     };
-    TiffSpec bilevel;
+    TiffLayout bilevel;
     bilevel.bits = 1;
     bilevel.dropTags = {TIFFTAG_PHOTOMETRIC};
-    TiffSpec white;
+    TiffLayout white;
     white.bits = 4;
     white.photometric = PHOTOMETRIC_MINISWHITE;
-    TiffSpec narrow;
+    TiffLayout narrow;
     narrow.bits = 1;
     narrow.photometric = PHOTOMETRIC_PALETTE;
     narrow.colourMap = {10, 200, 20, 210, 30, 220};
-    TiffSpec wide = narrow;
+    TiffLayout wide = narrow;
     wide.colourMap = {0x0A00, 0xC800, 20, 210, 30, 256};
     const Case cases[] = {
         {"1 bit without photometric", bilevel, {0, 255, 255}, 0},
@@ -274,14 +274,14 @@ TEST(TIFFDecoder, ColourTables)
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        c.spec.pixels.assign(
-            static_cast<std::size_t>(RowBytes(c.spec, c.spec.width) * c.spec.height), 0);
-        ImageRecorder image(WriteTiff(c.spec));
+        c.layout.pixels.assign(
+            static_cast<std::size_t>(RowBytes(c.layout, c.layout.width) * c.layout.height), 0);
+        ImageRecorder image(WriteTiff(c.layout));
         ASSERT_EQ(ReadWhole(image).open, kImageStatusOk);
         const tRgbQuad* palette = nullptr;
         ASSERT_EQ(image.GetPalette(palette), kImageStatusOk);
         ASSERT_NE(palette, nullptr);
-        const int last = (1 << c.spec.bits) - 1;
+        const int last = (1 << c.layout.bits) - 1;
         EXPECT_EQ(palette[0].red, c.reds[0]);
         EXPECT_EQ(palette[1].red, c.reds[1]);
         EXPECT_EQ(palette[last].red, c.reds[2]);
@@ -291,23 +291,23 @@ TEST(TIFFDecoder, ColourTables)
 
 TEST(TIFFDecoder, StripsAndTilesAsChunks)
 {
-    TiffSpec spec;
-    spec.width = 40;
-    spec.height = 24;
-    spec.samples = 3;
-    spec.photometric = PHOTOMETRIC_RGB;
-    spec.pixels = Samples(spec);
+    TiffLayout layout;
+    layout.width = 40;
+    layout.height = 24;
+    layout.samples = 3;
+    layout.photometric = PHOTOMETRIC_RGB;
+    layout.pixels = Samples(layout);
     {
         // No rows-per-strip tag: one strip of the whole image.
-        TiffSpec one = spec;
+        TiffLayout one = layout;
         one.dropTags = {TIFFTAG_ROWSPERSTRIP};
         ImageRecorder image(WriteTiff(one));
         ASSERT_EQ(ReadWhole(image).read, kImageStatusOk);
         ASSERT_EQ(image.chunks.size(), 1U);
         EXPECT_EQ(image.chunks[0].format.rows, 24);
-        EXPECT_EQ(image.Assemble(), ExpectedRgba(spec));
+        EXPECT_EQ(image.Assemble(), ExpectedRgba(layout));
     }
-    TiffSpec tiled = spec;
+    TiffLayout tiled = layout;
     tiled.tile = 16;
     const QString path = WriteTiff(tiled);
     {
@@ -316,7 +316,7 @@ TEST(TIFFDecoder, StripsAndTilesAsChunks)
         ASSERT_EQ(image.chunks.size(), 6U);  // 3 across, 2 down
         EXPECT_EQ(image.chunks[2].format.width, 8);
         EXPECT_EQ(image.chunks[3].format.rows, 8);
-        EXPECT_EQ(image.Assemble(), ExpectedRgba(spec));
+        EXPECT_EQ(image.Assemble(), ExpectedRgba(layout));
     }
     {
         // One tile: the middle one of the top row.
@@ -350,12 +350,12 @@ TEST(TIFFDecoder, StripsAndTilesAsChunks)
 
 TEST(TIFFDecoder, CancelMemoryAndNoPlace)
 {
-    TiffSpec spec;
-    spec.width = 8;
-    spec.height = 8;
-    spec.rowsPerStrip = 2;
-    spec.pixels = Samples(spec);
-    const QString path = WriteTiff(spec);
+    TiffLayout layout;
+    layout.width = 8;
+    layout.height = 8;
+    layout.rowsPerStrip = 2;
+    layout.pixels = Samples(layout);
+    const QString path = WriteTiff(layout);
     {
         ImageRecorder image(path);
         image.cancelAfter = 1;
@@ -379,7 +379,7 @@ TEST(TIFFDecoder, CancelMemoryAndNoPlace)
     {
         // A strip of 90000 bytes, larger than the memory limit (compressed:
         // libtiff cuts an uncompressed one into smaller strips of its own).
-        TiffSpec big;
+        TiffLayout big;
         big.width = 300;
         big.height = 300;
         big.compression = COMPRESSION_PACKBITS;
@@ -390,7 +390,7 @@ TEST(TIFFDecoder, CancelMemoryAndNoPlace)
         EXPECT_EQ(w.read, kImageStatusNoMemory);
     }
     {
-        const QString bare = WriteTiff(spec, false);
+        const QString bare = WriteTiff(layout, false);
         ImageRecorder image(bare);
         const tTiffMessageHandlers quiet;
         EXPECT_EQ(image.Open(), kImageStatusNoWorldFile);
@@ -401,14 +401,14 @@ TEST(TIFFDecoder, CancelMemoryAndNoPlace)
 // A file cut short after Open: a status, not a crash, in both modes.
 TEST(TIFFDecoder, FileCutShortUnderneath)
 {
-    TiffSpec spec;
-    spec.width = 300;
-    spec.height = 300;
-    spec.rowsPerStrip = 16;
-    spec.pixels = Samples(spec);
+    TiffLayout layout;
+    layout.width = 300;
+    layout.height = 300;
+    layout.rowsPerStrip = 16;
+    layout.pixels = Samples(layout);
     for (const bool mapping : {true, false}) {
         SCOPED_TRACE(mapping ? "mapped" : "buffered");
-        const QString path = WriteTiff(spec);
+        const QString path = WriteTiff(layout);
         ImageRecorder image(path, mapping);
         const tTiffMessageHandlers quiet;
         ASSERT_EQ(image.Open(), kImageStatusOk);
