@@ -247,7 +247,7 @@ tFileStatus tRecordFile::LoadEntry(std::int32_t n, std::unique_ptr<tStoreEntry>&
     }
     tEntryIndexRecord frame;
     ReadFrame(frame);
-    const tFileStatus status = loaded->Read(*m_file);
+    tFileStatus status = loaded->Read(*m_file);
     if (status.IsError() || frame.code != record.code) {
         m_positioned = false;
         return tFileStatus::ReadFailed();
