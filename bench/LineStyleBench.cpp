@@ -51,7 +51,10 @@ void LineStylePolylines(benchmark::State& state)
 {
     plat::DeviceContext dc;
     tBitmap bitmap;
-    bitmap.CreateCompatible(kWidth, kHeight, dc);
+    if (!bitmap.CreateCompatible(kWidth, kHeight, dc)) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
     dc.SelectBitmap(bitmap.GetHandle());
     auto* bitmapPort = new tBitmapPort;
     bitmapPort->SetDCs(&dc, nullptr);

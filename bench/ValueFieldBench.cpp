@@ -31,7 +31,8 @@ double Longitude(int i)
 void SetAngleForm(CtAngleField& latitude, CtAngleField& longitude, int form)
 {
     for (CtAngleField* field : {&latitude, &longitude}) {
-        field->SetAngleFormat(form);
+        // The forms measured are the field's own four: none is refused.
+        static_cast<void>(field->SetAngleFormat(form));
         field->SetDecimals(5 + 2 * form);
     }
 }
