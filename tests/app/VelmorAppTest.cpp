@@ -451,6 +451,8 @@ TEST(VelmorApp, AFirstStartAsksForAProjectAndMakesOne)
         ASSERT_TRUE(registry.OpenKey(QStringLiteral("Projects")));
         ASSERT_TRUE(registry.ClearKey());
     }
+    // Nor a project folder that an earlier test of the binary made.
+    ASSERT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Survey")).removeRecursively());
     plat::MessageBoxRecorder boxes;
     // The user makes a project "Survey" in the dialogs, then chooses it. Each
     // look at the screen plans the next one first: a click may run a dialog.
