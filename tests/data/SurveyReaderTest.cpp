@@ -1,4 +1,11 @@
+#include "comui/ui/ProgressDialog.h"
+#include "comui/ui/WidgetProgressHost.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
+#include "data/features/Position.h"
+#include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/File.h"
@@ -8,6 +15,7 @@
 #include "shell/common/ResString.h"
 #include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
+#include "support/MillionPositionFile.h"
 #include "support/OpenDataFile.h"
 #include "support/ProgramStrings.h"
 #include "support/StoreDump.h"
@@ -16,11 +24,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +203,194 @@ TEST_F(SurveyRead, ANoOrCancelEndsTheOpenQuietly)
     EXPECT_TRUE(m_progress.m_mainWindowEnabled);
 }
 
+/// Clicks the progress dialog's Cancel as the window system delivers a
+/// click, through the dialog's window, once the read is a fifth done. It
+/// acts from an object timer, which runs while the work does, as the
+/// widgets' own timers do.
+class tCancelClicker : public QObject
+{
+public:
+    explicit tCancelClicker(QWidget& mainWindow)
+        : m_mainWindow(mainWindow)
+    {
+        m_timer = startTimer(5);
+    }
+
+    int m_percentAtClick = -1;
+    int m_lastPercent = -1;
+    std::chrono::steady_clock::time_point m_clickedAt;
+
+protected:
+    void timerEvent(QTimerEvent* /*event*/) override
+    {
+        auto* dialog = m_mainWindow.findChild<CProgressDialog*>();
+        if (m_percentAtClick >= 0 || dialog == nullptr || !dialog->isVisible()
+            || dialog->GetPercentComplete() < 20 || dialog->windowHandle() == nullptr) {
+            return;
+        }
+        m_percentAtClick = dialog->GetPercentComplete();
+        m_lastPercent = m_percentAtClick;
+        connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [this](int value) { m_lastPercent = value; });
+        QPushButton* cancel = dialog->GetCancelButton();
+        const QPoint at = cancel->mapTo(dialog, cancel->rect().center());
+        m_clickedAt = std::chrono::steady_clock::now();
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+        killTimer(m_timer);
+    }
+
+private:
+    QWidget& m_mainWindow;
+    int m_timer = 0;
+};
+
+TEST_F(SurveyRead, ARealClickOnCancelEndsALongReadAtOnce)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    CtWidgetProgressHost host;
+    host.SetMainWindow(&mainWindow);
+    const plat::ServiceScope<CtProgressHost> scope(host);
+    m_path = GenerateSurvey(QStringLiteral("cancel-100k.rvx"), false, 100000, 1600000000);
+
+    tCancelClicker clicker(mainWindow);
+    EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false),
+              tRVXDataFile::kCancelled);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_GE(clicker.m_percentAtClick, 20) << "the click never came";
+    // The read stopped at the click, far from the end of the file.
+    EXPECT_LE(clicker.m_lastPercent, clicker.m_percentAtClick + 1);
+    std::printf("Cancel: %.1f ms from the click to the end of the open\n",
+                std::chrono::duration<double, std::milli>(ended - clicker.m_clickedAt).count());
+    // Closed, with no message, and no working file of the read left.
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+/// A data file from a plan: r a position outside features, l a line of two
+/// positions, and L, A, P a deleted line, area and point of three.
+Bytes PlannedSurvey(std::string_view plan)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    float seconds = 1.0F;
+    const auto position = [&] {
+        file.Record(29, Position(0.001F * seconds, 0.001F, 1.0F, seconds));
+        seconds += 1.0F;
+    };
+    for (const char step : plan) {
+        if (step == 'r') {
+            position();
+            continue;
+        }
+        const bool deleted = step != 'l';
+        const RvxFrame frame = deleted ? DeletedFrame() : RvxFrame();
+        const std::uint8_t kind = step == 'P' ? 1 : step == 'A' ? 3 : 2;
+        const char* code = kind == 1 ? "POLE" : kind == 3 ? "PARK" : "ROAD";
+        file.Record(48, FeatureStart(kind, seconds), frame).Record(50, Code(code, seconds), frame);
+        for (int i = 0; i < (deleted ? 3 : 2); ++i) {
+            position();
+        }
+        file.Record(49, FeatureEnd(), frame);
+    }
+    return file.Get();
+}
+
+/// Every live position entry of the file is in exactly one list of a live
+/// feature (the runs outside features among them); deleted features list
+/// none.
+void ExpectEachPositionOnce(CFeatureManager& manager)
+{
+    tRVXDataFile& file = manager.GetDataFile();
+    std::map<std::int32_t, int> found;
+    tFeatureIterator features(manager);
+    for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
+        if (feature->IsDeleted()) {
+            EXPECT_EQ(feature->GetPositionCount(), 0) << "deleted " << feature->GetEntryIndex();
+            continue;
+        }
+        for (const auto& position : feature->GetPositions()) {
+            ++found[position->GetEntryIndex()];
+        }
+    }
+    for (std::int32_t i = 0; i < file.GetEntryCount(); ++i) {
+        if (file.GetEntryType(i) == tFeature::kEntryPosition && !file.IsEntryFlagged(i)) {
+            EXPECT_EQ(found[i], 1) << "position entry " << i;
+        }
+    }
+    for (const auto& [entry, count] : found) {
+        EXPECT_EQ(file.GetEntryType(entry), tFeature::kEntryPosition) << entry;
+    }
+}
+
+TEST_F(SurveyRead, EveryLivePositionIsInOneFeatureWhateverTheCacheSize)
+{
+    for (const char* plan :
+         {"rrLrrlr", "rrArrlrr", "rrPrrlr", "LrrArrPrr", "rrLPr", "rrlLl", "rrA"}) {
+        SCOPED_TRACE(plan);
+        const QString source = Write(PlannedSurvey(plan));
+        const QString saved = QDir(MakeTempDir(QStringLiteral("saved"))).filePath("saved.rvx");
+        // Read, saved by the program, read again: the same lists.
+        for (const QString& path : {source, saved}) {
+            SCOPED_TRACE(path.toStdString());
+            for (const int cacheSize : {0, 10, 1000}) {
+                SCOPED_TRACE(cacheSize);
+                m_settings.SetFeatureCacheSize(cacheSize);
+                ASSERT_EQ(File().Open(path, nullptr, tRVXDataFile::kReadWrite, false),
+                          tRVXDataFile::kDone);
+                ExpectEachPositionOnce(m_manager);
+                if (path == source && cacheSize == 10) {
+                    ASSERT_EQ(File().Save(saved, nullptr), tRVXDataFile::kDone);
+                }
+                File().DoClose();
+            }
+        }
+    }
+}
+
+/// Each feature the file reads into, in entry order: its kind and the
+/// seconds of its positions.
+std::vector<std::string> FeatureSummary(CFeatureManager& manager, const CtTime& base)
+{
+    std::vector<std::string> summary;
+    tFeatureIterator features(manager);
+    for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
+        std::string line = "kind " + std::to_string(feature->GetKind()) + ":";
+        for (const auto& position : feature->GetPositions()) {
+            line += ' ' + SecondsAfter(position->GetTime(), base).toStdString();
+        }
+        summary.push_back(line);
+    }
+    return summary;
+}
+
+TEST_F(SurveyRead, ACombinedFilesRunsStaySplitAfterASave)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.001F, 0.001F, 1.0F, 1.0F))
+        .Record(29, Position(0.002F, 0.001F, 1.0F, 2.0F))
+        .Record(250, Text("***C:\\GPS\\day2.ssf***"))
+        .Record(29, Position(0.003F, 0.001F, 1.0F, 3.0F))
+        .Record(29, Position(0.004F, 0.001F, 1.0F, 4.0F));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    const std::vector<std::string> first = FeatureSummary(m_manager, kBaseTime);
+    // The marker ends the first input's run; its note stands between.
+    EXPECT_EQ(first, (std::vector<std::string>{"kind 6: 1 2", "kind 1:", "kind 6: 3 4"}));
+
+    const QString saved = QDir(MakeTempDir(QStringLiteral("saved"))).filePath("saved.rvx");
+    ASSERT_EQ(File().Save(saved, nullptr), tRVXDataFile::kDone);
+    File().DoClose();
+    ASSERT_EQ(File().Open(saved, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
+    EXPECT_EQ(FeatureSummary(m_manager, kBaseTime), first);
+    // The note reads as it did, and the positions name their source again.
+    const std::string dump = Dump();
+    EXPECT_NE(dump.find("10 00 \"Source file: day2.ssf\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("26 00 \"day2.ssf\""), std::string::npos) << dump;
+}
+
 TEST_F(SurveyRead, MeasurementGroupsCarryTheTimeIntoTheNextWeek)
 {
     // The base time is Saturday 12:00, second 561600 of its GPS week.
@@ -332,6 +538,164 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
     EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
     EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+}
+
+/// The satellites in use (45): a mode byte and the numbers.
+Bytes Satellites(std::uint8_t mode, std::initializer_list<std::uint16_t> numbers)
+{
+    RvxBody body(2);
+    body.U8(0, mode);
+    std::size_t at = 2;
+    for (const std::uint16_t number : numbers) {
+        body.U16(at, number);
+        at += 2;
+    }
+    return body.Get();
+}
+
+/// Six receiver values (43) from first on by one.
+Bytes ReceiverValues(float first)
+{
+    RvxBody body(24);
+    for (std::size_t i = 0; i < 6; ++i) {
+        body.F32(4 * i, first + static_cast<float>(i));
+    }
+    return body.Get();
+}
+
+// The positions a read hands to a line name the precision and record-43
+// entries of the satellites and values in force; the line knows them as the
+// store gives them back when the list is made anew from it.
+TEST_F(SurveyRead, PositionsKnowTheirPrecisionAsTheStoreGivesItBack)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(43, ReceiverValues(1.0F))
+        .Record(45, Satellites(3, {2, 5, 7, 9, 12, 15}))
+        .Record(48, FeatureStart(2, 7.0F))
+        .Record(50, Code("ROAD", 7.0F))
+        .Record(29, Position(0.001F, 0.001F, 1.0F, 8.0F))
+        .Record(29, Position(0.002F, 0.001F, 1.0F, 9.0F))
+        .Record(45, Satellites(4, {2, 5, 7, 9, 12, 15, 21, 24, 30}))
+        .Record(43, ReceiverValues(10.0F))
+        .Record(29, Position(0.003F, 0.001F, 1.0F, 10.0F))
+        .Record(29, Position(0.004F, 0.001F, 1.0F, 11.0F))
+        .Record(49, FeatureEnd());
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    std::int32_t end = -1;
+    for (std::int32_t i = 0; i < File().GetEntryCount(); ++i) {
+        if (File().GetEntryType(i) == tFeatureAttributes::kType) {
+            end = i;
+        }
+    }
+    tFeature* line = m_manager.GetFeature(end);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetPositionCount(), 4);
+
+    struct Known
+    {
+        tPrecisionSummary summary;
+        std::vector<std::int16_t> satellites;
+        std::array<float, 4> values{};
+    };
+    const auto known = [](tFeature& feature) {
+        std::vector<Known> list;
+        for (std::int32_t i = 0; i < feature.GetPositionCount(); ++i) {
+            const tPosition* position = feature.GetPosition(i);
+            Known item;
+            item.summary = position->GetSummary();
+            if (const tPositionValueList* satellites = position->GetValueList()) {
+                item.satellites.assign(satellites->values.begin(),
+                                       satellites->values.begin() + satellites->count);
+            }
+            if (const std::array<float, 4>* values = position->GetValues()) {
+                item.values = *values;
+            }
+            list.push_back(item);
+        }
+        return list;
+    };
+    const std::vector<Known> read = known(*line);
+    EXPECT_EQ(read[1].satellites, (std::vector<std::int16_t>{2, 5, 7, 9, 12, 15}));
+    EXPECT_EQ(read[1].values, (std::array<float, 4>{1.0F, 2.0F, 3.0F, 4.0F}));
+    EXPECT_EQ(read[2].satellites.size(), 9u);
+    EXPECT_EQ(read[3].values, (std::array<float, 4>{10.0F, 11.0F, 12.0F, 13.0F}));
+    EXPECT_NE(read[0].summary, read[3].summary);
+
+    line->ForgetDerivedData();
+    const std::vector<Known> stored = known(*line);
+    ASSERT_EQ(stored.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].summary, read[i].summary);
+        EXPECT_EQ(stored[i].satellites, read[i].satellites);
+        EXPECT_EQ(stored[i].values, read[i].values);
+    }
+    m_manager.ReleaseFeature(line);
+}
+
+// What a kill at any moment of an open leaves of the working store, taken
+// as copies while the file is read: each recovers to the entries the open
+// had written by then, every one as the open wrote it.
+TEST_F(SurveyRead, AnOpenKilledAtAnyMomentLeavesAStoreRecoveryReads)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file).Record(43, ReceiverValues(1.0F));
+    float seconds = 1.0F;
+    for (int line = 0; line < 300; ++line) {
+        file.Record(45, Satellites(3, {2, 5, 7, 9}))
+            .Record(48, FeatureStart(2, seconds))
+            .Record(50, Code("ROAD", seconds));
+        for (int i = 0; i < 80; ++i) {
+            if (i % 4 == 0) {
+                file.Record(22, Quality(seconds));
+            }
+            file.Record(29, Position(0.001F * static_cast<float>(i), 0.001F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        file.Record(49, FeatureEnd());
+        for (int i = 0; i < 20; ++i) {
+            file.Record(29, Position(0.0F, 0.002F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        if (line % 7 == 0) {
+            file.Record(250, Text("A note"));
+        }
+    }
+    const QString copies = MakeTempDir(QStringLiteral("killed"));
+    std::vector<QString> taken;
+    int asked = 0;
+    m_progress.m_onAsked = [&] {
+        if (++asked % 3000 == 0) {
+            const QString copy = QDir(copies).filePath(QString::number(taken.size()));
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath("wdvel~db.dat"), copy));
+            taken.push_back(copy);
+        }
+    };
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    m_progress.m_onAsked = nullptr;
+    ASSERT_GE(taken.size(), 8u);
+
+    std::int32_t before = 0;
+    for (const QString& copy : taken) {
+        SCOPED_TRACE(copy.toStdString());
+        tFeatureStore store(0, [] { return kBaseTime; });
+        static_cast<void>(store.RecoverStore(copy, nullptr));
+        ASSERT_TRUE(store.IsOpen());
+        const std::int32_t count = store.GetEntryCount();
+        EXPECT_GE(count, before);
+        ASSERT_LE(count, File().GetEntryCount());
+        for (std::int32_t n = 0; n < count; ++n) {
+            std::unique_ptr<tStoreEntry> recovered;
+            std::unique_ptr<tStoreEntry> written;
+            ASSERT_FALSE(store.LoadEntry(n, recovered).IsError()) << n;
+            ASSERT_FALSE(File().LoadEntry(n, written).IsError()) << n;
+            ASSERT_EQ(recovered->GetType(), written->GetType()) << n;
+            ASSERT_EQ(DumpEntry(*recovered, kBaseTime), DumpEntry(*written, kBaseTime)) << n;
+        }
+        before = count;
+    }
+    EXPECT_GT(before, 1000);
 }
 
 TEST(SurveyFixtures, FilesMatchTheirBuilders)

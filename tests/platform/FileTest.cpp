@@ -318,6 +318,41 @@ TEST(File, ReadWriteSeekWithAndWithoutBuffer)
     }
 }
 
+// Reads and writes at an offset leave the position where it was, also with
+// a buffer holding bytes read ahead or not yet written.
+TEST(File, ReadAndWriteAtAnOffsetKeepThePosition)
+{
+    for (const std::size_t bufferSize : {std::size_t{0}, std::size_t{4096}}) {
+        SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+        const QString path = MakeFile("0123456789");
+        File file;
+        ASSERT_TRUE(file.Open(path, FileAccess::ReadWrite));
+        ASSERT_TRUE(file.SetBufferSize(bufferSize));
+        char byte = 0;
+        ASSERT_TRUE(file.ReadExact(&byte, 1));  // a buffer reads ahead
+        char got[4] = {};
+        std::size_t done = 0;
+        ASSERT_TRUE(file.ReadAt(6, got, 4, done));
+        EXPECT_EQ(QByteArray(got, static_cast<qsizetype>(done)), QByteArray("6789"));
+        ASSERT_TRUE(file.ReadAt(8, got, 4, done));
+        EXPECT_EQ(done, 2u);  // the end of the file
+        EXPECT_EQ(file.Tell(), 1);
+        ASSERT_TRUE(file.Write("ab", 2));        // a buffer holds it
+        ASSERT_TRUE(file.WriteAt(12, "xy", 2));  // past the end: a gap of zeros
+        EXPECT_EQ(file.Tell(), 3);
+        ASSERT_TRUE(file.ReadExact(&byte, 1));
+        EXPECT_EQ(byte, '3');
+        EXPECT_FALSE(file.ReadAt(-1, got, 1, done));
+        EXPECT_EQ(file.LastError(), EINVAL);
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadFile(path), QByteArray("0ab3456789\0\0xy", 14));
+    }
+    File reader;
+    ASSERT_TRUE(reader.Open(MakeFile("abc"), FileAccess::Read));
+    EXPECT_FALSE(reader.WriteAt(0, "x", 1));
+    EXPECT_EQ(reader.LastError(), EBADF);
+}
+
 TEST(File, AccessIsEnforcedAndErrorsAreValues)
 {
     const QString path = MakeFile("abc");

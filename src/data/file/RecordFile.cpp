@@ -1,6 +1,6 @@
 #include "data/file/RecordFile.h"
 
-#include "data/rvx/RVXDiskFile.h"
+#include "data/file/PagedDiskFile.h"
 #include "data/rvx/RVXMemoryFile.h"
 #include "platform/kernel/File.h"
 
@@ -55,7 +55,7 @@ tFileStatus tRecordFile::Create(const QString& path)
                    plat::FileDisposition::CreateNew)) {
         return tFileStatus(tFileStatus::kOpenFailed);
     }
-    m_file = std::make_unique<tRVXDiskFile>(std::move(file));
+    m_file = std::make_unique<tPagedDiskFile>(std::move(file));
     m_path = path;
     m_index.Clear();
     if (!WriteHeader()) {
@@ -282,7 +282,7 @@ tFileStatus tRecordFile::Recover(const QString& path)
                    plat::FileDisposition::OpenExisting)) {
         return tFileStatus(tFileStatus::kOpenFailed);
     }
-    m_file = std::make_unique<tRVXDiskFile>(std::move(file));
+    m_file = std::make_unique<tPagedDiskFile>(std::move(file));
     if (!ReadHeader()) {
         DropFile();
         return tFileStatus::ReadFailed();

@@ -438,6 +438,73 @@ bool File::Write(const void* data, std::size_t size)
     return true;
 }
 
+// The descriptor's own position is left alone: a buffer of this object
+// need only be handed over (writes) or given back (reads) first.
+bool File::ReadAt(std::int64_t offset, void* data, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    if (!NeedOpen()) {
+        return false;
+    }
+    if (!CanRead(m_access)) {
+        return Fail(EBADF, QStringLiteral("Cannot read (opened for writing)"));
+    }
+    if (offset < 0) {
+        return Fail(EINVAL, QStringLiteral("Cannot read before the start of"));
+    }
+    if ((m_mode == BufferMode::Writing && !WriteOut())
+        || (m_mode == BufferMode::Reading && !DropReadBuffer())) {
+        return false;
+    }
+    auto* out = static_cast<unsigned char*>(data);
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd, out + done, size - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(errno, QStringLiteral("Cannot read"));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool File::WriteAt(std::int64_t offset, const void* data, std::size_t size)
+{
+    if (!NeedOpen()) {
+        return false;
+    }
+    if (!CanWrite(m_access)) {
+        return Fail(EBADF, QStringLiteral("Cannot write (opened for reading)"));
+    }
+    if (offset < 0) {
+        return Fail(EINVAL, QStringLiteral("Cannot write before the start of"));
+    }
+    if ((m_mode == BufferMode::Writing && !WriteOut())
+        || (m_mode == BufferMode::Reading && !DropReadBuffer())) {
+        return false;
+    }
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd, in + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(errno, QStringLiteral("Cannot write"));
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 bool File::Seek(std::int64_t offset, SeekFrom from)
 {
     if (!NeedOpen()) {

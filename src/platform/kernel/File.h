@@ -81,6 +81,8 @@ public:
                             FileDisposition disposition = FileDisposition::OpenExisting);
 
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    /// The descriptor, or -1; for a mapping of the file. It stays owned here.
+    [[nodiscard]] int Descriptor() const { return m_fd; }
     [[nodiscard]] const QString& Path() const { return m_path; }
     [[nodiscard]] FileAccess Access() const { return m_access; }
 
@@ -98,6 +100,16 @@ public:
 
     /// Writes all `size` bytes (into the buffer when one is set).
     [[nodiscard]] bool Write(const void* data, std::size_t size);
+
+    /// Reads up to `size` bytes at an absolute offset without moving the
+    /// position (one pread); `done` gets the count, less than `size` only at
+    /// the end of the file. Buffered bytes are handed over or given back
+    /// first.
+    [[nodiscard]] bool ReadAt(std::int64_t offset, void* data, std::size_t size, std::size_t& done);
+
+    /// Writes all `size` bytes at an absolute offset without moving the
+    /// position (pwrite); a gap past the end reads as zeros.
+    [[nodiscard]] bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
 
     /// Moves the position; a position beyond the end is allowed (a write there
     /// fills the gap with zeros), a negative one is not.
