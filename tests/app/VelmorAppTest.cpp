@@ -1361,6 +1361,14 @@ void CollectCommands(const std::vector<tMenuItem>& items, std::set<unsigned>& id
 TEST(MainFrame, Screenshot)
 {
     ForgetLayout();
+    // The program's own coordinate system, not one that an earlier test of
+    // the binary left (the value is missing on a fresh start).
+    {
+        CtRegistry registry = UserRegistry();
+        registry.SetKeyPath(QStringLiteral("Common"));
+        static_cast<void>(
+            registry.DeleteValue(QString(), QStringLiteral("Current Coordinate System")));
+    }
     plat::MessageBoxRecorder boxes;
     tTestKinds kinds;
     tTestApp app;
