@@ -189,9 +189,10 @@ QString tDXFImporter::DecodeText(const std::string& bytes) const
 
 void tDXFImporter::OnHeaderVariable(const std::string& name, std::int32_t& status)
 {
-    if (name.size() == 8 && QString::fromLatin1(name.data(), 8)
-                                    .compare(QStringLiteral("$ACADVER"), Qt::CaseInsensitive)
-                                == 0) {
+    if (name.size() == 8
+        && QString::fromLatin1(name.data(), 8)
+                   .compare(QStringLiteral("$ACADVER"), Qt::CaseInsensitive)
+               == 0) {
         status = ReadGroup();
         if (status != kDXFStatusOk) {
             return;
@@ -281,7 +282,8 @@ void tDXFImporter::OnLayer(tDXFLayer& layer)
     MakeDefaultPointStyle(point);
     point.SetColor(colour);
     auto* storedPoint = static_cast<tMarkerStyle*>(m_displayList->AddStyle(point));
-    m_layers.emplace(FoldName(name), std::make_unique<tDXFLayerEntry>(made, storedPoint, storedLine));
+    m_layers.emplace(FoldName(name),
+                     std::make_unique<tDXFLayerEntry>(made, storedPoint, storedLine));
 }
 
 tDXFLayerEntry* tDXFImporter::GetLayerEntry(const tDXFEntity& record)

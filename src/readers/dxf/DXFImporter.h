@@ -1,9 +1,9 @@
 #pragma once
 
+#include "graphics/geometry/Matrix.h"
 #include "graphics/items/ItemGeometry.h"
 #include "graphics/paint/Color.h"
 #include "graphics/paint/FontSpec.h"
-#include "graphics/geometry/Matrix.h"
 #include "readers/dxf/DXFBlockContents.h"
 #include "readers/dxf/DXFLayerEntry.h"
 #include "readers/dxf/DXFReader.h"
@@ -202,7 +202,8 @@ private:
                          const tDXFEntity& record,
                          tDXFNormal& polylineNormal,
                          std::int32_t& status);
-    [[nodiscard]] tDXFPoint3 MapBlockPoint(const tInsertFrame& frame, const tDXFPoint3& point) const;
+    [[nodiscard]] tDXFPoint3 MapBlockPoint(const tInsertFrame& frame,
+                                           const tDXFPoint3& point) const;
     [[nodiscard]] tDXFPoint2 MapBlockPoint2(const tInsertFrame& frame, double x, double y) const;
     /// The direction of an angle of the block in the drawing.
     [[nodiscard]] static double MapBlockAngle(const tInsertFrame& frame, double angle);

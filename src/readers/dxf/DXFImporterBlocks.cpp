@@ -65,25 +65,82 @@ void tDXFImporter::OnBlockBegin3D(tDXFBlock3D& r)
     AppendToBlock(CopyOf(r));
 }
 
-void tDXFImporter::OnBlockLwPolyline(tDXFLwPolyline& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockSeqEnd2D(tDXFSeqEnd2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockSeqEnd3D(tDXFSeqEnd3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockVertex2D(tDXFVertex2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockVertex3D(tDXFVertex3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockPolyline2D(tDXFPolyline2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockPolyline3D(tDXFPolyline3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockInsert(tDXFInsert2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockInsert(tDXFInsert3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockSolid(tDXFSolid& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlock3DFace(tDXF3DFace& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockTrace(tDXFTrace& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockCircle2D(tDXFCircle2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockCircle3D(tDXFCircle3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockArc2D(tDXFArc2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockArc3D(tDXFArc3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockLine2D(tDXFLine2D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockLine3D(tDXFLine3D& r) { AppendToBlock(CopyOf(r)); }
-void tDXFImporter::OnBlockPoint(tDXFPointEntity& r) { AppendToBlock(CopyOf(r)); }
+void tDXFImporter::OnBlockLwPolyline(tDXFLwPolyline& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSeqEnd2D(tDXFSeqEnd2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSeqEnd3D(tDXFSeqEnd3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockVertex2D(tDXFVertex2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockVertex3D(tDXFVertex3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPolyline2D(tDXFPolyline2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPolyline3D(tDXFPolyline3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockInsert(tDXFInsert2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockInsert(tDXFInsert3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSolid(tDXFSolid& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlock3DFace(tDXF3DFace& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockTrace(tDXFTrace& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockCircle2D(tDXFCircle2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockCircle3D(tDXFCircle3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockArc2D(tDXFArc2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockArc3D(tDXFArc3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockLine2D(tDXFLine2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockLine3D(tDXFLine3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPoint(tDXFPointEntity& r)
+{
+    AppendToBlock(CopyOf(r));
+}
 
 void tDXFImporter::OnBlockText(tDXFTextBase& r)
 {
@@ -240,7 +297,9 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
             copy.colour = frame.colour;
         }
     };
-    const auto map = [this, &frame](const tDXFPoint3& p) { return MapBlockPoint(frame, p); };
+    const auto map = [this, &frame](const tDXFPoint3& p) {
+        return MapBlockPoint(frame, p);
+    };
 
     switch (record.GetType()) {
     case kDXFRecordPoint: {
@@ -386,7 +445,8 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
         const tDXFNormal normal = copy.extrusion;
         copy.extrusion = tDXFNormal{};
         MapArc(copy.centre, copy.radius, copy.startAngle, copy.endAngle, lengthFactor,
-               mirrored != (normal.z < 0.0), [&](const tDXFPoint3& p) { return map(DXFOcsToWcs3D(p, normal)); });
+               mirrored != (normal.z < 0.0),
+               [&](const tDXFPoint3& p) { return map(DXFOcsToWcs3D(p, normal)); });
         OnArc3D(copy, status);
         break;
     }
@@ -419,10 +479,10 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
     }
     case kDXFRecordInsert3D: {
         const auto& nested = static_cast<const tDXFInsert3D&>(record);
-        DrawInsert(nested, nested.blockName,
-                   Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation,
-                             nested.point),
-                   &frame, status);
+        DrawInsert(
+            nested, nested.blockName,
+            Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation, nested.point),
+            &frame, status);
         break;
     }
     default:

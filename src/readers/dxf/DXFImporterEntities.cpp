@@ -165,8 +165,8 @@ void tDXFImporter::AddBulgedRuns(const std::vector<tPoint3>& vertices,
         while (i < m && vertices[i].z != 0.0) {
             const QPointF next(vertices[i + 1].x, vertices[i + 1].y);
             BulgeArc arc;
-            const bool isArc = QPointF(vertices[i].x, vertices[i].y) != next
-                               && BulgeToArc(vertices[i], next, arc);
+            const bool isArc =
+                QPointF(vertices[i].x, vertices[i].y) != next && BulgeToArc(vertices[i], next, arc);
             if (isArc && AllFinite(arc.start) && AllFinite(arc.end) && AllFinite(arc.centre)) {
                 AddItem(new tArcItem(arc.start, arc.end, arc.centre, false, style), entry);
             } else {
@@ -285,8 +285,7 @@ void tDXFImporter::OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& status)
 {
     (void)r;
     (void)status;
-    if (m_inPolyline && m_polyline3D && m_points && m_points->size() >= 2
-        && AllFinite(*m_points)) {
+    if (m_inPolyline && m_polyline3D && m_points && m_points->size() >= 2 && AllFinite(*m_points)) {
         if ((m_polyline3D->flags & 1) != 0) {
             m_points->push_back(m_points->front());
         }
@@ -355,8 +354,8 @@ void tDXFImporter::On3DFace(tDXF3DFace& r, std::int32_t& status)
     if (r.cornerCount != 3 && r.cornerCount != 4) {
         return;
     }
-    auto points = r.cornerCount == 4 ? Corners(*this, r, {0, 1, 2, 3, 0})
-                                     : Corners(*this, r, {0, 1, 2, 0});
+    auto points =
+        r.cornerCount == 4 ? Corners(*this, r, {0, 1, 2, 3, 0}) : Corners(*this, r, {0, 1, 2, 0});
     if (!AllFinite(*points)) {
         return;
     }

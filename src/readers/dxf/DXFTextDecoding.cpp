@@ -11,10 +11,10 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 // Windows-1252 at 0x80..0x9F; the five unassigned bytes are no text.
 constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, kReplacement, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,
-    kReplacement, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178,
+    0x20AC,       kReplacement, 0x201A, 0x0192, 0x201E, 0x2026,       0x2020, 0x2021,
+    0x02C6,       0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement,
+    kReplacement, 0x2018,       0x2019, 0x201C, 0x201D, 0x2022,       0x2013, 0x2014,
+    0x02DC,       0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178,
 };
 
 int HexValue(QChar c)
@@ -42,8 +42,7 @@ QString DecodeEscapes(const QString& text)
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        if (text[i] == u'\\' && i + 6 < text.size() && text[i + 1] == u'U'
-            && text[i + 2] == u'+') {
+        if (text[i] == u'\\' && i + 6 < text.size() && text[i + 1] == u'U' && text[i + 2] == u'+') {
             int code = 0;
             bool hex = true;
             for (qsizetype k = 3; k < 7; ++k) {
