@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -89,6 +90,12 @@ public:
     /// A value's bytes as text, by the drawing's version.
     [[nodiscard]] QString DecodeText(const std::string& bytes) const;
 
+    /// Lowers the number of records INSERTs may draw (at most
+    /// kMaxExpandedRecords); the fuzz target keeps its inputs small with it.
+    void SetExpansionLimit(std::int64_t limit)
+    {
+        m_expansionLimit = std::min(limit, kMaxExpandedRecords);
+    }
     /// Records drawn by INSERTs so far.
     [[nodiscard]] std::int64_t GetExpandedRecordCount() const { return m_expandedRecords; }
 
@@ -235,4 +242,5 @@ private:
     double m_yOffset = 0.0;
     bool m_utf8 = false;
     std::int64_t m_expandedRecords = 0;
+    std::int64_t m_expansionLimit = kMaxExpandedRecords;
 };

@@ -206,7 +206,7 @@ void tDXFImporter::DrawInsert(const tDXFEntity& insert,
     // table find it again, but never changes its records.
     tDXFNormal polylineNormal;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (m_expandedRecords >= kMaxExpandedRecords) {
+        if (m_expandedRecords >= m_expansionLimit) {
             break;
         }
         ++m_expandedRecords;
