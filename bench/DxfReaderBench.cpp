@@ -6,8 +6,8 @@
 // is the reader within 1x of ogrinfo. GDAL 3.6 opens no binary drawing: for
 // the binary one ogrinfo's figure is that of the ASCII R2000 drawing. Pass a size in MB as the
 // first argument for smaller files.
-#include "readers/DXFGroupWriter.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "readers/DXFGroupWriter.h"
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFReader.h"
 

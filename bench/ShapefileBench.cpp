@@ -68,7 +68,8 @@ ShapeFile Write(const QString& folder,
                 int records,
                 Content&& content)
 {
-    const std::string base = (folder + QStringLiteral("/") + QString::fromStdString(name)).toStdString();
+    const std::string base =
+        (folder + QStringLiteral("/") + QString::fromStdString(name)).toStdString();
     std::string body;
     std::string index;
     std::int64_t offset = 100;
@@ -81,8 +82,7 @@ ShapeFile Write(const QString& folder,
         body += c;
         offset += 8 + static_cast<std::int64_t>(c.size());
     }
-    std::ofstream(base + ".shp", std::ios::binary)
-        << Header(type, offset, 1000.0, 1000.0) << body;
+    std::ofstream(base + ".shp", std::ios::binary) << Header(type, offset, 1000.0, 1000.0) << body;
     std::ofstream(base + ".shx", std::ios::binary)
         << Header(type, 100 + static_cast<std::int64_t>(index.size()), 1000.0, 1000.0) << index;
     return {name, base + ".shp", offset};
@@ -116,7 +116,11 @@ void LoadWithImporter(benchmark::State& state)
     state.counters["items"] = static_cast<double>(items);
     state.SetBytesProcessed(state.iterations() * file.bytes);
 }
-BENCHMARK(LoadWithImporter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(LoadWithImporter)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 bool s_toolMissing = false;
 
@@ -135,7 +139,11 @@ void DumpWithShpdump(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * file.bytes);
 }
-BENCHMARK(DumpWithShpdump)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(DumpWithShpdump)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -45,7 +45,8 @@ void ImportOnce(std::int32_t mode, bool axes)
 {
     tDisplayList list;
     {
-        tDXFImporter importer(&list, QString::fromStdString(FilePath()), tFontSpec(0, QStringLiteral("Arial")), mode,
+        tDXFImporter importer(&list, QString::fromStdString(FilePath()),
+                              tFontSpec(0, QStringLiteral("Arial")), mode,
                               tDXFReader::kFormatDetect, 0.5, 3.0, 4.0, axes);
         // Nested INSERTs multiply: keep one input's items few.
         importer.SetExpansionLimit(20000);

@@ -25,17 +25,26 @@ public:
     using tShapefileImporter::tShapefileImporter;
 
 protected:
-    void OnPolylineShape(tShapePoint2* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolylineShape(tShapePoint2* p,
+                         std::int32_t n,
+                         const std::int32_t* s,
+                         std::int32_t k) override
     {
         Check(n, s, k);
         tShapefileImporter::OnPolylineShape(p, n, s, k);
     }
-    void OnPolygonShape(tShapePoint2* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolygonShape(tShapePoint2* p,
+                        std::int32_t n,
+                        const std::int32_t* s,
+                        std::int32_t k) override
     {
         Check(n, s, k);
         tShapefileImporter::OnPolygonShape(p, n, s, k);
     }
-    void OnPolylineZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolylineZShape(tShapePoint4* p,
+                          std::int32_t n,
+                          const std::int32_t* s,
+                          std::int32_t k) override
     {
         Check(n, s, k);
         double sum = 0.0;
@@ -44,7 +53,10 @@ protected:
         }
         (void)sum;
     }
-    void OnPolygonZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolygonZShape(tShapePoint4* p,
+                         std::int32_t n,
+                         const std::int32_t* s,
+                         std::int32_t k) override
     {
         OnPolylineZShape(p, n, s, k);
     }

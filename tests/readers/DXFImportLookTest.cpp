@@ -39,8 +39,8 @@ int DrawToPng(const QString& fixture, const QString& png)
     const double x2 = std::max(e.x1, e.x2);
     const double y1 = std::min(e.y1, e.y2);
     const double y2 = std::max(e.y1, e.y2);
-    const double scale = 0.9 * std::min(kWidth / std::max(x2 - x1, 1e-9),
-                                        kHeight / std::max(y2 - y1, 1e-9));
+    const double scale =
+        0.9 * std::min(kWidth / std::max(x2 - x1, 1e-9), kHeight / std::max(y2 - y1, 1e-9));
     tMatrix device;
     device.Translate(-(x1 + x2) / 2, -(y1 + y2) / 2, 0.0);
     device.Scale(scale, -scale, 1.0);

@@ -41,14 +41,22 @@ inline Groups Table(const char* name, const Groups& entries)
 
 inline Groups LayerEntry(const std::string& name, int colour, int flags = 0)
 {
-    return {{0, "LAYER"}, {2, name}, {70, std::to_string(flags)}, {62, std::to_string(colour)},
+    return {{0, "LAYER"},
+            {2, name},
+            {70, std::to_string(flags)},
+            {62, std::to_string(colour)},
             {6, "CONTINUOUS"}};
 }
 
 inline Groups Block(const std::string& name, double baseX, double baseY, const Groups& body)
 {
-    return Cat({{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(baseX)},
-                 {20, std::to_string(baseY)}, {30, "0"}},
+    return Cat({{{0, "BLOCK"},
+                 {8, "0"},
+                 {2, name},
+                 {70, "0"},
+                 {10, std::to_string(baseX)},
+                 {20, std::to_string(baseY)},
+                 {30, "0"}},
                 body,
                 {{0, "ENDBLK"}}});
 }
@@ -58,7 +66,8 @@ inline Groups Version(const char* acadver)
     return Section("HEADER", {{9, "$ACADVER"}, {1, acadver}});
 }
 
-inline std::string Bytes(const Groups& groups, DXFGroupWriter::Form form = DXFGroupWriter::Form::Ascii)
+inline std::string Bytes(const Groups& groups,
+                         DXFGroupWriter::Form form = DXFGroupWriter::Form::Ascii)
 {
     DXFGroupWriter w(form);
     for (const auto& [code, value] : groups) {

@@ -137,8 +137,8 @@ TEST(DXFImportCorpus, EntitiesBecomeTheirItems)
     const QStringList drawings =
         dir.entryList({QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files);
     ASSERT_GE(drawings.size(), 30);
-    const std::set<QString> kinds = {"LINE", "CIRCLE", "ARC", "POINT", "TEXT", "MTEXT",
-                                     "LWPOLYLINE"};
+    const std::set<QString> kinds = {"LINE", "CIRCLE", "ARC",       "POINT",
+                                     "TEXT", "MTEXT",  "LWPOLYLINE"};
     int compared = 0;
     for (const QString& name : drawings) {
         SCOPED_TRACE(name.toStdString());

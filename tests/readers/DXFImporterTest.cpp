@@ -38,7 +38,7 @@ std::string Num(double v)
 
 Groups Line(const std::string& layer, int colour, double x1, double y1, double x2, double y2)
 {
-    return {{0, "LINE"}, {8, layer}, {62, std::to_string(colour)}, {10, Num(x1)}, {20, Num(y1)},
+    return {{0, "LINE"},   {8, layer},   {62, std::to_string(colour)}, {10, Num(x1)}, {20, Num(y1)},
             {11, Num(x2)}, {21, Num(y2)}};
 }
 
@@ -49,7 +49,7 @@ Groups Circle(double x, double y, double r, const std::string& layer = "0")
 
 Groups Arc(double x, double y, double r, double a1, double a2)
 {
-    return {{0, "ARC"},     {8, "0"},      {10, Num(x)},  {20, Num(y)},
+    return {{0, "ARC"},   {8, "0"},      {10, Num(x)}, {20, Num(y)},
             {40, Num(r)}, {50, Num(a1)}, {51, Num(a2)}};
 }
 
@@ -82,8 +82,8 @@ Groups Polyline(const std::vector<Vertex>& vertices, int flags, bool seqend = tr
 {
     Groups g = {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, std::to_string(flags)}};
     for (const Vertex& v : vertices) {
-        g.insert(g.end(), {{0, "VERTEX"}, {8, "0"}, {10, Num(v.x)}, {20, Num(v.y)},
-                           {42, Num(v.bulge)}});
+        g.insert(g.end(),
+                 {{0, "VERTEX"}, {8, "0"}, {10, Num(v.x)}, {20, Num(v.y)}, {42, Num(v.bulge)}});
     }
     if (seqend) {
         g.insert(g.end(), {{0, "SEQEND"}, {8, "0"}});
@@ -100,9 +100,17 @@ Groups Text(const std::string& value,
             const std::string& layer = "0",
             const std::string& style = "STANDARD")
 {
-    return {{0, "TEXT"},     {8, layer},       {7, style},      {10, Num(x)},
-            {20, Num(y)},    {40, Num(height)}, {1, value},      {72, std::to_string(horizontal)},
-            {73, std::to_string(vertical)}, {11, Num(x + 5)}, {21, Num(y + 1)}};
+    return {{0, "TEXT"},
+            {8, layer},
+            {7, style},
+            {10, Num(x)},
+            {20, Num(y)},
+            {40, Num(height)},
+            {1, value},
+            {72, std::to_string(horizontal)},
+            {73, std::to_string(vertical)},
+            {11, Num(x + 5)},
+            {21, Num(y + 1)}};
 }
 
 Groups Insert(const std::string& name,
@@ -114,9 +122,9 @@ Groups Insert(const std::string& name,
               const std::string& layer = "0",
               int colour = 256)
 {
-    return {{0, "INSERT"},   {8, layer},       {62, std::to_string(colour)}, {2, name},
-            {10, Num(x)},    {20, Num(y)},     {41, Num(sx)},                {42, Num(sy)},
-            {50, Num(degrees)}};
+    return {{0, "INSERT"}, {8, layer},    {62, std::to_string(colour)},
+            {2, name},     {10, Num(x)},  {20, Num(y)},
+            {41, Num(sx)}, {42, Num(sy)}, {50, Num(degrees)}};
 }
 
 void ExpectPoints(const DumpedItem& item, const std::vector<double>& expected)
@@ -130,9 +138,10 @@ void ExpectPoints(const DumpedItem& item, const std::vector<double>& expected)
 TEST(DXFImporter, ColourNumbersToThePalette)
 {
     const std::pair<std::int32_t, int> cases[] = {
-        {1, 9},    {7, 0},    {8, 3},    {9, 0},    {10, 9},   {15, 15},
-        {135, 12}, {171, 5},  {174, 11}, {250, 2},  {255, 4},  {256, 0},
-        {-1, 9},   {0, 0},    {-256, 0}, {std::numeric_limits<std::int32_t>::min(), 0},
+        {1, 9},    {7, 0},   {8, 3},    {9, 0},
+        {10, 9},   {15, 15}, {135, 12}, {171, 5},
+        {174, 11}, {250, 2}, {255, 4},  {256, 0},
+        {-1, 9},   {0, 0},   {-256, 0}, {std::numeric_limits<std::int32_t>::min(), 0},
     };
     for (const auto& [number, index] : cases) {
         EXPECT_EQ(tDXFImporter::PaletteIndexFromColourNumber(number), index) << number;
@@ -196,7 +205,8 @@ TEST(DXFImporter, CoordinateMapping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = Import(Section("ENTITIES", Cat({Point(1, 2), Circle(1, 2, 3)})), c.options);
+        const auto run =
+            Import(Section("ENTITIES", Cat({Point(1, 2), Circle(1, 2, 3)})), c.options);
         ASSERT_EQ(run.items.size(), 2u);
         ExpectPoints(run.items[0], c.point);
         ExpectPoints(run.items[1], {c.point[0], c.point[1], c.radius});
@@ -205,8 +215,14 @@ TEST(DXFImporter, CoordinateMapping)
 
 TEST(DXFImporter, ExtentsAndUnitFactor)
 {
-    const Groups header = Section("HEADER", {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"},
-                                             {9, "$EXTMAX"}, {10, "10"}, {20, "0"}, {30, "0"}});
+    const Groups header = Section("HEADER", {{9, "$EXTMIN"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {30, "0"},
+                                             {9, "$EXTMAX"},
+                                             {10, "10"},
+                                             {20, "0"},
+                                             {30, "0"}});
     auto run = Import(Cat({header, Section("ENTITIES", {})}), {1.0, 0, 0, false});
     EXPECT_EQ(run.importer->GetDrawingMin().x, 0.0);
     EXPECT_EQ(run.importer->GetDrawingMax().x, -10.0);
@@ -231,39 +247,78 @@ TEST(DXFImporter, Entities)
         {"circle of radius 0.0011", Circle(0, 0, 0.0011), {"circle"}, {0, 0, 0.0011}},
         {"negative radius: its magnitude", Circle(1, 1, -2), {"circle"}, {1, 1, 2}},
         {"line", Line("0", 256, 0, 0, 3, 4), {"segment"}, {0, 0, 3, 4}},
-        {"arc, counter-clockwise from start to end", Arc(0, 0, 2, 0, 90), {"arc"},
+        {"arc, counter-clockwise from start to end",
+         Arc(0, 0, 2, 0, 90),
+         {"arc"},
          {2, 0, 0, 2, 0, 0}},
         {"point", Point(5, 6), {"symbol"}, {5, 6}},
-        {"closed LWPOLYLINE of three vertices", LwPolyline({{0, 0}, {1, 0}, {1, 1}}, 1),
-         {"polyline"}, {0, 0, 1, 0, 1, 1, 0, 0}},
+        {"closed LWPOLYLINE of three vertices",
+         LwPolyline({{0, 0}, {1, 0}, {1, 1}}, 1),
+         {"polyline"},
+         {0, 0, 1, 0, 1, 1, 0, 0}},
         // Mended: bulges follow the POLYLINE's run rule.
-        {"LWPOLYLINE with a bulge", LwPolyline({{0, 0}, {2, 0, 1}, {4, 0}}, 0),
-         {"linestring", "arc"}, {0, 0, 2, 0}},
+        {"LWPOLYLINE with a bulge",
+         LwPolyline({{0, 0}, {2, 0, 1}, {4, 0}}, 0),
+         {"linestring", "arc"},
+         {0, 0, 2, 0}},
         // Mended: through the object coordinate system; a downward normal
         // mirrors x.
-        {"LWPOLYLINE with a downward normal", LwPolyline({{1, 0}, {2, 1}}, 0, -1.0),
-         {"polyline"}, {-1, 0, -2, 1}},
+        {"LWPOLYLINE with a downward normal",
+         LwPolyline({{1, 0}, {2, 1}}, 0, -1.0),
+         {"polyline"},
+         {-1, 0, -2, 1}},
         {"SOLID with equal third and fourth corners: a triangle",
-         {{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-          {13, "0"}, {23, "1"}},
-         {"polyline"}, {0, 0, 1, 0, 0, 1, 0, 0}},
+         {{0, "SOLID"},
+          {8, "0"},
+          {10, "0"},
+          {20, "0"},
+          {11, "1"},
+          {21, "0"},
+          {12, "0"},
+          {22, "1"},
+          {13, "0"},
+          {23, "1"}},
+         {"polyline"},
+         {0, 0, 1, 0, 0, 1, 0, 0}},
         {"SOLID of four corners: 1, 2, 4, 3, 1",
-         {{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-          {13, "1"}, {23, "1"}},
-         {"polyline"}, {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}},
+         {{0, "SOLID"},
+          {8, "0"},
+          {10, "0"},
+          {20, "0"},
+          {11, "1"},
+          {21, "0"},
+          {12, "0"},
+          {22, "1"},
+          {13, "1"},
+          {23, "1"}},
+         {"polyline"},
+         {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}},
         {"TRACE: corners 1, 3, 4, 2, 1",
-         {{0, "TRACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"},
-          {13, "1"}, {23, "1"}},
-         {"polyline"}, {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}},
+         {{0, "TRACE"},
+          {8, "0"},
+          {10, "0"},
+          {20, "0"},
+          {11, "1"},
+          {21, "0"},
+          {12, "0"},
+          {22, "1"},
+          {13, "1"},
+          {23, "1"}},
+         {"polyline"},
+         {0, 0, 0, 1, 1, 1, 1, 0, 0, 0}},
         {"TRACE of three corners: nothing",
          {{0, "TRACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}},
-         {}, {}},
+         {},
+         {}},
         {"lone SEQEND: nothing", {{0, "SEQEND"}, {8, "0"}}, {}, {}},
         {"POLYLINE of one vertex: nothing", Polyline({{0, 0}}, 0), {}, {}},
         {"POLYLINE without SEQEND, replaced by the next",
-         Cat({Polyline({{0, 0}, {1, 0}}, 0, false), Polyline({{5, 5}, {6, 5}}, 0)}), {"linestring"},
+         Cat({Polyline({{0, 0}, {1, 0}}, 0, false), Polyline({{5, 5}, {6, 5}}, 0)}),
+         {"linestring"},
          {5, 5, 6, 5}},
-        {"POLYLINE without SEQEND at the end: nothing", Polyline({{0, 0}, {1, 0}}, 0, false), {},
+        {"POLYLINE without SEQEND at the end: nothing",
+         Polyline({{0, 0}, {1, 0}}, 0, false),
+         {},
          {}},
     };
     for (const Case& c : cases) {
@@ -286,8 +341,7 @@ TEST(DXFImporter, ColoursOfEntities)
     const auto run = Import(Cat({
         Section("TABLES", Table("LAYER", LayerEntry("Blue", 5))),
         Section("ENTITIES", Cat({Line("Blue", 1, 0, 0, 1, 0), Line("Blue", 256, 0, 0, 1, 0),
-                                 Line("Blue", 0, 0, 0, 1, 0),
-                                 Text("t", 0, 0, 1, 0, 0, "Blue"),
+                                 Line("Blue", 0, 0, 0, 1, 0), Text("t", 0, 0, 1, 0, 0, "Blue"),
                                  Cat({Text("t", 0, 0), {{62, "3"}}})})),
     }));
     ASSERT_EQ(run.items.size(), 5u);
@@ -329,14 +383,18 @@ TEST(DXFImporter, PolylineRuns)
          1,
          {"linestring", "arc"},
          {{0, 0, 2, 0}, {2, 0, 0, 0, 1, 0}}},
-        {"coincident bulged points: a line string", {{1, 1, 1}, {1, 1}}, 0, {"linestring"}, {{1, 1, 1, 1}}},
+        {"coincident bulged points: a line string",
+         {{1, 1, 1}, {1, 1}},
+         0,
+         {"linestring"},
+         {{1, 1, 1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool lw : {false, true}) {
             SCOPED_TRACE(lw ? "LWPOLYLINE" : "POLYLINE");
             const auto run = Import(Section("ENTITIES", lw ? LwPolyline(c.vertices, c.flags)
-                                                          : Polyline(c.vertices, c.flags)));
+                                                           : Polyline(c.vertices, c.flags)));
             ASSERT_EQ(run.items.size(), c.kinds.size());
             for (std::size_t i = 0; i < c.kinds.size(); ++i) {
                 EXPECT_EQ(run.items[i].kind, c.kinds[i]);
@@ -348,10 +406,20 @@ TEST(DXFImporter, PolylineRuns)
 
 TEST(DXFImporter, SplineFrameVerticesAreSkipped)
 {
-    const auto run = Import(Section(
-        "ENTITIES", {{0, "POLYLINE"}, {8, "0"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
-                     {0, "VERTEX"}, {10, "9"}, {20, "9"}, {70, "16"}, {0, "VERTEX"}, {10, "1"},
-                     {20, "0"}, {0, "SEQEND"}}));
+    const auto run = Import(Section("ENTITIES", {{0, "POLYLINE"},
+                                                 {8, "0"},
+                                                 {70, "0"},
+                                                 {0, "VERTEX"},
+                                                 {10, "0"},
+                                                 {20, "0"},
+                                                 {0, "VERTEX"},
+                                                 {10, "9"},
+                                                 {20, "9"},
+                                                 {70, "16"},
+                                                 {0, "VERTEX"},
+                                                 {10, "1"},
+                                                 {20, "0"},
+                                                 {0, "SEQEND"}}));
     ASSERT_EQ(run.items.size(), 1u);
     ExpectPoints(run.items[0], {0, 0, 1, 0});
 }
@@ -374,9 +442,9 @@ TEST(DXFImporter, TextCodes)
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(tDXFImporter::ConvertTextCodes(in), out) << in.toStdString();
     }
-    EXPECT_EQ(tDXFImporter::ReplaceAll(QStringLiteral("aaa"), QStringLiteral("aa"),
-                                       QStringLiteral("a")),
-              QStringLiteral("aa"));
+    EXPECT_EQ(
+        tDXFImporter::ReplaceAll(QStringLiteral("aaa"), QStringLiteral("aa"), QStringLiteral("a")),
+        QStringLiteral("aa"));
 }
 
 TEST(DXFImporter, TextItems)
@@ -443,9 +511,13 @@ TEST(DXFImporter, TextEncodings)
         QString text;
     };
     const Case cases[] = {
-        {"Windows-1252 before AC1021", "AC1015", "\x80 \xe4\x9f", QStringLiteral("\u20AC \u00E4\u0178")},
+        {"Windows-1252 before AC1021", "AC1015", "\x80 \xe4\x9f",
+         QStringLiteral("\u20AC \u00E4\u0178")},
         {"an unassigned Windows-1252 byte", "AC1015", "a\x81z", QStringLiteral("a\uFFFDz")},
-        {"UTF-8 from AC1021", "AC1021", "Gr\xc3\xb6\xc3\x9f" "e", QStringLiteral("Gr\u00F6\u00DFe")},
+        {"UTF-8 from AC1021", "AC1021",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e",
+         QStringLiteral("Gr\u00F6\u00DFe")},
         {"bad UTF-8", "AC1032", "a\xff\xc3z", QStringLiteral("a\uFFFD\uFFFDz")},
         {"\\U+ escapes", "AC1009", "\\U+03A9\\U+6771!", QStringLiteral("\u03A9\u6771!")},
         {"a broken escape stays", "AC1009", "\\U+12G4", QStringLiteral("\\U+12G4")},
@@ -453,8 +525,8 @@ TEST(DXFImporter, TextEncodings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = Import(Cat({Version(c.version), Section("ENTITIES", Text(c.bytes, 0, 0, 1,
-                                                                                 0, 0, c.bytes))}));
+        const auto run = Import(
+            Cat({Version(c.version), Section("ENTITIES", Text(c.bytes, 0, 0, 1, 0, 0, c.bytes))}));
         ASSERT_EQ(run.items.size(), 1u);
         EXPECT_EQ(run.items[0].text, c.text);
         EXPECT_EQ(QString::fromStdString(run.items[0].layer), c.text);
@@ -462,10 +534,12 @@ TEST(DXFImporter, TextEncodings)
 }
 
 // A block "B" with base point (1, 1) holding the body, drawn by the inserts.
-velmor::test::Imported DrawBlock(const Groups& body, const Groups& inserts, const Groups& tables = {})
+velmor::test::Imported DrawBlock(const Groups& body,
+                                 const Groups& inserts,
+                                 const Groups& tables = {})
 {
-    return Import(Cat({tables, Section("BLOCKS", Block("B", 1, 1, body)),
-                       Section("ENTITIES", inserts)}));
+    return Import(
+        Cat({tables, Section("BLOCKS", Block("B", 1, 1, body)), Section("ENTITIES", inserts)}));
 }
 
 TEST(DXFImporter, BlockPlacement)
@@ -479,14 +553,18 @@ TEST(DXFImporter, BlockPlacement)
     };
     const Case cases[] = {
         {"scale 2", Line("0", 256, 1, 1, 2, 1), Insert("B", 10, 20, 2, 2), {10, 20, 12, 20}},
-        {"rotation 90", Line("0", 256, 1, 1, 2, 1), Insert("B", 10, 20, 2, 2, 90),
+        {"rotation 90",
+         Line("0", 256, 1, 1, 2, 1),
+         Insert("B", 10, 20, 2, 2, 90),
          {10, 20, 10, 22}},
         {"circle with x scale 3, y scale 1", Circle(1, 1, 1), Insert("B", 0, 0, 3, 1), {0, 0, 3}},
         // Mended: a negative x scale mirrors the arc, which still runs
         // counter-clockwise, and a circle's radius stays positive.
         {"arc mirrored", Arc(1, 1, 1, 0, 90), Insert("B", 0, 0, -1, 1), {0, 1, -1, 0, 0, 0}},
         {"circle mirrored", Circle(1, 1, 1), Insert("B", 0, 0, -2, 2), {0, 0, 2}},
-        {"bulge mirrored", LwPolyline({{1, 1, 1}, {3, 1}}, 0), Insert("B", 0, 0, -1, 1),
+        {"bulge mirrored",
+         LwPolyline({{1, 1, 1}, {3, 1}}, 0),
+         Insert("B", 0, 0, -1, 1),
          {-2, 0, 0, 0, -1, 0}},
         {"block of a nested insert, composed",
          Insert("C", 2, 1, 1, 1, 0),
@@ -500,7 +578,8 @@ TEST(DXFImporter, BlockPlacement)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Groups blocks = Cat({Block("B", 1, 1, c.body), Block("C", 0, 0, Line("0", 256, 0, 0, 1, 0))});
+        const Groups blocks =
+            Cat({Block("B", 1, 1, c.body), Block("C", 0, 0, Line("0", 256, 0, 0, 1, 0))});
         const auto run = Import(Cat({Section("BLOCKS", blocks), Section("ENTITIES", c.insert)}));
         ASSERT_EQ(run.status, 0);
         if (c.points.empty()) {
@@ -518,13 +597,14 @@ TEST(DXFImporter, BlockPlacement)
 
 TEST(DXFImporter, BlockRecordsInheritLikeDXF)
 {
-    const Groups tables = Section("TABLES", Table("LAYER", Cat({LayerEntry("0", 7), LayerEntry("A", 5),
-                                                                LayerEntry("Own", 3)})));
+    const Groups tables = Section(
+        "TABLES",
+        Table("LAYER", Cat({LayerEntry("0", 7), LayerEntry("A", 5), LayerEntry("Own", 3)})));
     const Groups body = Cat({Line("0", 256, 1, 1, 2, 1), Line("Own", 256, 1, 1, 2, 1),
                              Line("Own", 1, 1, 1, 2, 1), Line("Own", 0, 1, 1, 2, 1)});
-    const auto run = DrawBlock(body, Cat({Insert("B", 0, 0, 1, 1, 0, "A", 256),
-                                          Insert("B", 0, 0, 1, 1, 0, "0", 3)}),
-                               tables);
+    const auto run = DrawBlock(
+        body, Cat({Insert("B", 0, 0, 1, 1, 0, "A", 256), Insert("B", 0, 0, 1, 1, 0, "0", 3)}),
+        tables);
     ASSERT_EQ(run.items.size(), 8u);
     struct Row
     {
@@ -534,7 +614,7 @@ TEST(DXFImporter, BlockRecordsInheritLikeDXF)
     // Layer "0" takes the INSERT's layer, colour 0 (by block) its colour
     // number (256: by the record's own layer); a red LINE stays red.
     const Row rows[] = {
-        {"A", kBlue},   {"Own", kGreen}, {"Own", kRed}, {"Own", kGreen},
+        {"A", kBlue},  {"Own", kGreen}, {"Own", kRed}, {"Own", kGreen},
         {"0", kBlack}, {"Own", kGreen}, {"Own", kRed}, {"Own", kGreen},
     };
     for (std::size_t i = 0; i < 8; ++i) {
@@ -548,8 +628,8 @@ TEST(DXFImporter, BlockNamesMatchByteForByte)
 {
     const auto run = DrawBlock(Line("0", 256, 1, 1, 2, 1), Insert("b", 0, 0));
     EXPECT_TRUE(run.items.empty());
-    const auto again = DrawBlock(Line("0", 256, 1, 1, 2, 1),
-                                 Cat({Insert("B", 0, 0), Insert("B", 5, 0)}));
+    const auto again =
+        DrawBlock(Line("0", 256, 1, 1, 2, 1), Cat({Insert("B", 0, 0), Insert("B", 5, 0)}));
     ASSERT_EQ(again.items.size(), 2u);
     ExpectPoints(again.items[1], {5, 0, 6, 0});  // the stored records did not move
 }
@@ -610,15 +690,27 @@ TEST(DXFImporter, FullModeEntities)
         std::vector<std::string> kinds;
     };
     const Case cases[] = {
-        {"line: hidden ends and a link", Line("0", 1, 0, 0, 1, 0), {"marker", "marker", "linkline"}},
-        {"arc: hidden ends, centre and a link", Arc(0, 0, 1, 0, 90),
+        {"line: hidden ends and a link",
+         Line("0", 1, 0, 0, 1, 0),
+         {"marker", "marker", "linkline"}},
+        {"arc: hidden ends, centre and a link",
+         Arc(0, 0, 1, 0, 90),
          {"marker", "marker", "marker", "linkarc"}},
         {"circle", Circle(0, 0, 1), {"circle"}},
         {"point", Point(1, 1), {"marker"}},
         {"closed POLYLINE", Polyline({{0, 0}, {1, 0}, {1, 1}}, 1), {"polyline"}},
         {"3DFACE of three corners",
-         {{0, "3DFACE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"},
-          {31, "0"}, {12, "0"}, {22, "1"}, {32, "0"}},
+         {{0, "3DFACE"},
+          {8, "0"},
+          {10, "0"},
+          {20, "0"},
+          {30, "0"},
+          {11, "1"},
+          {21, "0"},
+          {31, "0"},
+          {12, "0"},
+          {22, "1"},
+          {32, "0"}},
          {"polyline"}},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,9 @@ inline DumpedItem DumpItem(tItem& item)
     DumpedItem d;
     d.layer = item.GetLayer() != nullptr ? item.GetLayer()->GetName().toStdString() : "";
     d.visible = item.IsVisible();
-    const auto xy = [&d](double x, double y) { d.points.insert(d.points.end(), {x, y}); };
+    const auto xy = [&d](double x, double y) {
+        d.points.insert(d.points.end(), {x, y});
+    };
     switch (item.GetType()) {
     case kSymbolItemType:
     case kMarkerItemType: {

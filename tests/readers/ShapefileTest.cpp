@@ -2,12 +2,11 @@
 // tables, and on shapefiles written by other programs compared with what
 // shapelib's shpdump reads (tests/fixtures/readers/shp/README.md).
 #include "ItemDump.h"
+#include "graphics/paint/LineStyle.h"
+#include "graphics/paint/MarkerStyle.h"
 #include "readers/shape/ShapefileImporter.h"
 #include "readers/shape/ShapefileReader.h"
 #include "support/TestEnv.h"
-
-#include "graphics/paint/LineStyle.h"
-#include "graphics/paint/MarkerStyle.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -42,9 +41,8 @@ public:
     ShpBuilder& Record(const std::string& content, std::int64_t words = -1)
     {
         Big(m_records, ++m_number);
-        Big(m_records, static_cast<std::int32_t>(words >= 0 ? words
-                                                            : static_cast<std::int64_t>(
-                                                                  content.size() / 2)));
+        Big(m_records, static_cast<std::int32_t>(
+                           words >= 0 ? words : static_cast<std::int64_t>(content.size() / 2)));
         m_records += content;
         return *this;
     }
@@ -119,14 +117,16 @@ std::string PolyContent(std::int32_t type,
                         const std::string& tail = {})
 {
     return Ints({type}) + kBox
-           + Ints({static_cast<std::int32_t>(parts.size()), static_cast<std::int32_t>(xy.size() / 2)})
-           + [&] {
-                 std::string s;
-                 for (const std::int32_t p : parts) {
-                     ShpBuilder::Little(s, p);
-                 }
-                 return s;
-             }()
+           + Ints(
+               {static_cast<std::int32_t>(parts.size()), static_cast<std::int32_t>(xy.size() / 2)})
+           +
+           [&] {
+               std::string s;
+               for (const std::int32_t p : parts) {
+                   ShpBuilder::Little(s, p);
+               }
+               return s;
+           }()
            + Doubles(xy) + tail;
 }
 
@@ -161,16 +161,25 @@ protected:
     {
         return ++progressCalls == stopAfter ? stopAnswer : 0;
     }
-    void OnPointShape(const tShapePoint2& p) override { shapes.push_back({"Point", {p.x, p.y}, {}}); }
+    void OnPointShape(const tShapePoint2& p) override
+    {
+        shapes.push_back({"Point", {p.x, p.y}, {}});
+    }
     void OnMultiPointShape(tShapePoint2* p, std::int32_t n) override
     {
         shapes.push_back({"MultiPoint", Flat(p, n), {}});
     }
-    void OnPolylineShape(tShapePoint2* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolylineShape(tShapePoint2* p,
+                         std::int32_t n,
+                         const std::int32_t* s,
+                         std::int32_t k) override
     {
         shapes.push_back({"Polyline", Flat(p, n), {s, s + k}});
     }
-    void OnPolygonShape(tShapePoint2* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolygonShape(tShapePoint2* p,
+                        std::int32_t n,
+                        const std::int32_t* s,
+                        std::int32_t k) override
     {
         shapes.push_back({"Polygon", Flat(p, n), {s, s + k}});
     }
@@ -178,11 +187,17 @@ protected:
     {
         shapes.push_back({"PointZ", {x, y, z, m}, {}});
     }
-    void OnPolylineZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolylineZShape(tShapePoint4* p,
+                          std::int32_t n,
+                          const std::int32_t* s,
+                          std::int32_t k) override
     {
         shapes.push_back({"PolylineZ", Flat(p, n), {s, s + k}});
     }
-    void OnPolygonZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolygonZShape(tShapePoint4* p,
+                         std::int32_t n,
+                         const std::int32_t* s,
+                         std::int32_t k) override
     {
         shapes.push_back({"PolygonZ", Flat(p, n), {s, s + k}});
     }
@@ -240,59 +255,136 @@ TEST(ShapefileReader, Records)
         std::vector<Shape> shapes;
     };
     const Case cases[] = {
-        {"points", ShpBuilder(1).Record(point).Record(point).Bytes(), true, 0,
+        {"points",
+         ShpBuilder(1).Record(point).Record(point).Bytes(),
+         true,
+         0,
          {{"Point", {1, 2}, {}}, {"Point", {1, 2}, {}}}},
-        {"version 999: not valid, still read", ShpBuilder(1, 999).Record(point).Bytes(), false, 0,
+        {"version 999: not valid, still read",
+         ShpBuilder(1, 999).Record(point).Bytes(),
+         false,
+         0,
          {{"Point", {1, 2}, {}}}},
         {"a point of content length 4 is skipped",
-         ShpBuilder(1).Record(point, 4).Raw("").Bytes(), true, 0, {}},
+         ShpBuilder(1).Record(point, 4).Raw("").Bytes(),
+         true,
+         0,
+         {}},
         {"a null record between two polylines",
-         ShpBuilder(3).Record(polyline).Record(Ints({0})).Record(polyline).Bytes(), true, 0,
+         ShpBuilder(3).Record(polyline).Record(Ints({0})).Record(polyline).Bytes(),
+         true,
+         0,
          {{"Polyline", {0, 0, 1, 1}, {0}}, {"Polyline", {0, 0, 1, 1}, {0}}}},
         {"PointM: the measure shifts nothing",
-         ShpBuilder(21).Record(Ints({21}) + Doubles({1, 2, 9})).Record(Ints({21}) + Doubles({3, 4, 9})).Bytes(),
-         true, 0, {{"Point", {1, 2}, {}}, {"Point", {3, 4}, {}}}},
+         ShpBuilder(21)
+             .Record(Ints({21}) + Doubles({1, 2, 9}))
+             .Record(Ints({21}) + Doubles({3, 4, 9}))
+             .Bytes(),
+         true,
+         0,
+         {{"Point", {1, 2}, {}}, {"Point", {3, 4}, {}}}},
         // Mended: a PointZ without a measure (14 words) no longer eats the
         // next record's header.
         {"PointZ without a measure",
-         ShpBuilder(11).Record(Ints({11}) + Doubles({1, 2, 3})).Record(Ints({11}) + Doubles({4, 5, 6, 7})).Bytes(),
-         true, 0, {{"PointZ", {1, 2, 3, 0}, {}}, {"PointZ", {4, 5, 6, 7}, {}}}},
+         ShpBuilder(11)
+             .Record(Ints({11}) + Doubles({1, 2, 3}))
+             .Record(Ints({11}) + Doubles({4, 5, 6, 7}))
+             .Bytes(),
+         true,
+         0,
+         {{"PointZ", {1, 2, 3, 0}, {}}, {"PointZ", {4, 5, 6, 7}, {}}}},
         {"PolyLineM without measures (22 + 2p + 8n words)",
-         ShpBuilder(23).Record(PolyContent(23, {0}, {0, 0, 1, 1})).Record(PolyContent(23, {0}, {2, 2, 3, 3})).Bytes(),
-         true, 0, {{"Polyline", {0, 0, 1, 1}, {0}}, {"Polyline", {2, 2, 3, 3}, {0}}}},
+         ShpBuilder(23)
+             .Record(PolyContent(23, {0}, {0, 0, 1, 1}))
+             .Record(PolyContent(23, {0}, {2, 2, 3, 3}))
+             .Bytes(),
+         true,
+         0,
+         {{"Polyline", {0, 0, 1, 1}, {0}}, {"Polyline", {2, 2, 3, 3}, {0}}}},
         {"PolyLineZ with z and measures",
-         ShpBuilder(13).Record(PolyContent(13, {0}, {0, 0, 1, 1}, Doubles({5, 6, 5, 6, 7, 8, 7, 8}))).Bytes(),
-         true, 0, {{"PolylineZ", {0, 0, 5, 7, 1, 1, 6, 8}, {0}}}},
+         ShpBuilder(13)
+             .Record(PolyContent(13, {0}, {0, 0, 1, 1}, Doubles({5, 6, 5, 6, 7, 8, 7, 8})))
+             .Bytes(),
+         true,
+         0,
+         {{"PolylineZ", {0, 0, 5, 7, 1, 1, 6, 8}, {0}}}},
         {"MultiPointZ without measures",
-         ShpBuilder(18).Record(Ints({18}) + kBox + Ints({2}) + Doubles({0, 0, 1, 1, 5, 6, 5, 6})).Bytes(),
-         true, 0, {{"MultiPointZ", {0, 0, 5, 0, 1, 1, 6, 0}, {}}}},
+         ShpBuilder(18)
+             .Record(Ints({18}) + kBox + Ints({2}) + Doubles({0, 0, 1, 1, 5, 6, 5, 6}))
+             .Bytes(),
+         true,
+         0,
+         {{"MultiPointZ", {0, 0, 5, 0, 1, 1, 6, 0}, {}}}},
         {"polygon of two rings",
-         ShpBuilder(5).Record(PolyContent(5, {0, 2}, {0, 0, 1, 0, 5, 5, 6, 5})).Bytes(), true, 0,
+         ShpBuilder(5).Record(PolyContent(5, {0, 2}, {0, 0, 1, 0, 5, 5, 6, 5})).Bytes(),
+         true,
+         0,
          {{"Polygon", {0, 0, 1, 0, 5, 5, 6, 5}, {0, 2}}}},
         // Mended: counts and part starts are checked against the record.
         {"a point count past the content: skipped, the next is read",
-         ShpBuilder(3).Record(Ints({3}) + kBox + Ints({1, 1000}) + Ints({0}) + Doubles({0, 0, 1, 1}))
-             .Record(polyline).Bytes(),
-         true, 0, {{"Polyline", {0, 0, 1, 1}, {0}}}},
-        {"a negative part count", ShpBuilder(3).Record(Ints({3}) + kBox + Ints({-1, 2}) + Doubles({0, 0, 1, 1, 2, 2})).Bytes(),
-         true, 0, {}},
-        {"first part start not 0", ShpBuilder(3).Record(PolyContent(3, {1}, {0, 0, 1, 1})).Bytes(), true, 0, {}},
-        {"decreasing part starts", ShpBuilder(3).Record(PolyContent(3, {0, 2, 1}, {0, 0, 1, 1, 2, 2})).Bytes(), true, 0, {}},
-        {"a part start at the point count", ShpBuilder(3).Record(PolyContent(3, {0, 2}, {0, 0, 1, 1})).Bytes(), true, 0, {}},
+         ShpBuilder(3)
+             .Record(Ints({3}) + kBox + Ints({1, 1000}) + Ints({0}) + Doubles({0, 0, 1, 1}))
+             .Record(polyline)
+             .Bytes(),
+         true,
+         0,
+         {{"Polyline", {0, 0, 1, 1}, {0}}}},
+        {"a negative part count",
+         ShpBuilder(3)
+             .Record(Ints({3}) + kBox + Ints({-1, 2}) + Doubles({0, 0, 1, 1, 2, 2}))
+             .Bytes(),
+         true,
+         0,
+         {}},
+        {"first part start not 0",
+         ShpBuilder(3).Record(PolyContent(3, {1}, {0, 0, 1, 1})).Bytes(),
+         true,
+         0,
+         {}},
+        {"decreasing part starts",
+         ShpBuilder(3).Record(PolyContent(3, {0, 2, 1}, {0, 0, 1, 1, 2, 2})).Bytes(),
+         true,
+         0,
+         {}},
+        {"a part start at the point count",
+         ShpBuilder(3).Record(PolyContent(3, {0, 2}, {0, 0, 1, 1})).Bytes(),
+         true,
+         0,
+         {}},
         {"a record of another type is passed over",
-         ShpBuilder(3).Record(Ints({1}) + Doubles({1, 2}) + std::string(84, '\0')).Record(polyline).Bytes(),
-         true, 0, {{"Polyline", {0, 0, 1, 1}, {0}}}},
+         ShpBuilder(3)
+             .Record(Ints({1}) + Doubles({1, 2}) + std::string(84, '\0'))
+             .Record(polyline)
+             .Bytes(),
+         true,
+         0,
+         {{"Polyline", {0, 0, 1, 1}, {0}}}},
         {"a length past the end: the record is cut, nothing read past it",
-         ShpBuilder(3).Record(polyline).Record(polyline, 0x7FFFFFFF).Bytes(), true, 0,
+         ShpBuilder(3).Record(polyline).Record(polyline, 0x7FFFFFFF).Bytes(),
+         true,
+         0,
          {{"Polyline", {0, 0, 1, 1}, {0}}, {"Polyline", {0, 0, 1, 1}, {0}}}},
         {"a header length short of the records",
-         ShpBuilder(1).Record(point).Record(point).Bytes(64), true, 0, {{"Point", {1, 2}, {}}}},
-        {"MultiPatch is unsupported", ShpBuilder(31).Record(point).Bytes(), false,
-         kShapeStatusUnsupported, {}},
-        {"an unknown type", ShpBuilder(2).Record(point).Bytes(), false, kShapeStatusUnsupported, {}},
+         ShpBuilder(1).Record(point).Record(point).Bytes(64),
+         true,
+         0,
+         {{"Point", {1, 2}, {}}}},
+        {"MultiPatch is unsupported",
+         ShpBuilder(31).Record(point).Bytes(),
+         false,
+         kShapeStatusUnsupported,
+         {}},
+        {"an unknown type",
+         ShpBuilder(2).Record(point).Bytes(),
+         false,
+         kShapeStatusUnsupported,
+         {}},
         {"no records: a length of 50 words is not valid", ShpBuilder(1).Bytes(), false, 0, {}},
         {"no records, a length of 51 words", ShpBuilder(1).Raw("xx").Bytes(), true, 0, {}},
-        {"bytes cut inside a record header", ShpBuilder(1).Record(point).Bytes() + "\0\0\0", true, 0,
+        {"bytes cut inside a record header",
+         ShpBuilder(1).Record(point).Bytes() + "\0\0\0",
+         true,
+         0,
          {{"Point", {1, 2}, {}}}},
     };
     for (const Case& c : cases) {
@@ -358,12 +450,13 @@ std::vector<DumpShape> ReadDump(const QString& path)
         const QString line = in.readLine();
         const auto h = head.match(line);
         if (h.hasMatch()) {
-            out.push_back({h.captured(1).toStdString(), h.captured(2).toInt(),
-                           h.captured(3).toInt(), {}});
+            out.push_back(
+                {h.captured(1).toStdString(), h.captured(2).toInt(), h.captured(3).toInt(), {}});
             inBounds = true;
             continue;
         }
-        if (line.contains(QStringLiteral("Bounds:")) || line.startsWith(QStringLiteral("      to"))) {
+        if (line.contains(QStringLiteral("Bounds:"))
+            || line.startsWith(QStringLiteral("      to"))) {
             continue;
         }
         const auto v = vertex.match(line);
@@ -425,7 +518,8 @@ TEST(ShapefileCorpus, RecordsMatchShpdump)
                 EXPECT_EQ(static_cast<int>(ours.parts.size()), theirs.parts);
             }
             // shpdump prints x, y, z and m when the file has measures.
-            const std::size_t their = theirs.values.size() / static_cast<std::size_t>(theirs.vertices);
+            const std::size_t their =
+                theirs.values.size() / static_cast<std::size_t>(theirs.vertices);
             for (int k = 0; k < theirs.vertices; ++k) {
                 for (std::size_t c = 0; c < std::min(stride, their); ++c) {
                     if (!z && c >= 2) {
@@ -462,11 +556,17 @@ public:
 
 protected:
     void OnPointZShape(double x, double y, double, double) override { OnPointShape({x, y}); }
-    void OnPolylineZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolylineZShape(tShapePoint4* p,
+                          std::int32_t n,
+                          const std::int32_t* s,
+                          std::int32_t k) override
     {
         Route(p, n, s, k);
     }
-    void OnPolygonZShape(tShapePoint4* p, std::int32_t n, const std::int32_t* s, std::int32_t k) override
+    void OnPolygonZShape(tShapePoint4* p,
+                         std::int32_t n,
+                         const std::int32_t* s,
+                         std::int32_t k) override
     {
         Route(p, n, s, k);
     }
@@ -499,14 +599,19 @@ struct Import
     std::int32_t status = 0;
     std::vector<velmor::test::DumpedItem> items;
 
-    Import(const QString& path, double factor, double north, double east, bool axes, bool flat = false)
+    Import(const QString& path,
+           double factor,
+           double north,
+           double east,
+           bool axes,
+           bool flat = false)
     {
         importer = flat ? std::make_unique<FlatImporter>(path, &point, &line, &list,
                                                          QStringLiteral("shapes"), true, 4096,
                                                          factor, north, east, axes)
                         : std::make_unique<tShapefileImporter>(path, &point, &line, &list,
-                                                               QStringLiteral("shapes"), true,
-                                                               4096, factor, north, east, axes);
+                                                               QStringLiteral("shapes"), true, 4096,
+                                                               factor, north, east, axes);
         status = importer->ReadAll();
         items = velmor::test::DumpItems(list);
     }
@@ -528,22 +633,56 @@ TEST(ShapefileImporter, Items)
     };
     const Case cases[] = {
         {"as they stand", ShpBuilder(1).Record(point).Bytes(), 1, 0, 0, true, {"symbol"}, {1, 1}},
-        {"axes clear, factor 2, shifts", ShpBuilder(1).Record(point).Bytes(), 2, 10, 20, false,
-         {"symbol"}, {18, 8}},
+        {"axes clear, factor 2, shifts",
+         ShpBuilder(1).Record(point).Bytes(),
+         2,
+         10,
+         20,
+         false,
+         {"symbol"},
+         {18, 8}},
         {"polygon of two rings: two line strings",
-         ShpBuilder(5).Record(PolyContent(5, {0, 2}, {0, 0, 1, 0, 5, 5, 6, 5})).Bytes(), 1, 0, 0,
-         true, {"linestring", "linestring"}, {0, 0, 1, 0}},
+         ShpBuilder(5).Record(PolyContent(5, {0, 2}, {0, 0, 1, 0, 5, 5, 6, 5})).Bytes(),
+         1,
+         0,
+         0,
+         true,
+         {"linestring", "linestring"},
+         {0, 0, 1, 0}},
         {"a part of one point is dropped",
-         ShpBuilder(3).Record(PolyContent(3, {0, 1}, {9, 9, 0, 0, 1, 0})).Bytes(), 1, 0, 0, true,
-         {"linestring"}, {0, 0, 1, 0}},
+         ShpBuilder(3).Record(PolyContent(3, {0, 1}, {9, 9, 0, 0, 1, 0})).Bytes(),
+         1,
+         0,
+         0,
+         true,
+         {"linestring"},
+         {0, 0, 1, 0}},
         {"multipoint: a symbol per point",
-         ShpBuilder(8).Record(Ints({8}) + kBox + Ints({2}) + Doubles({0, 0, 1, 1})).Bytes(), 1, 0,
-         0, true, {"symbol", "symbol"}, {0, 0}},
+         ShpBuilder(8).Record(Ints({8}) + kBox + Ints({2}) + Doubles({0, 0, 1, 1})).Bytes(),
+         1,
+         0,
+         0,
+         true,
+         {"symbol", "symbol"},
+         {0, 0}},
         {"non-finite points make nothing",
-         ShpBuilder(1).Record(Ints({1}) + Doubles({std::numeric_limits<double>::infinity(), 0})).Bytes(),
-         1, 0, 0, true, {}, {}},
+         ShpBuilder(1)
+             .Record(Ints({1}) + Doubles({std::numeric_limits<double>::infinity(), 0}))
+             .Bytes(),
+         1,
+         0,
+         0,
+         true,
+         {},
+         {}},
         {"z shapes make nothing here",
-         ShpBuilder(11).Record(Ints({11}) + Doubles({1, 2, 3, 4})).Bytes(), 1, 0, 0, true, {}, {}},
+         ShpBuilder(11).Record(Ints({11}) + Doubles({1, 2, 3, 4})).Bytes(),
+         1,
+         0,
+         0,
+         true,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,10 +724,8 @@ TEST(ShapefileCorpus, ItemsThroughTheImporter)
     };
     // Items: a symbol per point, a line string per part of two points or more.
     const Case cases[] = {
-        {"shapelib-eg__masspntz.shp", 815},
-        {"generated__ogr2ogr__pz.shp", 2},
-        {"shapelib-eg__mexico__cities.shp", 36},
-        {"pyshp__corrupt_too_long.shp", 10},
+        {"shapelib-eg__masspntz.shp", 815},      {"generated__ogr2ogr__pz.shp", 2},
+        {"shapelib-eg__mexico__cities.shp", 36}, {"pyshp__corrupt_too_long.shp", 10},
         {"generated__ogr2ogr__empty.shp", 0},
     };
     for (const Case& c : cases) {
