@@ -156,8 +156,9 @@ int main(int argc, char** argv)
               [](int i) {
                   std::string c;
                   Little<std::int32_t>(c, 1);
-                  Little(c, (i % 1000) * 1.0);
-                  Little(c, (i / 1000) * 1.0);
+                  Little(c, static_cast<double>(i % 1000));
+                  const int row = i / 1000;
+                  Little(c, static_cast<double>(row));
                   return c;
               }),
         Write(folder.path(), "polylines_100000x50", 3, 100000,

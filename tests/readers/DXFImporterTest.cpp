@@ -21,7 +21,6 @@ using velmor::test::Groups;
 using velmor::test::Import;
 using velmor::test::ImportOptions;
 using velmor::test::LayerEntry;
-using velmor::test::OfKind;
 using velmor::test::Section;
 using velmor::test::Table;
 using velmor::test::Version;
@@ -326,6 +325,7 @@ TEST(DXFImporter, Entities)
         const auto run = Import(Section("ENTITIES", c.entities));
         ASSERT_EQ(run.status, 0);
         std::vector<std::string> kinds;
+        kinds.reserve(run.items.size());
         for (const DumpedItem& d : run.items) {
             kinds.push_back(d.kind);
         }

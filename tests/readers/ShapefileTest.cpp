@@ -382,7 +382,7 @@ TEST(ShapefileReader, Records)
         {"no records: a length of 50 words is not valid", ShpBuilder(1).Bytes(), false, 0, {}},
         {"no records, a length of 51 words", ShpBuilder(1).Raw("xx").Bytes(), true, 0, {}},
         {"bytes cut inside a record header",
-         ShpBuilder(1).Record(point).Bytes() + "\0\0\0",
+         ShpBuilder(1).Record(point).Bytes() + std::string(3, '\0'),
          true,
          0,
          {{"Point", {1, 2}, {}}}},
