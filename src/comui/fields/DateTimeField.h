@@ -43,7 +43,7 @@ public:
     /// puts a part written with one or two digits (a one-letter part, or "y")
     /// right before digits. Made with such a pattern, the field takes the
     /// default pattern.
-    bool SetPattern(const QString& pattern);
+    [[nodiscard]] bool SetPattern(const QString& pattern);
     [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 

@@ -652,6 +652,7 @@ void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)
 
 tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index)
 {
+    plat::AssertUiThread();
     index = -1;
     tFileStatus status = m_store->AddEntry(entry, index, deleted);
     if (!status.IsError() && !m_reading) {
@@ -701,6 +702,7 @@ tFileStatus tRVXDataFile::ReplaceEntry(tStoreEntry& entry)
 
 void tRVXDataFile::DeleteEntry(std::int32_t index)
 {
+    plat::AssertUiThread();
     if (!IsEntryIndex(index)) {
         return;
     }

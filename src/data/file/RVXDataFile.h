@@ -233,10 +233,10 @@ public:
     /// copied to "wdvel~*.bak" before. Events 0, 11, 5, 8.
     /// False, after a message to the owner, when the file cannot be opened
     /// (a file of the untitled name is made first).
-    bool Recover(const QString& path,
-                 std::uint8_t stateFlag,
-                 std::int32_t accessMode,
-                 QObject* owner);
+    [[nodiscard]] bool Recover(const QString& path,
+                               std::uint8_t stateFlag,
+                               std::int32_t accessMode,
+                               QObject* owner);
 
     /// Where the Flagpin log of a read is written; the program's own place
     /// unless set.
@@ -253,7 +253,7 @@ public:
 
     /// Writes the data dictionary as records to the dictionary file, then
     /// event 11; false when the file could not be written.
-    bool WriteDictionaryFile();
+    [[nodiscard]] bool WriteDictionaryFile();
     /// Writes the state file: the state flag, the access mode (32-bit
     /// little-endian), the path in UTF-8, a zero byte and the header's mark
     /// bits, which a recovery takes back. A file that cannot be written is
@@ -275,10 +275,10 @@ public:
     /// After an interrupted recovery: deletes the marker and keeps the copies
     /// ("wdvel~*.bak") the recovery made before it began; a file without a
     /// copy is copied now.
-    bool KeepWorkingFiles();
+    [[nodiscard]] bool KeepWorkingFiles();
     /// Deletes the combined file when there is one, the marker, the store,
     /// dictionary and state files; true when every deletion succeeded.
-    bool RemoveWorkingFiles();
+    [[nodiscard]] bool RemoveWorkingFiles();
 
     /// Shows the message of a failed read's status to the owner: 5792 for a
     /// damaged record, 5180 for a file that is no data file, 5791 else.
@@ -301,12 +301,12 @@ private:
     /// that of the failed sync or close.
     std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);
     /// Opens the target again as the open file; false after message 5799.
-    bool Reopen(const QString& target, QObject* owner);
+    [[nodiscard]] bool Reopen(const QString& target, QObject* owner);
     /// The working file's copy: its name with the extension "bak".
     [[nodiscard]] QString BackupPath(const char* name) const;
     /// Copies the store, dictionary and state files to their "bak" names,
     /// in place of older copies; false when a copy could not be written.
-    bool BackUpWorkingFiles();
+    [[nodiscard]] bool BackUpWorkingFiles();
     /// What DoClose does after event 10.
     void DropContent();
     void Announce(std::int32_t code, std::int32_t index);

@@ -114,11 +114,11 @@ public:
                                                           std::int64_t offset) const;
 
     /// Writes the header at the file's position; false when that failed.
-    virtual bool WriteHeader() = 0;
+    [[nodiscard]] virtual bool WriteHeader() = 0;
 
     /// Reads the header at the file's position; true when it is the header
     /// of a working file, and only then adopts what it says.
-    virtual bool ReadHeader() = 0;
+    [[nodiscard]] virtual bool ReadHeader() = 0;
 
     /// Called by Recover for every entry it read back, after indexing it.
     virtual void OnEntryRecovered(const tStoreEntry& entry, std::int64_t offset, std::int32_t n);
@@ -166,9 +166,9 @@ private:
 
     tFileStatus ChangeFlags(std::int32_t n, std::uint8_t set, std::uint8_t clear);
     tFileStatus Commit(tFileStatus status);
-    bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
+    [[nodiscard]] bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
     void Remember(std::int32_t next, Access access);
-    bool WriteFrame(const tEntryIndexRecord& record);
+    [[nodiscard]] bool WriteFrame(const tEntryIndexRecord& record);
     void ReadFrame(tEntryIndexRecord& record);
     bool HasEntry(std::int32_t n) const { return n >= 0 && n < m_index.Count(); }
     void DropFile();

@@ -88,7 +88,7 @@ public:
 
     /// Writes out the buffer and closes; false when the last write failed.
     /// Closing a file that is not open succeeds.
-    bool Close();
+    [[nodiscard]] bool Close();
 
     /// Reads up to `size` bytes into `data`; `done` gets the count, which is
     /// less than `size` only at the end of the file.
@@ -158,13 +158,13 @@ private:
 
     bool Fail(int error, const QString& what);
     bool FailShare();
-    bool PlaceShareLocks(FileShare share);
-    bool NeedOpen();
+    [[nodiscard]] bool PlaceShareLocks(FileShare share);
+    [[nodiscard]] bool NeedOpen();
     void ResetBuffer();
-    bool WriteOut();
-    bool DropReadBuffer();
-    bool RawRead(void* data, std::size_t size, std::size_t& done);
-    bool RawWrite(const void* data, std::size_t size);
+    [[nodiscard]] bool WriteOut();
+    [[nodiscard]] bool DropReadBuffer();
+    [[nodiscard]] bool RawRead(void* data, std::size_t size, std::size_t& done);
+    [[nodiscard]] bool RawWrite(const void* data, std::size_t size);
 
     int m_fd = -1;
     QString m_path;

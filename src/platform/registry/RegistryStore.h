@@ -145,12 +145,12 @@ private:
         friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     };
 
-    bool Commit(Change change);
-    bool Persist();
+    [[nodiscard]] bool Commit(Change change);
+    [[nodiscard]] bool Persist();
     void Refresh();
     FileIdentity Identify() const;
-    bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
-    bool WriteFile(const Node& root);
+    [[nodiscard]] bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
+    [[nodiscard]] bool WriteFile(const Node& root);
     void Warn(const QString& text);
     bool NotSaved(const QString& reason);
 
