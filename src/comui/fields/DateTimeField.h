@@ -72,9 +72,17 @@ public:
 
 private:
     [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
-    /// With oneLetterMarks, a day-half mark reads only as its first letter
-    /// (so that "AMon" under "tddd" can read as "A" and "Mon").
-    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const;
+    /// How a day-half mark reads: the whole mark or its first letter,
+    /// whichever is longer; a "t" only as its first letter, as it is written
+    /// (so that "AM AMon" under "tt tddd" reads as "AM", "A" and "Mon"); any
+    /// mark only as its first letter.
+    enum class MarkReading
+    {
+        kLongest,
+        kAsWritten,
+        kFirstLetter,
+    };
+    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, MarkReading marks) const;
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 
