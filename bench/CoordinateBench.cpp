@@ -30,7 +30,7 @@ void GridToGeographic(benchmark::State& state,
                       const std::vector<std::pair<double, double>>& positions)
 {
     CtPosition position(system);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         double sum = 0.0;
         for (const auto& [northing, easting] : positions) {
             double latitude = 0.0;

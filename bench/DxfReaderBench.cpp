@@ -1,11 +1,14 @@
-// The DXF reader alone (flat mode, empty callbacks) on drawings of about
+// The DXF reader alone (flat mode, empty callbacks), and reader and importer
+// into a display list, on drawings of about
 // 100 MB that the bench writes: R12 ASCII with LF and with CR-LF line ends,
 // and R2000 binary and ASCII (the same entities). Beside each, `ogrinfo -al`
 // on the same file with its output to /dev/null, in the same run; the target
 // is the reader within 1x of ogrinfo. GDAL 3.6 opens no binary drawing: for
 // the binary one ogrinfo's figure is that of the ASCII R2000 drawing. Pass a size in MB as the
 // first argument for smaller files.
+#include "graphics/displaylist/DisplayList.h"
 #include "readers/DXFGroupWriter.h"
+#include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFReader.h"
 
 #include <QCoreApplication>
@@ -127,6 +130,39 @@ BENCHMARK(ReadWithReader)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// The whole load: the reader with the importer making layers, styles and
+// items in a display list, which is emptied after each run.
+void ImportWithImporter(benchmark::State& state)
+{
+    const Drawing& drawing = s_drawings[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(drawing.name);
+    std::size_t items = 0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tDisplayList list;
+        {
+            tDXFImporter importer(&list, QString::fromStdString(drawing.path),
+                                  tFontSpec(0, QStringLiteral("Arial")), tDXFReader::kRecordFlat,
+                                  tDXFReader::kFormatDetect, 1.0, 0.0, 0.0, true);
+            if (importer.Read() != 0 || importer.ReadBody() != 0) {
+                state.SkipWithError("the importer failed");
+                return;
+            }
+        }
+        items = list.GetItemCount();
+        state.PauseTiming();
+        list.RemoveAllItems();
+        list.RemoveAllLayers();
+        state.ResumeTiming();
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.SetBytesProcessed(state.iterations() * drawing.bytes);
+}
+BENCHMARK(ImportWithImporter)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void ReadWithOgrinfo(benchmark::State& state)
 {

@@ -51,7 +51,10 @@ void LineStylePolylines(benchmark::State& state)
 {
     plat::DeviceContext dc;
     tBitmap bitmap;
-    bitmap.CreateCompatible(kWidth, kHeight, dc);
+    if (!bitmap.CreateCompatible(kWidth, kHeight, dc)) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
     dc.SelectBitmap(bitmap.GetHandle());
     auto* bitmapPort = new tBitmapPort;
     bitmapPort->SetDCs(&dc, nullptr);
@@ -71,7 +74,7 @@ void LineStylePolylines(benchmark::State& state)
     tLineStyle style;
     style.BeginDraw(&view, 0);
     const auto& walks = Walks();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (const auto& line : walks) {
             benchmark::DoNotOptimize(style.Polyline(line));
         }
@@ -96,7 +99,7 @@ void BarePainterPolylines(benchmark::State& state)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 0));
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (const auto& points : devicePoints) {
             painter.drawPolyline(points.data(), static_cast<int>(points.size()));
         }

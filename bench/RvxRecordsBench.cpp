@@ -64,7 +64,7 @@ protected:
 void BM_WriteMillionPositions(benchmark::State& state)
 {
     const QString path = BenchFile();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (!WriteFile(path)) {
             state.SkipWithError("write failed");
             break;
@@ -82,7 +82,7 @@ void BM_ReadMillionPositions(benchmark::State& state)
         state.SkipWithError("write failed");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tRVXDiskFile file;
         if (!file.Open(path, plat::FileAccess::Read)) {
             state.SkipWithError("open failed");

@@ -50,7 +50,7 @@ Intervals& TheIntervals()
 void Insert(benchmark::State& state)
 {
     Intervals& intervals = TheIntervals();
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         auto index = std::make_unique<tSpatialIndex>();
         intervals.Fill(*index);
         benchmark::DoNotOptimize(index->Count());
@@ -71,7 +71,7 @@ void Query(benchmark::State& state, double share)
     std::mt19937 random(2);
     std::uniform_real_distribution<double> place(0.0, kRange * (1.0 - share));
     std::size_t found = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const double low = place(random);
         tExtents window;
         window.Set(low, 0.0, low + kRange * share, 1.0);

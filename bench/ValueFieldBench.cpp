@@ -31,7 +31,8 @@ double Longitude(int i)
 void SetAngleForm(CtAngleField& latitude, CtAngleField& longitude, int form)
 {
     for (CtAngleField* field : {&latitude, &longitude}) {
-        field->SetAngleFormat(form);
+        // The forms measured are the field's own four: none is refused.
+        static_cast<void>(field->SetAngleFormat(form));
         field->SetDecimals(5 + 2 * form);
     }
 }
@@ -41,7 +42,7 @@ void FormatCoordinates(benchmark::State& state)
     CtLatitudeField latitude;
     CtLongitudeField longitude;
     SetAngleForm(latitude, longitude, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (int i = 0; i < kCount; ++i) {
             QString lat = latitude.FormatValue(Latitude(i));
             QString lon = longitude.FormatValue(Longitude(i));
@@ -59,12 +60,12 @@ void ParseCoordinates(benchmark::State& state)
     CtLongitudeField longitude;
     SetAngleForm(latitude, longitude, static_cast<int>(state.range(0)));
     std::vector<QString> texts;
-    texts.reserve(2 * kCount);
+    texts.reserve(std::size_t{2} * kCount);
     for (int i = 0; i < kCount; ++i) {
         texts.push_back(latitude.FormatValue(Latitude(i)));
         texts.push_back(longitude.FormatValue(Longitude(i)));
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (int i = 0; i < kCount; ++i) {
             if (!latitude.SetText(texts[2 * static_cast<std::size_t>(i)])
                 || !longitude.SetText(texts[2 * static_cast<std::size_t>(i) + 1])) {
@@ -83,7 +84,7 @@ void FormatAndParseDistances(benchmark::State& state)
     CtDistanceField field;
     static_cast<void>(field.SetUnits(1));
     field.SetDecimals(3);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (int i = 0; i < kCount; ++i) {
             const QString text = field.FormatValue(i * 0.123);
             if (!field.SetText(text)) {
@@ -100,7 +101,7 @@ void FormatAndParseTimes(benchmark::State& state)
 {
     CtDateTimeField field(QStringLiteral("dd-MM-yyyy HH:mm:ss.nnn"));
     const CtTime start = CtTime::FromParts(2024, 1, 1);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         for (int i = 0; i < kCount; ++i) {
             const QString text = field.FormatValue(start + CtTimeSpan::FromTicks(i * 12'345'678LL));
             if (!field.SetText(text)) {

@@ -89,7 +89,7 @@ bool Fill(tBenchFile& file)
 
 void AppendMillion(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tBenchFile file;
         if (!Fill(file)) {
             state.SkipWithError("append failed");
@@ -109,7 +109,7 @@ void LoadMillionInOrder(benchmark::State& state)
         state.SkipWithError("append failed");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         std::unique_ptr<tStoreEntry> entry;
         for (std::int32_t n = 0; n < kEntries; ++n) {
             if (file.LoadEntry(n, entry).IsError()) {

@@ -8,6 +8,24 @@ if(VELMOR_WERROR)
     list(APPEND VELMOR_WARNINGS -Werror)
 endif()
 
+# ccache when present, unless a launcher is named already: repeated builds
+# (a branch switch, a clean build) compile only what changed.
+if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    find_program(VELMOR_CCACHE ccache)
+    if(VELMOR_CCACHE)
+        set(CMAKE_C_COMPILER_LAUNCHER ${VELMOR_CCACHE})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMOR_CCACHE})
+    endif()
+endif()
+
+# lld when present: it links the sanitized test binaries several times faster
+# than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VELMOR_HAVE_LLD)
+if(VELMOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(VELMOR_SANITIZE)
     add_compile_options(-fsanitize=${VELMOR_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${VELMOR_SANITIZE})
@@ -77,6 +95,16 @@ function(velmor_add_library target)
     if(VELMOR_CHECK_HEADERS)
         foreach(h IN LISTS headers)
             file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${h}")
+            # A header whose own .cpp includes it first is checked by that
+            # .cpp's compile already (scripts/rules.tsv keeps every .cpp so);
+            # only the others get a check file of their own.
+            string(REGEX REPLACE "\\.h$" ".cpp" own "${h}")
+            if(own IN_LIST sources)
+                file(STRINGS "${own}" first_include REGEX "^#include " LIMIT_COUNT 1)
+                if(first_include STREQUAL "#include \"${rel}\"")
+                    continue()
+                endif()
+            endif()
             string(MAKE_C_IDENTIFIER "${rel}" id)
             set(check "${CMAKE_CURRENT_BINARY_DIR}/header_checks/${id}.cpp")
             file(WRITE "${check}.in" "#include \"${rel}\"\n")
@@ -91,12 +119,29 @@ function(velmor_add_library target)
     endif()
 endfunction()
 
-# velmor_add_test_binary(<folder> [CORE] LIBS <targets...>)
+# The GoogleTest suites that <sources> define with TEST and TEST_F, in order.
+function(velmor_test_suites out)
+    set(suites)
+    foreach(f IN LISTS ARGN)
+        file(STRINGS "${f}" lines REGEX "^TEST(_F)?\\( *[A-Za-z0-9_]+ *,")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^TEST(_F)?\\( *([A-Za-z0-9_]+) *,.*" "\\2" suite "${line}")
+            list(APPEND suites ${suite})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    set(${out} ${suites} PARENT_SCOPE)
+endfunction()
+
+# velmor_add_test_binary(<folder> [CORE] [PER_SUITE] LIBS <targets...>)
 # One GoogleTest binary of every .cpp under tests/<folder>, registered with
 # CTest under the folder's name and labelled with it. CORE: the folder has no
 # widgets, and its tests run under a core application without a display.
+# PER_SUITE: CTest runs the binary once per suite (<folder>.<suite>), so that
+# the suites of a slow binary run in parallel, and once more as <folder> for
+# whatever the suite names do not cover (parameterized tests, for instance).
 function(velmor_add_test_binary folder)
-    cmake_parse_arguments(arg "CORE" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(arg "CORE;PER_SUITE" "" "LIBS" ${ARGN})
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" WITH_UI)
     if(NOT sources)
         return()
@@ -109,8 +154,21 @@ function(velmor_add_test_binary folder)
     else()
         target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support)
     endif()
-    add_test(NAME ${folder} COMMAND ${target})
-    set_tests_properties(${folder} PROPERTIES
+    set(tests ${folder})
+    if(arg_PER_SUITE)
+        velmor_test_suites(suites ${sources})
+        set(rest)
+        foreach(suite IN LISTS suites)
+            add_test(NAME ${folder}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+            list(APPEND tests ${folder}.${suite})
+            list(APPEND rest ${suite}.*)
+        endforeach()
+        list(JOIN rest ":" rest)
+        add_test(NAME ${folder} COMMAND ${target} --gtest_filter=-${rest})
+    else()
+        add_test(NAME ${folder} COMMAND ${target})
+    endif()
+    set_tests_properties(${tests} PROPERTIES
         LABELS ${folder}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CtDateTimeField lenient = dateTime;
     lenient.SetLenient(true);
     CtTimeSpanField span;
-    span.SetPattern(pattern);
+    // A refused pattern leaves the default one, which is exercised then.
+    static_cast<void>(span.SetPattern(pattern));
     span.SetOption(CtTimeSpanField::kSigned);
     CtTimeSpanField decimal;
     decimal.SetUnitText(QStringLiteral("h"));

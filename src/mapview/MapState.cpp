@@ -1,6 +1,7 @@
 #include "mapview/MapState.h"
 
 #include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
 
 #include <memory>
 #include <utility>
@@ -14,6 +15,7 @@ void tMapState::RegisterWithSettings()
 
 void tMapState::BeginUpdate()
 {
+    plat::AssertUiThread();
     if (++m_lockCount == 1) {
         Notify(kLockChanged);
     }
@@ -21,6 +23,7 @@ void tMapState::BeginUpdate()
 
 void tMapState::EndUpdate()
 {
+    plat::AssertUiThread();
     if (--m_lockCount == 0) {
         Notify(kLockChanged);
     }
@@ -28,6 +31,7 @@ void tMapState::EndUpdate()
 
 void tMapState::SavePrevious()
 {
+    plat::AssertUiThread();
     const bool centreSet = IsSet(m_centre[0]) && IsSet(m_centre[1]) && IsSet(m_centre[2]);
     if (centreSet && IsSet(m_scale)) {
         m_previousScale = m_scale;
@@ -43,6 +47,7 @@ void tMapState::SavePrevious()
 
 void tMapState::SwapWithPrevious()
 {
+    plat::AssertUiThread();
     if (!m_hasPrevious) {
         return;
     }
@@ -56,12 +61,14 @@ void tMapState::SwapWithPrevious()
 
 void tMapState::ClearPrevious()
 {
+    plat::AssertUiThread();
     m_hasPrevious = false;
     Notify(kPreviousChanged);
 }
 
 void tMapState::ToggleFollowMode()
 {
+    plat::AssertUiThread();
     SavePrevious();
     m_followMode = m_followMode == kFollow ? kFree : kFollow;
     Notify(kViewChanged);

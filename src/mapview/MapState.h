@@ -2,6 +2,7 @@
 
 #include "core/notify/EventNotifier.h"
 #include "core/settings/CommonSettings.h"
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
 
 #include <QString>
@@ -61,35 +62,83 @@ public:
     void ToggleFollowMode();
 
     [[nodiscard]] double GetScale() const { return m_scale; }
-    void SetScale(double scale) { m_scale = scale; }
+    void SetScale(double scale)
+    {
+        plat::AssertUiThread();
+        m_scale = scale;
+    }
     [[nodiscard]] double GetGroundWidth() const { return m_groundWidth; }
-    void SetGroundWidth(double width) { m_groundWidth = width; }
+    void SetGroundWidth(double width)
+    {
+        plat::AssertUiThread();
+        m_groundWidth = width;
+    }
     [[nodiscard]] const tCentre& GetCentre() const { return m_centre; }
-    void SetCentre(const tCentre& centre) { m_centre = centre; }
+    void SetCentre(const tCentre& centre)
+    {
+        plat::AssertUiThread();
+        m_centre = centre;
+    }
     [[nodiscard]] std::int32_t GetFollowMode() const { return m_followMode; }
-    void SetFollowMode(std::int32_t mode) { m_followMode = mode; }
+    void SetFollowMode(std::int32_t mode)
+    {
+        plat::AssertUiThread();
+        m_followMode = mode;
+    }
     [[nodiscard]] bool HasData() const { return m_hasData; }
-    void SetHasData(bool hasData) { m_hasData = hasData; }
+    void SetHasData(bool hasData)
+    {
+        plat::AssertUiThread();
+        m_hasData = hasData;
+    }
     [[nodiscard]] double GetKeepInViewFactor() const { return m_keepInViewFactor; }
-    void SetKeepInViewFactor(double factor) { m_keepInViewFactor = factor; }
+    void SetKeepInViewFactor(double factor)
+    {
+        plat::AssertUiThread();
+        m_keepInViewFactor = factor;
+    }
     [[nodiscard]] bool HasPrevious() const { return m_hasPrevious; }
     [[nodiscard]] double GetPreviousScale() const { return m_previousScale; }
     [[nodiscard]] double GetPreviousGroundWidth() const { return m_previousGroundWidth; }
     [[nodiscard]] const tCentre& GetPreviousCentre() const { return m_previousCentre; }
     [[nodiscard]] std::int32_t GetPreviousFollowMode() const { return m_previousFollowMode; }
     [[nodiscard]] const QString& GetCaption() const { return m_caption; }
-    void SetCaption(const QString& caption) { m_caption = caption; }
+    void SetCaption(const QString& caption)
+    {
+        plat::AssertUiThread();
+        m_caption = caption;
+    }
 
     [[nodiscard]] bool GetGridTicks() const { return m_gridTicks; }
-    void SetGridTicks(bool on) { m_gridTicks = on; }
+    void SetGridTicks(bool on)
+    {
+        plat::AssertUiThread();
+        m_gridTicks = on;
+    }
     [[nodiscard]] bool GetGridCrosses() const { return m_gridCrosses; }
-    void SetGridCrosses(bool on) { m_gridCrosses = on; }
+    void SetGridCrosses(bool on)
+    {
+        plat::AssertUiThread();
+        m_gridCrosses = on;
+    }
     [[nodiscard]] bool GetGraticuleCrosses() const { return m_graticuleCrosses; }
-    void SetGraticuleCrosses(bool on) { m_graticuleCrosses = on; }
+    void SetGraticuleCrosses(bool on)
+    {
+        plat::AssertUiThread();
+        m_graticuleCrosses = on;
+    }
     [[nodiscard]] bool GetGraticuleTicks() const { return m_graticuleTicks; }
-    void SetGraticuleTicks(bool on) { m_graticuleTicks = on; }
+    void SetGraticuleTicks(bool on)
+    {
+        plat::AssertUiThread();
+        m_graticuleTicks = on;
+    }
     [[nodiscard]] std::int32_t GetValue() const { return m_value; }
-    void SetValue(std::int32_t value) { m_value = value; }
+    void SetValue(std::int32_t value)
+    {
+        plat::AssertUiThread();
+        m_value = value;
+    }
 
 private:
     double m_scale = 10000.0;

@@ -17,8 +17,10 @@
 #include "shell/ui/ColourSwatchButton.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,11 @@ protected:
     void SetUp() override
     {
         ForgetLayout();
+        // The default styles, not those that an earlier test of the binary
+        // saved in the configuration folder (missing on a fresh start).
+        static_cast<void>(
+            QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                          + QStringLiteral("/velmor/feature.bin")));
         const QString path = velmor::test::MakeTempDir() + QStringLiteral("/run.rvx");
         velmor::test::WriteFile(path, RunWithAPrecisePosition());
         ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(31, true)));

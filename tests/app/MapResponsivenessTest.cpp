@@ -4,6 +4,9 @@
 #include "MapWindowSize.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/paint/MarkerStyle.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/SurveyArtist.h"
@@ -23,14 +26,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // The Map window stays responsive while a large data file draws: the
 // program on a generated file whose every position has a precision circle,
 // with the circles and the roads' vertex markers shown, so that the drawing
 // thread is busy for a while. The user-interface thread keeps running, a
 // wheel step and a close in the middle of the drawing end as they would
-// after it. How long each takes is the map view bench's to measure.
+// after it. How long each takes is the map view bench's to measure: a gate
+// in the survey's display list holds its drawing thread in the middle of a
+// drawing for as long as a test needs, however fast the drawing is.
 
 namespace {
 
@@ -38,7 +45,54 @@ using velmor::test::MapDrawnWatch;
 using velmor::test::SetPrecisionCirclesVisible;
 using velmor::test::SetRoadPositionsJoined;
 
-/// Enough positions that their drawing lasts well beyond a few timer ticks.
+/// A drawing thread that reaches the gate, while it is closed, waits there
+/// until it opens or a writer asks for the display list (the list's abort
+/// flag, raised by every writer before it takes the lock): a closed gate
+/// holds a drawing, and never a writer on the user-interface thread.
+class DrawingGate
+{
+public:
+    void Close() { m_closed.store(true); }
+    void Open() { m_closed.store(false); }
+    /// A drawing thread waits at the gate now.
+    [[nodiscard]] bool Holding() const { return m_holding.load(); }
+
+    /// On the drawing thread.
+    void Pass(const tDisplayList& list)
+    {
+        m_holding.store(m_closed.load());
+        while (m_closed.load() && !list.IsAbortRequested()) {
+            std::this_thread::yield();
+        }
+        m_holding.store(false);
+    }
+
+private:
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_holding{false};
+};
+
+/// An item of the survey's display list that draws nothing and passes the
+/// gate whenever it is drawn.
+class GateItem final : public tMarkerItem
+{
+public:
+    GateItem(double x, double y, tPointStyle* style, const tDisplayList& list, DrawingGate& gate)
+        : tMarkerItem(x, y, 0.0, style)
+        , m_list(list)
+        , m_gate(gate)
+    {}
+    void Draw(tPortView& /*view*/, bool /*erase*/, const tExtents& /*rect*/) override
+    {
+        m_gate.Pass(m_list);
+    }
+
+private:
+    const tDisplayList& m_list;
+    DrawingGate& m_gate;
+};
+
+/// Positions enough that the survey's drawing is a real one.
 constexpr std::int64_t kPositions = 100000;
 constexpr QSize kClient(800, 600);
 
@@ -55,9 +109,11 @@ protected:
         m_windows = m_app->GetWindowManager();
         ShowCirclesAndVertexMarkers();
         OpenMap();
+        AddGate();
     }
     void TearDown() override
     {
+        m_gate.Open();
         if (m_app) {
             (void)m_app->ExitInstance();
             m_app.reset();
@@ -87,6 +143,22 @@ protected:
         ASSERT_NE(survey, nullptr);
         ASSERT_TRUE(m_watch.Watch(m_view->GetArtistView(), *survey));
     }
+    /// The gate item in a layer of its own of the survey's display list,
+    /// amid the data in the middle of the window; the list deletes both when
+    /// the artist clears it.
+    void AddGate()
+    {
+        tDisplayList& list = Artists().GetSurveyArtist()->GetDisplayList();
+        tMarkerStyle style;
+        style.SetSize(5.0);
+        const tExtents world = m_view->GetArtistView().GetViewWorldExtents();
+        auto* layer = new tLayer(QStringLiteral("gate"));
+        list.AddLayer(layer);
+        auto* item = new GateItem((world.x1 + world.x2) / 2, (world.y1 + world.y2) / 2,
+                                  static_cast<tPointStyle*>(list.AddStyle(style)), list, m_gate);
+        item->SetLayer(layer);
+        list.AddItem(item, false);
+    }
     [[nodiscard]] CArtistManager& Artists() const
     {
         return m_windows->GetDocument()->GetArtistManager();
@@ -105,11 +177,13 @@ protected:
         Redraw();
         ASSERT_TRUE(m_watch.WaitForDrawn());
     }
-    /// A drawing of the whole window under way.
+    /// A drawing of the whole window under way, held at the gate.
     void StartDrawing()
     {
+        m_gate.Close();
         Redraw();
         ASSERT_TRUE(m_watch.WaitForStart());
+        ASSERT_TRUE(m_watch.WaitUntil([this] { return m_gate.Holding(); }));
         ASSERT_TRUE(m_watch.IsDrawing());
     }
     [[nodiscard]] QImage Picture() const
@@ -139,17 +213,23 @@ protected:
     CWindowManager* m_windows = nullptr;
     CMapView* m_view = nullptr;
     MapDrawnWatch m_watch;
+    DrawingGate m_gate;
 };
 
 TEST_F(MapResponsiveness, TheUserInterfaceRunsWhileTheDataDraw)
 {
-    // A user-interface thread that waited for the drawing would see one
-    // tick at most while the drawing is heard to be under way.
+    // A user-interface thread that waited for the drawing would see no
+    // tick while the drawing thread is held inside the drawing heard to be
+    // under way.
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_watch.IsDrawing() ? 1 : 0; });
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { ticks += m_watch.IsDrawing() && m_gate.Holding() ? 1 : 0; });
     timer.start(10);
-    FreshRedraw();
+    StartDrawing();
+    EXPECT_TRUE(m_watch.WaitUntil([&] { return ticks >= 3; }));
+    m_gate.Open();
+    ASSERT_TRUE(m_watch.WaitForDrawn());
     EXPECT_GE(ticks, 3);
     EXPECT_GT(Ink(Picture()), 0);
 }
@@ -164,6 +244,7 @@ TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
     QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &wheel);
+    m_gate.Open();
     ASSERT_TRUE(m_watch.WaitForDrawn());
     // The drawing at the old scale was still under way when the new one
     // was asked for: it was cancelled.

@@ -451,6 +451,8 @@ TEST(VelmorApp, AFirstStartAsksForAProjectAndMakesOne)
         ASSERT_TRUE(registry.OpenKey(QStringLiteral("Projects")));
         ASSERT_TRUE(registry.ClearKey());
     }
+    // Nor a project folder that an earlier test of the binary made.
+    ASSERT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Survey")).removeRecursively());
     plat::MessageBoxRecorder boxes;
     // The user makes a project "Survey" in the dialogs, then chooses it. Each
     // look at the screen plans the next one first: a click may run a dialog.
@@ -1359,6 +1361,14 @@ void CollectCommands(const std::vector<tMenuItem>& items, std::set<unsigned>& id
 TEST(MainFrame, Screenshot)
 {
     ForgetLayout();
+    // The program's own coordinate system, not one that an earlier test of
+    // the binary left (the value is missing on a fresh start).
+    {
+        CtRegistry registry = UserRegistry();
+        registry.SetKeyPath(QStringLiteral("Common"));
+        static_cast<void>(
+            registry.DeleteValue(QString(), QStringLiteral("Current Coordinate System")));
+    }
     plat::MessageBoxRecorder boxes;
     tTestKinds kinds;
     tTestApp app;

@@ -77,7 +77,7 @@ TEST(AngleField, RoundTripsInEveryFormAndKind)
                 SCOPED_TRACE(::testing::Message()
                              << "format " << format << " marks " << marks << " value " << value);
                 CtLatitudeField latitude(value);
-                latitude.SetAngleFormat(format);
+                EXPECT_TRUE(latitude.SetAngleFormat(format));
                 latitude.SetDecimals(5 + 2 * format);  // as the program's coordinate fields
                 latitude.SetDisplayOptions(marks ? 1 : 0, 1);
                 CtLatitudeField back;
@@ -186,7 +186,7 @@ TEST(AngleField, FormatDecimalsAndNormalize)
     EXPECT_TRUE(field.SetText(QStringLiteral("*")));
     EXPECT_TRUE(field.IsUnset());
     // Huge values still write something that is not garbage.
-    field.SetAngleFormat(0);
+    EXPECT_TRUE(field.SetAngleFormat(0));
     field.SetValue(1e200);
     EXPECT_FALSE(field.GetText().isEmpty());
 

@@ -42,10 +42,13 @@ TEST(DateTimeField, RoundTripsThroughItsPattern)
                               "dd-MMM-yy HH:mm:ss", "dddd, dd MMMM yyyy hh:mm:ss.nnntt",
                               "HH:mm:ss.nnnnnnn dd.MM.yyyy", "yyyyMMddHHmmss",
                               // A run of more than four y writes four digits.
-                              "yyyyyyyy-MM-dd"};
-    const CtTime times[] = {CtTime::FromParts(1999, 12, 31, 23, 59, 59, 999),
-                            CtTime::FromParts(2000, 2, 29, 0, 0, 0),
-                            CtTime::FromParts(2024, 7, 4, 12, 0, 1, 7)};
+                              "yyyyyyyy-MM-dd",
+                              // A whole mark, then a first letter before a
+                              // name that starts with the mark's second letter.
+                              "hh:mm tt, tddd dd-MM-yyyy"};
+    const CtTime times[] = {
+        CtTime::FromParts(1999, 12, 31, 23, 59, 59, 999), CtTime::FromParts(2000, 2, 29, 0, 0, 0),
+        CtTime::FromParts(2024, 7, 4, 12, 0, 1, 7), CtTime::FromParts(2024, 7, 1, 9, 30, 5)};
     for (const char* pattern : patterns) {
         for (const CtTime& t : times) {
             SCOPED_TRACE(::testing::Message() << pattern << " " << t.GetFileTime());

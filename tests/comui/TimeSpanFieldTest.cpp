@@ -42,7 +42,7 @@ TEST(TimeSpanField, WritesPatternsOptionsAndUnits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CtTimeSpanField field(c.span);
-        field.SetPattern(QString::fromUtf8(c.pattern));
+        ASSERT_TRUE(field.SetPattern(QString::fromUtf8(c.pattern)));
         field.SetUnitText(QString::fromUtf8(c.unit));
         for (int option : c.options) {
             if (option != 0) {
@@ -100,7 +100,7 @@ TEST(TimeSpanField, ParsesAndRefuses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CtTimeSpanField field(held);
-        field.SetPattern(QString::fromUtf8(c.pattern));
+        ASSERT_TRUE(field.SetPattern(QString::fromUtf8(c.pattern)));
         field.SetUnitText(QString::fromUtf8(c.unit));
         field.SetOption(CtTimeSpanField::kSigned, c.signedSpans);
         if (c.separators) {
@@ -138,7 +138,7 @@ TEST(TimeSpanField, RoundTripsEveryForm)
             SCOPED_TRACE(::testing::Message() << form.pattern << "/" << form.unit << "/"
                                               << form.option << " " << span.GetSeconds());
             CtTimeSpanField field(span);
-            field.SetPattern(QString::fromUtf8(form.pattern));
+            ASSERT_TRUE(field.SetPattern(QString::fromUtf8(form.pattern)));
             field.SetUnitText(QString::fromUtf8(form.unit));
             field.SetOption(form.option);
             field.SetOption(CtTimeSpanField::kSigned);

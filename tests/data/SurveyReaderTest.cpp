@@ -10,6 +10,7 @@
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -31,10 +32,14 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -112,9 +117,10 @@ TEST_F(SurveyRead, AHeaderAloneOpens)
     ASSERT_EQ(Open(SurveyHeader().Get()), tRVXDataFile::kDone);
     EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {5, -1}, {8, -1}}));
     EXPECT_EQ(Dump(), "0: 26 00 \"survey.rvx\"\n1: 1 00\n");
-    // The state file names the open file.
+    // The state file names the open file and keeps the header's mark bits.
     const QByteArray state = ReadFile(File().GetWorkingPath("wdvel~sv.dat"));
-    EXPECT_EQ(state, QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray(1, '\0'));
+    EXPECT_EQ(state,
+              QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray("\x00\x01", 2));
 }
 
 TEST_F(SurveyRead, AFileThatCannotBeReadEndsClosedWithItsMessage)
@@ -538,6 +544,111 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
     EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
     EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+
+    // Saved after the recovery, the file is what a save of the file as it
+    // was read writes, byte for byte: the header's mark bits included.
+    const QString normal = MakeTempDir(QStringLiteral("normal")) + QStringLiteral("/saved.rvx");
+    const QString recovered =
+        MakeTempDir(QStringLiteral("recovered")) + QStringLiteral("/saved.rvx");
+    ASSERT_EQ(File().Save(normal, nullptr), tRVXDataFile::kDone);
+    ASSERT_EQ(again.Save(recovered, nullptr), tRVXDataFile::kDone);
+    EXPECT_EQ(again.GetHeaderMark(), 1);
+    EXPECT_EQ(ReadFile(recovered), ReadFile(normal));
+}
+
+TEST_F(SurveyRead, AFifoOrADeviceIsRefusedWithoutBlockingOrReading)
+{
+    const QString folder = MakeTempDir(QStringLiteral("special"));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("f.rvx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = QDir(folder).filePath(QStringLiteral("zero.rvx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    std::size_t shown = 0;
+    for (const QString& path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(File().Open(path, nullptr, tRVXDataFile::kReadWrite, false),
+                  tRVXDataFile::kFailed);
+        EXPECT_FALSE(File().IsOpen());
+        const std::vector<QString> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), ++shown);
+        EXPECT_TRUE(texts.back().contains(path) && texts.back().contains(QStringLiteral("pipe")))
+            << texts.back().toStdString();
+        EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+    }
+}
+
+// The working folder's file system refuses to let a file grow past a size,
+// as a full disk does, while the test runs.
+class tFileSizeLimit
+{
+public:
+    explicit tFileSizeLimit(rlim_t bytes)
+    {
+        // Past the limit the write fails with EFBIG instead of a signal.
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~tFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    tFileSizeLimit(const tFileSizeLimit&) = delete;
+    tFileSizeLimit& operator=(const tFileSizeLimit&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
+{
+    // Features with codes, values and segments: entries the store fails to
+    // keep must not turn into questions about segments or unknown codes.
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    for (int i = 0; i < 400; ++i) {
+        const auto t = static_cast<float>(i);
+        file.Record(48, FeatureStart(2, t))
+            .Record(50, Code("ROAD", t))
+            .Record(50, Code("GRVL", t))
+            .Record(86, SegmentStart())
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t))
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t + 0.5F))
+            .Record(87, SegmentEnd())
+            .Record(49, FeatureEnd());
+    }
+    m_path = Write(file.Get());
+    const QByteArray before = ReadFile(m_path);
+    int answer = tRVXDataFile::kDone;
+    {
+        // The store of these features is several times this size.
+        const tFileSizeLimit limit(rlim_t{16} * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        answer = File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false);
+    }
+    EXPECT_EQ(answer, tRVXDataFile::kFailed);
+    EXPECT_FALSE(File().IsOpen());
+    // One message, naming the working folder and the system's reason; no
+    // question was asked.
+    const std::vector<QString> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1U) << (texts.empty() ? std::string() : texts.back().toStdString());
+    EXPECT_TRUE(texts.front().contains(QDir::toNativeSeparators(m_folder)))
+        << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(plat::ErrnoText(EFBIG))) << texts.front().toStdString();
+    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+
+    // With room again, the same file opens whole.
+    ASSERT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
+    EXPECT_EQ(BoxTexts().size(), 1U);
+    EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), 800);
 }
 
 /// The satellites in use (45): a mode byte and the numbers.

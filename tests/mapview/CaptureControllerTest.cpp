@@ -258,10 +258,13 @@ TEST_F(CaptureControllerTest, TheChoiceOfSourceFollowsTheSelectedEntry)
         EXPECT_TRUE(dialog.IsDlgButtonChecked(106)) << "a disabled choice returns to new";
         list->setCurrentRow(1);
         dialog.CheckDlgButton(108, true);
-        // A double-click is a press, a release and the double-click.
+        // A double-click is a press, a release, the double-click and a
+        // release (without it QTest would hold the button down for the
+        // tests that follow).
         const QPoint at = list->visualItemRect(list->item(1)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     });
     EXPECT_EQ(result, plat::ui::IDC_OK);
     EXPECT_EQ(dialog.GetFeatureType(), 1);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -63,6 +64,13 @@ int WhitePixels(const QImage& image, const QRect& area)
     return count;
 }
 
+/// Takes a mouse release without doing anything.
+class ReleaseSink : public QWidget
+{
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 class DropDownButton : public ProgramStringsTest
 {
 protected:
@@ -77,6 +85,15 @@ protected:
         // placed against the button.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         ASSERT_TRUE(m_button.Create(QStringLiteral("Go"), QRect(600, 40, 120, 26), &m_window, 77));
+    }
+    /// A press that opened the menu had its release taken by the menu, and
+    /// QTest would go on holding the left button down in the events of the
+    /// tests that follow: it lets go of it over a widget of its own.
+    void TearDown() override
+    {
+        ReleaseSink sink;
+        QTest::mouseRelease(&sink, Qt::LeftButton);
+        ProgramStringsTest::TearDown();
     }
 
     [[nodiscard]] QRect ArrowArea() const

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -371,6 +372,49 @@ TEST(File, AccessIsEnforcedAndErrorsAreValues)
     EXPECT_EQ(closed.Tell(), -1);
     EXPECT_TRUE(closed.Close());
     EXPECT_EQ(ReadFile(path), QByteArray("abc"));
+}
+
+TEST(File, OnlyRegularFilesOpenAndNothingBlocksOrIsRead)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("special"));
+    const QString fifo = dir + QStringLiteral("/f.rvx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir + QStringLiteral("/zero.rvx");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        FileAccess access;
+        FileDisposition disposition;
+    };
+    const Case cases[] = {
+        {"FIFO, read", fifo, FileAccess::Read, FileDisposition::OpenExisting},
+        {"FIFO, write", fifo, FileAccess::Write, FileDisposition::OpenExisting},
+        {"FIFO, read-write", fifo, FileAccess::ReadWrite, FileDisposition::OpenAlways},
+        {"FIFO, emptied", fifo, FileAccess::Write, FileDisposition::CreateAlways},
+        {"/dev/zero by a link, read", zero, FileAccess::Read, FileDisposition::OpenExisting},
+        {"/dev/null, read-write", QStringLiteral("/dev/null"), FileAccess::ReadWrite,
+         FileDisposition::OpenExisting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        EXPECT_FALSE(file.Open(c.path, c.access, FileShare::DenyNone, c.disposition));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(file.IsNotRegularFile());
+        EXPECT_EQ(file.LastError(), EINVAL);
+        EXPECT_TRUE(file.LastErrorText().contains(QStringLiteral("not a regular file")))
+            << file.LastErrorText().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    // A regular file still opens and reads, and the flag is cleared.
+    File file;
+    ASSERT_FALSE(file.Open(fifo, FileAccess::Read));
+    ASSERT_TRUE(file.Open(MakeFile("abc"), FileAccess::Read));
+    EXPECT_FALSE(file.IsNotRegularFile());
+    char bytes[3] = {};
+    EXPECT_TRUE(file.ReadExact(bytes, 3));
 }
 
 TEST(File, TempFileNames)

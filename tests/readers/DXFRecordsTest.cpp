@@ -106,8 +106,31 @@ TEST(DXFRecords, TextAlignmentAndRotation)
     EXPECT_EQ(text.GetAlignmentCode(), 13);
     (void)text.SetGroup(Int(72, 5));
     EXPECT_EQ(text.GetAlignmentCode(), 14);
-    EXPECT_DOUBLE_EQ(text.GetRotation(), kPi / 2);  // dy = 0
     EXPECT_EQ(text.Clone()->GetAlignmentCode(), 14);
+
+    // An aligned or fitted text runs from its insertion point to its second
+    // point, whatever the quadrant; with both points on one spot it keeps its
+    // stored rotation.
+    struct Run
+    {
+        double x1, y1, x2, y2;
+        double rotation;
+    };
+    for (const Run r : {Run{0, 0, 7, 0, 0},
+                        {7, 0, 0, 0, kPi},
+                        {0, 0, 0, 5, kPi / 2},
+                        {0, 5, 0, 0, 3 * kPi / 2},
+                        {1, 1, 3, 3, kPi / 4},
+                        {3, 3, 1, 1, 5 * kPi / 4},
+                        {2, 2, 2, 2, 0.5}}) {
+        (void)text.SetGroup(Real(10, r.x1));
+        (void)text.SetGroup(Real(20, r.y1));
+        (void)text.SetGroup(Real(11, r.x2));
+        (void)text.SetGroup(Real(21, r.y2));
+        (void)text.SetGroup(Real(50, 0.5 * 180 / kPi));
+        EXPECT_NEAR(text.GetRotation(), r.rotation, 1e-12)
+            << r.x1 << "," << r.y1 << " " << r.x2 << "," << r.y2;
+    }
 
     struct Case
     {
@@ -136,6 +159,9 @@ TEST(DXFRecords, TextAlignmentAndRotation)
     (void)mtext.SetGroup(Real(11, 1));
     (void)mtext.SetGroup(Real(21, 1));
     EXPECT_DOUBLE_EQ(mtext.GetRotation(), kPi / 4);
+    (void)mtext.SetGroup(Real(11, -1));
+    (void)mtext.SetGroup(Real(21, 0));
+    EXPECT_DOUBLE_EQ(mtext.GetRotation(), kPi);  // an x axis pointing left is a half turn
     tDXFAttdef attdef;
     EXPECT_EQ(attdef.GetAlignmentCode(), 15);
     EXPECT_EQ(attdef.Clone(), nullptr);

@@ -1,5 +1,7 @@
 #include "SettingsTestSupport.h"
+#include "comui/fields/DateTimeField.h"
 #include "comui/fields/FormatSettings.h"
+#include "comui/time/Time.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -7,6 +9,8 @@
 #include "platform/kernel/Services.h"
 
 #include <QLocale>
+
+#include <string>
 
 namespace {
 
@@ -48,37 +52,65 @@ TEST_F(DisplayFormatsTest, PatternsBeforeTheLocale)
     EXPECT_EQ(formats.GetDateTimePattern(), QStringLiteral("dd-MM-yyyy hh:mm:sstt"));
 }
 
-TEST_F(DisplayFormatsTest, LocalePatterns)
+// The patterns made from a locale's own formats (whatever Qt's locale data
+// say they are) read back what they write: a moment written through each
+// and read again keeps the parts the pattern shows. A 12-hour clock keeps
+// its day-half mark, the precise time the locale's decimal point, and the
+// date and time pattern is the time and the date.
+TEST_F(DisplayFormatsTest, LocalePatternsReadBack)
 {
-    const struct
+    const CtTime moment = CtTime::FromParts(2024, 3, 9, 14, 5, 7, 250);
+    enum Shown : unsigned
     {
-        const char* locale;
-        const char* time;
-        const char* shortTime;
-        const char* precise;
-        const char* date;
-        const char* dateTime;
-    } cases[] = {
-        {"en_US", "h:mm:ss tt", "h:mm tt", "h:mm:ss.nnn tt", "M/d/yy", "h:mm:ss tt M/d/yy"},
-        {"en_GB", "HH:mm:ss", "HH:mm", "HH:mm:ss.nnn", "dd/MM/yyyy", "HH:mm:ss dd/MM/yyyy"},
-        {"de_DE", "HH:mm:ss", "HH:mm", "HH:mm:ss,nnn", "dd.MM.yy", "HH:mm:ss dd.MM.yy"},
-        {"fr_FR", "HH:mm:ss", "HH:mm", "HH:mm:ss,nnn", "dd/MM/yyyy", "HH:mm:ss dd/MM/yyyy"},
-        {"fi_FI", "H.mm.ss", "H.mm", "H.mm.ss,nnn", "d.M.yyyy", "H.mm.ss d.M.yyyy"},
-        {"ja_JP", "H:mm:ss", "H:mm", "H:mm:ss.nnn", "yyyy/MM/dd", "H:mm:ss yyyy/MM/dd"},
+        kDate = 1,
+        kMinutes = 2,
+        kSeconds = 4,
+        kMilliseconds = 8
     };
-    for (const auto& c : cases) {
-        tDisplayFormats formats(m_hub, QLocale(QString::fromLatin1(c.locale)));
+    for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "fi_FI", "ja_JP"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        tDisplayFormats formats(m_hub, locale);
         formats.LoadLocalePatterns();
-        EXPECT_EQ(formats.GetTimePattern(), QString::fromLatin1(c.time)) << c.locale;
-        EXPECT_EQ(formats.GetShortTimePattern(), QString::fromLatin1(c.shortTime)) << c.locale;
-        EXPECT_EQ(formats.GetPreciseTimePattern(), QString::fromLatin1(c.precise)) << c.locale;
-        EXPECT_EQ(formats.GetDatePattern(), QString::fromLatin1(c.date)) << c.locale;
-        EXPECT_EQ(formats.GetDateTimePattern(), QString::fromLatin1(c.dateTime)) << c.locale;
-        // Every pattern is one the fields can read back.
-        for (const QString& pattern : {formats.GetTimePattern(), formats.GetShortTimePattern(),
-                                       formats.GetPreciseTimePattern(), formats.GetDatePattern(),
-                                       formats.GetDateTimePattern()}) {
-            EXPECT_TRUE(CtDateTimeField::IsReadablePattern(pattern)) << pattern.toStdString();
+        const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+        const bool twelveHour = shortTime.contains(u'a') || shortTime.contains(u'A');
+        EXPECT_EQ(formats.GetTimePattern().endsWith(QStringLiteral(" tt")), twelveHour) << name;
+        EXPECT_TRUE(
+            formats.GetPreciseTimePattern().contains(locale.decimalPoint() + QStringLiteral("nnn")))
+            << name;
+        EXPECT_EQ(formats.GetDateTimePattern(),
+                  formats.GetTimePattern() + u' ' + formats.GetDatePattern())
+            << name;
+
+        const struct
+        {
+            QString pattern;
+            unsigned parts;
+        } patterns[] = {
+            {formats.GetTimePattern(), kMinutes | kSeconds},
+            {formats.GetShortTimePattern(), kMinutes},
+            {formats.GetPreciseTimePattern(), kMinutes | kSeconds | kMilliseconds},
+            {formats.GetDatePattern(), kDate},
+            {formats.GetDateTimePattern(), kDate | kMinutes | kSeconds},
+        };
+        for (const auto& [pattern, parts] : patterns) {
+            const std::string where = std::string(name) + " " + pattern.toStdString();
+            EXPECT_TRUE(CtDateTimeField::IsReadablePattern(pattern)) << where;
+            CtDateTimeField written(pattern, moment);
+            CtDateTimeField read(pattern);
+            ASSERT_TRUE(read.SetText(written.GetText()))
+                << where << ": " << written.GetText().toStdString();
+            const CtTime back = read.GetTime();
+            if ((parts & kDate) != 0) {
+                EXPECT_EQ(back.GetYear(), 2024) << where;
+                EXPECT_EQ(back.GetMonth(), 3) << where;
+                EXPECT_EQ(back.GetDay(), 9) << where;
+            }
+            if ((parts & kMinutes) != 0) {
+                EXPECT_EQ(back.GetHour(), 14) << where;
+                EXPECT_EQ(back.GetMinute(), 5) << where;
+            }
+            EXPECT_EQ(back.GetSecond(), (parts & kSeconds) != 0 ? 7 : 0) << where;
+            EXPECT_EQ(back.GetMillisecond(), (parts & kMilliseconds) != 0 ? 250 : 0) << where;
         }
     }
 }

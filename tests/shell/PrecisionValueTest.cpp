@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -53,13 +54,15 @@ TEST_F(PrecisionValueTest, BlockIsEightyBytesInItsOrder)
     const double unset = std::numeric_limits<double>::max();
     for (int i = 0; i < 9; ++i) {
         const double value = i == 1 ? 0.5 : unset;
-        std::memcpy(expected + 8 * i, &value, 8);
+        std::memcpy(expected + std::ptrdiff_t{8} * i, &value, 8);
     }
     const std::int16_t words[3] = {-1, -1, 0};
     std::memcpy(expected + 72, words, 6);
     expected[78] = 0;
     expected[79] = 0;
-    EXPECT_EQ(std::memcmp(&block, expected, 80), 0);
+    unsigned char stored[80];
+    std::memcpy(stored, &block, 80);
+    EXPECT_EQ(std::memcmp(stored, expected, 80), 0);
     // The largest double's bytes, little-endian.
     const unsigned char largest[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0x7F};
     EXPECT_EQ(std::memcmp(expected, largest, 8), 0);

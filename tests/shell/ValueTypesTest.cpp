@@ -121,13 +121,20 @@ TEST_F(ProgramStrings, AMissingIdShowsAPlaceholderWithItsNumber)
 {
     EXPECT_EQ(LoadResString(101), QStringLiteral("The resource libraries of the program could "
                                                  "not be loaded. Reinstall Velmor to repair it."));
+    // Ids not asked for before in this process (a repeated run asks anew):
+    // -1 and 999999 the first time.
+    static int s_run = 0;
+    ++s_run;
+    const int negative = -s_run;
+    const int large = 1000000 - s_run;
+    const QString largeText = QString::number(large);
     velmor::test::WarningCatcher warnings;
-    EXPECT_EQ(LoadResString(-1), QStringLiteral("[missing text -1]"));
-    EXPECT_EQ(LoadResString(999999), QStringLiteral("[missing text 999999]"));
-    EXPECT_EQ(LoadResString(999999), QStringLiteral("[missing text 999999]"));
+    EXPECT_EQ(LoadResString(negative), QStringLiteral("[missing text %1]").arg(negative));
+    EXPECT_EQ(LoadResString(large), QStringLiteral("[missing text %1]").arg(large));
+    EXPECT_EQ(LoadResString(large), QStringLiteral("[missing text %1]").arg(large));
     // Standard error names the id and the file, once for each id.
     ASSERT_EQ(warnings.Caught().size(), 2) << warnings.Caught().join(u'\n').toStdString();
-    EXPECT_TRUE(warnings.Caught()[1].contains(QStringLiteral("999999")));
+    EXPECT_TRUE(warnings.Caught()[1].contains(largeText));
     EXPECT_TRUE(warnings.Caught()[1].contains(QStringLiteral("WDVelRes.strings")));
 }
 

@@ -17,7 +17,7 @@ public:
     CtVersionInfo() = default;
 
     /// Reads the version block; true when it holds a version.
-    bool Read();
+    [[nodiscard]] bool Read();
 
     /// "major.minor.patch.build", such as "2.0.0.1"; empty before Read().
     [[nodiscard]] const QString& GetFileVersion() const { return m_fileVersion; }

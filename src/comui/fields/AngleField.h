@@ -45,7 +45,7 @@ public:
     [[nodiscard]] QString FormatValue(double radians) const;
 
     /// Format 0, 1 or 2; any other is refused (false) and the format kept.
-    bool SetAngleFormat(int format);
+    [[nodiscard]] bool SetAngleFormat(int format);
     [[nodiscard]] int GetAngleFormat() const { return m_format; }
 
     /// Decimals of the last part, 0 to 12 (2 when made).

@@ -157,15 +157,18 @@ bool CtDateTimeField::SetTrimmedText(const QString& trimmed)
 {
     CtTime parsed;
     // A whole mark first ("AM" for "t" as well as "tt"); when that leaves
-    // text that does not read, the marks as their first letters.
-    if (!Parse(trimmed, parsed, false) && !Parse(trimmed, parsed, true)) {
+    // text that does not read, the marks as they are written, then all as
+    // their first letters.
+    if (!Parse(trimmed, parsed, MarkReading::kLongest)
+        && !Parse(trimmed, parsed, MarkReading::kAsWritten)
+        && !Parse(trimmed, parsed, MarkReading::kFirstLetter)) {
         return false;
     }
     m_value = parsed;
     return true;
 }
 
-bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const
+bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading marks) const
 {
     const std::vector<timepattern::Token>& tokens = GetTokens();
     const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
@@ -201,6 +204,8 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, bool oneLetter
         }
         if (token.letter == u't') {
             // The marks and their first letters ("tt" and "t" both read either).
+            const bool oneLetterMarks = marks == MarkReading::kFirstLetter
+                                        || (marks == MarkReading::kAsWritten && token.width == 1);
             const QString amMark = GetSymbol(CtFormatSettings::kAm);
             const QString pmMark = GetSymbol(CtFormatSettings::kPm);
             const QStringList am =

@@ -43,7 +43,7 @@ public:
     /// puts a part written with one or two digits (a one-letter part, or "y")
     /// right before digits. Made with such a pattern, the field takes the
     /// default pattern.
-    bool SetPattern(const QString& pattern);
+    [[nodiscard]] bool SetPattern(const QString& pattern);
     [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
@@ -72,9 +72,17 @@ public:
 
 private:
     [[nodiscard]] bool SetTrimmedText(const QString& trimmed) override;
-    /// With oneLetterMarks, a day-half mark reads only as its first letter
-    /// (so that "AMon" under "tddd" can read as "A" and "Mon").
-    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const;
+    /// How a day-half mark reads: the whole mark or its first letter,
+    /// whichever is longer; a "t" only as its first letter, as it is written
+    /// (so that "AM AMon" under "tt tddd" reads as "AM", "A" and "Mon"); any
+    /// mark only as its first letter.
+    enum class MarkReading
+    {
+        kLongest,
+        kAsWritten,
+        kFirstLetter,
+    };
+    [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, MarkReading marks) const;
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 

@@ -33,7 +33,7 @@ public:
 
     /// Selects the item of a code; a code that is not an item selects nothing
     /// (unset) and answers false.
-    bool SetValue(int code);
+    [[nodiscard]] bool SetValue(int code);
     /// The selected code; -1 when nothing is selected.
     [[nodiscard]] int GetValue() const { return m_selected.value_or(-1); }
 

@@ -43,7 +43,7 @@ public:
     /// Takes the symbol of a kind from this library's string table. False,
     /// and the symbol kept, when the kind is out of range or the table has no
     /// such string.
-    bool SetSymbolId(int kind, int stringId);
+    [[nodiscard]] bool SetSymbolId(int kind, int stringId);
 
     /// The entries of a list kind (empty entries dropped).
     [[nodiscard]] QStringList GetSymbolList(int kind) const;

@@ -50,7 +50,7 @@ protected:
 
     /// The unit the value is shown in (a code of the family, see CtUnits);
     /// false for an unknown code, which is not taken.
-    bool SetUnits(int code);
+    [[nodiscard]] bool SetUnits(int code);
     [[nodiscard]] int GetUnits() const { return m_unit; }
 
     /// The value in the shown unit, and set from one.

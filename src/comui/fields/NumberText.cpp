@@ -84,7 +84,11 @@ void IncrementDigits(std::string& digits)
 std::string WithoutLeadingZeros(std::string digits)
 {
     const std::size_t first = digits.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : digits.substr(first);
+    if (first == std::string::npos) {
+        return "0";
+    }
+    digits.erase(0, first);
+    return digits;
 }
 
 // The decimals the double can carry: the largest d <= decimals for which

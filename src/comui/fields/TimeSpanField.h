@@ -52,7 +52,7 @@ public:
     /// the pattern stays): one that names a unit twice, or puts a part
     /// written with a varying number of digits (the largest unit, or a
     /// one-letter part below it) right before digits.
-    bool SetPattern(const QString& pattern);
+    [[nodiscard]] bool SetPattern(const QString& pattern);
     [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 

@@ -54,7 +54,7 @@ public:
     /// Size in bytes, or -1 when there is no such file.
     [[nodiscard]] static std::int64_t GetFileSize(const QString& path);
     /// True when the file was deleted; false when it is missing or stays.
-    static bool DeleteFile(const QString& path);
+    [[nodiscard]] static bool DeleteFile(const QString& path);
 
     /// Puts a copy of `source` in the place of `target`: the copy is written
     /// beside the target under a temporary name, synced, and renamed over the
@@ -62,11 +62,11 @@ public:
     /// never a mix. `source` stays (a caller that saved through a temporary
     /// file deletes it afterwards). False, with the target unchanged, when
     /// the source cannot be read or the copy cannot be written.
-    static bool ReplaceFile(const QString& source, const QString& target);
+    [[nodiscard]] static bool ReplaceFile(const QString& source, const QString& target);
     /// The same for a source that need not stay: renamed over the target
     /// when both lie on one file system (synced first, with the target's
     /// permissions), else copied as above.
-    static bool ReplaceFileMoving(const QString& source, const QString& target);
+    [[nodiscard]] static bool ReplaceFileMoving(const QString& source, const QString& target);
 
     /// The path of an existing file whose name matches the given one without
     /// regard to case, in the given folder (names are written two ways in
@@ -82,7 +82,7 @@ public:
     /// Makes a folder with every missing folder above it. True when the
     /// folder exists afterwards; false when it cannot be made or a file has
     /// its name.
-    static bool CreateFolder(const QString& folder);
+    [[nodiscard]] static bool CreateFolder(const QString& folder);
 
     /// The paths of a multiple-selection text: a folder followed by names,
     /// each in double quotes ("/data/\"a.rvx\" \"b.rvx\" "). The folder is

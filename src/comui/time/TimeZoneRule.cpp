@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 
-#include <utility>
-
 CtTimeZoneRule::CtTimeZoneRule()
     : m_zone(QTimeZone::systemTimeZone())
 {}
@@ -12,8 +10,8 @@ CtTimeZoneRule::CtTimeZoneRule(const QByteArray& ianaId)
     : m_zone(ianaId)
 {}
 
-CtTimeZoneRule::CtTimeZoneRule(QTimeZone zone)
-    : m_zone(std::move(zone))
+CtTimeZoneRule::CtTimeZoneRule(const QTimeZone& zone)
+    : m_zone(zone)
 {}
 
 CtTimeZoneRule CtTimeZoneRule::FixedOffset(int secondsEastOfUtc)

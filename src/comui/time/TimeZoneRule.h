@@ -38,7 +38,7 @@ public:
     [[nodiscard]] CtTime GetLocalNow() const { return UtcToLocal(CtTime::GetUtcNow()); }
 
 private:
-    explicit CtTimeZoneRule(QTimeZone zone);
+    explicit CtTimeZoneRule(const QTimeZone& zone);
 
     QTimeZone m_zone;
 };

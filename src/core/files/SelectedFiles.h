@@ -20,7 +20,7 @@ public:
     /// current folder that is already listed moves to the front; any other
     /// file becomes the only name, its folder the folder. False, with
     /// nothing changed, for a name that holds a double quote.
-    bool AddPath(const QString& path);
+    [[nodiscard]] bool AddPath(const QString& path);
 
     /// The folder of the first path and the names of all of them (the
     /// first of equal names kept; names with a double quote left out). An

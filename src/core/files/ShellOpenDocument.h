@@ -24,11 +24,11 @@ enum class ShellOpenKind
 /// folder is missing, 7723 nothing opens its kind, 7724 any other reason
 /// with its number, 7720 no resources, and 7725 a program given as a
 /// document. True exactly when no box was shown. User-interface thread.
-bool ShellOpenDocument(QObject* owner,
-                       const QString& file,
-                       const QStringList& parameters = {},
-                       const QString& folder = {},
-                       ShellOpenKind kind = ShellOpenKind::Document);
+[[nodiscard]] bool ShellOpenDocument(QObject* owner,
+                                     const QString& file,
+                                     const QStringList& parameters = {},
+                                     const QString& folder = {},
+                                     ShellOpenKind kind = ShellOpenKind::Document);
 
 /// Whether a file is a program that opening it as a document could run: an
 /// ELF binary, a script ("#!"), a Windows program ("MZ") or a desktop entry

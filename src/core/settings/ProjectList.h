@@ -60,11 +60,11 @@ public:
     /// has the projects toolbar refilled. An unknown name leaves "Current" as
     /// it was, but the rest still happens. False when the registry could not
     /// be written.
-    bool SetCurrentProject(const QString& name);
+    [[nodiscard]] bool SetCurrentProject(const QString& name);
 
     /// Stores the flag and writes it (0 or 1) at once; false when it could
     /// not be written.
-    bool SetDisplayAtStartup(bool on);
+    [[nodiscard]] bool SetDisplayAtStartup(bool on);
     [[nodiscard]] bool GetDisplayAtStartup() const { return m_displayAtStartup; }
 
     [[nodiscard]] const QString& GetName() const { return m_record.name; }
@@ -81,7 +81,7 @@ public:
     /// Replaces every project subkey by the records, sorted by their
     /// upper-cased names, and flushes; "Current", "DisplayAtStartup" and
     /// anything else in the key stay. False when it could not be written.
-    bool WriteAllProjects(std::vector<ProjectRecord> records);
+    [[nodiscard]] bool WriteAllProjects(std::vector<ProjectRecord> records);
     /// The project that "Current" names; empty without one.
     [[nodiscard]] ProjectRecord ReadCurrentProject() const;
 

@@ -59,7 +59,8 @@ QString FormatZoneOffset(const CtTimeSpan& offset)
 CtTimeSpan ParseZoneOffset(const QString& text)
 {
     CtTimeSpanField field;
-    field.SetPattern(QStringLiteral("h':'mm"));
+    // A fixed pattern that the field reads back: it is never refused.
+    static_cast<void>(field.SetPattern(QStringLiteral("h':'mm")));
     field.SetOption(CtTimeSpanField::kSigned);
     if (!field.SetText(text.trimmed())) {
         return {};

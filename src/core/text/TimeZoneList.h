@@ -43,7 +43,7 @@ struct tZoneListEntry
 [[nodiscard]] std::vector<tZoneListEntry> DefaultTimeZoneList();
 /// Puts the shipped list in place when the list file is missing. False when
 /// it was missing and could not be written.
-bool InstallDefaultTimeZoneList();
+[[nodiscard]] bool InstallDefaultTimeZoneList();
 
 /// An offset as "h:mm" with its sign ("-5:00", "5:45"); empty when unset.
 [[nodiscard]] QString FormatZoneOffset(const CtTimeSpan& offset);

@@ -54,9 +54,9 @@ public:
     /// Adds an entered position: refused (false) while inactive or
     /// blocked, with an unset coordinate, or when it was not typed in
     /// (manual flag clear). A beep says it was taken.
-    bool LogPosition(const tCapturePosition& position);
+    [[nodiscard]] bool LogPosition(const tCapturePosition& position);
     /// The open feature's offset; false with none open.
-    bool SetOffset(const tVector& vector);
+    [[nodiscard]] bool SetOffset(const tVector& vector);
     /// The open feature's offset in inclination and slope distance; null
     /// with none open.
     [[nodiscard]] std::unique_ptr<tVector> GetOffset() const;

@@ -51,7 +51,7 @@ public:
 
     /// True when at least size bytes are left before the end of the file;
     /// otherwise (a negative size included) the reader fails.
-    bool Need(std::int64_t size);
+    [[nodiscard]] bool Need(std::int64_t size);
 
     void Fail() { m_ok = false; }
     [[nodiscard]] bool IsOk() const { return m_ok; }

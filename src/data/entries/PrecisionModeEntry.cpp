@@ -22,7 +22,7 @@ tPrecisionSummary tPrecisionModeEntry::GetSummary() const
 
 tFileStatus tPrecisionModeEntry::Read(tRVXFile& file)
 {
-    const tFileStatus status = tPrecisionEntry::Read(file);
+    tFileStatus status = tPrecisionEntry::Read(file);
     if (status.IsError()) {
         return status;
     }
@@ -33,7 +33,7 @@ tFileStatus tPrecisionModeEntry::Read(tRVXFile& file)
 
 tFileStatus tPrecisionModeEntry::Write(tRVXFile& file) const
 {
-    const tFileStatus status = tPrecisionEntry::Write(file);
+    tFileStatus status = tPrecisionEntry::Write(file);
     if (status.IsError()) {
         return status;
     }

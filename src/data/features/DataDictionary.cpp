@@ -3,6 +3,7 @@
 #include "core/messages/ResString.h"
 #include "data/features/DictionaryCodeCounter.h"
 #include "data/rvx/RVXTime.h"
+#include "platform/kernel/Thread.h"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +61,7 @@ tDataDictionary::~tDataDictionary() = default;
 
 void tDataDictionary::Clear()
 {
+    plat::AssertUiThread();
     m_featureTypes.clear();
     m_attributes.clear();
     m_values.clear();
@@ -76,6 +78,7 @@ void tDataDictionary::Clear()
 
 std::int32_t tDataDictionary::AddFeatureType(std::unique_ptr<tDictionaryFeatureType> item)
 {
+    plat::AssertUiThread();
     if (!item) {
         return -1;
     }
@@ -89,6 +92,7 @@ std::int32_t tDataDictionary::AddFeatureType(std::unique_ptr<tDictionaryFeatureT
 std::int32_t tDataDictionary::AddAttribute(tDictionaryFeatureType* featureType,
                                            std::unique_ptr<tDictionaryAttribute> attribute)
 {
+    plat::AssertUiThread();
     if (featureType == nullptr || !attribute || featureType->m_dictionary != this) {
         return -1;
     }
@@ -111,6 +115,7 @@ std::int32_t tDataDictionary::AddAttribute(tDictionaryFeatureType* featureType,
 std::int32_t tDataDictionary::AddValue(tDictionaryAttribute* attribute,
                                        std::unique_ptr<tDictionaryValue> value)
 {
+    plat::AssertUiThread();
     if (attribute == nullptr || !value || attribute->m_dictionary != this) {
         return -1;
     }
@@ -133,6 +138,7 @@ std::int32_t tDataDictionary::AddValue(tDictionaryAttribute* attribute,
 
 std::int32_t tDataDictionary::AddExtra(std::unique_ptr<tDictionaryExtra> item)
 {
+    plat::AssertUiThread();
     if (!item) {
         return -1;
     }
@@ -229,6 +235,7 @@ void tDataDictionary::EnterCode(const std::string& code, std::int32_t kind, std:
 
 void tDataDictionary::NoteGenericName(std::string_view name)
 {
+    plat::AssertUiThread();
     if (IsNamed(name, kStringPoint)) {
         m_hasPoint = true;
     } else if (IsNamed(name, kStringLine)) {
@@ -241,6 +248,7 @@ void tDataDictionary::NoteGenericName(std::string_view name)
 void tDataDictionary::AddItem(const tRVXDictItemRecord& item,
                               const tRVXAttributeDefRecord* definition)
 {
+    plat::AssertUiThread();
     tDictionaryCode parent;
     if (!FindCode(item.GetParentCode(), parent)) {
         return;
@@ -300,6 +308,7 @@ void tDataDictionary::AddItem(const tRVXDictItemRecord& item,
 
 void tDataDictionary::AddExtraRecord(const tRVXFeatureTypeExtraRecord& record)
 {
+    plat::AssertUiThread();
     const std::string code(record.GetCode());
     auto extra = std::make_unique<tDictionaryExtra>(record);
     tDictionaryExtra* added = extra.get();
@@ -317,6 +326,7 @@ void tDataDictionary::AddExtraRecord(const tRVXFeatureTypeExtraRecord& record)
 
 void tDataDictionary::AddGenericTypes(const QString& versionText, const CtTime& now)
 {
+    plat::AssertUiThread();
     tDictionaryCodeCounter counter(m_featureTypes.empty() ? "0000" : "-000");
     // The next code of the counter that no item uses yet; empty when every
     // code of the counter is taken.

@@ -7,6 +7,7 @@
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/DictionaryValue.h"
 #include "data/rvx/RVXDictHeaderRecord.h"
+#include "platform/kernel/Thread.h"
 
 #include <QString>
 
@@ -59,6 +60,7 @@ public:
 
     void SetHeader(const tRVXDictHeaderRecord& header)
     {
+        plat::AssertUiThread();
         m_header = header;
         m_hasHeader = true;
     }

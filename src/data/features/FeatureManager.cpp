@@ -17,6 +17,7 @@
 #include "data/features/NoteFeature.h"
 #include "data/features/OpenFeature.h"
 #include "data/file/RVXDataFile.h"
+#include "platform/kernel/Thread.h"
 
 #include <algorithm>
 
@@ -189,6 +190,7 @@ tOpenFeature* CFeatureManager::GetOpenFeatureAt(std::int32_t depth) const
 
 tOpenFeature* CFeatureManager::OpenFeature(std::unique_ptr<tFeatureStartEntry> start, bool deleted)
 {
+    plat::AssertUiThread();
     if (!start || m_depth >= 2) {
         return nullptr;
     }
@@ -215,6 +217,7 @@ tOpenFeature* CFeatureManager::OpenFeature(std::unique_ptr<tFeatureStartEntry> s
 
 tTypedFeature* CFeatureManager::CloseFeature()
 {
+    plat::AssertUiThread();
     if (m_depth == 0) {
         return nullptr;
     }
@@ -307,6 +310,7 @@ void CFeatureManager::MarkNestedAfter(std::int32_t first, std::int32_t last, boo
 
 void CFeatureManager::AbandonFeature()
 {
+    plat::AssertUiThread();
     if (m_depth == 0) {
         return;
     }
@@ -341,6 +345,7 @@ void CFeatureManager::AbandonFeature()
 
 tNoteFeature* CFeatureManager::AddNote(const std::string& text, const CtTime& time)
 {
+    plat::AssertUiThread();
     auto note = std::make_unique<tNoteEntry>();
     if (!note->SetText(text)) {
         return nullptr;
@@ -360,6 +365,7 @@ tNoteFeature* CFeatureManager::AddNote(const std::string& text, const CtTime& ti
 
 void CFeatureManager::AddPositionRecord(tPositionEntry& record, bool deleted)
 {
+    plat::AssertUiThread();
     tOpenFeature* target = nullptr;
     for (std::int32_t d = m_depth; d >= 1; --d) {
         tOpenFeature* open = m_open[static_cast<std::size_t>(d - 1)];
@@ -393,6 +399,7 @@ void CFeatureManager::AddPositionRecord(tPositionEntry& record, bool deleted)
 
 void CFeatureManager::StartSegment(tRecordEntry& record, bool deleted)
 {
+    plat::AssertUiThread();
     std::int32_t index = -1;
     if (m_dataFile->AddEntry(record, deleted, index).IsError()) {
         return;
@@ -404,6 +411,7 @@ void CFeatureManager::StartSegment(tRecordEntry& record, bool deleted)
 
 void CFeatureManager::EndSegment(tRecordEntry& record, bool deleted)
 {
+    plat::AssertUiThread();
     std::int32_t index = -1;
     if (m_dataFile->AddEntry(record, deleted, index).IsError()) {
         return;
@@ -438,6 +446,7 @@ void CFeatureManager::EndRun(tNotInFeature* run, bool announce)
 
 void CFeatureManager::StartNewNotInFeature(tNotInFeature* run)
 {
+    plat::AssertUiThread();
     if (m_run) {
         tNotInFeature* old = m_run;
         m_run = nullptr;
@@ -464,11 +473,13 @@ void CFeatureManager::StartNewNotInFeature(tNotInFeature* run)
 
 void CFeatureManager::StartNotInFeature()
 {
+    plat::AssertUiThread();
     StartNewNotInFeature(nullptr);
 }
 
 void CFeatureManager::FinishReading()
 {
+    plat::AssertUiThread();
     while (m_depth > 0) {
         AbandonFeature();
     }
@@ -482,6 +493,7 @@ void CFeatureManager::FinishReading()
 
 void CFeatureManager::CloseAll()
 {
+    plat::AssertUiThread();
     m_open = {};
     m_depth = 0;
     m_run = nullptr;
@@ -496,6 +508,7 @@ void CFeatureManager::CloseAll()
 
 void CFeatureManager::ResolveFlagpins(std::vector<tFeature*>& flagpins, tFlagpinLogBase* log)
 {
+    plat::AssertUiThread();
     CtTimeSpan maximum;
     m_settings.GetFlagpinWarningTime(maximum);
     for (tFeature*& feature : flagpins) {
@@ -512,6 +525,7 @@ void CFeatureManager::ResolveFlagpins(std::vector<tFeature*>& flagpins, tFlagpin
 
 void CFeatureManager::SetFeatureEntry(tFeature& feature, std::int32_t entryIndex)
 {
+    plat::AssertUiThread();
     const std::int32_t old = feature.GetEntryIndex();
     std::unique_ptr<tFeature> owned = Detach(&feature);
     if (!owned) {
@@ -543,6 +557,7 @@ std::int32_t CFeatureManager::LastOwnPosition(tTypedFeature& feature)
 
 void CFeatureManager::DeleteFeature(tFeature& feature)
 {
+    plat::AssertUiThread();
     auto* typed = dynamic_cast<tTypedFeature*>(&feature);
     if (!typed) {
         return;
@@ -633,6 +648,7 @@ void CFeatureManager::RebuildRunAt(std::int32_t positionEntry)
 
 void CFeatureManager::UndeleteFeature(tFeature& feature)
 {
+    plat::AssertUiThread();
     auto* typed = dynamic_cast<tTypedFeature*>(&feature);
     if (!typed) {
         return;
@@ -715,6 +731,7 @@ void CFeatureManager::UndeleteFeature(tFeature& feature)
 
 void CFeatureManager::SetCoordinateSystem(const CtCoordinateSystem& system)
 {
+    plat::AssertUiThread();
     m_system = system;
     for (auto& [index, feature] : m_cache) {
         feature->SetCoordinateSystem(system);

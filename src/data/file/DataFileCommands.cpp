@@ -41,6 +41,7 @@ constexpr int kTextSeveralFeatures = 5383;
 constexpr int kTextGoOn = 6719;
 constexpr int kMessageKeptWorkingFiles = 7761;
 constexpr int kMessageRecovered = 7762;
+constexpr int kMessagePartlyRecovered = 7763;
 constexpr int kQuestionLongSpan = 7765;
 constexpr int kTextOneWeek = 7768;
 
@@ -94,8 +95,15 @@ void tDataFileCommands::CheckForRecovery()
     }
     if (m_dataFile.Recover(path, stateFlag, accessMode, m_owner)) {
         m_recovered = true;
-        CMessage::Information(FormatMessage(LoadResString(kMessageRecovered), {path}), m_owner)
-            .Show();
+        if (m_dataFile.IsRecoveredWhole()) {
+            CMessage::Information(FormatMessage(LoadResString(kMessageRecovered), {path}), m_owner)
+                .Show();
+        } else {
+            const QString copies = QDir(GetDataDirectory()).filePath(QStringLiteral("wdvel~*.bak"));
+            CMessage::Warning(FormatMessage(LoadResString(kMessagePartlyRecovered), {path, copies}),
+                              m_owner)
+                .Show();
+        }
     }
 }
 

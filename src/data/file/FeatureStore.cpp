@@ -221,7 +221,7 @@ tFileStatus tFeatureStore::RecoverStore(const QString& path, CProgress* progress
 {
     m_progress = progress;
     ResetSummary();
-    const tFileStatus status = Recover(path);
+    tFileStatus status = Recover(path);
     if (m_progress != nullptr) {
         m_progress->End();
     }

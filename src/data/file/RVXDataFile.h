@@ -5,6 +5,7 @@
 #include "data/features/FlagpinLog.h"
 #include "data/file/FeatureStore.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,10 @@ class tPrecisionEntry;
 class tProgramSettings;
 class tRVXDiskFile;
 class tStoreEntry;
+
+namespace plat {
+class File;
+}
 
 /// The document's open RVX data file: its data dictionary, its feature store
 /// (the working file of entries) and the state of the open. Every change of
@@ -166,6 +171,9 @@ public:
     [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
     [[nodiscard]] const QString& GetPathName() const { return m_path; }
     [[nodiscard]] bool IsRecovered() const { return m_recovered; }
+    /// After Recover: false when the working store was damaged and only the
+    /// entries before the damage were recovered.
+    [[nodiscard]] bool IsRecoveredWhole() const { return m_recoveredWhole; }
     /// Opened by the program itself, not named by the user: the combined
     /// file of a multiple open. The title then names no file.
     [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
@@ -225,10 +233,10 @@ public:
     /// copied to "wdvel~*.bak" before. Events 0, 11, 5, 8.
     /// False, after a message to the owner, when the file cannot be opened
     /// (a file of the untitled name is made first).
-    bool Recover(const QString& path,
-                 std::uint8_t stateFlag,
-                 std::int32_t accessMode,
-                 QObject* owner);
+    [[nodiscard]] bool Recover(const QString& path,
+                               std::uint8_t stateFlag,
+                               std::int32_t accessMode,
+                               QObject* owner);
 
     /// Where the Flagpin log of a read is written; the program's own place
     /// unless set.
@@ -245,11 +253,17 @@ public:
 
     /// Writes the data dictionary as records to the dictionary file, then
     /// event 11; false when the file could not be written.
-    bool WriteDictionaryFile();
+    [[nodiscard]] bool WriteDictionaryFile();
     /// Writes the state file: the state flag, the access mode (32-bit
-    /// little-endian), the path in UTF-8 and a zero byte. A file that cannot
-    /// be written is left out silently.
+    /// little-endian), the path in UTF-8, a zero byte and the header's mark
+    /// bits, which a recovery takes back. A file that cannot be written is
+    /// left out silently.
     void WriteStateFile();
+    /// The state file's bytes (at most the longest a sound one can have);
+    /// empty when it cannot be read.
+    [[nodiscard]] QByteArray ReadStateFile() const;
+    /// The header's mark bits kept in the state file; 0 when it keeps none.
+    [[nodiscard]] std::uint8_t ReadStateHeaderMark() const;
     /// Whether the working folder holds what a recovery needs: a working
     /// store, a dictionary file larger than kSmallestDictionaryFile and a
     /// sound state file with an access mode other than 0. markerExists says
@@ -261,10 +275,10 @@ public:
     /// After an interrupted recovery: deletes the marker and keeps the copies
     /// ("wdvel~*.bak") the recovery made before it began; a file without a
     /// copy is copied now.
-    bool KeepWorkingFiles();
+    [[nodiscard]] bool KeepWorkingFiles();
     /// Deletes the combined file when there is one, the marker, the store,
     /// dictionary and state files; true when every deletion succeeded.
-    bool RemoveWorkingFiles();
+    [[nodiscard]] bool RemoveWorkingFiles();
 
     /// Shows the message of a failed read's status to the owner: 5792 for a
     /// damaged record, 5180 for a file that is no data file, 5791 else.
@@ -273,6 +287,12 @@ public:
     /// value too long for its record, 5792 for a source that stopped
     /// unexpectedly, 5791 else.
     static void ReportWriteError(std::int32_t status, QObject* owner);
+    /// Shows message 5798 for a path that is a FIFO, device or socket, else
+    /// 5797.
+    static void ReportOpenError(const plat::File& file, const QString& path, QObject* owner);
+    /// Shows message 5802 for a working store that could not be written
+    /// while a file was read: the working folder and the system's reason.
+    void ReportStoreFailure(QObject* owner) const;
 
 private:
     template <class T>
@@ -281,12 +301,12 @@ private:
     /// that of the failed sync or close.
     std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);
     /// Opens the target again as the open file; false after message 5799.
-    bool Reopen(const QString& target, QObject* owner);
+    [[nodiscard]] bool Reopen(const QString& target, QObject* owner);
     /// The working file's copy: its name with the extension "bak".
     [[nodiscard]] QString BackupPath(const char* name) const;
     /// Copies the store, dictionary and state files to their "bak" names,
     /// in place of older copies; false when a copy could not be written.
-    bool BackUpWorkingFiles();
+    [[nodiscard]] bool BackUpWorkingFiles();
     /// What DoClose does after event 10.
     void DropContent();
     void Announce(std::int32_t code, std::int32_t index);
@@ -298,6 +318,7 @@ private:
     bool m_reading = false;
     std::uint8_t m_stateFlag = 0;
     bool m_recovered = false;
+    bool m_recoveredWhole = true;
     std::uint8_t m_headerMark = 0;
     QString m_path;
     QString m_workingFolder = QStringLiteral(".");

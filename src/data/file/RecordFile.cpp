@@ -247,7 +247,7 @@ tFileStatus tRecordFile::LoadEntry(std::int32_t n, std::unique_ptr<tStoreEntry>&
     }
     tEntryIndexRecord frame;
     ReadFrame(frame);
-    const tFileStatus status = loaded->Read(*m_file);
+    tFileStatus status = loaded->Read(*m_file);
     if (status.IsError() || frame.code != record.code) {
         m_positioned = false;
         return tFileStatus::ReadFailed();
@@ -328,6 +328,16 @@ tEntryIndexRecord tRecordFile::MakeIndexItem(const tStoreEntry& entry, std::int6
 }
 
 void tRecordFile::OnEntryRecovered(const tStoreEntry&, std::int64_t, std::int32_t) {}
+
+bool tRecordFile::HasFailed() const
+{
+    return m_file && m_file->HasFailed();
+}
+
+int tRecordFile::GetSystemError() const
+{
+    return m_file ? m_file->GetFile().LastError() : 0;
+}
 
 tFileStatus tRecordFile::SetModified(bool modified)
 {

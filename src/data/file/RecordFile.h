@@ -115,11 +115,11 @@ public:
                                                           std::int64_t offset) const;
 
     /// Writes the header at the file's position; false when that failed.
-    virtual bool WriteHeader() = 0;
+    [[nodiscard]] virtual bool WriteHeader() = 0;
 
     /// Reads the header at the file's position; true when it is the header
     /// of a working file, and only then adopts what it says.
-    virtual bool ReadHeader() = 0;
+    [[nodiscard]] virtual bool ReadHeader() = 0;
 
     /// Called by Recover for every entry it read back, after indexing it.
     virtual void OnEntryRecovered(const tStoreEntry& entry, std::int64_t offset, std::int32_t n);
@@ -135,6 +135,13 @@ public:
     /// the size given at construction.
     void SuspendCache();
     void ResumeCache();
+
+    /// Whether the working file has failed (a write the system refused, such
+    /// as on a full disk): the failure is sticky, nothing more is written.
+    [[nodiscard]] bool HasFailed() const;
+    /// The system's error number of the working file's last failure (ENOSPC
+    /// for a full disk); 0 when none is known.
+    [[nodiscard]] int GetSystemError() const;
 
     /// Seeks made on the working file since it was opened; 0 when closed.
     [[nodiscard]] std::int64_t GetSeekCount() const;
@@ -160,9 +167,9 @@ private:
 
     tFileStatus ChangeFlags(std::int32_t n, std::uint8_t set, std::uint8_t clear);
     tFileStatus Commit(tFileStatus status);
-    bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
+    [[nodiscard]] bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
     void Remember(std::int32_t next, Access access);
-    bool WriteFrame(const tEntryIndexRecord& record);
+    [[nodiscard]] bool WriteFrame(const tEntryIndexRecord& record);
     void ReadFrame(tEntryIndexRecord& record);
     bool HasEntry(std::int32_t n) const { return n >= 0 && n < m_index.Count(); }
     void DropFile();

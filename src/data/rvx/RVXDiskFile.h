@@ -42,7 +42,7 @@ protected:
     void DeviceClose() override;
 
 private:
-    bool MoveTo(std::int64_t position);
+    [[nodiscard]] bool MoveTo(std::int64_t position);
 
     plat::File m_file;
 };

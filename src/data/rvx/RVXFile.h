@@ -145,8 +145,8 @@ protected:
 
 private:
     std::size_t ReadSlow(std::uint8_t* data, std::size_t size);
-    bool WriteSlow(const std::uint8_t* data, std::size_t size);
-    bool FlushDirty();
+    [[nodiscard]] bool WriteSlow(const std::uint8_t* data, std::size_t size);
+    [[nodiscard]] bool FlushDirty();
     void ResetWindow(std::int64_t position);
 
     void MarkDirty(std::size_t begin, std::size_t end)

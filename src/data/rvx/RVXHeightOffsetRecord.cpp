@@ -63,7 +63,7 @@ double tRVXHeightOffsetRecord::GetHeightValue() const
 
 void tRVXHeightOffsetRecord::SetReferenceCode(std::string_view code)
 {
-    Set<std::uint8_t>(8, code.size() > 0 ? static_cast<std::uint8_t>(code[0]) : std::uint8_t{0});
+    Set<std::uint8_t>(8, !code.empty() ? static_cast<std::uint8_t>(code[0]) : std::uint8_t{0});
     Set<std::uint8_t>(9, code.size() > 1 ? static_cast<std::uint8_t>(code[1]) : std::uint8_t{0});
 }
 

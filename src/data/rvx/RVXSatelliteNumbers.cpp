@@ -4,6 +4,8 @@
 #include "data/rvx/RVXFile.h"
 #include "data/rvx/RVXRanges.h"
 
+#include <cstddef>
+
 bool tRVXSatelliteNumbers::Set(int count, std::span<const std::int16_t> numbers)
 {
     if (count < 0 || count > static_cast<int>(kMaxCount)
@@ -12,7 +14,8 @@ bool tRVXSatelliteNumbers::Set(int count, std::span<const std::int16_t> numbers)
     }
     m_numbers.fill(0);
     for (int i = 0; i < count; ++i) {
-        rvx::StoreLE(m_numbers.data() + 2 * i, numbers[static_cast<std::size_t>(i)]);
+        rvx::StoreLE(m_numbers.data() + std::ptrdiff_t{2} * i,
+                     numbers[static_cast<std::size_t>(i)]);
     }
     m_count = static_cast<std::int8_t>(count);
     return true;

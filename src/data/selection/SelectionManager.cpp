@@ -6,6 +6,7 @@
 #include "data/features/Position.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/WaypointList.h"
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
 
 namespace {
@@ -56,6 +57,7 @@ CSelectionManager::~CSelectionManager()
 
 void CSelectionManager::SelectFeature(tFeature* feature, std::int32_t vertexIndex)
 {
+    plat::AssertUiThread();
     if (feature == nullptr) {
         return;
     }
@@ -78,6 +80,7 @@ void CSelectionManager::SelectFeature(tFeature* feature, std::int32_t vertexInde
 
 void CSelectionManager::SelectFeatureByIndex(std::int32_t entryIndex, std::int32_t vertexIndex)
 {
+    plat::AssertUiThread();
     tFeature* feature = m_featureManager.GetFeature(entryIndex);
     if (feature == nullptr) {
         return;
@@ -88,6 +91,7 @@ void CSelectionManager::SelectFeatureByIndex(std::int32_t entryIndex, std::int32
 
 void CSelectionManager::SelectVertex(std::int32_t vertexIndex)
 {
+    plat::AssertUiThread();
     if (const tFeatureSelection* selection = FeatureSelection()) {
         SelectFeature(selection->GetFeature(), vertexIndex);
     }
@@ -95,6 +99,7 @@ void CSelectionManager::SelectVertex(std::int32_t vertexIndex)
 
 void CSelectionManager::SelectWaypoint(std::int32_t waypointIndex)
 {
+    plat::AssertUiThread();
     if (m_waypointList == nullptr) {
         return;
     }
@@ -109,17 +114,20 @@ void CSelectionManager::SelectWaypoint(std::int32_t waypointIndex)
 
 void CSelectionManager::SelectPoint(const CtPosition* position)
 {
+    plat::AssertUiThread();
     ChangeSelection(std::make_unique<tPointSelection>(
         position != nullptr ? *position : CtPosition(CurrentSystem())));
 }
 
 void CSelectionManager::ClearSelection()
 {
+    plat::AssertUiThread();
     ChangeSelection(nullptr);
 }
 
 void CSelectionManager::Reselect()
 {
+    plat::AssertUiThread();
     if (const tFeatureSelection* selection = FeatureSelection()) {
         SelectFeature(selection->GetFeature(), selection->GetVertexIndex());
     }
@@ -127,6 +135,7 @@ void CSelectionManager::Reselect()
 
 void CSelectionManager::ReselectWaypoint()
 {
+    plat::AssertUiThread();
     if (const tWaypointSelection* selection = WaypointSelection()) {
         SelectWaypoint(selection->GetWaypointIndex());
     }

@@ -48,7 +48,7 @@ public:
 
     /// The first free slot takes the view; drawing for it is told to the
     /// window. False, with nothing changed, when all 16 are taken.
-    bool AddPort(tPortView* port, plat::HWND window);
+    [[nodiscard]] bool AddPort(tPortView* port, plat::HWND window);
     /// Frees the port's slot, drops its queued requests and forgets its
     /// window; the items drop what they kept for the slot.
     void RemovePort(tPortView* port);
@@ -149,15 +149,15 @@ public:
     /// Under the lock, every item of the rectangle in index order writes
     /// its records into the output. False when the progress callback
     /// stopped it; what was written stays.
-    bool ExportItems(QIODevice& output,
-                     const tExtents& rect,
-                     tExportProgress progress,
-                     void* progressData,
-                     const tPortView* port,
-                     bool onlyVisible,
-                     const std::vector<tLayer*>& layers,
-                     const std::vector<tBitmapSymbolStyle*>& bitmaps,
-                     std::uint32_t* recordCount);
+    [[nodiscard]] bool ExportItems(QIODevice& output,
+                                   const tExtents& rect,
+                                   tExportProgress progress,
+                                   void* progressData,
+                                   const tPortView* port,
+                                   bool onlyVisible,
+                                   const std::vector<tLayer*>& layers,
+                                   const std::vector<tBitmapSymbolStyle*>& bitmaps,
+                                   std::uint32_t* recordCount);
 
     /// Draws the item into each of its ports in the background colour.
     void EraseItem(tItem* item);

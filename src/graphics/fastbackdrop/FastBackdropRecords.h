@@ -45,59 +45,62 @@ inline constexpr std::size_t kFbkMaxRecordPoints = 4000;
 /// The most characters a text record carries.
 inline constexpr std::size_t kFbkMaxTextLength = 65535;
 
-bool WriteFbkPoint(QIODevice& out, std::uint8_t layer, std::uint8_t colour, const QPointF& point);
+[[nodiscard]] bool WriteFbkPoint(QIODevice& out,
+                                 std::uint8_t layer,
+                                 std::uint8_t colour,
+                                 const QPointF& point);
 bool WriteFbkSegment(QIODevice& out,
                      const tFbkLine& line,
                      const QPointF& first,
                      const QPointF& second);
-bool WriteFbkArc(QIODevice& out,
-                 const tFbkLine& line,
-                 const QPointF& start,
-                 const QPointF& end,
-                 const QPointF& centre,
-                 float radius,
-                 float startAngle,
-                 float endAngle,
-                 const tExtents& extents,
-                 std::uint8_t clockwise);
-bool WriteFbkCircle(QIODevice& out,
-                    const tFbkLine& line,
-                    const QPointF& centre,
-                    double radius,
-                    const tExtents& extents);
+[[nodiscard]] bool WriteFbkArc(QIODevice& out,
+                               const tFbkLine& line,
+                               const QPointF& start,
+                               const QPointF& end,
+                               const QPointF& centre,
+                               float radius,
+                               float startAngle,
+                               float endAngle,
+                               const tExtents& extents,
+                               std::uint8_t clockwise);
+[[nodiscard]] bool WriteFbkCircle(QIODevice& out,
+                                  const tFbkLine& line,
+                                  const QPointF& centre,
+                                  double radius,
+                                  const tExtents& extents);
 /// At most kFbkMaxRecordPoints points; more are refused.
-bool WriteFbkLine(QIODevice& out,
-                  const tFbkLine& line,
-                  const tExtents& extents,
-                  std::span<const QPointF> points);
-bool WriteFbkFilledLine(QIODevice& out,
-                        const tFbkLine& line,
-                        const tFbkFill& fill,
-                        const tExtents& extents,
-                        std::span<const QPointF> points);
+[[nodiscard]] bool WriteFbkLine(QIODevice& out,
+                                const tFbkLine& line,
+                                const tExtents& extents,
+                                std::span<const QPointF> points);
+[[nodiscard]] bool WriteFbkFilledLine(QIODevice& out,
+                                      const tFbkLine& line,
+                                      const tFbkFill& fill,
+                                      const tExtents& extents,
+                                      std::span<const QPointF> points);
 /// The characters as they stand, at most kFbkMaxTextLength.
-bool WriteFbkText(QIODevice& out,
-                  std::uint8_t layer,
-                  std::uint8_t colour,
-                  std::uint8_t transparent,
-                  float yaw,
-                  float height,
-                  const QPointF& anchor,
-                  const tExtents& extents,
-                  const QByteArray& text);
-bool WriteFbkBitmapSymbol(QIODevice& out,
-                          std::uint8_t layer,
-                          std::uint8_t bitmap,
-                          const QPointF& point,
-                          const tExtents& extents);
-bool WriteFbkPolygon(QIODevice& out,
-                     const tFbkLine& line,
-                     const tFbkMarker& marker,
-                     const tExtents& extents,
-                     std::span<const QPointF> points);
-bool WriteFbkArea(QIODevice& out,
-                  const tFbkLine& line,
-                  const tFbkFill& fill,
-                  const tFbkMarker& marker,
-                  const tExtents& extents,
-                  std::span<const QPointF> points);
+[[nodiscard]] bool WriteFbkText(QIODevice& out,
+                                std::uint8_t layer,
+                                std::uint8_t colour,
+                                std::uint8_t transparent,
+                                float yaw,
+                                float height,
+                                const QPointF& anchor,
+                                const tExtents& extents,
+                                const QByteArray& text);
+[[nodiscard]] bool WriteFbkBitmapSymbol(QIODevice& out,
+                                        std::uint8_t layer,
+                                        std::uint8_t bitmap,
+                                        const QPointF& point,
+                                        const tExtents& extents);
+[[nodiscard]] bool WriteFbkPolygon(QIODevice& out,
+                                   const tFbkLine& line,
+                                   const tFbkMarker& marker,
+                                   const tExtents& extents,
+                                   std::span<const QPointF> points);
+[[nodiscard]] bool WriteFbkArea(QIODevice& out,
+                                const tFbkLine& line,
+                                const tFbkFill& fill,
+                                const tFbkMarker& marker,
+                                const tExtents& extents,
+                                std::span<const QPointF> points);

@@ -24,9 +24,9 @@ public:
     /// Width and height from the bitmap; false without one.
     bool UpdateSize();
     /// A monochrome bitmap (1 plane, 1 bit); false when it cannot be made.
-    bool CreateMonochrome(int width, int height);
+    [[nodiscard]] bool CreateMonochrome(int width, int height);
     /// A bitmap of the format of `dc`'s display; false when it cannot be made.
-    bool CreateCompatible(int width, int height, const plat::DeviceContext& dc);
+    [[nodiscard]] bool CreateCompatible(int width, int height, const plat::DeviceContext& dc);
     /// Size 0 × 0 and no bitmap; false when there was none.
     bool DeleteObject();
 

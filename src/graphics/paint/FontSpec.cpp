@@ -36,7 +36,8 @@ tFontSpec::tFontSpec(int familyCode, const QString& faceName)
     m_logFont.weight = kWeightNormal;
     m_logFont.pitchAndFamily = PitchAndFamily(familyCode);
     const QByteArray face = faceName.toLatin1();
-    const auto length = std::min<qsizetype>(face.size(), m_logFont.faceName.size() - 1);
+    const auto length =
+        std::min(face.size(), static_cast<qsizetype>(m_logFont.faceName.size()) - 1);
     std::copy_n(face.constData(), length, m_logFont.faceName.begin());
 }
 

@@ -13,7 +13,7 @@ class tPalette
 public:
     /// Makes the palette of the entries and realises it in the window when
     /// one is set. False for a palette without entries.
-    bool Create(const plat::LogPalette& palette);
+    [[nodiscard]] bool Create(const plat::LogPalette& palette);
     /// Entries realised: 0 here, as on every true-colour display.
     int Realize(int mode);
 

@@ -64,7 +64,7 @@ public:
     void Deactivate();
     /// Inactive: true. Otherwise cleared and populated again: active and
     /// shown on success; deactivated and false on failure.
-    bool Rebuild();
+    [[nodiscard]] bool Rebuild();
     /// Rebuild, unless the current coordinate system is the one the
     /// drawables were made in (at the last activation or rebuild).
     bool OnCoordinateSystemChanged();

@@ -91,7 +91,7 @@ public:
     void AddFeature(const tFeatureAttributes& attributes);
     /// The Enter Attributes view agreed to close during capture.
     void EndFeature(bool next);
-    bool LogPosition(const tCapturePosition& position);
+    [[nodiscard]] bool LogPosition(const tCapturePosition& position);
 
     [[nodiscard]] std::int32_t GetCurrentFeatureType() const { return m_featureType; }
     [[nodiscard]] tFeatureTypeStyleList& GetStyleList() const { return *m_styles; }

@@ -61,7 +61,7 @@ public:
     /// Prints the view onto the printer's page: a print port over the page,
     /// the print layers drawn into it synchronously, then the end of
     /// printing. False when the printer cannot be painted on.
-    bool PrintTo(QPrinter& printer);
+    [[nodiscard]] bool PrintTo(QPrinter& printer);
 
     /// The device pixels of a logical widget point and back.
     [[nodiscard]] QPoint ToDevice(const QPoint& point) const;

@@ -26,8 +26,7 @@ constexpr int kDefaultPixelSize = 16;
 QString FaceName(const LogFont& logFont)
 {
     const std::size_t length = strnlen(logFont.faceName.data(), logFont.faceName.size());
-    const QString face =
-        QString::fromLatin1(logFont.faceName.data(), static_cast<qsizetype>(length));
+    QString face = QString::fromLatin1(logFont.faceName.data(), static_cast<qsizetype>(length));
     if (face.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) {
         return QStringLiteral("Liberation Sans");
     }

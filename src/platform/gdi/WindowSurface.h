@@ -98,7 +98,7 @@ public:
 private:
     /// The back image at the client size; false without one. Under
     /// m_backMutex.
-    bool MakeBack(QRgb fill);
+    [[nodiscard]] bool MakeBack(QRgb fill);
 
     const HWND m_window;
     const unsigned m_message;

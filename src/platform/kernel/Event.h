@@ -35,7 +35,7 @@ public:
 
     /// Makes the event: auto reset when `autoReset`, signalled at first
     /// unless `initiallyReset`. Making it again starts it afresh.
-    bool Create(bool autoReset, bool initiallyReset);
+    [[nodiscard]] bool Create(bool autoReset, bool initiallyReset);
     /// Signals the event: a manual-reset event releases every waiter and
     /// stays signalled, an auto-reset event releases one waiter.
     bool Set();

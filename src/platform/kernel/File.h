@@ -88,7 +88,7 @@ public:
 
     /// Writes out the buffer and closes; false when the last write failed.
     /// Closing a file that is not open succeeds.
-    bool Close();
+    [[nodiscard]] bool Close();
 
     /// Reads up to `size` bytes into `data`; `done` gets the count, which is
     /// less than `size` only at the end of the file.
@@ -143,6 +143,10 @@ public:
     /// True when the last Open failed because another open's share mode (or
     /// this open's own) refused it.
     [[nodiscard]] bool IsShareViolation() const { return m_shareViolation; }
+    /// True when the last Open found no regular file at the path but a FIFO,
+    /// a device or a socket (LastError() is EINVAL). Such a file is opened
+    /// without blocking, checked and closed again: nothing is read from it.
+    [[nodiscard]] bool IsNotRegularFile() const { return m_notRegular; }
 
 private:
     enum class BufferMode
@@ -154,13 +158,13 @@ private:
 
     bool Fail(int error, const QString& what);
     bool FailShare();
-    bool PlaceShareLocks(FileShare share);
-    bool NeedOpen();
+    [[nodiscard]] bool PlaceShareLocks(FileShare share);
+    [[nodiscard]] bool NeedOpen();
     void ResetBuffer();
-    bool WriteOut();
-    bool DropReadBuffer();
-    bool RawRead(void* data, std::size_t size, std::size_t& done);
-    bool RawWrite(const void* data, std::size_t size);
+    [[nodiscard]] bool WriteOut();
+    [[nodiscard]] bool DropReadBuffer();
+    [[nodiscard]] bool RawRead(void* data, std::size_t size, std::size_t& done);
+    [[nodiscard]] bool RawWrite(const void* data, std::size_t size);
 
     int m_fd = -1;
     QString m_path;
@@ -174,6 +178,7 @@ private:
     int m_error = 0;
     QString m_errorText;
     bool m_shareViolation = false;
+    bool m_notRegular = false;
 };
 
 }  // namespace plat

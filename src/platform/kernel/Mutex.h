@@ -16,7 +16,7 @@ public:
     tMutex& operator=(const tMutex&) = delete;
 
     /// Makes the mutex, free.
-    bool Create();
+    [[nodiscard]] bool Create();
     /// Takes the mutex within the time-out: WAIT_OBJECT_0 (the caller owns
     /// it), WAIT_TIMEOUT, or WAIT_FAILED before Create. On the
     /// user-interface thread the wait processes events.

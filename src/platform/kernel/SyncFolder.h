@@ -8,6 +8,6 @@ namespace plat {
 /// renamed or created in it is still there after a crash. False when the
 /// folder cannot be opened or synced; callers that only improve their odds
 /// may ignore it.
-bool SyncFolder(const QString& folder);
+[[nodiscard]] bool SyncFolder(const QString& folder);
 
 }  // namespace plat

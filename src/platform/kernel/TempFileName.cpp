@@ -35,7 +35,7 @@ QString GetTempFileName(const QString& folder, const QString& prefix, unsigned u
     const auto start = static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch() & 0xFFFF);
     for (unsigned step = 0; step < 0x10000u; ++step) {
         const unsigned number = ((start + step) & 0xFFFFu) == 0 ? 1 : (start + step) & 0xFFFFu;
-        const QString name = FormName(folder, prefix, number);
+        QString name = FormName(folder, prefix, number);
         File file;
         if (file.Open(name, FileAccess::Write, FileShare::DenyNone, FileDisposition::CreateNew)) {
             return name;

@@ -23,7 +23,7 @@ public:
 
     /// Starts the thread once; false when it runs or ran already, or could
     /// not be started.
-    bool Start();
+    [[nodiscard]] bool Start();
     /// Waits for the thread to end; at once when it never started.
     void Join();
     /// Whether ThreadBody has returned (or the thread never started).

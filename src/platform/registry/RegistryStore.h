@@ -56,6 +56,10 @@ class RegistryStore
 public:
     /// The deepest key, counted in names below the root.
     static constexpr qsizetype kMaxKeyDepth = 512;
+    /// The largest file read as a store: far more than the settings of any
+    /// installation. A larger one is damage and is kept aside unread, as
+    /// every damaged store is; a FIFO or device at the path is never read.
+    static constexpr std::int64_t kLargestFile = std::int64_t{64} * 1024 * 1024;
 
     explicit RegistryStore(QString filePath);
     ~RegistryStore();
@@ -141,12 +145,12 @@ private:
         friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     };
 
-    bool Commit(Change change);
-    bool Persist();
+    [[nodiscard]] bool Commit(Change change);
+    [[nodiscard]] bool Persist();
     void Refresh();
     FileIdentity Identify() const;
-    bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
-    bool WriteFile(const Node& root);
+    [[nodiscard]] bool ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString& problem) const;
+    [[nodiscard]] bool WriteFile(const Node& root);
     void Warn(const QString& text);
     bool NotSaved(const QString& reason);
 

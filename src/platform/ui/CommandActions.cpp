@@ -82,8 +82,8 @@ void CommandActions::Update(const Bound& bound)
     if (action.isCheckable()) {
         action.setChecked(ui.IsChecked());
     }
-    if (ui.GetText()) {
-        action.setText(*ui.GetText());
+    if (const auto& text = ui.GetText()) {
+        action.setText(*text);
     }
 }
 

@@ -67,7 +67,7 @@ public:
     int DoModal();
     /// Shows the dialog without blocking (modeless): OnInitDialog, then
     /// shown. False when OnInitDialog ended the dialog.
-    bool Create();
+    [[nodiscard]] bool Create();
     /// Ends the dialog with an id (modal: DoModal answers it; modeless: the
     /// dialog is hidden).
     void EndDialog(int result);
@@ -109,7 +109,7 @@ public:
     /// Moves the values: filling the controls (save false) or saving them
     /// into the members (save true), with validation. False when a helper
     /// failed; its control then has the focus and the message was shown.
-    bool UpdateData(bool save);
+    [[nodiscard]] bool UpdateData(bool save);
 
 protected:
     /// Called before the dialog shows; fills the controls. False ends a

@@ -28,7 +28,7 @@ public:
 
     [[nodiscard]] DeviceContext& GetDC() { return m_dc; }
     /// Ends the page and starts the next; false when the printer refuses.
-    bool NewPage();
+    [[nodiscard]] bool NewPage();
 
 private:
     QPrinter& m_printer;

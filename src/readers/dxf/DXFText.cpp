@@ -40,8 +40,16 @@ bool SetCommon(tDXFTextBase& text, const tDXFGroup& group)
     }
 }
 
-constexpr double kHalfPi = std::numbers::pi / 2.0;
-constexpr double kThreeHalvesPi = 3.0 * std::numbers::pi / 2.0;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// The direction of (x, y) from the positive x axis, counter-clockwise, in
+// [0, 2 pi). Taken from both components: the angle of a run to the left is
+// a half turn, not nothing, and a vertical run is not a division by zero.
+double DirectionAngle(double x, double y)
+{
+    const double angle = std::atan2(y, x);
+    return angle < 0.0 ? angle + kTwoPi : angle;
+}
 
 }  // namespace
 
@@ -107,12 +115,12 @@ double tDXFText::GetRotation() const
     if (code != 12 && code != 14) {
         return rotation;
     }
-    const double dx = insertionPoint.x - secondPoint.x;
-    const double dy = insertionPoint.y - secondPoint.y;
-    if (std::fabs(dy) >= 0.0001) {
-        return std::atan(dx / dy);
+    const double dx = secondPoint.x - insertionPoint.x;
+    const double dy = secondPoint.y - insertionPoint.y;
+    if (std::fabs(dx) < 0.0001 && std::fabs(dy) < 0.0001) {
+        return rotation;  // no run to follow
     }
-    return dy > 0 ? kThreeHalvesPi : kHalfPi;
+    return DirectionAngle(dx, dy);
 }
 
 std::unique_ptr<tDXFTextBase> tDXFText::Clone() const
@@ -155,10 +163,7 @@ double tDXFMText::GetRotation() const
     if (xDirection.x == 0.0 && xDirection.y == 0.0 && xDirection.z == 0.0) {
         return 0.0;
     }
-    if (std::fabs(xDirection.x) >= 0.0001) {
-        return std::atan(xDirection.y / xDirection.x);
-    }
-    return xDirection.y >= 0 ? kHalfPi : kThreeHalvesPi;
+    return DirectionAngle(xDirection.x, xDirection.y);
 }
 
 std::unique_ptr<tDXFTextBase> tDXFMText::Clone() const

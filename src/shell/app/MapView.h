@@ -152,12 +152,12 @@ public:
     /// Prints the map through the layout onto the printer's page: the
     /// artists into the map frame, then the layout around it. False when the
     /// printer cannot be painted on.
-    bool PrintTo(QPrinter& printer);
+    [[nodiscard]] bool PrintTo(QPrinter& printer);
     /// The print viewport takes the sheet: the port's printable area as the
     /// view's origin, the layout's map-to-page transform and map frame; the
     /// print context the line scales of the port's resolution times the
     /// factor. False when the layout cannot place the map.
-    bool SetupPrintTransform(tPrintPort& port, double factor);
+    [[nodiscard]] bool SetupPrintTransform(tPrintPort& port, double factor);
     /// Replaces the print dialog of the print command (tests print to a
     /// file); an empty chooser brings the dialog back. True prints.
     static void SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser);

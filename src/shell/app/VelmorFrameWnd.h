@@ -130,7 +130,7 @@ public:
     /// Takes back the bars' state of the last close; a state that is damaged,
     /// from elsewhere, or names a bar the frame does not have is left and
     /// the bars keep their first docking. False then.
-    bool LoadBarState(const CtRegistry& registry);
+    [[nodiscard]] bool LoadBarState(const CtRegistry& registry);
 
     /// Sets the title: the program's name (string 5050), then " - " and the
     /// open data file's name ("(combined data files)", string 5946, for

@@ -80,7 +80,7 @@ public:
     /// window is shown only with show 1. False when the kind cannot be
     /// opened (nothing changes then) or its view refuses its creation (its
     /// frame goes again).
-    bool Open(int kind, int show = 1);
+    [[nodiscard]] bool Open(int kind, int show = 1);
     /// Closes the kind's window; true when there was none.
     bool Close(int kind);
     void Toggle(int kind);

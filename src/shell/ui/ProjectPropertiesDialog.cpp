@@ -140,7 +140,8 @@ bool CProjectPropertiesDialog::CheckFolder(const QString& folder, bool writeTest
         (void)CMessage::Error(LoadResString(kCannotWrite).arg(folder), this).Show();
         return false;
     }
-    file.Close();
+    // Nothing was written to the probe: a failed close loses nothing.
+    static_cast<void>(file.Close());
     (void)CtPath::DeleteFile(testFile);
     return true;
 }

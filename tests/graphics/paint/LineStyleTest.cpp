@@ -279,7 +279,7 @@ QImage Zigzag(bool throughStyle)
 {
     plat::DeviceContext dc;
     tBitmap bitmap;
-    bitmap.CreateCompatible(100, 100, dc);
+    EXPECT_TRUE(bitmap.CreateCompatible(100, 100, dc));
     bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
     dc.SelectBitmap(bitmap.GetHandle());
     auto* bitmapPort = new tBitmapPort;

@@ -113,7 +113,7 @@ tBitmap& Symbol()
     static tBitmap symbol = [] {
         plat::DeviceContext dc;
         tBitmap b;
-        b.CreateCompatible(16, 16, dc);
+        EXPECT_TRUE(b.CreateCompatible(16, 16, dc));
         QImage& image = b.GetHandle()->image;
         image.fill(kWhite);
         for (int y = 4; y < 12; ++y) {
@@ -173,7 +173,7 @@ TEST(PointStyle, BitmapSizeAndInheritance)
 {
     plat::DeviceContext dc;
     tBitmap bitmap;
-    bitmap.CreateCompatible(32, 24, dc);
+    EXPECT_TRUE(bitmap.CreateCompatible(32, 24, dc));
     tBitmapSymbolStyle parent;
     parent.SetBitmap(&bitmap);
     EXPECT_EQ(parent.GetBitmapWidth(), 32);

@@ -21,7 +21,7 @@ struct Target
 {
     Target(int w, int h, plat::ColorRef fill, plat::ColorRef background)
     {
-        bitmap.CreateCompatible(w, h, dc);
+        EXPECT_TRUE(bitmap.CreateCompatible(w, h, dc));
         bitmap.GetHandle()->image.fill(plat::ColorRefToQRgb(fill));
         dc.SelectBitmap(bitmap.GetHandle());
         port.SetDCs(&dc, nullptr);
@@ -37,7 +37,7 @@ struct Target
 tBitmap Source()
 {
     tBitmap source;
-    source.CreateCompatible(2, 1, plat::DeviceContext());
+    EXPECT_TRUE(source.CreateCompatible(2, 1, plat::DeviceContext()));
     plat::DeviceContext dc;
     dc.SelectBitmap(source.GetHandle());
     dc.SetPixel(0, 0, kRed);

@@ -14,7 +14,7 @@ struct Fixture
 {
     Fixture()
     {
-        bitmap.CreateCompatible(20, 20, dc);
+        EXPECT_TRUE(bitmap.CreateCompatible(20, 20, dc));
         bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
         dc.SelectBitmap(bitmap.GetHandle());
         port.SetDCs(&dc, nullptr);

@@ -18,7 +18,7 @@ struct Fixture
 {
     explicit Fixture(double escapement = 0.0, int height = -20)
     {
-        bitmap.CreateCompatible(240, 240, dc);
+        EXPECT_TRUE(bitmap.CreateCompatible(240, 240, dc));
         Clear();
         dc.SelectBitmap(bitmap.GetHandle());
         port.SetDCs(&dc, nullptr);

@@ -17,11 +17,11 @@ struct Fixture
 {
     Fixture()
     {
-        source.CreateCompatible(2, 1, target);
+        EXPECT_TRUE(source.CreateCompatible(2, 1, target));
         sourceDC = source.CreateMemoryDC(target);
         sourceDC->SetPixel(0, 0, kSourceA);
         sourceDC->SetPixel(1, 0, kSourceB);
-        destination.CreateCompatible(4, 2, target);
+        EXPECT_TRUE(destination.CreateCompatible(4, 2, target));
         destinationDC = destination.CreateMemoryDC(target);
         destinationDC->SetBkColor(kBackground);
     }

@@ -32,7 +32,9 @@ struct Canvas
 {
     explicit Canvas(int width = 64, int height = 48)
     {
-        bitmap.CreateCompatible(width, height, dc);
+        if (!bitmap.CreateCompatible(width, height, dc)) {
+            qFatal("Canvas: no %d x %d bitmap", width, height);
+        }
         bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
         dc.SelectBitmap(bitmap.GetHandle());
         auto* bitmapPort = new tBitmapPort;

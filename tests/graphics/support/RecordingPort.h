@@ -28,7 +28,7 @@ class RecordingPort : public tBitmapPort
 public:
     RecordingPort()
     {
-        bitmap.CreateCompatible(100, 100, dc);
+        EXPECT_TRUE(bitmap.CreateCompatible(100, 100, dc));
         dc.SelectBitmap(bitmap.GetHandle());
         SetDCs(&dc, nullptr);
     }

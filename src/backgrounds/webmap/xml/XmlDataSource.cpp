@@ -154,11 +154,39 @@ void CXmlDataSource::Advance(CXmlParsePoint& point, std::uint32_t character) con
     point.index = MovedIndex(point.index, width);
 }
 
+void CXmlDataSource::MovePast(CXmlParsePoint& point, std::string_view bytes)
+{
+    const std::size_t lastLineFeed = bytes.rfind('\n');
+    if (lastLineFeed == std::string_view::npos) {
+        point.column = MovedIndex(point.column, bytes.size());
+    } else {
+        const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        point.line = MovedIndex(point.line, lines);
+        point.column = MovedIndex(1, bytes.size() - lastLineFeed - 1);
+    }
+    point.index = MovedIndex(point.index, bytes.size());
+}
+
 bool CXmlDataSource::ReadUntil(CXmlParsePoint& point,
                                std::string_view terminator,
                                std::string& text) const
 {
     text.clear();
+    if (GetCharacterWidth() == 1 && !terminator.empty()) {
+        // One byte per character: the first place the terminator occurs is
+        // where the bytes read would first end with it.
+        const std::string_view data = GetBytes();
+        if (point.index >= data.size()) {
+            return false;
+        }
+        const std::size_t found = data.find(terminator, point.index);
+        const std::size_t end =
+            found == std::string_view::npos ? data.size() : found + terminator.size();
+        const std::string_view read = data.substr(point.index, end - point.index);
+        text.assign(read);
+        MovePast(point, read);
+        return found != std::string_view::npos;
+    }
     std::uint32_t character = 0;
     while (ReadCharacter(point, character)) {
         text.push_back(static_cast<char>(character));

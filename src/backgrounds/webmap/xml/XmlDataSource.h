@@ -34,6 +34,15 @@ public:
     void Reset();
 
     std::size_t GetSize() const;
+    /// The visible bytes.
+    std::string_view GetBytes() const
+    {
+        return m_bytes == nullptr ? std::string_view()
+                                  : std::string_view(*m_bytes).substr(0, GetSize());
+    }
+    /// Moves the point over bytes of single-byte data as reading them would:
+    /// the column by one per byte, a line per byte 10.
+    static void MovePast(CXmlParsePoint& point, std::string_view bytes);
     /// The byte at the index, 0 beyond the end.
     unsigned char GetByte(std::size_t index) const;
 

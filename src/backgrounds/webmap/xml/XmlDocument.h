@@ -4,6 +4,8 @@
 #include "backgrounds/webmap/xml/XmlEntities.h"
 #include "backgrounds/webmap/xml/XmlParsePoint.h"
 
+class CXmlDataSource;
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,6 +98,10 @@ public:
     std::uint32_t GetWriteOptions() const { return m_writeOptions; }
     bool GetStandalone() const { return m_standalone; }
     std::uint32_t GetCodePage() const { return m_codePage; }
+    /// Reads the document from the source, whose character mode it sets
+    /// from the first bytes. True when the whole document was read; else the
+    /// error record holds the first error. The caller keeps the source.
+    bool Parse(CXmlDataSource& source);
     bool ResolveEntity(std::string_view reference, std::string& text) const;
     void SetIndentation(std::int32_t on, std::int32_t indent, std::int32_t step);
     void SetCodePage(std::uint32_t codePage) { m_codePage = codePage; }
@@ -156,6 +162,8 @@ private:
     };
 
     void ClearErrorRecord();
+    void SetDefaultDeclaration();
+    bool ParseWithoutDeclaration(CXmlDataSource& source, CXmlParsePoint point);
 
     std::unique_ptr<CXmlElement> m_root;
     std::vector<tCallback> m_callbacks;

@@ -233,9 +233,23 @@ bool CXmlElement::IsInSubtreeOf(const CXmlElement& node) const
     return false;
 }
 
+void CXmlElement::ReserveChild()
+{
+    // Room for one more, growing geometrically: reserving one place at a
+    // time would copy the whole list for every child appended.
+    if (m_children.size() == m_children.capacity()) {
+        m_children.reserve(std::max<std::size_t>(8, m_children.capacity() * 2));
+    }
+}
+
 void CXmlElement::Append(std::unique_ptr<CXmlElement> node)
 {
     node->m_parent = this;
+    if (node->m_children.empty()) {
+        node->m_document = m_document;
+        m_children.push_back(std::move(node));
+        return;
+    }
     // The whole subtree now belongs to this node's document.
     std::vector<CXmlElement*> pending{node.get()};
     while (!pending.empty()) {
@@ -260,7 +274,7 @@ bool CXmlElement::AddChild(std::unique_ptr<CXmlElement>&& node)
         return false;
     }
     try {
-        m_children.reserve(m_children.size() + 1);
+        ReserveChild();
         Append(std::move(node));
     } catch (const std::bad_alloc&) {
         return false;
@@ -280,7 +294,7 @@ bool CXmlElement::AddChild(CXmlElement* node)
         return false;
     }
     try {
-        m_children.reserve(m_children.size() + 1);
+        ReserveChild();
         Append(node->m_parent->RemoveChild(node));
     } catch (const std::bad_alloc&) {
         return false;
@@ -293,6 +307,9 @@ void CXmlElement::RemoveAllChildren()
     // Frees the subtree from a list instead of by recursion, so that a
     // chain of any depth cannot exhaust the stack: each node is detached
     // from its children before it goes.
+    if (m_children.empty()) {
+        return;
+    }
     std::vector<std::unique_ptr<CXmlElement>> pending = std::move(m_children);
     m_children.clear();
     while (!pending.empty()) {
@@ -323,13 +340,15 @@ bool CXmlElement::GetNextChild(std::size_t& position, CXmlElement*& node) const
 
 std::unique_ptr<CXmlElement> CXmlElement::RemoveChild(CXmlElement* node)
 {
-    const auto found = std::find_if(m_children.begin(), m_children.end(),
+    // A node is a child once: searched from the end, where the parser takes
+    // children out again.
+    const auto found = std::find_if(m_children.rbegin(), m_children.rend(),
                                     [node](const auto& child) { return child.get() == node; });
-    if (node == nullptr || found == m_children.end()) {
+    if (node == nullptr || found == m_children.rend()) {
         return nullptr;
     }
     std::unique_ptr<CXmlElement> removed = std::move(*found);
-    m_children.erase(found);
+    m_children.erase(std::next(found).base());
     removed->m_parent = nullptr;
     return removed;
 }
@@ -356,6 +375,19 @@ CXmlElement* CXmlElement::GetChild(std::string_view name) const
 
 bool CXmlElement::AddAttribute(std::string_view name, std::string_view value)
 {
+    if (GetAttributeByName(name) != nullptr) {
+        try {
+            ReportError("Attributes must be unique (Rule 40). An attribute named \""
+                        + std::string(name) + "\" was repeated.");
+        } catch (const std::bad_alloc&) {
+        }
+        return false;
+    }
+    return AppendAttribute(name, value);
+}
+
+bool CXmlElement::AppendAttribute(std::string_view name, std::string_view value)
+{
     try {
         std::string normalised;
         normalised.reserve(value.size());
@@ -365,11 +397,6 @@ bool CXmlElement::AddAttribute(std::string_view name, std::string_view value)
                 continue;  // the line feed that follows becomes the space
             }
             normalised.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
-        }
-        if (GetAttributeByName(name) != nullptr) {
-            ReportError("Attributes must be unique (Rule 40). An attribute named \""
-                        + std::string(name) + "\" was repeated.");
-            return false;
         }
         if (normalised.find('<') != std::string::npos) {
             ReportError(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backgrounds/webmap/xml/XmlAttribute.h"
+#include "backgrounds/webmap/xml/XmlParseLimits.h"
 #include "backgrounds/webmap/xml/XmlParsePoint.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class CXmlDataSource;
 class CXmlDocument;
 
 /// One node of an XML document tree. The node owns its children and
@@ -72,6 +74,39 @@ public:
     /// Strips white space at both ends and one quote at each end; true when
     /// a trailing quote was removed.
     static bool StripQuotes(std::string& text, char quote);
+
+    // Parsing.
+    /// Reads one node from the point: a text node up to the next "<", or a
+    /// tag and, for an element, everything up to its end tag, each node
+    /// inside becoming a child. On return the ending is the point after it.
+    /// The first failure is reported to the document's error record.
+    bool Parse(const CXmlParsePoint& beginning, const CXmlDataSource& source);
+    /// The same within the limits of a parse under way.
+    bool Parse(const CXmlParsePoint& beginning,
+               const CXmlDataSource& source,
+               tXmlParseLimits& limits);
+    /// Sets type, tag, contents and attributes from the text of one tag
+    /// ("<" to its terminator); the flag tells that the node needs no end tag.
+    bool ParseTag(std::string_view tagText, bool& emptyElement, const CXmlDataSource& source);
+    bool ParseTag(std::string_view tagText,
+                  bool& emptyElement,
+                  const CXmlDataSource& source,
+                  tXmlParseLimits& limits);
+    /// A CDATA section; a terminator doubled in the data ("]]>]]>") stands
+    /// for one "]]>" of the contents.
+    bool ParseCDATASection(std::string_view tagText, const CXmlDataSource& source);
+    /// Checks the contents of a processing instruction; the XML declaration
+    /// goes on to ParseXMLDeclaration.
+    bool CheckProcessingInstruction();
+    /// Version, encoding and standalone of the XML declaration, into the
+    /// document.
+    bool ParseXMLDeclaration(std::string_view contents);
+    /// The DOCTYPE: name and external identifier into the contents, the
+    /// internal subset into children, read from the data.
+    bool ParseDOCTYPE(std::string_view tagText, const CXmlDataSource& source);
+    bool ParseDOCTYPE(std::string_view tagText,
+                      const CXmlDataSource& source,
+                      tXmlParseLimits& limits);
 
     // Children.
     /// Appends a node that has no parent and takes it over. Refused (false,
@@ -163,9 +198,35 @@ public:
     bool IsRoot() const { return m_parent == nullptr; }
 
 private:
+    bool ParseText(const CXmlDataSource& source);
+    bool ParseContent(const CXmlDataSource& source, tXmlParseLimits& limits);
+    bool CheckTextChild(CXmlElement& child);
+    bool Complete(std::string_view abortMessage);
+    bool ParseAttributes(std::string_view part, bool& emptyElement);
+    bool ParseComment(std::string_view tagText, const CXmlDataSource& source);
+    bool ParseProcessingInstruction(std::string_view tagText, const CXmlDataSource& source);
+    bool ParseEntityDeclaration(std::string_view tagText,
+                                std::string_view attributePart,
+                                const CXmlDataSource& source);
+    bool ReadEntityValue(std::string_view text, const CXmlDataSource& source, std::string& value);
+    bool ParseExternalId(std::string_view& rest);
+    bool ParseSubset(std::string_view tagText,
+                     std::size_t subsetOffset,
+                     const CXmlDataSource& source,
+                     tXmlParseLimits& limits);
+    bool ParseParameterEntity(CXmlParsePoint& point,
+                              const CXmlDataSource& source,
+                              tXmlParseLimits& limits,
+                              CXmlElement*& child);
+    /// AddAttribute without the search for an earlier one of the name: the
+    /// parser knows the names of the tag it reads.
+    bool AppendAttribute(std::string_view name, std::string_view value);
+
     char GetSeparator() const;
     std::uint32_t GetWriteOptions() const;
     bool IsInSubtreeOf(const CXmlElement& node) const;
+    /// Makes room for one more child; may throw std::bad_alloc.
+    void ReserveChild();
     void Append(std::unique_ptr<CXmlElement> node);
     void CopyFields(const CXmlElement& other);
     bool CopyTree(const CXmlElement& other);

@@ -1,0 +1,71 @@
+// Feeds bytes to the DXF importer as a drawing, in flat and in full mode,
+// into a display list that is emptied after each input. Every path must end
+// with a status; every item made must have finite points.
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/paint/FontSpec.h"
+#include "readers/dxf/DXFImporter.h"
+
+#include <QString>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string& FilePath()
+{
+    static const std::string s_path = [] {
+        char name[] = "/tmp/fuzz_dxf_import_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) {
+            std::abort();
+        }
+        close(fd);
+        return std::string(name);
+    }();
+    return s_path;
+}
+
+void Write(const std::uint8_t* data, std::size_t size)
+{
+    FILE* file = std::fopen(FilePath().c_str(), "wb");
+    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
+        std::abort();
+    }
+    std::fclose(file);
+}
+
+void ImportOnce(std::int32_t mode, bool axes)
+{
+    tDisplayList list;
+    {
+        tDXFImporter importer(&list, QString::fromStdString(FilePath()),
+                              tFontSpec(0, QStringLiteral("Arial")), mode,
+                              tDXFReader::kFormatDetect, 0.5, 3.0, 4.0, axes);
+        // Nested INSERTs multiply: keep one input's items few.
+        importer.SetExpansionLimit(20000);
+        if (importer.Read() == kDXFStatusOk) {
+            (void)importer.ReadBody();
+        }
+        (void)importer.GetDrawingMin();
+        (void)importer.GetDrawingMax();
+    }
+    list.RemoveAllItems();
+    list.RemoveAllLayers();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Write(data, size);
+    ImportOnce(tDXFReader::kRecordFlat, size % 2 == 0);
+    ImportOnce(tDXFReader::kRecordFull, size % 2 == 1);
+    return 0;
+}

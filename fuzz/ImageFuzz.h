@@ -1,0 +1,121 @@
+// Shared by the image fuzz targets: writes the input as an image file with a
+// unit world file beside it, opens it with the decoder the target names,
+// reads the whole image and touches every delivered byte, so that a chunk
+// that lies about its size shows under the sanitizers. Every path must end
+// with a status.
+#pragma once
+
+#include "readers/image/ImageStatus.h"
+#include "readers/image/RasterImageFile.h"
+#include "readers/image/TiffMessageHandlers.h"
+
+#include <QString>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace fuzz {
+
+// Small limits: a hostile header must not make the decoders allocate much.
+inline constexpr std::uint64_t kBudget = 64 * 1024;
+inline constexpr std::uint64_t kMemoryLimit = 32 * 1024 * 1024;
+
+class tImageFuzzFile : public tRasterImageFile
+{
+public:
+    using tMake = std::unique_ptr<tImageDecoder> (*)(const QString&,
+                                                     tImageSource,
+                                                     tRasterImageFile&,
+                                                     bool mapping);
+
+    tImageFuzzFile(const QString& path, bool mapping, tMake make)
+        : tRasterImageFile(path, 4096, mapping)
+    {
+        if (GetSource().IsOpen()) {
+            SetDecoder(make(path, GetSource(), *this, mapping), kFormatBMP);
+        }
+    }
+
+    bool CreateDecoder(const QString&, std::uint64_t, std::uint64_t, bool, bool) override
+    {
+        return GetDecoder() != nullptr;
+    }
+
+    void OnChunkFormat(std::int64_t width, std::int64_t rows, std::int64_t bytes) override
+    {
+        if (width < 0 || rows < 0 || bytes < 0) {
+            std::abort();
+        }
+        m_bytes = bytes;
+    }
+
+    void OnChunk(const tImagePoint&,
+                 const tImagePoint&,
+                 std::int64_t bytes,
+                 const unsigned char* rows,
+                 std::int32_t&) override
+    {
+        if (bytes != m_bytes) {
+            std::abort();
+        }
+        for (std::int64_t i = 0; i < bytes; ++i) {
+            m_sum += rows[i];
+        }
+    }
+
+    [[nodiscard]] std::uint64_t Sum() const { return m_sum; }
+
+private:
+    std::int64_t m_bytes = 0;
+    std::uint64_t m_sum = 0;
+};
+
+// One folder per process, its files rewritten for every input.
+inline const std::string& Folder()
+{
+    static const std::string s_folder = [] {
+        char name[] = "/tmp/fuzz_image_XXXXXX";
+        if (mkdtemp(name) == nullptr) {
+            std::abort();
+        }
+        return std::string(name);
+    }();
+    return s_folder;
+}
+
+inline void Write(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::abort();
+    }
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) {
+        std::abort();
+    }
+    std::fclose(file);
+}
+
+// Decodes the input as an image through `make`, mapped for odd sizes and
+// buffered for even ones.
+inline void DecodeImage(const std::uint8_t* data, std::size_t size, tImageFuzzFile::tMake make)
+{
+    static const tTiffMessageHandlers s_quiet;
+    const std::string image = Folder() + "/a.img";
+    Write(image, data, size);
+    static const char kUnit[] = "1\n0\n0\n-1\n0.5\n-0.5\n";
+    Write(Folder() + "/a.wld", reinterpret_cast<const std::uint8_t*>(kUnit), sizeof kUnit - 1);
+    tImageFuzzFile file(QString::fromStdString(image), size % 2 == 1, make);
+    if (file.Open() != kImageStatusOk) {
+        return;
+    }
+    const tImagePoint first = file.GetFirstCorner();
+    const tImagePoint second = file.GetSecondCorner();
+    (void)file.ReadRegion(first.x, first.y, second.x, second.y);
+}
+
+}  // namespace fuzz

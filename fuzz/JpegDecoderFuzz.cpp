@@ -1,0 +1,27 @@
+// Feeds bytes to the JPEG decoder as an image file: Open, then the whole
+// image.
+#include "ImageFuzz.h"
+#include "readers/image/JPEGDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<tImageDecoder> Make(const QString& path,
+                                    tImageSource source,
+                                    tRasterImageFile& sink,
+                                    bool mapping)
+{
+    return std::make_unique<tJPEGDecoder>(path, source, sink, fuzz::kBudget, fuzz::kMemoryLimit,
+                                          true, mapping);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::DecodeImage(data, size, &Make);
+    return 0;
+}

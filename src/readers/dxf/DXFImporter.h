@@ -1,0 +1,246 @@
+#pragma once
+
+#include "graphics/geometry/Matrix.h"
+#include "graphics/items/ItemGeometry.h"
+#include "graphics/paint/Color.h"
+#include "graphics/paint/FontSpec.h"
+#include "readers/dxf/DXFBlockContents.h"
+#include "readers/dxf/DXFLayerEntry.h"
+#include "readers/dxf/DXFReader.h"
+#include "readers/dxf/DXFTextStyleEntry.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class tDisplayList;
+class tItem;
+class tLineStyle;
+class tLineStyleBase;
+class tMarkerStyle;
+class tTextStyle;
+
+/// Turns a DXF drawing into the contents of a display list while the reader
+/// reads it: one layer per DXF layer, line, point and text styles, and items
+/// for the entities. Read and ReadBody drive everything.
+///
+/// Drawing coordinates map to (s·x − E, s·y − N) with the axes flag set and
+/// to (E − s·x, N − s·y) with it clear (half a turn); lengths scale by |s|.
+/// Texts are decoded to Unicode by the drawing's version. Records whose
+/// mapped geometry is not finite make no item. INSERTs expand nested blocks
+/// up to kMaxInsertDepth levels and kMaxExpandedRecords records in all.
+///
+/// One thread at a time; the display list's own lock guards what is added.
+class tDXFImporter : public tDXFReader
+{
+public:
+    static constexpr int kMaxInsertDepth = 16;
+    static constexpr std::int64_t kMaxExpandedRecords = 5'000'000;
+    static constexpr std::size_t kFileBufferSize = 10240;
+
+    /// `displayList` is required and must outlive the importer; everything
+    /// made is added to it and stays there.
+    tDXFImporter(tDisplayList* displayList,
+                 const QString& path,
+                 const tFontSpec& font,
+                 std::int32_t recordMode,
+                 std::int32_t formatMode,
+                 double unitFactor,
+                 double northShift,
+                 double eastShift,
+                 bool axes);
+    ~tDXFImporter() override;
+
+    /// The reader's corner mapped; (0, 0, 0) comes back unmapped.
+    [[nodiscard]] tDXFPoint3 GetDrawingMin() const override;
+    [[nodiscard]] tDXFPoint3 GetDrawingMax() const override;
+    /// MapPoint: the reader's point copy maps.
+    tDXFPoint3& CopyPoint(tDXFPoint3& destination, const tDXFPoint3& source) override;
+
+    tDXFPoint3& MapPoint(tDXFPoint3& out, const tDXFPoint3& in) const;
+    [[nodiscard]] QPointF MapPoint2D(double x, double y) const;
+    /// The unit factor as the mapping uses it (negative with the axes flag
+    /// clear).
+    [[nodiscard]] double GetUnitFactor() const { return m_unitFactor; }
+    /// 0 is ignored.
+    void SetUnitFactor(double factor);
+    /// The length in mapped units: always |unit factor| × |length|.
+    [[nodiscard]] double ScaleLength(double length) const;
+
+    /// ACI colour number to the library palette, the sign ignored.
+    [[nodiscard]] static int PaletteIndexFromColourNumber(std::int32_t number);
+    /// 0 or above 255: the window-text colour; else the palette colour.
+    [[nodiscard]] static tColor ColourFromNumber(std::int32_t number);
+    [[nodiscard]] tLineStyle* GetColourLineStyle(std::int32_t number) const;
+
+    /// Drops a leading font change, the underline and overline switches,
+    /// turns the degree codes into "°" and "\P" into CR-LF.
+    [[nodiscard]] static QString ConvertTextCodes(const QString& text);
+    /// Every occurrence replaced once, left to right.
+    [[nodiscard]] static QString ReplaceAll(const QString& text,
+                                            const QString& pattern,
+                                            const QString& replacement);
+    /// A value's bytes as text, by the drawing's version.
+    [[nodiscard]] QString DecodeText(const std::string& bytes) const;
+
+    /// Lowers the number of records INSERTs may draw (at most
+    /// kMaxExpandedRecords); the fuzz target keeps its inputs small with it.
+    void SetExpansionLimit(std::int64_t limit)
+    {
+        m_expansionLimit = std::min(limit, kMaxExpandedRecords);
+    }
+    /// Records drawn by INSERTs so far.
+    [[nodiscard]] std::int64_t GetExpandedRecordCount() const { return m_expandedRecords; }
+
+protected:
+    void OnHeaderVariable(const std::string& name, std::int32_t& status) override;
+    void OnUcs(tDXFUcs& ucs) override;
+    void OnStyle(tDXFStyle& style) override;
+    void OnLayer(tDXFLayer& layer) override;
+
+    void OnBlockBegin2D(tDXFBlock2D& r) override;
+    void OnBlockBegin3D(tDXFBlock3D& r) override;
+    void OnBlockLwPolyline(tDXFLwPolyline& r) override;
+    void OnBlockSeqEnd2D(tDXFSeqEnd2D& r) override;
+    void OnBlockSeqEnd3D(tDXFSeqEnd3D& r) override;
+    void OnBlockVertex2D(tDXFVertex2D& r) override;
+    void OnBlockVertex3D(tDXFVertex3D& r) override;
+    void OnBlockPolyline2D(tDXFPolyline2D& r) override;
+    void OnBlockPolyline3D(tDXFPolyline3D& r) override;
+    void OnBlockText(tDXFTextBase& r) override;
+    void OnBlockInsert(tDXFInsert2D& r) override;
+    void OnBlockInsert(tDXFInsert3D& r) override;
+    void OnBlockSolid(tDXFSolid& r) override;
+    void OnBlock3DFace(tDXF3DFace& r) override;
+    void OnBlockTrace(tDXFTrace& r) override;
+    void OnBlockCircle2D(tDXFCircle2D& r) override;
+    void OnBlockCircle3D(tDXFCircle3D& r) override;
+    void OnBlockArc2D(tDXFArc2D& r) override;
+    void OnBlockArc3D(tDXFArc3D& r) override;
+    void OnBlockLine2D(tDXFLine2D& r) override;
+    void OnBlockLine3D(tDXFLine3D& r) override;
+    void OnBlockPoint(tDXFPointEntity& r) override;
+
+    void OnLwPolyline(tDXFLwPolyline& r, std::int32_t& status) override;
+    void OnSeqEnd2D(tDXFSeqEnd2D& r, std::int32_t& status) override;
+    void OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& status) override;
+    void OnVertex2D(tDXFVertex2D& r) override;
+    void OnVertex3D(tDXFVertex3D& r) override;
+    void OnPolyline2D(tDXFPolyline2D& r) override;
+    void OnPolyline3D(tDXFPolyline3D& r) override;
+    void OnText(tDXFTextBase& r, std::int32_t& status) override;
+    void OnInsert2D(tDXFInsert2D& r, std::int32_t& status) override;
+    void OnInsert3D(tDXFInsert3D& r, std::int32_t& status) override;
+    void OnSolid(tDXFSolid& r, std::int32_t& status) override;
+    void On3DFace(tDXF3DFace& r, std::int32_t& status) override;
+    void OnTrace(tDXFTrace& r, std::int32_t& status) override;
+    void OnCircle2D(tDXFCircle2D& r, std::int32_t& status) override;
+    void OnCircle3D(tDXFCircle3D& r, std::int32_t& status) override;
+    void OnArc2D(tDXFArc2D& r, std::int32_t& status) override;
+    void OnArc3D(tDXFArc3D& r, std::int32_t& status) override;
+    void OnLine2D(tDXFLine2D& r, std::int32_t& status) override;
+    void OnLine3D(tDXFLine3D& r, std::int32_t& status) override;
+    void OnPoint(tDXFPointEntity& r, std::int32_t& status) override;
+
+    /// The fallback without an own colour; else `local`, parented to the
+    /// fallback and coloured by the record.
+    virtual tLineStyleBase* MakeEntityLineStyle(const tDXFEntity& record,
+                                                tLineStyle& local,
+                                                tLineStyle* fallback);
+    virtual tMarkerStyle* MakeEntityPointStyle(const tDXFEntity& record,
+                                               tMarkerStyle& local,
+                                               tMarkerStyle* fallback);
+    /// Hooks, empty or refusing here.
+    virtual void OnMissingBlock(const tDXFEntity& insert) { (void)insert; }
+    virtual bool AcceptLayerRedefinition(tDXFLayerEntry& entry, const tDXFLayer& layer)
+    {
+        (void)entry;
+        (void)layer;
+        return false;
+    }
+    virtual void OnUndeclaredLayer(const tDXFEntity& record) { (void)record; }
+    virtual void OnUndeclaredTextStyle(const tDXFTextBase& record) { (void)record; }
+
+    /// The entry of the record's layer, made on first use.
+    tDXFLayerEntry* GetLayerEntry(const tDXFEntity& record);
+    tDXFTextStyleEntry* GetTextStyleEntry(const tDXFTextBase& record);
+    void MakeDefaultTextStyle(tTextStyle& out) const;
+    static void MakeDefaultLineStyle(tLineStyle& out);
+    static void MakeDefaultPointStyle(tMarkerStyle& out);
+
+private:
+    /// Where an INSERT draws: the composed transform of the block's points,
+    /// what the records inherit, and how deep.
+    struct tInsertFrame
+    {
+        tMatrix matrix;  // block coordinates (base point included) to the drawing's
+        std::string layer;
+        std::int32_t colour = 256;
+        int depth = 0;
+    };
+
+    void CreateColourLineStyles();
+    void SetupCoordinateMapping();
+    [[nodiscard]] static QString FoldName(const QString& name) { return name.toCaseFolded(); }
+    [[nodiscard]] tLineStyleBase* FlatLineStyle(const tDXFEntity& record);
+    void AddItem(tItem* item, const tDXFLayerEntry& entry);
+    /// Line strings and arcs of (x, y, bulge) vertices, P0 … Pm: one line
+    /// string per straight run, one arc per bulged segment.
+    void AddBulgedRuns(const std::vector<tPoint3>& vertices,
+                       tLineStyleBase* style,
+                       const tDXFLayerEntry& entry);
+    void ClearPolyline();
+
+    void AppendToBlock(std::unique_ptr<tDXFEntity> record);
+    [[nodiscard]] tDXFBlockContents* FindBlock(const std::string& name);
+    void DrawInsert(const tDXFEntity& insert,
+                    const std::string& blockName,
+                    const tMatrix& placement,
+                    const tInsertFrame* outer,
+                    std::int32_t& status);
+    void DrawBlockEntity(const tInsertFrame& frame,
+                         const tDXFEntity& record,
+                         tDXFNormal& polylineNormal,
+                         std::int32_t& status);
+    [[nodiscard]] tDXFPoint3 MapBlockPoint(const tInsertFrame& frame,
+                                           const tDXFPoint3& point) const;
+    [[nodiscard]] tDXFPoint2 MapBlockPoint2(const tInsertFrame& frame, double x, double y) const;
+    /// The direction of an angle of the block in the drawing.
+    [[nodiscard]] static double MapBlockAngle(const tInsertFrame& frame, double angle);
+    [[nodiscard]] static double BlockLengthFactor(const tInsertFrame& frame);
+    [[nodiscard]] static bool IsMirrored(const tInsertFrame& frame);
+
+    bool m_inPolyline = false;
+    std::unique_ptr<tPointVector> m_points;
+    std::unique_ptr<std::vector<tPoint3>> m_vertices;  // x, y, bulge
+    std::uint32_t m_vertexCount = 0;
+    std::unique_ptr<tDXFPolyline3D> m_polyline3D;
+    std::unique_ptr<tDXFPolyline2D> m_polyline2D;
+    std::map<QString, std::unique_ptr<tDXFLayerEntry>> m_layers;  // by folded name
+    std::map<QString, std::unique_ptr<tDXFUcs>> m_ucs;
+    std::map<QString, std::unique_ptr<tDXFTextStyleEntry>> m_textStyles;
+    std::array<tLineStyle*, kPaletteSize> m_colourLineStyles{};
+    tFontSpec m_font;
+    std::string m_currentBlock;
+    std::map<std::string, std::unique_ptr<tDXFBlockContents>> m_blocks;  // byte by byte
+    std::string m_cachedBlockName;
+    tDXFBlockContents* m_cachedBlock = nullptr;
+    tDisplayList* m_displayList;
+    std::int32_t m_recordMode;
+    double m_northShift;
+    double m_eastShift;
+    bool m_axes;
+    double m_unitFactor;
+    double m_xOffset = 0.0;
+    double m_yOffset = 0.0;
+    bool m_utf8 = false;
+    std::int64_t m_expandedRecords = 0;
+    std::int64_t m_expansionLimit = kMaxExpandedRecords;
+};

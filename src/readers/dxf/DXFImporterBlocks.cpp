@@ -1,0 +1,491 @@
+// Block definitions kept as record copies, and INSERT drawing them through
+// the entity callbacks.
+#include "readers/dxf/DXFImporter.h"
+#include "readers/dxf/DXFOcs.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace {
+
+template <typename Record>
+std::unique_ptr<tDXFEntity> CopyOf(const Record& record)
+{
+    return std::make_unique<Record>(record);
+}
+
+tMatrix Placement(double sx, double sy, double sz, double angle, const tDXFPoint3& at)
+{
+    // Scale, then rotation, then translation.
+    tMatrix m;
+    m.SetIdentity();
+    m.SetScale(sx, sy, sz);
+    m.Rotate(angle);
+    m.SetTranslation(at.x, at.y, at.z);
+    return m;
+}
+
+}  // namespace
+
+void tDXFImporter::AppendToBlock(std::unique_ptr<tDXFEntity> record)
+{
+    tDXFBlockContents* contents = FindBlock(m_currentBlock);
+    if (contents == nullptr) {
+        auto made = std::make_unique<tDXFBlockContents>();
+        contents = made.get();
+        m_blocks.emplace(m_currentBlock, std::move(made));
+    }
+    contents->Append(std::move(record));
+}
+
+tDXFBlockContents* tDXFImporter::FindBlock(const std::string& name)
+{
+    if (m_cachedBlock != nullptr && name == m_cachedBlockName) {
+        return m_cachedBlock;
+    }
+    const auto found = m_blocks.find(name);
+    if (found == m_blocks.end()) {
+        return nullptr;
+    }
+    m_cachedBlockName = name;
+    m_cachedBlock = found->second.get();
+    return m_cachedBlock;
+}
+
+void tDXFImporter::OnBlockBegin2D(tDXFBlock2D& r)
+{
+    m_currentBlock = r.name;
+    AppendToBlock(CopyOf(r));
+}
+
+void tDXFImporter::OnBlockBegin3D(tDXFBlock3D& r)
+{
+    m_currentBlock = r.name;
+    AppendToBlock(CopyOf(r));
+}
+
+void tDXFImporter::OnBlockLwPolyline(tDXFLwPolyline& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSeqEnd2D(tDXFSeqEnd2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSeqEnd3D(tDXFSeqEnd3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockVertex2D(tDXFVertex2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockVertex3D(tDXFVertex3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPolyline2D(tDXFPolyline2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPolyline3D(tDXFPolyline3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockInsert(tDXFInsert2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockInsert(tDXFInsert3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockSolid(tDXFSolid& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlock3DFace(tDXF3DFace& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockTrace(tDXFTrace& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockCircle2D(tDXFCircle2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockCircle3D(tDXFCircle3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockArc2D(tDXFArc2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockArc3D(tDXFArc3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockLine2D(tDXFLine2D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockLine3D(tDXFLine3D& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+void tDXFImporter::OnBlockPoint(tDXFPointEntity& r)
+{
+    AppendToBlock(CopyOf(r));
+}
+
+void tDXFImporter::OnBlockText(tDXFTextBase& r)
+{
+    if (std::unique_ptr<tDXFTextBase> clone = r.Clone()) {
+        AppendToBlock(std::move(clone));
+    }
+}
+
+void tDXFImporter::OnInsert2D(tDXFInsert2D& r, std::int32_t& status)
+{
+    const tDXFPoint3 at{r.point.x, r.point.y, 0.0, 0};
+    DrawInsert(r, r.blockName, Placement(r.xScale, r.yScale, 1.0, r.rotation, at), nullptr, status);
+}
+
+void tDXFImporter::OnInsert3D(tDXFInsert3D& r, std::int32_t& status)
+{
+    DrawInsert(r, r.blockName, Placement(r.xScale, r.yScale, r.zScale, r.rotation, r.point),
+               nullptr, status);
+}
+
+void tDXFImporter::DrawInsert(const tDXFEntity& insert,
+                              const std::string& blockName,
+                              const tMatrix& placement,
+                              const tInsertFrame* outer,
+                              std::int32_t& status)
+{
+    const int depth = outer != nullptr ? outer->depth + 1 : 1;
+    if (depth > kMaxInsertDepth) {
+        return;
+    }
+    tDXFBlockContents* contents = FindBlock(blockName);
+    if (contents == nullptr) {
+        OnMissingBlock(insert);
+        return;
+    }
+    const auto& records = contents->GetRecords();
+    tDXFPoint3 base;
+    if (!records.empty()) {
+        if (const auto* header = dynamic_cast<const tDXFBlock2D*>(records.front().get())) {
+            base = {header->basePoint.x, header->basePoint.y, 0.0, 0};
+        } else if (const auto* header3 = dynamic_cast<const tDXFBlock3D*>(records.front().get())) {
+            base = header3->basePoint;
+        }
+    }
+
+    tInsertFrame frame;
+    tMatrix toBase;
+    toBase.SetIdentity();
+    toBase.SetTranslation(-base.x, -base.y, -base.z);
+    frame.matrix = toBase.Compose(placement);
+    frame.depth = depth;
+    if (outer == nullptr) {
+        frame.layer = insert.layer;
+        frame.colour = insert.colour;
+    } else {
+        // Inherited level by level, as the records themselves inherit.
+        frame.matrix = frame.matrix.Compose(outer->matrix);
+        frame.layer = insert.layer == "0" ? outer->layer : insert.layer;
+        frame.colour = insert.colour == 0 ? outer->colour : insert.colour;
+    }
+
+    // Index, not iterator: a nested INSERT of this very block may make the
+    // table find it again, but never changes its records.
+    tDXFNormal polylineNormal;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (m_expandedRecords >= m_expansionLimit) {
+            break;
+        }
+        ++m_expandedRecords;
+        DrawBlockEntity(frame, *records[i], polylineNormal, status);
+    }
+    if (depth == 1 && m_inPolyline) {
+        ClearPolyline();  // a block's POLYLINE without its SEQEND ends with the block
+    }
+}
+
+tDXFPoint3 tDXFImporter::MapBlockPoint(const tInsertFrame& frame, const tDXFPoint3& point) const
+{
+    tDXFPoint3 out = point;
+    frame.matrix.TransformPoint3(point.x, point.y, point.z, out.x, out.y, out.z);
+    return out;
+}
+
+tDXFPoint2 tDXFImporter::MapBlockPoint2(const tInsertFrame& frame, double x, double y) const
+{
+    const tDXFPoint3 p = MapBlockPoint(frame, {x, y, 0.0, 0});
+    return {p.x, p.y};
+}
+
+double tDXFImporter::MapBlockAngle(const tInsertFrame& frame, double angle)
+{
+    const tMatrix& m = frame.matrix;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return std::atan2(m.Get(1, 0) * c + m.Get(1, 1) * s, m.Get(0, 0) * c + m.Get(0, 1) * s);
+}
+
+// Radii and heights scale by the length of the block's x axis in the
+// drawing: |sx| for one level.
+double tDXFImporter::BlockLengthFactor(const tInsertFrame& frame)
+{
+    return std::hypot(frame.matrix.Get(0, 0), frame.matrix.Get(1, 0));
+}
+
+bool tDXFImporter::IsMirrored(const tInsertFrame& frame)
+{
+    const tMatrix& m = frame.matrix;
+    return m.Get(0, 0) * m.Get(1, 1) - m.Get(0, 1) * m.Get(1, 0) < 0.0;
+}
+
+namespace {
+
+// The arc's centre, start and end in the drawing, from its object
+// coordinates through the block; a mirror swaps the ends, so that the arc
+// still runs counter-clockwise.
+template <typename MapPoint>
+void MapArc(tDXFPoint3& centre,
+            double& radius,
+            double& startAngle,
+            double& endAngle,
+            double lengthFactor,
+            bool mirrored,
+            MapPoint&& map)
+{
+    const tDXFPoint3 start = map({centre.x + radius * std::cos(startAngle),
+                                  centre.y + radius * std::sin(startAngle), centre.z, 0});
+    const tDXFPoint3 end = map({centre.x + radius * std::cos(endAngle),
+                                centre.y + radius * std::sin(endAngle), centre.z, 0});
+    centre = map(centre);
+    startAngle = std::atan2(start.y - centre.y, start.x - centre.x);
+    endAngle = std::atan2(end.y - centre.y, end.x - centre.x);
+    if (mirrored) {
+        std::swap(startAngle, endAngle);
+    }
+    radius *= lengthFactor;
+}
+
+}  // namespace
+
+void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
+                                   const tDXFEntity& record,
+                                   tDXFNormal& polylineNormal,
+                                   std::int32_t& status)
+{
+    const bool mirrored = IsMirrored(frame);
+    const double lengthFactor = BlockLengthFactor(frame);
+    // Records on layer "0" take the INSERT's layer, colour 0 (by block) its
+    // colour; the stored records keep theirs.
+    const auto inherit = [&frame](tDXFEntity& copy) {
+        if (copy.layer == "0") {
+            copy.layer = frame.layer;
+        }
+        if (copy.colour == 0) {
+            copy.colour = frame.colour;
+        }
+    };
+    const auto map = [this, &frame](const tDXFPoint3& p) {
+        return MapBlockPoint(frame, p);
+    };
+
+    switch (record.GetType()) {
+    case kDXFRecordPoint: {
+        tDXFPointEntity copy = static_cast<const tDXFPointEntity&>(record);
+        inherit(copy);
+        copy.point = map(copy.point);
+        OnPoint(copy, status);
+        break;
+    }
+    case kDXFRecordLine2D: {
+        tDXFLine2D copy = static_cast<const tDXFLine2D&>(record);
+        inherit(copy);
+        copy.start = MapBlockPoint2(frame, copy.start.x, copy.start.y);
+        copy.end = MapBlockPoint2(frame, copy.end.x, copy.end.y);
+        OnLine2D(copy, status);
+        break;
+    }
+    case kDXFRecordCircle2D: {
+        tDXFCircle2D copy = static_cast<const tDXFCircle2D&>(record);
+        inherit(copy);
+        copy.centre = MapBlockPoint2(frame, copy.centre.x, copy.centre.y);
+        copy.radius *= lengthFactor;
+        OnCircle2D(copy, status);
+        break;
+    }
+    case kDXFRecordArc2D: {
+        tDXFArc2D copy = static_cast<const tDXFArc2D&>(record);
+        inherit(copy);
+        const tDXFNormal normal = copy.extrusion;
+        copy.extrusion = tDXFNormal{};
+        tDXFPoint3 centre{copy.centre.x, copy.centre.y, 0.0, 0};
+        MapArc(centre, copy.radius, copy.startAngle, copy.endAngle, lengthFactor,
+               mirrored != (normal.z < 0.0), [&](const tDXFPoint3& p) {
+                   tDXFPoint3 world = DXFOcsToWcs3D(p, normal);
+                   world.z = 0.0;
+                   return map(world);
+               });
+        copy.centre = {centre.x, centre.y};
+        OnArc2D(copy, status);
+        break;
+    }
+    case kDXFRecordLwPolyline: {
+        tDXFLwPolyline copy = static_cast<const tDXFLwPolyline&>(record);
+        inherit(copy);
+        const bool turned = mirrored != (copy.extrusion.z < 0.0);
+        double elevation = 0.0;
+        for (std::size_t i = 0; i < copy.vertices.size(); ++i) {
+            double x = copy.vertices[i].x;
+            double y = copy.vertices[i].y;
+            double z = copy.elevation;
+            DXFArbitraryAxis(copy.extrusion, x, y, z);
+            const tDXFPoint3 p = map({x, y, z, 0});
+            copy.vertices[i] = {p.x, p.y};
+            elevation = i == 0 ? p.z : elevation;
+            if (turned && i < copy.bulges.size()) {
+                copy.bulges[i] = -copy.bulges[i];
+            }
+        }
+        copy.elevation = elevation;
+        copy.extrusion = tDXFNormal{};
+        OnLwPolyline(copy, status);
+        break;
+    }
+    case kDXFRecordTrace: {
+        tDXFTrace copy = static_cast<const tDXFTrace&>(record);
+        inherit(copy);
+        for (tDXFPoint3& corner : copy.corners) {
+            corner = map(corner);
+        }
+        OnTrace(copy, status);
+        break;
+    }
+    case kDXFRecordSolid: {
+        tDXFSolid copy = static_cast<const tDXFSolid&>(record);
+        inherit(copy);
+        for (tDXFPoint3& corner : copy.corners) {
+            corner = map(corner);
+        }
+        OnSolid(copy, status);
+        break;
+    }
+    case kDXFRecordText: {
+        std::unique_ptr<tDXFTextBase> copy = static_cast<const tDXFTextBase&>(record).Clone();
+        if (!copy) {
+            break;
+        }
+        inherit(*copy);
+        const double rotation = MapBlockAngle(frame, copy->GetRotation());
+        copy->SetInsertionPoint(map(copy->GetInsertionPoint()));
+        copy->SetSecondPoint(map(copy->GetSecondPoint()));
+        copy->height *= lengthFactor;
+        if (auto* mtext = dynamic_cast<tDXFMText*>(copy.get())) {
+            mtext->xDirection = {std::cos(rotation), std::sin(rotation), 0.0, 0};
+        }
+        copy->SetRotation(rotation);
+        OnText(*copy, status);
+        break;
+    }
+    case kDXFRecordPolyline2D: {
+        tDXFPolyline2D copy = static_cast<const tDXFPolyline2D&>(record);
+        inherit(copy);
+        polylineNormal = copy.extrusion;
+        copy.extrusion = tDXFNormal{};
+        OnPolyline2D(copy);
+        break;
+    }
+    case kDXFRecordVertex2D: {
+        tDXFVertex2D copy = static_cast<const tDXFVertex2D&>(record);
+        const tDXFPoint2 world = DXFOcsToWcs({copy.x, copy.y}, polylineNormal);
+        const tDXFPoint2 p = MapBlockPoint2(frame, world.x, world.y);
+        copy.x = p.x;
+        copy.y = p.y;
+        if (mirrored != (polylineNormal.z < 0.0)) {
+            copy.bulge = -copy.bulge;
+        }
+        OnVertex2D(copy);
+        break;
+    }
+    case kDXFRecordSeqEnd2D: {
+        tDXFSeqEnd2D copy = static_cast<const tDXFSeqEnd2D&>(record);
+        OnSeqEnd2D(copy, status);
+        break;
+    }
+    case kDXFRecordLine3D: {
+        tDXFLine3D copy = static_cast<const tDXFLine3D&>(record);
+        inherit(copy);
+        copy.start = map(copy.start);
+        copy.end = map(copy.end);
+        OnLine3D(copy, status);
+        break;
+    }
+    case kDXFRecordCircle3D: {
+        tDXFCircle3D copy = static_cast<const tDXFCircle3D&>(record);
+        inherit(copy);
+        copy.centre = map(copy.centre);
+        copy.radius *= lengthFactor;
+        OnCircle3D(copy, status);
+        break;
+    }
+    case kDXFRecordArc3D: {
+        tDXFArc3D copy = static_cast<const tDXFArc3D&>(record);
+        inherit(copy);
+        const tDXFNormal normal = copy.extrusion;
+        copy.extrusion = tDXFNormal{};
+        MapArc(copy.centre, copy.radius, copy.startAngle, copy.endAngle, lengthFactor,
+               mirrored != (normal.z < 0.0),
+               [&](const tDXFPoint3& p) { return map(DXFOcsToWcs3D(p, normal)); });
+        OnArc3D(copy, status);
+        break;
+    }
+    case kDXFRecordPolyline3D: {
+        tDXFPolyline3D copy = static_cast<const tDXFPolyline3D&>(record);
+        inherit(copy);
+        polylineNormal = copy.extrusion;
+        copy.extrusion = tDXFNormal{};
+        OnPolyline3D(copy);
+        break;
+    }
+    case kDXFRecordVertex3D: {
+        tDXFVertex3D copy = static_cast<const tDXFVertex3D&>(record);
+        copy.point = map(DXFOcsToWcs3D(copy.point, polylineNormal));
+        OnVertex3D(copy);
+        break;
+    }
+    case kDXFRecordSeqEnd3D: {
+        tDXFSeqEnd3D copy = static_cast<const tDXFSeqEnd3D&>(record);
+        OnSeqEnd3D(copy, status);
+        break;
+    }
+    case kDXFRecordInsert2D: {
+        const auto& nested = static_cast<const tDXFInsert2D&>(record);
+        const tDXFPoint3 at{nested.point.x, nested.point.y, 0.0, 0};
+        DrawInsert(nested, nested.blockName,
+                   Placement(nested.xScale, nested.yScale, 1.0, nested.rotation, at), &frame,
+                   status);
+        break;
+    }
+    case kDXFRecordInsert3D: {
+        const auto& nested = static_cast<const tDXFInsert3D&>(record);
+        DrawInsert(
+            nested, nested.blockName,
+            Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation, nested.point),
+            &frame, status);
+        break;
+    }
+    default:
+        break;  // block headers, 3DFACE, SHAPE, ATTDEF, ATTRIB draw nothing
+    }
+}

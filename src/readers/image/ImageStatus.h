@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+/// Status codes of the image decoders and the raster image file: 0 is
+/// success, every failure is negative (HRESULT style).
+inline constexpr std::int32_t kImageStatusOk = 0;
+inline constexpr auto kImageStatusCancelled = static_cast<std::int32_t>(0x81060001u);
+/// The file cannot be opened or read, or a chunk cannot be read.
+inline constexpr auto kImageStatusReadFailed = static_cast<std::int32_t>(0x81060003u);
+/// The colour table is shorter than the header says.
+inline constexpr auto kImageStatusShortPalette = static_cast<std::int32_t>(0x81060006u);
+inline constexpr auto kImageStatusCompression = static_cast<std::int32_t>(0x81060008u);
+/// Sample layout or photometric interpretation not supported.
+inline constexpr auto kImageStatusLayout = static_cast<std::int32_t>(0x81060009u);
+/// The bitmap header is not the 40-byte form.
+inline constexpr auto kImageStatusHeaderForm = static_cast<std::int32_t>(0x8106000Bu);
+/// Requested rows outside the image, or an image that has no place.
+inline constexpr auto kImageStatusOutside = static_cast<std::int32_t>(0x8106000Cu);
+inline constexpr auto kImageStatusNoMemory = static_cast<std::int32_t>(0x8106000Du);
+inline constexpr auto kImageStatusNoDecoder = static_cast<std::int32_t>(0x810602BEu);
+inline constexpr auto kImageStatusNoWorldFile = static_cast<std::int32_t>(0x810602C1u);
+/// World file incomplete, not numeric, or rotated.
+inline constexpr auto kImageStatusBadWorldFile = static_cast<std::int32_t>(0x810602C2u);
+/// JPEG library errors: this bitwise-or the library's message code.
+inline constexpr auto kImageStatusJpegBase = static_cast<std::int32_t>(0x81170000u);
