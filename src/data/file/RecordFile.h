@@ -51,7 +51,7 @@ public:
     /// it off.
     explicit tRecordFile(std::int32_t cacheSize);
     /// Closes the file, which deletes it.
-    virtual ~tRecordFile();
+    ~tRecordFile() override;
 
     tRecordFile(const tRecordFile&) = delete;
     tRecordFile& operator=(const tRecordFile&) = delete;
