@@ -7,6 +7,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "mapview/MapState.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -67,8 +69,10 @@ struct tRecordingHooks
     bool confirmChange = true;
     bool discardLocalSite = true;
 
-    void Install(tFrameHooks& hooks)
+    /// Hooks that record their calls and answer the flags.
+    [[nodiscard]] tFrameHooks Make()
     {
+        tFrameHooks hooks;
         const auto record = [this](const char* name) {
             return [this, name] {
                 calls.emplace_back(QString::fromLatin1(name));
@@ -109,6 +113,7 @@ struct tRecordingHooks
         hooks.help = [this](unsigned command) {
             calls.push_back(QStringLiteral("help %1").arg(command));
         };
+        return hooks;
     }
 };
 
@@ -131,6 +136,7 @@ protected:
     }
     void TearDown() override
     {
+        m_hookScope.reset();
         if (tMapState* state = GetMapState()) {
             state->SetHasData(false);
         }
@@ -184,6 +190,8 @@ public:
     CVelmorFrameWnd* m_frame = nullptr;
     CWindowManager* m_windows = nullptr;
     tRecordingHooks m_hooks;
+    // The recording hooks in place of the frame's, while installed.
+    std::optional<plat::HookScope<tFrameHooks>> m_hookScope;
 };
 
 /// Every command of the menus but the edit commands, which follow the focus.
@@ -302,7 +310,7 @@ TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
         TearDown();
         m_hooks = tRecordingHooks();
         SetUp();
-        m_hooks.Install(m_frame->GetHooks());
+        m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
         if (row.file != File::None) {
             Open(row.file == File::Combined ? 2 : 1, row.file == File::ReadOnly);
         }
@@ -344,7 +352,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
 
 TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     m_hooks.waypointFile = true;
     m_hooks.backgroundShown = true;
     Open(1, false);
@@ -397,7 +405,7 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
 
 TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
@@ -445,7 +453,7 @@ TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
 
 TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     m_hooks.mapData = true;
     int asked = 0;
     class tCounting final : public tDataFileDialogs

@@ -8,6 +8,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "mapview/MapState.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "shell/app/FrameHooks.h"
@@ -198,7 +199,7 @@ QByteArray RegistryBytes()
 
 TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsAsTheyWere)
 {
-    tFrameHooks& hooks = m_frame->GetHooks();
+    tFrameHooks hooks = m_frame->GetHooks();
     std::vector<QString> calls;
     bool discard = true;
     bool confirm = false;
@@ -216,6 +217,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     hooks.mapView.refit = [&] {
         calls.emplace_back(QStringLiteral("refit"));
     };
+    const plat::HookScope<tFrameHooks> scope(m_frame->GetHooks(), std::move(hooks));
     tCoordSysSettings& coordSys = GetCommonSettings().GetCoordSysSettings();
     coordSys.SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
@@ -281,10 +283,11 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
     OpenEditable();
     ChangeFile();
     std::vector<QString> calls;
-    m_frame->GetHooks().waypoints.querySaveBeforeUtility = [&calls] {
-        calls.emplace_back(QStringLiteral("waypoints"));
-        return true;
-    };
+    plat::HookScope<tFrameHooks::tCondition> saveWaypoints(
+        m_frame->GetHooks().waypoints.querySaveBeforeUtility, [&calls] {
+            calls.emplace_back(QStringLiteral("waypoints"));
+            return true;
+        });
 
     m_boxes.Answer(plat::IDCANCEL);
     EXPECT_TRUE(m_frame->RouteCommand(32815));
@@ -304,9 +307,7 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
     EXPECT_TRUE(m_app.GetFeatureManager()->GetDataFile().IsOpen());
 
     // The waypoints may keep it from starting too.
-    m_frame->GetHooks().waypoints.querySaveBeforeUtility = [] {
-        return false;
-    };
+    saveWaypoints.Set([] { return false; });
     m_boxes.Answer(plat::IDNO);
     EXPECT_TRUE(m_frame->RouteCommand(32815));
     EXPECT_EQ(launcher.starts.size(), 1u);
@@ -460,9 +461,8 @@ TEST(UtilityTable, LinesOfAnotherFormAreLeftAndOnlyWebAddressesArePages)
 
 TEST_F(FrameEffectsTest, TheCopiedImageIsTheViewCutToTheAreaOfTheWindows)
 {
-    m_frame->GetHooks().mapView.hasMapData = [] {
-        return true;
-    };
+    const plat::HookScope<tFrameHooks::tCondition> mapData(m_frame->GetHooks().mapView.hasMapData,
+                                                           [] { return true; });
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     QWidget* view = m_windows->GetView(CWindowManager::kMap);
     ASSERT_NE(view, nullptr);

@@ -218,7 +218,8 @@ TEST(VelmorApp, ASettingsSaveThatFailsAtExitIsReportedOnce)
     EXPECT_TRUE(boxes.Boxes().front().text.contains(QFileInfo(path).absolutePath()));
     EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
     // What was not saved is written by the next save.
-    plat::RegistryStore& store = plat::RegistryStore::ForRoot(plat::RegistryRoot::CurrentUser);
+    plat::RegistryStore& store =
+        plat::Services::Get<plat::RegistryStores>().ForRoot(plat::RegistryRoot::CurrentUser);
     EXPECT_TRUE(store.Flush());
     (void)store.TakeWarnings();
 }

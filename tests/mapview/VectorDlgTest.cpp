@@ -27,7 +27,6 @@ class VectorDlgTest : public ConfigurationFolderTest
 {
 protected:
     VectorDlgTest() { m_hub.GetUnitsSettings().SetNorthReference(0); }
-    void TearDown() override { tNorthReference::RegisterDeclinationTable({}); }
 
     /// Magnetic north with a fixed declination of +10° east.
     void MagneticTenEast()
@@ -108,7 +107,7 @@ TEST_F(VectorDlgTest, TrueNorthHasNoReferenceAndAutomaticOneReadsThePosition)
     units.SetNorthReference(1);
     units.SetAutoMagneticDeclination(true);
     units.SetMagneticDeclination(-3.0 * kDegree);
-    tNorthReference::RegisterDeclinationTable([](double, double) { return 20.0 * kDegree; });
+    const tNorthReference::tTableScope table([](double, double) { return 20.0 * kDegree; });
     struct Case
     {
         const char* name;

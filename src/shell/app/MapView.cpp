@@ -420,7 +420,7 @@ void CMapView::OnActivateView(bool active)
 
 void CMapView::InstallHooks()
 {
-    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
+    tFrameHooks::tMapView hooks;
     hooks.hasMapData = [this] {
         return HasMapData();
     };
@@ -442,18 +442,12 @@ void CMapView::InstallHooks()
             return m_previewActive;
         };
     }
+    m_hooks.emplace(m_mainFrame.GetHooks().mapView, std::move(hooks));
 }
 
 void CMapView::RemoveHooks()
 {
-    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
-    hooks.hasMapData = {};
-    hooks.fullExtent = {};
-    hooks.previousView = {};
-    hooks.hasPreviousView = {};
-    hooks.printLayout = {};
-    hooks.inPrintLayout = {};
-    hooks.print = {};
+    m_hooks.reset();
 }
 
 // --- Artists and data
@@ -1255,7 +1249,9 @@ void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> choose
 void CMapView::DropPlotLayout()
 {
     m_plotLayout.reset();
-    m_mainFrame.GetHooks().mapView.print = {};
+    if (m_hooks) {
+        m_hooks->Get().print = {};
+    }
 }
 
 void CMapView::PrintLayout()
@@ -1272,11 +1268,13 @@ void CMapView::PrintLayout()
             return;
         }
         // Print in the print preview asks for the print at once.
-        m_mainFrame.GetHooks().mapView.print = [this] {
-            if (m_plotLayout) {
-                m_plotLayout->SetPrintNow(true);
-            }
-        };
+        if (m_hooks) {
+            m_hooks->Get().print = [this] {
+                if (m_plotLayout) {
+                    m_plotLayout->SetPrintNow(true);
+                }
+            };
+        }
     } else if (m_plotLayout->IsPrintNow()) {
         OnFilePrint();
         DropPlotLayout();

@@ -4,6 +4,8 @@
 #include "graphics/geometry/Extents.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
+#include "platform/kernel/HookScope.h"
+#include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorView.h"
 #include "shell/common/Notifier.h"
 
@@ -221,6 +223,8 @@ private:
 
     CVelmorFrameWnd& m_mainFrame;
     tArtistManagerBase& m_artistManager;
+    // The frame's map hooks, filled from the window's making until it closes.
+    std::optional<plat::HookScope<tFrameHooks::tMapView>> m_hooks;
     tWindow* m_window;      // a child of this widget
     tView* m_view;          // the window's
     tMapState* m_mapState;  // the settings hub's, not owned

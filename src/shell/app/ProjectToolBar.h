@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "shell/common/ProjectList.h"
 
 #include <QToolBar>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -60,4 +63,6 @@ private:
 
     QComboBox* m_list = nullptr;  // children of the bar
     QLabel* m_freeSpace = nullptr;
+    // The project list refills the bar through it once the bar is made.
+    std::optional<tProjectList::tChangedScope> m_changedScope;
 };
