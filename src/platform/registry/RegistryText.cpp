@@ -376,12 +376,10 @@ bool ParseNumber(const QByteArray& text, T& value)
 
 }  // namespace
 
-
 QString Fold(const QString& name)
 {
     return name.toCaseFolded();
 }
-
 
 Node* Find(Node& root, const QStringList& path)
 {
