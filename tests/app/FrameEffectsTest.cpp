@@ -11,6 +11,7 @@
 #include "platform/kernel/HookScope.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/common/CommonSettings.h"
@@ -148,7 +149,7 @@ protected:
             QString m_path;
         } one(CopySurvey(QStringLiteral("edit.rvx")));
         const plat::ServiceScope<tDataFileDialogs> scope(one);
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
         ASSERT_EQ(m_app.GetFeatureManager()->GetDataFile().GetAccessMode(),
                   tRVXDataFile::kReadWrite);
     }
@@ -233,7 +234,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     bool shown = false;
     discard = false;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
     EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("discard?")});
@@ -242,7 +243,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     calls.clear();
     discard = true;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_TRUE(shown);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("discard?"),
                                            QStringLiteral("change backgrounds?")}));
@@ -256,7 +257,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     confirm = true;
     shown = false;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_TRUE(shown);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("discard?"),
                                            QStringLiteral("change backgrounds?"),
@@ -290,13 +291,13 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
         });
 
     m_boxes.Answer(plat::IDCANCEL);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_TRUE(calls.empty()) << "the waypoints are not asked after a Cancel";
 
     m_boxes.Answer(plat::IDNO);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     ASSERT_EQ(launcher.starts.size(), 1u);
     EXPECT_EQ(launcher.starts.at(0).program, editor);
     EXPECT_EQ(launcher.starts.at(0).arguments, QStringList());
@@ -309,7 +310,7 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
     // The waypoints may keep it from starting too.
     saveWaypoints.Set([] { return false; });
     m_boxes.Answer(plat::IDNO);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     EXPECT_EQ(launcher.starts.size(), 1u);
 }
 
@@ -322,20 +323,20 @@ TEST_F(FrameEffectsTest, MinimiseOnUseMinimisesAfterAStartAndNotAfterAFailure)
     GetCommonSettings().GetProgramSettings().SetMinimiseOnUse(true);
 
     launcher.answer = tShellLauncher::kAccessDenied;
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     EXPECT_FALSE(m_frame->isMinimized());
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
 
     // A program that is not there is named in the message.
     QFile::remove(programs.Folder() + QStringLiteral("/wvconfig"));
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     ASSERT_EQ(m_boxes.Boxes().size(), 2u);
     EXPECT_EQ(m_boxes.Boxes().at(1).text, QStringLiteral("The file wvconfig cannot be found."));
     EXPECT_FALSE(m_frame->isMinimized());
 
     (void)programs.Add(QStringLiteral("wvconfig"));
     launcher.answer = tShellLauncher::kOpened;
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     EXPECT_TRUE(m_frame->isMinimized());
     EXPECT_EQ(m_boxes.Boxes().size(), 2u);
 }
@@ -385,7 +386,7 @@ TEST_F(FrameEffectsTest, TheCoordinateSystemUtilityRunsFromTheSharedFolderWithTh
         launcher.starts.clear();
         ASSERT_TRUE(
             machine.SetString(QString(), QStringLiteral("SharedFilesLocation"), row.location));
-        EXPECT_TRUE(m_frame->RouteCommand(32816));
+        EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM_DATABASE));
         ASSERT_EQ(launcher.starts.size(), 1u) << row.location.toStdString();
         EXPECT_EQ(launcher.starts.at(0).program, row.program);
         EXPECT_EQ(launcher.starts.at(0).arguments, QStringList{store.GetDatabaseText()});
@@ -395,7 +396,7 @@ TEST_F(FrameEffectsTest, TheCoordinateSystemUtilityRunsFromTheSharedFolderWithTh
     // The connection manager gets "-O", one argument.
     (void)programs.Add(QStringLiteral("wvconnect"));
     launcher.starts.clear();
-    EXPECT_TRUE(m_frame->RouteCommand(32881));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONNECTION_MANAGER));
     ASSERT_EQ(launcher.starts.size(), 1u);
     EXPECT_EQ(launcher.starts.at(0).arguments, QStringList{QStringLiteral("-O")});
     EXPECT_TRUE(m_boxes.Boxes().empty());
@@ -405,8 +406,8 @@ TEST_F(FrameEffectsTest, SupportPagesOpenTheirAddresses)
 {
     tRecordingLauncher launcher;
     const plat::ServiceScope<tShellLauncher> scope(launcher);
-    EXPECT_TRUE(m_frame->RouteCommand(32861));
-    EXPECT_TRUE(m_frame->RouteCommand(32868));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WEB_HOME));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WEB_CONTACT));
     EXPECT_EQ(launcher.opened,
               (QStringList{QStringLiteral("https://www.korvane.example/velmor/"),
                            QStringLiteral("https://www.korvane.example/contact/")}));
@@ -427,16 +428,16 @@ TEST(UtilityTable, LinesOfAnotherFormAreLeftAndOnlyWebAddressesArePages)
                                   "OTHER\t32864\tx\n");
     tUtilityTable table;
     ASSERT_TRUE(table.Load(path));
-    ASSERT_NE(table.FindUtility(32779), nullptr);
-    EXPECT_EQ(table.FindUtility(32779)->subfolder, QString());
-    ASSERT_NE(table.FindUtility(32780), nullptr);
-    EXPECT_EQ(table.FindUtility(32780)->subfolder, QStringLiteral("Transfer"));
-    EXPECT_EQ(table.FindUtility(32781), nullptr);
-    EXPECT_EQ(table.FindUtility(32782), nullptr);
-    EXPECT_EQ(table.GetSupportAddress(32861), QStringLiteral("https://a.example/x"));
-    EXPECT_EQ(table.GetSupportAddress(32863), QString());
+    ASSERT_NE(table.FindUtility(cmd::ID_BATCH_PROCESSING), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_BATCH_PROCESSING)->subfolder, QString());
+    ASSERT_NE(table.FindUtility(cmd::ID_DATA_TRANSFER), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_DATA_TRANSFER)->subfolder, QStringLiteral("Transfer"));
+    EXPECT_EQ(table.FindUtility(cmd::ID_DIFFERENTIAL_CORRECTION), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_EXPORT), nullptr);
+    EXPECT_EQ(table.GetSupportAddress(cmd::ID_WEB_HOME), QStringLiteral("https://a.example/x"));
+    EXPECT_EQ(table.GetSupportAddress(cmd::ID_WEB_SUPPORT), QString());
     EXPECT_FALSE(table.Load(path + QStringLiteral(".none")));
-    EXPECT_EQ(table.FindUtility(32779), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_BATCH_PROCESSING), nullptr);
 
     struct Row
     {
@@ -472,7 +473,7 @@ TEST_F(FrameEffectsTest, TheCopiedImageIsTheViewCutToTheAreaOfTheWindows)
     child->move(-60, -40);
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->clear();
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COPY_WINDOW));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COPY_WINDOW));
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     // The part of the view inside the area's viewport.
@@ -517,7 +518,7 @@ TEST_F(FrameEffectsTest, TheLocalSiteOpensOnlyOverAProjectedSystemThatIsNotASite
     for (const Row& row : rows) {
         coordSys.SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(row.system));
         const std::size_t boxes = m_boxes.Boxes().size();
-        EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_LOCAL_SITE));
+        EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_LOCAL_SITE));
         EXPECT_EQ(m_windows->IsOpen(CWindowManager::kLocalSite), row.opens) << row.message;
         if (!row.opens) {
             ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
@@ -526,7 +527,7 @@ TEST_F(FrameEffectsTest, TheLocalSiteOpensOnlyOverAProjectedSystemThatIsNotASite
         }
     }
     // Open, the command is off.
-    EXPECT_FALSE(m_frame->RouteCommand(CVelmorFrameWnd::ID_LOCAL_SITE));
+    EXPECT_FALSE(m_frame->RouteCommand(cmd::ID_LOCAL_SITE));
     coordSys.SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
 }
@@ -546,7 +547,7 @@ TEST_F(FrameEffectsTest, UndeleteAllBringsBackEveryDeletedPosition)
         }
     }
     ASSERT_GT(deleted, 0);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_UNDELETE_ALL_POSITIONS));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_UNDELETE_ALL_POSITIONS));
     tFeatureIterator features(manager);
     for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
         for (std::int32_t i = 0; i < feature->GetPositionCount(); ++i) {

@@ -75,6 +75,19 @@ private:
     /// With oneLetterMarks, a day-half mark reads only as its first letter
     /// (so that "AMon" under "tddd" can read as "A" and "Mon").
     [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, bool oneLetterMarks) const;
+    /// Reads a day-half mark (or its first letter) at the start of rest:
+    /// dayHalf 1 for AM, 2 for PM; false when neither stands there.
+    [[nodiscard]] bool ReadDayHalf(QStringView& rest, bool oneLetterMarks, int& dayHalf) const;
+    /// The time of the parts read, in the held time's zone; false when the
+    /// parts make none.
+    struct tReadParts;
+    [[nodiscard]] bool ComposeTime(const tReadParts& read, CtTime& time) const;
+    /// Keeps a number read for a numeric token.
+    static void StoreNumber(tReadParts& parts,
+                            const timepattern::Token& token,
+                            long long value,
+                            int digits,
+                            bool lenient);
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 

@@ -6,6 +6,7 @@
 #include "comui/fields/TimeSpanField.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/FileLocations.h"
@@ -109,7 +110,7 @@ void tFlagpinLog::WriteHeader(bool internal)
 
     Write(LoadResString(7564));
     Write({});
-    Write(LoadResString(7565) + (internal ? LoadResString(5946) : m_dataPath));
+    Write(LoadResString(7565) + (internal ? LoadResString(str::kTextCombinedTitle) : m_dataPath));
     Write(now.GetText());
     Write({});
     Write(FormatMessage(LoadResString(7566), {warning.GetText()}));

@@ -1,6 +1,3 @@
-#include "data/file/DataFileLibrary.h"
-
-#include "data/file/DataFileInputs.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryCode.h"
@@ -11,6 +8,8 @@
 #include "data/features/DictionaryValue.h"
 #include "data/features/DictionaryWriter.h"
 #include "data/file/CoordinateStatistics.h"
+#include "data/file/DataFileInputs.h"
+#include "data/file/DataFileLibrary.h"
 #include "data/file/SurveyReader.h"
 #include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXAttributeNumberRecord.h"

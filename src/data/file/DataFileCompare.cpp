@@ -1,6 +1,5 @@
-#include "data/file/DataFileLibrary.h"
-
 #include "data/file/DataFileInputs.h"
+#include "data/file/DataFileLibrary.h"
 
 #include <utility>
 #include <vector>

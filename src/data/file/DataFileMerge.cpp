@@ -1,10 +1,9 @@
-#include "data/file/DataFileInputs.h"
-
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryCode.h"
 #include "data/features/DictionaryExtra.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/DictionaryValue.h"
+#include "data/file/DataFileInputs.h"
 #include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXDictItemRecord.h"
 #include "data/rvx/RVXFeatureTypeExtraRecord.h"
@@ -25,9 +24,8 @@ void tDictionaryMerge::AddFirst(tInput& input)
         }
         for (const tDictionaryAttribute* attribute = type->GetFirstAttribute();
              attribute != nullptr; attribute = attribute->GetNext()) {
-            m_merged.AddItem(attribute->GetRecord(), attribute->HasDefinition()
-                                                         ? &attribute->GetDefinition()
-                                                         : nullptr);
+            m_merged.AddItem(attribute->GetRecord(),
+                             attribute->HasDefinition() ? &attribute->GetDefinition() : nullptr);
             m_number = std::max<int>(m_number, attribute->GetRecord().GetAttributeNumber());
             for (const tDictionaryValue* value = attribute->GetFirstValue(); value != nullptr;
                  value = value->GetNext()) {
@@ -85,9 +83,9 @@ bool tDictionaryMerge::SameExtra(const tDictionaryFeatureType* a, const tDiction
 }
 
 void tDictionaryMerge::MergeAttribute(tInput& input,
-                    const tDictionaryAttribute& attribute,
-                    const tDictionaryFeatureType* sameType,
-                    const std::string& typeCode)
+                                      const tDictionaryAttribute& attribute,
+                                      const tDictionaryFeatureType* sameType,
+                                      const std::string& typeCode)
 {
     tRVXDictItemRecord item = attribute.GetRecord();
     tRVXAttributeDefRecord definition = attribute.GetDefinition();

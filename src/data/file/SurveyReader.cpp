@@ -66,6 +66,7 @@
 #include "data/rvx/RawRVXRecord.h"
 #include "platform/kernel/Unset.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/common/Message.h"
 #include "shell/common/Progress.h"
 #include "shell/common/ResString.h"
@@ -78,10 +79,10 @@
 
 namespace {
 
-constexpr int kQuestionSegmentOutOfPlace = 8046;
+constexpr int kQuestionSegmentOutOfPlace = str::kQuestionSegmentOutOfPlace;
 constexpr int kQuestionSegmentNotEnded = 8047;
 constexpr int kQuestionFeatureOutOfPlace = 5183;
-constexpr int kQuestionUnknownCode = 5184;
+constexpr int kQuestionUnknownCode = str::kQuestionUnknownCode;
 constexpr int kCaptionDictionary = 5181;
 
 // Value kinds of dictionary attributes.
@@ -563,7 +564,7 @@ bool CSurveyReader::IsWaypointDictionary(const tDataDictionary& dictionary,
     }
     const QString text =
         QString::fromLatin1(headerText.data(), static_cast<qsizetype>(headerText.size()));
-    const QString waypoint = LoadResString(6235);
+    const QString waypoint = LoadResString(str::kTextWaypoint);
     return text.contains(QStringLiteral("waypoint"))
            || (!waypoint.isEmpty() && text.contains(waypoint));
 }

@@ -36,6 +36,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -78,7 +79,7 @@ namespace {
 /// The library's default style of positions outside features.
 constexpr int kNotInFeatureDefault = 4;
 /// The string of "(combined data files)", the file text without a file.
-constexpr int kNoFileText = 5946;
+constexpr int kNoFileText = str::kTextCombinedTitle;
 
 std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 {
@@ -980,23 +981,23 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
         }
         const unsigned id = item.id;
         if (vertexItem || featureItems) {
-            if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE) {
+            if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE) {
                 menu->addSeparator();
             }
-            if (id == ID_DELETE_VERTEX && !vertexItem) {
+            if (id == cmd::ID_DELETE_VERTEX && !vertexItem) {
                 continue;
             }
-        } else if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE
-                   || id == ID_SELECTION_PROPERTIES) {
+        } else if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE
+                   || id == cmd::ID_SELECTION_PROPERTIES) {
             continue;
         }
-        if (id == ID_DELETE_SELECTION && !featureItems) {
+        if (id == cmd::ID_DELETE_SELECTION && !featureItems) {
             continue;
         }
         QString text = item.text;
-        if (id == ID_SELECTION_STYLE && !styleText.isEmpty()) {
+        if (id == cmd::ID_SELECTION_STYLE && !styleText.isEmpty()) {
             text = styleText;
-        } else if (id == ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
+        } else if (id == cmd::ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
             text = propertiesText;
         }
         QAction* action = menu->addAction(text);
@@ -1004,7 +1005,7 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
         plat::ui::CmdUI ui(id);
         RouteUpdate(ui);
         action->setEnabled(ui.IsEnabled());
-        if (id == ID_SELECTION_PROPERTIES) {
+        if (id == cmd::ID_SELECTION_PROPERTIES) {
             QFont font = action->font();
             font.setBold(true);
             action->setFont(font);
@@ -1037,7 +1038,7 @@ void CMapView::BindCommands()
     const auto hasData = [this](plat::ui::CmdUI& ui) {
         ui.Enable(m_hasMapData);
     };
-    OnCommand(ID_ZOOM_IN_HERE, [this] {
+    OnCommand(cmd::ID_ZOOM_IN_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         // A quarter of the client each way, in whole pixels.
         const int quarterWidth = client.width() / 4;
@@ -1048,8 +1049,8 @@ void CMapView::BindCommands()
                    m_lastClick.x() + quarterWidth, m_lastClick.y() + quarterHeight);
         m_view->ZoomToDeviceRect(pixels, 0.0);
     });
-    OnUpdateCommand(ID_ZOOM_IN_HERE, hasData);
-    OnCommand(ID_ZOOM_OUT_HERE, [this] {
+    OnUpdateCommand(cmd::ID_ZOOM_IN_HERE, hasData);
+    OnCommand(cmd::ID_ZOOM_OUT_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         OnViewChanged();
         tExtents pixels(1);
@@ -1057,8 +1058,8 @@ void CMapView::BindCommands()
                    m_lastClick.x() + client.width(), m_lastClick.y() + client.height());
         m_view->ZoomToDeviceRect(pixels, 0.0);
     });
-    OnUpdateCommand(ID_ZOOM_OUT_HERE, hasData);
-    OnCommand(ID_CENTRE_HERE, [this] {
+    OnUpdateCommand(cmd::ID_ZOOM_OUT_HERE, hasData);
+    OnCommand(cmd::ID_CENTRE_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         const int dx = client.width() / 2 - m_lastClick.x();
         const int dy = client.height() / 2 - m_lastClick.y();
@@ -1068,8 +1069,8 @@ void CMapView::BindCommands()
                         m_view->DeviceRectToView(dx, dy, client.width() + dx, client.height() + dy),
                         0.0);
     });
-    OnUpdateCommand(ID_CENTRE_HERE, hasData);
-    OnCommand(ID_DELETE_VERTEX, [this] {
+    OnUpdateCommand(cmd::ID_CENTRE_HERE, hasData);
+    OnCommand(cmd::ID_DELETE_VERTEX, [this] {
         CVelmorDoc* document = GetDocument();
         if (document == nullptr) {
             return;
@@ -1081,13 +1082,13 @@ void CMapView::BindCommands()
             feature->DeletePosition(vertex, false);
         }
     });
-    OnUpdateCommand(ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
+    OnUpdateCommand(cmd::ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
         const CVelmorDoc* document = GetDocument();
         ui.Enable(m_hasMapData && document != nullptr
                   && document->GetSelectionManager().GetSelectedVertexIndex() != -1);
     });
-    OnCommand(ID_DELETE_SELECTION, [this] { DeleteSelection(); });
-    OnUpdateCommand(ID_DELETE_SELECTION,
+    OnCommand(cmd::ID_DELETE_SELECTION, [this] { DeleteSelection(); });
+    OnUpdateCommand(cmd::ID_DELETE_SELECTION,
                     [this](plat::ui::CmdUI& ui) { ui.Enable(CanDeleteSelection()); });
     const auto hasSelection = [this](plat::ui::CmdUI& ui) {
         const CVelmorDoc* document = GetDocument();
@@ -1095,10 +1096,10 @@ void CMapView::BindCommands()
                   && (document->GetSelectionManager().GetSelectedFeature() != nullptr
                       || document->GetSelectionManager().GetSelectedWaypointIndex() != -1));
     };
-    OnCommand(ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
-    OnUpdateCommand(ID_SELECTION_STYLE, hasSelection);
-    OnCommand(ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
-    OnUpdateCommand(ID_SELECTION_PROPERTIES, hasSelection);
+    OnCommand(cmd::ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
+    OnUpdateCommand(cmd::ID_SELECTION_STYLE, hasSelection);
+    OnCommand(cmd::ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
+    OnUpdateCommand(cmd::ID_SELECTION_PROPERTIES, hasSelection);
 }
 
 bool CMapView::CanDeleteSelection() const
@@ -1171,7 +1172,7 @@ void CMapView::EditSelectionStyle()
     const tFeature* feature = selection.GetSelectedFeature();
     if (feature == nullptr) {
         if (selection.GetSelectedWaypointIndex() != -1) {
-            (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_STYLE);
+            (void)m_mainFrame.RouteCommand(cmd::ID_WAYPOINT_STYLE);
         }
         return;
     }
@@ -1304,7 +1305,7 @@ void CMapView::PrintLayout()
 void CMapView::OnEndPrintPreview()
 {
     // The dialog comes back for the kept layout.
-    (void)plat::PostMessage(&m_mainFrame, plat::WM_COMMAND, CVelmorFrameWnd::ID_PRINT_LAYOUT, 0);
+    (void)plat::PostMessage(&m_mainFrame, plat::WM_COMMAND, cmd::ID_PRINT_LAYOUT, 0);
     m_previewActive = false;
 }
 
@@ -1342,14 +1343,13 @@ void CMapView::RunPrintPreview()
                      [this](QPrinter* page) { (void)PrintTo(*page); });
     layout->addWidget(pages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
-    QPushButton* print =
-        buttons->addButton(LoadResString(CVelmorFrameWnd::ID_FILE_PRINT).section(u'\n', 1, 1),
-                           QDialogButtonBox::AcceptRole);
+    QPushButton* print = buttons->addButton(LoadResString(cmd::ID_FILE_PRINT).section(u'\n', 1, 1),
+                                            QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("print"));
     // Print goes through the frame's print command, which marks the layout
     // for printing; the dialog comes back and prints at once.
     QObject::connect(print, &QPushButton::clicked, &preview, [this, &preview] {
-        (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_FILE_PRINT);
+        (void)m_mainFrame.RouteCommand(cmd::ID_FILE_PRINT);
         preview.accept();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);

@@ -5,6 +5,7 @@
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
 #include "platform/kernel/HookScope.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorView.h"
 #include "shell/common/Notifier.h"
@@ -61,13 +62,6 @@ public:
     /// The menu of a right click, and its commands on the point clicked
     /// and on the selection.
     static constexpr int kContextMenu = 118;
-    static constexpr unsigned ID_ZOOM_IN_HERE = 32853;
-    static constexpr unsigned ID_ZOOM_OUT_HERE = 32854;
-    static constexpr unsigned ID_CENTRE_HERE = 32855;
-    static constexpr unsigned ID_DELETE_VERTEX = 32856;
-    static constexpr unsigned ID_DELETE_SELECTION = 32857;
-    static constexpr unsigned ID_SELECTION_STYLE = 32858;
-    static constexpr unsigned ID_SELECTION_PROPERTIES = 32859;
 
     /// `artistManager` is the document's and outlives the view.
     CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager);

@@ -26,6 +26,7 @@
 #include "platform/user/Messages.h"
 #include "readers/image/TiffMessageHandlers.h"
 #include "resources/ResourceFolder.h"
+#include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
 #include "shell/app/MapView.h"
@@ -149,13 +150,13 @@ CVelmorApp::CVelmorApp()
 {
     InstallOwnStrings();
     m_messageOwner.Emplace();
-    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    OnCommand(ID_APP_EXIT, [this] {
+    OnCommand(cmd::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(cmd::ID_APP_EXIT, [this] {
         if (m_mainFrame) {
             (void)m_mainFrame->close();
         }
     });
-    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    OnCommand(cmd::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 CVelmorApp::~CVelmorApp()

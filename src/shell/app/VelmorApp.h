@@ -4,6 +4,7 @@
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorCommandLineInfo.h"
 #include "shell/common/AppServices.h"
@@ -62,9 +63,6 @@ class CVelmorApp : public plat::ui::CommandTarget
 {
 public:
     /// The About, Exit and Print Setup commands.
-    static constexpr unsigned ID_APP_ABOUT = 57664;
-    static constexpr unsigned ID_APP_EXIT = 57665;
-    static constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
