@@ -348,6 +348,9 @@ TEST_F(FrameEffectsTest, AUtilityGetsEachParameterAsOneArgumentInItsWorkingFolde
     const QString program =
         tUtilityPrograms::Write(velmor::test::MakeTempDir() + QStringLiteral("/utility"), output);
     const QString database = QStringLiteral(R"(/data/coord sys "main";rm -rf x.db)");
+    // The desktop's own launcher starts it, as in the program.
+    tShellLauncher desktop;
+    const plat::ServiceScope<tShellLauncher> scope(desktop);
     ASSERT_TRUE(
         m_frame->LaunchUtility(program, {QStringLiteral("-O"), database}, false, false, folder));
     ASSERT_TRUE(QTest::qWaitFor([&output] { return QFile::exists(output); }, 20000));

@@ -38,11 +38,8 @@ tFlagpinLogPlace tFlagpinLogPlace::FromProgram()
     place.zone = GetTimeManager().GetTimeZone();
     place.now = CtTime::GetUtcNow();
     place.locale = QLocale::system();
-    if (const auto* current = plat::Services::Find<CtCurrentFormatSettings>()) {
-        place.separatorSymbol = current->Get()->GetSymbol(kSeparatorSymbol);
-    } else {
-        place.separatorSymbol = CtFormatSettings::GetDefaultSymbol(kSeparatorSymbol);
-    }
+    place.separatorSymbol =
+        plat::Services::Get<CtCurrentFormatSettings>().Get()->GetSymbol(kSeparatorSymbol);
     return place;
 }
 

@@ -87,27 +87,24 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
     return chooser;
 }
 
-tCommonSettings* Settings()
+tCommonSettings& Settings()
 {
-    return plat::Services::Find<tCommonSettings>();
+    return plat::Services::Get<tCommonSettings>();
 }
 
 bool IsGeographicSystem()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr && settings->GetCoordSysSettings().IsGeographic();
+    return Settings().GetCoordSysSettings().IsGeographic();
 }
 
 const CtCoordinateSystem* CurrentSystem()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr ? settings->GetCoordSysSettings().GetCurrentSystem() : nullptr;
+    return Settings().GetCoordSysSettings().GetCurrentSystem();
 }
 
 QString NullText()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr ? settings->GetDisplayStyle().GetNullString() : QString();
+    return Settings().GetDisplayStyle().GetNullString();
 }
 
 bool IsSetPoint(const QPointF& point)
@@ -128,8 +125,7 @@ QPointF CentreToDisplay(const tMapState::tCentre& centre)
 /// system; unset when either side cannot take it.
 QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point)
 {
-    const tCommonSettings* settings = Settings();
-    if (settings == nullptr || !IsSetPoint(point)) {
+    if (!IsSetPoint(point)) {
         return {kUnset, kUnset};
     }
     CtPositionConverter converter(from);
@@ -139,7 +135,7 @@ QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point
         return {kUnset, kUnset};
     }
     const tPoint3 display =
-        settings->GetCoordSysSettings().PositionToDisplay(&converter.GetPosition());
+        Settings().GetCoordSysSettings().PositionToDisplay(&converter.GetPosition());
     if (!IsSet(display.x) || !IsSet(display.y)) {
         return {kUnset, kUnset};
     }
@@ -353,14 +349,13 @@ bool CMapView::OnCreate()
     }
     // Settings followed: the caption's scale format and unit, the
     // pointer's formats, the map state's view changes.
-    if (tCommonSettings* settings = Settings()) {
-        m_styleSubscription =
-            settings->GetDisplayStyle().SubscribeScoped(this, &CMapView::OnDisplayStyleChanged);
-        m_unitsSubscription =
-            settings->GetUnitsSettings().SubscribeScoped(this, &CMapView::OnUnitsChanged);
-        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
-            this, &CMapView::OnCoordinateSettingsChanged);
-    }
+    tCommonSettings& settings = Settings();
+    m_styleSubscription =
+        settings.GetDisplayStyle().SubscribeScoped(this, &CMapView::OnDisplayStyleChanged);
+    m_unitsSubscription =
+        settings.GetUnitsSettings().SubscribeScoped(this, &CMapView::OnUnitsChanged);
+    m_systemSubscription = settings.GetCoordSysSettings().SubscribeScoped(
+        this, &CMapView::OnCoordinateSettingsChanged);
     m_mapStateSubscription = m_mapState->SubscribeScoped(this, &CMapView::OnMapStateEvent);
     MakeWidthFormatter();
     MakePointerFormatters();
@@ -699,13 +694,12 @@ QString CMapView::FormatGroundWidth(double metres) const
 
 void CMapView::MakeWidthFormatter()
 {
-    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
-    m_widthFormatter =
-        formats != nullptr ? formats->CreateDistanceField() : std::make_unique<CtDistanceField>();
+    tDisplayFormats& formats = plat::Services::Get<tDisplayFormats>();
+    m_widthFormatter = formats.CreateDistanceField();
     // The caption chooses the decimals itself.
     m_widthFormatter->SetSignificantDigits(false);
     m_widthUnitFactor = CtUnits::ToUnit(CtUnits::Family::Length, m_widthFormatter->GetUnits(), 1.0);
-    m_scaleField = formats != nullptr ? formats->CreateScaleField() : nullptr;
+    m_scaleField = formats.CreateScaleField();
 }
 
 // --- Following the selected point
@@ -713,11 +707,10 @@ void CMapView::MakeWidthFormatter()
 QPointF CMapView::SelectedDisplayPoint() const
 {
     const CVelmorDoc* document = GetDocument();
-    const tCommonSettings* settings = Settings();
-    if (document == nullptr || settings == nullptr) {
+    if (document == nullptr) {
         return {kUnset, kUnset};
     }
-    const tPoint3 point = settings->GetCoordSysSettings().PositionToDisplay(
+    const tPoint3 point = Settings().GetCoordSysSettings().PositionToDisplay(
         document->GetSelectionManager().GetSelectedPoint());
     return {point.x, point.y};
 }
@@ -807,18 +800,11 @@ bool CMapView::OnCoordinateSystemChanged()
 
 void CMapView::MakePointerFormatters()
 {
-    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
-    if (formats == nullptr) {
-        m_latitudeField = std::make_unique<tLatitudeField>();
-        m_longitudeField = std::make_unique<tLongitudeField>();
-        m_eastingField = std::make_unique<CtDistanceField>();
-        m_northingField = std::make_unique<CtDistanceField>();
-    } else {
-        m_latitudeField = formats->CreateLatitudeField();
-        m_longitudeField = formats->CreateLongitudeField();
-        m_eastingField = formats->CreateCoordinateField();
-        m_northingField = formats->CreateCoordinateField2();
-    }
+    tDisplayFormats& formats = plat::Services::Get<tDisplayFormats>();
+    m_latitudeField = formats.CreateLatitudeField();
+    m_longitudeField = formats.CreateLongitudeField();
+    m_eastingField = formats.CreateCoordinateField();
+    m_northingField = formats.CreateCoordinateField2();
     for (CtDistanceField* field : {m_eastingField.get(), m_northingField.get()}) {
         field->SetSignificantDigits(false);
         field->SetDecimals(3);
@@ -836,30 +822,30 @@ void CMapView::OnPointerMove(const QPoint& client)
 
 void CMapView::UpdatePointerText()
 {
-    const tCommonSettings* settings = Settings();
-    if (settings == nullptr || !IsSetPoint(m_pointer)) {
+    if (!IsSetPoint(m_pointer)) {
         return;
     }
-    const tCoordSysSettings& system = settings->GetCoordSysSettings();
+    const tCommonSettings& settings = Settings();
+    const tCoordSysSettings& system = settings.GetCoordSysSettings();
     // A point outside the system's domain has no position to show. The
     // height plays no part in the text (0 takes with any altitude reference).
     const CtPosition position =
         system.DisplayToPosition(tPoint3(m_pointer.x(), m_pointer.y(), 0.0),
-                                 settings->GetUnitsSettings().GetAltitudeReference());
+                                 settings.GetUnitsSettings().GetAltitudeReference());
     QString text;
     if (!position.IsSet()) {
-        text = settings->GetDisplayStyle().GetNullString();
+        text = settings.GetDisplayStyle().GetNullString();
     } else if (system.IsGeographic()) {
         text = m_latitudeField->FormatValue(m_pointer.y()) + QStringLiteral("  ")
                + m_longitudeField->FormatValue(m_pointer.x());
     } else {
         const tPoint3 grid = system.PositionToDisplay(&position);
         if (!IsSet(grid.x) || !IsSet(grid.y)) {
-            text = settings->GetDisplayStyle().GetNullString();
+            text = settings.GetDisplayStyle().GetNullString();
         } else {
             const QString easting = m_eastingField->FormatValue(grid.x);
             const QString northing = m_northingField->FormatValue(grid.y);
-            text = settings->GetDisplayStyle().IsCoordinateOrderSwapped()
+            text = settings.GetDisplayStyle().IsCoordinateOrderSwapped()
                        ? northing + QStringLiteral("  ") + easting
                        : easting + QStringLiteral("  ") + northing;
         }
@@ -1180,10 +1166,7 @@ void CMapView::EditSelectionStyle()
     if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
         return;
     }
-    tStylePickers* pickers = plat::Services::Find<tStylePickers>();
-    if (pickers == nullptr) {
-        return;
-    }
+    tStylePickers& pickers = plat::Services::Get<tStylePickers>();
     const tDataDictionary& dictionary =
         document->GetFeatureManager().GetDataFile().GetDataDictionary();
     CFeatureLibrary library;
@@ -1212,8 +1195,8 @@ void CMapView::EditSelectionStyle()
     bool changed = false;
     if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
         tStylePickers::LineChoice choice;
-        if (pickers->PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
-                                   line->GetJoinPositions(), line->GetLineWidth(), choice)) {
+        if (pickers.PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
+                                  line->GetJoinPositions(), line->GetLineWidth(), choice)) {
             line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
             line->SetJoinPositions(choice.checked);
             line->SetLineWidth(choice.width);
@@ -1221,7 +1204,7 @@ void CMapView::EditSelectionStyle()
         }
     } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
         int chosen = point->GetSymbolNumber();
-        if (pickers->PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
+        if (pickers.PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
             point->SetSymbolNumber(chosen);
             changed = true;
         }
