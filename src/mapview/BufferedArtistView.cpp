@@ -122,7 +122,9 @@ void tBufferedArtistView::AddArtist(tArtist* artist, int order)
 {
     tPort* port = nullptr;
     if (artist->IsDirectDraw()) {
-        port = new tViewPort(*this);
+        auto* overlay = new tViewPort(*this);
+        overlay->MakeOverlay();
+        port = overlay;
     } else {
         port = new tBufferedLayerPort(*this, 0, m_clock);
     }

@@ -36,6 +36,11 @@ public:
     /// without telling the view.
     void UseDC(plat::DeviceContext* dc);
     [[nodiscard]] plat::DeviceContext* GetLentDC() const { return m_lentDC; }
+    /// The port of an overlay, which is painted with the window from a
+    /// device context lent at paint time: a pass of its own (reading the
+    /// resolution when the port is set or resized) shows nothing in the
+    /// window, whose picture the view's buffers make.
+    void MakeOverlay() { SetPresentsToWindow(false); }
 
 protected:
     /// The lent device context as it is, else the window's (tWindowPort).

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
@@ -645,6 +646,29 @@ TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
               before == tMapState::kFollow ? tMapState::kFree : tMapState::kFollow);
     EXPECT_EQ(CheckedCommands({cmd::ID_FOLLOW}).size(),
               GetMapState()->GetFollowMode() == tMapState::kFollow ? 1u : 0u);
+}
+
+TEST_F(FrameCommandsTest, AFailedOpenThatClosedTheFileTakesItsNameOffTheTitle)
+{
+    Open(1, false);
+    EXPECT_TRUE(m_frame->windowTitle().endsWith(QStringLiteral(" - survey0.rvx")))
+        << m_frame->windowTitle().toStdString();
+    const QString bare = m_frame->windowTitle().section(QStringLiteral(" - "), 0, 0);
+
+    // A file that is not an RVX data file: the error shows and the open
+    // file is closed; the title says no file any more.
+    const QString notData = velmor::test::MakeTempDir() + QStringLiteral("/notes.rvx");
+    QFile text(notData);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_GT(text.write("These are not the records of a data file.\n"), 0);
+    text.close();
+    tChosenFiles files;
+    files.choice.paths << notData;
+    const plat::ServiceScope<tDataFileDialogs> scope(files);
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    EXPECT_FALSE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
+    EXPECT_FALSE(m_boxes.Boxes().empty());
+    EXPECT_EQ(m_frame->windowTitle(), bare);
 }
 
 TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)

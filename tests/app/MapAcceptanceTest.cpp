@@ -558,6 +558,119 @@ TEST_F(MapAcceptance, TheSampleInUtmZone14North)
         QStringLiteral("A position of the data file cannot be shown")));
 }
 
+TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
+{
+    Start(CtCoordinateSystem::FromEpsg(4326));
+    OpenMap();
+    const std::vector<tCity> cities = Cities(GeographicLayout());
+    CArtistViewWidget& window = m_view->GetMapWindow();
+    // The cities with ink at their pixels, in the view's picture or in what
+    // the window shows over it.
+    const auto inked = [&](const QImage& picture) {
+        return static_cast<std::size_t>(
+            std::count_if(cities.begin(), cities.end(), [&](const tCity& city) {
+                return HasInkNear(picture, PixelOf(city.model));
+            }));
+    };
+    const auto shown = [&] {
+        return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto settle = [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        while (std::chrono::steady_clock::now() < until) {
+            QTimer wake;
+            wake.start(20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    };
+    velmor::test::MapDrawnWatch watch;
+    ASSERT_GE(watch.WatchAll(m_view->GetArtistView()), 1U);
+    m_view->GetArtistView().MarkAllPending();
+    m_view->GetArtistView().InvalidateView();
+    ASSERT_TRUE(watch.WaitForAllDrawn());
+    WaitFor([&] { return inked(Picture()) == cities.size(); });
+    ASSERT_EQ(inked(Picture()), cities.size());
+
+    // A measure under way: a click at one city, the pointer over another.
+    const auto named = [&cities](const QString& name) {
+        return *std::find_if(cities.begin(), cities.end(),
+                             [&name](const tCity& city) { return city.name == name; });
+    };
+    m_frame->SelectToolMode(4);
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      PixelOf(named(QStringLiteral("Aguascalientes")).model).toPoint());
+    QTest::mouseMove(&window, PixelOf(named(QStringLiteral("Jalapa")).model).toPoint());
+    settle();
+    (void)shown().save(QCoreApplication::applicationDirPath()
+                       + QStringLiteral("/map-measuring.png"));
+    EXPECT_EQ(inked(Picture()), cities.size());
+    EXPECT_EQ(inked(shown()), cities.size());
+
+    // Esc ends it; the data stay.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(inked(Picture()), cities.size());
+    EXPECT_EQ(inked(shown()), cities.size());
+
+    // View > Redraw draws them all again.
+    m_frame->SelectToolMode(0);
+    watch.Clear();
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_REDRAW));
+    ASSERT_TRUE(watch.WaitForAllDrawn());
+    WaitFor([&] { return inked(Picture()) == cities.size(); });
+    (void)shown().save(QCoreApplication::applicationDirPath()
+                       + QStringLiteral("/map-after-redraw.png"));
+    EXPECT_EQ(inked(Picture()), cities.size());
+    EXPECT_EQ(inked(shown()), cities.size());
+}
+
+TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
+{
+    Start(CtCoordinateSystem::FromEpsg(4326));
+    OpenMap();
+    const std::vector<tCity> cities = Cities(GeographicLayout());
+    CArtistViewWidget& window = m_view->GetMapWindow();
+    QWidget* frame = m_view->parentWidget();
+    // The box of the cities' pixels: inside the window, and its centre at
+    // the window's centre.
+    const auto expectInView = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QRectF box;
+        for (const tCity& city : cities) {
+            const QPointF pixel = PixelOf(city.model);
+            box = box.isNull() ? QRectF(pixel, QSizeF(0.001, 0.001))
+                               : box.united(QRectF(pixel, QSizeF(0.001, 0.001)));
+        }
+        const QRectF client(QPointF(0, 0), QSizeF(window.size()));
+        EXPECT_TRUE(client.contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in "
+            << client.width() << "x" << client.height();
+        EXPECT_NEAR(box.center().x(), client.center().x(), 0.1 * client.width());
+        EXPECT_NEAR(box.center().y(), client.center().y(), 0.1 * client.height());
+    };
+
+    // Maximised, fitted, restored.
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    const QSize maximised = window.size();
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+    QCoreApplication::processEvents();
+    expectInView("maximised");
+    frame->showNormal();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.size(), maximised);
+    expectInView("restored");
+    SavePicture(QStringLiteral("map-restored.png"));
+
+    // Dragged bigger, then smaller.
+    frame->resize(frame->size() + QSize(300, 120));
+    QCoreApplication::processEvents();
+    expectInView("bigger");
+    frame->resize(frame->size() - QSize(500, 300));
+    QCoreApplication::processEvents();
+    expectInView("smaller");
+}
+
 TEST_F(MapAcceptance, ASecondStartReopensTheMapWithTheFileFitted)
 {
     Start(CtCoordinateSystem::FromEpsg(4326));

@@ -5,6 +5,7 @@
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
+#include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/BufferedArtistView.h"
@@ -17,6 +18,7 @@
 #include "mapview/MapWindowGeometry.h"
 #include "mapview/SelectionArtist.h"
 #include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -772,6 +774,42 @@ protected:
 
 /// The menu per selection (kind K of the feature, vertex V): the items the
 /// rules keep, the texts of the selection's items and the default item.
+TEST_F(MapMenuTest, SaveAsOffersToLeaveOutTheTypesTheMapHidesWhileTheMapIsOpen)
+{
+    // The Save As dialog, recording whether it offered the option box.
+    class tOffered final : public tDataFileDialogs
+    {
+    public:
+        bool ChooseFilesToOpen(QObject*, const QString&, const QStringList&, tOpenChoice&) override
+        {
+            return false;
+        }
+        bool ChooseSaveAsFile(QObject*, const QString&, bool offerOption, tSaveChoice&) override
+        {
+            offered.push_back(offerOption);
+            return false;
+        }
+        std::vector<bool> offered;
+    } dialogs;
+    const plat::ServiceScope<tDataFileDialogs> scope(dialogs);
+
+    // The map answers for the symbology of the document.
+    const auto* shown = plat::Services::Find<tShownFeatureTypes>();
+    ASSERT_NE(shown, nullptr);
+    const CFeatureSymbology& symbology = m_windows->GetDocument()->GetSymbology();
+    for (std::int32_t type = 0; type < 3; ++type) {
+        EXPECT_EQ(shown->IsTypeShown(type), symbology.IsTypeShown(type)) << type;
+    }
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+
+    // Without the map there is nothing to ask.
+    ASSERT_TRUE(m_windows->Close(CWindowManager::kMap));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plat::Services::Find<tShownFeatureTypes>(), nullptr);
+    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    EXPECT_EQ(dialogs.offered, (std::vector<bool>{true, false}));
+}
+
 TEST_F(MapMenuTest, TheSelectionDecidesTheItemsAndTheirTexts)
 {
     const QStringList view = {QStringLiteral("32853 Zoom &In Here"),

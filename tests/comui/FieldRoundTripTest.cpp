@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -143,6 +145,128 @@ TEST(FieldRoundTrip, SpansAndTimes)
             ExpectTextRoundTrips(time, [&] { time.SetTime(CtTime::FromFileTime(fileTime)); });
         }
     }
+}
+
+// The exact value of a double as decimal digits and a count of decimals,
+// by plain decimal arithmetic: |x| = m·2^e, and for e < 0 that is
+// m·5^-e / 10^-e.
+struct tExactDecimal
+{
+    std::string digits;  // most significant first, no point
+    int decimals = 0;
+};
+
+void MultiplyDecimal(std::string& digits, int factor)
+{
+    int carry = 0;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        const int product = (digits[i] - '0') * factor + carry;
+        digits[i] = static_cast<char>('0' + product % 10);
+        carry = product / 10;
+    }
+    for (; carry != 0; carry /= 10) {
+        digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
+    }
+}
+
+tExactDecimal ExactDecimalOf(double x)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    tExactDecimal exact{std::to_string(mantissa), 0};
+    for (; exponent > 0; --exponent) {
+        MultiplyDecimal(exact.digits, 2);
+    }
+    for (; exponent < 0; ++exponent) {
+        MultiplyDecimal(exact.digits, 5);
+        ++exact.decimals;
+    }
+    return exact;
+}
+
+// x rounded half away from zero to the given decimals, as the fields write
+// it, and its count of significant digits.
+std::string RoundedText(double x, int decimals, int& significant)
+{
+    tExactDecimal exact = ExactDecimalOf(x);
+    while (exact.decimals < decimals) {
+        exact.digits.push_back('0');
+        ++exact.decimals;
+    }
+    std::string kept = exact.digits.substr(0, exact.digits.size() - (exact.decimals - decimals));
+    const bool up = exact.decimals > decimals && exact.digits[kept.size()] >= '5';
+    if (kept.empty()) {
+        kept = "0";
+    }
+    if (up) {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') {
+            kept[--i] = '0';
+        }
+        if (i == 0) {
+            kept.insert(kept.begin(), '1');
+        } else {
+            ++kept[i - 1];
+        }
+    }
+    while (kept.size() < static_cast<std::size_t>(decimals) + 1) {
+        kept.insert(kept.begin(), '0');
+    }
+    const std::size_t first = kept.find_first_not_of('0');
+    significant = first == std::string::npos ? 0 : static_cast<int>(kept.size() - first);
+    if (decimals > 0) {
+        kept.insert(kept.size() - static_cast<std::size_t>(decimals), 1, '.');
+    }
+    if (std::signbit(x) && significant > 0) {
+        kept.insert(kept.begin(), '-');
+    }
+    return kept;
+}
+
+// Texts of up to 15 significant digits are the correctly rounded ones, not
+// those rounded from a shorter decimal form that was rounded already.
+TEST(FieldRoundTrip, NumbersAreCorrectlyRounded)
+{
+    struct tCase
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    // The faults' values, with their references written out.
+    const tCase known[] = {{-4632372.8972524498, 7, "-4632372.8972524"},
+                           {4.6616824561674646, 14, "4.66168245616746"},
+                           {1.005, 2, "1.00"},   // 1.00499999999999989...
+                           {0.125, 2, "0.13"}};  // an exact half: away from zero
+    for (const tCase& c : known) {
+        SCOPED_TRACE(c.text);
+        int significant = 0;
+        EXPECT_EQ(RoundedText(c.value, c.decimals, significant), c.text);
+        CtNumberField number(c.value);
+        number.SetDecimals(c.decimals);
+        EXPECT_EQ(number.GetText().toStdString(), c.text);
+    }
+
+    std::mt19937_64 random(4632372);
+    int compared = 0;
+    for (int decimals = 0; decimals <= 15; ++decimals) {
+        for (int i = 0; i < kValues; ++i) {
+            const double value = RandomValue(random, -8, 14);
+            int significant = 0;
+            const std::string reference = RoundedText(value, decimals, significant);
+            if (significant > 15) {
+                continue;  // beyond what the fields write
+            }
+            SCOPED_TRACE(testing::Message() << decimals << " decimals, " << std::hexfloat << value);
+            CtNumberField number(value);
+            number.SetDecimals(decimals);
+            EXPECT_EQ(number.GetText().toStdString(), reference);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, kValues * 8);  // the table was not skipped
 }
 
 // The texts of the faults that made these rules, as literals.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -502,6 +503,48 @@ TEST_F(DataFileCommands, TheProgramsDialogsGiveTheChosenFile)
     EXPECT_EQ(save.path, QDir(folder).filePath(QStringLiteral("new.rvx")));
     EXPECT_FALSE(save.option);
     EXPECT_FALSE(optionShown);
+}
+
+/// Types the name into the file dialog that runs next and presses Enter,
+/// as a user does; the folder the dialog showed is kept.
+void TypeIntoNextDialog(const QString& name, QString& shownFolder)
+{
+    QTimer::singleShot(0, [name, &shownFolder] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            shownFolder = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // The name as typed (setText: the completer's popup would take
+            // the keys of a name that begins like a file in the folder).
+            edit->setText(name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+}
+
+TEST_F(DataFileCommands, SaveAsOpensInTheFolderOfTheLastFileAndABareNameIsSavedThere)
+{
+    CTimeManager time(nullptr);
+    const plat::ServiceScope<CTimeManager> timeScope(time);
+    tProgramDataFileDialogs dialogs;
+    const plat::ServiceScope<tDataFileDialogs> dialogsScope(dialogs);
+    // Opened as from the command line: the last data file is the file.
+    const QString path = Write(FullSurvey(), "f.rvx");
+    const QString folder = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(m_commands.OpenPath(path));
+    ASSERT_TRUE(File().IsOpen());
+
+    QString shownFolder;
+    TypeIntoNextDialog(QStringLiteral("f-edited"), shownFolder);
+    EXPECT_TRUE(m_commands.SaveAsCommand());
+    EXPECT_EQ(shownFolder, folder);
+    const QString saved = QDir(folder).filePath(QStringLiteral("f-edited.rvx"));
+    EXPECT_EQ(File().GetPathName(), saved);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(Texts(), std::vector<QString>{});
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
+#include "comui/ui/ProgressDialog.h"
+#include "comui/ui/WidgetProgressHost.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
+#include "data/features/Position.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/File.h"
@@ -9,6 +14,7 @@
 #include "shell/common/ResString.h"
 #include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
+#include "support/MillionPositionFile.h"
 #include "support/OpenDataFile.h"
 #include "support/ProgramStrings.h"
 #include "support/StoreDump.h"
@@ -17,11 +23,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +199,194 @@ TEST_F(SurveyRead, ANoOrCancelEndsTheOpenQuietly)
     EXPECT_EQ(m_boxes.Boxes().size(), 1U);
     EXPECT_FALSE(File().IsOpen());
     EXPECT_TRUE(m_progress.m_mainWindowEnabled);
+}
+
+/// Clicks the progress dialog's Cancel as the window system delivers a
+/// click, through the dialog's window, once the read is a fifth done. It
+/// acts from an object timer, which runs while the work does, as the
+/// widgets' own timers do.
+class tCancelClicker : public QObject
+{
+public:
+    explicit tCancelClicker(QWidget& mainWindow)
+        : m_mainWindow(mainWindow)
+    {
+        m_timer = startTimer(5);
+    }
+
+    int m_percentAtClick = -1;
+    int m_lastPercent = -1;
+    std::chrono::steady_clock::time_point m_clickedAt;
+
+protected:
+    void timerEvent(QTimerEvent* /*event*/) override
+    {
+        auto* dialog = m_mainWindow.findChild<CProgressDialog*>();
+        if (m_percentAtClick >= 0 || dialog == nullptr || !dialog->isVisible()
+            || dialog->GetPercentComplete() < 20 || dialog->windowHandle() == nullptr) {
+            return;
+        }
+        m_percentAtClick = dialog->GetPercentComplete();
+        m_lastPercent = m_percentAtClick;
+        connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [this](int value) { m_lastPercent = value; });
+        QPushButton* cancel = dialog->GetCancelButton();
+        const QPoint at = cancel->mapTo(dialog, cancel->rect().center());
+        m_clickedAt = std::chrono::steady_clock::now();
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, at);
+        killTimer(m_timer);
+    }
+
+private:
+    QWidget& m_mainWindow;
+    int m_timer = 0;
+};
+
+TEST_F(SurveyRead, ARealClickOnCancelEndsALongReadAtOnce)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    CtWidgetProgressHost host;
+    host.SetMainWindow(&mainWindow);
+    const plat::ServiceScope<CtProgressHost> scope(host);
+    m_path = GenerateSurvey(QStringLiteral("cancel-100k.rvx"), false, 100000, 1600000000);
+
+    tCancelClicker clicker(mainWindow);
+    EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false),
+              tRVXDataFile::kCancelled);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_GE(clicker.m_percentAtClick, 20) << "the click never came";
+    // The read stopped at the click, far from the end of the file.
+    EXPECT_LE(clicker.m_lastPercent, clicker.m_percentAtClick + 1);
+    std::printf("Cancel: %.1f ms from the click to the end of the open\n",
+                std::chrono::duration<double, std::milli>(ended - clicker.m_clickedAt).count());
+    // Closed, with no message, and no working file of the read left.
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files), QStringList());
+    EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+/// A data file from a plan: r a position outside features, l a line of two
+/// positions, and L, A, P a deleted line, area and point of three.
+Bytes PlannedSurvey(std::string_view plan)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    float seconds = 1.0F;
+    const auto position = [&] {
+        file.Record(29, Position(0.001F * seconds, 0.001F, 1.0F, seconds));
+        seconds += 1.0F;
+    };
+    for (const char step : plan) {
+        if (step == 'r') {
+            position();
+            continue;
+        }
+        const bool deleted = step != 'l';
+        const RvxFrame frame = deleted ? DeletedFrame() : RvxFrame();
+        const std::uint8_t kind = step == 'P' ? 1 : step == 'A' ? 3 : 2;
+        const char* code = kind == 1 ? "POLE" : kind == 3 ? "PARK" : "ROAD";
+        file.Record(48, FeatureStart(kind, seconds), frame).Record(50, Code(code, seconds), frame);
+        for (int i = 0; i < (deleted ? 3 : 2); ++i) {
+            position();
+        }
+        file.Record(49, FeatureEnd(), frame);
+    }
+    return file.Get();
+}
+
+/// Every live position entry of the file is in exactly one list of a live
+/// feature (the runs outside features among them); deleted features list
+/// none.
+void ExpectEachPositionOnce(CFeatureManager& manager)
+{
+    tRVXDataFile& file = manager.GetDataFile();
+    std::map<std::int32_t, int> found;
+    tFeatureIterator features(manager);
+    for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
+        if (feature->IsDeleted()) {
+            EXPECT_EQ(feature->GetPositionCount(), 0) << "deleted " << feature->GetEntryIndex();
+            continue;
+        }
+        for (const auto& position : feature->GetPositions()) {
+            ++found[position->GetEntryIndex()];
+        }
+    }
+    for (std::int32_t i = 0; i < file.GetEntryCount(); ++i) {
+        if (file.GetEntryType(i) == tFeature::kEntryPosition && !file.IsEntryFlagged(i)) {
+            EXPECT_EQ(found[i], 1) << "position entry " << i;
+        }
+    }
+    for (const auto& [entry, count] : found) {
+        EXPECT_EQ(file.GetEntryType(entry), tFeature::kEntryPosition) << entry;
+    }
+}
+
+TEST_F(SurveyRead, EveryLivePositionIsInOneFeatureWhateverTheCacheSize)
+{
+    for (const char* plan :
+         {"rrLrrlr", "rrArrlrr", "rrPrrlr", "LrrArrPrr", "rrLPr", "rrlLl", "rrA"}) {
+        SCOPED_TRACE(plan);
+        const QString source = Write(PlannedSurvey(plan));
+        const QString saved = QDir(MakeTempDir(QStringLiteral("saved"))).filePath("saved.rvx");
+        // Read, saved by the program, read again: the same lists.
+        for (const QString& path : {source, saved}) {
+            SCOPED_TRACE(path.toStdString());
+            for (const int cacheSize : {0, 10, 1000}) {
+                SCOPED_TRACE(cacheSize);
+                m_settings.SetFeatureCacheSize(cacheSize);
+                ASSERT_EQ(File().Open(path, nullptr, tRVXDataFile::kReadWrite, false),
+                          tRVXDataFile::kDone);
+                ExpectEachPositionOnce(m_manager);
+                if (path == source && cacheSize == 10) {
+                    ASSERT_EQ(File().Save(saved, nullptr), tRVXDataFile::kDone);
+                }
+                File().DoClose();
+            }
+        }
+    }
+}
+
+/// Each feature the file reads into, in entry order: its kind and the
+/// seconds of its positions.
+std::vector<std::string> FeatureSummary(CFeatureManager& manager, const CtTime& base)
+{
+    std::vector<std::string> summary;
+    tFeatureIterator features(manager);
+    for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
+        std::string line = "kind " + std::to_string(feature->GetKind()) + ":";
+        for (const auto& position : feature->GetPositions()) {
+            line += ' ' + SecondsAfter(position->GetTime(), base).toStdString();
+        }
+        summary.push_back(line);
+    }
+    return summary;
+}
+
+TEST_F(SurveyRead, ACombinedFilesRunsStaySplitAfterASave)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.001F, 0.001F, 1.0F, 1.0F))
+        .Record(29, Position(0.002F, 0.001F, 1.0F, 2.0F))
+        .Record(250, Text("***C:\\GPS\\day2.ssf***"))
+        .Record(29, Position(0.003F, 0.001F, 1.0F, 3.0F))
+        .Record(29, Position(0.004F, 0.001F, 1.0F, 4.0F));
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    const std::vector<std::string> first = FeatureSummary(m_manager, kBaseTime);
+    // The marker ends the first input's run; its note stands between.
+    EXPECT_EQ(first, (std::vector<std::string>{"kind 6: 1 2", "kind 1:", "kind 6: 3 4"}));
+
+    const QString saved = QDir(MakeTempDir(QStringLiteral("saved"))).filePath("saved.rvx");
+    ASSERT_EQ(File().Save(saved, nullptr), tRVXDataFile::kDone);
+    File().DoClose();
+    ASSERT_EQ(File().Open(saved, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
+    EXPECT_EQ(FeatureSummary(m_manager, kBaseTime), first);
+    // The note reads as it did, and the positions name their source again.
+    const std::string dump = Dump();
+    EXPECT_NE(dump.find("10 00 \"Source file: day2.ssf\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("26 00 \"day2.ssf\""), std::string::npos) << dump;
 }
 
 TEST_F(SurveyRead, MeasurementGroupsCarryTheTimeIntoTheNextWeek)

@@ -31,24 +31,26 @@ void TrimZeros(std::string& digits, int keepDecimals, std::size_t pointAt)
     digits.resize(end);
 }
 
-// The shortest decimal form of |x|: |x| = digits · 10^exponent.
-void ShortestDecimal(double x, std::string& digits, int& exponent)
+// The exact decimal expansion of |x|: |x| = digits · 10^exponent. A double
+// is m·2^e with an integer m of at most 53 bits, so max(0, -e) decimals
+// hold every digit of it; printed with them, nothing is rounded.
+void ExactDecimal(double x, std::string& digits, int& exponent)
 {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);  // "1.2345e+02"
-    const std::size_t e = text.find('e');
+    int binaryExponent = 0;
+    static_cast<void>(std::frexp(x, &binaryExponent));
+    const int decimals = std::max(0, std::numeric_limits<double>::digits - binaryExponent);
+    // At most 309 integer digits, a point and 1074 + 53 decimals.
+    char buffer[1500];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                      std::chars_format::fixed, decimals);
     digits.clear();
-    for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.') {
-            digits.push_back(text[i]);
+    digits.reserve(static_cast<std::size_t>(result.ptr - buffer));
+    for (const char* c = buffer; c != result.ptr; ++c) {
+        if (*c != '.') {
+            digits.push_back(*c);
         }
     }
-    int power = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    power);
-    exponent = power - static_cast<int>(digits.size()) + 1;
+    exponent = -decimals;
 }
 
 std::string MultiplyDigits(const std::string& digits, int factor)
@@ -124,7 +126,7 @@ std::string ScaledDigits(double x, int factor, int decimals, int ulps)
     const int useful = UsefulDecimals(x, factor, decimals, std::max(ulps, 1));
     std::string digits;
     int exponent = 0;
-    ShortestDecimal(x, digits, exponent);
+    ExactDecimal(x, digits, exponent);
     if (factor != 1) {
         digits = MultiplyDigits(digits, factor);
     }

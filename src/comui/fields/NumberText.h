@@ -14,9 +14,10 @@ inline constexpr int kMaxDecimals = 15;
 
 /// The decimal digits of |x|·factor rounded half away from zero to
 /// `decimals` decimals (0 to kMaxDecimals), as one integer: "12345" with 2
-/// decimals is 123.45. The rounding works on the shortest decimal form of x
-/// (the digits that read back as x), never on a product in double, so a
-/// value typed with 15 or more significant digits keeps its last digit.
+/// decimals is 123.45. The rounding works on the exact decimal expansion of
+/// x (every double is a finite decimal), never on a product in double nor on
+/// a shorter decimal form that was itself rounded: the text is the correctly
+/// rounded one.
 ///
 /// Digits finer than the double can hold are written as zeros: the number is
 /// rounded to the finest power of ten that is coarser than `ulps` units in

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -161,6 +162,11 @@ void CProgressDialog::reject()
 
 bool CProgressDialog::IsInside(const QObject* object) const
 {
+    // The window system's input reaches the dialog's native window first,
+    // which is no child of the dialog: it is the dialog's all the same.
+    if (object != nullptr && object->isWindowType()) {
+        return object == windowHandle();
+    }
     for (const QObject* o = object; o != nullptr; o = o->parent()) {
         if (o == this) {
             return true;

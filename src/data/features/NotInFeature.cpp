@@ -77,6 +77,17 @@ std::int32_t tNotInFeature::GetFirstEntry()
     return m_firstEntry;
 }
 
+bool tNotInFeature::IsDeletedLineOrArea(tRVXDataFile& file, std::int32_t start)
+{
+    if (!file.IsEntryFlagged(start)
+        || (file.GetEntryFlags(start) & tRVXDataFile::kOpenStart) != 0) {
+        return false;
+    }
+    const auto record = file.LoadStartEntry(start);
+    const std::uint8_t kind = record ? record->GetStartRecord().GetKind() : 0;
+    return kind == 2 || kind == 3;
+}
+
 std::int32_t tNotInFeature::FindFirstEntry() const
 {
     tRVXDataFile& file = GetDataFile();
@@ -101,12 +112,7 @@ std::int32_t tNotInFeature::FindFirstEntry() const
             if (start < 0 || start >= i || file.GetEntryType(start) != kEntryStart) {
                 continue;  // damaged: walk on entry by entry
             }
-            bool counts = false;
-            if (file.IsEntryFlagged(start) && set->GetNestedState() == 0) {
-                const auto record = file.LoadStartEntry(start);
-                const std::uint8_t kind = record ? record->GetStartRecord().GetKind() : 0;
-                counts = kind == 2 || kind == 3;
-            }
+            const bool counts = set->GetNestedState() == 0 && IsDeletedLineOrArea(file, start);
             if (counts) {
                 enteredStart = start;
             } else {
@@ -115,6 +121,12 @@ std::int32_t tNotInFeature::FindFirstEntry() const
         } else if (type == kEntryStart) {
             if (i == enteredStart) {
                 enteredStart = -1;
+                continue;
+            }
+            if (IsDeletedLineOrArea(file, i)) {
+                // The run ends among the positions of a deleted line or area
+                // (the file's last, or the last before a feature): they are
+                // the run's, and so are those before it.
                 continue;
             }
             break;  // the start of a feature the run lies in

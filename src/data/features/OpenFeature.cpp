@@ -77,5 +77,12 @@ tOpenFeatureLists tOpenFeature::TakeLists()
 
 std::unique_ptr<tPositionList> tOpenFeature::MakePositionList()
 {
+    if (IsDeleted() && !IsPointFeature()) {
+        // The positions of a deleted line or area went to the run outside
+        // features; the feature lists none, as it does when read back.
+        auto list = std::make_unique<tPositionList>();
+        list->reserve(kInitialRoom);
+        return list;
+    }
     return BuildPlainList(kInitialRoom);
 }

@@ -311,8 +311,17 @@ bool tDataFileCommands::SaveAsCommand()
     }
     tFileLocations& locations = GetCommonSettings().GetFileLocations();
     locations.Load(GetRegistry());
+    // The last data folder; a file named there instead (an open from the
+    // command line keeps the file) gives its folder.
     const QString lastFolder = locations.GetLastDataFolder();
-    const QString folder = QFileInfo::exists(lastFolder) ? lastFolder : GetFolderOfPath(lastFolder);
+    QString folder = GetProjectDirectory();
+    if (QFileInfo(lastFolder).isDir()) {
+        folder = lastFolder;
+    } else if (QFileInfo(lastFolder).isFile()) {
+        folder = QFileInfo(lastFolder).absolutePath();
+    } else if (const QString parent = GetFolderOfPath(lastFolder); QFileInfo(parent).isDir()) {
+        folder = parent;
+    }
     const auto* shown = plat::Services::Find<tShownFeatureTypes>();
     tDataFileDialogs::tSaveChoice choice;
     if (!dialogs->ChooseSaveAsFile(m_owner, folder, shown != nullptr, choice)

@@ -285,7 +285,7 @@ int CSurveyWriter::EntryRecords(tStoreEntry& entry, std::unique_ptr<tRVXRecord>&
     case tRawRecordEntry::kType:
         return RawRecords(entry, record);
     case tSourceFileEntry::kType:
-        return kSourceRecord;
+        return SourceFileRecords(entry);
     default:
         return KeptRecords(entry, record);
     }
@@ -414,7 +414,8 @@ int CSurveyWriter::NoteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRec
 {
     const auto& note = static_cast<const tNoteEntry&>(entry);
     auto text = std::make_unique<tRVXNoteRecord>();
-    static_cast<void>(text->SetText(note.GetText()));
+    static_cast<void>(
+        text->SetText(IsSourceNote(note) ? "***" + m_sourceName + "***" : note.GetText()));
     if (note.GetTime().IsSet() && note.GetTime() != m_readerTime) {
         record = std::make_unique<tRVXGpsTimeRecord>(
             static_cast<rvx::FileTime>(note.GetTime().GetFileTime()));
@@ -490,6 +491,29 @@ int CSurveyWriter::RawRecords(const tStoreEntry& entry, std::unique_ptr<tRVXReco
     const auto& raw = static_cast<const tRawRecordEntry&>(entry);
     record = raw.GetRecord().Clone();
     return kSourceRecord;
+}
+
+int CSurveyWriter::SourceFileRecords(const tStoreEntry& entry)
+{
+    m_sourceEntry = m_cursor - 1;
+    m_sourceName = static_cast<const tSourceFileEntry&>(entry).GetName();
+    return kSourceRecord;
+}
+
+bool CSurveyWriter::IsSourceNote(const tNoteEntry& note) const
+{
+    // The reader writes the entry of a "***name***" marker and at once a note
+    // with its display text; the marker is written back in the note's place,
+    // so that the next read ends the inputs' runs there again.
+    if (note.GetType() != tNoteEntry::kType || m_sourceEntry < 0
+        || m_cursor - 1 != m_sourceEntry + 1) {
+        return false;
+    }
+    tSourceFileEntry source;
+    if (!source.SetName(m_sourceName)) {
+        return false;
+    }
+    return note.GetText() == source.GetDisplayText().toLatin1().toStdString();
 }
 
 int CSurveyWriter::KeptRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)

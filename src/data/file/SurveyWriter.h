@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CProgress;
 class tDictionaryWriter;
 class tDoubleItemGroupEntry;
 class tFeatureAttributes;
 class tItemGroupEntry;
+class tNoteEntry;
 class tRVXDataFile;
 class tStoreEntry;
 
@@ -68,6 +70,9 @@ private:
     int TimedTextRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
     int SatelliteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
     int RawRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    /// A source file's entry gives no record; the note after it may be its
+    /// marker (IsSourceNote).
+    int SourceFileRecords(const tStoreEntry& entry);
     /// An entry that keeps its record whole (tRecordEntry) gives it back.
     int KeptRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
     /// The next attribute value record of the set being written, or null.
@@ -78,6 +83,9 @@ private:
     void FollowTime(const tRVXRecord& record);
     [[nodiscard]] double Offset(const CtTime& time) const;
     [[nodiscard]] CtTime At(float seconds) const;
+    /// Whether the note is the one the reader made of the source-file marker
+    /// written just before it, with its text unchanged.
+    [[nodiscard]] bool IsSourceNote(const tNoteEntry& note) const;
     /// Gives the held records (second first), false when none is held.
     bool GiveHeld(std::unique_ptr<tRVXRecord>& record, bool& flag);
 
@@ -102,6 +110,10 @@ private:
     CtTime m_baseTime;
     CtTime m_readerTime;  // where the reader's current time will be
     tCoordinateStatistics m_statistics;
+    /// The last source-file entry met and its name: the note the reader
+    /// made of its marker follows it.
+    std::int32_t m_sourceEntry = -1;
+    std::string m_sourceName;
     std::int32_t m_failure = 0;
     std::int32_t m_endStatus = 0;
     std::int32_t m_cacheCapacity = 0;

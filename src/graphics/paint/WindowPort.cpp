@@ -71,5 +71,7 @@ void tWindowPort::DetachDC()
     const plat::WindowSurface::BackHold back = std::exchange(m_back, {});
     SetDC(nullptr);
     m_context.reset();
-    m_window->Present(back.Get()->image, back.Get()->image.rect());
+    if (m_presents) {
+        m_window->Present(back.Get()->image, back.Get()->image.rect());
+    }
 }

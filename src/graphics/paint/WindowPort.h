@@ -48,6 +48,10 @@ protected:
     /// Closes the device context, hands the picture to the window, which is
     /// asked for one update, and lets the mutex go.
     void DetachDC() override;
+    /// A port whose drawings reach the window some other way (an overlay
+    /// painted with the window) hands it nothing when a pass ends: its own
+    /// passes only read the window's resolution and size.
+    void SetPresentsToWindow(bool presents) { m_presents = presents; }
 
 private:
     mutable std::mutex m_mutex;
@@ -55,4 +59,5 @@ private:
     std::shared_ptr<plat::WindowSurface> m_window;  // guarded by m_mutex
     plat::WindowSurface::BackHold m_back;           // the window's back image while attached
     std::optional<plat::DeviceContext> m_context;   // present while attached
+    bool m_presents = true;
 };

@@ -81,6 +81,8 @@ public:
                             FileDisposition disposition = FileDisposition::OpenExisting);
 
     [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    /// The descriptor, or -1; for a mapping of the file. It stays owned here.
+    [[nodiscard]] int Descriptor() const { return m_fd; }
     [[nodiscard]] const QString& Path() const { return m_path; }
     [[nodiscard]] FileAccess Access() const { return m_access; }
 

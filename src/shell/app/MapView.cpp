@@ -9,6 +9,7 @@
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/TypedFeature.h"
+#include "data/file/DataFileCommands.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/Selection.h"
 #include "data/selection/SelectionManager.h"
@@ -183,7 +184,24 @@ public:
     }
     void OnSize(int width, int height) override
     {
+        // The view keeps its corner through a size change; what the window
+        // showed before is brought back into view, centred, instead.
+        const QSize before = m_shownSize;
+        const bool keepShown = m_owner.m_hasMapData && LayerCount() > 0 && !before.isEmpty()
+                               && width > 0 && height > 0 && before != QSize(width, height);
+        tExtents shown(1);
+        if (keepShown) {
+            tExtents client(1);
+            client.Set(0.0, 0.0, before.width(), before.height());
+            shown = TransformExtents(client, GetDeviceToWorld());
+        }
         tBufferedArtistView::OnSize(width, height);
+        if (width > 0 && height > 0) {
+            m_shownSize = QSize(width, height);
+        }
+        if (keepShown) {
+            SetView(shown, GetViewDeviceExtents(), 0.0);
+        }
         m_owner.OnViewSized();
     }
 
@@ -196,6 +214,8 @@ public:
 
 private:
     CMapView& m_owner;
+    /// The client size the view last showed (a zero size not counted).
+    QSize m_shownSize;
 };
 
 // --- The window of the Map view
@@ -275,6 +295,29 @@ private:
     CMapView& m_owner;
 };
 
+// --- The feature types the map shows
+
+/// Tells the data file's Save As which feature types the map shows (the
+/// document's symbology), installed as the service while the view lives.
+class CMapView::tShownTypes final : public tShownFeatureTypes
+{
+public:
+    explicit tShownTypes(CMapView& owner)
+        : m_owner(owner)
+        , m_scope(*this)
+    {}
+
+    [[nodiscard]] bool IsTypeShown(std::int32_t featureType) const override
+    {
+        const CVelmorDoc* document = m_owner.GetDocument();
+        return document == nullptr || document->GetSymbology().IsTypeShown(featureType);
+    }
+
+private:
+    CMapView& m_owner;
+    plat::ServiceScope<tShownFeatureTypes> m_scope;
+};
+
 // --- CMapView
 
 CMapView::CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager)
@@ -295,10 +338,12 @@ CMapView::CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager
     if (const CtCoordinateSystem* system = CurrentSystem()) {
         m_system = *system;
     }
+    m_shownTypes = std::make_unique<tShownTypes>(*this);
 }
 
 CMapView::~CMapView()
 {
+    m_shownTypes.reset();
     if (m_attached) {
         m_attached = false;
         m_artistManager.DetachView(false);

@@ -161,6 +161,7 @@ public:
 private:
     class tView;
     class tWindow;
+    class tShownTypes;
 
     // What the buffered view's operations add.
     void OnArtistInserted(const tArtist* artist);
@@ -249,6 +250,8 @@ private:
     tMapPrintContext m_printContext;
     std::unique_ptr<tPortView> m_printView;
     bool m_previewActive = false;
+    /// The feature types the map shows, a service while the view lives.
+    std::unique_ptr<tShownTypes> m_shownTypes;
     tNotifier::tSubscription m_styleSubscription;
     tNotifier::tSubscription m_unitsSubscription;
     tNotifier::tSubscription m_systemSubscription;

@@ -480,8 +480,11 @@ bool CVelmorFrameWnd::IsCombined() const
 void CVelmorFrameWnd::OnFileOpen()
 {
     CVelmorDoc* document = GetDocument();
-    if (document != nullptr && document->GetDataFileCommands().OpenCommand()) {
-        OnUpdateFrameTitle();
+    const bool opened = document != nullptr && document->GetDataFileCommands().OpenCommand();
+    // A failed open may have closed the file that was open: the title
+    // follows the document either way.
+    OnUpdateFrameTitle();
+    if (opened) {
         SelectToolMode(tToolModeState::kSelect);
     }
 }

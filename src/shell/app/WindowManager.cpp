@@ -1,5 +1,7 @@
 #include "shell/app/WindowManager.h"
 
+#include "mapview/BufferedArtistView.h"
+#include "mapview/ui/ArtistViewWidget.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 #include "shell/app/ChildFrames.h"
@@ -336,9 +338,16 @@ void CWindowManager::RedrawAll()
     for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
         QWidget* window = IsOpen(kind) ? GetWindow(kind) : nullptr;
         if (window != nullptr && !window->isMinimized()) {
-            // The frame with its children, the background erased.
+            // The frame with its children, the background erased; the
+            // pictures of the artist views are erased and drawn anew.
             window->update();
             for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (auto* artists = dynamic_cast<CArtistViewWidget*>(child)) {
+                    if (auto* buffered = dynamic_cast<tBufferedArtistView*>(&artists->GetView())) {
+                        buffered->MarkAllPending();
+                    }
+                    artists->GetView().InvalidateView();
+                }
                 child->update();
             }
         }
