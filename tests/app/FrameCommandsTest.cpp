@@ -665,7 +665,7 @@ TEST_F(FrameCommandsTest, AFailedOpenThatClosedTheFileTakesItsNameOffTheTitle)
     tChosenFiles files;
     files.choice.paths << notData;
     const plat::ServiceScope<tDataFileDialogs> scope(files);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
     EXPECT_FALSE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
     EXPECT_FALSE(m_boxes.Boxes().empty());
     EXPECT_EQ(m_frame->windowTitle(), bare);

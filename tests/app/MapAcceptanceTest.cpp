@@ -615,7 +615,7 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     // View > Redraw draws them all again.
     m_frame->SelectToolMode(0);
     watch.Clear();
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_REDRAW));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_REDRAW));
     ASSERT_TRUE(watch.WaitForAllDrawn());
     WaitFor([&] { return inked(Picture()) == cities.size(); });
     (void)shown().save(QCoreApplication::applicationDirPath()
@@ -653,7 +653,7 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
     frame->showMaximized();
     QCoreApplication::processEvents();
     const QSize maximised = window.size();
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
     expectInView("maximised");
     frame->showNormal();

@@ -800,13 +800,13 @@ TEST_F(MapMenuTest, SaveAsOffersToLeaveOutTheTypesTheMapHidesWhileTheMapIsOpen)
     for (std::int32_t type = 0; type < 3; ++type) {
         EXPECT_EQ(shown->IsTypeShown(type), symbology.IsTypeShown(type)) << type;
     }
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_SAVE_AS));
 
     // Without the map there is nothing to ask.
     ASSERT_TRUE(m_windows->Close(CWindowManager::kMap));
     QCoreApplication::processEvents();
     EXPECT_EQ(plat::Services::Find<tShownFeatureTypes>(), nullptr);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_SAVE_AS));
     EXPECT_EQ(dialogs.offered, (std::vector<bool>{true, false}));
 }
 
