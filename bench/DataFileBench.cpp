@@ -1,13 +1,18 @@
-// Opening a data file of 1,000,000 positions from the page cache: lines of
-// 100 positions in segments of ten with attribute values, and runs of 25
-// positions outside features between them; once without and once with a
-// quality record before every position. Counters: the resident memory the
-// open added per position.
+// Opening a data file of 1,000,000 positions from the page cache, side by
+// side: the even survey (lines of 100 positions in segments of ten with
+// attribute values, and runs of 25 positions outside features between them),
+// once without and once with a quality record before every position; and
+// the field day, shaped like a real day's work (points, lines, areas,
+// Flagpins, notes, colon notes, a quality record before every fourth
+// position, deleted features and positions, unknown records). Counters: the
+// resident memory the open added per position, and the system calls it made
+// per position (reads and writes, from /proc/self/io).
 //
 // Given the path of a data file, the program opens that file instead and
-// prints its records, entries, features, the time of the open and the peak
-// resident memory. With VELMOR_BENCH_KEEP set, the generated files stay in
-// the temporary folder, so that a profiler can be run on the open alone.
+// prints its records, entries, features, the time of the open, its system
+// calls and the peak resident memory. With --write-field-day PATH it writes
+// the field-day file there (to open it in the program) and stops. With VELMOR_BENCH_KEEP set, the
+// generated files stay in the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
 #include "comui/LibraryServices.h"
 #include "data/features/FeatureManager.h"
@@ -48,6 +53,40 @@ QString Generate(bool quality)
                           quality, kPositions, 1906545600);
 }
 
+/// The field day of a million positions.
+QString GenerateFieldDayFile()
+{
+    return GenerateFieldDay(QStringLiteral("fieldday.rvx"), 1906545600);
+}
+
+/// The read and write system calls the process made so far.
+struct tSystemCalls
+{
+    long long reads = 0;
+    long long writes = 0;
+
+    static tSystemCalls Now()
+    {
+        tSystemCalls calls;
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value) {
+            if (key == "syscr:") {
+                calls.reads = value;
+            } else if (key == "syscw:") {
+                calls.writes = value;
+            }
+        }
+        return calls;
+    }
+
+    [[nodiscard]] long long Since(const tSystemCalls& before) const
+    {
+        return reads - before.reads + writes - before.writes;
+    }
+};
+
 /// Resident memory of the process in bytes.
 long long ResidentBytes()
 {
@@ -78,41 +117,52 @@ struct tOpener
     CFeatureManager manager;
 };
 
-void OpenGenerated(benchmark::State& state, bool quality)
+void OpenFile(benchmark::State& state, const QString& path)
 {
-    const QString path = Generate(quality);
     double perPosition = 0.0;
+    double callsPerPosition = 0.0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tOpener opener;
         // Hand freed heap back first, so that growth is not hidden in memory
         // an earlier round (or the generator) left in the heap.
         malloc_trim(0);
         const long long before = ResidentBytes();
+        const tSystemCalls callsBefore = tSystemCalls::Now();
         if (opener.manager.GetDataFile().Open(path, nullptr, tRVXDataFile::kReadWrite, false)
             != 0) {
             state.SkipWithError("the file did not open");
             break;
         }
+        const long long calls = tSystemCalls::Now().Since(callsBefore);
         perPosition = std::max(perPosition, static_cast<double>(ResidentBytes() - before)
                                                 / static_cast<double>(kPositions));
+        callsPerPosition = std::max(callsPerPosition,
+                                    static_cast<double>(calls) / static_cast<double>(kPositions));
         state.PauseTiming();
         opener.manager.GetDataFile().DoClose();
         state.ResumeTiming();
     }
     state.counters["resident_bytes_per_position"] = perPosition;
+    state.counters["system_calls_per_position"] = callsPerPosition;
 }
 
 void BM_OpenMillionPositions(benchmark::State& state)
 {
-    OpenGenerated(state, false);
+    OpenFile(state, Generate(false));
 }
 BENCHMARK(BM_OpenMillionPositions)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenMillionPositionsWithQuality(benchmark::State& state)
 {
-    OpenGenerated(state, true);
+    OpenFile(state, Generate(true));
 }
 BENCHMARK(BM_OpenMillionPositionsWithQuality)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenFieldDay(benchmark::State& state)
+{
+    OpenFile(state, GenerateFieldDayFile());
+}
+BENCHMARK(BM_OpenFieldDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveMillionPositions(benchmark::State& state)
 {
@@ -182,14 +232,19 @@ int OpenGiven(const QString& path)
 
     tOpener opener;
     tRVXDataFile& file = opener.manager.GetDataFile();
+    const tSystemCalls before = tSystemCalls::Now();
     const auto start = std::chrono::steady_clock::now();
     const int answer = file.Open(path, nullptr, tRVXDataFile::kReadOnly, false);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const tSystemCalls after = tSystemCalls::Now();
+    const std::int32_t positions = file.GetFeatureStore().GetPositionCount();
     std::printf("records %lld (status 0x%08x)\nentries %d\nfeatures %d\npositions %d\n"
-                "open %d in %.3f s\npeak resident %.1f MB\n",
+                "open %d in %.3f s\nsystem calls %lld read, %lld write (%.4f a position)\n"
+                "peak resident %.1f MB\n",
                 static_cast<long long>(counter.m_count), static_cast<unsigned>(status),
-                file.GetEntryCount(), file.GetFeatureStore().GetFeatureCount(),
-                file.GetFeatureStore().GetPositionCount(), answer, took.count(),
+                file.GetEntryCount(), file.GetFeatureStore().GetFeatureCount(), positions, answer,
+                took.count(), after.reads - before.reads, after.writes - before.writes,
+                static_cast<double>(after.Since(before)) / std::max(positions, 1),
                 static_cast<double>(PeakResidentBytes()) / 1e6);
     return answer == 0 ? 0 : 1;
 }
@@ -203,6 +258,14 @@ int main(int argc, char** argv)
     const tCommonServices commonServices;
     if (argc == 2 && argv[1][0] != '-') {
         return OpenGiven(QString::fromLocal8Bit(argv[1]));
+    }
+    // --write-field-day PATH: writes the field-day file there and stops.
+    if (argc == 3 && std::string(argv[1]) == "--write-field-day") {
+        const QString made = GenerateFieldDayFile();
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+        const bool copied = QFile::copy(made, QString::fromLocal8Bit(argv[2]));
+        QDir(BenchFolder()).removeRecursively();
+        return copied ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

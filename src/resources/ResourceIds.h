@@ -231,6 +231,8 @@ inline constexpr int kFlagpinGapAfter = 7563;
 inline constexpr int kMessageKeptWorkingFiles = 7761;
 /// "%1 was open when the program stopped. It has been recovered: save i..."
 inline constexpr int kMessageRecovered = 7762;
+/// "%1 was open when the program stopped. Its working file is damaged: it..."
+inline constexpr int kMessagePartlyRecovered = 7763;
 /// "The files to combine span more than %1. Do you want to combine them?"
 inline constexpr int kQuestionLongSpan = 7765;
 /// "one week"

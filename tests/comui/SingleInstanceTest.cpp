@@ -169,6 +169,41 @@ TEST(SingleInstance, TheSecondStartHandsOverToTheFirst)
     EXPECT_FALSE(next.IsOtherInstanceRunning());
 }
 
+TEST(SingleInstance, ASecondStartReachesTheFirstWhenTheRuntimeFolderIsLong)
+{
+    // A private runtime folder of 100 characters: the socket beside the lock
+    // would not fit a local socket's path.
+    QString folder = velmor::test::MakeTempDir(QStringLiteral("long"));
+    ASSERT_LT(folder.size(), 90);
+    folder += u'/' + QString(99 - folder.size(), u'r');
+    ASSERT_EQ(folder.size(), 100);
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    const EnvironmentScope runtime("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+
+    int received = 0;
+    QEventLoop loop;
+    plat::MessageTarget frame([&](unsigned, quintptr, qintptr) {
+        ++received;
+        loop.quit();
+        return qintptr{0};
+    });
+    CtSingleInstance first(kLockName, Broadcast());
+    ASSERT_FALSE(first.IsOtherInstanceRunning());
+    EXPECT_TRUE(first.GetLockPath().startsWith(folder + u'/'));
+    const QByteArray socket = QFile::encodeName(first.GetSocketPath());
+    ASSERT_FALSE(socket.isEmpty());
+    EXPECT_LT(socket.size(), static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)));
+    struct stat info = {};
+    ASSERT_EQ(::lstat(QFileInfo(first.GetSocketPath()).path().toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0U);
+    first.SetReceiver(&frame);
+
+    EXPECT_EQ(RunChild(QStringLiteral("ChildIsSecond")), 0);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(received, 1);
+}
+
 TEST(SingleInstance, ALockLeftByACrashIsTakenOver)
 {
     ASSERT_EQ(RunChild(QStringLiteral("ChildTakesTheLockAndCrashes")), 0);

@@ -90,6 +90,8 @@ TEST(AttributeValue, DamagedFormsFailToRead)
     const char* damaged[] = {
         "09000000 00 03000000 ffffff7f 6162",  // a length of 2^31 - 1
         "09000000 00 03000000 feffffff 6162",  // a negative length
+        "09000000 00 03000000 ffffffff 6162",  // a length of -1 (no field at all)
+        "09000000 00 03000000 ffffffff",       // the same at the end of the file
         "09000000 00 03000000 05000000 6162",  // the field cut short
         "08000000 00 03000000 0000",           // the number cut short
         "0a000000 00",                         // the attribute index missing

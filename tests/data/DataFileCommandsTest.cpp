@@ -338,6 +338,36 @@ TEST_F(DataFileCommands, ACrashedOpenIsRecoveredAtTheNextStart)
                            FormatMessage(LoadResString(str::kMessageRecovered), {m_path})}));
 }
 
+TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    const QString left = MakeTempDir(QStringLiteral("left"));
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                QDir(left).filePath(QString::fromLatin1(name))));
+    }
+    File().DoClose();
+    // The text value of entry 11 claims a length of -1.
+    const QString storePath = QDir(left).filePath(QStringLiteral("wdvel~db.dat"));
+    QByteArray store = ReadFile(storePath);
+    const qsizetype text = store.indexOf("Old oa");
+    ASSERT_GT(text, 4);
+    store.replace(text - 4, 4, QByteArray(4, '\xff'));
+    WriteFile(storePath, store);
+    Locations().SetDataDirectory(left);
+    ASSERT_TRUE(Locations().Save(m_registry));
+
+    m_commands.CheckForRecovery();
+    EXPECT_TRUE(m_commands.IsRecovered());
+    EXPECT_TRUE(File().IsOpen());
+    EXPECT_FALSE(File().IsRecoveredWhole());
+    EXPECT_EQ(File().GetFeatureStore().GetEntryCount(), 11);
+    EXPECT_EQ(ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak"))), store);
+    EXPECT_EQ(Texts(), (std::vector<QString>{FormatMessage(
+                           LoadResString(str::kMessagePartlyRecovered),
+                           {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))})}));
+}
+
 TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
 {
     ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);

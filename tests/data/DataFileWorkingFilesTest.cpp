@@ -246,9 +246,11 @@ TEST(DataFileWorkingFiles, TheStateFileIsWrittenAnew)
     file.SetWorkingFolder(folder);
     // A state file left from another run must not survive the write.
     WriteFile(file.GetWorkingPath("wdvel~sv.dat"), StateBytes(1, 2, "/old/path.rvx"));
+    file.SetHeaderMark(1);
     file.WriteStateFile();
+    // State, access mode, the (empty) path and its zero, the header's mark.
     EXPECT_EQ(ReadFile(file.GetWorkingPath("wdvel~sv.dat")),
-              QByteArray("\x00\x02\x00\x00\x00\x00", 6));
+              QByteArray("\x00\x02\x00\x00\x00\x00\x01", 7));
 }
 
 TEST(DataFileWorkingFiles, AVetoDuringTheCloseRequestIsAnnouncedOnce)

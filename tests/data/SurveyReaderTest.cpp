@@ -1,11 +1,14 @@
 #include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "data/features/Feature.h"
+#include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
+#include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -30,10 +33,16 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -109,9 +118,10 @@ TEST_F(SurveyRead, AHeaderAloneOpens)
     ASSERT_EQ(Open(SurveyHeader().Get()), tRVXDataFile::kDone);
     EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {5, -1}, {8, -1}}));
     EXPECT_EQ(Dump(), "0: 26 00 \"survey.rvx\"\n1: 1 00\n");
-    // The state file names the open file.
+    // The state file names the open file and keeps the header's mark bits.
     const QByteArray state = ReadFile(File().GetWorkingPath("wdvel~sv.dat"));
-    EXPECT_EQ(state, QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray(1, '\0'));
+    EXPECT_EQ(state,
+              QByteArray("\x00\x02\x00\x00\x00", 5) + m_path.toUtf8() + QByteArray("\x00\x01", 2));
 }
 
 TEST_F(SurveyRead, AFileThatCannotBeReadEndsClosedWithItsMessage)
@@ -537,6 +547,269 @@ TEST_F(SurveyRead, ACrashedOpenIsRecoveredFromItsWorkingFiles)
     EXPECT_EQ(again.GetDataDictionary().GetFeatureTypeCount(), types);
     EXPECT_FALSE(QFile::exists(again.GetWorkingPath("wdvel~ck.bak")));
     EXPECT_EQ(DumpStore(manager, kBaseTime), before);
+
+    // Saved after the recovery, the file is what a save of the file as it
+    // was read writes, byte for byte: the header's mark bits included.
+    const QString normal = MakeTempDir(QStringLiteral("normal")) + QStringLiteral("/saved.rvx");
+    const QString recovered =
+        MakeTempDir(QStringLiteral("recovered")) + QStringLiteral("/saved.rvx");
+    ASSERT_EQ(File().Save(normal, nullptr), tRVXDataFile::kDone);
+    ASSERT_EQ(again.Save(recovered, nullptr), tRVXDataFile::kDone);
+    EXPECT_EQ(again.GetHeaderMark(), 1);
+    EXPECT_EQ(ReadFile(recovered), ReadFile(normal));
+}
+
+TEST_F(SurveyRead, AFifoOrADeviceIsRefusedWithoutBlockingOrReading)
+{
+    const QString folder = MakeTempDir(QStringLiteral("special"));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("f.rvx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = QDir(folder).filePath(QStringLiteral("zero.rvx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    std::size_t shown = 0;
+    for (const QString& path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(File().Open(path, nullptr, tRVXDataFile::kReadWrite, false),
+                  tRVXDataFile::kFailed);
+        EXPECT_FALSE(File().IsOpen());
+        const std::vector<QString> texts = BoxTexts();
+        ASSERT_EQ(texts.size(), ++shown);
+        EXPECT_TRUE(texts.back().contains(path) && texts.back().contains(QStringLiteral("pipe")))
+            << texts.back().toStdString();
+        EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+    }
+}
+
+// The working folder's file system refuses to let a file grow past a size,
+// as a full disk does, while the test runs.
+class tFileSizeLimit
+{
+public:
+    explicit tFileSizeLimit(rlim_t bytes)
+    {
+        // Past the limit the write fails with EFBIG instead of a signal.
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~tFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    tFileSizeLimit(const tFileSizeLimit&) = delete;
+    tFileSizeLimit& operator=(const tFileSizeLimit&) = delete;
+
+    [[nodiscard]] bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
+{
+    // Features with codes, values and segments: entries the store fails to
+    // keep must not turn into questions about segments or unknown codes.
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    for (int i = 0; i < 400; ++i) {
+        const auto t = static_cast<float>(i);
+        file.Record(48, FeatureStart(2, t))
+            .Record(50, Code("ROAD", t))
+            .Record(50, Code("GRVL", t))
+            .Record(86, SegmentStart())
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t))
+            .Record(29, Position(0.005F, 0.006F, 1.0F, t + 0.5F))
+            .Record(87, SegmentEnd())
+            .Record(49, FeatureEnd());
+    }
+    m_path = Write(file.Get());
+    const QByteArray before = ReadFile(m_path);
+    int answer = tRVXDataFile::kDone;
+    {
+        // The store of these features is several times this size.
+        const tFileSizeLimit limit(rlim_t{16} * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        answer = File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false);
+    }
+    EXPECT_EQ(answer, tRVXDataFile::kFailed);
+    EXPECT_FALSE(File().IsOpen());
+    // One message, naming the working folder and the system's reason; no
+    // question was asked.
+    const std::vector<QString> texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1U) << (texts.empty() ? std::string() : texts.back().toStdString());
+    EXPECT_TRUE(texts.front().contains(QDir::toNativeSeparators(m_folder)))
+        << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(plat::ErrnoText(EFBIG))) << texts.front().toStdString();
+    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+
+    // With room again, the same file opens whole.
+    ASSERT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
+    EXPECT_EQ(BoxTexts().size(), 1U);
+    EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), 800);
+}
+
+/// The satellites in use (45): a mode byte and the numbers.
+Bytes Satellites(std::uint8_t mode, std::initializer_list<std::uint16_t> numbers)
+{
+    RvxBody body(2);
+    body.U8(0, mode);
+    std::size_t at = 2;
+    for (const std::uint16_t number : numbers) {
+        body.U16(at, number);
+        at += 2;
+    }
+    return body.Get();
+}
+
+/// Six receiver values (43) from first on by one.
+Bytes ReceiverValues(float first)
+{
+    RvxBody body(24);
+    for (std::size_t i = 0; i < 6; ++i) {
+        body.F32(4 * i, first + static_cast<float>(i));
+    }
+    return body.Get();
+}
+
+// The positions a read hands to a line name the precision and record-43
+// entries of the satellites and values in force; the line knows them as the
+// store gives them back when the list is made anew from it.
+TEST_F(SurveyRead, PositionsKnowTheirPrecisionAsTheStoreGivesItBack)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(43, ReceiverValues(1.0F))
+        .Record(45, Satellites(3, {2, 5, 7, 9, 12, 15}))
+        .Record(48, FeatureStart(2, 7.0F))
+        .Record(50, Code("ROAD", 7.0F))
+        .Record(29, Position(0.001F, 0.001F, 1.0F, 8.0F))
+        .Record(29, Position(0.002F, 0.001F, 1.0F, 9.0F))
+        .Record(45, Satellites(4, {2, 5, 7, 9, 12, 15, 21, 24, 30}))
+        .Record(43, ReceiverValues(10.0F))
+        .Record(29, Position(0.003F, 0.001F, 1.0F, 10.0F))
+        .Record(29, Position(0.004F, 0.001F, 1.0F, 11.0F))
+        .Record(49, FeatureEnd());
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    std::int32_t end = -1;
+    for (std::int32_t i = 0; i < File().GetEntryCount(); ++i) {
+        if (File().GetEntryType(i) == tFeatureAttributes::kType) {
+            end = i;
+        }
+    }
+    tFeature* line = m_manager.GetFeature(end);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetPositionCount(), 4);
+
+    struct Known
+    {
+        tPrecisionSummary summary;
+        std::vector<std::int16_t> satellites;
+        std::array<float, 4> values{};
+    };
+    const auto known = [](tFeature& feature) {
+        std::vector<Known> list;
+        for (std::int32_t i = 0; i < feature.GetPositionCount(); ++i) {
+            const tPosition* position = feature.GetPosition(i);
+            Known item;
+            item.summary = position->GetSummary();
+            if (const tPositionValueList* satellites = position->GetValueList()) {
+                item.satellites.assign(satellites->values.begin(),
+                                       satellites->values.begin() + satellites->count);
+            }
+            if (const std::array<float, 4>* values = position->GetValues()) {
+                item.values = *values;
+            }
+            list.push_back(item);
+        }
+        return list;
+    };
+    const std::vector<Known> read = known(*line);
+    EXPECT_EQ(read[1].satellites, (std::vector<std::int16_t>{2, 5, 7, 9, 12, 15}));
+    EXPECT_EQ(read[1].values, (std::array<float, 4>{1.0F, 2.0F, 3.0F, 4.0F}));
+    EXPECT_EQ(read[2].satellites.size(), 9u);
+    EXPECT_EQ(read[3].values, (std::array<float, 4>{10.0F, 11.0F, 12.0F, 13.0F}));
+    EXPECT_NE(read[0].summary, read[3].summary);
+
+    line->ForgetDerivedData();
+    const std::vector<Known> stored = known(*line);
+    ASSERT_EQ(stored.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].summary, read[i].summary);
+        EXPECT_EQ(stored[i].satellites, read[i].satellites);
+        EXPECT_EQ(stored[i].values, read[i].values);
+    }
+    m_manager.ReleaseFeature(line);
+}
+
+// What a kill at any moment of an open leaves of the working store, taken
+// as copies while the file is read: each recovers to the entries the open
+// had written by then, every one as the open wrote it.
+TEST_F(SurveyRead, AnOpenKilledAtAnyMomentLeavesAStoreRecoveryReads)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file).Record(43, ReceiverValues(1.0F));
+    float seconds = 1.0F;
+    for (int line = 0; line < 300; ++line) {
+        file.Record(45, Satellites(3, {2, 5, 7, 9}))
+            .Record(48, FeatureStart(2, seconds))
+            .Record(50, Code("ROAD", seconds));
+        for (int i = 0; i < 80; ++i) {
+            if (i % 4 == 0) {
+                file.Record(22, Quality(seconds));
+            }
+            file.Record(29, Position(0.001F * static_cast<float>(i), 0.001F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        file.Record(49, FeatureEnd());
+        for (int i = 0; i < 20; ++i) {
+            file.Record(29, Position(0.0F, 0.002F, 1.0F, seconds));
+            seconds += 1.0F;
+        }
+        if (line % 7 == 0) {
+            file.Record(250, Text("A note"));
+        }
+    }
+    const QString copies = MakeTempDir(QStringLiteral("killed"));
+    std::vector<QString> taken;
+    int asked = 0;
+    m_progress.m_onAsked = [&] {
+        if (++asked % 3000 == 0) {
+            const QString copy = QDir(copies).filePath(QString::number(taken.size()));
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath("wdvel~db.dat"), copy));
+            taken.push_back(copy);
+        }
+    };
+    ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
+    m_progress.m_onAsked = nullptr;
+    ASSERT_GE(taken.size(), 8u);
+
+    std::int32_t before = 0;
+    for (const QString& copy : taken) {
+        SCOPED_TRACE(copy.toStdString());
+        tFeatureStore store(0, [] { return kBaseTime; });
+        static_cast<void>(store.RecoverStore(copy, nullptr));
+        ASSERT_TRUE(store.IsOpen());
+        const std::int32_t count = store.GetEntryCount();
+        EXPECT_GE(count, before);
+        ASSERT_LE(count, File().GetEntryCount());
+        for (std::int32_t n = 0; n < count; ++n) {
+            std::unique_ptr<tStoreEntry> recovered;
+            std::unique_ptr<tStoreEntry> written;
+            ASSERT_FALSE(store.LoadEntry(n, recovered).IsError()) << n;
+            ASSERT_FALSE(File().LoadEntry(n, written).IsError()) << n;
+            ASSERT_EQ(recovered->GetType(), written->GetType()) << n;
+            ASSERT_EQ(DumpEntry(*recovered, kBaseTime), DumpEntry(*written, kBaseTime)) << n;
+        }
+        before = count;
+    }
+    EXPECT_GT(before, 1000);
 }
 
 TEST(SurveyFixtures, FilesMatchTheirBuilders)

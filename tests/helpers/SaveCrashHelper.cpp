@@ -13,6 +13,10 @@
 //   helper limited <data folder> <file> <bytes>  open, delete the last entry,
 //                                                save with files limited to
 //                                                the given size
+//   helper open <data folder> <file>             open, to be killed from
+//                                                outside while it reads
+//   helper recovered <data folder>               recover what a crash left
+//                                                and print what came back
 //
 // Answers 0 when the step ended as planned (a kill ends it earlier), 2 for
 // bad arguments, 3 when the file did not open, else 10 + the save's answer.
@@ -20,6 +24,7 @@
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -100,7 +105,7 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: helper save|crash|recover|limited ...\n");
+    std::fprintf(stderr, "usage: helper save|crash|recover|recovered|limited|open ...\n");
     return 2;
 }
 
@@ -146,6 +151,34 @@ int main(int argc, char** argv)
     CFeatureManager manager(settings, nullptr, nullptr, [] { return CtTime::GetUtcNow(); });
     tRVXDataFile& file = manager.GetDataFile();
 
+    if (step == "recovered") {
+        file.SetWorkingFolder(QString::fromLocal8Bit(argv[2]));
+        // The store as the crash left it, read back by itself (from a copy,
+        // so that the recovery below finds it as it was).
+        const QString copy = file.GetWorkingPath("wdvel~db.copy");
+        QFile::remove(copy);
+        if (QFile::copy(file.GetWorkingPath("wdvel~db.dat"), copy)) {
+            tFeatureStore store(0, [] { return CtTime::GetUtcNow(); });
+            const tFileStatus status = store.RecoverStore(copy, nullptr);
+            std::printf("store: %s, entries %d, positions %d, features %d\n",
+                        status.IsError() ? "cut at a part entry" : "whole", store.GetEntryCount(),
+                        store.GetPositionCount(), store.GetFeatureCount());
+            static_cast<void>(store.Close());
+        }
+        QString path;
+        std::uint8_t state = 0;
+        std::int32_t mode = 0;
+        bool marker = false;
+        if (!file.FindRecoverable(path, state, mode, marker)) {
+            std::printf("nothing to recover\n");
+            return 3;
+        }
+        const bool recovered = file.Recover(path, state, mode, nullptr);
+        std::printf("recovered %d: entries %d, positions %d, features %d\n", recovered ? 1 : 0,
+                    file.GetEntryCount(), file.GetFeatureStore().GetPositionCount(),
+                    file.GetFeatureStore().GetFeatureCount());
+        return recovered ? 0 : 4;
+    }
     if (step == "recover") {
         file.SetWorkingFolder(QString::fromLocal8Bit(argv[2]));
         QString path;
@@ -161,8 +194,8 @@ int main(int argc, char** argv)
     }
 
     const bool save = step == "save";
-    if ((save && argc != 5) || (!save && step != "crash" && step != "limited")
-        || (step == "limited" && argc != 5) || (step == "crash" && argc != 4)) {
+    if ((save && argc != 5) || (!save && step != "crash" && step != "limited" && step != "open")
+        || (step == "limited" && argc != 5) || ((step == "crash" || step == "open") && argc != 4)) {
         return Usage();
     }
     const int first = save ? 3 : 2;
@@ -171,6 +204,9 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[first + 1]);
     if (file.Open(path, nullptr, tRVXDataFile::kReadWrite, false) != tRVXDataFile::kDone) {
         return 3;
+    }
+    if (step == "open") {
+        return 0;
     }
     file.DeleteEntry(file.GetEntryCount() - 1);
 

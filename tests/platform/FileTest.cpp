@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -318,6 +319,41 @@ TEST(File, ReadWriteSeekWithAndWithoutBuffer)
     }
 }
 
+// Reads and writes at an offset leave the position where it was, also with
+// a buffer holding bytes read ahead or not yet written.
+TEST(File, ReadAndWriteAtAnOffsetKeepThePosition)
+{
+    for (const std::size_t bufferSize : {std::size_t{0}, std::size_t{4096}}) {
+        SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+        const QString path = MakeFile("0123456789");
+        File file;
+        ASSERT_TRUE(file.Open(path, FileAccess::ReadWrite));
+        ASSERT_TRUE(file.SetBufferSize(bufferSize));
+        char byte = 0;
+        ASSERT_TRUE(file.ReadExact(&byte, 1));  // a buffer reads ahead
+        char got[4] = {};
+        std::size_t done = 0;
+        ASSERT_TRUE(file.ReadAt(6, got, 4, done));
+        EXPECT_EQ(QByteArray(got, static_cast<qsizetype>(done)), QByteArray("6789"));
+        ASSERT_TRUE(file.ReadAt(8, got, 4, done));
+        EXPECT_EQ(done, 2u);  // the end of the file
+        EXPECT_EQ(file.Tell(), 1);
+        ASSERT_TRUE(file.Write("ab", 2));        // a buffer holds it
+        ASSERT_TRUE(file.WriteAt(12, "xy", 2));  // past the end: a gap of zeros
+        EXPECT_EQ(file.Tell(), 3);
+        ASSERT_TRUE(file.ReadExact(&byte, 1));
+        EXPECT_EQ(byte, '3');
+        EXPECT_FALSE(file.ReadAt(-1, got, 1, done));
+        EXPECT_EQ(file.LastError(), EINVAL);
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadFile(path), QByteArray("0ab3456789\0\0xy", 14));
+    }
+    File reader;
+    ASSERT_TRUE(reader.Open(MakeFile("abc"), FileAccess::Read));
+    EXPECT_FALSE(reader.WriteAt(0, "x", 1));
+    EXPECT_EQ(reader.LastError(), EBADF);
+}
+
 TEST(File, AccessIsEnforcedAndErrorsAreValues)
 {
     const QString path = MakeFile("abc");
@@ -336,6 +372,49 @@ TEST(File, AccessIsEnforcedAndErrorsAreValues)
     EXPECT_EQ(closed.Tell(), -1);
     EXPECT_TRUE(closed.Close());
     EXPECT_EQ(ReadFile(path), QByteArray("abc"));
+}
+
+TEST(File, OnlyRegularFilesOpenAndNothingBlocksOrIsRead)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("special"));
+    const QString fifo = dir + QStringLiteral("/f.rvx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir + QStringLiteral("/zero.rvx");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        FileAccess access;
+        FileDisposition disposition;
+    };
+    const Case cases[] = {
+        {"FIFO, read", fifo, FileAccess::Read, FileDisposition::OpenExisting},
+        {"FIFO, write", fifo, FileAccess::Write, FileDisposition::OpenExisting},
+        {"FIFO, read-write", fifo, FileAccess::ReadWrite, FileDisposition::OpenAlways},
+        {"FIFO, emptied", fifo, FileAccess::Write, FileDisposition::CreateAlways},
+        {"/dev/zero by a link, read", zero, FileAccess::Read, FileDisposition::OpenExisting},
+        {"/dev/null, read-write", QStringLiteral("/dev/null"), FileAccess::ReadWrite,
+         FileDisposition::OpenExisting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        EXPECT_FALSE(file.Open(c.path, c.access, FileShare::DenyNone, c.disposition));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_TRUE(file.IsNotRegularFile());
+        EXPECT_EQ(file.LastError(), EINVAL);
+        EXPECT_TRUE(file.LastErrorText().contains(QStringLiteral("not a regular file")))
+            << file.LastErrorText().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    // A regular file still opens and reads, and the flag is cleared.
+    File file;
+    ASSERT_FALSE(file.Open(fifo, FileAccess::Read));
+    ASSERT_TRUE(file.Open(MakeFile("abc"), FileAccess::Read));
+    EXPECT_FALSE(file.IsNotRegularFile());
+    char bytes[3] = {};
+    EXPECT_TRUE(file.ReadExact(bytes, 3));
 }
 
 TEST(File, TempFileNames)

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -449,6 +450,74 @@ TEST(RegistryStore, ASymlinkedStoreStaysALink)
     ASSERT_EQ(DamagedCopies(target).size(), 1);
     EXPECT_EQ(velmor::test::ReadFile(DamagedCopies(target).front()), "damaged\n");
     EXPECT_EQ(RegistryStore(target).GetValue(u"K"_qs, u"v"_qs)->number, 3u);
+}
+
+TEST(RegistryStore, AFifoOrADeviceInPlaceOfTheFileIsNeitherReadNorReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        bool fifo;  // else a link to /dev/zero
+    };
+    for (const Case& c : {Case{"a FIFO", true}, Case{"a link to /dev/zero", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = StorePath();
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(u"/dev/zero"_qs, path));
+        }
+        // Neither waits for a writer nor reads without end.
+        RegistryStore store(path);
+        EXPECT_FALSE(store.GetValue(u"K"_qs, u"v"_qs).has_value());
+        const QStringList warnings = store.TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().contains(u"not a regular file"_qs))
+            << warnings.front().toStdString();
+        EXPECT_FALSE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(1)));
+        EXPECT_TRUE(store.LastError().contains(u"not a regular file"_qs));
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), !c.fifo);
+        EXPECT_FALSE(after.isFile());
+        EXPECT_TRUE(DamagedCopies(path).isEmpty());
+    }
+}
+
+TEST(RegistryStore, AFileLargerThanTheLimitIsDamagedAndKeptAsideUnread)
+{
+    const QString path = StorePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(QByteArray("velmor-registry 1\n")) > 0);
+        ASSERT_TRUE(file.resize(RegistryStore::kLargestFile + 1));  // sparse
+    }
+    RegistryStore store(path);
+    EXPECT_TRUE(store.SubKeys(QString()).isEmpty());
+    EXPECT_FALSE(store.TakeWarnings().isEmpty());
+    ASSERT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(4)));
+    const QStringList copies = DamagedCopies(path);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QFileInfo(copies.front()).size(), RegistryStore::kLargestFile + 1);
+    EXPECT_EQ(RegistryStore(path).GetValue(u"K"_qs, u"v"_qs)->number, 4u);
+    EXPECT_TRUE(QFile::remove(copies.front()));
+}
+
+TEST(RegistryStore, ALinkPlantedAsTheLockIsRefusedAndNotFollowed)
+{
+    const QString dir = velmor::test::MakeTempDir(QStringLiteral("planted"));
+    const QString path = dir + u"/registry.txt"_qs;
+    const QString target = dir + u"/victim"_qs;
+    ASSERT_TRUE(QFile::link(target, path + u".lock"_qs));
+    RegistryStore store(path);
+    EXPECT_FALSE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(1)));
+    EXPECT_TRUE(store.LastError().contains(u"link"_qs)) << store.LastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Once the link is gone the change is written.
+    ASSERT_TRUE(QFile::remove(path + u".lock"_qs));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(RegistryStore(path).GetValue(u"K"_qs, u"v"_qs)->number, 1u);
 }
 
 TEST(RegistryStore, TemporaryFilesLeftByAKilledWriterAreRemoved)

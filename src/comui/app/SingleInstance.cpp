@@ -15,7 +15,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,10 +33,12 @@ constexpr qint64 kActivateLength = sizeof kActivate - 1;
 // Between two tries to reach an instance that does not listen yet.
 constexpr int kRetryPauseMs = 20;
 
+// The longest path a local socket can have: sun_path less its zero byte.
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
 // The lock name as a file name: plain characters kept, the rest replaced,
 // plus a short hash of the whole name so that two names that differ only in
-// replaced characters stay apart. Socket paths are limited to 107 bytes, so
-// the name is kept short.
+// replaced characters stay apart.
 QString SafeName(const QString& lockName)
 {
     QString safe;
@@ -44,6 +48,20 @@ QString SafeName(const QString& lockName)
     const QByteArray hash =
         QCryptographicHash::hash(lockName.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
     return QStringLiteral("velmor-") + safe.left(40) + u'-' + QString::fromLatin1(hash);
+}
+
+// The socket's file name: short, since the whole path of a local socket must
+// fit in sun_path; a hash of the full lock name keeps names apart.
+QString SocketName(const QString& lockName)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(lockName.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("velmor-") + QString::fromLatin1(hash) + QStringLiteral(".sock");
+}
+
+bool FitsSocketPath(const QString& path)
+{
+    return QFile::encodeName(path).size() <= kLongestSocketPath;
 }
 
 // A folder (not a link to one) of this user that no one else may enter.
@@ -167,6 +185,7 @@ private:
 
 CtSingleInstance::CtSingleInstance(const QString& lockName, unsigned broadcastMessage)
     : m_baseName(SafeName(lockName))
+    , m_socketName(SocketName(lockName))
     , m_message(broadcastMessage)
 {}
 
@@ -216,8 +235,37 @@ QString CtSingleInstance::GetLockPath() const
 
 QString CtSingleInstance::GetSocketPath() const
 {
+    if (m_socketPathKnown) {
+        return m_socketPath;
+    }
     const QString folder = Folder();
-    return folder.isEmpty() ? QString() : folder + u'/' + m_baseName + QStringLiteral(".sock");
+    if (folder.isEmpty()) {
+        return {};
+    }
+    m_socketPathKnown = true;
+    m_socketPath = folder + u'/' + m_socketName;
+    if (FitsSocketPath(m_socketPath)) {
+        return m_socketPath;
+    }
+    // The runtime folder is too long for a socket: the socket goes to a short
+    // private folder of the program's own, the same for every start of this
+    // user. It is checked as the fallback runtime folder is.
+    const QString user = QString::number(::geteuid());
+    for (const QString& temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QString candidate = temporary + QStringLiteral("/velmor-runtime-") + user;
+        if (!FitsSocketPath(candidate + u'/' + m_socketName)) {
+            continue;
+        }
+        const QString shortFolder = PrivateFolder(candidate);
+        if (!shortFolder.isEmpty()) {
+            return m_socketPath = shortFolder + u'/' + m_socketName;
+        }
+    }
+    qWarning("Single instance: the runtime folder %s is too long for a local socket, and no short "
+             "private folder could be made in %s or /tmp; a second start cannot reach this one",
+             qPrintable(folder), qPrintable(QDir::tempPath()));
+    m_socketPath.clear();
+    return m_socketPath;
 }
 
 CtSingleInstance::LockResult CtSingleInstance::TryLock()
@@ -277,6 +325,12 @@ bool CtSingleInstance::IsOtherInstanceRunning()
     }
     // Another instance holds the lock: tell it, then this one ends. One that
     // started a moment ago may not listen yet.
+    if (GetSocketPath().isEmpty()) {
+        qWarning("Single instance: another instance holds %s, but no socket can reach it; this "
+                 "one starts as well",
+                 qPrintable(GetLockPath()));
+        return false;
+    }
     if (Notify(GetSocketPath(), kWaitMs)) {
         m_otherRunning = true;
         return true;
@@ -316,6 +370,9 @@ void CtSingleInstance::Listen()
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_server->setMaxPendingConnections(kMaxConnections);
+    if (GetSocketPath().isEmpty()) {
+        return;  // said where the path was looked for
+    }
     // Only the lock holder gets here, so a socket left behind is stale.
     QLocalServer::removeServer(GetSocketPath());
     if (m_server->listen(GetSocketPath())) {

@@ -66,7 +66,10 @@ public:
     void SetReceiver(QObject* receiver);
 
     /// The paths of the lock file and of the socket; empty when there is no
-    /// private runtime folder.
+    /// private runtime folder. The socket lies beside the lock unless that
+    /// path would not fit a local socket (107 bytes): then it lies in a short
+    /// private folder of the program's own in the temporary folder or /tmp,
+    /// and it is empty when no such folder can be had.
     [[nodiscard]] QString GetLockPath() const;
     [[nodiscard]] QString GetSocketPath() const;
 
@@ -94,7 +97,10 @@ private:
     void Drop(QLocalSocket* socket);
     void Deliver();
 
-    QString m_baseName;  // lock name made safe as a file name
+    QString m_baseName;    // lock name made safe as a file name
+    QString m_socketName;  // short: a hash of the lock name
+    mutable QString m_socketPath;
+    mutable bool m_socketPathKnown = false;
     unsigned m_message;
     mutable QString m_folder;  // the private runtime folder, once found
     int m_lockFd = -1;

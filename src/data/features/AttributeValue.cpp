@@ -142,6 +142,13 @@ tFileStatus tAttributeValue::Read(tRVXFile& file)
     case kText: {
         m_maximumLength = in.Value<std::int32_t>();
         m_text.clear();
+        // The field holds the text and its zero byte: a length below 0 is
+        // damage, not an empty field.
+        if (m_maximumLength < 0) {
+            m_maximumLength = 0;
+            in.Fail();
+            break;
+        }
         if (!in.Need(static_cast<std::int64_t>(m_maximumLength) + 1)) {
             break;
         }

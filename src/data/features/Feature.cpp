@@ -37,6 +37,7 @@ void tFeature::SetCoordinateSystem(const CtCoordinateSystem& system)
 void tFeature::ForgetDerivedData()
 {
     m_positions.reset();
+    m_appendReader.reset();
     m_coordinates.reset();
     m_coordinatesMade = false;
     m_figuresComputed = false;
@@ -240,8 +241,12 @@ bool tFeature::AppendPositionRecord(tPositionEntry& record, bool deleted)
         return false;
     }
     const std::int32_t number = GetNextPositionNumber();
-    tPositionReader reader(*this);
-    auto position = reader.Make(record, deleted);
+    // The reader is kept: the positions of one feature mostly name the same
+    // few precision and record-43 entries, which are then read only once.
+    if (!m_appendReader) {
+        m_appendReader = std::make_unique<tPositionReader>(*this);
+    }
+    auto position = m_appendReader->Make(record, deleted);
     position->SetNumber(number);
     list.push_back(std::move(position));
     if (!file.IsReading()) {

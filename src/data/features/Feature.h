@@ -10,6 +10,7 @@
 
 class tFeatureHost;
 class tPositionEntry;
+class tPositionReader;
 class tRVXDataFile;
 
 /// A recorded item of the open data file, made from the entries between its
@@ -136,6 +137,9 @@ private:
     tFeatureHost* m_host;  // not owned
     CtCoordinateSystem m_system;
     std::unique_ptr<tPositionList> m_positions;
+    // Makes the positions appended to the list, keeping the precision and
+    // record-43 entries they name between appends; dropped with the list.
+    std::unique_ptr<tPositionReader> m_appendReader;
     std::unique_ptr<std::vector<CtPosition>> m_coordinates;
     bool m_coordinatesMade = false;
     bool m_figuresComputed = false;

@@ -42,6 +42,7 @@ constexpr int kTextSeveralFeatures = 5383;
 constexpr int kTextGoOn = str::kQuestionGoOn;
 constexpr int kMessageKeptWorkingFiles = str::kMessageKeptWorkingFiles;
 constexpr int kMessageRecovered = str::kMessageRecovered;
+constexpr int kMessagePartlyRecovered = str::kMessagePartlyRecovered;
 constexpr int kQuestionLongSpan = str::kQuestionLongSpan;
 constexpr int kTextOneWeek = str::kTextOneWeek;
 
@@ -95,8 +96,15 @@ void tDataFileCommands::CheckForRecovery()
     }
     if (m_dataFile.Recover(path, stateFlag, accessMode, m_owner)) {
         m_recovered = true;
-        CMessage::Information(FormatMessage(LoadResString(kMessageRecovered), {path}), m_owner)
-            .Show();
+        if (m_dataFile.IsRecoveredWhole()) {
+            CMessage::Information(FormatMessage(LoadResString(kMessageRecovered), {path}), m_owner)
+                .Show();
+        } else {
+            const QString copies = QDir(GetDataDirectory()).filePath(QStringLiteral("wdvel~*.bak"));
+            CMessage::Warning(FormatMessage(LoadResString(kMessagePartlyRecovered), {path, copies}),
+                              m_owner)
+                .Show();
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXStatus.h"
 #include "platform/kernel/AtomicFile.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 #include "resources/ResourceIds.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <utility>
 
@@ -47,11 +49,15 @@ constexpr int kMessageDamaged = 5792;
 constexpr int kMessageOpenFailed = str::kMessageOpenFailed;
 constexpr int kMessageCreateFailed = 5800;
 constexpr int kStringCombinedFiles = str::kTextCombinedFiles;
+constexpr int kMessageStoreFailed = 5802;
+constexpr int kMessageNotRegularFile = 5798;
 
-// The longest state file that can be sound: state byte, access mode, a path
-// of less than PATH_MAX bytes and its zero byte.
+// The state file: state byte, access mode, the path and its zero byte, then
+// the header's mark bits (a file written before they were kept ends at the
+// zero byte: mark 0). The longest that can be sound has a path of less than
+// PATH_MAX bytes.
 constexpr qint64 kStateHeaderSize = 5;
-constexpr qint64 kLongestStateFile = kStateHeaderSize + PATH_MAX;
+constexpr qint64 kLongestStateFile = kStateHeaderSize + PATH_MAX + 1;
 
 /// Deletes a file; a file that is not there counts as deleted.
 bool RemoveFile(const QString& path)
@@ -123,7 +129,7 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
         m_open = false;
-        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        ReportOpenError(file->GetFile(), path, owner);
         return kFailed;
     }
     const tFileStatus created = m_store->CreateStore(GetWorkingPath(kStoreFileName));
@@ -141,9 +147,11 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     progress.SetCaption(FormatMessage(LoadResString(kCaptionReading), {name}));
 
     m_stateFlag = 0;
+    m_headerMark = 0;
     m_path = path;
     m_open = true;
     m_recovered = false;
+    m_recoveredWhole = true;
     manager.StartNotInFeature();
     Announce(kEventOpened, -1);
 
@@ -163,6 +171,13 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_progress = nullptr;
     progress.End();
 
+    if (m_store->HasFailed()) {
+        // Whatever the reader made of the entries the store could not keep,
+        // the open fails with the system's reason; the data file is only read.
+        ReportStoreFailure(owner);
+        DoClose();
+        return kFailed;
+    }
     if (status < 0) {
         // The user's Cancel or No ends the open quietly; anything else is a
         // failure of the file. Either way nothing of it stays open, whatever
@@ -178,7 +193,13 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_accessMode = kReadWrite;
     manager.FinishReading();
     m_accessMode = accessMode;
-    static_cast<void>(m_store->SetCommitAsYouGo(true));
+    // What is still buffered must reach the working file, or the store is
+    // not whole.
+    if (m_store->SetCommitAsYouGo(true).IsError() || m_store->HasFailed()) {
+        ReportStoreFailure(owner);
+        DoClose();
+        return kFailed;
+    }
     static_cast<void>(m_store->SetModified(false));
     Announce(kEventRead, -1);
     WriteStateFile();
@@ -349,7 +370,7 @@ bool tRVXDataFile::Recover(const QString& path,
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
         m_open = false;
-        CMessage::Error(LoadResString(kMessageOpenFailed), owner).Show();
+        ReportOpenError(file->GetFile(), path, owner);
         return false;
     }
     // The recovery rebuilds the store from its working file and may cut a
@@ -372,6 +393,7 @@ bool tRVXDataFile::Recover(const QString& path,
     static_cast<void>(m_store->SetCommitAsYouGo(false));
     m_open = true;
     m_stateFlag = stateFlag;
+    m_headerMark = ReadStateHeaderMark();
     m_accessMode = kReadWrite;
     m_recovered = true;
     m_featureManager->StartNotInFeature();
@@ -393,7 +415,9 @@ bool tRVXDataFile::Recover(const QString& path,
         progress.SetCaption(FormatMessage(LoadResString(kCaptionRecovering), {path}));
         progress.DisableCancel();
         m_reading = true;
-        static_cast<void>(m_store->RecoverStore(store, &progress));
+        // A damaged entry ends what is recovered; the copies made above keep
+        // the rest.
+        m_recoveredWhole = !m_store->RecoverStore(store, &progress).IsError();
         m_reading = false;
     }
 
@@ -452,6 +476,7 @@ void tRVXDataFile::WriteStateFile()
     }
     bytes.append(m_path.toUtf8());
     bytes.append('\0');
+    bytes.append(static_cast<char>(m_headerMark));
     plat::File file;
     if (!CreateAnew(file, path)) {
         return;
@@ -477,20 +502,12 @@ bool tRVXDataFile::FindRecoverable(QString& path,
     if (QFileInfo(dictionary).size() <= kSmallestDictionaryFile) {
         return false;
     }
-    plat::File file;
-    if (!file.Open(GetWorkingPath(kStateFileName), plat::FileAccess::Read,
-                   plat::FileShare::DenyWrite)) {
-        return false;
-    }
-    QByteArray bytes(static_cast<qsizetype>(kLongestStateFile), '\0');
-    std::size_t done = 0;
-    if (!file.Read(bytes.data(), static_cast<std::size_t>(bytes.size()), done)) {
-        return false;
-    }
-    bytes.truncate(static_cast<qsizetype>(done));
+    const QByteArray bytes = ReadStateFile();
     const qsizetype end = bytes.indexOf('\0', kStateHeaderSize);
-    // A path needs its zero byte and at least one character.
-    if (bytes.size() < kStateHeaderSize || end <= kStateHeaderSize) {
+    // A path needs its zero byte and at least one character, and is shorter
+    // than PATH_MAX.
+    if (bytes.size() < kStateHeaderSize || end <= kStateHeaderSize
+        || end - kStateHeaderSize >= PATH_MAX) {
         return false;
     }
     std::uint32_t mode = 0;
@@ -504,6 +521,31 @@ bool tRVXDataFile::FindRecoverable(QString& path,
     accessMode = static_cast<std::int32_t>(mode);
     path = QString::fromUtf8(bytes.constData() + kStateHeaderSize, end - kStateHeaderSize);
     return true;
+}
+
+QByteArray tRVXDataFile::ReadStateFile() const
+{
+    plat::File file;
+    if (!file.Open(GetWorkingPath(kStateFileName), plat::FileAccess::Read,
+                   plat::FileShare::DenyWrite)) {
+        return {};
+    }
+    QByteArray bytes(static_cast<qsizetype>(kLongestStateFile), '\0');
+    std::size_t done = 0;
+    if (!file.Read(bytes.data(), static_cast<std::size_t>(bytes.size()), done)) {
+        return {};
+    }
+    bytes.truncate(static_cast<qsizetype>(done));
+    return bytes;
+}
+
+std::uint8_t tRVXDataFile::ReadStateHeaderMark() const
+{
+    const QByteArray bytes = ReadStateFile();
+    const qsizetype end = bytes.indexOf('\0', kStateHeaderSize);
+    return end > kStateHeaderSize && end + 1 < bytes.size()
+               ? static_cast<std::uint8_t>(bytes[end + 1])
+               : 0;
 }
 
 bool tRVXDataFile::KeepWorkingFiles()
@@ -569,6 +611,26 @@ void tRVXDataFile::ReportReadError(std::int32_t status, QObject* owner)
         break;
     }
     CMessage::Error(LoadResString(message), owner).Show();
+}
+
+void tRVXDataFile::ReportOpenError(const plat::File& file, const QString& path, QObject* owner)
+{
+    // A FIFO or device is no data file, and "may not exist" would mislead.
+    const QString text =
+        file.IsNotRegularFile()
+            ? FormatMessage(LoadResString(kMessageNotRegularFile), {QDir::toNativeSeparators(path)})
+            : LoadResString(kMessageOpenFailed);
+    CMessage::Error(text, owner).Show();
+}
+
+void tRVXDataFile::ReportStoreFailure(QObject* owner) const
+{
+    const int error = m_store->GetSystemError();
+    const QString reason = plat::ErrnoText(error != 0 ? error : EIO);
+    CMessage::Error(FormatMessage(LoadResString(kMessageStoreFailed),
+                                  {QDir::toNativeSeparators(m_workingFolder), reason}),
+                    owner)
+        .Show();
 }
 
 void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)

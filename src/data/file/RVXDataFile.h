@@ -5,6 +5,7 @@
 #include "data/file/FeatureStore.h"
 #include "shell/common/IdRefNotifier.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,10 @@ class tPrecisionEntry;
 class tProgramSettings;
 class tRVXDiskFile;
 class tStoreEntry;
+
+namespace plat {
+class File;
+}
 
 /// The document's open RVX data file: its data dictionary, its feature store
 /// (the working file of entries) and the state of the open. Every change of
@@ -166,6 +171,9 @@ public:
     [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
     [[nodiscard]] const QString& GetPathName() const { return m_path; }
     [[nodiscard]] bool IsRecovered() const { return m_recovered; }
+    /// After Recover: false when the working store was damaged and only the
+    /// entries before the damage were recovered.
+    [[nodiscard]] bool IsRecoveredWhole() const { return m_recoveredWhole; }
     /// Opened by the program itself, not named by the user: the combined
     /// file of a multiple open. The title then names no file.
     [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
@@ -247,9 +255,15 @@ public:
     /// event 11; false when the file could not be written.
     bool WriteDictionaryFile();
     /// Writes the state file: the state flag, the access mode (32-bit
-    /// little-endian), the path in UTF-8 and a zero byte. A file that cannot
-    /// be written is left out silently.
+    /// little-endian), the path in UTF-8, a zero byte and the header's mark
+    /// bits, which a recovery takes back. A file that cannot be written is
+    /// left out silently.
     void WriteStateFile();
+    /// The state file's bytes (at most the longest a sound one can have);
+    /// empty when it cannot be read.
+    [[nodiscard]] QByteArray ReadStateFile() const;
+    /// The header's mark bits kept in the state file; 0 when it keeps none.
+    [[nodiscard]] std::uint8_t ReadStateHeaderMark() const;
     /// Whether the working folder holds what a recovery needs: a working
     /// store, a dictionary file larger than kSmallestDictionaryFile and a
     /// sound state file with an access mode other than 0. markerExists says
@@ -273,6 +287,12 @@ public:
     /// value too long for its record, 5792 for a source that stopped
     /// unexpectedly, 5791 else.
     static void ReportWriteError(std::int32_t status, QObject* owner);
+    /// Shows message 5798 for a path that is a FIFO, device or socket, else
+    /// 5797.
+    static void ReportOpenError(const plat::File& file, const QString& path, QObject* owner);
+    /// Shows message 5802 for a working store that could not be written
+    /// while a file was read: the working folder and the system's reason.
+    void ReportStoreFailure(QObject* owner) const;
 
 private:
     template <class T>
@@ -298,6 +318,7 @@ private:
     bool m_reading = false;
     std::uint8_t m_stateFlag = 0;
     bool m_recovered = false;
+    bool m_recoveredWhole = true;
     std::uint8_t m_headerMark = 0;
     QString m_path;
     QString m_workingFolder = QStringLiteral(".");

@@ -1,6 +1,6 @@
 #include "data/file/RecordFile.h"
 
-#include "data/rvx/RVXDiskFile.h"
+#include "data/file/PagedDiskFile.h"
 #include "data/rvx/RVXMemoryFile.h"
 #include "platform/kernel/File.h"
 
@@ -55,7 +55,7 @@ tFileStatus tRecordFile::Create(const QString& path)
                    plat::FileDisposition::CreateNew)) {
         return tFileStatus(tFileStatus::kOpenFailed);
     }
-    m_file = std::make_unique<tRVXDiskFile>(std::move(file));
+    m_file = std::make_unique<tPagedDiskFile>(std::move(file));
     m_path = path;
     m_index.Clear();
     if (!WriteHeader()) {
@@ -247,7 +247,7 @@ tFileStatus tRecordFile::LoadEntry(std::int32_t n, std::unique_ptr<tStoreEntry>&
     }
     tEntryIndexRecord frame;
     ReadFrame(frame);
-    const tFileStatus status = loaded->Read(*m_file);
+    tFileStatus status = loaded->Read(*m_file);
     if (status.IsError() || frame.code != record.code) {
         m_positioned = false;
         return tFileStatus::ReadFailed();
@@ -282,7 +282,7 @@ tFileStatus tRecordFile::Recover(const QString& path)
                    plat::FileDisposition::OpenExisting)) {
         return tFileStatus(tFileStatus::kOpenFailed);
     }
-    m_file = std::make_unique<tRVXDiskFile>(std::move(file));
+    m_file = std::make_unique<tPagedDiskFile>(std::move(file));
     if (!ReadHeader()) {
         DropFile();
         return tFileStatus::ReadFailed();
@@ -328,6 +328,16 @@ tEntryIndexRecord tRecordFile::MakeIndexItem(const tStoreEntry& entry, std::int6
 }
 
 void tRecordFile::OnEntryRecovered(const tStoreEntry&, std::int64_t, std::int32_t) {}
+
+bool tRecordFile::HasFailed() const
+{
+    return m_file && m_file->HasFailed();
+}
+
+int tRecordFile::GetSystemError() const
+{
+    return m_file ? m_file->GetFile().LastError() : 0;
+}
 
 tFileStatus tRecordFile::SetModified(bool modified)
 {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class tRVXDiskFile;
+class tPagedDiskFile;
 class tRVXFile;
 
 /// The working file of entries: a header, then one entry after the other,
@@ -23,11 +23,14 @@ class tRVXFile;
 /// Sequential appends and loads do not move the file position: the file
 /// remembers after which entry it stands and for which kind of access.
 ///
-/// While the file is open this process holds it exclusively. Writes are
-/// buffered; with commit-each-change on (the store's commit-as-you-go), every
-/// public operation that changes the file hands its bytes to the system
-/// before it returns, so that a killed process loses nothing it reported
-/// done. Flush also makes the system write them to the disk.
+/// While the file is open this process holds it exclusively. It is read and
+/// written through whole pages kept in memory (tPagedDiskFile): appends
+/// leave in page-sized blocks, and loads of what was just written, or of the
+/// few entries positions name, are served from memory. With
+/// commit-each-change on (the store's commit-as-you-go), every public
+/// operation that changes the file hands its bytes to the system before it
+/// returns, so that a killed process loses nothing it reported done. Flush
+/// also makes the system write them to the disk.
 ///
 /// User-interface thread only.
 class tRecordFile
@@ -132,6 +135,13 @@ public:
     void SuspendCache();
     void ResumeCache();
 
+    /// Whether the working file has failed (a write the system refused, such
+    /// as on a full disk): the failure is sticky, nothing more is written.
+    [[nodiscard]] bool HasFailed() const;
+    /// The system's error number of the working file's last failure (ENOSPC
+    /// for a full disk); 0 when none is known.
+    [[nodiscard]] int GetSystemError() const;
+
     /// Seeks made on the working file since it was opened; 0 when closed.
     [[nodiscard]] std::int64_t GetSeekCount() const;
 
@@ -165,7 +175,7 @@ private:
 
     bool m_open = false;
     QString m_path;
-    std::unique_ptr<tRVXDiskFile> m_file;
+    std::unique_ptr<tPagedDiskFile> m_file;
     tEntryIndex m_index;
     bool m_modified = false;
     std::int32_t m_cacheSize = 0;

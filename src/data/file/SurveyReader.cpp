@@ -178,8 +178,18 @@ CtTime CSurveyReader::At(float seconds) const
     return m_baseTime + CtTimeSpan::FromSeconds(static_cast<double>(seconds));
 }
 
+bool CSurveyReader::StoreFailed() const
+{
+    return m_dataFile.GetFeatureStore().HasFailed();
+}
+
 int CSurveyReader::Ask(int message, bool& answeredYes)
 {
+    // What the store could not keep makes the file look out of order: the
+    // read ends without a question, and the open reports the store's failure.
+    if (StoreFailed()) {
+        return kStopWithError;
+    }
     if (answeredYes) {
         return kGoOn;
     }
@@ -211,7 +221,8 @@ void CSurveyReader::EndSourceFile()
 {
     m_pending->Flush(m_log);
     while (m_manager.GetOpenDepth() > 0) {
-        if (!m_stoppedByUser && (m_progress == nullptr || !m_progress->IsCancelled())) {
+        if (!m_stoppedByUser && (m_progress == nullptr || !m_progress->IsCancelled())
+            && !StoreFailed()) {
             static_cast<void>(AskShared(kQuestionFeatureOutOfPlace));
         }
         m_manager.AbandonFeature();
@@ -240,6 +251,11 @@ bool CSurveyReader::SkipRecord(std::uint16_t /*type*/, bool /*flag*/)
 
 int CSurveyReader::ProcessRecord(tRVXRecord& record, bool flag)
 {
+    if (StoreFailed()) {
+        // A write the system refused (a full disk): nothing read from here on
+        // could be kept.
+        return kStopWithError;
+    }
     if (GetRecordCount() == 1 && record.GetType() != tRVXFileHeaderRecord::kType) {
         SetStatus(rvx::kStatusBadFirstRecord);
         return kStop;

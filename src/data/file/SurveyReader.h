@@ -86,6 +86,9 @@ private:
     int AskShared(int message);
     int AskCode();
     int Ask(int message, bool& answeredYes);
+    /// Whether the working store failed to keep an entry (its file refused a
+    /// write): the read then ends at once, without questions.
+    [[nodiscard]] bool StoreFailed() const;
 
     /// The record's handler by its type (one per type; records of other
     /// types are passed over); what the reader does next.

@@ -14,6 +14,10 @@ tRVXFile::tRVXFile()
     : m_buffer(kBufferSize)
 {}
 
+tRVXFile::tRVXFile(std::size_t bufferSize)
+    : m_buffer(std::max<std::size_t>(bufferSize, 16))
+{}
+
 tRVXFile::~tRVXFile() = default;
 
 std::int64_t tRVXFile::GetLength()
@@ -134,7 +138,14 @@ bool tRVXFile::FlushDirty()
 
 bool tRVXFile::Flush()
 {
-    return FlushDirty();
+    if (!FlushDirty()) {
+        return false;
+    }
+    if (!m_closed && IsOpen() && !DeviceFlush()) {
+        m_failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool tRVXFile::Close()
@@ -142,7 +153,11 @@ bool tRVXFile::Close()
     if (m_closed) {
         return !m_failed;
     }
-    const bool flushed = FlushDirty();
+    bool flushed = FlushDirty();
+    if (flushed && DeviceIsOpen() && !DeviceFlush()) {
+        m_failed = true;
+        flushed = false;
+    }
     if (DeviceIsOpen()) {
         DeviceClose();
     }

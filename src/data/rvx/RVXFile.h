@@ -23,6 +23,9 @@ class tRVXFile
 {
 public:
     tRVXFile();
+    /// A buffer of the given size instead of the default 64 KB (at least 16
+    /// bytes).
+    explicit tRVXFile(std::size_t bufferSize);
     virtual ~tRVXFile();
 
     tRVXFile(const tRVXFile&) = delete;
@@ -104,7 +107,8 @@ public:
     /// Seek relative to the current position.
     [[nodiscard]] bool SeekBy(std::int64_t offset) { return Seek(GetPosition() + offset); }
 
-    /// Writes buffered bytes to the device.
+    /// Writes buffered bytes to the device, and has the device hand what it
+    /// holds to the system.
     [[nodiscard]] bool Flush();
 
     /// Flushes and closes the device; false when the flush failed or the
@@ -126,6 +130,9 @@ protected:
                                            const std::uint8_t* data,
                                            std::size_t size) = 0;
     virtual void DeviceClose() = 0;
+    /// Hands what the device itself keeps back to the system; called by
+    /// Flush and Close after the buffer went to the device.
+    [[nodiscard]] virtual bool DeviceFlush() { return true; }
 
     /// Derived classes call this from their destructor (the device is gone
     /// by the time the base destructor runs). Unflushed bytes are written;

@@ -91,6 +91,7 @@ File::File(File&& other) noexcept
     , m_error(other.m_error)
     , m_errorText(std::move(other.m_errorText))
     , m_shareViolation(other.m_shareViolation)
+    , m_notRegular(other.m_notRegular)
 {}
 
 File& File::operator=(File&& other) noexcept
@@ -109,6 +110,7 @@ File& File::operator=(File&& other) noexcept
         m_error = other.m_error;
         m_errorText = std::move(other.m_errorText);
         m_shareViolation = other.m_shareViolation;
+        m_notRegular = other.m_notRegular;
     }
     return *this;
 }
@@ -139,13 +141,16 @@ bool File::Open(const QString& path,
     m_error = 0;
     m_errorText.clear();
     m_shareViolation = false;
+    m_notRegular = false;
 
     const bool truncate = disposition == FileDisposition::CreateAlways
                           || disposition == FileDisposition::TruncateExisting;
     if (truncate && !CanWrite(access)) {
         return Fail(EINVAL, QStringLiteral("Cannot empty a file opened for reading"));
     }
-    int flags = O_CLOEXEC;
+    // Without blocking: the open of a FIFO would wait for a writer, and a
+    // device may wait for its line. Only a regular file stays open (below).
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (disposition) {
     case FileDisposition::CreateAlways:
     case FileDisposition::OpenAlways:
@@ -172,9 +177,31 @@ bool File::Open(const QString& path,
         return Fail(errno, QStringLiteral("Cannot open"));
     }
     struct stat info = {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Fail(error, QStringLiteral("Cannot open"));
+    }
+    if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         return Fail(EISDIR, QStringLiteral("Cannot open"));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // A FIFO, device or socket: nothing is read from it, and it is not
+        // emptied either.
+        ::close(fd);
+        m_notRegular = true;
+        m_error = EINVAL;
+        m_errorText = QStringLiteral("Cannot open \"%1\": it is not a regular file but a pipe, "
+                                     "a device or a socket")
+                          .arg(m_path);
+        return false;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Fail(error, QStringLiteral("Cannot open"));
     }
     m_fd = fd;
     if (markers && !PlaceShareLocks(share)) {
@@ -435,6 +462,73 @@ bool File::Write(const void* data, std::size_t size)
     std::memcpy(m_buffer.data() + m_bufferLength, data, size);
     m_bufferLength += size;
     m_mode = BufferMode::Writing;
+    return true;
+}
+
+// The descriptor's own position is left alone: a buffer of this object
+// need only be handed over (writes) or given back (reads) first.
+bool File::ReadAt(std::int64_t offset, void* data, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    if (!NeedOpen()) {
+        return false;
+    }
+    if (!CanRead(m_access)) {
+        return Fail(EBADF, QStringLiteral("Cannot read (opened for writing)"));
+    }
+    if (offset < 0) {
+        return Fail(EINVAL, QStringLiteral("Cannot read before the start of"));
+    }
+    if ((m_mode == BufferMode::Writing && !WriteOut())
+        || (m_mode == BufferMode::Reading && !DropReadBuffer())) {
+        return false;
+    }
+    auto* out = static_cast<unsigned char*>(data);
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd, out + done, size - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(errno, QStringLiteral("Cannot read"));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool File::WriteAt(std::int64_t offset, const void* data, std::size_t size)
+{
+    if (!NeedOpen()) {
+        return false;
+    }
+    if (!CanWrite(m_access)) {
+        return Fail(EBADF, QStringLiteral("Cannot write (opened for reading)"));
+    }
+    if (offset < 0) {
+        return Fail(EINVAL, QStringLiteral("Cannot write before the start of"));
+    }
+    if ((m_mode == BufferMode::Writing && !WriteOut())
+        || (m_mode == BufferMode::Reading && !DropReadBuffer())) {
+        return false;
+    }
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(m_fd, in + done, size - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Fail(errno, QStringLiteral("Cannot write"));
+        }
+        done += static_cast<std::size_t>(put);
+    }
     return true;
 }
 

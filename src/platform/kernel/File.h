@@ -101,6 +101,16 @@ public:
     /// Writes all `size` bytes (into the buffer when one is set).
     [[nodiscard]] bool Write(const void* data, std::size_t size);
 
+    /// Reads up to `size` bytes at an absolute offset without moving the
+    /// position (one pread); `done` gets the count, less than `size` only at
+    /// the end of the file. Buffered bytes are handed over or given back
+    /// first.
+    [[nodiscard]] bool ReadAt(std::int64_t offset, void* data, std::size_t size, std::size_t& done);
+
+    /// Writes all `size` bytes at an absolute offset without moving the
+    /// position (pwrite); a gap past the end reads as zeros.
+    [[nodiscard]] bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
+
     /// Moves the position; a position beyond the end is allowed (a write there
     /// fills the gap with zeros), a negative one is not.
     [[nodiscard]] bool Seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
@@ -133,6 +143,10 @@ public:
     /// True when the last Open failed because another open's share mode (or
     /// this open's own) refused it.
     [[nodiscard]] bool IsShareViolation() const { return m_shareViolation; }
+    /// True when the last Open found no regular file at the path but a FIFO,
+    /// a device or a socket (LastError() is EINVAL). Such a file is opened
+    /// without blocking, checked and closed again: nothing is read from it.
+    [[nodiscard]] bool IsNotRegularFile() const { return m_notRegular; }
 
 private:
     enum class BufferMode
@@ -164,6 +178,7 @@ private:
     int m_error = 0;
     QString m_errorText;
     bool m_shareViolation = false;
+    bool m_notRegular = false;
 };
 
 }  // namespace plat

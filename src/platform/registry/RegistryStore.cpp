@@ -2,6 +2,7 @@
 
 #include "platform/kernel/AtomicFile.h"
 #include "platform/kernel/ErrnoText.h"
+#include "platform/kernel/FileBytes.h"
 #include "platform/kernel/FileLocks.h"
 #include "platform/registry/RegistryText.h"
 
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -162,16 +164,23 @@ bool RegistryStore::ReadFile(std::unique_ptr<Node>& into, bool& damaged, QString
 {
     damaged = false;
     into = std::make_unique<Node>();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    switch (ReadRegularFile(m_path, kLargestFile, data, problem)) {
+    case RegularFileRead::Read:
+        break;
+    case RegularFileRead::Missing:
         // Missing, or a link to a file not made yet: an empty store.
-        if (!QFileInfo(m_path).exists()) {
-            return true;
-        }
-        problem = file.errorString();
+        problem.clear();
+        return true;
+    case RegularFileRead::TooLarge:
+        // No settings file grows this large: it is damaged, and is kept
+        // aside like any other damaged store.
+        damaged = true;
+        return true;
+    case RegularFileRead::NotRegular:
+    case RegularFileRead::Failed:
         return false;
     }
-    const QByteArray data = file.readAll();
     if (!registry_text::Parse(data, *into, problem)) {
         damaged = true;
         into = std::make_unique<Node>();
@@ -236,9 +245,18 @@ public:
     explicit StoreLock(const QString& storePath)
     {
         const QByteArray path = QFile::encodeName(storePath) + ".lock";
-        m_fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // A link planted at the lock's name is not followed: the lock is
+        // refused as a foreign one is, and nothing is made at its target.
+        m_fd = open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (m_fd < 0) {
             m_error = errno;
+            return;
+        }
+        struct stat info = {};
+        if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            m_error = EINVAL;
+            ::close(m_fd);
+            m_fd = -1;
             return;
         }
         struct flock lock = {};
@@ -351,8 +369,10 @@ bool RegistryStore::Persist()
     }
     const StoreLock lock(m_path);
     if (!lock.Held()) {
-        return NotSaved(
-            QStringLiteral("cannot lock \"%1\": %2").arg(m_path, ErrnoText(lock.Error())));
+        const QString why = lock.Error() == ELOOP    ? QStringLiteral("its lock file is a link")
+                            : lock.Error() == EINVAL ? QStringLiteral("its lock file is not a file")
+                                                     : ErrnoText(lock.Error());
+        return NotSaved(QStringLiteral("cannot lock \"%1\": %2").arg(m_path, why));
     }
     // Every writer holds the lock while its temporary file exists, so any
     // such file seen now is left by a writer that was killed.

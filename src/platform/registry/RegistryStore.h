@@ -56,6 +56,10 @@ class RegistryStore
 public:
     /// The deepest key, counted in names below the root.
     static constexpr qsizetype kMaxKeyDepth = 512;
+    /// The largest file read as a store: far more than the settings of any
+    /// installation. A larger one is damage and is kept aside unread, as
+    /// every damaged store is; a FIFO or device at the path is never read.
+    static constexpr std::int64_t kLargestFile = std::int64_t{64} * 1024 * 1024;
 
     explicit RegistryStore(QString filePath);
     ~RegistryStore();

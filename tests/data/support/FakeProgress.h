@@ -5,13 +5,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace velmor::test {
 
 /// A progress dialog whose Cancel is pressed once it was asked often
-/// enough (never by default); it keeps its captions and counts its ends.
+/// enough (never by default); it keeps its captions and counts its ends, and
+/// calls a test's function, when given, each time it is asked.
 class tFakeProgressHost : public CtProgressHost
 {
 public:
@@ -24,6 +26,9 @@ public:
         void SetPercentComplete(int /*percent*/) override {}
         bool IsCancelPressed() const override
         {
+            if (m_host.m_onAsked) {
+                m_host.m_onAsked();
+            }
             return m_host.m_cancelAfter >= 0 && ++m_host.m_asked > m_host.m_cancelAfter;
         }
         void SetCaption(const QString& text) override { m_host.m_captions.push_back(text); }
@@ -49,6 +54,7 @@ public:
     void EnableMainWindow(bool enable) override { m_mainWindowEnabled = enable; }
 
     int m_cancelAfter = -1;
+    std::function<void()> m_onAsked;
     mutable int m_asked = 0;
     std::vector<QString> m_captions;
     bool m_cancelDisabled = false;
