@@ -48,6 +48,9 @@ public:
     /// length and stands there; false when either failed.
     [[nodiscard]] bool SetLength(std::int64_t length);
 
+    /// The file underneath, for the system's reason of a failure.
+    [[nodiscard]] const plat::File& GetFile() const { return m_file; }
+
     /// System calls made on the file's data since it was taken over (page
     /// reads and writes; the share checks of opening are not counted).
     [[nodiscard]] std::int64_t GetDeviceCallCount() const { return m_deviceCalls; }
