@@ -20,6 +20,7 @@
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
+#include "shell/common/CommonServices.h"
 #include "shell/common/ProgramSettings.h"
 #include "support/MillionPositionFile.h"
 
@@ -254,6 +255,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     if (argc == 2 && argv[1][0] != '-') {
         return OpenGiven(QString::fromLocal8Bit(argv[1]));
     }

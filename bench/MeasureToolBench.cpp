@@ -16,6 +16,7 @@
 #include "mapview/MapToolManager.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/CommonServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
 #include "shell/common/DisplayFormats.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/CommonServices.h"
 #include "shell/common/ProgramSettings.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char* s_argv[] = {s_name, nullptr};
     static const QCoreApplication s_application(s_argc, s_argv);
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
 
     const std::filesystem::path path = Folder() / "input.rvx";
     {

@@ -9,6 +9,7 @@
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "platform/gdi/Dib.h"
+#include "shell/common/CommonServices.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     CtResourceModules modules;
     if (!modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                       &CtModuleState::Application())) {

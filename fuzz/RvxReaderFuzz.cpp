@@ -23,6 +23,7 @@
 #include "data/rvx/RVXSatelliteListRecord.h"
 #include "data/rvx/RVXSatelliteModeListRecord.h"
 #include "data/rvx/RVXTimedTextRecord.h"
+#include "shell/common/CommonServices.h"
 
 #include <array>
 #include <cstddef>
@@ -218,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Texts of the dictionary come from the library's string modules.
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const bool readDeleted = size % 2 == 1;
     const bool checkValidity = size % 3 == 1;

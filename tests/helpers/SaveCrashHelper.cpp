@@ -28,6 +28,7 @@
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "shell/common/CommonServices.h"
 #include "shell/common/ProgramSettings.h"
 #include "support/QuietWorkingFolder.h"
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     const plat::MessageBoxRecorder boxes;
     tKillingProgressHost host;
     const plat::ServiceScope<CtProgressHost> hostScope(host);

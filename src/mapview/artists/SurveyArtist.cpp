@@ -15,6 +15,7 @@
 #include "mapview/artists/SurveyDrawables.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/CoordSysSettings.h"
@@ -33,9 +34,9 @@
 
 namespace {
 
-constexpr int kCaptionBuilding = 6360;
-constexpr int kQuestionNotShown = 6362;
-constexpr int kMessageNoStyle = 8045;
+constexpr int kCaptionBuilding = str::kCaptionDrawing;
+constexpr int kQuestionNotShown = str::kQuestionPositionNotShown;
+constexpr int kMessageNoStyle = str::kMessageNoStyle;
 
 /// Features with more positions than this, built without a progress
 /// dialog, show the wait cursor.

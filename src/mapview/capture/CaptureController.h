@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/ResourceIds.h"
 #include "shell/common/CaptureStatus.h"
 #include "shell/common/Notifier.h"
 
@@ -69,7 +70,7 @@ public:
 class tCaptureController
 {
 public:
-    static constexpr unsigned kNextFeatureCommand = 32875;
+    static constexpr unsigned kNextFeatureCommand = cmd::ID_ENTER_ATTRIBUTES;
 
     tCaptureController(CFeatureManager& featureManager,
                        CDataCapture& capture,

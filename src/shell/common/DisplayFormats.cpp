@@ -2,6 +2,7 @@
 
 #include "comui/fields/FormatSettings.h"
 #include "platform/kernel/Services.h"
+#include "resources/ResourceIds.h"
 #include "shell/common/CommonSettings.h"
 #include "shell/common/DisplayStyle.h"
 #include "shell/common/ScaleFields.h"
@@ -272,7 +273,7 @@ void tDisplayFormats::LoadLocalePatterns()
 void tDisplayFormats::InstallSymbols(CtFormatSettings& symbols)
 {
     for (int kind = CtFormatSettings::kUnsetText; kind <= CtFormatSettings::kSeparators; ++kind) {
-        (void)symbols.SetSymbolId(kind, 4070 + kind);
+        (void)symbols.SetSymbolId(kind, str::kFirstFormatSymbol + kind);
     }
     (void)symbols.SetSymbolId(CtFormatSettings::kMonthNames, 4082);
     (void)symbols.SetSymbolId(CtFormatSettings::kDayNames, 4083);

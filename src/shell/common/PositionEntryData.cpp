@@ -1,10 +1,11 @@
 #include "shell/common/PositionEntryData.h"
 
+#include "resources/ResourceIds.h"
 #include "shell/common/ResString.h"
 
 namespace {
 
-constexpr int kDefaultNameString = 6235;
+constexpr int kDefaultNameString = str::kTextWaypoint;
 
 }  // namespace
 

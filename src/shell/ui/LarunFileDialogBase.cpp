@@ -1,6 +1,7 @@
 #include "shell/ui/LarunFileDialogBase.h"
 
 #include "comui/files/Path.h"
+#include "resources/ResourceIds.h"
 #include "shell/common/AppServices.h"
 #include "shell/common/ResString.h"
 #include "shell/common/TimeManager.h"
@@ -8,7 +9,7 @@
 namespace {
 
 constexpr int kOpenTitle = 57688;
-constexpr int kSaveTitle = 57689;
+constexpr int kSaveTitle = str::kTitleSaveAs;
 
 unsigned BaseFlags(bool open, bool multipleSelection)
 {
@@ -34,7 +35,7 @@ tLarunFileDialogBase::tLarunFileDialogBase(QWidget* parent, bool open, bool mult
                           parent)
     , m_title(LoadResString(open ? kOpenTitle : kSaveTitle))
 {
-    SetFilterStrings({4271, 4274, 4275, 4276, 4277, 4270});
+    SetFilterStrings({4271, 4274, 4275, 4276, 4277, str::kFilterAllFiles});
 }
 
 tLarunFileDialogBase::~tLarunFileDialogBase() = default;
