@@ -7,12 +7,12 @@
 
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/files/FileLocations.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/FileLocations.h"
 #include "support/MillionPositionFile.h"
 #include "support/QuietWorkingFolder.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "comui/LibraryServices.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
-#include "shell/common/CommonServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -8,11 +8,11 @@
 #include "BenchDocument.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/time/Time.h"
+#include "core/settings/CommonSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/SymbolSet.h"
-#include "shell/common/CommonSettings.h"
 #include "support/QuietWorkingFolder.h"
 
 namespace velmor::test {

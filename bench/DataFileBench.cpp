@@ -14,14 +14,14 @@
 // the field-day file there (to open it in the program) and stops. With VELMOR_BENCH_KEEP set, the
 // generated files stay in the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
-#include "shell/common/CommonServices.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/MillionPositionFile.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 // The position list of a line of 100,000 positions, a fifth of them in
 // segments of five averaged into vertices, built from the working file as a
 // view first asks for it; and the memory the built list keeps per position.
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/RecordEntry.h"
@@ -9,7 +10,6 @@
 #include "data/features/FeatureFactory.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
-#include "shell/common/ProgramSettings.h"
 
 #include <QDir>
 #include <QUuid>

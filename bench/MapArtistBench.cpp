@@ -10,7 +10,7 @@
 //   beforehand into transparent ARGB images.
 
 #include "BenchMain.h"
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "mapview/LarunArtistSupport.h"
 
 #include <QApplication>

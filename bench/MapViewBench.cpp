@@ -20,7 +20,8 @@
 #include "BenchManagers.h"
 #include "app/MapDrawnWatch.h"
 #include "app/MapStyleCommands.h"
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
@@ -34,7 +35,6 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/ArtistViewWidget.h"
-#include "shell/common/CommonSettings.h"
 #include "support/MillionPositionFile.h"
 
 #include <QApplication>

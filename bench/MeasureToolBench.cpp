@@ -6,21 +6,21 @@
 // north, shown in a 1920 × 1080 window about 1.6 pixels apart, so each pick
 // area holds some twenty of them.
 #include "BenchWindow.h"
-#include "comui/LibraryServices.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/formats/DisplayFormats.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/ToolModeState.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/ArtistView.h"
 #include "mapview/MapToolManager.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/DisplayFormats.h"
-#include "shell/common/ToolModeState.h"
 
 #include <QDir>
 #include <QGuiApplication>

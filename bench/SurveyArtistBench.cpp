@@ -9,8 +9,10 @@
 
 #include "BenchMain.h"
 #include "BenchManagers.h"
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
@@ -22,8 +24,6 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/SymbolSet.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 #include "support/MillionPositionFile.h"
 
 #include <QApplication>

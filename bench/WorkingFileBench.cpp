@@ -1,8 +1,8 @@
 // Appending a million position-sized entries (49-byte stream forms, 54 bytes
 // framed) to the working file, then loading them in order with the cache
 // suspended, as the survey reader and writer do.
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/file/RecordFile.h"
 
 #include <QDir>

@@ -69,12 +69,19 @@ function(velmor_add_library target)
     cmake_parse_arguments(arg "" "" "EXCLUDE;LIBS" ${ARGN})
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" EXCLUDE ${arg_EXCLUDE})
     file(GLOB_RECURSE all_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    # Headers of ui/ sub-folders belong to their own targets: listed here too,
-    # AUTOMOC would run moc on their widget classes in this target as well.
+    # Headers of ui/ sub-folders and of EXCLUDE sub-folders belong to targets
+    # of their own: listed here too, AUTOMOC would run moc on their widget
+    # classes in this target as well (and header checks would run twice).
     set(headers)
     foreach(h IN LISTS all_headers)
         file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${h}")
-        if(NOT rel MATCHES "(^|/)ui/")
+        set(skip FALSE)
+        foreach(ex IN LISTS arg_EXCLUDE)
+            if(rel MATCHES "^${ex}/")
+                set(skip TRUE)
+            endif()
+        endforeach()
+        if(NOT skip AND NOT rel MATCHES "(^|/)ui/")
             list(APPEND headers "${h}")
         endif()
     endforeach()

@@ -5,13 +5,13 @@
 // failed open must leave no file open. A file that opened is saved, and the
 // saved file must open again. The bytes are also combined with themselves:
 // the combine either names what it refused or writes a file that opens.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonServices.h"
-#include "shell/common/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QString>

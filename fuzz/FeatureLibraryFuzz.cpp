@@ -2,9 +2,9 @@
 // one fails with what was read before the damage kept, never a crash; what a
 // library holds after any read is written, read back whole and written again
 // to the same bytes.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
-#include "shell/common/CommonServices.h"
 
 #include <QtGlobal>
 

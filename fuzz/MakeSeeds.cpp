@@ -2,14 +2,14 @@
 // program's own writers:
 //   VELMOR_RESOURCE_DIR=src/resources/data build/fuzz/fuzz_make_seeds fuzz/corpus
 // (build it with: cmake --build build --target fuzz_make_seeds).
-#include "comui/LibraryServices.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "platform/gdi/Dib.h"
-#include "shell/common/CommonServices.h"
 
 #include <QCoreApplication>
 #include <QImage>

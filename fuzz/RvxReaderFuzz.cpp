@@ -5,7 +5,8 @@
 // bit. The header-record
 // reader reads the same bytes, and so does the dictionary reader: a
 // dictionary it read must write out and read back to the same records.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
@@ -23,7 +24,6 @@
 #include "data/rvx/RVXSatelliteListRecord.h"
 #include "data/rvx/RVXSatelliteModeListRecord.h"
 #include "data/rvx/RVXTimedTextRecord.h"
-#include "shell/common/CommonServices.h"
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // what it writes must read back, and write again, to the same text. The size
 // of the input picks the accepted decimal separators and display options, so
 // that every field kind meets every set.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "comui/fields/AngleField.h"
 #include "comui/fields/AreaField.h"
 #include "comui/fields/DateTimeField.h"

@@ -2,11 +2,11 @@
 // earlier run: the header check, the recovery, then a load of every entry
 // recovered and a write of one more. Recovery must never read or write out
 // of bounds, whatever the counts and lengths inside the entries say.
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "comui/time/Time.h"
+#include "core/settings/CommonServices.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/file/FeatureStore.h"
-#include "shell/common/CommonServices.h"
 
 #include <QString>
 

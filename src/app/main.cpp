@@ -1,3 +1,4 @@
+#include "core/files/ShellLauncher.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -7,7 +8,6 @@
 #include "platform/user/QuitSignal.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorFrameWnd.h"
-#include "shell/common/ShellLauncher.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,5 +1,7 @@
 #include "mapview/ArtistView.h"
 
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/geometry/RotatedRect.h"
 #include "graphics/paint/Port.h"
@@ -12,8 +14,6 @@
 #include "platform/user/InputMessages.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/SystemMetrics.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 
 #include <algorithm>
 #include <cmath>

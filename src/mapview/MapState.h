@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/notify/EventNotifier.h"
+#include "core/settings/CommonSettings.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/EventNotifier.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "mapview/MapToolManager.h"
 
+#include "core/settings/ToolModeState.h"
 #include "mapview/ArtistView.h"
-#include "shell/common/ToolModeState.h"
 
 #include <QGuiApplication>
 #include <QInputDevice>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/notify/Notifier.h"
 #include "mapview/MapTools.h"
 #include "mapview/MeasureTool.h"
 #include "mapview/ToolMode.h"
-#include "shell/common/Notifier.h"
 
 #include <QPoint>
 

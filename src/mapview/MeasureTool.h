@@ -1,9 +1,9 @@
 #pragma once
 
 #include "comui/coord/Position.h"
+#include "core/notify/Notifier.h"
 #include "graphics/displaylist/Artist.h"
 #include "mapview/MapTools.h"
-#include "shell/common/Notifier.h"
 
 #include <QPoint>
 #include <QPointF>

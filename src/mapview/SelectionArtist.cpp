@@ -1,5 +1,7 @@
 #include "mapview/SelectionArtist.h"
 
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "graphics/geometry/Clip.h"
 #include "graphics/paint/XorColorProbe.h"
 #include "mapview/ArtistLayer.h"
@@ -7,8 +9,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 
 namespace {
 

@@ -2,6 +2,11 @@
 
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/TimeManager.h"
+#include "core/text/TimeZoneList.h"
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "platform/kernel/Profile.h"
@@ -10,11 +15,6 @@
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/TimeManager.h"
-#include "shell/common/TimeZoneList.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

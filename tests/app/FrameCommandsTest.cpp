@@ -2,6 +2,11 @@
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/ui/SelectCoordSys.h"
+#include "core/files/ShellLauncher.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -14,11 +19,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ShellLauncher.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <QAction>
 #include <QClipboard>

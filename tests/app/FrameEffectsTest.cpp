@@ -3,6 +3,13 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/coord/LocalSiteParameters.h"
 #include "comui/ui/SelectCoordSys.h"
+#include "core/files/ProgramFolder.h"
+#include "core/files/ShellLauncher.h"
+#include "core/files/UtilityTable.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -14,13 +21,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/MainStatusBar.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/ProgramFolder.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ShellLauncher.h"
-#include "shell/common/UnitsSettings.h"
-#include "shell/common/UtilityTable.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
-#include "shell/common/CommonServices.h"
 #include "support/ServicesForEveryTest.h"
 
 namespace {

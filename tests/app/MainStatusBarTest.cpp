@@ -1,11 +1,11 @@
 #include "AppTestSupport.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/messages/StatusBarText.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/Messages.h"
 #include "shell/app/MainStatusBar.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/StatusBarText.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,10 @@
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "MexicoSurvey.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapState.h"
@@ -17,10 +21,6 @@
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <QGuiApplication>
 #include <QImage>

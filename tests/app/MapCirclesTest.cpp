@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "data/support/SurveyFixtures.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/symbology/FeatureLibrary.h"
@@ -12,8 +14,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 #include "shell/ui/ColourPickerDialog.h"
 #include "shell/ui/ColourSwatchButton.h"
 

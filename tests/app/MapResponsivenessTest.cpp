@@ -2,6 +2,8 @@
 #include "MapDrawnWatch.h"
 #include "MapStyleCommands.h"
 #include "MapWindowSize.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/MarkerStyle.h"
@@ -16,8 +18,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 #include "support/MillionPositionFile.h"
 
 #include <QImage>

@@ -2,6 +2,10 @@
 #include "MapWindowSize.h"
 #include "MexicoSurvey.h"
 #include "comui/coord/PositionConverter.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
@@ -25,10 +29,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/UnitsSettings.h"
 #include "shell/ui/StylePickers.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
 #include "support/ServicesForEveryTest.h"
 
 namespace {

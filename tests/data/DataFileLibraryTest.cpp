@@ -1,8 +1,8 @@
+#include "core/messages/ResString.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/file/DataFileLibrary.h"
 #include "data/rvx/RVXFileHeaderRecord.h"
 #include "data/rvx/RVXStatisticsRecord.h"
-#include "shell/common/ResString.h"
 #include "support/OpenDataFile.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
+#include "data/entries/PrecisionSummary.h"
 #include "data/features/FeatureAttributes.h"
-#include "data/file/PrecisionSummary.h"
 #include "support/EntryBytes.h"
 
 #include <gtest/gtest.h>

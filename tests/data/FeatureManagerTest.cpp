@@ -1,3 +1,4 @@
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/RecordEntry.h"
@@ -10,7 +11,6 @@
 #include "data/features/PendingFeatureList.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/FeatureStoreFill.h"
 #include "support/ProgramStrings.h"
 #include "support/TestEnv.h"

@@ -1,8 +1,8 @@
+#include "core/messages/ResString.h"
 #include "data/features/FlagpinLog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 #include "support/ProgramStrings.h"
 #include "support/TestEnv.h"
 

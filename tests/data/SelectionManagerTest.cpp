@@ -1,3 +1,4 @@
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/FeatureManager.h"
@@ -6,7 +7,6 @@
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "data/selection/WaypointList.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/FeatureStoreFill.h"
 #include "support/TestEnv.h"
 

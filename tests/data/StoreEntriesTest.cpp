@@ -1,4 +1,4 @@
-#include "data/capture/CapturePosition.h"
+#include "data/entries/CapturePosition.h"
 #include "data/entries/ColonNoteEntry.h"
 #include "data/entries/DoubleItemGroupEntry.h"
 #include "data/entries/FeatureStartEntry.h"

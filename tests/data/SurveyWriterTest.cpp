@@ -1,3 +1,4 @@
+#include "core/messages/ResString.h"
 #include "data/features/AttributeValue.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/rvx/RVXDiskFile.h"
@@ -5,7 +6,6 @@
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXStatisticsRecord.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 #include "support/OpenDataFile.h"
 
 #include <QFile>

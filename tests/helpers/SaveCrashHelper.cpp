@@ -20,16 +20,16 @@
 //
 // Answers 0 when the step ended as planned (a kill ends it earlier), 2 for
 // bad arguments, 3 when the file did not open, else 10 + the save's answer.
-#include "comui/LibraryServices.h"
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonServices.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/QuietWorkingFolder.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "SurveyArtistSupport.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/selection/Selection.h"
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "mapview/SelectionArtist.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
-#include "data/capture/CapturePosition.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/capture/DataCapture.h"
+#include "data/entries/CapturePosition.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/FeatureAttributes.h"
@@ -15,7 +16,6 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/SelectFeatureTypeDialog.h"
 #include "platform/user/MessageBox.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <QListWidget>

@@ -2,12 +2,12 @@
 
 #include "ProgramStrings.h"
 #include "comui/app/Registry.h"
+#include "core/files/FileLocations.h"
+#include "core/settings/CommonSettings.h"
 #include "data/features/DataDictionary.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
 #include "support/TestEnv.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ProgramStrings.h"
+#include "core/messages/ResString.h"
 #include "mapview/ui/DropDownButton.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageEvent.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "Styles.h"
 #include "comui/time/Time.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
 #include "graphics/paint/Bitmap.h"
@@ -12,7 +13,6 @@
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/PointEntry.h"
-#include "shell/common/ProgramSettings.h"
 
 #include <QFileInfo>
 

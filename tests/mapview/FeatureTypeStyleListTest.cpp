@@ -1,4 +1,5 @@
 #include "ConfigurationFolder.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/OpenFeature.h"
@@ -10,7 +11,6 @@
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
 #include "mapview/symbology/SymbolSet.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "Styles.h"
 #include "SurfaceWindow.h"
 #include "comui/time/Time.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
 #include "graphics/displaylist/DisplayList.h"
@@ -24,7 +25,6 @@
 #include "mapview/symbology/FeatureSymbols.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
-#include "shell/common/ProgramSettings.h"
 
 #include <QEventLoop>
 

@@ -1,5 +1,5 @@
-#include "comui/LibraryServices.h"
-#include "shell/common/CommonServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "support/ServicesForEveryTest.h"
 
 namespace {

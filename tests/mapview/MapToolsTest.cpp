@@ -1,5 +1,6 @@
 #include "ToolArtistManager.h"
 #include "ToolTestSupport.h"
+#include "core/settings/ToolModeState.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
 #include "mapview/ArtistView.h"
@@ -7,7 +8,6 @@
 #include "mapview/MapTools.h"
 #include "platform/user/InputMessages.h"
 #include "platform/user/SystemMetrics.h"
-#include "shell/common/ToolModeState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "ToolArtistManager.h"
 #include "ToolTestSupport.h"
+#include "core/settings/ToolModeState.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/support/ListSupport.h"
 #include "mapview/MapToolManager.h"
@@ -8,7 +9,6 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/InputMessages.h"
 #include "platform/user/SystemMetrics.h"
-#include "shell/common/ToolModeState.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,5 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "comui/time/Time.h"
+#include "core/messages/ResString.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
 #include "mapview/symbology/ColourEntry.h"
@@ -16,8 +18,6 @@
 #include "mapview/ui/SymbolPickDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/ColourSwatchButton.h"
 
 #include <QApplication>

@@ -8,6 +8,9 @@
 #include "ConfigurationFolder.h"
 #include "LarunArtistSupport.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/messages/ResString.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/TimeManager.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -23,9 +26,6 @@
 #include "mapview/artists/SurveyArtist.h"
 #include "mapview/artists/SurveyDrawables.h"
 #include "mapview/symbology/FeatureLibrary.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/ResString.h"
-#include "shell/common/TimeManager.h"
 
 #include <QDir>
 

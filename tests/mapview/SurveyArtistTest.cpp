@@ -1,10 +1,10 @@
 #include "SurveyArtistSupport.h"
-#include "data/capture/CapturePosition.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/capture/DataCapture.h"
+#include "data/entries/CapturePosition.h"
 #include "data/features/NotInFeature.h"
 #include "platform/user/MessageBeep.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <gtest/gtest.h>
 

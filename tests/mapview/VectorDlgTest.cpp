@@ -1,11 +1,11 @@
 #include "ConfigurationFolder.h"
+#include "core/formats/DisplayFormats.h"
+#include "core/geo/NorthReference.h"
+#include "core/messages/ResString.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/capture/Vector.h"
 #include "mapview/ui/VectorDlg.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/DisplayFormats.h"
-#include "shell/common/NorthReference.h"
-#include "shell/common/ResString.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <QApplication>
 #include <QLineEdit>

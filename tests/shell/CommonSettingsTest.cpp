@@ -1,8 +1,8 @@
 #include "comui/app/Registry.h"
+#include "core/files/FileLocations.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/RenameCounter.h"
 #include "support/TestEnv.h"
 

@@ -3,8 +3,8 @@
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/CoordinateSystem.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/CoordTransform.h"
+#include "core/geo/CoordTransform.h"
+#include "core/settings/CoordSysSettings.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

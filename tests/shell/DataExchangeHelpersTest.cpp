@@ -1,9 +1,9 @@
 #include "SettingsTestSupport.h"
+#include "core/text/DefaultFields.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/DefaultFields.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/common/DefaultFileNamer.h"
+#include "core/formats/DefaultFileNamer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

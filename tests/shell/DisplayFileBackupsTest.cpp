@@ -1,4 +1,4 @@
-#include "shell/common/DisplayFileBackups.h"
+#include "core/files/DisplayFileBackups.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 #include "comui/fields/DateTimeField.h"
 #include "comui/fields/FormatSettings.h"
 #include "comui/time/Time.h"
+#include "core/formats/DisplayFormats.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/DisplayFormats.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
 #include "SettingsTestSupport.h"
-#include "shell/common/DisplayStyle.h"
+#include "core/settings/DisplayStyle.h"
 
 #include <cstdint>
 #include <vector>

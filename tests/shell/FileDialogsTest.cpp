@@ -1,7 +1,7 @@
 #include "SettingsTestSupport.h"
 #include "comui/ui/ExtendedFileDialog.h"
+#include "core/settings/TimeManager.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/TimeManager.h"
 #include "shell/ui/FileDialogs.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "comui/coord/PositionConverter.h"
 #include "comui/fields/DistanceField.h"
-#include "shell/common/TextHelpers.h"
-#include "shell/common/ValueFormats.h"
+#include "core/text/TextHelpers.h"
+#include "core/text/ValueFormats.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

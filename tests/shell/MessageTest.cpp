@@ -1,5 +1,5 @@
+#include "core/messages/Message.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/Message.h"
 
 #include <QCoreApplication>
 #include <QObject>

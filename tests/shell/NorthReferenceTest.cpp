@@ -1,5 +1,5 @@
 #include "comui/coord/DeclinationTable.h"
-#include "shell/common/NorthReference.h"
+#include "core/geo/NorthReference.h"
 
 #include <gtest/gtest.h>
 

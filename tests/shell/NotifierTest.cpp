@@ -1,6 +1,6 @@
-#include "shell/common/EventNotifier.h"
-#include "shell/common/IdRefNotifier.h"
-#include "shell/common/ToolModeState.h"
+#include "core/notify/EventNotifier.h"
+#include "core/notify/IdRefNotifier.h"
+#include "core/settings/ToolModeState.h"
 
 #include <gtest/gtest.h>
 

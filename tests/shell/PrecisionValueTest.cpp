@@ -1,6 +1,6 @@
-#include "shell/common/ConfidenceFactors.h"
-#include "shell/common/Precision.h"
-#include "shell/common/PrecisionValue.h"
+#include "core/formats/PrecisionValue.h"
+#include "core/settings/ConfidenceFactors.h"
+#include "core/values/Precision.h"
 
 #include <gtest/gtest.h>
 

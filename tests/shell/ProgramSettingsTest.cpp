@@ -1,5 +1,5 @@
 #include "comui/app/Registry.h"
-#include "shell/common/ProgramSettings.h"
+#include "core/settings/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

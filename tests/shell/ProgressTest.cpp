@@ -1,6 +1,6 @@
 #include "comui/ProgressHost.h"
+#include "core/messages/Progress.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/Progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SettingsTestSupport.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/ProjectList.h"
+#include "core/files/FileLocations.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProjectList.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 #include "comui/fields/FormatSettings.h"
-#include "shell/common/ScaleFields.h"
+#include "core/text/ScaleFields.h"
 
 #include <gtest/gtest.h>
 

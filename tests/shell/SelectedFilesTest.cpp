@@ -1,4 +1,4 @@
-#include "shell/common/SelectedFiles.h"
+#include "core/files/SelectedFiles.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "SettingsTestSupport.h"
 #include "comui/fields/FormatSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/UnitsSettings.h"
 #include "shell/ui/DisplayStyleDialog.h"
 #include "shell/ui/UnitsDialog.h"
 

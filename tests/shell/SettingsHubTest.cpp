@@ -1,10 +1,10 @@
 #include "SettingsTestSupport.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/settings/UnitsSettings.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <cstring>
 #include <string>

@@ -3,9 +3,9 @@
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
+#include "core/settings/ConfidenceFactors.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/ConfidenceFactors.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "SettingsTestSupport.h"
+#include "core/files/ShellLauncher.h"
+#include "core/files/ShellOpenDocument.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/ShellLauncher.h"
-#include "shell/common/ShellOpenDocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "comui/app/Registry.h"
+#include "core/settings/TimeManager.h"
+#include "core/text/TimeZoneList.h"
 #include "platform/kernel/Profile.h"
-#include "shell/common/TimeManager.h"
-#include "shell/common/TimeZoneList.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "SettingsTestSupport.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/coord/LocalSiteParameters.h"
+#include "core/settings/TimeManager.h"
+#include "core/text/TimeZoneList.h"
 #include "platform/kernel/Profile.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/TimeManager.h"
-#include "shell/common/TimeZoneList.h"
 #include "shell/ui/CoordSysPanel.h"
 #include "shell/ui/TimeZoneDialog.h"
 

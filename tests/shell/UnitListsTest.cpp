@@ -1,11 +1,11 @@
 #include "SettingsTestSupport.h"
+#include "core/formats/BearingField.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/text/LengthUnitList.h"
+#include "core/text/ScaleField.h"
+#include "core/text/VelocityUnitList.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/BearingField.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/LengthUnitList.h"
-#include "shell/common/ScaleField.h"
-#include "shell/common/VelocityUnitList.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "SettingsTestSupport.h"
-#include "shell/common/UnitsSettings.h"
+#include "core/settings/UnitsSettings.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "SettingsTestSupport.h"
-#include "shell/common/WindowLayout.h"
+#include "core/settings/WindowLayout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,12 @@
 #include "data/capture/DataCapture.h"
 
-#include "data/capture/CapturePosition.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/settings/TimeManager.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/capture/Vector.h"
+#include "data/entries/CapturePosition.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/DataDictionary.h"
@@ -18,11 +23,6 @@
 #include "platform/kernel/Unset.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/TimeManager.h"
-#include "shell/common/UnitsSettings.h"
 
 namespace {
 

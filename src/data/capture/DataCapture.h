@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/EventNotifier.h"
+#include "core/notify/EventNotifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/file/StoreEntry.h"
+#include "data/entries/StoreEntry.h"
 #include "data/rvx/RVXMeasurementHeaderRecord.h"
 #include "data/rvx/RVXMeasurementItemRecord.h"
 #include "data/rvx/RVXMeasurementSecondItemRecord.h"

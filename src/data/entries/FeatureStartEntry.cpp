@@ -1,26 +1,12 @@
 #include "data/entries/FeatureStartEntry.h"
 
-#include "data/features/DataDictionary.h"
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 
 tFeatureStartEntry::tFeatureStartEntry(const tRVXFeatureStartRecord& record, const CtTime& baseTime)
     : m_start(record)
     , m_time(baseTime + CtTimeSpan::FromSeconds(record.GetTimeOffset()))
 {}
-
-tFeatureStartEntry tFeatureStartEntry::MakeForFeatureType(const tDataDictionary& dictionary,
-                                                          std::int32_t featureType)
-{
-    tFeatureStartEntry entry;
-    entry.m_featureType = featureType;
-    if (const tDictionaryFeatureType* type = dictionary.GetFeatureTypeAt(featureType)) {
-        entry.m_start.SetKind(static_cast<std::uint8_t>(type->GetKind() + 1));
-        entry.m_code.SetCode(type->GetCode());
-    }
-    entry.m_start.SetFlag(0);
-    return entry;
-}
 
 void tFeatureStartEntry::SetCodeRecord(const tRVXFeatureCodeRecord& record,
                                        std::int32_t featureType)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comui/time/Time.h"
-#include "data/file/StoreEntry.h"
+#include "data/entries/StoreEntry.h"
 #include "data/rvx/RVXFeatureCodeRecord.h"
 #include "data/rvx/RVXFeatureStartRecord.h"
 #include "data/rvx/RVXOffsetRecord.h"

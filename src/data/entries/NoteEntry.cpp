@@ -1,7 +1,7 @@
 #include "data/entries/NoteEntry.h"
 
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 
 std::unique_ptr<tStoreEntry> tNoteEntry::Clone() const
 {

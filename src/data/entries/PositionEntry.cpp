@@ -1,8 +1,8 @@
 #include "data/entries/PositionEntry.h"
 
-#include "data/capture/CapturePosition.h"
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/CapturePosition.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/rvx/RVXPositionRecord.h"
 #include "data/rvx/RVXQualityRecord.h"
 

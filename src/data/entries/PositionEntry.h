@@ -1,10 +1,10 @@
 #pragma once
 
 #include "comui/time/Time.h"
-#include "data/file/StoreEntry.h"
+#include "core/values/Point3.h"
+#include "core/values/Precision.h"
+#include "data/entries/StoreEntry.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/Point3.h"
-#include "shell/common/Precision.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "data/entries/PrecisionEntry.h"
 
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/rvx/RVXSatelliteListRecord.h"
 
 tPrecisionEntry::tPrecisionEntry(const tRVXSatelliteListRecord& record)

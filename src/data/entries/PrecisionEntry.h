@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/file/PrecisionSummary.h"
-#include "data/file/StoreEntry.h"
+#include "data/entries/PrecisionSummary.h"
+#include "data/entries/StoreEntry.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "data/entries/PrecisionModeEntry.h"
 
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/rvx/RVXSatelliteModeListRecord.h"
 
 tPrecisionModeEntry::tPrecisionModeEntry(const tRVXSatelliteModeListRecord& record)

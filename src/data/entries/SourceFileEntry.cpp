@@ -1,8 +1,8 @@
 #include "data/entries/SourceFileEntry.h"
 
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/file/StoreEntry.h"
+#include "data/entries/StoreEntry.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "comui/time/Date.h"
 #include "comui/time/Time.h"
-#include "data/file/FileStatus.h"
+#include "data/entries/FileStatus.h"
 #include "platform/kernel/Unset.h"
 
 #include <cstdint>

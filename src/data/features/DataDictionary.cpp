@@ -1,9 +1,9 @@
 #include "data/features/DataDictionary.h"
 
+#include "core/messages/ResString.h"
 #include "data/features/DictionaryCodeCounter.h"
 #include "data/rvx/RVXTime.h"
 #include "platform/kernel/Thread.h"
-#include "shell/common/ResString.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #include "data/features/DictionaryReader.h"
 
+#include "core/messages/Progress.h"
 #include "data/features/DataDictionary.h"
 #include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXDictHeaderRecord.h"
 #include "data/rvx/RVXFeatureTypeExtraRecord.h"
 #include "data/rvx/RVXFile.h"
 #include "data/rvx/RVXStatus.h"
-#include "shell/common/Progress.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "data/features/FeatureAttributes.h"
 
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/features/DataDictionary.h"
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "comui/time/Time.h"
+#include "core/values/Point3.h"
+#include "data/entries/PrecisionSummary.h"
+#include "data/entries/StoreEntry.h"
 #include "data/features/AttributeValue.h"
-#include "data/file/PrecisionSummary.h"
-#include "data/file/StoreEntry.h"
 #include "data/rvx/RVXFeatureEndRecord.h"
-#include "shell/common/Point3.h"
 
 #include <cstdint>
 #include <memory>

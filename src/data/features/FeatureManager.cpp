@@ -1,5 +1,10 @@
 #include "data/features/FeatureManager.h"
 
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/NoteEntry.h"
 #include "data/entries/PositionEntry.h"
@@ -13,11 +18,6 @@
 #include "data/features/OpenFeature.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Thread.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/DisplayStyle.h"
-#include "shell/common/Message.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ResString.h"
 
 #include <algorithm>
 

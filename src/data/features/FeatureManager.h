@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/notify/EventNotifier.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/FeatureStore.h"
-#include "shell/common/EventNotifier.h"
 
 #include <QString>
 

@@ -4,16 +4,16 @@
 #include "comui/fields/DateTimeField.h"
 #include "comui/fields/FormatSettings.h"
 #include "comui/fields/TimeSpanField.h"
+#include "core/files/FileLocations.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/TimeManager.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
-#include "shell/common/TimeManager.h"
 
 #include <QDir>
 

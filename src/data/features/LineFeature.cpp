@@ -1,14 +1,14 @@
 #include "data/features/LineFeature.h"
 
 #include "comui/coord/PositionStatistics.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/AreaFeature.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/OffsetLine.h"
 #include "data/features/PrecisionAccumulator.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/Message.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ResString.h"
 
 tLineFeature::tLineFeature(tFeatureHost* host, CtCoordinateSystem system)
     : tTypedFeature(host, std::move(system), kLine)

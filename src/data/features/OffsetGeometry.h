@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/Point3.h"
+#include "core/values/Point3.h"
 
 class CtCoordinateSystem;
 class tRVXOffsetRecord;

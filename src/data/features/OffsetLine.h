@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "data/features/OffsetGeometry.h"
-#include "shell/common/Point3.h"
 
 #include <memory>
 

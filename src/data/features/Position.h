@@ -2,10 +2,10 @@
 
 #include "comui/coord/Position.h"
 #include "comui/time/Time.h"
-#include "data/file/PrecisionSummary.h"
+#include "core/values/Point3.h"
+#include "core/values/Precision.h"
+#include "data/entries/PrecisionSummary.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/Point3.h"
-#include "shell/common/Precision.h"
 
 #include <QString>
 

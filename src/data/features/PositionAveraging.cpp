@@ -1,10 +1,10 @@
 #include "data/features/PositionAveraging.h"
 
 #include "comui/coord/PositionAverager.h"
+#include "core/formats/PrecisionValue.h"
+#include "core/settings/ConfidenceFactors.h"
 #include "data/features/Feature.h"
 #include "data/features/Position.h"
-#include "shell/common/ConfidenceFactors.h"
-#include "shell/common/PrecisionValue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/file/PrecisionSummary.h"
+#include "data/entries/PrecisionSummary.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "data/rvx/RVXStatisticsRecord.h"
-#include "shell/common/Point3.h"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,15 @@
 #include "data/file/DataFileCommands.h"
 
+#include "core/files/FileLocations.h"
+#include "core/files/SelectedFiles.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/Progress.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProjectList.h"
+#include "core/text/TextHelpers.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -14,16 +24,6 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ProjectList.h"
-#include "shell/common/ResString.h"
-#include "shell/common/SelectedFiles.h"
-#include "shell/common/TextHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

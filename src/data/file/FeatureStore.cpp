@@ -1,5 +1,6 @@
 #include "data/file/FeatureStore.h"
 
+#include "core/messages/Progress.h"
 #include "data/entries/ColonNoteEntry.h"
 #include "data/entries/DoubleItemGroupEntry.h"
 #include "data/entries/FeatureStartEntry.h"
@@ -19,7 +20,6 @@
 #include "data/features/FeatureAttributes.h"
 #include "data/rvx/RVXFile.h"
 #include "platform/kernel/File.h"
-#include "shell/common/Progress.h"
 
 #include <array>
 #include <cstring>

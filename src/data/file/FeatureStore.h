@@ -1,8 +1,8 @@
 #pragma once
 
 #include "comui/time/Time.h"
+#include "core/values/Point3.h"
 #include "data/file/RecordFile.h"
-#include "shell/common/Point3.h"
 
 #include <QString>
 

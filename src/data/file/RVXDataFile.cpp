@@ -1,6 +1,11 @@
 #include "data/file/RVXDataFile.h"
 
 #include "comui/files/Path.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/Progress.h"
+#include "core/messages/ResString.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
@@ -19,11 +24,6 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ResString.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/notify/IdRefNotifier.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/FlagpinLog.h"
 #include "data/file/FeatureStore.h"
-#include "shell/common/IdRefNotifier.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "data/entries/EntryStore.h"
+#include "data/entries/FileStatus.h"
+#include "data/entries/StoreEntry.h"
 #include "data/file/EntryCache.h"
 #include "data/file/EntryIndex.h"
 #include "data/file/EntryIndexRecord.h"
-#include "data/file/FileStatus.h"
-#include "data/file/StoreEntry.h"
 
 #include <QString>
 
@@ -33,7 +34,7 @@ class tRVXFile;
 /// also makes the system write them to the disk.
 ///
 /// User-interface thread only.
-class tRecordFile
+class tRecordFile : public tEntryStore
 {
 public:
     /// Flag bits of an entry. Only the first three make an entry flagged;
@@ -75,7 +76,7 @@ public:
     virtual tFileStatus Undelete(std::int32_t n);
     /// Any of the deleted, replaced and no-operation bits; false for a number
     /// outside the index.
-    [[nodiscard]] virtual bool IsFlagged(std::int32_t n) const;
+    [[nodiscard]] bool IsFlagged(std::int32_t n) const override;
     [[nodiscard]] virtual bool IsReplaced(std::int32_t n) const;
     virtual tFileStatus SetReplaced(std::int32_t n);
     virtual tFileStatus ClearReplaced(std::int32_t n);

@@ -1,5 +1,9 @@
 #include "data/file/SurveyReader.h"
 
+#include "core/messages/Message.h"
+#include "core/messages/Progress.h"
+#include "core/messages/ResString.h"
+#include "core/text/ValueFormats.h"
 #include "data/entries/ColonNoteEntry.h"
 #include "data/entries/DoubleItemGroupEntry.h"
 #include "data/entries/FeatureStartEntry.h"
@@ -67,10 +71,6 @@
 #include "platform/kernel/Unset.h"
 #include "platform/user/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/Message.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ResString.h"
-#include "shell/common/ValueFormats.h"
 
 #include <QFileInfo>
 

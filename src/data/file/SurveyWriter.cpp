@@ -1,5 +1,7 @@
 #include "data/file/SurveyWriter.h"
 
+#include "core/messages/Progress.h"
+#include "core/text/ValueFormats.h"
 #include "data/entries/ColonNoteEntry.h"
 #include "data/entries/DoubleItemGroupEntry.h"
 #include "data/entries/FeatureStartEntry.h"
@@ -42,8 +44,6 @@
 #include "data/rvx/RVXTimedThreeValueRecord.h"
 #include "data/rvx/RawRVXRecord.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ValueFormats.h"
 
 #include <span>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "comui/time/Time.h"
+#include "core/values/Point3.h"
 #include "data/file/CoordinateStatistics.h"
 #include "data/rvx/RecordPump.h"
-#include "shell/common/Point3.h"
 
 #include <cstdint>
 #include <memory>

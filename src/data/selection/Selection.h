@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comui/coord/Position.h"
-#include "shell/common/EventNotifier.h"
+#include "core/notify/EventNotifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "data/selection/SelectionManager.h"
 
+#include "core/settings/CoordSysSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
@@ -7,7 +8,6 @@
 #include "data/selection/WaypointList.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
-#include "shell/common/CoordSysSettings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/notify/Notifier.h"
 #include "data/selection/Selection.h"
-#include "shell/common/Notifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/common/IdRefNotifier.h"
-#include "shell/common/Point3.h"
+#include "core/notify/IdRefNotifier.h"
+#include "core/values/Point3.h"
 
 #include <cstdint>
 #include <optional>

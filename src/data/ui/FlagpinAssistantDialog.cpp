@@ -1,6 +1,9 @@
 #include "data/ui/FlagpinAssistantDialog.h"
 
 #include "comui/fields/TimeSpanField.h"
+#include "core/messages/Progress.h"
+#include "core/messages/ResString.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/FlagpinFeature.h"
@@ -8,9 +11,6 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <QComboBox>

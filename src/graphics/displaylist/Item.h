@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/geometry/Extents.h"
 #include "graphics/geometry/ViewTransform.h"
-#include "shell/common/Point3.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/geometry/Extents.h"
-#include "shell/common/Point3.h"
 
 #include <QPointF>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/displaylist/Item.h"
 #include "graphics/items/ItemStyle.h"
 #include "graphics/paint/LineStyle.h"
-#include "shell/common/Point3.h"
 
 /// The outline of a circle in a line style.
 class tCircleItem : public tItem

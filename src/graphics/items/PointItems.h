@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/displaylist/Item.h"
 #include "graphics/items/ItemStyle.h"
 #include "graphics/paint/PointStyle.h"
-#include "shell/common/Point3.h"
 
 /// An item drawn as a point symbol at one position: its point symbol style
 /// gives the extents of the symbol there and draws it.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/paint/Color.h"
 #include "graphics/paint/RefHandle.h"
 #include "graphics/paint/Style.h"
 #include "platform/gdi/Rect.h"
-#include "shell/common/Point3.h"
 
 #include <QPointF>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/geometry/Extents.h"
 #include "graphics/paint/Color.h"
 #include "graphics/paint/Style.h"
-#include "shell/common/Point3.h"
 
 #include <QPointF>
 

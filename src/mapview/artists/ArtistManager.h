@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/notify/EventNotifier.h"
 #include "graphics/geometry/Extents.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/artists/ArtistHost.h"
-#include "shell/common/EventNotifier.h"
 
 #include <QObject>
 

@@ -1,6 +1,9 @@
 #include "mapview/artists/LarunArtist.h"
 
 #include "comui/coord/Position.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
@@ -19,9 +22,6 @@
 #include "mapview/symbology/LineEntry.h"
 #include "mapview/symbology/PointEntry.h"
 #include "platform/kernel/Services.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
 
 namespace {
 

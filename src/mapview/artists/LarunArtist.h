@@ -1,12 +1,12 @@
 #pragma once
 
 #include "comui/coord/CoordinateSystem.h"
+#include "core/notify/EventNotifier.h"
 #include "mapview/artists/ArtistStyleSet.h"
 #include "mapview/artists/HitList.h"
 #include "mapview/artists/SurveyDrawable.h"
 #include "mapview/artists/ThreadedArtist.h"
 #include "mapview/symbology/SymbologyChange.h"
-#include "shell/common/EventNotifier.h"
 
 #include <cstdint>
 #include <memory>

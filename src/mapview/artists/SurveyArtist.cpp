@@ -1,5 +1,13 @@
 #include "mapview/artists/SurveyArtist.h"
 
+#include "core/formats/PrecisionValue.h"
+#include "core/messages/Message.h"
+#include "core/messages/Progress.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureHost.h"
@@ -16,14 +24,6 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
-#include "shell/common/Message.h"
-#include "shell/common/PrecisionValue.h"
-#include "shell/common/Progress.h"
-#include "shell/common/ResString.h"
-#include "shell/common/UnitsSettings.h"
 
 #include <QTimer>
 

@@ -1,5 +1,8 @@
 #include "mapview/capture/CaptureController.h"
 
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
 #include "data/capture/DataCapture.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryFeatureType.h"
@@ -9,9 +12,6 @@
 #include "mapview/symbology/FeatureTypeStyleList.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageBox.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
 
 tCaptureController::tCaptureController(CFeatureManager& featureManager,
                                        CDataCapture& capture,

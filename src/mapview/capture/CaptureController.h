@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/messages/CaptureStatus.h"
+#include "core/notify/Notifier.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/CaptureStatus.h"
-#include "shell/common/Notifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,11 @@
 #include "mapview/symbology/FeatureLibrary.h"
 
 #include "comui/files/Path.h"
+#include "core/files/FileLocations.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
 #include "data/features/DataDictionary.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
@@ -10,11 +15,6 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/FileBytes.h"
 #include "platform/kernel/Thread.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
 
 namespace {
 

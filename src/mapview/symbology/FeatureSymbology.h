@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/notify/EventNotifier.h"
 #include "mapview/symbology/SymbologyChange.h"
 #include "mapview/symbology/SymbologyEntry.h"
-#include "shell/common/EventNotifier.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/notify/Notifier.h"
 #include "graphics/paint/Color.h"
-#include "shell/common/Notifier.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "mapview/symbology/NamedFeature.h"
 
+#include "core/messages/ResString.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "platform/archive/Archive.h"
-#include "shell/common/ResString.h"
 
 tNamedFeature::tNamedFeature()
     : m_name(LoadResString(6872))

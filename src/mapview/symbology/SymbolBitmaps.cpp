@@ -1,16 +1,16 @@
 #include "mapview/symbology/SymbolBitmaps.h"
 
 #include "comui/files/Path.h"
+#include "core/files/FileLocations.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
 #include "platform/gdi/Dib.h"
 #include "platform/kernel/FileBytes.h"
 #include "platform/kernel/Thread.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/FileLocations.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ProgramSettings.h"
-#include "shell/common/ResString.h"
 
 #include <vector>
 

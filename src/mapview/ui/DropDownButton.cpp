@@ -1,10 +1,10 @@
 #include "mapview/ui/DropDownButton.h"
 
+#include "core/messages/ResString.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
-#include "shell/common/ResString.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

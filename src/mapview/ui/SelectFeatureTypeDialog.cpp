@@ -1,5 +1,6 @@
 #include "mapview/ui/SelectFeatureTypeDialog.h"
 
+#include "core/messages/ResString.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureAttributes.h"
@@ -18,7 +19,6 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QListWidget>
 #include <QPainter>

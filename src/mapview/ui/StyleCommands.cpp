@@ -1,5 +1,6 @@
 #include "mapview/ui/StyleCommands.h"
 
+#include "core/messages/ResString.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
@@ -7,7 +8,6 @@
 #include "mapview/ui/PrecisionStylePickerDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "mapview/ui/SymbolPickDialog.h"
 
+#include "core/messages/ResString.h"
 #include "mapview/symbology/SymbolBitmaps.h"
 #include "mapview/ui/SymbolButton.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QApplication>
 #include <QLayout>

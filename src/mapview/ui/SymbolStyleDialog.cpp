@@ -1,5 +1,6 @@
 #include "mapview/ui/SymbolStyleDialog.h"
 
+#include "core/messages/ResString.h"
 #include "graphics/paint/Bitmap.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/SymbolSet.h"
@@ -9,7 +10,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QPainter>
 

@@ -1,16 +1,16 @@
 #include "mapview/ui/VectorDlg.h"
 
 #include "comui/fields/AngleField.h"
+#include "core/geo/NorthReference.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/UnitsSettings.h"
+#include "core/text/DefaultFields.h"
 #include "data/capture/Vector.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/DefaultFields.h"
-#include "shell/common/NorthReference.h"
-#include "shell/common/ResString.h"
-#include "shell/common/UnitsSettings.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <cmath>

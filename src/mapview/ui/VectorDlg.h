@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/Point3.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "shell/app/ChildFrames.h"
 
+#include "core/messages/ResString.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QCloseEvent>
@@ -67,20 +67,20 @@ CMdiChildFrame::CMdiChildFrame(int resourceId, Qt::WindowFlags removed)
 
 CMdiChildFrame::~CMdiChildFrame() = default;
 
-void CMdiChildFrame::SetView(CVelmorView* view)
+void CMdiChildFrame::SetView(tFrameView* view)
 {
-    setWidget(view);
+    setWidget(view != nullptr ? &view->GetFrameViewWidget() : nullptr);
 }
 
-CVelmorView* CMdiChildFrame::GetView() const
+tFrameView* CMdiChildFrame::GetView() const
 {
-    return dynamic_cast<CVelmorView*>(widget());
+    return dynamic_cast<tFrameView*>(widget());
 }
 
 void CMdiChildFrame::AppendCommandRoute(std::vector<CommandTarget*>& route)
 {
-    if (CVelmorView* view = GetView()) {
-        view->AppendCommandRoute(route);
+    if (tFrameView* view = GetView()) {
+        view->AppendViewCommandRoute(route);
     }
     route.push_back(this);
 }
@@ -88,7 +88,7 @@ void CMdiChildFrame::AppendCommandRoute(std::vector<CommandTarget*>& route)
 void CMdiChildFrame::Destroy()
 {
     m_destroying = true;
-    if (CVelmorView* view = GetView()) {
+    if (tFrameView* view = GetView()) {
         view->OnDestroyView();
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -102,7 +102,7 @@ void CMdiChildFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (CVelmorView* view = GetView()) {
+    if (tFrameView* view = GetView()) {
         view->OnDestroyView();
     }
     QMdiSubWindow::closeEvent(event);
@@ -116,7 +116,7 @@ CTimeLineChildFrameWnd::CTimeLineChildFrameWnd(int resourceId)
     : CChildFrameWnd(resourceId, Qt::WindowMaximizeButtonHint)
 {}
 
-void CTimeLineChildFrameWnd::SetView(CVelmorView* view)
+void CTimeLineChildFrameWnd::SetView(tFrameView* view)
 {
     CChildFrameWnd::SetView(view);
     if (view != nullptr && view->GetRequiredFrameHeight() > 0) {
@@ -139,17 +139,17 @@ CToolFrameWnd::CToolFrameWnd(int resourceId, Qt::WindowFlags removed)
     setAutoFillBackground(true);
 }
 
-void CToolFrameWnd::SetView(CVelmorView* view)
+void CToolFrameWnd::SetView(tFrameView* view)
 {
     CMdiChildFrame::SetView(view);
     if (view != nullptr) {
         // The button face shows through the view.
-        view->setAutoFillBackground(false);
+        view->GetFrameViewWidget().setAutoFillBackground(false);
         FitToView(*view);
     }
 }
 
-void CToolFrameWnd::FitToView(CVelmorView& /*view*/)
+void CToolFrameWnd::FitToView(tFrameView& /*view*/)
 {
     // No sizing border: the size the view asks for.
     adjustSize();
@@ -169,7 +169,7 @@ CResizableToolFrameWnd::CResizableToolFrameWnd(int resourceId)
     : CToolFrameWnd(resourceId, {})
 {}
 
-void CResizableToolFrameWnd::FitToView(CVelmorView& view)
+void CResizableToolFrameWnd::FitToView(tFrameView& view)
 {
     QSize minimum = minimumSize();
     QSize maximum = maximumSize();
@@ -180,6 +180,6 @@ void CResizableToolFrameWnd::FitToView(CVelmorView& view)
 
 bool CResizableToolFrameWnd::QueryClose()
 {
-    CVelmorView* view = GetView();
+    tFrameView* view = GetView();
     return view != nullptr && view->QueryCloseFrame();
 }

@@ -4,7 +4,30 @@
 
 #include <QMdiSubWindow>
 
-class CVelmorView;
+#include <vector>
+
+/// A child frame's view as its frame sees it (CVelmorView is one): declared
+/// here, so that the frames include nothing of the views.
+class tFrameView
+{
+public:
+    virtual ~tFrameView() = default;
+
+    /// The view's widget, which becomes the frame's.
+    [[nodiscard]] virtual QWidget& GetFrameViewWidget() = 0;
+    /// The view's part of the command route, before the frame.
+    virtual void AppendViewCommandRoute(std::vector<plat::ui::CommandTarget*>& route) = 0;
+    /// Called while the frame is still whole, just before it goes.
+    virtual void OnDestroyView() = 0;
+    /// The frame became the active child frame (true) or gave that up.
+    virtual void OnActivateView(bool active) = 0;
+    /// The height the frame must have; 0 leaves it free.
+    [[nodiscard]] virtual int GetRequiredFrameHeight() const = 0;
+    /// Limits of a resizable tool frame's size; the view may narrow them.
+    virtual void GetFrameLimits(QSize& minimum, QSize& maximum) const = 0;
+    /// Whether a close of a resizable tool frame by the user goes ahead.
+    [[nodiscard]] virtual bool QueryCloseFrame() = 0;
+};
 
 /// What the child frames of the main frame share: one view, the title from
 /// the first line of the kind's string, the icon, and a command route from
@@ -18,8 +41,8 @@ public:
     ~CMdiChildFrame() override;
 
     /// Takes the view as the frame's widget.
-    virtual void SetView(CVelmorView* view);
-    [[nodiscard]] CVelmorView* GetView() const;
+    virtual void SetView(tFrameView* view);
+    [[nodiscard]] tFrameView* GetView() const;
 
     [[nodiscard]] int GetResourceId() const { return m_resourceId; }
 
@@ -52,7 +75,7 @@ class CTimeLineChildFrameWnd : public CChildFrameWnd
 {
 public:
     explicit CTimeLineChildFrameWnd(int resourceId);
-    void SetView(CVelmorView* view) override;
+    void SetView(tFrameView* view) override;
 };
 
 /// The frame of the fixed-size property and search windows: no sizing
@@ -62,13 +85,13 @@ class CToolFrameWnd : public CMdiChildFrame
 {
 public:
     explicit CToolFrameWnd(int resourceId);
-    void SetView(CVelmorView* view) override;
+    void SetView(tFrameView* view) override;
 
 protected:
     CToolFrameWnd(int resourceId, Qt::WindowFlags removed);
     void changeEvent(QEvent* event) override;
     /// Sizes the frame to its view: fixed, the size the view asks for.
-    virtual void FitToView(CVelmorView& view);
+    virtual void FitToView(tFrameView& view);
 };
 
 /// The frame of Edit Feature and Enter Attributes: a tool frame that can be
@@ -81,5 +104,5 @@ public:
 protected:
     bool QueryClose() override;
     /// The size stays free within the view's limits.
-    void FitToView(CVelmorView& view) override;
+    void FitToView(tFrameView& view) override;
 };

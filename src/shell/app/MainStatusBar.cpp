@@ -1,8 +1,8 @@
 #include "shell/app/MainStatusBar.h"
 
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/CoordSysSettings.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/messages/StatusBarText.h"
 #include "platform/ui/Window.h"
-#include "shell/common/StatusBarText.h"
 
 #include <QIcon>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comui/coord/CoordinateSystem.h"
+#include "core/notify/Notifier.h"
 #include "graphics/geometry/Extents.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
@@ -8,7 +9,6 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/Notifier.h"
 
 #include <QPoint>
 #include <QPointF>

@@ -2,10 +2,10 @@
 
 #include "comui/files/DiskSpace.h"
 #include "comui/files/Path.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/ProjectList.h"
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProjectList.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

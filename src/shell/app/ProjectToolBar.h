@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/settings/ProjectList.h"
 #include "platform/ui/Window.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ProjectList.h"
 
 #include <QToolBar>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "comui/LibraryServices.h"
+#include "comui/app/LibraryServices.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/values/OptionalString.h"
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorCommandLineInfo.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonServices.h"
-#include "shell/common/CommonSettings.h"
-#include "shell/common/OptionalString.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #include "shell/app/VelmorDoc.h"
 
 #include "comui/time/Time.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
 #include "data/capture/DataCapture.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
@@ -15,8 +17,6 @@
 #include "platform/kernel/Thread.h"
 #include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/CommonSettings.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/notify/Notifier.h"
 #include "platform/ui/CommandTarget.h"
-#include "shell/common/Notifier.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/messages/StatusBarText.h"
+#include "core/settings/ToolModeState.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
-#include "shell/common/StatusBarText.h"
-#include "shell/common/ToolModeState.h"
 
 #include <QMainWindow>
 #include <QMdiArea>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "shell/app/ChildFrames.h"
 
 #include <QWidget>
 
@@ -11,7 +12,9 @@ class CWindowManager;
 /// It belongs to the one document, which is next on its command route; it
 /// takes its remembered placement when its frame first shows and remembers
 /// it when its frame goes. User-interface thread.
-class CVelmorView : public plat::ui::Window<QWidget>
+class CVelmorView
+    : public plat::ui::Window<QWidget>
+    , public tFrameView
 {
 public:
     CVelmorView();
@@ -33,20 +36,26 @@ public:
     virtual void OnInitialUpdate();
     /// Called while its frame is still whole, just before it goes: the
     /// frame's placement is remembered.
-    virtual void OnDestroyView();
+    void OnDestroyView() override;
     /// Its frame became the active child frame (true) or gave that up.
-    virtual void OnActivateView(bool /*active*/) {}
+    void OnActivateView(bool /*active*/) override {}
 
     /// The height the frame must have, the view fitting it exactly (the
     /// Time Line's); 0 when the view leaves the height free.
-    [[nodiscard]] virtual int GetRequiredFrameHeight() const { return 0; }
+    [[nodiscard]] int GetRequiredFrameHeight() const override { return 0; }
     /// Limits of a resizable tool frame's size; the view may narrow them.
-    virtual void GetFrameLimits(QSize& minimum, QSize& maximum) const;
+    void GetFrameLimits(QSize& minimum, QSize& maximum) const override;
     /// Asked when the user closes a resizable tool frame: true lets it
     /// close. Views with pending edits ask their question here.
-    [[nodiscard]] virtual bool QueryCloseFrame() { return true; }
+    [[nodiscard]] bool QueryCloseFrame() override { return true; }
 
     [[nodiscard]] CommandTarget* GetNextCommandTarget() const override;
+
+    [[nodiscard]] QWidget& GetFrameViewWidget() override { return *this; }
+    void AppendViewCommandRoute(std::vector<CommandTarget*>& route) override
+    {
+        AppendCommandRoute(route);
+    }
 
 protected:
     /// The window manager that opened the view; null before Attach.

@@ -1,5 +1,6 @@
 #include "shell/app/WindowManager.h"
 
+#include "core/notify/MapServerClients.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/kernel/Services.h"
@@ -7,7 +8,6 @@
 #include "shell/app/ChildFrames.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorView.h"
-#include "shell/common/MapServerClients.h"
 #include "shell/ui/WindowPlacements.h"
 
 #include <QDialog>
@@ -43,13 +43,13 @@ void CWindowManager::OnFrameActivated(QMdiSubWindow* window)
     }
     // A frame that is going is no child frame any more: its view has gone.
     if (auto* previous = dynamic_cast<CMdiChildFrame*>(m_activeFrame.data())) {
-        if (CVelmorView* view = previous->GetView()) {
+        if (tFrameView* view = previous->GetView()) {
             view->OnActivateView(false);
         }
     }
     m_activeFrame = window;
     if (auto* frame = dynamic_cast<CMdiChildFrame*>(window)) {
-        if (CVelmorView* view = frame->GetView()) {
+        if (tFrameView* view = frame->GetView()) {
             view->OnActivateView(true);
         }
     }
@@ -228,7 +228,7 @@ CVelmorView* CWindowManager::GetView(int kind) const
     if (!IsKind(kind) || !m_entries[kind].frame) {
         return nullptr;
     }
-    return m_entries[kind].frame->GetView();
+    return dynamic_cast<CVelmorView*>(m_entries[kind].frame->GetView());
 }
 
 CVelmorView* CWindowManager::GetActiveView() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/common/WindowLayout.h"
+#include "core/settings/WindowLayout.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "shell/ui/AboutBox.h"
 
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
 #include "shell/ui/CreditsDialog.h"
 
 CAboutBox::CAboutBox(QWidget* owner)

@@ -1,9 +1,9 @@
 #include "shell/ui/CoordSysPanel.h"
 
 #include "comui/coord/CoordinateSystem.h"
+#include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "shell/ui/CreditsControl.h"
 
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "shell/ui/CreditsDialog.h"
 
+#include "core/messages/ResString.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/CreditsControl.h"
 #include "shell/ui/DialogTemplates.h"
 

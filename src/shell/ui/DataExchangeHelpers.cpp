@@ -1,13 +1,13 @@
 #include "shell/ui/DataExchangeHelpers.h"
 
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/text/DefaultFields.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "platform/user/MessageBox.h"
-#include "shell/common/DefaultFields.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #include "shell/ui/DialogTemplates.h"
 
+#include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 namespace {
 

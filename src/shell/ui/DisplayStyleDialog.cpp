@@ -1,8 +1,8 @@
 #include "shell/ui/DisplayStyleDialog.h"
 
 #include "comui/fields/FormatSettings.h"
+#include "core/settings/DisplayStyle.h"
 #include "platform/ui/DataExchange.h"
-#include "shell/common/DisplayStyle.h"
 #include "shell/ui/DialogTemplates.h"
 
 #include <QComboBox>

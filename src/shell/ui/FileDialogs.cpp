@@ -1,7 +1,7 @@
 #include "shell/ui/FileDialogs.h"
 
+#include "core/messages/ResString.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/ResString.h"
 
 #include <QCheckBox>
 

@@ -1,10 +1,10 @@
 #include "shell/ui/LarunFileDialogBase.h"
 
 #include "comui/files/Path.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/TimeManager.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/ResString.h"
-#include "shell/common/TimeManager.h"
 
 namespace {
 

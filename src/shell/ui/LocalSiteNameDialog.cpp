@@ -1,13 +1,13 @@
 #include "shell/ui/LocalSiteNameDialog.h"
 
 #include "comui/coord/CoordSysStore.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/AppServices.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "shell/common/AppServices.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
 #include "shell/ui/DialogTemplates.h"
 
 CLocalSiteNameDialog::CLocalSiteNameDialog(QWidget* owner)

@@ -1,6 +1,6 @@
 #include "shell/ui/NotePageDialog.h"
 
-#include "shell/common/ResString.h"
+#include "core/messages/ResString.h"
 #include "shell/ui/DialogTemplates.h"
 #include "shell/ui/FeatureViewOwner.h"
 

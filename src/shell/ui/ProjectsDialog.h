@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/settings/ProjectRecord.h"
 #include "platform/ui/Dialog.h"
-#include "shell/common/ProjectRecord.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 #include "shell/ui/TimeZoneDialog.h"
 
 #include "comui/fields/TimeSpanField.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "core/settings/TimeManager.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/MessageBox.h"
-#include "shell/common/FormatMessage.h"
-#include "shell/common/Message.h"
-#include "shell/common/ResString.h"
-#include "shell/common/TimeManager.h"
 #include "shell/ui/DataExchangeHelpers.h"
 #include "shell/ui/DialogTemplates.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "comui/time/TimeSpan.h"
+#include "core/text/TimeZoneList.h"
 #include "platform/ui/Dialog.h"
-#include "shell/common/TimeZoneList.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "shell/ui/UnitsDialog.h"
 
+#include "core/messages/ResString.h"
+#include "core/settings/UnitsSettings.h"
+#include "core/text/LengthUnitList.h"
+#include "core/text/VelocityUnitList.h"
 #include "platform/ui/DataExchange.h"
-#include "shell/common/LengthUnitList.h"
-#include "shell/common/ResString.h"
-#include "shell/common/UnitsSettings.h"
-#include "shell/common/VelocityUnitList.h"
 #include "shell/ui/DataExchangeHelpers.h"
 #include "shell/ui/DialogTemplates.h"
 

@@ -4,7 +4,8 @@
 // store entry by entry as a reader or capture would.
 
 #include "comui/coord/CoordinateSystem.h"
-#include "data/capture/CapturePosition.h"
+#include "core/settings/ProgramSettings.h"
+#include "data/entries/CapturePosition.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/NoteEntry.h"
 #include "data/entries/PositionEntry.h"
@@ -17,7 +18,6 @@
 #include "data/features/NotInFeature.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXSatelliteListRecord.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // program's strings, answered message boxes and a progress host: the tests of
 // opening and saving data files start from it.
 
+#include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
@@ -15,7 +16,6 @@
 #include "data/support/SurveyFixtures.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // A record file of test entries, so that the working-file machinery is tested
 // apart from the feature store's own entries and header.
 
-#include "data/file/EntryReader.h"
-#include "data/file/EntryWriter.h"
+#include "data/entries/EntryReader.h"
+#include "data/entries/EntryWriter.h"
 #include "data/file/RecordFile.h"
 #include "data/rvx/RVXFile.h"
 

@@ -1,6 +1,7 @@
 #include "comui/ProgressHost.h"
 #include "comui/app/Registry.h"
 #include "comui/fields/TimeSpanField.h"
+#include "core/settings/ProgramSettings.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/FeatureManager.h"
@@ -12,7 +13,6 @@
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/common/ProgramSettings.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>

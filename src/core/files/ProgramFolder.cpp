@@ -1,0 +1,8 @@
+#include "core/files/ProgramFolder.h"
+
+#include <QCoreApplication>
+
+QString GetProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}

@@ -1,0 +1,56 @@
+#include "core/notify/MapServerClients.h"
+
+#include "platform/user/Messages.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+/// The live clients by id. Clients come and go on the user-interface
+/// thread; the lock keeps the table whole should one be made elsewhere.
+struct tClientTable
+{
+    std::mutex lock;
+    std::map<std::uint64_t, CMapServerBase*> clients;
+    std::uint64_t lastId = 0;
+};
+
+tClientTable& Table()
+{
+    static tClientTable s_table;
+    return s_table;
+}
+
+}  // namespace
+
+CMapServerBase::CMapServerBase()
+{
+    tClientTable& table = Table();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    m_id = ++table.lastId;
+    table.clients.emplace(m_id, this);
+}
+
+CMapServerBase::~CMapServerBase()
+{
+    tClientTable& table = Table();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    table.clients.erase(m_id);
+}
+
+bool CMapServerBase::PostResults(QObject* window) const
+{
+    return plat::PostMessage(window, kResultsMessage, 0, static_cast<qintptr>(m_id));
+}
+
+CMapServerBase* CMapServerBase::FindClient(qintptr id)
+{
+    if (id <= 0) {
+        return nullptr;
+    }
+    tClientTable& table = Table();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.clients.find(static_cast<std::uint64_t>(id));
+    return found == table.clients.end() ? nullptr : found->second;
+}

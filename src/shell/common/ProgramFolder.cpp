@@ -1,8 +1,0 @@
-#include "shell/common/ProgramFolder.h"
-
-#include <QCoreApplication>
-
-QString GetProgramFolder()
-{
-    return QCoreApplication::applicationDirPath();
-}
