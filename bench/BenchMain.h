@@ -3,6 +3,7 @@
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -26,6 +27,7 @@ inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void(
     }
     QApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     // The program's texts, loaded as the program loads them (from the
     // build's resource folder): messages that the settings of a bench
     // document may make.

@@ -15,6 +15,7 @@
 // generated files stay in the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     if (argc == 2 && argv[1][0] != '-') {
         return OpenGiven(QString::fromLocal8Bit(argv[1]));
     }

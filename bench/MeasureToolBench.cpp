@@ -12,6 +12,7 @@
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/formats/DisplayFormats.h"
+#include "core/settings/CommonServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/ToolModeState.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 // saved file must open again. The bytes are also combined with themselves:
 // the combine either names what it refused or writes a file that opens.
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char* s_argv[] = {s_name, nullptr};
     static const QCoreApplication s_application(s_argc, s_argv);
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
 
     const std::filesystem::path path = Folder() / "input.rvx";
     {

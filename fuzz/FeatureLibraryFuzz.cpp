@@ -3,6 +3,7 @@
 // library holds after any read is written, read back whole and written again
 // to the same bytes.
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
 
 #include <QtGlobal>
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // loaded: the default styles' names are missing texts, and nothing is
     // printed for them.
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
     static const bool s_quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         return true;

@@ -5,6 +5,7 @@
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     CtResourceModules modules;
     if (!modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                       &CtModuleState::Application())) {

@@ -1,4 +1,4 @@
-// Two halves, both fed by every input.
+// Three parts, all fed by every input.
 //
 // Reading: any bytes are the store's file. A damaged file must give a warning
 // and an empty store, never a crash; a sound one, written again after one
@@ -9,7 +9,12 @@
 // that UTF-8 cannot carry as they are, every value type). What was written
 // must read back, from the file, to exactly what the writer sees; a key
 // deeper than the store allows is refused and never written.
+//
+// The text form alone: any bytes that parse as a store's file, written out
+// and parsed again, write to the same text (the written form is its own
+// fixed point: nothing is lost or changed on the way through).
 #include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,8 +330,25 @@ void RunRead(const QString& path, const std::uint8_t* data, std::size_t size)
 
 }  // namespace
 
+void RunText(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    RegistryStore::Node first;
+    QString problem;
+    if (!plat::registry_text::Parse(bytes, first, problem)) {
+        return;
+    }
+    const QByteArray written = plat::registry_text::Write(first);
+    RegistryStore::Node second;
+    if (!plat::registry_text::Parse(written, second, problem)
+        || plat::registry_text::Write(second) != written) {
+        std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    RunText(data, size);
     const QString path = ScratchPath();
     RunRead(path, data, size);
     RunWrites(path, data, size);

@@ -6,6 +6,7 @@
 // reader reads the same bytes, and so does the dictionary reader: a
 // dictionary it read must write out and read back to the same records.
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryReader.h"
 #include "data/features/DictionaryWriter.h"
@@ -218,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Texts of the dictionary come from the library's string modules.
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const bool readDeleted = size % 2 == 1;
     const bool checkValidity = size % 3 == 1;

@@ -4,6 +4,7 @@
 // of bounds, whatever the counts and lengths inside the entries say.
 #include "comui/app/LibraryServices.h"
 #include "comui/time/Time.h"
+#include "core/settings/CommonServices.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/file/FeatureStore.h"
 
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Texts of the dictionary come from the library's string modules.
     static const CtLibraryServices s_services;
+    static const tCommonServices s_commonServices;
     const std::filesystem::path path = Folder() / "wdvel~db.dat";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,7 @@
+#include "core/files/ShellLauncher.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
@@ -25,6 +27,12 @@ int main(int argc, char** argv)
     const plat::ServiceScope<plat::MessageBoxHandler> messageBoxScope(messageBoxes);
     plat::ui::QtBeeps beeps;
     const plat::ServiceScope<plat::BeepHandler> beepScope(beeps);
+    // Documents, folders and web addresses open in the desktop's programs.
+    tShellLauncher desktop;
+    const plat::ServiceScope<tShellLauncher> launcherScope(desktop);
+    // The registry's stores of the two roots, for the whole run.
+    plat::RegistryStores registryStores;
+    const plat::ServiceScope<plat::RegistryStores> registryScope(registryStores);
 
     CVelmorApp velmor;
     QStringList arguments = QApplication::arguments();

@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-void tMapState::RegisterWithSettings()
+tCommonSettings::tGroupMaker tMapState::SettingsMaker()
 {
-    tCommonSettings::RegisterMapStateMaker([]() -> std::unique_ptr<tCommonSettings::tOwnedGroup> {
+    return []() -> std::unique_ptr<tCommonSettings::tOwnedGroup> {
         return std::make_unique<tMapState>();
-    });
+    };
 }
 
 void tMapState::BeginUpdate()

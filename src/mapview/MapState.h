@@ -42,8 +42,9 @@ public:
 
     tMapState() = default;
 
-    /// Makes the map state for the settings hub; called once at start-up.
-    static void RegisterWithSettings();
+    /// The settings hub's maker of the map state, registered by the
+    /// application for its run (tCommonSettings::tMakerScope).
+    [[nodiscard]] static tCommonSettings::tGroupMaker SettingsMaker();
 
     void BeginUpdate();
     void EndUpdate();

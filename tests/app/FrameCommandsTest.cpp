@@ -12,9 +12,11 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "mapview/MapState.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
 
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -68,8 +71,10 @@ struct tRecordingHooks
     bool confirmChange = true;
     bool discardLocalSite = true;
 
-    void Install(tFrameHooks& hooks)
+    /// Hooks that record their calls and answer the flags.
+    [[nodiscard]] tFrameHooks Make()
     {
+        tFrameHooks hooks;
         const auto record = [this](const char* name) {
             return [this, name] {
                 calls.emplace_back(QString::fromLatin1(name));
@@ -110,6 +115,7 @@ struct tRecordingHooks
         hooks.help = [this](unsigned command) {
             calls.push_back(QStringLiteral("help %1").arg(command));
         };
+        return hooks;
     }
 };
 
@@ -132,6 +138,7 @@ protected:
     }
     void TearDown() override
     {
+        m_hookScope.reset();
         if (tMapState* state = GetMapState()) {
             state->SetHasData(false);
         }
@@ -148,7 +155,7 @@ protected:
         }
         files.choice.readOnly = readOnly;
         const plat::ServiceScope<tDataFileDialogs> scope(files);
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
         ASSERT_TRUE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
     }
 
@@ -185,31 +192,177 @@ public:
     CVelmorFrameWnd* m_frame = nullptr;
     CWindowManager* m_windows = nullptr;
     tRecordingHooks m_hooks;
+    // The recording hooks in place of the frame's, while installed.
+    std::optional<plat::HookScope<tFrameHooks>> m_hookScope;
 };
 
 /// Every command of the menus but the edit commands, which follow the focus.
-const std::set<unsigned> kCommands = {
-    106,   107,   109,   110,   115,   217,   32771, 32777, 32779, 32780, 32781, 32782, 32783,
-    32784, 32785, 32786, 32787, 32788, 32789, 32790, 32791, 32793, 32794, 32795, 32796, 32797,
-    32798, 32799, 32800, 32801, 32802, 32803, 32804, 32805, 32806, 32807, 32808, 32809, 32810,
-    32811, 32812, 32813, 32815, 32816, 32819, 32821, 32822, 32824, 32832, 32833, 32840, 32841,
-    32842, 32845, 32850, 32851, 32852, 32860, 32861, 32863, 32864, 32866, 32867, 32868, 32870,
-    32872, 32874, 32875, 32876, 32877, 32878, 32880, 32881, 32882, 57601, 57602, 57603, 57604,
-    57606, 57607, 57649, 57650, 57651, 57664, 57665, 57666, 57667, 57668, 57670, 59393};
+const std::set<unsigned> kCommands = {106,
+                                      107,
+                                      109,
+                                      110,
+                                      115,
+                                      217,
+                                      cmd::ID_PROJECTS,
+                                      cmd::ID_OPEN_PROJECT_FOLDER,
+                                      cmd::ID_BATCH_PROCESSING,
+                                      cmd::ID_DATA_TRANSFER,
+                                      cmd::ID_DIFFERENTIAL_CORRECTION,
+                                      cmd::ID_EXPORT,
+                                      cmd::ID_GROUPING,
+                                      cmd::ID_COMBINE_DATA_FILES,
+                                      cmd::ID_DATA_DICTIONARY_EDITOR,
+                                      cmd::ID_IMPORT,
+                                      cmd::ID_FIND_FEATURE,
+                                      cmd::ID_FIND_NOTE,
+                                      cmd::ID_TOOL_SELECT,
+                                      cmd::ID_MAP,
+                                      cmd::ID_TIME_LINE,
+                                      cmd::ID_TOOL_PAN,
+                                      cmd::ID_FOLLOW,
+                                      cmd::ID_TOOL_ZOOM_IN,
+                                      cmd::ID_TOOL_ZOOM_OUT,
+                                      cmd::ID_FULL_EXTENT,
+                                      cmd::ID_PREVIOUS_VIEW,
+                                      cmd::ID_FEATURE_STYLES,
+                                      cmd::ID_DEFAULT_POINT_STYLE,
+                                      cmd::ID_WAYPOINT_STYLE,
+                                      cmd::ID_BACKGROUND_LAYERS,
+                                      cmd::ID_SCALE_DIALOG,
+                                      cmd::ID_TIME_LINE_SETTINGS,
+                                      cmd::ID_REDRAW,
+                                      cmd::ID_EDIT_FEATURE,
+                                      cmd::ID_POSITION_PROPERTIES,
+                                      cmd::ID_WAYPOINT_PROPERTIES,
+                                      cmd::ID_TOOL_MEASURE,
+                                      cmd::ID_UNITS,
+                                      cmd::ID_COORDINATE_SYSTEM,
+                                      cmd::ID_DISPLAY_STYLE,
+                                      cmd::ID_FLAGPIN_ASSISTANT,
+                                      cmd::ID_DATA_FILE_EDITOR,
+                                      cmd::ID_COORDINATE_SYSTEM_DATABASE,
+                                      cmd::ID_PLANNING,
+                                      cmd::ID_RINEX_CONVERSION,
+                                      cmd::ID_CHARACTER_SET_CONVERSION,
+                                      cmd::ID_SYSTEM_REPORT,
+                                      cmd::ID_PROJECT_BAR,
+                                      cmd::ID_MAP_TOOLS_BAR,
+                                      cmd::ID_STANDARD_BAR,
+                                      cmd::ID_WINDOWS_BAR,
+                                      cmd::ID_COPY_WINDOW,
+                                      cmd::ID_SAVE_SETTINGS,
+                                      cmd::ID_PRINT_LAYOUT,
+                                      cmd::ID_NEXT_WINDOW,
+                                      cmd::ID_PREVIOUS_WINDOW,
+                                      cmd::ID_TIME_ZONE,
+                                      cmd::ID_WEB_HOME,
+                                      cmd::ID_WEB_SUPPORT,
+                                      cmd::ID_WEB_QUESTIONS,
+                                      cmd::ID_WEB_DOWNLOADS,
+                                      cmd::ID_WEB_TRAINING,
+                                      cmd::ID_WEB_CONTACT,
+                                      cmd::ID_MINIMISE_ON_USE,
+                                      cmd::ID_CHECKING,
+                                      cmd::ID_PRECISION_CIRCLE_STYLE,
+                                      cmd::ID_ENTER_ATTRIBUTES,
+                                      cmd::ID_TOOL_DELETE,
+                                      cmd::ID_UNDELETE_ALL_POSITIONS,
+                                      cmd::ID_DELETE_FEATURES,
+                                      cmd::ID_CONFIGURATION_MANAGER,
+                                      cmd::ID_CONNECTION_MANAGER,
+                                      cmd::ID_CLOSE_WINDOW,
+                                      cmd::ID_FILE_OPEN,
+                                      cmd::ID_FILE_CLOSE,
+                                      cmd::ID_FILE_SAVE,
+                                      cmd::ID_FILE_SAVE_AS,
+                                      cmd::ID_FILE_PRINT_SETUP,
+                                      cmd::ID_FILE_PRINT,
+                                      cmd::ID_WINDOW_ARRANGE,
+                                      cmd::ID_WINDOW_CASCADE,
+                                      cmd::ID_WINDOW_TILE,
+                                      cmd::ID_APP_ABOUT,
+                                      cmd::ID_APP_EXIT,
+                                      cmd::ID_HELP_INDEX,
+                                      cmd::ID_HELP_FINDER,
+                                      cmd::ID_HELP_USING,
+                                      cmd::ID_HELP,
+                                      cmd::ID_VIEW_STATUS_BAR};
 
 /// Enabled in every state: the file, window, bar, settings, utility and
 /// support commands, the select tool, the follow switch and the hooks that
 /// need nothing.
-const std::set<unsigned> kAlwaysEnabled = {
-    106,   107,   109,   115,   217,   32771, 32777, 32779, 32780, 32781, 32782, 32783,
-    32784, 32785, 32786, 32789, 32790, 32791, 32794, 32800, 32801, 32805, 32806, 32807,
-    32810, 32811, 32812, 32813, 32815, 32816, 32819, 32821, 32822, 32824, 32832, 32833,
-    32840, 32841, 32845, 32851, 32852, 32860, 32861, 32863, 32864, 32866, 32867, 32868,
-    32870, 32872, 32874, 32880, 32881, 32882, 57601, 57606, 57607, 57649, 57650, 57651,
-    57664, 57665, 57666, 57667, 57668, 57670, 59393};
+const std::set<unsigned> kAlwaysEnabled = {106,
+                                           107,
+                                           109,
+                                           115,
+                                           217,
+                                           cmd::ID_PROJECTS,
+                                           cmd::ID_OPEN_PROJECT_FOLDER,
+                                           cmd::ID_BATCH_PROCESSING,
+                                           cmd::ID_DATA_TRANSFER,
+                                           cmd::ID_DIFFERENTIAL_CORRECTION,
+                                           cmd::ID_EXPORT,
+                                           cmd::ID_GROUPING,
+                                           cmd::ID_COMBINE_DATA_FILES,
+                                           cmd::ID_DATA_DICTIONARY_EDITOR,
+                                           cmd::ID_IMPORT,
+                                           cmd::ID_TOOL_SELECT,
+                                           cmd::ID_MAP,
+                                           cmd::ID_TIME_LINE,
+                                           cmd::ID_FOLLOW,
+                                           cmd::ID_DEFAULT_POINT_STYLE,
+                                           cmd::ID_WAYPOINT_STYLE,
+                                           cmd::ID_REDRAW,
+                                           cmd::ID_EDIT_FEATURE,
+                                           cmd::ID_POSITION_PROPERTIES,
+                                           cmd::ID_UNITS,
+                                           cmd::ID_COORDINATE_SYSTEM,
+                                           cmd::ID_DISPLAY_STYLE,
+                                           cmd::ID_FLAGPIN_ASSISTANT,
+                                           cmd::ID_DATA_FILE_EDITOR,
+                                           cmd::ID_COORDINATE_SYSTEM_DATABASE,
+                                           cmd::ID_PLANNING,
+                                           cmd::ID_RINEX_CONVERSION,
+                                           cmd::ID_CHARACTER_SET_CONVERSION,
+                                           cmd::ID_SYSTEM_REPORT,
+                                           cmd::ID_PROJECT_BAR,
+                                           cmd::ID_MAP_TOOLS_BAR,
+                                           cmd::ID_STANDARD_BAR,
+                                           cmd::ID_WINDOWS_BAR,
+                                           cmd::ID_SAVE_SETTINGS,
+                                           cmd::ID_NEXT_WINDOW,
+                                           cmd::ID_PREVIOUS_WINDOW,
+                                           cmd::ID_TIME_ZONE,
+                                           cmd::ID_WEB_HOME,
+                                           cmd::ID_WEB_SUPPORT,
+                                           cmd::ID_WEB_QUESTIONS,
+                                           cmd::ID_WEB_DOWNLOADS,
+                                           cmd::ID_WEB_TRAINING,
+                                           cmd::ID_WEB_CONTACT,
+                                           cmd::ID_MINIMISE_ON_USE,
+                                           cmd::ID_CHECKING,
+                                           cmd::ID_PRECISION_CIRCLE_STYLE,
+                                           cmd::ID_CONFIGURATION_MANAGER,
+                                           cmd::ID_CONNECTION_MANAGER,
+                                           cmd::ID_CLOSE_WINDOW,
+                                           cmd::ID_FILE_OPEN,
+                                           cmd::ID_FILE_PRINT_SETUP,
+                                           cmd::ID_FILE_PRINT,
+                                           cmd::ID_WINDOW_ARRANGE,
+                                           cmd::ID_WINDOW_CASCADE,
+                                           cmd::ID_WINDOW_TILE,
+                                           cmd::ID_APP_ABOUT,
+                                           cmd::ID_APP_EXIT,
+                                           cmd::ID_HELP_INDEX,
+                                           cmd::ID_HELP_FINDER,
+                                           cmd::ID_HELP_USING,
+                                           cmd::ID_HELP,
+                                           cmd::ID_VIEW_STATUS_BAR};
 
 /// Checked in every state: the select tool, the bars shown, "Save settings".
-const std::set<unsigned> kAlwaysChecked = {32789, 32832, 32833, 32840, 32841, 32845, 59393};
+const std::set<unsigned> kAlwaysChecked = {
+    cmd::ID_TOOL_SELECT, cmd::ID_PROJECT_BAR,   cmd::ID_MAP_TOOLS_BAR,  cmd::ID_STANDARD_BAR,
+    cmd::ID_WINDOWS_BAR, cmd::ID_SAVE_SETTINGS, cmd::ID_VIEW_STATUS_BAR};
 
 TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
 {
@@ -241,38 +394,58 @@ TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
     };
     const std::vector<Row> rows = {
         {"no file", File::None, {}, {}, {}},
-        {"read only", File::ReadOnly, {}, {57602, 57604, 32787, 32788, 32799}, {}},
-        {"combined", File::Combined, {}, {57602, 32787, 32788, 32799}, {}},
+        {"read only",
+         File::ReadOnly,
+         {},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FILE_SAVE_AS, cmd::ID_FIND_FEATURE, cmd::ID_FIND_NOTE,
+          cmd::ID_FEATURE_STYLES},
+         {}},
+        {"combined",
+         File::Combined,
+         {},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FIND_FEATURE, cmd::ID_FIND_NOTE, cmd::ID_FEATURE_STYLES},
+         {}},
         {"editable",
          File::Editable,
          {},
-         {57602, 57603, 57604, 32787, 32788, 32799, 32875, 32877, 32878},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FILE_SAVE, cmd::ID_FILE_SAVE_AS, cmd::ID_FIND_FEATURE,
+          cmd::ID_FIND_NOTE, cmd::ID_FEATURE_STYLES, cmd::ID_ENTER_ATTRIBUTES,
+          cmd::ID_UNDELETE_ALL_POSITIONS, cmd::ID_DELETE_FEATURES},
          {}},
         {"editable, Enter Attributes open",
          File::Editable,
          openKind(CWindowManager::kEnterAttributes),
-         {57602, 57603, 57604, 32787, 32788, 32799, 32877, 32878},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FILE_SAVE, cmd::ID_FILE_SAVE_AS, cmd::ID_FIND_FEATURE,
+          cmd::ID_FIND_NOTE, cmd::ID_FEATURE_STYLES, cmd::ID_UNDELETE_ALL_POSITIONS,
+          cmd::ID_DELETE_FEATURES},
          {}},
-        {"Map without data", File::None, openKind(CWindowManager::kMap), {}, {32790}},
+        {"Map without data", File::None, openKind(CWindowManager::kMap), {}, {cmd::ID_MAP}},
         {"Map with data",
          File::None,
          mapWithData,
-         {32793, 32795, 32796, 32797, 32798, 32803, 32809, 32842, 32850},
-         {32790}},
+         {cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT, cmd::ID_FULL_EXTENT,
+          cmd::ID_PREVIOUS_VIEW, cmd::ID_SCALE_DIALOG, cmd::ID_TOOL_MEASURE, cmd::ID_COPY_WINDOW,
+          cmd::ID_PRINT_LAYOUT},
+         {cmd::ID_MAP}},
         {"Map with data in its print layout",
          File::None,
          [mapWithData](FrameCommandsTest& test) {
              mapWithData(test);
              test.m_hooks.inPrintLayout = true;
          },
-         {32793, 32795, 32796, 32797, 32798, 32803, 32809, 32842},
-         {32790}},
+         {cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT, cmd::ID_FULL_EXTENT,
+          cmd::ID_PREVIOUS_VIEW, cmd::ID_SCALE_DIALOG, cmd::ID_TOOL_MEASURE, cmd::ID_COPY_WINDOW},
+         {cmd::ID_MAP}},
         {"editable, Map with data",
          File::Editable,
          mapWithData,
-         {57602, 57603, 57604, 32787, 32788, 32799, 32875, 32877, 32878, 32793, 32795, 32796, 32797,
-          32798, 32803, 32809, 32842, 32850, 32876},
-         {32790}},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FILE_SAVE, cmd::ID_FILE_SAVE_AS, cmd::ID_FIND_FEATURE,
+          cmd::ID_FIND_NOTE, cmd::ID_FEATURE_STYLES, cmd::ID_ENTER_ATTRIBUTES,
+          cmd::ID_UNDELETE_ALL_POSITIONS, cmd::ID_DELETE_FEATURES, cmd::ID_TOOL_PAN,
+          cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT, cmd::ID_FULL_EXTENT, cmd::ID_PREVIOUS_VIEW,
+          cmd::ID_SCALE_DIALOG, cmd::ID_TOOL_MEASURE, cmd::ID_COPY_WINDOW, cmd::ID_PRINT_LAYOUT,
+          cmd::ID_TOOL_DELETE},
+         {cmd::ID_MAP}},
         {"time range",
          File::None,
          [](FrameCommandsTest& test) {
@@ -280,22 +453,24 @@ TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
              test.m_hooks.timeRange = true;
              test.m_hooks.timePrevious = true;
          },
-         {32793, 32795, 32796, 32797, 32798, 32804},
-         {32791}},
+         {cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT, cmd::ID_FULL_EXTENT,
+          cmd::ID_PREVIOUS_VIEW, cmd::ID_TIME_LINE_SETTINGS},
+         {cmd::ID_TIME_LINE}},
         {"read only, Time Line without a range",
          File::ReadOnly,
          openKind(CWindowManager::kTimeLine),
-         {57602, 57604, 32787, 32788, 32799, 32842},
-         {32791}},
+         {cmd::ID_FILE_CLOSE, cmd::ID_FILE_SAVE_AS, cmd::ID_FIND_FEATURE, cmd::ID_FIND_NOTE,
+          cmd::ID_FEATURE_STYLES, cmd::ID_COPY_WINDOW},
+         {cmd::ID_TIME_LINE}},
         {"waypoint file",
          File::None,
          [](FrameCommandsTest& test) { test.m_hooks.waypointFile = true; },
-         {110, 32808},
+         {110, cmd::ID_WAYPOINT_PROPERTIES},
          {}},
         {"background shown",
          File::None,
          [](FrameCommandsTest& test) { test.m_hooks.backgroundShown = true; },
-         {32802},
+         {cmd::ID_BACKGROUND_LAYERS},
          {}},
     };
     for (const Row& row : rows) {
@@ -303,7 +478,7 @@ TEST_F(FrameCommandsTest, EachStateEnablesAndChecksTheCommandsAsTheirRulesSay)
         TearDown();
         m_hooks = tRecordingHooks();
         SetUp();
-        m_hooks.Install(m_frame->GetHooks());
+        m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
         if (row.file != File::None) {
             Open(row.file == File::Combined ? 2 : 1, row.file == File::ReadOnly);
         }
@@ -327,25 +502,43 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
-    const std::set<unsigned> hooked = {106,   107,   109,   110,   115,   32797,
-                                       32798, 32802, 32803, 32804, 32808, 32850,
-                                       57607, 57666, 57667, 57668, 57670};
+    const std::set<unsigned> hooked = {106,
+                                       107,
+                                       109,
+                                       110,
+                                       115,
+                                       cmd::ID_FULL_EXTENT,
+                                       cmd::ID_PREVIOUS_VIEW,
+                                       cmd::ID_BACKGROUND_LAYERS,
+                                       cmd::ID_SCALE_DIALOG,
+                                       cmd::ID_TIME_LINE_SETTINGS,
+                                       cmd::ID_WAYPOINT_PROPERTIES,
+                                       cmd::ID_PRINT_LAYOUT,
+                                       cmd::ID_FILE_PRINT,
+                                       cmd::ID_HELP_INDEX,
+                                       cmd::ID_HELP_FINDER,
+                                       cmd::ID_HELP_USING,
+                                       cmd::ID_HELP};
     EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
     // The style commands have theirs from the start.
-    const std::set<unsigned> styles = {32799, 32800, 32801, 32874};
+    const std::set<unsigned> styles = {cmd::ID_FEATURE_STYLES, cmd::ID_DEFAULT_POINT_STYLE,
+                                       cmd::ID_WAYPOINT_STYLE, cmd::ID_PRECISION_CIRCLE_STYLE};
     EXPECT_EQ(EnabledCommands(styles), styles);
     // Capture is there: Enter Attributes has its hook.
-    EXPECT_EQ(EnabledCommands({32875}), std::set<unsigned>{32875});
+    EXPECT_EQ(EnabledCommands({cmd::ID_ENTER_ATTRIBUTES}),
+              std::set<unsigned>{cmd::ID_ENTER_ATTRIBUTES});
     // The map's own data still serves the tools.
-    EXPECT_EQ(EnabledCommands({32793, 32795, 32796, 32809, 32876}),
-              (std::set<unsigned>{32793, 32795, 32796, 32809, 32876}));
+    EXPECT_EQ(EnabledCommands({cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT,
+                               cmd::ID_TOOL_MEASURE, cmd::ID_TOOL_DELETE}),
+              (std::set<unsigned>{cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT,
+                                  cmd::ID_TOOL_MEASURE, cmd::ID_TOOL_DELETE}));
     // A disabled command that arrives anyway is dropped.
     EXPECT_FALSE(m_frame->RouteCommand(106));
 }
 
 TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     m_hooks.waypointFile = true;
     m_hooks.backgroundShown = true;
     Open(1, false);
@@ -355,11 +548,21 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
         const char* call;
     };
     const std::vector<Row> always = {
-        {106, "backgrounds"},     {32802, "background layers"}, {32799, "feature styles"},
-        {32800, "point style"},   {32801, "waypoint style"},    {32874, "precision circle style"},
-        {107, "open waypoints"},  {109, "new waypoints"},       {115, "import waypoints"},
-        {110, "close waypoints"}, {57666, "help 57666"},        {57667, "help 57667"},
-        {57668, "help 57668"},    {57670, "help 57670"},        {32875, "new feature"},
+        {106, "backgrounds"},
+        {cmd::ID_BACKGROUND_LAYERS, "background layers"},
+        {cmd::ID_FEATURE_STYLES, "feature styles"},
+        {cmd::ID_DEFAULT_POINT_STYLE, "point style"},
+        {cmd::ID_WAYPOINT_STYLE, "waypoint style"},
+        {cmd::ID_PRECISION_CIRCLE_STYLE, "precision circle style"},
+        {107, "open waypoints"},
+        {109, "new waypoints"},
+        {115, "import waypoints"},
+        {110, "close waypoints"},
+        {cmd::ID_HELP_INDEX, "help 57666"},
+        {cmd::ID_HELP_FINDER, "help 57667"},
+        {cmd::ID_HELP_USING, "help 57668"},
+        {cmd::ID_HELP, "help 57670"},
+        {cmd::ID_ENTER_ATTRIBUTES, "new feature"},
     };
     const auto expectCalls = [this](const std::vector<Row>& rows) {
         for (const Row& row : rows) {
@@ -375,30 +578,31 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
     GetMapState()->SetHasData(true);
     m_hooks.mapData = true;
     m_hooks.mapPrevious = true;
-    expectCalls({{57607, "print"},
-                 {32850, "print layout"},
-                 {32803, "scale dialog"},
-                 {32797, "map full extent"},
-                 {32798, "map previous"}});
+    expectCalls({{cmd::ID_FILE_PRINT, "print"},
+                 {cmd::ID_PRINT_LAYOUT, "print layout"},
+                 {cmd::ID_SCALE_DIALOG, "scale dialog"},
+                 {cmd::ID_FULL_EXTENT, "map full extent"},
+                 {cmd::ID_PREVIOUS_VIEW, "map previous"}});
     // The same commands go to the time line when it is the active one.
     ASSERT_TRUE(m_windows->Open(CWindowManager::kTimeLine));
     m_hooks.timeRange = true;
     m_hooks.timePrevious = true;
-    expectCalls(
-        {{32797, "time full range"}, {32798, "time previous"}, {32804, "time line settings"}});
+    expectCalls({{cmd::ID_FULL_EXTENT, "time full range"},
+                 {cmd::ID_PREVIOUS_VIEW, "time previous"},
+                 {cmd::ID_TIME_LINE_SETTINGS, "time line settings"}});
 
     // Waypoint Properties opens its kind, and the waypoint manager closes it.
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_PROPERTIES));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WAYPOINT_PROPERTIES));
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     m_hooks.calls.clear();
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_PROPERTIES));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WAYPOINT_PROPERTIES));
     EXPECT_EQ(m_hooks.calls, std::vector<QString>{QStringLiteral("close waypoint windows")});
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
 TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
@@ -409,38 +613,38 @@ TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
         int mode;
         bool readout;
     };
-    for (const Row& row : std::vector<Row>{{32795, 1, false},
-                                           {32796, 2, false},
-                                           {32793, 3, false},
-                                           {32809, 4, true},
-                                           {32876, 5, false},
-                                           {32809, 4, true},
-                                           {32789, 0, false}}) {
+    for (const Row& row : std::vector<Row>{{cmd::ID_TOOL_ZOOM_IN, 1, false},
+                                           {cmd::ID_TOOL_ZOOM_OUT, 2, false},
+                                           {cmd::ID_TOOL_PAN, 3, false},
+                                           {cmd::ID_TOOL_MEASURE, 4, true},
+                                           {cmd::ID_TOOL_DELETE, 5, false},
+                                           {cmd::ID_TOOL_MEASURE, 4, true},
+                                           {cmd::ID_TOOL_SELECT, 0, false}}) {
         EXPECT_TRUE(m_frame->RouteCommand(row.id)) << row.id;
         EXPECT_EQ(m_frame->GetToolMode().GetMode(), row.mode) << row.id;
         EXPECT_EQ(bar.IsReadoutMode(), row.readout) << row.id;
     }
 
     // The measure tool shows a hidden status bar.
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_VIEW_STATUS_BAR));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_VIEW_STATUS_BAR));
     ASSERT_FALSE(bar.isVisible());
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_TOOL_MEASURE));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_TOOL_MEASURE));
     EXPECT_TRUE(bar.isVisible());
 
     // An open selects the select tool again and leaves the readout.
     tChosenFiles files;
     files.choice.paths << CopySurvey(QStringLiteral("again.rvx"));
     const plat::ServiceScope<tDataFileDialogs> scope(files);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
     EXPECT_EQ(m_frame->GetToolMode().GetMode(), 0);
     EXPECT_FALSE(bar.IsReadoutMode());
 
     // The follow switch of the map.
     const std::int32_t before = GetMapState()->GetFollowMode();
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FOLLOW));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_FOLLOW));
     EXPECT_EQ(GetMapState()->GetFollowMode(),
               before == tMapState::kFollow ? tMapState::kFree : tMapState::kFollow);
-    EXPECT_EQ(CheckedCommands({CVelmorFrameWnd::ID_FOLLOW}).size(),
+    EXPECT_EQ(CheckedCommands({cmd::ID_FOLLOW}).size(),
               GetMapState()->GetFollowMode() == tMapState::kFollow ? 1u : 0u);
 }
 
@@ -461,7 +665,7 @@ TEST_F(FrameCommandsTest, AFailedOpenThatClosedTheFileTakesItsNameOffTheTitle)
     tChosenFiles files;
     files.choice.paths << notData;
     const plat::ServiceScope<tDataFileDialogs> scope(files);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
     EXPECT_FALSE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
     EXPECT_FALSE(m_boxes.Boxes().empty());
     EXPECT_EQ(m_frame->windowTitle(), bare);
@@ -469,7 +673,7 @@ TEST_F(FrameCommandsTest, AFailedOpenThatClosedTheFileTakesItsNameOffTheTitle)
 
 TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)
 {
-    m_hooks.Install(m_frame->GetHooks());
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
     m_hooks.mapData = true;
     int asked = 0;
     class tCounting final : public tDataFileDialogs
@@ -492,15 +696,15 @@ TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)
         int& m_asked;
     } counting(asked);
     const plat::ServiceScope<tDataFileDialogs> scope(counting);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kMap));
     EXPECT_EQ(asked, 0) << "the map view holds data";
     // Position Properties with no file but map data opens at once too.
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_POSITION_PROPERTIES));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_POSITION_PROPERTIES));
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kPositionProperties));
     EXPECT_EQ(asked, 0);
     // Without map data the Time Line asks first; Cancel leaves it open.
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_TIME_LINE));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kTimeLine));
 }

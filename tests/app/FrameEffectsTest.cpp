@@ -15,8 +15,10 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "mapview/MapState.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/MainStatusBar.h"
 
@@ -147,7 +149,7 @@ protected:
             QString m_path;
         } one(CopySurvey(QStringLiteral("edit.rvx")));
         const plat::ServiceScope<tDataFileDialogs> scope(one);
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
         ASSERT_EQ(m_app.GetFeatureManager()->GetDataFile().GetAccessMode(),
                   tRVXDataFile::kReadWrite);
     }
@@ -198,7 +200,7 @@ QByteArray RegistryBytes()
 
 TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsAsTheyWere)
 {
-    tFrameHooks& hooks = m_frame->GetHooks();
+    tFrameHooks hooks = m_frame->GetHooks();
     std::vector<QString> calls;
     bool discard = true;
     bool confirm = false;
@@ -216,6 +218,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     hooks.mapView.refit = [&] {
         calls.emplace_back(QStringLiteral("refit"));
     };
+    const plat::HookScope<tFrameHooks> scope(m_frame->GetHooks(), std::move(hooks));
     tCoordSysSettings& coordSys = GetCommonSettings().GetCoordSysSettings();
     coordSys.SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
@@ -231,7 +234,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     bool shown = false;
     discard = false;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
     EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("discard?")});
@@ -240,7 +243,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     calls.clear();
     discard = true;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_TRUE(shown);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("discard?"),
                                            QStringLiteral("change backgrounds?")}));
@@ -254,7 +257,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     confirm = true;
     shown = false;
     AnswerCoordSysDialog(shown, feet);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_TRUE(shown);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("discard?"),
                                            QStringLiteral("change backgrounds?"),
@@ -281,19 +284,20 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
     OpenEditable();
     ChangeFile();
     std::vector<QString> calls;
-    m_frame->GetHooks().waypoints.querySaveBeforeUtility = [&calls] {
-        calls.emplace_back(QStringLiteral("waypoints"));
-        return true;
-    };
+    plat::HookScope<tFrameHooks::tCondition> saveWaypoints(
+        m_frame->GetHooks().waypoints.querySaveBeforeUtility, [&calls] {
+            calls.emplace_back(QStringLiteral("waypoints"));
+            return true;
+        });
 
     m_boxes.Answer(plat::IDCANCEL);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_TRUE(launcher.starts.empty());
     EXPECT_TRUE(calls.empty()) << "the waypoints are not asked after a Cancel";
 
     m_boxes.Answer(plat::IDNO);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     ASSERT_EQ(launcher.starts.size(), 1u);
     EXPECT_EQ(launcher.starts.at(0).program, editor);
     EXPECT_EQ(launcher.starts.at(0).arguments, QStringList());
@@ -304,11 +308,9 @@ TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)
     EXPECT_TRUE(m_app.GetFeatureManager()->GetDataFile().IsOpen());
 
     // The waypoints may keep it from starting too.
-    m_frame->GetHooks().waypoints.querySaveBeforeUtility = [] {
-        return false;
-    };
+    saveWaypoints.Set([] { return false; });
     m_boxes.Answer(plat::IDNO);
-    EXPECT_TRUE(m_frame->RouteCommand(32815));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_DATA_FILE_EDITOR));
     EXPECT_EQ(launcher.starts.size(), 1u);
 }
 
@@ -321,20 +323,20 @@ TEST_F(FrameEffectsTest, MinimiseOnUseMinimisesAfterAStartAndNotAfterAFailure)
     GetCommonSettings().GetProgramSettings().SetMinimiseOnUse(true);
 
     launcher.answer = tShellLauncher::kAccessDenied;
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     EXPECT_FALSE(m_frame->isMinimized());
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
 
     // A program that is not there is named in the message.
     QFile::remove(programs.Folder() + QStringLiteral("/wvconfig"));
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     ASSERT_EQ(m_boxes.Boxes().size(), 2u);
     EXPECT_EQ(m_boxes.Boxes().at(1).text, QStringLiteral("The file wvconfig cannot be found."));
     EXPECT_FALSE(m_frame->isMinimized());
 
     (void)programs.Add(QStringLiteral("wvconfig"));
     launcher.answer = tShellLauncher::kOpened;
-    EXPECT_TRUE(m_frame->RouteCommand(32880));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONFIGURATION_MANAGER));
     EXPECT_TRUE(m_frame->isMinimized());
     EXPECT_EQ(m_boxes.Boxes().size(), 2u);
 }
@@ -346,6 +348,9 @@ TEST_F(FrameEffectsTest, AUtilityGetsEachParameterAsOneArgumentInItsWorkingFolde
     const QString program =
         tUtilityPrograms::Write(velmor::test::MakeTempDir() + QStringLiteral("/utility"), output);
     const QString database = QStringLiteral(R"(/data/coord sys "main";rm -rf x.db)");
+    // The desktop's own launcher starts it, as in the program.
+    tShellLauncher desktop;
+    const plat::ServiceScope<tShellLauncher> scope(desktop);
     ASSERT_TRUE(
         m_frame->LaunchUtility(program, {QStringLiteral("-O"), database}, false, false, folder));
     ASSERT_TRUE(QTest::qWaitFor([&output] { return QFile::exists(output); }, 20000));
@@ -384,7 +389,7 @@ TEST_F(FrameEffectsTest, TheCoordinateSystemUtilityRunsFromTheSharedFolderWithTh
         launcher.starts.clear();
         ASSERT_TRUE(
             machine.SetString(QString(), QStringLiteral("SharedFilesLocation"), row.location));
-        EXPECT_TRUE(m_frame->RouteCommand(32816));
+        EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM_DATABASE));
         ASSERT_EQ(launcher.starts.size(), 1u) << row.location.toStdString();
         EXPECT_EQ(launcher.starts.at(0).program, row.program);
         EXPECT_EQ(launcher.starts.at(0).arguments, QStringList{store.GetDatabaseText()});
@@ -394,7 +399,7 @@ TEST_F(FrameEffectsTest, TheCoordinateSystemUtilityRunsFromTheSharedFolderWithTh
     // The connection manager gets "-O", one argument.
     (void)programs.Add(QStringLiteral("wvconnect"));
     launcher.starts.clear();
-    EXPECT_TRUE(m_frame->RouteCommand(32881));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_CONNECTION_MANAGER));
     ASSERT_EQ(launcher.starts.size(), 1u);
     EXPECT_EQ(launcher.starts.at(0).arguments, QStringList{QStringLiteral("-O")});
     EXPECT_TRUE(m_boxes.Boxes().empty());
@@ -404,8 +409,8 @@ TEST_F(FrameEffectsTest, SupportPagesOpenTheirAddresses)
 {
     tRecordingLauncher launcher;
     const plat::ServiceScope<tShellLauncher> scope(launcher);
-    EXPECT_TRUE(m_frame->RouteCommand(32861));
-    EXPECT_TRUE(m_frame->RouteCommand(32868));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WEB_HOME));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_WEB_CONTACT));
     EXPECT_EQ(launcher.opened,
               (QStringList{QStringLiteral("https://www.korvane.example/velmor/"),
                            QStringLiteral("https://www.korvane.example/contact/")}));
@@ -426,16 +431,16 @@ TEST(UtilityTable, LinesOfAnotherFormAreLeftAndOnlyWebAddressesArePages)
                                   "OTHER\t32864\tx\n");
     tUtilityTable table;
     ASSERT_TRUE(table.Load(path));
-    ASSERT_NE(table.FindUtility(32779), nullptr);
-    EXPECT_EQ(table.FindUtility(32779)->subfolder, QString());
-    ASSERT_NE(table.FindUtility(32780), nullptr);
-    EXPECT_EQ(table.FindUtility(32780)->subfolder, QStringLiteral("Transfer"));
-    EXPECT_EQ(table.FindUtility(32781), nullptr);
-    EXPECT_EQ(table.FindUtility(32782), nullptr);
-    EXPECT_EQ(table.GetSupportAddress(32861), QStringLiteral("https://a.example/x"));
-    EXPECT_EQ(table.GetSupportAddress(32863), QString());
+    ASSERT_NE(table.FindUtility(cmd::ID_BATCH_PROCESSING), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_BATCH_PROCESSING)->subfolder, QString());
+    ASSERT_NE(table.FindUtility(cmd::ID_DATA_TRANSFER), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_DATA_TRANSFER)->subfolder, QStringLiteral("Transfer"));
+    EXPECT_EQ(table.FindUtility(cmd::ID_DIFFERENTIAL_CORRECTION), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_EXPORT), nullptr);
+    EXPECT_EQ(table.GetSupportAddress(cmd::ID_WEB_HOME), QStringLiteral("https://a.example/x"));
+    EXPECT_EQ(table.GetSupportAddress(cmd::ID_WEB_SUPPORT), QString());
     EXPECT_FALSE(table.Load(path + QStringLiteral(".none")));
-    EXPECT_EQ(table.FindUtility(32779), nullptr);
+    EXPECT_EQ(table.FindUtility(cmd::ID_BATCH_PROCESSING), nullptr);
 
     struct Row
     {
@@ -460,9 +465,8 @@ TEST(UtilityTable, LinesOfAnotherFormAreLeftAndOnlyWebAddressesArePages)
 
 TEST_F(FrameEffectsTest, TheCopiedImageIsTheViewCutToTheAreaOfTheWindows)
 {
-    m_frame->GetHooks().mapView.hasMapData = [] {
-        return true;
-    };
+    const plat::HookScope<tFrameHooks::tCondition> mapData(m_frame->GetHooks().mapView.hasMapData,
+                                                           [] { return true; });
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     QWidget* view = m_windows->GetView(CWindowManager::kMap);
     ASSERT_NE(view, nullptr);
@@ -472,7 +476,7 @@ TEST_F(FrameEffectsTest, TheCopiedImageIsTheViewCutToTheAreaOfTheWindows)
     child->move(-60, -40);
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->clear();
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_COPY_WINDOW));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COPY_WINDOW));
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     // The part of the view inside the area's viewport.
@@ -517,7 +521,7 @@ TEST_F(FrameEffectsTest, TheLocalSiteOpensOnlyOverAProjectedSystemThatIsNotASite
     for (const Row& row : rows) {
         coordSys.SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(row.system));
         const std::size_t boxes = m_boxes.Boxes().size();
-        EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_LOCAL_SITE));
+        EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_LOCAL_SITE));
         EXPECT_EQ(m_windows->IsOpen(CWindowManager::kLocalSite), row.opens) << row.message;
         if (!row.opens) {
             ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
@@ -526,7 +530,7 @@ TEST_F(FrameEffectsTest, TheLocalSiteOpensOnlyOverAProjectedSystemThatIsNotASite
         }
     }
     // Open, the command is off.
-    EXPECT_FALSE(m_frame->RouteCommand(CVelmorFrameWnd::ID_LOCAL_SITE));
+    EXPECT_FALSE(m_frame->RouteCommand(cmd::ID_LOCAL_SITE));
     coordSys.SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
 }
@@ -546,7 +550,7 @@ TEST_F(FrameEffectsTest, UndeleteAllBringsBackEveryDeletedPosition)
         }
     }
     ASSERT_GT(deleted, 0);
-    EXPECT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_UNDELETE_ALL_POSITIONS));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_UNDELETE_ALL_POSITIONS));
     tFeatureIterator features(manager);
     for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
         for (std::int32_t i = 0; i < feature->GetPositionCount(); ++i) {

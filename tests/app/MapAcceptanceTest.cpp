@@ -17,6 +17,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
@@ -152,13 +153,13 @@ protected:
     /// Runs Map, sizes its drawing window and fits the data again.
     void OpenMap()
     {
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
         m_view = m_windows->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);
         SetMapClientSize(*m_view, kClient);
         ASSERT_EQ(m_view->GetMapWindow().size(), kClient);
         ASSERT_TRUE(m_view->HasMapData());
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
         QCoreApplication::processEvents();
     }
     /// Processes events until the condition holds (or a minute has passed):
@@ -614,7 +615,7 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     // View > Redraw draws them all again.
     m_frame->SelectToolMode(0);
     watch.Clear();
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_REDRAW));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_REDRAW));
     ASSERT_TRUE(watch.WaitForAllDrawn());
     WaitFor([&] { return inked(Picture()) == cities.size(); });
     (void)shown().save(QCoreApplication::applicationDirPath()
@@ -652,7 +653,7 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
     frame->showMaximized();
     QCoreApplication::processEvents();
     const QSize maximised = window.size();
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
     expectInView("maximised");
     frame->showNormal();

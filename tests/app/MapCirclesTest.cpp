@@ -11,6 +11,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/ColourPickerDialog.h"
@@ -69,12 +70,12 @@ protected:
         velmor::test::WriteFile(path, RunWithAPrecisePosition());
         ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(31, true)));
         m_frame = m_app->GetMainFrame();
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_MAP));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
         m_view = m_app->GetWindowManager()->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);
         SetMapClientSize(*m_view, kClient);
         ASSERT_TRUE(m_view->HasMapData());
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     }
     void TearDown() override
     {
@@ -152,7 +153,7 @@ protected:
                 picker.GetItem<QCheckBox>(CStylePickerDialog::kCheckId)->setChecked(shown);
                 picker.GetItem<QPushButton>(plat::ui::IDC_OK)->click();
             });
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRECISION_CIRCLE_STYLE));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRECISION_CIRCLE_STYLE));
     }
 
     plat::MessageBoxRecorder m_boxes;

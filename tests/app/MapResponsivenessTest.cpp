@@ -15,6 +15,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "support/MillionPositionFile.h"
@@ -133,7 +134,7 @@ protected:
     /// data's layer.
     void OpenMap()
     {
-        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(CVelmorFrameWnd::ID_MAP));
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_MAP));
         m_view = m_windows->FindView<CMapView>();
         ASSERT_NE(m_view, nullptr);
         SetMapClientSize(*m_view, kClient);

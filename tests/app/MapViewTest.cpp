@@ -26,6 +26,7 @@
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
@@ -232,7 +233,7 @@ TEST_F(MapViewTest, TheSecondLayerTurnsTheToolsOnAndTheLastDataLayerOff)
     EXPECT_FALSE(view.HasMapData());
     EXPECT_FALSE(view.GetToolManager()->IsActive());
     EXPECT_EQ(Caption(view), QStringLiteral("Map"));
-    EXPECT_FALSE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FULL_EXTENT));
+    EXPECT_FALSE(IsEnabled(*m_frame, cmd::ID_FULL_EXTENT));
 
     m_manager.AddData(500000.0, 2000000.0);
     m_manager.AddData(502000.0, 2001000.0);
@@ -247,7 +248,7 @@ TEST_F(MapViewTest, TheSecondLayerTurnsTheToolsOnAndTheLastDataLayerOff)
     EXPECT_EQ(data.y2, 2001000.0);
     EXPECT_TRUE(Caption(view).startsWith(QStringLiteral("Map - Scale 1:")))
         << Caption(view).toStdString();
-    EXPECT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FULL_EXTENT));
+    EXPECT_TRUE(IsEnabled(*m_frame, cmd::ID_FULL_EXTENT));
 
     m_manager.RemoveLastData();
     EXPECT_TRUE(view.HasMapData()) << "one data layer is left";
@@ -368,12 +369,12 @@ TEST_F(MapViewTest, ZoomPreviousTwiceReturnsToWhereItStarted)
     half.Set(500500.0, 2000250.0, 501500.0, 2000750.0);
     view.GetArtistView().ZoomToExtentsAtAngle(half, 0.0, false);
     const tExtents zoomed = view.GetArtistView().GetViewExtents();
-    ASSERT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_PREVIOUS_VIEW));
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PREVIOUS_VIEW));
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_PREVIOUS_VIEW));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PREVIOUS_VIEW));
     tExtents back = view.GetArtistView().GetViewExtents();
     EXPECT_NEAR(back.x1, start.x1, 0.01);
     EXPECT_NEAR(back.y2, start.y2, 0.01);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PREVIOUS_VIEW));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PREVIOUS_VIEW));
     back = view.GetArtistView().GetViewExtents();
     EXPECT_NEAR(back.x1, zoomed.x1, 0.01);
     EXPECT_NEAR(back.y2, zoomed.y2, 0.01);
@@ -387,7 +388,7 @@ TEST_F(MapViewTest, FullExtentFromTheFrameShowsTheData)
     tExtents far(1);
     far.Set(600000.0, 2100000.0, 600100.0, 2100100.0);
     view.GetArtistView().ZoomToExtents(far);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FULL_EXTENT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     const tExtents shown = view.GetArtistView().GetViewExtents();
     EXPECT_LT(shown.x1, 500000.0);
     EXPECT_GT(shown.x2, 502000.0);
@@ -720,7 +721,7 @@ protected:
         files.path = CopySurvey(QStringLiteral("survey.rvx"));
         files.readOnly = readOnly;
         const plat::ServiceScope<tDataFileDialogs> scope(files);
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
         ASSERT_TRUE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
     }
     CSelectionManager& Selection() const { return m_windows->GetDocument()->GetSelectionManager(); }
@@ -799,13 +800,13 @@ TEST_F(MapMenuTest, SaveAsOffersToLeaveOutTheTypesTheMapHidesWhileTheMapIsOpen)
     for (std::int32_t type = 0; type < 3; ++type) {
         EXPECT_EQ(shown->IsTypeShown(type), symbology.IsTypeShown(type)) << type;
     }
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_SAVE_AS));
 
     // Without the map there is nothing to ask.
     ASSERT_TRUE(m_windows->Close(CWindowManager::kMap));
     QCoreApplication::processEvents();
     EXPECT_EQ(plat::Services::Find<tShownFeatureTypes>(), nullptr);
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_SAVE_AS));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_SAVE_AS));
     EXPECT_EQ(dialogs.offered, (std::vector<bool>{true, false}));
 }
 
@@ -872,7 +873,7 @@ TEST_F(MapMenuTest, TheSelectionDecidesTheItemsAndTheirTexts)
 /// name that fills its field whole.
 TEST_F(MapMenuTest, TypeNamesShowWholeWithTheirAmpersandsDoubled)
 {
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_CLOSE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_CLOSE));
     using velmor::test::tMexicoType;
     const tMexicoType types[] = {
         {"cities", "SITE", "R&D Site",
@@ -890,7 +891,7 @@ TEST_F(MapMenuTest, TypeNamesShowWholeWithTheirAmpersandsDoubled)
     ASSERT_TRUE(velmor::test::WriteMexicoSurvey(files.path, features, types));
     {
         const plat::ServiceScope<tDataFileDialogs> scope(files);
-        ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_OPEN));
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_OPEN));
     }
     Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kPoint), 0);
     QStringList lines = MenuLines();
@@ -905,7 +906,7 @@ TEST_F(MapMenuTest, TypeNamesShowWholeWithTheirAmpersandsDoubled)
 
 TEST_F(MapMenuTest, AFileOpenedReadOnlyKeepsItsFeatures)
 {
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_FILE_CLOSE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_CLOSE));
     OpenSurvey(true);
     Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kLine), 1);
     const QStringList lines = MenuLines();
@@ -935,7 +936,7 @@ TEST_F(MapMenuTest, ZoomAndCentreAboutThePointClicked)
     const tExtents before = artists.GetViewExtents();
     const double width = before.x2 - before.x1;
 
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_ZOOM_IN_HERE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_ZOOM_IN_HERE));
     tExtents shown = artists.GetViewExtents();
     EXPECT_NEAR(shown.x2 - shown.x1, width / 2.0, 1e-6);
     EXPECT_NEAR(shown.Centre().x(), clicked.x(), 1e-6);
@@ -945,7 +946,7 @@ TEST_F(MapMenuTest, ZoomAndCentreAboutThePointClicked)
     // Out twice about the centre of the window: back to the width before.
     const QPointF centre = shown.Centre();
     click(QPoint(200, 150));
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_ZOOM_OUT_HERE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_ZOOM_OUT_HERE));
     shown = artists.GetViewExtents();
     EXPECT_NEAR(shown.x2 - shown.x1, width, 1e-6);
     EXPECT_NEAR(shown.Centre().x(), centre.x(), 1e-6);
@@ -953,7 +954,7 @@ TEST_F(MapMenuTest, ZoomAndCentreAboutThePointClicked)
     // The point clicked comes to the centre, at the same scale.
     const QPointF target = artists.DeviceToModel(300, 50);
     click(QPoint(300, 50));
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_CENTRE_HERE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_CENTRE_HERE));
     shown = artists.GetViewExtents();
     EXPECT_NEAR(shown.x2 - shown.x1, width, 1e-6);
     EXPECT_NEAR(shown.Centre().x(), target.x(), 1e-6);
@@ -994,7 +995,7 @@ TEST_F(MapMenuTest, TheSelectionsCommandsDeleteOpenAndRestyle)
     // keeps the choice.
     const std::int32_t line = EntryOfKind(tFeature::kLine);
     Selection().SelectFeatureByIndex(line, 1);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_STYLE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SELECTION_STYLE));
     ASSERT_EQ(pickers.shown.size(), 1);
     EXPECT_TRUE(pickers.shown.front().startsWith(QStringLiteral("line Road ")))
         << pickers.shown.front().toStdString();
@@ -1009,18 +1010,18 @@ TEST_F(MapMenuTest, TheSelectionsCommandsDeleteOpenAndRestyle)
     }
     // A point's symbol.
     Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kPoint), 0);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_STYLE));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SELECTION_STYLE));
     ASSERT_EQ(pickers.shown.size(), 2);
     EXPECT_TRUE(pickers.shown.back().startsWith(QStringLiteral("symbol Pole ")))
         << pickers.shown.back().toStdString();
 
     // Properties: the artist manager opens the selection.
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_SELECTION_PROPERTIES));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SELECTION_PROPERTIES));
     EXPECT_EQ(m_manager.opens, 1);
 
     // The vertex goes from the line.
     Selection().SelectFeatureByIndex(line, 1);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_VERTEX));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_VERTEX));
     tFeature* feature = features.GetFeature(line);
     ASSERT_NE(feature, nullptr);
     EXPECT_TRUE(feature->GetPosition(1)->IsDeleted());
@@ -1029,10 +1030,10 @@ TEST_F(MapMenuTest, TheSelectionsCommandsDeleteOpenAndRestyle)
     // The feature goes after the question: No keeps it, Yes deletes it.
     Selection().SelectFeatureByIndex(line, 1);
     m_boxes.Answer(plat::IDNO);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_SELECTION));
     EXPECT_FALSE(feature->IsDeleted());
     m_boxes.Answer(plat::IDYES);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_SELECTION));
     EXPECT_TRUE(feature->IsDeleted());
     ASSERT_EQ(m_boxes.Boxes().size(), 2U);
     EXPECT_EQ(m_boxes.Boxes().back().text, QStringLiteral("Delete the selected feature?"));
@@ -1040,7 +1041,7 @@ TEST_F(MapMenuTest, TheSelectionsCommandsDeleteOpenAndRestyle)
     // A note asks its own question.
     Selection().SelectFeatureByIndex(EntryOfKind(tFeature::kNote), -1);
     m_boxes.Answer(plat::IDNO);
-    ASSERT_TRUE(m_frame->RouteCommand(CMapView::ID_DELETE_SELECTION));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_SELECTION));
     EXPECT_EQ(m_boxes.Boxes().back().text, QStringLiteral("Delete the selected note?"));
 }
 
@@ -1155,10 +1156,10 @@ protected:
 
 TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
 {
-    ASSERT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_PRINT_LAYOUT));
-    EXPECT_FALSE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FILE_PRINT));
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+    EXPECT_FALSE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT));
     m_layouts.answers = {plat::IDCANCEL};
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     EXPECT_EQ(m_layouts.made, 1);
     EXPECT_EQ(m_layouts.dialogs, std::vector<bool>{false});
     EXPECT_EQ(m_layouts.alive, 0);
@@ -1171,7 +1172,7 @@ TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
 TEST_F(MapPrintTest, OkPrintsTheMapIntoTheFrameAndTheLayoutAroundIt)
 {
     m_layouts.answers = {plat::IDOK};
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     EXPECT_EQ(m_printed, 1);
     EXPECT_EQ(m_docName, QStringLiteral("Roads"));
     EXPECT_GT(PrintedSize(1), 0);
@@ -1194,11 +1195,11 @@ TEST_F(MapPrintTest, PreviewKeepsTheLayoutAndTheDialogComesBackWhenItCloses)
     WhenModal<QDialog>([&](QDialog& preview) {
         previewed = true;
         EXPECT_TRUE(m_view->IsPreviewActive());
-        EXPECT_FALSE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_PRINT_LAYOUT));
-        EXPECT_TRUE(IsEnabled(*m_frame, CVelmorFrameWnd::ID_FILE_PRINT));
+        EXPECT_FALSE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+        EXPECT_TRUE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT));
         preview.reject();
     });
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     EXPECT_TRUE(previewed);
     EXPECT_FALSE(m_view->IsPreviewActive());
     EXPECT_EQ(m_layouts.alive, 1) << "kept for the dialog";
@@ -1219,7 +1220,7 @@ TEST_F(MapPrintTest, PrintInThePreviewPrintsAtOnceWithoutTheDialog)
         ASSERT_NE(print, nullptr);
         print->click();
     });
-    ASSERT_TRUE(m_frame->RouteCommand(CVelmorFrameWnd::ID_PRINT_LAYOUT));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     ASSERT_NE(m_view->GetPlotLayout(), nullptr);
     EXPECT_TRUE(m_view->GetPlotLayout()->IsPrintNow());
     QCoreApplication::processEvents();

@@ -28,6 +28,7 @@
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
 #include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorDoc.h"
@@ -218,7 +219,8 @@ TEST(VelmorApp, ASettingsSaveThatFailsAtExitIsReportedOnce)
     EXPECT_TRUE(boxes.Boxes().front().text.contains(QFileInfo(path).absolutePath()));
     EXPECT_EQ(boxes.Boxes().front().type & plat::MB_ICONMASK, plat::MB_ICONSTOP);
     // What was not saved is written by the next save.
-    plat::RegistryStore& store = plat::RegistryStore::ForRoot(plat::RegistryRoot::CurrentUser);
+    plat::RegistryStore& store =
+        plat::Services::Get<plat::RegistryStores>().ForRoot(plat::RegistryRoot::CurrentUser);
     EXPECT_TRUE(store.Flush());
     (void)store.TakeWarnings();
 }
@@ -787,7 +789,7 @@ TEST(VelmorApp, TheTimeZoneCommandRunsTheZoneListOverTheFrame)
         dialog.GetItem<QComboBox>(CTimeZoneDialog::IDC_ZONE)->setCurrentIndex(1);
         dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
     });
-    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_TIME_ZONE));
+    EXPECT_TRUE(frame->RouteCommand(cmd::ID_TIME_ZONE));
     EXPECT_TRUE(ran);
     EXPECT_EQ(GetTimeManager().GetTimeZone().GetName(), QStringLiteral("Far East"));
     (void)app.ExitInstance();
@@ -818,7 +820,7 @@ TEST(VelmorApp, TheCoordinateSystemCommandTakesTheSystemAndItsUnitsAtOnce)
         EXPECT_EQ(dialog.GetHelpContext(), 104);
         dialog.reject();
     });
-    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_EQ(coordSys.GetCurrentSystem()->GetEpsgCode(), 4326);
 
     // A system in US survey feet brings its units, stored at once.
@@ -829,7 +831,7 @@ TEST(VelmorApp, TheCoordinateSystemCommandTakesTheSystemAndItsUnitsAtOnce)
         ASSERT_EQ(dialog.GetSelectedSystem().GetEpsgCode(), 2227);
         dialog.accept();
     });
-    EXPECT_TRUE(frame->RouteCommand(CVelmorFrameWnd::ID_COORDINATE_SYSTEM));
+    EXPECT_TRUE(frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_EQ(coordSys.GetCurrentSystem()->GetEpsgCode(), 2227);
     EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetCoordinateUnits(), 3);
     EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetHeightUnits(), 3);
@@ -922,7 +924,7 @@ TEST(VelmorApp, TheAboutCommandRunsTheAboutBoxWithoutAnOwner)
         EXPECT_TRUE(about.GetAcknowledgement().startsWith(QStringLiteral("TIFF images")));
         about.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
     });
-    EXPECT_TRUE(app.GetMainFrame()->RouteCommand(CVelmorApp::ID_APP_ABOUT));
+    EXPECT_TRUE(app.GetMainFrame()->RouteCommand(cmd::ID_APP_ABOUT));
     EXPECT_TRUE(ran);
     (void)app.ExitInstance();
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -950,18 +952,18 @@ TEST(MainFrame, KindsWithoutAViewCannotBeOpenedAndTheirCommandsAreDisabled)
     CWindowManager& windows = *app.GetWindowManager();
     EXPECT_FALSE(windows.Open(CWindowManager::kMap));
     EXPECT_FALSE(windows.IsOpen(CWindowManager::kMap));
-    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_MAP));
+    EXPECT_FALSE(IsEnabled(frame, cmd::ID_MAP));
     // A posted command that is disabled is dropped; once the kind has a view,
     // the same command opens it (and, with no file open, asks for one).
     tCancelledDialogs dialogs;
     {
         const plat::ServiceScope<tDataFileDialogs> scope(dialogs);
-        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, CVelmorFrameWnd::ID_MAP));
+        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, cmd::ID_MAP));
         QCoreApplication::processEvents();
         EXPECT_FALSE(windows.IsOpen(CWindowManager::kMap));
         windows.RegisterView(CWindowManager::kMap, [] { return std::make_unique<tTestView>(); });
-        EXPECT_TRUE(IsEnabled(frame, CVelmorFrameWnd::ID_MAP));
-        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, CVelmorFrameWnd::ID_MAP));
+        EXPECT_TRUE(IsEnabled(frame, cmd::ID_MAP));
+        ASSERT_TRUE(plat::PostMessage(&frame, plat::WM_COMMAND, cmd::ID_MAP));
         QCoreApplication::processEvents();
         EXPECT_TRUE(windows.IsOpen(CWindowManager::kMap));
         EXPECT_EQ(dialogs.asked, 1);
@@ -1276,9 +1278,9 @@ TEST(MainFrame, DroppedFilesOpenAndNameTheFileInTheTitle)
     DropFiles(frame, three);
     EXPECT_TRUE(file.IsInternalOpen());
     EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - (combined data files) (read only)"));
-    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_SAVE));
-    EXPECT_FALSE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_SAVE_AS));
-    EXPECT_TRUE(IsEnabled(frame, CVelmorFrameWnd::ID_FILE_CLOSE));
+    EXPECT_FALSE(IsEnabled(frame, cmd::ID_FILE_SAVE));
+    EXPECT_FALSE(IsEnabled(frame, cmd::ID_FILE_SAVE_AS));
+    EXPECT_TRUE(IsEnabled(frame, cmd::ID_FILE_CLOSE));
 
     // A missing file only beeps.
     EXPECT_EQ(beeps.Count(), 0);
@@ -1386,13 +1388,66 @@ TEST(MainFrame, Screenshot)
     // style commands of the library's defaults among them), the commands of
     // windows still to come disabled. The edit commands follow
     // the focus.
-    const std::set<unsigned> enabled = {
-        57601, 57606, 57664, 57665, 32771, 32777, 32790, 32791, 32807, 32806, 32851, 32852,
-        32805, 32882, 59393, 32840, 32832, 32833, 32841, 57649, 57650, 57651, 32811, 32860,
-        32789, 32794, 32810, 32812, 32813, 32845, 32870, 32779, 32780, 32781, 32782, 32783,
-        32784, 32785, 32786, 32815, 32816, 32819, 32821, 32822, 32824, 32872, 32880, 32881,
-        32861, 32863, 32864, 32866, 32867, 32868, 32800, 32801, 32874};
-    const std::set<unsigned> editCommands = {57634, 57635, 57637, 57643, 32770};
+    const std::set<unsigned> enabled = {cmd::ID_FILE_OPEN,
+                                        cmd::ID_FILE_PRINT_SETUP,
+                                        cmd::ID_APP_ABOUT,
+                                        cmd::ID_APP_EXIT,
+                                        cmd::ID_PROJECTS,
+                                        cmd::ID_OPEN_PROJECT_FOLDER,
+                                        cmd::ID_MAP,
+                                        cmd::ID_TIME_LINE,
+                                        cmd::ID_POSITION_PROPERTIES,
+                                        cmd::ID_EDIT_FEATURE,
+                                        cmd::ID_NEXT_WINDOW,
+                                        cmd::ID_PREVIOUS_WINDOW,
+                                        cmd::ID_REDRAW,
+                                        cmd::ID_CLOSE_WINDOW,
+                                        cmd::ID_VIEW_STATUS_BAR,
+                                        cmd::ID_STANDARD_BAR,
+                                        cmd::ID_PROJECT_BAR,
+                                        cmd::ID_MAP_TOOLS_BAR,
+                                        cmd::ID_WINDOWS_BAR,
+                                        cmd::ID_WINDOW_ARRANGE,
+                                        cmd::ID_WINDOW_CASCADE,
+                                        cmd::ID_WINDOW_TILE,
+                                        cmd::ID_COORDINATE_SYSTEM,
+                                        cmd::ID_TIME_ZONE,
+                                        cmd::ID_TOOL_SELECT,
+                                        cmd::ID_FOLLOW,
+                                        cmd::ID_UNITS,
+                                        cmd::ID_DISPLAY_STYLE,
+                                        cmd::ID_FLAGPIN_ASSISTANT,
+                                        cmd::ID_SAVE_SETTINGS,
+                                        cmd::ID_MINIMISE_ON_USE,
+                                        cmd::ID_BATCH_PROCESSING,
+                                        cmd::ID_DATA_TRANSFER,
+                                        cmd::ID_DIFFERENTIAL_CORRECTION,
+                                        cmd::ID_EXPORT,
+                                        cmd::ID_GROUPING,
+                                        cmd::ID_COMBINE_DATA_FILES,
+                                        cmd::ID_DATA_DICTIONARY_EDITOR,
+                                        cmd::ID_IMPORT,
+                                        cmd::ID_DATA_FILE_EDITOR,
+                                        cmd::ID_COORDINATE_SYSTEM_DATABASE,
+                                        cmd::ID_PLANNING,
+                                        cmd::ID_RINEX_CONVERSION,
+                                        cmd::ID_CHARACTER_SET_CONVERSION,
+                                        cmd::ID_SYSTEM_REPORT,
+                                        cmd::ID_CHECKING,
+                                        cmd::ID_CONFIGURATION_MANAGER,
+                                        cmd::ID_CONNECTION_MANAGER,
+                                        cmd::ID_WEB_HOME,
+                                        cmd::ID_WEB_SUPPORT,
+                                        cmd::ID_WEB_QUESTIONS,
+                                        cmd::ID_WEB_DOWNLOADS,
+                                        cmd::ID_WEB_TRAINING,
+                                        cmd::ID_WEB_CONTACT,
+                                        cmd::ID_DEFAULT_POINT_STYLE,
+                                        cmd::ID_WAYPOINT_STYLE,
+                                        cmd::ID_PRECISION_CIRCLE_STYLE};
+    const std::set<unsigned> editCommands = {cmd::ID_EDIT_COPY, cmd::ID_EDIT_CUT,
+                                             cmd::ID_EDIT_PASTE, cmd::ID_EDIT_UNDO,
+                                             cmd::ID_EDIT_CLEAR};
     std::set<unsigned> all;
     CollectCommands(*menu, all);
     for (const unsigned id : all) {

@@ -10,6 +10,7 @@
 #include "data/ui/DataFileDialogs.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBeep.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/FileDialogs.h"
 #include "support/OpenDataFile.h"
 
@@ -186,7 +187,7 @@ TEST_F(DataFileCommands, AFailedSaveInThePromptKeepsTheFileOpenAndUnchanged)
     EXPECT_TRUE(File().IsOpen());
     EXPECT_TRUE(File().GetFeatureStore().IsModified());
     EXPECT_EQ(ReadFile(m_path), before);
-    EXPECT_EQ(Texts().back(), LoadResString(5379));
+    EXPECT_EQ(Texts().back(), LoadResString(str::kMessageNotSaved));
 }
 
 TEST_F(DataFileCommands, OpenTakesTheDialogsChoice)
@@ -235,7 +236,8 @@ TEST_F(DataFileCommands, SeveralFilesAreCombinedAndOpenedReadOnly)
     EXPECT_EQ(File().GetPathName(), QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx")));
     EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadOnly);
     // The progress of the read names no file.
-    const QString caption = FormatMessage(LoadResString(5784), {LoadResString(5801)});
+    const QString caption = FormatMessage(LoadResString(str::kCaptionReading),
+                                          {LoadResString(str::kTextCombinedFiles)});
     EXPECT_NE(std::find(m_progress.m_captions.begin(), m_progress.m_captions.end(), caption),
               m_progress.m_captions.end());
     EXPECT_EQ(Locations().GetLastDataFiles().GetCount(), 2);
@@ -253,8 +255,8 @@ TEST_F(DataFileCommands, CombiningAsksBeforeAWeekAndRefusesTooManyFiles)
     EXPECT_EQ(m_commands.CompareFiles(paths), tDataFileCommands::kLongerThanAWeek);
     m_boxes.Answer(plat::IDNO);
     EXPECT_FALSE(m_commands.CombineFiles(paths));
-    EXPECT_EQ(Texts(),
-              (std::vector<QString>{FormatMessage(LoadResString(7765), {LoadResString(7768)})}));
+    EXPECT_EQ(Texts(), (std::vector<QString>{FormatMessage(LoadResString(str::kQuestionLongSpan),
+                                                           {LoadResString(str::kTextOneWeek)})}));
     EXPECT_FALSE(File().IsOpen());
 
     QStringList many;
@@ -332,7 +334,8 @@ TEST_F(DataFileCommands, ACrashedOpenIsRecoveredAtTheNextStart)
     EXPECT_TRUE(m_commands.IsRecovered());
     EXPECT_TRUE(File().IsOpen());
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Texts(), (std::vector<QString>{FormatMessage(LoadResString(7762), {m_path})}));
+    EXPECT_EQ(Texts(), (std::vector<QString>{
+                           FormatMessage(LoadResString(str::kMessageRecovered), {m_path})}));
 }
 
 TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
@@ -361,7 +364,7 @@ TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
     EXPECT_EQ(File().GetFeatureStore().GetEntryCount(), 11);
     EXPECT_EQ(ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak"))), store);
     EXPECT_EQ(Texts(), (std::vector<QString>{FormatMessage(
-                           LoadResString(7763),
+                           LoadResString(str::kMessagePartlyRecovered),
                            {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))})}));
 }
 
@@ -387,7 +390,7 @@ TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
     EXPECT_EQ(ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak"))), store);
     ASSERT_EQ(Texts().size(), 1U);
     EXPECT_EQ(Texts().front(),
-              FormatMessage(LoadResString(7761),
+              FormatMessage(LoadResString(str::kMessageKeptWorkingFiles),
                             {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))}));
 }
 
@@ -443,7 +446,7 @@ TEST_F(DataFileCommands, ASaveKilledAnywhereLeavesTheOldFileAndItsEditsAreRecove
         EXPECT_EQ(File().GetPathName(), target);
         EXPECT_TRUE(File().IsEntryDeleted(File().GetEntryCount() - 1));
         ASSERT_EQ(Texts().size(), boxes + 1);
-        EXPECT_EQ(Texts().back(), FormatMessage(LoadResString(7762), {target}));
+        EXPECT_EQ(Texts().back(), FormatMessage(LoadResString(str::kMessageRecovered), {target}));
         File().DoClose();
     }
 }
@@ -468,7 +471,7 @@ TEST_F(DataFileCommands, ARecoveryKilledKeepsCopiesOfWhatTheCrashLeft)
     EXPECT_FALSE(File().IsOpen());
     ASSERT_EQ(Texts().size(), 1U);
     EXPECT_EQ(Texts().front(),
-              FormatMessage(LoadResString(7761),
+              FormatMessage(LoadResString(str::kMessageKeptWorkingFiles),
                             {target, QDir(data).filePath(QStringLiteral("wdvel~*.bak"))}));
     EXPECT_EQ(ReadFile(QDir(data).filePath(QStringLiteral("wdvel~db.bak"))), left[0]);
     EXPECT_EQ(ReadFile(QDir(data).filePath(QStringLiteral("wdvel~dd.bak"))), left[1]);

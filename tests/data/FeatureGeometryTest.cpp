@@ -7,6 +7,7 @@
 #include "data/features/PositionAveraging.h"
 #include "data/rvx/RVXOffsetRecord.h"
 #include "platform/kernel/Services.h"
+#include "resources/ResourceIds.h"
 #include "support/FeatureStoreFill.h"
 #include "support/TestEnv.h"
 
@@ -172,10 +173,10 @@ TEST(FlagpinFeature, ResolvesBetweenItsNeighbours)
         {"half-way gets the midpoint", 10, 20, false, 0, 0, 0.5},
         {"a gap equal to the maximum passes", 10, 20, false, 0, 0, 0.5},
         {"a position at the Flagpin's time is the one before", 15, 18, false, 0, 0, 0.0},
-        {"no position after", 10, -1, false, 7561, -1, 0},
+        {"no position after", 10, -1, false, str::kFlagpinNoPositionAfter, -1, 0},
         {"no position before", -1, 20, false, 7568, -1, 0},
-        {"the gap before is too long", 9, 16, false, 7562, 6, 0},
-        {"the gap after is too long", 14, 21, false, 7563, 6, 0},
+        {"the gap before is too long", 9, 16, false, str::kFlagpinGapBefore, 6, 0},
+        {"the gap after is too long", 14, 21, false, str::kFlagpinGapAfter, 6, 0},
         {"a neighbour without a place gives the unset point", 10, 20, true, 0, 0, -1},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "data/features/FlagpinLog.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "support/ProgramStrings.h"
 #include "support/TestEnv.h"
 
@@ -64,10 +65,11 @@ TEST(FlagpinLog, HeaderAndLinesByteForByte)
         plat::MessageBoxRecorder boxes({plat::IDYES});
         tFlagpinLog log(QStringLiteral("/data/run.rvx"), CtTimeSpan::FromSeconds(5), false,
                         PinnedPlace(folder, &opened));
-        log.WriteLine(7562, QStringLiteral("A feature type of 25 char"), flagpin,
+        log.WriteLine(str::kFlagpinGapBefore, QStringLiteral("A feature type of 25 char"), flagpin,
                       CtTimeSpan::FromSeconds(12000));
-        log.WriteLine(7563, QStringLiteral("Post"), flagpin, CtTimeSpan::FromSeconds(6));
-        log.WriteLine(7561, QStringLiteral("Post"), flagpin, CtTimeSpan());
+        log.WriteLine(str::kFlagpinGapAfter, QStringLiteral("Post"), flagpin,
+                      CtTimeSpan::FromSeconds(6));
+        log.WriteLine(str::kFlagpinNoPositionAfter, QStringLiteral("Post"), flagpin, CtTimeSpan());
         EXPECT_EQ(log.GetLineCount(), 3);
         log.Finish();
         ASSERT_EQ(boxes.Boxes().size(), 1U);
@@ -109,7 +111,8 @@ TEST(FlagpinLog, AnUnwritableFolderLeavesTheLogEmpty)
     plat::MessageBoxRecorder boxes;
     tFlagpinLog log(QStringLiteral("x.rvx"), CtTimeSpan::FromSeconds(5), false,
                     PinnedPlace(folder));
-    log.WriteLine(7561, QStringLiteral("Post"), CtTime::FromParts(2030, 1, 1), CtTimeSpan());
+    log.WriteLine(str::kFlagpinNoPositionAfter, QStringLiteral("Post"),
+                  CtTime::FromParts(2030, 1, 1), CtTimeSpan());
     EXPECT_EQ(log.GetLineCount(), 0);
     log.Finish();
     EXPECT_TRUE(boxes.Boxes().empty());

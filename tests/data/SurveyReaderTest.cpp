@@ -14,6 +14,7 @@
 #include "platform/kernel/File.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
 #include "support/MillionPositionFile.h"
@@ -161,7 +162,7 @@ TEST_F(SurveyRead, AFileThatIsNotThereIsNotOpened)
     EXPECT_EQ(File().Open(QDir(m_folder).filePath(QStringLiteral("none.rvx")), nullptr,
                           tRVXDataFile::kReadWrite, false),
               tRVXDataFile::kFailed);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(5797)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(str::kMessageOpenFailed)}));
     EXPECT_TRUE(m_log.m_events.empty());
     EXPECT_FALSE(File().IsOpen());
 }
@@ -179,7 +180,8 @@ TEST_F(SurveyRead, AYesSilencesItsQuestionsForTheRead)
         .Record(86, SegmentStart())            // 8046 in a point feature: silenced
         .Record(29, Position(0, 0, 0, 2.0F));  // the point is never ended
     ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(8046), LoadResString(5184)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(str::kQuestionSegmentOutOfPlace),
+                                                LoadResString(str::kQuestionUnknownCode)}));
     for (const auto& box : m_boxes.Boxes()) {
         EXPECT_EQ(box.owner, nullptr);
         EXPECT_EQ(box.type & 0xfU, plat::MB_YESNO);
@@ -192,7 +194,7 @@ TEST_F(SurveyRead, ANoOrCancelEndsTheOpenQuietly)
     SurveyDictionary(file).Record(29, Position(0, 0, 0, 1.0F)).Record(86, SegmentStart());
     m_boxes.Answer(plat::IDNO);
     EXPECT_EQ(Open(file.Get()), tRVXDataFile::kCancelled);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(8046)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{LoadResString(str::kQuestionSegmentOutOfPlace)}));
     EXPECT_FALSE(File().IsOpen());
     EXPECT_EQ(m_log.m_events, (Events{{0, -1}, {11, -1}, {10, -1}, {7, -1}, {8, -1}}));
 
@@ -463,7 +465,8 @@ TEST_F(SurveyRead, AnInternalOpenNamesNoFileAndLetsItGo)
     ASSERT_EQ(Open(SurveyHeader().Get(), tRVXDataFile::kReadOnly, true), tRVXDataFile::kDone);
     ASSERT_FALSE(m_progress.m_captions.empty());
     EXPECT_EQ(m_progress.m_captions.front(),
-              LoadResString(5784).replace(QStringLiteral("%1"), LoadResString(5801)));
+              LoadResString(str::kCaptionReading)
+                  .replace(QStringLiteral("%1"), LoadResString(str::kTextCombinedFiles)));
     EXPECT_EQ(File().GetAccessMode(), tRVXDataFile::kReadOnly);
     plat::File writer;
     EXPECT_TRUE(writer.Open(m_path, plat::FileAccess::Write, plat::FileShare::DenyNone));

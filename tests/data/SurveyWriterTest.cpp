@@ -5,6 +5,7 @@
 #include "data/rvx/RVXFileHeaderRecord.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXStatisticsRecord.h"
+#include "resources/ResourceIds.h"
 #include "support/OpenDataFile.h"
 
 #include <QFile>
@@ -255,8 +256,9 @@ TEST_F(SurveyWrite, AFailedOrCancelledSaveLeavesTheTargetAsItWas)
     };
     const Case cases[] = {
         {"Cancel", tRVXDataFile::kCancelled, {}},
-        {"a text too long for a record", tRVXDataFile::kFailed, LoadResString(5787)},
-        {"no working folder", tRVXDataFile::kFailed, LoadResString(5799)},
+        {"a text too long for a record", tRVXDataFile::kFailed,
+         LoadResString(str::kMessageValueTooLong)},
+        {"no working folder", tRVXDataFile::kFailed, LoadResString(str::kMessageSaveFailed)},
         {"no target folder", tRVXDataFile::kFailed, QStringLiteral("Error writing RVX file!")},
     };
     for (const Case& c : cases) {
@@ -267,12 +269,12 @@ TEST_F(SurveyWrite, AFailedOrCancelledSaveLeavesTheTargetAsItWas)
         const QByteArray before = ReadFile(m_path);
         if (c.answer == tRVXDataFile::kCancelled) {
             m_progress.m_cancelAfter = 3;
-        } else if (c.message == LoadResString(5787)) {
+        } else if (c.message == LoadResString(str::kMessageValueTooLong)) {
             std::unique_ptr<tFeatureAttributes> attributes = File().LoadAttributeEntry(4);
             ASSERT_NE(attributes, nullptr);
             attributes->SetValue(0, tAttributeValue::MakeText(std::string(246, 'x'), 300, 0));
             ASSERT_FALSE(File().UpdateEntry(*attributes).IsError());
-        } else if (c.message == LoadResString(5799)) {
+        } else if (c.message == LoadResString(str::kMessageSaveFailed)) {
             File().SetWorkingFolder(QDir(m_folder).filePath(QStringLiteral("gone")));
         } else {
             target = QDir(m_folder).filePath(QStringLiteral("gone/new.rvx"));

@@ -23,6 +23,7 @@
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
 #include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/FeatureStore.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
+    const tCommonServices commonServices;
     const plat::MessageBoxRecorder boxes;
     tKillingProgressHost host;
     const plat::ServiceScope<CtProgressHost> hostScope(host);

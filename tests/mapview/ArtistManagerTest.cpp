@@ -4,6 +4,7 @@
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "mapview/SelectionArtist.h"
+#include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -235,19 +236,19 @@ TEST_F(ArtistManagerMap, DeletingInARectangleAsksAndDeletesExactlyWhatIsInside)
 
     // Nothing inside: 8033, nothing changes.
     manager.DeleteFeaturesInRect(Box(637600.0, 5763380.0, 637610.0, 5763390.0), view.view);
-    EXPECT_EQ(CountBoxes(8033), 1);
+    EXPECT_EQ(CountBoxes(str::kMessageNothingToDelete), 1);
     EXPECT_EQ(Dump(), before);
 
     // The Road's last two positions: No keeps everything.
     const tExtents rect = Box(kRoad1E - 5.0, kRoad1N - 5.0, kRoad2E + 5.0, kRoad2N + 5.0);
     m_boxes.Answer(plat::IDNO);
     manager.DeleteFeaturesInRect(rect, view.view);
-    EXPECT_EQ(CountBoxes(8031), 1);
+    EXPECT_EQ(CountBoxes(str::kQuestionDelete), 1);
     EXPECT_EQ(Dump(), before);
 
     m_boxes.Answer(plat::IDYES);
     manager.DeleteFeaturesInRect(rect, view.view);
-    EXPECT_EQ(CountBoxes(8031), 2);
+    EXPECT_EQ(CountBoxes(str::kQuestionDelete), 2);
     EXPECT_NE(Dump(), before);
     EXPECT_EQ(Deleted(road), (std::vector<bool>{false, true, true}));
     ASSERT_NE(Survey()->FindItem(road), nullptr);
@@ -260,7 +261,7 @@ TEST_F(ArtistManagerMap, DeletingInARectangleAsksAndDeletesExactlyWhatIsInside)
     m_boxes.Answer(plat::IDYES);
     const std::int32_t pole = Key(1);
     manager.DeleteFeaturesInRect(Around(kPoleE, kPoleN), view.view);
-    EXPECT_EQ(CountBoxes(8031), 3);
+    EXPECT_EQ(CountBoxes(str::kQuestionDelete), 3);
     EXPECT_EQ(Survey()->FindItem(pole), nullptr);
 }
 
@@ -351,7 +352,7 @@ TEST_F(ArtistManagerMap, ACoordinateSystemChangeRebuildsOrClosesAsTheUserSays)
     m_hub.GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(32, true)));
     EXPECT_EQ(view.carried, 1);
-    EXPECT_EQ(CountBoxes(6363), 0);
+    EXPECT_EQ(CountBoxes(str::kQuestionRegionLost), 0);
     ASSERT_NE(Survey()->FindItem(pole), nullptr);
     const double after = Survey()->FindItem(pole)->GetFirstPoint().x;
     EXPECT_LT(after, before - 100000.0) << "zone 32 lies east: eastings shrink";
@@ -361,7 +362,7 @@ TEST_F(ArtistManagerMap, ACoordinateSystemChangeRebuildsOrClosesAsTheUserSays)
     m_boxes.Answer(plat::IDYES);
     m_hub.GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(31, true)));
-    EXPECT_EQ(CountBoxes(6363), 1);
+    EXPECT_EQ(CountBoxes(str::kQuestionRegionLost), 1);
     EXPECT_NEAR(Survey()->FindItem(pole)->GetFirstPoint().x, before, 1e-6);
     const tExtents full = view.view.GetFullExtents(true);
     EXPECT_NEAR(view.view.GetViewExtents().Centre().x(), full.Centre().x(), 1.0);
@@ -372,7 +373,7 @@ TEST_F(ArtistManagerMap, ACoordinateSystemChangeRebuildsOrClosesAsTheUserSays)
     m_boxes.Answer(plat::IDNO);
     m_hub.GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(32, true)));
-    EXPECT_EQ(CountBoxes(6363), 2);
+    EXPECT_EQ(CountBoxes(str::kQuestionRegionLost), 2);
     EXPECT_EQ(closed, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 1);
@@ -385,7 +386,7 @@ TEST_F(ArtistManagerMap, TheBackgroundsQuestionAndTheSurveyRefresh)
     EXPECT_TRUE(manager.ConfirmCoordinateSystemChange());
     m_boxes.Answer(plat::IDNO);
     EXPECT_FALSE(manager.ConfirmCoordinateSystemChange());
-    EXPECT_EQ(CountBoxes(6723), 2);
+    EXPECT_EQ(CountBoxes(str::kQuestionBackgrounds), 2);
     EXPECT_FALSE(manager.HasShownBackground());
 
     ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);

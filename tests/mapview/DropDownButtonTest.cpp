@@ -3,6 +3,7 @@
 #include "mapview/ui/DropDownButton.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageEvent.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -120,8 +121,9 @@ TEST_F(DropDownButton, WithoutItemsItShowsDisabledAndDoesNothing)
 
 TEST_F(DropDownButton, OneItemSendsItsCommandOnReleaseWithoutAMenu)
 {
-    m_button.AddItem(32800);
-    EXPECT_EQ(m_button.GetMenu()->actions().front()->text(), LoadResString(32800));
+    m_button.AddItem(cmd::ID_DEFAULT_POINT_STYLE);
+    EXPECT_EQ(m_button.GetMenu()->actions().front()->text(),
+              LoadResString(cmd::ID_DEFAULT_POINT_STYLE));
     bool menuShown = false;
     QTimer::singleShot(0, &m_button,
                        [&] { menuShown = QApplication::activePopupWidget() != nullptr; });
@@ -131,14 +133,14 @@ TEST_F(DropDownButton, OneItemSendsItsCommandOnReleaseWithoutAMenu)
     EXPECT_FALSE(m_button.IsPressed());
     QApplication::processEvents();
     EXPECT_FALSE(menuShown);
-    EXPECT_EQ(m_window.commands, std::vector<unsigned>{32800});
+    EXPECT_EQ(m_window.commands, std::vector<unsigned>{cmd::ID_DEFAULT_POINT_STYLE});
 }
 
 TEST_F(DropDownButton, TwoItemsOpenTheMenuBelowTheButtonRightAligned)
 {
-    m_button.AddItem(32800);
-    m_button.AddItem(32801);
-    m_button.DisableItem(32801);
+    m_button.AddItem(cmd::ID_DEFAULT_POINT_STYLE);
+    m_button.AddItem(cmd::ID_WAYPOINT_STYLE);
+    m_button.DisableItem(cmd::ID_WAYPOINT_STYLE);
     EXPECT_FALSE(m_button.GetMenu()->actions().at(1)->isEnabled());
 
     QRect menuGeometry;
@@ -158,7 +160,7 @@ TEST_F(DropDownButton, TwoItemsOpenTheMenuBelowTheButtonRightAligned)
     EXPECT_EQ(menuGeometry.right() + 1, bottomRight.x());
     EXPECT_FALSE(m_button.IsPressed());
     QApplication::processEvents();
-    EXPECT_EQ(m_window.commands, std::vector<unsigned>{32800});
+    EXPECT_EQ(m_window.commands, std::vector<unsigned>{cmd::ID_DEFAULT_POINT_STYLE});
 
     // Reset: no items again.
     m_button.ResetMenu();
@@ -167,8 +169,8 @@ TEST_F(DropDownButton, TwoItemsOpenTheMenuBelowTheButtonRightAligned)
 
 TEST_F(DropDownButton, TheClickThatClosedTheMenuOverTheButtonOnlyArmsIt)
 {
-    m_button.AddItem(32800);
-    m_button.AddItem(32801);
+    m_button.AddItem(cmd::ID_DEFAULT_POINT_STYLE);
+    m_button.AddItem(cmd::ID_WAYPOINT_STYLE);
     const QPoint inside = m_button.mapToGlobal(QPoint(10, 10));
     QCursor::setPos(inside);
     if (QCursor::pos() != inside) {
@@ -212,9 +214,9 @@ TEST_F(DropDownButton, CaptionAndArrowFollowTheItems)
 {
     const QRect caption(0, 0, m_button.width() - m_button.GetArrowWidth() - 1, m_button.height());
     const QImage none = m_button.grab().toImage();
-    m_button.AddItem(32800);
+    m_button.AddItem(cmd::ID_DEFAULT_POINT_STYLE);
     const QImage one = m_button.grab().toImage();
-    m_button.AddItem(32801);
+    m_button.AddItem(cmd::ID_WAYPOINT_STYLE);
     const QImage two = m_button.grab().toImage();
 
     // No items: caption and arrow grey over a white copy one pixel off.

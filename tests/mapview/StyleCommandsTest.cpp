@@ -17,6 +17,7 @@
 #include "mapview/ui/SymbolButton.h"
 #include "mapview/ui/SymbolPickDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/ColourSwatchButton.h"
 
 #include <QApplication>
@@ -137,8 +138,9 @@ TEST_F(StyleCommands, WaypointSymbolReachesTheSymbology)
     Answer([](QWidget* dialog) {
         auto* const style = dynamic_cast<CSymbolStyleDialog*>(dialog);
         ASSERT_NE(style, nullptr);
-        EXPECT_EQ(style->windowTitle(), LoadResString(6620));
-        EXPECT_EQ(style->GetDlgItemText(CSymbolStyleDialog::kLabel), LoadResString(6621));
+        EXPECT_EQ(style->windowTitle(), LoadResString(str::kTitleWaypointStyle));
+        EXPECT_EQ(style->GetDlgItemText(CSymbolStyleDialog::kLabel),
+                  LoadResString(str::kLabelWaypointStyle));
         EXPECT_EQ(style->GetHelpContext(), 49U);
         QTimer::singleShot(0, qApp, [] {
             auto* const picker =
@@ -167,7 +169,7 @@ TEST_F(StyleCommands, DefaultPointStyleShownFlag)
     Answer([](QWidget* dialog) {
         auto* const style = dynamic_cast<CSymbolStyleDialog*>(dialog);
         ASSERT_NE(style, nullptr);
-        EXPECT_EQ(style->windowTitle(), LoadResString(6618));
+        EXPECT_EQ(style->windowTitle(), LoadResString(str::kTitlePointStyle));
         EXPECT_EQ(style->GetHelpContext(), 48U);
         style->GetItem<QCheckBox>(CSymbolStyleDialog::kShownCheck)->click();
         style->GetItem<QPushButton>(plat::ui::IDC_OK)->click();

@@ -4,6 +4,7 @@
 #include "data/entries/CapturePosition.h"
 #include "data/features/NotInFeature.h"
 #include "platform/user/MessageBeep.h"
+#include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST_F(SurveyArtistMap, AMapOpenedOverAnOpenFileRebuildsUnderProgress)
     ASSERT_EQ(Open(MapFile()), tRVXDataFile::kDone);
     progress.m_captions.clear();
     ASSERT_TRUE(OpenMap());
-    EXPECT_EQ(progress.m_captions, std::vector<QString>{LoadResString(6360)});
+    EXPECT_EQ(progress.m_captions, std::vector<QString>{LoadResString(str::kCaptionDrawing)});
     const Shapes shapes = FileShapes();
     EXPECT_EQ(DrawnShapes(shapes), shapes);
 
@@ -239,7 +240,7 @@ TEST_F(SurveyArtistMap, AFeatureStyledForTheOtherGeometryIsLeftOutWithAMessage)
 {
     ASSERT_TRUE(OpenMap());
     ASSERT_EQ(Open(LineOfAPointType()), tRVXDataFile::kDone);
-    EXPECT_EQ(CountBoxes(8045), 1);
+    EXPECT_EQ(CountBoxes(str::kMessageNoStyle), 1);
     const Shapes shapes = FileShapes();
     ASSERT_EQ(Counts(shapes), (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(Survey()->FindItem(shapes[1].first), nullptr);
@@ -250,7 +251,7 @@ TEST_F(SurveyArtistMap, AFeatureStyledForTheOtherGeometryIsLeftOutWithAMessage)
     // Drawn again (a rebuild): the message once more, the rebuild goes on.
     manager.DetachView(false);
     ASSERT_TRUE(OpenMap());
-    EXPECT_EQ(CountBoxes(8045), 2);
+    EXPECT_EQ(CountBoxes(str::kMessageNoStyle), 2);
     EXPECT_EQ(Survey()->GetDisplayList().GetItemCount(), 2U);
 }
 
@@ -259,7 +260,7 @@ TEST_F(SurveyArtistMap, APositionOutsideTheZoneAsksOnceAndNoClosesTheMapAfterThe
     ASSERT_TRUE(OpenMap());
     m_boxes.Answer(plat::IDNO);
     ASSERT_EQ(Open(FarFile()), tRVXDataFile::kDone);
-    EXPECT_EQ(CountBoxes(6362), 1);
+    EXPECT_EQ(CountBoxes(str::kQuestionPositionNotShown), 1);
     EXPECT_TRUE(Survey()->IsStopRequested());
     EXPECT_EQ(closed, 0) << "not from inside the feature manager's delivery";
     QCoreApplication::processEvents();
@@ -272,7 +273,7 @@ TEST_F(SurveyArtistMap, APositionOutsideTheZoneAnsweredYesIsLeftOut)
     ASSERT_TRUE(OpenMap());
     m_boxes.Answer(plat::IDYES);
     ASSERT_EQ(Open(FarFile()), tRVXDataFile::kDone);
-    EXPECT_EQ(CountBoxes(6362), 1);
+    EXPECT_EQ(CountBoxes(str::kQuestionPositionNotShown), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 0);
     // The first run repeats its first point for the far one; the Pole has
@@ -282,7 +283,7 @@ TEST_F(SurveyArtistMap, APositionOutsideTheZoneAnsweredYesIsLeftOut)
     ASSERT_NE(Survey()->FindItem(shapes[0].first), nullptr);
     EXPECT_EQ(Survey()->FindItem(shapes[0].first)->VertexCount(), 3);
     EXPECT_EQ(Survey()->FindItem(shapes[1].first), nullptr);
-    EXPECT_EQ(CountBoxes(8045), 0);
+    EXPECT_EQ(CountBoxes(str::kMessageNoStyle), 0);
     ASSERT_NE(Survey()->FindItem(shapes[2].first), nullptr);
     EXPECT_EQ(Survey()->FindItem(shapes[2].first)->VertexCount(), 2);
 }
@@ -292,7 +293,7 @@ TEST_F(SurveyArtistMap, NoInARebuildFailsTheAttach)
     ASSERT_EQ(Open(FarFile()), tRVXDataFile::kDone);
     m_boxes.Answer(plat::IDNO);
     EXPECT_FALSE(OpenMap());
-    EXPECT_EQ(CountBoxes(6362), 1);
+    EXPECT_EQ(CountBoxes(str::kQuestionPositionNotShown), 1);
     EXPECT_FALSE(Survey()->IsActive());
     manager.DetachView(false);
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "core/settings/UnitsSettings.h"
 #include "data/capture/Vector.h"
 #include "mapview/ui/VectorDlg.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,7 +28,6 @@ class VectorDlgTest : public ConfigurationFolderTest
 {
 protected:
     VectorDlgTest() { m_hub.GetUnitsSettings().SetNorthReference(0); }
-    void TearDown() override { tNorthReference::RegisterDeclinationTable({}); }
 
     /// Magnetic north with a fixed declination of +10° east.
     void MagneticTenEast()
@@ -73,9 +73,9 @@ TEST_F(VectorDlgTest, MagneticBearingsShowAndStoreAgainstTrueNorth)
     EXPECT_NEAR(dialog.GetShownBearing(), 355.0 * kDegree, 1e-12);
     const int result = Run(dialog, [&] {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Offset"));
-        EXPECT_EQ(Text(dialog, CVectorDlg::kNorthLabel), LoadResString(7790));
-        EXPECT_EQ(Text(dialog, CVectorDlg::kFirstLabel), LoadResString(7788));
-        EXPECT_EQ(Text(dialog, CVectorDlg::kSecondLabel), LoadResString(7789));
+        EXPECT_EQ(Text(dialog, CVectorDlg::kNorthLabel), LoadResString(str::kLabelMagnetic));
+        EXPECT_EQ(Text(dialog, CVectorDlg::kFirstLabel), LoadResString(str::kLabelSlope));
+        EXPECT_EQ(Text(dialog, CVectorDlg::kSecondLabel), LoadResString(str::kLabelInclination));
         Type(dialog, CVectorDlg::kBearingEdit, QStringLiteral("355"));
         Type(dialog, CVectorDlg::kFirstEdit, QStringLiteral("20"));
         Press(dialog, plat::ui::IDC_OK);
@@ -108,7 +108,7 @@ TEST_F(VectorDlgTest, TrueNorthHasNoReferenceAndAutomaticOneReadsThePosition)
     units.SetNorthReference(1);
     units.SetAutoMagneticDeclination(true);
     units.SetMagneticDeclination(-3.0 * kDegree);
-    tNorthReference::RegisterDeclinationTable([](double, double) { return 20.0 * kDegree; });
+    const tNorthReference::tTableScope table([](double, double) { return 20.0 * kDegree; });
     struct Case
     {
         const char* name;
@@ -144,8 +144,8 @@ TEST_F(VectorDlgTest, SidesAndTheHorizontalForm)
     ASSERT_EQ(dialog.GetDlgItem(CVectorDlg::kBearingEdit), nullptr);
     const int result = Run(dialog, [&] {
         EXPECT_TRUE(dialog.IsDlgButtonChecked(CVectorDlg::kRightRadio));
-        EXPECT_EQ(Text(dialog, CVectorDlg::kFirstLabel), LoadResString(7791));
-        EXPECT_EQ(Text(dialog, CVectorDlg::kSecondLabel), LoadResString(7792));
+        EXPECT_EQ(Text(dialog, CVectorDlg::kFirstLabel), LoadResString(str::kLabelHorizontal));
+        EXPECT_EQ(Text(dialog, CVectorDlg::kSecondLabel), LoadResString(str::kLabelVertical));
         dialog.GetItem<QRadioButton>(CVectorDlg::kLeftRadio)->click();
         Type(dialog, CVectorDlg::kFirstEdit, QStringLiteral("4"));
         Type(dialog, CVectorDlg::kSecondEdit, QStringLiteral("-2"));
@@ -190,7 +190,7 @@ TEST_F(VectorDlgTest, BadTextsAndRangesKeepTheDialogAndTheVector)
     const Case cases[] = {
         {"bearing text", CVectorDlg::kBearingEdit, "north", 7784},
         {"inclination text", CVectorDlg::kSecondEdit, "steep", 7785},
-        {"distance text", CVectorDlg::kFirstEdit, "far", 7786},
+        {"distance text", CVectorDlg::kFirstEdit, "far", str::kMessageBadDistance},
         {"bearing beyond 360", CVectorDlg::kBearingEdit, "361", 0},
         {"inclination beyond 90", CVectorDlg::kSecondEdit, "91", 0},
         {"negative slope distance", CVectorDlg::kFirstEdit, "-1", 0},
@@ -214,9 +214,9 @@ TEST_F(VectorDlgTest, BadTextsAndRangesKeepTheDialogAndTheVector)
         EXPECT_EQ(result, plat::ui::IDC_CANCEL);
         ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
         const QString& text = m_boxes.Boxes().back().text;
-        if (c.message == 7786) {
-            EXPECT_EQ(text,
-                      LoadResString(7786).replace(QStringLiteral("%s"), QString::fromUtf8(c.text)));
+        if (c.message == str::kMessageBadDistance) {
+            EXPECT_EQ(text, LoadResString(str::kMessageBadDistance)
+                                .replace(QStringLiteral("%s"), QString::fromUtf8(c.text)));
         } else if (c.message != 0) {
             EXPECT_EQ(text, LoadResString(c.message).arg(QString::fromUtf8(c.text)));
         } else {

@@ -1,4 +1,5 @@
 #include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ TEST(MenuResources, ReadsMenusWithPopupsAndToolbarsWithSlots)
     EXPECT_EQ(file.kind, tMenuItem::Kind::Popup);
     EXPECT_EQ(file.text, QStringLiteral("&File"));
     ASSERT_EQ(file.items.size(), 3u);
-    EXPECT_EQ(file.items[0].id, 57601u);
+    EXPECT_EQ(file.items[0].id, cmd::ID_FILE_OPEN);
     EXPECT_EQ(file.items[0].text, QStringLiteral("&Open...\tCtrl+O"));
     EXPECT_EQ(file.items[1].kind, tMenuItem::Kind::Separator);
     ASSERT_EQ(file.items[2].items.size(), 1u);
@@ -47,7 +48,7 @@ TEST(MenuResources, ReadsMenusWithPopupsAndToolbarsWithSlots)
     ASSERT_EQ(bar->size(), 3u);
     EXPECT_EQ((*bar)[0].kind, tToolBarButton::Kind::Slot);
     EXPECT_EQ((*bar)[0].width, 120);
-    EXPECT_EQ((*bar)[1].id, 57601u);
+    EXPECT_EQ((*bar)[1].id, cmd::ID_FILE_OPEN);
     EXPECT_EQ((*bar)[2].kind, tToolBarButton::Kind::Separator);
 }
 

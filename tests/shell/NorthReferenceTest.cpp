@@ -38,9 +38,10 @@ TEST(NorthReference, PositionsThatAreNotFiniteHaveNoDeclination)
 
 TEST(NorthReference, AnotherTableTakesThePlaceOfTheModels)
 {
-    tNorthReference::RegisterDeclinationTable([](double, double) { return 10.0 * kDegree; });
-    const tNorthReference north(tPoint3(0.0, 0.0, 0.0));
-    tNorthReference::RegisterDeclinationTable({});
+    const tNorthReference north = [] {
+        const tNorthReference::tTableScope table([](double, double) { return 10.0 * kDegree; });
+        return tNorthReference(tPoint3(0.0, 0.0, 0.0));
+    }();
     EXPECT_NEAR(north.GetDeclination(), 10.0 * kDegree, 1e-12);
     // With +10° east, a true bearing of 5° shows as 355°, and 355° is 5°.
     EXPECT_NEAR(north.ToReference(5.0 * kDegree), 355.0 * kDegree, 1e-12);

@@ -179,7 +179,7 @@ TEST_F(ProjectListTest, ChoosingAProjectWritesCurrentNotifiesAndMovesTheDataFold
     locations.Load(m_registry);
     list.SetFileLocations(&locations);
     int refills = 0;
-    tProjectList::RegisterProjectsChanged([&refills] { ++refills; });
+    const tProjectList::tChangedScope refill([&refills] { ++refills; });
 
     tNames seen;
     seen.list = &list;
@@ -204,7 +204,6 @@ TEST_F(ProjectListTest, ChoosingAProjectWritesCurrentNotifiesAndMovesTheDataFold
     EXPECT_EQ(seen.folders,
               (QStringList{beta.projectDirectory, beta.projectDirectory, beta.projectDirectory}));
     EXPECT_EQ(refills, 3);
-    tProjectList::RegisterProjectsChanged({});
 }
 
 TEST_F(ProjectListTest, TheHubReportsAnUnusableListAndGoesOnWithAnEmptyOne)

@@ -138,11 +138,13 @@ private:
 TEST_F(SettingsHubTest, UpperGroupsComeFromTheirMakersAndSaveAllWritesTheGroups)
 {
     std::vector<std::string> log;
-    tCommonSettings::RegisterMapStateMaker(
-        [&] { return std::make_unique<tUpperGroup>(log, "map state"); });
-    tCommonSettings::RegisterTimeLineMaker(
-        [&] { return std::make_unique<tUpperGroup>(log, "time line"); });
     {
+        const tCommonSettings::tMakerScope mapState(
+            tCommonSettings::tUpperGroupKind::kMapState,
+            [&] { return std::make_unique<tUpperGroup>(log, "map state"); });
+        const tCommonSettings::tMakerScope timeLine(
+            tCommonSettings::tUpperGroupKind::kTimeLine,
+            [&] { return std::make_unique<tUpperGroup>(log, "time line"); });
         tCommonSettings hub(m_registry);
         ASSERT_FALSE(hub.LoadAll().IsSet());
         EXPECT_NE(hub.GetMapState(), nullptr);
@@ -151,8 +153,6 @@ TEST_F(SettingsHubTest, UpperGroupsComeFromTheirMakersAndSaveAllWritesTheGroups)
         EXPECT_EQ(m_registry.GetInt(kProgram, QStringLiteral("Database cache size"), 0), 0);
         ASSERT_FALSE(hub.SaveAll().IsSet());
     }
-    tCommonSettings::RegisterMapStateMaker(nullptr);
-    tCommonSettings::RegisterTimeLineMaker(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"map state", "time line"}));
     EXPECT_EQ(m_registry.GetInt(kProgram, QStringLiteral("Database cache size"), 0), 640);
 }

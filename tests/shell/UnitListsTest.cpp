@@ -69,9 +69,10 @@ TEST_F(UnitListsTest, BearingTextByNorthMode)
     EXPECT_TRUE(fromPosition.GetText().endsWith(QStringLiteral(" (magnetic)")));
     EXPECT_NE(fromPosition.GetText(), text(0.5) + QStringLiteral(" (magnetic)"));
     // With a table, the declination there is taken.
-    tNorthReference::RegisterDeclinationTable([](double, double) { return 0.2; });
-    fromPosition.SetPosition(tPoint3(0.1, 0.2, 0.0));
-    tNorthReference::RegisterDeclinationTable(nullptr);
+    {
+        const tNorthReference::tTableScope table([](double, double) { return 0.2; });
+        fromPosition.SetPosition(tPoint3(0.1, 0.2, 0.0));
+    }
     EXPECT_EQ(fromPosition.GetText(), text(0.3) + QStringLiteral(" (magnetic)"));
 
     // Another mode: the suffix alone; unset: the empty-value text.

@@ -1,6 +1,7 @@
 #include "comui/app/Registry.h"
 
 #include "comui/coord/CoordinateSystem.h"
+#include "platform/kernel/Services.h"
 
 #include <charconv>
 #include <limits>
@@ -47,7 +48,7 @@ bool ParseText(const QString& text, T& value)
 }  // namespace
 
 CtRegistry::CtRegistry(const QString& family, const QString& product, plat::RegistryRoot root)
-    : CtRegistry(family, product, plat::RegistryStore::ForRoot(root))
+    : CtRegistry(family, product, plat::Services::Get<plat::RegistryStores>().ForRoot(root))
 {}
 
 CtRegistry::CtRegistry(const QString& family, const QString& product, plat::RegistryStore& store)

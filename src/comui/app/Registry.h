@@ -30,7 +30,7 @@ class CtCoordinateSystem;
 class CtRegistry
 {
 public:
-    /// Rooted at the root's store of the program (plat::RegistryStore::ForRoot).
+    /// Rooted at the root's store of the program (plat::RegistryStores, a service).
     CtRegistry(const QString& family,
                const QString& product,
                plat::RegistryRoot root = plat::RegistryRoot::CurrentUser);

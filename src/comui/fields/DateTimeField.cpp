@@ -168,12 +168,10 @@ bool CtDateTimeField::SetTrimmedText(const QString& trimmed)
     return true;
 }
 
-bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading marks) const
+// The parts of a date and time as a pattern reads them; -1 where the
+// pattern has none.
+struct CtDateTimeField::tReadParts
 {
-    const std::vector<timepattern::Token>& tokens = GetTokens();
-    const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
-    const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);
-
     long long year = -1;
     long long month = -1;
     long long day = -1;
@@ -185,11 +183,57 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading ma
     int dayHalf = 0;  // 1 AM, 2 PM
     bool shortYear = false;
     bool anyPart = false;
+};
+
+void CtDateTimeField::StoreNumber(tReadParts& parts,
+                                  const timepattern::Token& token,
+                                  long long value,
+                                  int digits,
+                                  bool lenient)
+{
+    switch (token.letter) {
+    case u'y':
+        parts.year = value;
+        parts.shortYear = token.width == 2 || (lenient && digits <= 2);
+        break;
+    case u'M':
+        parts.month = value;
+        break;
+    case u'd':
+        parts.day = value;
+        break;
+    case u'H':
+        parts.hour = value;
+        break;
+    case u'h':
+        parts.hour = value;
+        parts.twelveHour = true;
+        break;
+    case u'm':
+        parts.minute = value;
+        break;
+    case u's':
+        parts.second = value;
+        break;
+    case u'n':
+        parts.fractionTicks = value * timepattern::FractionUnit(digits);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading marks) const
+{
+    const std::vector<timepattern::Token>& tokens = GetTokens();
+    const QStringList& months = GetSymbolList(CtFormatSettings::kMonthNames);
+    const QStringList& days = GetSymbolList(CtFormatSettings::kDayNames);
+    tReadParts parts;
 
     QStringView rest(trimmed);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const timepattern::Token& token = tokens[i];
-        if (rest.isEmpty() && m_lenient && anyPart) {
+        if (rest.isEmpty() && m_lenient && parts.anyPart) {
             break;
         }
         if (token.letter == 0) {
@@ -203,24 +247,11 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading ma
             numbertext::SkipBlanks(rest);
         }
         if (token.letter == u't') {
-            // The marks and their first letters ("tt" and "t" both read either).
             const bool oneLetterMarks = marks == MarkReading::kFirstLetter
                                         || (marks == MarkReading::kAsWritten && token.width == 1);
-            const QString amMark = GetSymbol(CtFormatSettings::kAm);
-            const QString pmMark = GetSymbol(CtFormatSettings::kPm);
-            const QStringList am =
-                oneLetterMarks ? QStringList{amMark.left(1)} : QStringList{amMark, amMark.left(1)};
-            const QStringList pm =
-                oneLetterMarks ? QStringList{pmMark.left(1)} : QStringList{pmMark, pmMark.left(1)};
-            qsizetype amLength = 0;
-            qsizetype pmLength = 0;
-            static_cast<void>(numbertext::StartsWithAny(rest, am, amLength));
-            static_cast<void>(numbertext::StartsWithAny(rest, pm, pmLength));
-            if (amLength == 0 && pmLength == 0) {
+            if (!ReadDayHalf(rest, oneLetterMarks, parts.dayHalf)) {
                 return false;
             }
-            dayHalf = pmLength > amLength ? 2 : 1;
-            rest = rest.mid(std::max(amLength, pmLength));
             continue;
         }
         if (!timepattern::IsNumeric(token, true)) {
@@ -229,9 +260,9 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading ma
                 return false;
             }
             if (token.letter == u'M') {
-                month = index + 1;
+                parts.month = index + 1;
             }
-            anyPart = true;
+            parts.anyPart = true;
             continue;
         }
         const bool nextNumeric =
@@ -247,63 +278,61 @@ bool CtDateTimeField::Parse(const QString& trimmed, CtTime& time, MarkReading ma
         if (!timepattern::ReadDigits(rest, maxDigits, nextNumeric, value, digits)) {
             return false;
         }
-        anyPart = true;
-        switch (token.letter) {
-        case u'y':
-            year = value;
-            shortYear = token.width == 2 || (m_lenient && digits <= 2);
-            break;
-        case u'M':
-            month = value;
-            break;
-        case u'd':
-            day = value;
-            break;
-        case u'H':
-            hour = value;
-            break;
-        case u'h':
-            hour = value;
-            twelveHour = true;
-            break;
-        case u'm':
-            minute = value;
-            break;
-        case u's':
-            second = value;
-            break;
-        case u'n':
-            fractionTicks = value * timepattern::FractionUnit(digits);
-            break;
-        default:
-            break;
-        }
+        parts.anyPart = true;
+        StoreNumber(parts, token, value, digits, m_lenient);
     }
     numbertext::SkipBlanks(rest);
-    if (!rest.isEmpty() || !anyPart) {
+    if (!rest.isEmpty() || !parts.anyPart) {
         return false;
     }
+    return ComposeTime(parts, time);
+}
 
-    if (shortYear && year >= 0) {
-        year += year < 80 ? 2000 : 1900;
+bool CtDateTimeField::ReadDayHalf(QStringView& rest, bool oneLetterMarks, int& dayHalf) const
+{
+    // The marks and their first letters ("tt" and "t" both read either).
+    const QString amMark = GetSymbol(CtFormatSettings::kAm);
+    const QString pmMark = GetSymbol(CtFormatSettings::kPm);
+    const QStringList am =
+        oneLetterMarks ? QStringList{amMark.left(1)} : QStringList{amMark, amMark.left(1)};
+    const QStringList pm =
+        oneLetterMarks ? QStringList{pmMark.left(1)} : QStringList{pmMark, pmMark.left(1)};
+    qsizetype amLength = 0;
+    qsizetype pmLength = 0;
+    static_cast<void>(numbertext::StartsWithAny(rest, am, amLength));
+    static_cast<void>(numbertext::StartsWithAny(rest, pm, pmLength));
+    if (amLength == 0 && pmLength == 0) {
+        return false;
     }
-    if (twelveHour && dayHalf != 0) {
-        if (hour < 1 || hour > 12) {
+    dayHalf = pmLength > amLength ? 2 : 1;
+    rest = rest.mid(std::max(amLength, pmLength));
+    return true;
+}
+
+bool CtDateTimeField::ComposeTime(const tReadParts& read, CtTime& time) const
+{
+    tReadParts parts = read;
+    if (parts.shortYear && parts.year >= 0) {
+        parts.year += parts.year < 80 ? 2000 : 1900;
+    }
+    if (parts.twelveHour && parts.dayHalf != 0) {
+        if (parts.hour < 1 || parts.hour > 12) {
             return false;
         }
-        hour = hour % 12 + (dayHalf == 2 ? 12 : 0);
-    } else if (dayHalf == 2 && hour >= 0 && hour < 12) {
-        hour += 12;  // "HH tt" with PM after a morning hour
+        parts.hour = parts.hour % 12 + (parts.dayHalf == 2 ? 12 : 0);
+    } else if (parts.dayHalf == 2 && parts.hour >= 0 && parts.hour < 12) {
+        parts.hour += 12;  // "HH tt" with PM after a morning hour
     }
     // Date parts the pattern lacks come from the held time; time parts are 0.
     const CtTime base =
         m_value.IsSet() ? (m_zone ? m_zone->ToZone(m_value) : m_value) : CtTime::FromFileTime(0);
-    const CtTime local = CtTime::FromParts(static_cast<int>(year >= 0 ? year : base.GetYear()),
-                                           static_cast<int>(month >= 0 ? month : base.GetMonth()),
-                                           static_cast<int>(day >= 0 ? day : base.GetDay()),
-                                           static_cast<int>(hour >= 0 ? hour : 0),
-                                           static_cast<int>(minute), static_cast<int>(second))
-                         + CtTimeSpan::FromTicks(fractionTicks);
+    const CtTime local =
+        CtTime::FromParts(static_cast<int>(parts.year >= 0 ? parts.year : base.GetYear()),
+                          static_cast<int>(parts.month >= 0 ? parts.month : base.GetMonth()),
+                          static_cast<int>(parts.day >= 0 ? parts.day : base.GetDay()),
+                          static_cast<int>(parts.hour >= 0 ? parts.hour : 0),
+                          static_cast<int>(parts.minute), static_cast<int>(parts.second))
+        + CtTimeSpan::FromTicks(parts.fractionTicks);
     if (local.IsUnset()) {
         return false;
     }

@@ -43,7 +43,7 @@ public:
     /// puts a part written with one or two digits (a one-letter part, or "y")
     /// right before digits. Made with such a pattern, the field takes the
     /// default pattern.
-    [[nodiscard]] bool SetPattern(const QString& pattern);
+    bool SetPattern(const QString& pattern);
     [[nodiscard]] static bool IsReadablePattern(const QString& pattern);
     [[nodiscard]] const QString& GetPattern() const { return m_pattern; }
 
@@ -83,6 +83,19 @@ private:
         kFirstLetter,
     };
     [[nodiscard]] bool Parse(const QString& trimmed, CtTime& time, MarkReading marks) const;
+    /// Reads a day-half mark (or its first letter) at the start of rest:
+    /// dayHalf 1 for AM, 2 for PM; false when neither stands there.
+    [[nodiscard]] bool ReadDayHalf(QStringView& rest, bool oneLetterMarks, int& dayHalf) const;
+    /// The time of the parts read, in the held time's zone; false when the
+    /// parts make none.
+    struct tReadParts;
+    [[nodiscard]] bool ComposeTime(const tReadParts& read, CtTime& time) const;
+    /// Keeps a number read for a numeric token.
+    static void StoreNumber(tReadParts& parts,
+                            const timepattern::Token& token,
+                            long long value,
+                            int digits,
+                            bool lenient);
 
     [[nodiscard]] const std::vector<timepattern::Token>& GetTokens() const;
 

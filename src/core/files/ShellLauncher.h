@@ -6,8 +6,8 @@
 class QUrl;
 
 /// What opens documents, folders and web addresses in the desktop's programs
-/// and starts programs: the desktop itself, or a test's stand-in installed
-/// as a service (plat::ServiceScope<tShellLauncher>) in its place. Answers
+/// and starts programs: a service (plat::Services), the desktop itself as
+/// the program's main installs it, or a test's stand-in in its place. Answers
 /// are the shell's numbers: above 32 when it worked, else the reason (2 file
 /// not found, 3 path not found, 5 access denied, 31 no program for the
 /// kind). User-interface thread.
@@ -33,6 +33,6 @@ public:
                                            const QStringList& arguments,
                                            const QString& folder);
 
-    /// The installed stand-in, else the desktop.
+    /// The installed launcher.
     [[nodiscard]] static tShellLauncher& Get();
 };

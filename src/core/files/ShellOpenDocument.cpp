@@ -143,11 +143,7 @@ int tShellLauncher::StartProgram(const QString& program,
 
 tShellLauncher& tShellLauncher::Get()
 {
-    if (tShellLauncher* const installed = plat::Services::Find<tShellLauncher>()) {
-        return *installed;
-    }
-    static tShellLauncher s_desktop;
-    return s_desktop;
+    return plat::Services::Get<tShellLauncher>();
 }
 
 bool ShellOpenDocument(QObject* owner,

@@ -6,6 +6,7 @@
 #include "core/settings/UnitsSettings.h"
 #include "core/text/ScaleFields.h"
 #include "platform/kernel/Services.h"
+#include "resources/ResourceIds.h"
 
 #include <QRegularExpression>
 
@@ -272,7 +273,7 @@ void tDisplayFormats::LoadLocalePatterns()
 void tDisplayFormats::InstallSymbols(CtFormatSettings& symbols)
 {
     for (int kind = CtFormatSettings::kUnsetText; kind <= CtFormatSettings::kSeparators; ++kind) {
-        (void)symbols.SetSymbolId(kind, 4070 + kind);
+        (void)symbols.SetSymbolId(kind, str::kFirstFormatSymbol + kind);
     }
     (void)symbols.SetSymbolId(CtFormatSettings::kMonthNames, 4082);
     (void)symbols.SetSymbolId(CtFormatSettings::kDayNames, 4083);

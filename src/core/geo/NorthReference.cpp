@@ -35,10 +35,9 @@ tNorthReference::tNorthReference(const tPoint3& position)
     SetPosition(position);
 }
 
-void tNorthReference::RegisterDeclinationTable(tDeclinationTable table)
-{
-    Table() = table ? std::move(table) : tDeclinationTable(&ModelDeclination);
-}
+tNorthReference::tTableScope::tTableScope(tDeclinationTable table)
+    : m_scope(Table(), std::move(table))
+{}
 
 void tNorthReference::SetFixedAngle(double radians)
 {

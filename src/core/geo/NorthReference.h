@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/Point3.h"
+#include "platform/kernel/HookScope.h"
 
 #include <functional>
 
@@ -10,7 +11,7 @@
 ///
 /// The declination at a position comes from the declination table of the
 /// World Magnetic Model (CtDeclinationTable), or from another one registered
-/// in its place (RegisterDeclinationTable); where the table has no value,
+/// in its place (tTableScope); where the table has no value,
 /// or the position is not finite, it is unset and bearings stay true.
 /// User-interface thread.
 class tNorthReference
@@ -26,9 +27,16 @@ public:
     explicit tNorthReference(const tPoint3& position);
     virtual ~tNorthReference() = default;
 
-    /// Another table in place of the model's; an empty one brings the
-    /// model's back.
-    static void RegisterDeclinationTable(tDeclinationTable table);
+    /// Another table in place of the model's while the scope lives; the
+    /// table before (the model's) comes back when it ends.
+    class tTableScope
+    {
+    public:
+        explicit tTableScope(tDeclinationTable table);
+
+    private:
+        plat::HookScope<tDeclinationTable> m_scope;
+    };
 
     /// The position becomes unset and the declination the angle.
     void SetFixedAngle(double radians);

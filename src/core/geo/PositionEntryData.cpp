@@ -1,10 +1,11 @@
 #include "core/geo/PositionEntryData.h"
 
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
-constexpr int kDefaultNameString = 6235;
+constexpr int kDefaultNameString = str::kTextWaypoint;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/user/Messages.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -28,8 +29,14 @@ void tStatusBarText::PostBusy(bool start)
     }
 }
 
-void tStatusBarText::SetBusyWindow(QObject* window)
+tStatusBarText::tBusyWindowScope::tBusyWindowScope(QObject* window)
 {
     const std::lock_guard<std::mutex> lock(s_busyLock);
-    s_busyWindow = window;
+    m_previous = std::exchange(s_busyWindow, window);
+}
+
+tStatusBarText::tBusyWindowScope::~tBusyWindowScope()
+{
+    const std::lock_guard<std::mutex> lock(s_busyLock);
+    s_busyWindow = m_previous;
 }

@@ -34,7 +34,19 @@ public:
     static void PostBusy(bool start);
 
 protected:
-    /// The window that takes the busy message: the status bar names itself
-    /// when it is made and null before it goes.
-    static void SetBusyWindow(QObject* window);
+    /// Names the window that takes the busy message while the scope lives
+    /// and puts back the one before when it ends: the status bar holds one
+    /// for its life. Any thread may post meanwhile.
+    class tBusyWindowScope
+    {
+    public:
+        explicit tBusyWindowScope(QObject* window);
+        ~tBusyWindowScope();
+
+        tBusyWindowScope(const tBusyWindowScope&) = delete;
+        tBusyWindowScope& operator=(const tBusyWindowScope&) = delete;
+
+    private:
+        QObject* m_previous = nullptr;
+    };
 };

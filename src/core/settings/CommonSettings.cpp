@@ -47,15 +47,10 @@ tCommonSettings::~tCommonSettings()
     m_projectList.reset();
 }
 
-void tCommonSettings::RegisterMapStateMaker(tGroupMaker maker)
-{
-    MapStateMaker() = std::move(maker);
-}
-
-void tCommonSettings::RegisterTimeLineMaker(tGroupMaker maker)
-{
-    TimeLineMaker() = std::move(maker);
-}
+tCommonSettings::tMakerScope::tMakerScope(tUpperGroupKind kind, tGroupMaker maker)
+    : m_scope(kind == tUpperGroupKind::kMapState ? MapStateMaker() : TimeLineMaker(),
+              std::move(maker))
+{}
 
 tOptionalString tCommonSettings::LoadAll()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/OptionalString.h"
+#include "platform/kernel/HookScope.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +22,8 @@ class tUnitsSettings;
 ///
 /// The map display state and the time-line settings belong to libraries
 /// above this one: the hub makes them with the makers those libraries
-/// register (RegisterMapStateMaker, RegisterTimeLineMaker) and only owns
-/// them; without a maker the group stays empty.
+/// register (tMakerScope) and only owns them; without a maker the group
+/// stays empty.
 ///
 /// The hub works on the registry helper it is given, which outlives it.
 /// User-interface thread.
@@ -44,9 +45,22 @@ public:
     tCommonSettings(const tCommonSettings&) = delete;
     tCommonSettings& operator=(const tCommonSettings&) = delete;
 
-    /// The makers of the two upper groups; an empty maker removes one.
-    static void RegisterMapStateMaker(tGroupMaker maker);
-    static void RegisterTimeLineMaker(tGroupMaker maker);
+    /// The two upper groups.
+    enum class tUpperGroupKind
+    {
+        kMapState,
+        kTimeLine,
+    };
+    /// Registers the maker of an upper group while the scope lives; the
+    /// maker before (usually none) comes back when it ends.
+    class tMakerScope
+    {
+    public:
+        tMakerScope(tUpperGroupKind kind, tGroupMaker maker);
+
+    private:
+        plat::HookScope<tGroupMaker> m_scope;
+    };
 
     /// Makes and loads every group in order. Unset on success; set, with the
     /// text for the user, when a group could not be loaded (the later groups

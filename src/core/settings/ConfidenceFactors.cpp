@@ -1,5 +1,6 @@
 #include "core/settings/ConfidenceFactors.h"
 
+#include "platform/kernel/Services.h"
 #include "platform/kernel/Unset.h"
 
 namespace {
@@ -17,8 +18,7 @@ double Scale(double x, const tConfidenceFactors::tTable& table, int level)
 
 tConfidenceFactors& tConfidenceFactors::Current()
 {
-    static tConfidenceFactors s_current;
-    return s_current;
+    return plat::Services::Get<tConfidenceFactors>();
 }
 
 void tConfidenceFactors::Reset()

@@ -4,6 +4,7 @@
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/PositionConverter.h"
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
 
 #include <QStringList>
 
@@ -214,7 +215,8 @@ QString DescribeCoordinateSystem(const CtCoordinateSystem& system)
     }
     if (system.IsGeographic()) {
         const QString name = system.GetSystemName();
-        parts << (name.isEmpty() ? LoadResString(6750) : name) << system.GetDatumName();
+        parts << (name.isEmpty() ? LoadResString(str::kTextGeographic) : name)
+              << system.GetDatumName();
     } else {
         parts << system.GetSystemName() << system.GetZoneName() << system.GetDatumName();
     }

@@ -89,10 +89,9 @@ tProjectList::tProjectList(CtRegistry& registry)
 
 tProjectList::~tProjectList() = default;
 
-void tProjectList::RegisterProjectsChanged(std::function<void()> refill)
-{
-    ProjectsChanged() = std::move(refill);
-}
+tProjectList::tChangedScope::tChangedScope(std::function<void()> refill)
+    : m_scope(ProjectsChanged(), std::move(refill))
+{}
 
 void tProjectList::Load()
 {

@@ -3,6 +3,7 @@
 #include "core/notify/EventNotifier.h"
 #include "core/settings/ProjectRecord.h"
 #include "core/values/OptionalString.h"
+#include "platform/kernel/HookScope.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,16 @@ public:
     void SetFileLocations(tFileLocations* locations) { m_fileLocations = locations; }
 
     /// Refills the projects toolbar of the main frame after a project
-    /// change; the frame registers it while it lives (empty: none).
-    static void RegisterProjectsChanged(std::function<void()> refill);
+    /// change while the scope lives; the toolbar holds it while it is
+    /// filled. What was registered before comes back when it ends.
+    class tChangedScope
+    {
+    public:
+        explicit tChangedScope(std::function<void()> refill);
+
+    private:
+        plat::HookScope<std::function<void()>> m_scope;
+    };
 
     /// Reads the current project and the start-up flag (the flag is written
     /// back as 0 or 1).

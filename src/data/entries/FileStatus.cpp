@@ -1,12 +1,13 @@
 #include "data/entries/FileStatus.h"
 
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr int kMessageReadFailed = 5560;
 constexpr int kMessageWriteFailed = 5561;
-constexpr int kMessageOpenFailed = 5562;
+constexpr int kMessageOpenFailed = str::kMessageWorkingFileFailed;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "comui/time/TimeSpan.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/TypedFeature.h"
+#include "resources/ResourceIds.h"
 
 #include <memory>
 
@@ -28,9 +29,9 @@ class tFlagpinFeature : public tTypedFeature
 {
 public:
     /// Messages of the checks.
-    static constexpr int kMessageNoAfter = 7561;
-    static constexpr int kMessageGapBefore = 7562;
-    static constexpr int kMessageGapAfter = 7563;
+    static constexpr int kMessageNoAfter = str::kFlagpinNoPositionAfter;
+    static constexpr int kMessageGapBefore = str::kFlagpinGapBefore;
+    static constexpr int kMessageGapAfter = str::kFlagpinGapAfter;
     static constexpr int kMessageNoBefore = 7568;
 
     tFlagpinFeature(tFeatureHost* host, CtCoordinateSystem system);

@@ -13,6 +13,7 @@
 #include "core/settings/TimeManager.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 
@@ -37,11 +38,8 @@ tFlagpinLogPlace tFlagpinLogPlace::FromProgram()
     place.zone = GetTimeManager().GetTimeZone();
     place.now = CtTime::GetUtcNow();
     place.locale = QLocale::system();
-    if (const auto* current = plat::Services::Find<CtCurrentFormatSettings>()) {
-        place.separatorSymbol = current->Get()->GetSymbol(kSeparatorSymbol);
-    } else {
-        place.separatorSymbol = CtFormatSettings::GetDefaultSymbol(kSeparatorSymbol);
-    }
+    place.separatorSymbol =
+        plat::Services::Get<CtCurrentFormatSettings>().Get()->GetSymbol(kSeparatorSymbol);
     return place;
 }
 
@@ -109,7 +107,7 @@ void tFlagpinLog::WriteHeader(bool internal)
 
     Write(LoadResString(7564));
     Write({});
-    Write(LoadResString(7565) + (internal ? LoadResString(5946) : m_dataPath));
+    Write(LoadResString(7565) + (internal ? LoadResString(str::kTextCombinedTitle) : m_dataPath));
     Write(now.GetText());
     Write({});
     Write(FormatMessage(LoadResString(7566), {warning.GetText()}));

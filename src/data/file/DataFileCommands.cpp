@@ -23,6 +23,7 @@
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,17 +34,17 @@
 
 namespace {
 
-constexpr int kMessageSaveFailed = 5379;
+constexpr int kMessageSaveFailed = str::kMessageNotSaved;
 constexpr int kQuestionSaveChanges = 5380;
 constexpr int kTextDeletedFeatures = 5381;
 constexpr int kTextOneFeature = 5382;
 constexpr int kTextSeveralFeatures = 5383;
-constexpr int kTextGoOn = 6719;
-constexpr int kMessageKeptWorkingFiles = 7761;
-constexpr int kMessageRecovered = 7762;
-constexpr int kMessagePartlyRecovered = 7763;
-constexpr int kQuestionLongSpan = 7765;
-constexpr int kTextOneWeek = 7768;
+constexpr int kTextGoOn = str::kQuestionGoOn;
+constexpr int kMessageKeptWorkingFiles = str::kMessageKeptWorkingFiles;
+constexpr int kMessageRecovered = str::kMessageRecovered;
+constexpr int kMessagePartlyRecovered = str::kMessagePartlyRecovered;
+constexpr int kQuestionLongSpan = str::kQuestionLongSpan;
+constexpr int kTextOneWeek = str::kTextOneWeek;
 
 constexpr std::int64_t kSecondsPerWeek = 604800;
 

@@ -23,6 +23,7 @@
 #include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/File.h"
 #include "platform/kernel/Thread.h"
+#include "resources/ResourceIds.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,18 +37,18 @@
 namespace {
 
 constexpr int kMessageNotDataFile = 5180;
-constexpr int kCaptionReading = 5784;
+constexpr int kCaptionReading = str::kCaptionReading;
 constexpr int kCaptionSaving = 5786;
-constexpr int kMessageValueTooLong = 5787;
-constexpr int kMessageSaveFailed = 5799;
-constexpr int kMessageBackupFailed = 5562;
+constexpr int kMessageValueTooLong = str::kMessageValueTooLong;
+constexpr int kMessageSaveFailed = str::kMessageSaveFailed;
+constexpr int kMessageBackupFailed = str::kMessageWorkingFileFailed;
 constexpr int kStringUntitled = 5789;
 constexpr int kCaptionRecovering = 5790;
 constexpr int kMessageReadFailed = 5791;
 constexpr int kMessageDamaged = 5792;
-constexpr int kMessageOpenFailed = 5797;
+constexpr int kMessageOpenFailed = str::kMessageOpenFailed;
 constexpr int kMessageCreateFailed = 5800;
-constexpr int kStringCombinedFiles = 5801;
+constexpr int kStringCombinedFiles = str::kTextCombinedFiles;
 constexpr int kMessageStoreFailed = 5802;
 constexpr int kMessageNotRegularFile = 5798;
 

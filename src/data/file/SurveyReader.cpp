@@ -28,12 +28,22 @@
 #include "data/features/OpenFeature.h"
 #include "data/features/PendingFeatureList.h"
 #include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXAttributeNumberRecord.h"
 #include "data/rvx/RVXAttributeTextRecord.h"
+#include "data/rvx/RVXDatedValuesRecord.h"
+#include "data/rvx/RVXDefaultsRecord.h"
+#include "data/rvx/RVXDictEndRecord.h"
+#include "data/rvx/RVXDictHeaderRecord.h"
+#include "data/rvx/RVXDictItemRecord.h"
+#include "data/rvx/RVXEightValueRecord.h"
 #include "data/rvx/RVXFeatureCodeRecord.h"
+#include "data/rvx/RVXFeatureEndRecord.h"
 #include "data/rvx/RVXFeatureStartRecord.h"
+#include "data/rvx/RVXFeatureTypeExtraRecord.h"
 #include "data/rvx/RVXFile.h"
 #include "data/rvx/RVXFileHeaderRecord.h"
+#include "data/rvx/RVXFiveValueRecord.h"
 #include "data/rvx/RVXGpsTimeRecord.h"
 #include "data/rvx/RVXHeightOffsetRecord.h"
 #include "data/rvx/RVXMeasurementHeaderRecord.h"
@@ -47,12 +57,20 @@
 #include "data/rvx/RVXSatelliteItemRecord.h"
 #include "data/rvx/RVXSatelliteListRecord.h"
 #include "data/rvx/RVXSatelliteModeListRecord.h"
+#include "data/rvx/RVXSatelliteParameterSetRecord.h"
+#include "data/rvx/RVXSatelliteTimeRecord.h"
+#include "data/rvx/RVXSatelliteWeekRecord.h"
+#include "data/rvx/RVXSegmentEndRecord.h"
+#include "data/rvx/RVXSegmentStartRecord.h"
+#include "data/rvx/RVXSixValueRecord.h"
 #include "data/rvx/RVXStatus.h"
+#include "data/rvx/RVXThreeValueRecord.h"
 #include "data/rvx/RVXTimedTextRecord.h"
 #include "data/rvx/RVXTimedThreeValueRecord.h"
 #include "data/rvx/RawRVXRecord.h"
 #include "platform/kernel/Unset.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <QFileInfo>
 
@@ -61,10 +79,10 @@
 
 namespace {
 
-constexpr int kQuestionSegmentOutOfPlace = 8046;
+constexpr int kQuestionSegmentOutOfPlace = str::kQuestionSegmentOutOfPlace;
 constexpr int kQuestionSegmentNotEnded = 8047;
 constexpr int kQuestionFeatureOutOfPlace = 5183;
-constexpr int kQuestionUnknownCode = 5184;
+constexpr int kQuestionUnknownCode = str::kQuestionUnknownCode;
 constexpr int kCaptionDictionary = 5181;
 
 // Value kinds of dictionary attributes.
@@ -73,6 +91,17 @@ constexpr std::int32_t kTimeAttribute = 4;
 constexpr std::int32_t kDateAttribute = 5;
 
 constexpr std::uint8_t kNumberValueKind = 8;
+
+// The entry types of records the reader keeps whole (tRecordEntry).
+constexpr std::int32_t kEightValueEntry = 5;
+constexpr std::int32_t kFiveValueEntry = 6;
+constexpr std::int32_t kSatelliteParameterSetEntry = 7;
+constexpr std::int32_t kSatelliteTimeEntry = 13;
+constexpr std::int32_t kSixValueEntry = 14;
+constexpr std::int32_t kThreeValueEntry = 15;
+constexpr std::int32_t kSatelliteWeekEntry = 16;
+constexpr std::int32_t kDatedValuesEntry = 18;
+constexpr std::int32_t kDefaultsEntry = 19;
 
 const char* const kWaypointFeatureCode = "ZAAA";
 const char* const kWaypointAttributeCode = "ZAAB";
@@ -227,153 +256,11 @@ int CSurveyReader::ProcessRecord(tRVXRecord& record, bool flag)
         // could be kept.
         return kStopWithError;
     }
-    const std::uint16_t type = record.GetType();
-    if (GetRecordCount() == 1 && type != tRVXFileHeaderRecord::kType) {
+    if (GetRecordCount() == 1 && record.GetType() != tRVXFileHeaderRecord::kType) {
         SetStatus(rvx::kStatusBadFirstRecord);
         return kStop;
     }
-
-    int answer = kGoOn;
-    switch (type) {
-    case tRVXFileHeaderRecord::kType:
-        answer = OnFileHeader(record, flag);
-        break;
-    case tRVXGpsTimeRecord::kType: {
-        tTimeEntry entry(static_cast<const tRVXGpsTimeRecord&>(record));
-        static_cast<void>(Add(entry, flag));
-        m_currentTime = entry.GetTime();
-        break;
-    }
-    case tRVXQualityRecord::kType:
-        m_pendingQuality =
-            std::make_unique<tRVXQualityRecord>(static_cast<const tRVXQualityRecord&>(record));
-        break;
-    case 27: {
-        tRecordEntry entry(15, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case tRVXPositionRecord::kType:
-        answer = OnPosition(record, flag);
-        break;
-    case tRVXTimedThreeValueRecord::kType: {
-        tTimedPoint3fEntry entry(static_cast<const tRVXTimedThreeValueRecord&>(record), m_baseTime);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case tRVXSatelliteListRecord::kType: {
-        tPrecisionEntry entry(static_cast<const tRVXSatelliteListRecord&>(record));
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case 43: {
-        tRecordEntry entry(14, record);
-        m_record43Entry = Add(entry, flag);
-        break;
-    }
-    case tRVXSatelliteModeListRecord::kType: {
-        tPrecisionModeEntry entry(static_cast<const tRVXSatelliteModeListRecord&>(record));
-        m_precisionEntry = Add(entry, flag);
-        break;
-    }
-    case tRVXFeatureStartRecord::kType:
-        answer = OnFeatureStart(record, flag);
-        break;
-    case 49:
-        answer = OnFeatureEnd(flag);
-        break;
-    case tRVXFeatureCodeRecord::kType:
-        answer = OnCode(record);
-        break;
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 248:
-        answer = OnDictionary(record, flag);
-        break;
-    case tRVXOffsetRecord::kType:
-        if (tOpenFeature* open = m_manager.GetOpenFeature()) {
-            open->SetFeatureRecordValues(static_cast<const tRVXOffsetRecord&>(record));
-        }
-        break;
-    case 65: {
-        tRecordEntry entry(19, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case 67: {
-        tRecordEntry entry(18, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case tRVXHeightOffsetRecord::kType: {
-        tHeightOffsetEntry entry(static_cast<const tRVXHeightOffsetRecord&>(record));
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case tRVXMeasurementHeaderRecord::kType:
-        OnMeasurementHeader(record, flag);
-        break;
-    case tRVXMeasurementItemRecord::kType:
-        OnMeasurementItem(record, false);
-        break;
-    case tRVXMeasurementSecondItemRecord::kType:
-        OnMeasurementItem(record, true);
-        break;
-    case 73: {
-        tRecordEntry entry(16, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case 74: {
-        tRecordEntry entry(13, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case 76:
-    case 77:
-    case 78: {
-        tRecordEntry entry(type - 71, record);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case tRVXSatelliteGroupHeaderRecord::kType:
-        OnSatelliteHeader(record, flag);
-        break;
-    case tRVXSatelliteGroupItemRecord::kType:
-        OnSatelliteItem(record);
-        break;
-    case 86:
-        answer = OnSegmentStart(record, flag);
-        break;
-    case 87:
-        answer = OnSegmentEnd(record, flag);
-        break;
-    case tRVXAttributeTextRecord::kType:
-        answer = OnTextValue(record);
-        break;
-    case tRVXNoteRecord::kType:
-        answer = OnText(record, flag);
-        break;
-    case tRVXAttributeNumberRecord::kType:
-        answer = OnNumberValue(record);
-        break;
-    case tRVXTimedTextRecord::kType: {
-        tTimedTextEntry entry(static_cast<const tRVXTimedTextRecord&>(record), m_baseTime);
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    case rvx::kRawType: {
-        tRawRecordEntry entry(static_cast<const tRawRVXRecord&>(record));
-        static_cast<void>(Add(entry, flag));
-        break;
-    }
-    default:
-        break;
-    }
-
-    if (answer != kGoOn) {
+    if (const int answer = Dispatch(record, flag); answer != kGoOn) {
         return answer;
     }
     if (m_progress != nullptr) {
@@ -384,6 +271,165 @@ int CSurveyReader::ProcessRecord(tRVXRecord& record, bool flag)
         }
     }
     return kGoOn;
+}
+
+int CSurveyReader::Dispatch(tRVXRecord& record, bool flag)
+{
+    switch (record.GetType()) {
+    case tRVXFileHeaderRecord::kType:
+        return OnFileHeader(record, flag);
+    case tRVXGpsTimeRecord::kType:
+        return OnGpsTime(record, flag);
+    case tRVXQualityRecord::kType:
+        return OnQuality(record);
+    case tRVXThreeValueRecord::kType:
+        return OnKeptRecord(kThreeValueEntry, record, flag);
+    case tRVXPositionRecord::kType:
+        return OnPosition(record, flag);
+    case tRVXTimedThreeValueRecord::kType:
+        return OnTimedThreeValues(record, flag);
+    case tRVXSatelliteListRecord::kType:
+        return OnSatelliteList(record, flag);
+    case tRVXSixValueRecord::kType:
+        return OnSixValues(record, flag);
+    case tRVXSatelliteModeListRecord::kType:
+        return OnSatelliteModeList(record, flag);
+    case tRVXFeatureStartRecord::kType:
+        return OnFeatureStart(record, flag);
+    case tRVXFeatureEndRecord::kType:
+        return OnFeatureEnd(flag);
+    case tRVXFeatureCodeRecord::kType:
+        return OnCode(record);
+    case tRVXDictHeaderRecord::kType:
+    case tRVXDictItemRecord::kType:
+    case tRVXDictEndRecord::kType:
+    case tRVXAttributeDefRecord::kType:
+    case tRVXFeatureTypeExtraRecord::kType:
+        return OnDictionary(record, flag);
+    case tRVXOffsetRecord::kType:
+        return OnOffset(record);
+    case tRVXDefaultsRecord::kType:
+        return OnKeptRecord(kDefaultsEntry, record, flag);
+    case tRVXDatedValuesRecord::kType:
+        return OnKeptRecord(kDatedValuesEntry, record, flag);
+    case tRVXHeightOffsetRecord::kType:
+        return OnHeightOffset(record, flag);
+    case tRVXMeasurementHeaderRecord::kType:
+        return OnMeasurementHeader(record, flag);
+    case tRVXMeasurementItemRecord::kType:
+        return OnMeasurementItem(record, false);
+    case tRVXMeasurementSecondItemRecord::kType:
+        return OnMeasurementItem(record, true);
+    case tRVXSatelliteWeekRecord::kType:
+        return OnKeptRecord(kSatelliteWeekEntry, record, flag);
+    case tRVXSatelliteTimeRecord::kType:
+        return OnKeptRecord(kSatelliteTimeEntry, record, flag);
+    case tRVXEightValueRecord::kType:
+        return OnKeptRecord(kEightValueEntry, record, flag);
+    case tRVXFiveValueRecord::kType:
+        return OnKeptRecord(kFiveValueEntry, record, flag);
+    case tRVXSatelliteParameterSetRecord::kType:
+        return OnKeptRecord(kSatelliteParameterSetEntry, record, flag);
+    case tRVXSatelliteGroupHeaderRecord::kType:
+        return OnSatelliteHeader(record, flag);
+    case tRVXSatelliteGroupItemRecord::kType:
+        return OnSatelliteItem(record);
+    case tRVXSegmentStartRecord::kType:
+        return OnSegmentStart(record, flag);
+    case tRVXSegmentEndRecord::kType:
+        return OnSegmentEnd(record, flag);
+    case tRVXAttributeTextRecord::kType:
+        return OnTextValue(record);
+    case tRVXNoteRecord::kType:
+        return OnText(record, flag);
+    case tRVXAttributeNumberRecord::kType:
+        return OnNumberValue(record);
+    case tRVXTimedTextRecord::kType:
+        return OnTimedText(record, flag);
+    case rvx::kRawType:
+        return OnRaw(record, flag);
+    default:
+        return kGoOn;
+    }
+}
+
+int CSurveyReader::AddEntry(tStoreEntry& entry, bool flag)
+{
+    static_cast<void>(Add(entry, flag));
+    return kGoOn;
+}
+
+int CSurveyReader::OnKeptRecord(std::int32_t entryType, tRVXRecord& record, bool flag)
+{
+    tRecordEntry entry(entryType, record);
+    return AddEntry(entry, flag);
+}
+
+int CSurveyReader::OnGpsTime(tRVXRecord& record, bool flag)
+{
+    tTimeEntry entry(static_cast<const tRVXGpsTimeRecord&>(record));
+    const int answer = AddEntry(entry, flag);
+    m_currentTime = entry.GetTime();
+    return answer;
+}
+
+int CSurveyReader::OnQuality(tRVXRecord& record)
+{
+    m_pendingQuality =
+        std::make_unique<tRVXQualityRecord>(static_cast<const tRVXQualityRecord&>(record));
+    return kGoOn;
+}
+
+int CSurveyReader::OnTimedThreeValues(tRVXRecord& record, bool flag)
+{
+    tTimedPoint3fEntry entry(static_cast<const tRVXTimedThreeValueRecord&>(record), m_baseTime);
+    return AddEntry(entry, flag);
+}
+
+int CSurveyReader::OnSatelliteList(tRVXRecord& record, bool flag)
+{
+    tPrecisionEntry entry(static_cast<const tRVXSatelliteListRecord&>(record));
+    return AddEntry(entry, flag);
+}
+
+int CSurveyReader::OnSixValues(tRVXRecord& record, bool flag)
+{
+    tRecordEntry entry(kSixValueEntry, record);
+    m_record43Entry = Add(entry, flag);
+    return kGoOn;
+}
+
+int CSurveyReader::OnSatelliteModeList(tRVXRecord& record, bool flag)
+{
+    tPrecisionModeEntry entry(static_cast<const tRVXSatelliteModeListRecord&>(record));
+    m_precisionEntry = Add(entry, flag);
+    return kGoOn;
+}
+
+int CSurveyReader::OnOffset(tRVXRecord& record)
+{
+    if (tOpenFeature* open = m_manager.GetOpenFeature()) {
+        open->SetFeatureRecordValues(static_cast<const tRVXOffsetRecord&>(record));
+    }
+    return kGoOn;
+}
+
+int CSurveyReader::OnHeightOffset(tRVXRecord& record, bool flag)
+{
+    tHeightOffsetEntry entry(static_cast<const tRVXHeightOffsetRecord&>(record));
+    return AddEntry(entry, flag);
+}
+
+int CSurveyReader::OnTimedText(tRVXRecord& record, bool flag)
+{
+    tTimedTextEntry entry(static_cast<const tRVXTimedTextRecord&>(record), m_baseTime);
+    return AddEntry(entry, flag);
+}
+
+int CSurveyReader::OnRaw(tRVXRecord& record, bool flag)
+{
+    tRawRecordEntry entry(static_cast<const tRawRVXRecord&>(record));
+    return AddEntry(entry, flag);
 }
 
 int CSurveyReader::OnFileHeader(tRVXRecord& record, bool flag)
@@ -534,7 +580,7 @@ bool CSurveyReader::IsWaypointDictionary(const tDataDictionary& dictionary,
     }
     const QString text =
         QString::fromLatin1(headerText.data(), static_cast<qsizetype>(headerText.size()));
-    const QString waypoint = LoadResString(6235);
+    const QString waypoint = LoadResString(str::kTextWaypoint);
     return text.contains(QStringLiteral("waypoint"))
            || (!waypoint.isEmpty() && text.contains(waypoint));
 }
@@ -781,10 +827,10 @@ int CSurveyReader::OnText(tRVXRecord& record, bool flag)
     return kGoOn;
 }
 
-void CSurveyReader::OnMeasurementHeader(tRVXRecord& record, bool flag)
+int CSurveyReader::OnMeasurementHeader(tRVXRecord& record, bool flag)
 {
     if (m_measurementGroup) {
-        return;
+        return kGoOn;
     }
     const auto& header = static_cast<const tRVXMeasurementHeaderRecord&>(record);
     m_measurementGroup = std::make_unique<tDoubleItemGroupEntry>(header);
@@ -802,12 +848,13 @@ void CSurveyReader::OnMeasurementHeader(tRVXRecord& record, bool flag)
         }
         m_currentTime = CtTime::FromGps(week, secondsOfWeek);
     }
+    return kGoOn;
 }
 
-void CSurveyReader::OnMeasurementItem(tRVXRecord& record, bool second)
+int CSurveyReader::OnMeasurementItem(tRVXRecord& record, bool second)
 {
     if (!m_measurementGroup) {
-        return;
+        return kGoOn;
     }
     if (second) {
         m_measurementGroup->AddSecondItem(
@@ -824,9 +871,10 @@ void CSurveyReader::OnMeasurementItem(tRVXRecord& record, bool second)
         static_cast<void>(Add(*m_measurementGroup, false));
         m_measurementGroup.reset();
     }
+    return kGoOn;
 }
 
-void CSurveyReader::OnSatelliteHeader(tRVXRecord& record, bool flag)
+int CSurveyReader::OnSatelliteHeader(tRVXRecord& record, bool flag)
 {
     m_satelliteGroup = std::make_unique<tItemGroupEntry>(
         static_cast<const tRVXSatelliteGroupHeaderRecord&>(record));
@@ -835,16 +883,18 @@ void CSurveyReader::OnSatelliteHeader(tRVXRecord& record, bool flag)
         static_cast<void>(Add(*m_satelliteGroup, flag));
         m_satelliteGroup.reset();
     }
+    return kGoOn;
 }
 
-void CSurveyReader::OnSatelliteItem(tRVXRecord& record)
+int CSurveyReader::OnSatelliteItem(tRVXRecord& record)
 {
     if (!m_satelliteGroup) {
-        return;
+        return kGoOn;
     }
     m_satelliteGroup->AddItem(static_cast<const tRVXSatelliteGroupItemRecord&>(record));
     if (--m_satelliteCount <= 0) {
         static_cast<void>(Add(*m_satelliteGroup, false));
         m_satelliteGroup.reset();
     }
+    return kGoOn;
 }

@@ -90,6 +90,23 @@ private:
     /// write): the read then ends at once, without questions.
     [[nodiscard]] bool StoreFailed() const;
 
+    /// The record's handler by its type (one per type; records of other
+    /// types are passed over); what the reader does next.
+    int Dispatch(tRVXRecord& record, bool flag);
+    /// Adds the entry (Add); whether the read goes on.
+    int AddEntry(tStoreEntry& entry, bool flag);
+    /// A record kept whole as an entry of the type.
+    int OnKeptRecord(std::int32_t entryType, tRVXRecord& record, bool flag);
+    int OnGpsTime(tRVXRecord& record, bool flag);
+    int OnQuality(tRVXRecord& record);
+    int OnTimedThreeValues(tRVXRecord& record, bool flag);
+    int OnSatelliteList(tRVXRecord& record, bool flag);
+    int OnSixValues(tRVXRecord& record, bool flag);
+    int OnSatelliteModeList(tRVXRecord& record, bool flag);
+    int OnOffset(tRVXRecord& record);
+    int OnHeightOffset(tRVXRecord& record, bool flag);
+    int OnTimedText(tRVXRecord& record, bool flag);
+    int OnRaw(tRVXRecord& record, bool flag);
     int OnFileHeader(tRVXRecord& record, bool flag);
     int OnPosition(tRVXRecord& record, bool flag);
     int OnFeatureStart(tRVXRecord& record, bool flag);
@@ -101,10 +118,10 @@ private:
     int OnNumberValue(tRVXRecord& record);
     int OnText(tRVXRecord& record, bool flag);
     int OnDictionary(tRVXRecord& record, bool flag);
-    void OnMeasurementHeader(tRVXRecord& record, bool flag);
-    void OnMeasurementItem(tRVXRecord& record, bool second);
-    void OnSatelliteHeader(tRVXRecord& record, bool flag);
-    void OnSatelliteItem(tRVXRecord& record);
+    int OnMeasurementHeader(tRVXRecord& record, bool flag);
+    int OnMeasurementItem(tRVXRecord& record, bool second);
+    int OnSatelliteHeader(tRVXRecord& record, bool flag);
+    int OnSatelliteItem(tRVXRecord& record);
     /// Ends an open segment with an empty segment end.
     void EndOpenSegment(bool flag);
     /// Reads the rest of the file for its dictionary and comes back.

@@ -2,6 +2,7 @@
 
 #include "core/messages/Progress.h"
 #include "core/text/ValueFormats.h"
+#include "data/entries/ColonNoteEntry.h"
 #include "data/entries/DoubleItemGroupEntry.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/HeaderEntry.h"
@@ -254,187 +255,248 @@ int CSurveyWriter::NextRecord(std::unique_ptr<tRVXRecord>& record, bool& flag)
 int CSurveyWriter::EntryRecords(tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record, bool flag)
 {
     switch (entry.GetType()) {
-    case tHeaderEntry::kType: {
-        auto header = std::make_unique<tRVXFileHeaderRecord>(
-            static_cast<const tHeaderEntry&>(entry).GetHeader());
-        const tFeatureStore& store = m_dataFile.GetFeatureStore();
-        header->SetPositionCount(static_cast<std::uint32_t>(store.GetPositionCount()));
-        header->SetStartTime(static_cast<rvx::FileTime>(store.GetStartTime().GetFileTime()));
-        header->SetEndTime(static_cast<rvx::FileTime>(store.GetEndTime().GetFileTime()));
-        header->SetHeaderMarkBits(m_dataFile.GetHeaderMark());
-        header->SetValue130(0);
-        // Offsets count from the start as the header keeps it, in whole
-        // seconds: the base time the reader will make of it.
-        m_baseTime = CtTime::FromFileTime(static_cast<std::uint64_t>(header->GetStartTicks()));
-        m_referencePoint = tPoint3(header->GetReferenceLatitude(), header->GetReferenceLongitude(),
-                                   header->GetReferenceHeight());
-        m_readerTime = CtTime();
-        m_dictionaryPhase = m_dataFile.GetDataDictionary().HasHeader();
-        record = std::move(header);
-        break;
-    }
-    case tFeatureStartEntry::kType: {
-        const auto& start = static_cast<const tFeatureStartEntry&>(entry);
-        const double offset = Offset(start.GetTime());
-        auto startRecord = std::make_unique<tRVXFeatureStartRecord>(start.GetStartRecord());
-        startRecord->SetTimeOffset(offset);
-        m_secondHeld = std::make_unique<tRVXOffsetRecord>(start.GetOffsetRecord());
-        if (!start.GetCodeRecord().GetCode().empty()) {
-            auto code = std::make_unique<tRVXFeatureCodeRecord>(start.GetCodeRecord());
-            code->SetTimeOffset(offset);
-            m_held = std::move(code);
-        }
-        record = std::move(startRecord);
-        break;
-    }
-    case tHeightOffsetEntry::kType: {
-        const auto& height = static_cast<const tHeightOffsetEntry&>(entry);
-        auto heightRecord = std::make_unique<tRVXHeightOffsetRecord>();
-        heightRecord->SetHeightValue(height.GetValue());
-        heightRecord->SetReferenceCode(height.GetCode());
-        heightRecord->SetKindLetter(height.GetKindLetter());
-        // A flagged height offset is read back as one that does not count.
-        if (!flag) {
-            m_heightOffset = height.GetConvertedValue();
-        }
-        record = std::move(heightRecord);
-        break;
-    }
-    case tPrecisionEntry::kType: {
-        const auto& precision = static_cast<const tPrecisionEntry&>(entry);
-        auto list = std::make_unique<tRVXSatelliteListRecord>();
-        static_cast<void>(list->SetSatellites(precision.GetCount(), precision.GetSlots()));
-        record = std::move(list);
-        break;
-    }
-    case tPrecisionModeEntry::kType: {
-        const auto& precision = static_cast<const tPrecisionModeEntry&>(entry);
-        auto list = std::make_unique<tRVXSatelliteModeListRecord>();
-        static_cast<void>(
-            list->SetSatellites(precision.GetMode(), precision.GetCount(), precision.GetSlots()));
-        record = std::move(list);
-        break;
-    }
-    case tPositionEntry::kType: {
-        const auto& position = static_cast<const tPositionEntry&>(entry);
-        const tPoint3 point = position.GetPoint();
-        if (!IsSet(point.x) || !IsSet(point.y) || !IsSet(point.z)) {
-            break;
-        }
-        const bool fixedHeight = (position.GetFlags() & tPositionEntry::kFlagFixedHeight) != 0;
-        const double height = point.z - m_referencePoint.z + (fixedHeight ? 0.0 : m_heightOffset);
-        const double offset = Offset(position.GetTime());
-        auto positionRecord = std::make_unique<tRVXPositionRecord>(
-            static_cast<float>(point.x - m_referencePoint.x),
-            static_cast<float>(point.y - m_referencePoint.y), static_cast<float>(height), offset,
-            static_cast<std::uint16_t>(position.GetFlags()));
-        m_statistics.Add(point);
-        if (position.HasQuality()) {
-            record = std::make_unique<tRVXQualityRecord>(offset, position.GetQuality().values,
-                                                         position.GetQuality().words);
-            m_held = std::move(positionRecord);
-        } else {
-            record = std::move(positionRecord);
-        }
-        break;
-    }
-    case tFeatureAttributes::kType: {
-        std::unique_ptr<tFeatureAttributes> attributes(
-            static_cast<tFeatureAttributes*>(entry.Clone().release()));
-        m_held = std::make_unique<tRVXFeatureEndRecord>(attributes->GetEndRecord());
-        m_attributeCursor = attributes->GetFirstAttributeNumber();
-        m_attributes = std::move(attributes);
-        record = NextAttributeRecord();
-        if (record) {
-            return m_failure < 0 ? kSourceFailed : kSourceRecord;
-        }
-        if (m_failure < 0) {
-            return kSourceFailed;
-        }
-        m_attributes.reset();
-        record = std::move(m_held);
-        break;
-    }
+    case tHeaderEntry::kType:
+        return HeaderRecords(entry, record);
+    case tFeatureStartEntry::kType:
+        return FeatureStartRecords(entry, record);
+    case tHeightOffsetEntry::kType:
+        return HeightOffsetRecords(entry, record, flag);
+    case tPrecisionEntry::kType:
+        return PrecisionRecords(entry, record);
+    case tPrecisionModeEntry::kType:
+        return PrecisionModeRecords(entry, record);
+    case tPositionEntry::kType:
+        return PositionRecords(entry, record);
+    case tFeatureAttributes::kType:
+        return AttributeRecords(entry, record);
     case tNoteEntry::kType:
-    case 12: {
-        const auto& note = static_cast<const tNoteEntry&>(entry);
-        auto text = std::make_unique<tRVXNoteRecord>();
-        static_cast<void>(
-            text->SetText(IsSourceNote(note) ? "***" + m_sourceName + "***" : note.GetText()));
-        if (note.GetTime().IsSet() && note.GetTime() != m_readerTime) {
-            record = std::make_unique<tRVXGpsTimeRecord>(
-                static_cast<rvx::FileTime>(note.GetTime().GetFileTime()));
-            m_held = std::move(text);
-        } else {
-            record = std::move(text);
-        }
-        break;
-    }
-    case tDoubleItemGroupEntry::kType: {
-        std::unique_ptr<tDoubleItemGroupEntry> group(
-            static_cast<tDoubleItemGroupEntry*>(entry.Clone().release()));
-        record = std::make_unique<tRVXMeasurementHeaderRecord>(group->GetHeaderRecord());
-        if (group->GetStoredCount() > 0) {
-            m_measurementItem = 0;
-            m_measurementSecond = false;
-            m_measurementGroup = std::move(group);
-        }
-        break;
-    }
+    case tColonNoteEntry::kType:
+        return NoteRecords(entry, record);
+    case tDoubleItemGroupEntry::kType:
+        return MeasurementRecords(entry, record);
     case tTimeEntry::kType:
-        record = std::make_unique<tRVXGpsTimeRecord>(static_cast<rvx::FileTime>(
-            static_cast<const tTimeEntry&>(entry).GetTime().GetFileTime()));
-        break;
-    case tTimedPoint3fEntry::kType: {
-        const auto& values = static_cast<const tTimedPoint3fEntry&>(entry);
-        if (values.IsUnset()) {
-            break;
-        }
-        auto valueRecord = std::make_unique<tRVXTimedThreeValueRecord>();
-        for (std::size_t i = 0; i < 3; ++i) {
-            valueRecord->SetValue(i, values.GetValue(i));
-        }
-        valueRecord->SetTimeOffset(Offset(values.GetTime()));
-        valueRecord->SetWord(values.GetWord());
-        record = std::move(valueRecord);
-        break;
-    }
-    case tTimedTextEntry::kType: {
-        const auto& text = static_cast<const tTimedTextEntry&>(entry);
-        auto textRecord = std::make_unique<tRVXTimedTextRecord>();
-        if (!textRecord->Set(Offset(text.GetTime()), static_cast<std::int16_t>(text.GetValue()),
-                             text.GetText())) {
-            m_failure = rvx::kStatusBodyTooLong;
-            return kSourceFailed;
-        }
-        record = std::move(textRecord);
-        break;
-    }
-    case tItemGroupEntry::kType: {
-        std::unique_ptr<tItemGroupEntry> group(
-            static_cast<tItemGroupEntry*>(entry.Clone().release()));
-        record = std::make_unique<tRVXSatelliteGroupHeaderRecord>(group->GetHeaderRecord());
-        if (group->GetStoredCount() > 0) {
-            m_satelliteItem = 0;
-            m_satelliteGroup = std::move(group);
-        }
-        break;
-    }
+        return TimeRecords(entry, record);
+    case tTimedPoint3fEntry::kType:
+        return TimedValuesRecords(entry, record);
+    case tTimedTextEntry::kType:
+        return TimedTextRecords(entry, record);
+    case tItemGroupEntry::kType:
+        return SatelliteRecords(entry, record);
+    case tRawRecordEntry::kType:
+        return RawRecords(entry, record);
     case tSourceFileEntry::kType:
-        m_sourceEntry = m_cursor - 1;
-        m_sourceName = static_cast<const tSourceFileEntry&>(entry).GetName();
-        break;
-    case tRawRecordEntry::kType: {
-        const auto& raw = static_cast<const tRawRecordEntry&>(entry);
-        record = raw.GetRecord().Clone();
-        break;
-    }
+        return SourceFileRecords(entry);
     default:
-        if (const auto* kept = dynamic_cast<const tRecordEntry*>(&entry)) {
-            record = kept->GetRecord().Clone();
-        }
-        break;
+        return KeptRecords(entry, record);
     }
+}
+
+int CSurveyWriter::HeaderRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    auto header =
+        std::make_unique<tRVXFileHeaderRecord>(static_cast<const tHeaderEntry&>(entry).GetHeader());
+    const tFeatureStore& store = m_dataFile.GetFeatureStore();
+    header->SetPositionCount(static_cast<std::uint32_t>(store.GetPositionCount()));
+    header->SetStartTime(static_cast<rvx::FileTime>(store.GetStartTime().GetFileTime()));
+    header->SetEndTime(static_cast<rvx::FileTime>(store.GetEndTime().GetFileTime()));
+    header->SetHeaderMarkBits(m_dataFile.GetHeaderMark());
+    header->SetValue130(0);
+    // Offsets count from the start as the header keeps it, in whole
+    // seconds: the base time the reader will make of it.
+    m_baseTime = CtTime::FromFileTime(static_cast<std::uint64_t>(header->GetStartTicks()));
+    m_referencePoint = tPoint3(header->GetReferenceLatitude(), header->GetReferenceLongitude(),
+                               header->GetReferenceHeight());
+    m_readerTime = CtTime();
+    m_dictionaryPhase = m_dataFile.GetDataDictionary().HasHeader();
+    record = std::move(header);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::FeatureStartRecords(const tStoreEntry& entry,
+                                       std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& start = static_cast<const tFeatureStartEntry&>(entry);
+    const double offset = Offset(start.GetTime());
+    auto startRecord = std::make_unique<tRVXFeatureStartRecord>(start.GetStartRecord());
+    startRecord->SetTimeOffset(offset);
+    m_secondHeld = std::make_unique<tRVXOffsetRecord>(start.GetOffsetRecord());
+    if (!start.GetCodeRecord().GetCode().empty()) {
+        auto code = std::make_unique<tRVXFeatureCodeRecord>(start.GetCodeRecord());
+        code->SetTimeOffset(offset);
+        m_held = std::move(code);
+    }
+    record = std::move(startRecord);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::HeightOffsetRecords(const tStoreEntry& entry,
+                                       std::unique_ptr<tRVXRecord>& record,
+                                       bool flag)
+{
+    const auto& height = static_cast<const tHeightOffsetEntry&>(entry);
+    auto heightRecord = std::make_unique<tRVXHeightOffsetRecord>();
+    heightRecord->SetHeightValue(height.GetValue());
+    heightRecord->SetReferenceCode(height.GetCode());
+    heightRecord->SetKindLetter(height.GetKindLetter());
+    // A flagged height offset is read back as one that does not count.
+    if (!flag) {
+        m_heightOffset = height.GetConvertedValue();
+    }
+    record = std::move(heightRecord);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::PrecisionRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& precision = static_cast<const tPrecisionEntry&>(entry);
+    auto list = std::make_unique<tRVXSatelliteListRecord>();
+    static_cast<void>(list->SetSatellites(precision.GetCount(), precision.GetSlots()));
+    record = std::move(list);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::PrecisionModeRecords(const tStoreEntry& entry,
+                                        std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& precision = static_cast<const tPrecisionModeEntry&>(entry);
+    auto list = std::make_unique<tRVXSatelliteModeListRecord>();
+    static_cast<void>(
+        list->SetSatellites(precision.GetMode(), precision.GetCount(), precision.GetSlots()));
+    record = std::move(list);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::PositionRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& position = static_cast<const tPositionEntry&>(entry);
+    const tPoint3 point = position.GetPoint();
+    if (!IsSet(point.x) || !IsSet(point.y) || !IsSet(point.z)) {
+        return kSourceRecord;
+    }
+    const bool fixedHeight = (position.GetFlags() & tPositionEntry::kFlagFixedHeight) != 0;
+    const double height = point.z - m_referencePoint.z + (fixedHeight ? 0.0 : m_heightOffset);
+    const double offset = Offset(position.GetTime());
+    auto positionRecord = std::make_unique<tRVXPositionRecord>(
+        static_cast<float>(point.x - m_referencePoint.x),
+        static_cast<float>(point.y - m_referencePoint.y), static_cast<float>(height), offset,
+        static_cast<std::uint16_t>(position.GetFlags()));
+    m_statistics.Add(point);
+    if (position.HasQuality()) {
+        record = std::make_unique<tRVXQualityRecord>(offset, position.GetQuality().values,
+                                                     position.GetQuality().words);
+        m_held = std::move(positionRecord);
+    } else {
+        record = std::move(positionRecord);
+    }
+    return kSourceRecord;
+}
+
+int CSurveyWriter::AttributeRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    std::unique_ptr<tFeatureAttributes> attributes(
+        static_cast<tFeatureAttributes*>(entry.Clone().release()));
+    m_held = std::make_unique<tRVXFeatureEndRecord>(attributes->GetEndRecord());
+    m_attributeCursor = attributes->GetFirstAttributeNumber();
+    m_attributes = std::move(attributes);
+    record = NextAttributeRecord();
+    if (record) {
+        return m_failure < 0 ? kSourceFailed : kSourceRecord;
+    }
+    if (m_failure < 0) {
+        return kSourceFailed;
+    }
+    m_attributes.reset();
+    record = std::move(m_held);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::NoteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& note = static_cast<const tNoteEntry&>(entry);
+    auto text = std::make_unique<tRVXNoteRecord>();
+    static_cast<void>(
+        text->SetText(IsSourceNote(note) ? "***" + m_sourceName + "***" : note.GetText()));
+    if (note.GetTime().IsSet() && note.GetTime() != m_readerTime) {
+        record = std::make_unique<tRVXGpsTimeRecord>(
+            static_cast<rvx::FileTime>(note.GetTime().GetFileTime()));
+        m_held = std::move(text);
+    } else {
+        record = std::move(text);
+    }
+    return kSourceRecord;
+}
+
+int CSurveyWriter::MeasurementRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    std::unique_ptr<tDoubleItemGroupEntry> group(
+        static_cast<tDoubleItemGroupEntry*>(entry.Clone().release()));
+    record = std::make_unique<tRVXMeasurementHeaderRecord>(group->GetHeaderRecord());
+    if (group->GetStoredCount() > 0) {
+        m_measurementItem = 0;
+        m_measurementSecond = false;
+        m_measurementGroup = std::move(group);
+    }
+    return kSourceRecord;
+}
+
+int CSurveyWriter::TimeRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    record = std::make_unique<tRVXGpsTimeRecord>(
+        static_cast<rvx::FileTime>(static_cast<const tTimeEntry&>(entry).GetTime().GetFileTime()));
+    return kSourceRecord;
+}
+
+int CSurveyWriter::TimedValuesRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& values = static_cast<const tTimedPoint3fEntry&>(entry);
+    if (values.IsUnset()) {
+        return kSourceRecord;
+    }
+    auto valueRecord = std::make_unique<tRVXTimedThreeValueRecord>();
+    for (std::size_t i = 0; i < 3; ++i) {
+        valueRecord->SetValue(i, values.GetValue(i));
+    }
+    valueRecord->SetTimeOffset(Offset(values.GetTime()));
+    valueRecord->SetWord(values.GetWord());
+    record = std::move(valueRecord);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::TimedTextRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& text = static_cast<const tTimedTextEntry&>(entry);
+    auto textRecord = std::make_unique<tRVXTimedTextRecord>();
+    if (!textRecord->Set(Offset(text.GetTime()), static_cast<std::int16_t>(text.GetValue()),
+                         text.GetText())) {
+        m_failure = rvx::kStatusBodyTooLong;
+        return kSourceFailed;
+    }
+    record = std::move(textRecord);
+    return kSourceRecord;
+}
+
+int CSurveyWriter::SatelliteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    std::unique_ptr<tItemGroupEntry> group(static_cast<tItemGroupEntry*>(entry.Clone().release()));
+    record = std::make_unique<tRVXSatelliteGroupHeaderRecord>(group->GetHeaderRecord());
+    if (group->GetStoredCount() > 0) {
+        m_satelliteItem = 0;
+        m_satelliteGroup = std::move(group);
+    }
+    return kSourceRecord;
+}
+
+int CSurveyWriter::RawRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    const auto& raw = static_cast<const tRawRecordEntry&>(entry);
+    record = raw.GetRecord().Clone();
+    return kSourceRecord;
+}
+
+int CSurveyWriter::SourceFileRecords(const tStoreEntry& entry)
+{
+    m_sourceEntry = m_cursor - 1;
+    m_sourceName = static_cast<const tSourceFileEntry&>(entry).GetName();
     return kSourceRecord;
 }
 
@@ -452,6 +514,14 @@ bool CSurveyWriter::IsSourceNote(const tNoteEntry& note) const
         return false;
     }
     return note.GetText() == source.GetDisplayText().toLatin1().toStdString();
+}
+
+int CSurveyWriter::KeptRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record)
+{
+    if (const auto* kept = dynamic_cast<const tRecordEntry*>(&entry)) {
+        record = kept->GetRecord().Clone();
+    }
+    return kSourceRecord;
 }
 
 std::unique_ptr<tRVXRecord> CSurveyWriter::NextAttributeRecord()

@@ -53,6 +53,28 @@ protected:
 private:
     /// The records of one entry; kSourceRecord with none when it gives none.
     int EntryRecords(tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record, bool flag);
+    // One handler per entry type, as EntryRecords dispatches them.
+    int HeaderRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int FeatureStartRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int HeightOffsetRecords(const tStoreEntry& entry,
+                            std::unique_ptr<tRVXRecord>& record,
+                            bool flag);
+    int PrecisionRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int PrecisionModeRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int PositionRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int AttributeRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int NoteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int MeasurementRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int TimeRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int TimedValuesRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int TimedTextRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int SatelliteRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    int RawRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
+    /// A source file's entry gives no record; the note after it may be its
+    /// marker (IsSourceNote).
+    int SourceFileRecords(const tStoreEntry& entry);
+    /// An entry that keeps its record whole (tRecordEntry) gives it back.
+    int KeptRecords(const tStoreEntry& entry, std::unique_ptr<tRVXRecord>& record);
     /// The next attribute value record of the set being written, or null.
     std::unique_ptr<tRVXRecord> NextAttributeRecord();
     std::unique_ptr<tRVXRecord> NextMeasurementRecord();

@@ -10,6 +10,7 @@
 #include "data/file/RVXDataFile.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ constexpr int kPresetTimes = 7816;
 constexpr int kProgressCaption = 7818;
 constexpr int kCaption = 7819;
 constexpr int kLabel = 7820;
-constexpr int kOk = 9414;
+constexpr int kOk = str::kButtonOk;
 constexpr int kCancel = 9415;
 constexpr int kHelp = 9416;
 

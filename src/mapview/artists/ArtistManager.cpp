@@ -18,6 +18,7 @@
 #include "mapview/artists/SurveyArtist.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 
 #include <QTimer>
 
@@ -26,10 +27,10 @@
 
 namespace {
 
-constexpr int kQuestionRegionLost = 6363;
-constexpr int kQuestionBackgrounds = 6723;
-constexpr int kQuestionDelete = 8031;
-constexpr int kMessageNothingToDelete = 8033;
+constexpr int kQuestionRegionLost = str::kQuestionRegionLost;
+constexpr int kQuestionBackgrounds = str::kQuestionBackgrounds;
+constexpr int kQuestionDelete = str::kQuestionDelete;
+constexpr int kMessageNothingToDelete = str::kMessageNothingToDelete;
 
 /// Layer orders of the Map view.
 constexpr int kSurveyOrder = 1;

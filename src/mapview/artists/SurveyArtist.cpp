@@ -23,6 +23,7 @@
 #include "mapview/artists/SurveyDrawables.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 
 #include <QTimer>
 
@@ -33,9 +34,9 @@
 
 namespace {
 
-constexpr int kCaptionBuilding = 6360;
-constexpr int kQuestionNotShown = 6362;
-constexpr int kMessageNoStyle = 8045;
+constexpr int kCaptionBuilding = str::kCaptionDrawing;
+constexpr int kQuestionNotShown = str::kQuestionPositionNotShown;
+constexpr int kMessageNoStyle = str::kMessageNoStyle;
 
 /// Features with more positions than this, built without a progress
 /// dialog, show the wait cursor.

@@ -2,6 +2,7 @@
 
 #include "core/messages/CaptureStatus.h"
 #include "core/notify/Notifier.h"
+#include "resources/ResourceIds.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +70,7 @@ public:
 class tCaptureController
 {
 public:
-    static constexpr unsigned kNextFeatureCommand = 32875;
+    static constexpr unsigned kNextFeatureCommand = cmd::ID_ENTER_ATTRIBUTES;
 
     tCaptureController(CFeatureManager& featureManager,
                        CDataCapture& capture,

@@ -5,6 +5,7 @@
 #include "platform/ui/Window.h"
 #include "platform/user/InputMessages.h"
 #include "platform/user/WindowHandle.h"
+#include "resources/ResourceIds.h"
 
 #include <QCursor>
 #include <QRegion>
@@ -55,7 +56,7 @@ public:
 
     /// The framework's print commands: Print asks for a printer and prints,
     /// Print Preview shows the pages; both render through PrintTo.
-    static constexpr unsigned kPrintCommand = 57607;
+    static constexpr unsigned kPrintCommand = cmd::ID_FILE_PRINT;
     static constexpr unsigned kPrintPreviewCommand = 57609;
 
     /// Prints the view onto the printer's page: a print port over the page,

@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/ui/DataExchange.h"
+#include "resources/ResourceIds.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -50,7 +51,7 @@ plat::ui::DialogTemplate MakeTemplate()
              2),
         line(CSelectFeatureTypeDialog::kFirstChoiceId + 2, ControlKind::RadioButton, 30104, 4, 0,
              2),
-        line(CSelectFeatureTypeDialog::kOkId, ControlKind::DefaultButton, 9414, 5, 0),
+        line(CSelectFeatureTypeDialog::kOkId, ControlKind::DefaultButton, str::kButtonOk, 5, 0),
         line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 5, 1),
     };
     return made;

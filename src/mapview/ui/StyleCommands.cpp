@@ -7,6 +7,7 @@
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/ui/PrecisionStylePickerDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ bool RunPointStyleCommand(QWidget* parent,
         return false;
     }
     const bool waypoint = defaultIndex == kWaypoint;
-    CSymbolStyleDialog dialog(parent, *style, symbols, LoadResString(waypoint ? 6620 : 6618),
-                              LoadResString(waypoint ? 6621 : 6619), waypoint ? 49 : 48);
+    CSymbolStyleDialog dialog(
+        parent, *style, symbols,
+        LoadResString(waypoint ? str::kTitleWaypointStyle : str::kTitlePointStyle),
+        LoadResString(waypoint ? str::kLabelWaypointStyle : str::kLabelPointStyle),
+        waypoint ? 49 : 48);
     if (dialog.DoModal() != plat::ui::IDC_OK) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/messages/ResString.h"
 #include "mapview/symbology/SymbolBitmaps.h"
 #include "mapview/ui/SymbolButton.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -24,7 +25,7 @@ plat::ui::DialogTemplate MakeTemplate()
     plat::ui::DialogTemplate made{
         CSymbolPickDialog::kTemplateId, LoadResString(30200), CSymbolPickDialog::kHelpId, {}};
     made.controls = {
-        line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 0),
+        line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 0),
         line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 1),
         line(CSymbolPickDialog::kHelpButton, ControlKind::Button, 9416, 2),
     };

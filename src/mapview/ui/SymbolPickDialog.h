@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ class CSymbolPickDialog : public plat::ui::Dialog
 public:
     static constexpr int kTemplateId = 700;
     static constexpr unsigned kHelpId = 45;
-    static constexpr int kHelpButton = 57670;
+    static constexpr int kHelpButton = static_cast<int>(cmd::ID_HELP);
     static constexpr int kFirstButtonId = 1000;
     static constexpr int kSlots = 100;
     static constexpr int kButtonSize = 24;

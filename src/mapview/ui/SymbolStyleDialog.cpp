@@ -9,6 +9,7 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
+#include "resources/ResourceIds.h"
 
 #include <QPainter>
 
@@ -27,7 +28,7 @@ plat::ui::DialogTemplate MakeTemplate(unsigned helpId)
         line(CSymbolStyleDialog::kPreviewFrame, ControlKind::Label, 0, 1, 0),
         line(CSymbolStyleDialog::kChooseButton, ControlKind::Button, 30206, 1, 1),
         line(CSymbolStyleDialog::kShownCheck, ControlKind::CheckBox, 30207, 2, 0, 3),
-        line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 3, 0),
+        line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
         line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
         line(CSymbolPickDialog::kHelpButton, ControlKind::Button, 9416, 3, 2),
     };

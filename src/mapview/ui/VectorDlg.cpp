@@ -10,6 +10,7 @@
 #include "data/capture/Vector.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/DataExchangeHelpers.h"
 
 #include <cmath>
@@ -27,13 +28,13 @@ constexpr double kDistanceLimit = 10000.0;
 // Messages of the fields that do not parse.
 constexpr int kBadBearing = 7784;
 constexpr int kBadInclination = 7785;
-constexpr int kBadDistance = 7786;
+constexpr int kBadDistance = str::kMessageBadDistance;
 // Labels of the components by form, and the north label.
-constexpr int kSlopeLabel = 7788;
-constexpr int kInclinationLabel = 7789;
-constexpr int kMagneticLabel = 7790;
-constexpr int kHorizontalLabel = 7791;
-constexpr int kVerticalLabel = 7792;
+constexpr int kSlopeLabel = str::kLabelSlope;
+constexpr int kInclinationLabel = str::kLabelInclination;
+constexpr int kMagneticLabel = str::kLabelMagnetic;
+constexpr int kHorizontalLabel = str::kLabelHorizontal;
+constexpr int kVerticalLabel = str::kLabelVertical;
 
 plat::ui::DialogTemplate MakeTemplate(bool bearing)
 {
@@ -61,17 +62,18 @@ plat::ui::DialogTemplate MakeTemplate(bool bearing)
             line(CVectorDlg::kRightRadio, ControlKind::RadioButton, 30204, 0, 2),
         };
     }
-    made.controls.insert(made.controls.end(),
-                         {
-                             line(CVectorDlg::kFirstLabel, ControlKind::Label, 0, 1, 0),
-                             line(CVectorDlg::kFirstEdit, ControlKind::Edit, 0, 1, 1, 2),
-                             line(CVectorDlg::kSecondLabel, ControlKind::Label, 0, 2, 0),
-                             line(CVectorDlg::kSecondEdit, ControlKind::Edit, 0, 2, 1, 2),
-                             line(CVectorDlg::kClearButton, ControlKind::Button, 30205, 3, 0),
-                             line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 4, 0),
-                             line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
-                             line(CVectorDlg::kHelpButton, ControlKind::Button, 9416, 4, 2),
-                         });
+    made.controls.insert(
+        made.controls.end(),
+        {
+            line(CVectorDlg::kFirstLabel, ControlKind::Label, 0, 1, 0),
+            line(CVectorDlg::kFirstEdit, ControlKind::Edit, 0, 1, 1, 2),
+            line(CVectorDlg::kSecondLabel, ControlKind::Label, 0, 2, 0),
+            line(CVectorDlg::kSecondEdit, ControlKind::Edit, 0, 2, 1, 2),
+            line(CVectorDlg::kClearButton, ControlKind::Button, 30205, 3, 0),
+            line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 4, 0),
+            line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
+            line(CVectorDlg::kHelpButton, ControlKind::Button, 9416, 4, 2),
+        });
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/values/Point3.h"
 #include "platform/ui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ public:
     static constexpr int kBearingTemplate = 1130;
     static constexpr int kSideTemplate = 1129;
     static constexpr unsigned kHelpId = 64;
-    static constexpr int kHelpButton = 57670;
+    static constexpr int kHelpButton = static_cast<int>(cmd::ID_HELP);
     static constexpr int kBearingEdit = 1131;
     /// The side's radio group: left, then right.
     static constexpr int kLeftRadio = 1133;

@@ -67,9 +67,6 @@ public:
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
 
-    /// The program's store of a root, made on first use from the environment
-    /// as described above.
-    [[nodiscard]] static RegistryStore& ForRoot(RegistryRoot root);
     /// The file of a root's store as described above.
     [[nodiscard]] static QString DefaultPath(RegistryRoot root);
 
@@ -163,6 +160,29 @@ private:
     int m_scopes = 0;  // open write scopes; changes wait for the last one
     QStringList m_warnings;
     QString m_lastError;
+};
+
+/// The program's stores of the two roots, each made on its first use on the
+/// file described above (RegistryStore::DefaultPath): a service
+/// (plat::Services) that the program's main installs for the whole run, as
+/// each test binary whose tests root a registry helper does, so that every
+/// registry helper of the process works on the one store of its root.
+/// Thread-safe.
+class RegistryStores
+{
+public:
+    RegistryStores();
+    ~RegistryStores();
+
+    RegistryStores(const RegistryStores&) = delete;
+    RegistryStores& operator=(const RegistryStores&) = delete;
+
+    [[nodiscard]] RegistryStore& ForRoot(RegistryRoot root);
+
+private:
+    std::mutex m_lock;
+    std::unique_ptr<RegistryStore> m_user;
+    std::unique_ptr<RegistryStore> m_machine;
 };
 
 }  // namespace plat

@@ -209,6 +209,20 @@ private:
                          const tDXFEntity& record,
                          tDXFNormal& polylineNormal,
                          std::int32_t& status);
+    static void InheritFromInsert(const tInsertFrame& frame, tDXFEntity& copy);
+    void DrawBlockShape(const tInsertFrame& frame, const tDXFEntity& record, std::int32_t& status);
+    void DrawBlockArc(const tInsertFrame& frame, const tDXFEntity& record, std::int32_t& status);
+    void DrawBlockLwPolyline(const tInsertFrame& frame,
+                             const tDXFLwPolyline& record,
+                             std::int32_t& status);
+    void DrawBlockText(const tInsertFrame& frame, const tDXFTextBase& record, std::int32_t& status);
+    void DrawBlockPolylinePart(const tInsertFrame& frame,
+                               const tDXFEntity& record,
+                               tDXFNormal& polylineNormal,
+                               std::int32_t& status);
+    void DrawNestedInsert(const tInsertFrame& frame,
+                          const tDXFEntity& record,
+                          std::int32_t& status);
     [[nodiscard]] tDXFPoint3 MapBlockPoint(const tInsertFrame& frame,
                                            const tDXFPoint3& point) const;
     [[nodiscard]] tDXFPoint2 MapBlockPoint2(const tInsertFrame& frame, double x, double y) const;

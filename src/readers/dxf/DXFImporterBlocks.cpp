@@ -280,23 +280,67 @@ void MapArc(tDXFPoint3& centre,
 
 }  // namespace
 
+// Records on layer "0" take the INSERT's layer, colour 0 (by block) its
+// colour; the stored records keep theirs.
+void tDXFImporter::InheritFromInsert(const tInsertFrame& frame, tDXFEntity& copy)
+{
+    if (copy.layer == "0") {
+        copy.layer = frame.layer;
+    }
+    if (copy.colour == 0) {
+        copy.colour = frame.colour;
+    }
+}
+
 void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
                                    const tDXFEntity& record,
                                    tDXFNormal& polylineNormal,
                                    std::int32_t& status)
 {
-    const bool mirrored = IsMirrored(frame);
+    switch (record.GetType()) {
+    case kDXFRecordPoint:
+    case kDXFRecordLine2D:
+    case kDXFRecordCircle2D:
+    case kDXFRecordTrace:
+    case kDXFRecordSolid:
+    case kDXFRecordLine3D:
+    case kDXFRecordCircle3D:
+        DrawBlockShape(frame, record, status);
+        break;
+    case kDXFRecordArc2D:
+    case kDXFRecordArc3D:
+        DrawBlockArc(frame, record, status);
+        break;
+    case kDXFRecordLwPolyline:
+        DrawBlockLwPolyline(frame, static_cast<const tDXFLwPolyline&>(record), status);
+        break;
+    case kDXFRecordText:
+        DrawBlockText(frame, static_cast<const tDXFTextBase&>(record), status);
+        break;
+    case kDXFRecordPolyline2D:
+    case kDXFRecordVertex2D:
+    case kDXFRecordSeqEnd2D:
+    case kDXFRecordPolyline3D:
+    case kDXFRecordVertex3D:
+    case kDXFRecordSeqEnd3D:
+        DrawBlockPolylinePart(frame, record, polylineNormal, status);
+        break;
+    case kDXFRecordInsert2D:
+    case kDXFRecordInsert3D:
+        DrawNestedInsert(frame, record, status);
+        break;
+    default:
+        break;  // block headers, 3DFACE, SHAPE, ATTDEF, ATTRIB draw nothing
+    }
+}
+
+// Points, lines, circles, traces and solids: their points mapped one by
+// one, radii scaled.
+void tDXFImporter::DrawBlockShape(const tInsertFrame& frame,
+                                  const tDXFEntity& record,
+                                  std::int32_t& status)
+{
     const double lengthFactor = BlockLengthFactor(frame);
-    // Records on layer "0" take the INSERT's layer, colour 0 (by block) its
-    // colour; the stored records keep theirs.
-    const auto inherit = [&frame](tDXFEntity& copy) {
-        if (copy.layer == "0") {
-            copy.layer = frame.layer;
-        }
-        if (copy.colour == 0) {
-            copy.colour = frame.colour;
-        }
-    };
     const auto map = [this, &frame](const tDXFPoint3& p) {
         return MapBlockPoint(frame, p);
     };
@@ -304,14 +348,14 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
     switch (record.GetType()) {
     case kDXFRecordPoint: {
         tDXFPointEntity copy = static_cast<const tDXFPointEntity&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         copy.point = map(copy.point);
         OnPoint(copy, status);
         break;
     }
     case kDXFRecordLine2D: {
         tDXFLine2D copy = static_cast<const tDXFLine2D&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         copy.start = MapBlockPoint2(frame, copy.start.x, copy.start.y);
         copy.end = MapBlockPoint2(frame, copy.end.x, copy.end.y);
         OnLine2D(copy, status);
@@ -319,15 +363,64 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
     }
     case kDXFRecordCircle2D: {
         tDXFCircle2D copy = static_cast<const tDXFCircle2D&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         copy.centre = MapBlockPoint2(frame, copy.centre.x, copy.centre.y);
         copy.radius *= lengthFactor;
         OnCircle2D(copy, status);
         break;
     }
-    case kDXFRecordArc2D: {
+    case kDXFRecordTrace: {
+        tDXFTrace copy = static_cast<const tDXFTrace&>(record);
+        InheritFromInsert(frame, copy);
+        for (tDXFPoint3& corner : copy.corners) {
+            corner = map(corner);
+        }
+        OnTrace(copy, status);
+        break;
+    }
+    case kDXFRecordSolid: {
+        tDXFSolid copy = static_cast<const tDXFSolid&>(record);
+        InheritFromInsert(frame, copy);
+        for (tDXFPoint3& corner : copy.corners) {
+            corner = map(corner);
+        }
+        OnSolid(copy, status);
+        break;
+    }
+    case kDXFRecordLine3D: {
+        tDXFLine3D copy = static_cast<const tDXFLine3D&>(record);
+        InheritFromInsert(frame, copy);
+        copy.start = map(copy.start);
+        copy.end = map(copy.end);
+        OnLine3D(copy, status);
+        break;
+    }
+    case kDXFRecordCircle3D: {
+        tDXFCircle3D copy = static_cast<const tDXFCircle3D&>(record);
+        InheritFromInsert(frame, copy);
+        copy.centre = map(copy.centre);
+        copy.radius *= lengthFactor;
+        OnCircle3D(copy, status);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void tDXFImporter::DrawBlockArc(const tInsertFrame& frame,
+                                const tDXFEntity& record,
+                                std::int32_t& status)
+{
+    const bool mirrored = IsMirrored(frame);
+    const double lengthFactor = BlockLengthFactor(frame);
+    const auto map = [this, &frame](const tDXFPoint3& p) {
+        return MapBlockPoint(frame, p);
+    };
+
+    if (record.GetType() == kDXFRecordArc2D) {
         tDXFArc2D copy = static_cast<const tDXFArc2D&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         const tDXFNormal normal = copy.extrusion;
         copy.extrusion = tDXFNormal{};
         tDXFPoint3 centre{copy.centre.x, copy.centre.y, 0.0, 0};
@@ -339,68 +432,74 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
                });
         copy.centre = {centre.x, centre.y};
         OnArc2D(copy, status);
-        break;
+        return;
     }
-    case kDXFRecordLwPolyline: {
-        tDXFLwPolyline copy = static_cast<const tDXFLwPolyline&>(record);
-        inherit(copy);
-        const bool turned = mirrored != (copy.extrusion.z < 0.0);
-        double elevation = 0.0;
-        for (std::size_t i = 0; i < copy.vertices.size(); ++i) {
-            double x = copy.vertices[i].x;
-            double y = copy.vertices[i].y;
-            double z = copy.elevation;
-            DXFArbitraryAxis(copy.extrusion, x, y, z);
-            const tDXFPoint3 p = map({x, y, z, 0});
-            copy.vertices[i] = {p.x, p.y};
-            elevation = i == 0 ? p.z : elevation;
-            if (turned && i < copy.bulges.size()) {
-                copy.bulges[i] = -copy.bulges[i];
-            }
+    tDXFArc3D copy = static_cast<const tDXFArc3D&>(record);
+    InheritFromInsert(frame, copy);
+    const tDXFNormal normal = copy.extrusion;
+    copy.extrusion = tDXFNormal{};
+    MapArc(copy.centre, copy.radius, copy.startAngle, copy.endAngle, lengthFactor,
+           mirrored != (normal.z < 0.0),
+           [&](const tDXFPoint3& p) { return map(DXFOcsToWcs3D(p, normal)); });
+    OnArc3D(copy, status);
+}
+
+void tDXFImporter::DrawBlockLwPolyline(const tInsertFrame& frame,
+                                       const tDXFLwPolyline& record,
+                                       std::int32_t& status)
+{
+    tDXFLwPolyline copy = record;
+    InheritFromInsert(frame, copy);
+    const bool turned = IsMirrored(frame) != (copy.extrusion.z < 0.0);
+    double elevation = 0.0;
+    for (std::size_t i = 0; i < copy.vertices.size(); ++i) {
+        double x = copy.vertices[i].x;
+        double y = copy.vertices[i].y;
+        double z = copy.elevation;
+        DXFArbitraryAxis(copy.extrusion, x, y, z);
+        const tDXFPoint3 p = MapBlockPoint(frame, {x, y, z, 0});
+        copy.vertices[i] = {p.x, p.y};
+        elevation = i == 0 ? p.z : elevation;
+        if (turned && i < copy.bulges.size()) {
+            copy.bulges[i] = -copy.bulges[i];
         }
-        copy.elevation = elevation;
-        copy.extrusion = tDXFNormal{};
-        OnLwPolyline(copy, status);
-        break;
     }
-    case kDXFRecordTrace: {
-        tDXFTrace copy = static_cast<const tDXFTrace&>(record);
-        inherit(copy);
-        for (tDXFPoint3& corner : copy.corners) {
-            corner = map(corner);
-        }
-        OnTrace(copy, status);
-        break;
+    copy.elevation = elevation;
+    copy.extrusion = tDXFNormal{};
+    OnLwPolyline(copy, status);
+}
+
+void tDXFImporter::DrawBlockText(const tInsertFrame& frame,
+                                 const tDXFTextBase& record,
+                                 std::int32_t& status)
+{
+    std::unique_ptr<tDXFTextBase> copy = record.Clone();
+    if (!copy) {
+        return;
     }
-    case kDXFRecordSolid: {
-        tDXFSolid copy = static_cast<const tDXFSolid&>(record);
-        inherit(copy);
-        for (tDXFPoint3& corner : copy.corners) {
-            corner = map(corner);
-        }
-        OnSolid(copy, status);
-        break;
+    InheritFromInsert(frame, *copy);
+    const double rotation = MapBlockAngle(frame, copy->GetRotation());
+    copy->SetInsertionPoint(MapBlockPoint(frame, copy->GetInsertionPoint()));
+    copy->SetSecondPoint(MapBlockPoint(frame, copy->GetSecondPoint()));
+    copy->height *= BlockLengthFactor(frame);
+    if (auto* mtext = dynamic_cast<tDXFMText*>(copy.get())) {
+        mtext->xDirection = {std::cos(rotation), std::sin(rotation), 0.0, 0};
     }
-    case kDXFRecordText: {
-        std::unique_ptr<tDXFTextBase> copy = static_cast<const tDXFTextBase&>(record).Clone();
-        if (!copy) {
-            break;
-        }
-        inherit(*copy);
-        const double rotation = MapBlockAngle(frame, copy->GetRotation());
-        copy->SetInsertionPoint(map(copy->GetInsertionPoint()));
-        copy->SetSecondPoint(map(copy->GetSecondPoint()));
-        copy->height *= lengthFactor;
-        if (auto* mtext = dynamic_cast<tDXFMText*>(copy.get())) {
-            mtext->xDirection = {std::cos(rotation), std::sin(rotation), 0.0, 0};
-        }
-        copy->SetRotation(rotation);
-        OnText(*copy, status);
-        break;
-    }
+    copy->SetRotation(rotation);
+    OnText(*copy, status);
+}
+
+// A POLYLINE keeps its extrusion for its vertices, which come in object
+// coordinates; the vertices and the SEQEND inherit nothing.
+void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
+                                         const tDXFEntity& record,
+                                         tDXFNormal& polylineNormal,
+                                         std::int32_t& status)
+{
+    switch (record.GetType()) {
     case kDXFRecordPolyline2D: {
         tDXFPolyline2D copy = static_cast<const tDXFPolyline2D&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         polylineNormal = copy.extrusion;
         copy.extrusion = tDXFNormal{};
         OnPolyline2D(copy);
@@ -412,7 +511,7 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
         const tDXFPoint2 p = MapBlockPoint2(frame, world.x, world.y);
         copy.x = p.x;
         copy.y = p.y;
-        if (mirrored != (polylineNormal.z < 0.0)) {
+        if (IsMirrored(frame) != (polylineNormal.z < 0.0)) {
             copy.bulge = -copy.bulge;
         }
         OnVertex2D(copy);
@@ -423,36 +522,9 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
         OnSeqEnd2D(copy, status);
         break;
     }
-    case kDXFRecordLine3D: {
-        tDXFLine3D copy = static_cast<const tDXFLine3D&>(record);
-        inherit(copy);
-        copy.start = map(copy.start);
-        copy.end = map(copy.end);
-        OnLine3D(copy, status);
-        break;
-    }
-    case kDXFRecordCircle3D: {
-        tDXFCircle3D copy = static_cast<const tDXFCircle3D&>(record);
-        inherit(copy);
-        copy.centre = map(copy.centre);
-        copy.radius *= lengthFactor;
-        OnCircle3D(copy, status);
-        break;
-    }
-    case kDXFRecordArc3D: {
-        tDXFArc3D copy = static_cast<const tDXFArc3D&>(record);
-        inherit(copy);
-        const tDXFNormal normal = copy.extrusion;
-        copy.extrusion = tDXFNormal{};
-        MapArc(copy.centre, copy.radius, copy.startAngle, copy.endAngle, lengthFactor,
-               mirrored != (normal.z < 0.0),
-               [&](const tDXFPoint3& p) { return map(DXFOcsToWcs3D(p, normal)); });
-        OnArc3D(copy, status);
-        break;
-    }
     case kDXFRecordPolyline3D: {
         tDXFPolyline3D copy = static_cast<const tDXFPolyline3D&>(record);
-        inherit(copy);
+        InheritFromInsert(frame, copy);
         polylineNormal = copy.extrusion;
         copy.extrusion = tDXFNormal{};
         OnPolyline3D(copy);
@@ -460,7 +532,7 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
     }
     case kDXFRecordVertex3D: {
         tDXFVertex3D copy = static_cast<const tDXFVertex3D&>(record);
-        copy.point = map(DXFOcsToWcs3D(copy.point, polylineNormal));
+        copy.point = MapBlockPoint(frame, DXFOcsToWcs3D(copy.point, polylineNormal));
         OnVertex3D(copy);
         break;
     }
@@ -469,23 +541,26 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
         OnSeqEnd3D(copy, status);
         break;
     }
-    case kDXFRecordInsert2D: {
+    default:
+        break;
+    }
+}
+
+void tDXFImporter::DrawNestedInsert(const tInsertFrame& frame,
+                                    const tDXFEntity& record,
+                                    std::int32_t& status)
+{
+    if (record.GetType() == kDXFRecordInsert2D) {
         const auto& nested = static_cast<const tDXFInsert2D&>(record);
         const tDXFPoint3 at{nested.point.x, nested.point.y, 0.0, 0};
         DrawInsert(nested, nested.blockName,
                    Placement(nested.xScale, nested.yScale, 1.0, nested.rotation, at), &frame,
                    status);
-        break;
+        return;
     }
-    case kDXFRecordInsert3D: {
-        const auto& nested = static_cast<const tDXFInsert3D&>(record);
-        DrawInsert(
-            nested, nested.blockName,
-            Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation, nested.point),
-            &frame, status);
-        break;
-    }
-    default:
-        break;  // block headers, 3DFACE, SHAPE, ATTDEF, ATTRIB draw nothing
-    }
+    const auto& nested = static_cast<const tDXFInsert3D&>(record);
+    DrawInsert(
+        nested, nested.blockName,
+        Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation, nested.point),
+        &frame, status);
 }

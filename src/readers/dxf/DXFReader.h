@@ -214,6 +214,9 @@ private:
     std::int32_t ReadBlocks();
     std::int32_t ReadEntities();
     std::int32_t ReadEntity(std::int32_t keyword, bool inBlock, bool& handled);
+    /// The entities with a flat and a three-dimensional record (lines, arcs,
+    /// circles, inserts, polylines, vertices, sequence ends); as ReadEntity.
+    std::int32_t ReadFlatOr3DEntity(std::int32_t keyword, bool inBlock, bool& handled);
     template <typename Record>
     std::int32_t ReadRecordGroups(Record& record);
     template <typename OnGroup>

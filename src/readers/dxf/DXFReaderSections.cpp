@@ -567,45 +567,6 @@ std::int32_t tDXFReader::ReadEntity(std::int32_t keyword, bool inBlock, bool& ha
         }
         return status;
     }
-    case kDXFLine:
-        if (flat) {
-            tDXFLine2D r;
-            if (read(r)) {
-                inBlock ? OnBlockLine2D(r) : OnLine2D(r, status);
-            }
-        } else {
-            tDXFLine3D r;
-            if (read(r)) {
-                inBlock ? OnBlockLine3D(r) : OnLine3D(r, status);
-            }
-        }
-        return status;
-    case kDXFArc:
-        if (flat) {
-            tDXFArc2D r;
-            if (read(r)) {
-                inBlock ? OnBlockArc2D(r) : OnArc2D(r, status);
-            }
-        } else {
-            tDXFArc3D r;
-            if (read(r)) {
-                inBlock ? OnBlockArc3D(r) : OnArc3D(r, status);
-            }
-        }
-        return status;
-    case kDXFCircle:
-        if (flat) {
-            tDXFCircle2D r;
-            if (read(r)) {
-                inBlock ? OnBlockCircle2D(r) : OnCircle2D(r, status);
-            }
-        } else {
-            tDXFCircle3D r;
-            if (read(r)) {
-                inBlock ? OnBlockCircle3D(r) : OnCircle3D(r, status);
-            }
-        }
-        return status;
     case kDXFTrace: {
         tDXFTrace r;
         if (read(r)) {
@@ -629,19 +590,6 @@ std::int32_t tDXFReader::ReadEntity(std::int32_t keyword, bool inBlock, bool& ha
             return status;
         }
         break;
-    case kDXFInsert:
-        if (flat) {
-            tDXFInsert2D r;
-            if (read(r)) {
-                inBlock ? OnBlockInsert(r) : OnInsert2D(r, status);
-            }
-        } else {
-            tDXFInsert3D r;
-            if (read(r)) {
-                inBlock ? OnBlockInsert(r) : OnInsert3D(r, status);
-            }
-        }
-        return status;
     case kDXFShape:
         if (!flat) {
             tDXFShape r;
@@ -683,6 +631,83 @@ std::int32_t tDXFReader::ReadEntity(std::int32_t keyword, bool inBlock, bool& ha
             return status;
         }
         break;
+    case kDXFLwPolyline: {
+        tDXFLwPolyline r;
+        if (read(r)) {
+            inBlock ? OnBlockLwPolyline(r) : OnLwPolyline(r, status);
+        }
+        return status;
+    }
+    default:
+        return ReadFlatOr3DEntity(keyword, inBlock, handled);
+    }
+    handled = false;
+    return kDXFStatusOk;
+}
+
+// The entities whose record has a flat and a three-dimensional form.
+std::int32_t tDXFReader::ReadFlatOr3DEntity(std::int32_t keyword, bool inBlock, bool& handled)
+{
+    const bool flat = m_recordMode == kRecordFlat;
+    handled = true;
+    std::int32_t status = kDXFStatusOk;
+    const auto read = [this, &status](auto& record) {
+        status = ReadRecordGroups(record);
+        return status == kDXFStatusOk;
+    };
+    switch (keyword) {
+    case kDXFLine:
+        if (flat) {
+            tDXFLine2D r;
+            if (read(r)) {
+                inBlock ? OnBlockLine2D(r) : OnLine2D(r, status);
+            }
+        } else {
+            tDXFLine3D r;
+            if (read(r)) {
+                inBlock ? OnBlockLine3D(r) : OnLine3D(r, status);
+            }
+        }
+        return status;
+    case kDXFArc:
+        if (flat) {
+            tDXFArc2D r;
+            if (read(r)) {
+                inBlock ? OnBlockArc2D(r) : OnArc2D(r, status);
+            }
+        } else {
+            tDXFArc3D r;
+            if (read(r)) {
+                inBlock ? OnBlockArc3D(r) : OnArc3D(r, status);
+            }
+        }
+        return status;
+    case kDXFCircle:
+        if (flat) {
+            tDXFCircle2D r;
+            if (read(r)) {
+                inBlock ? OnBlockCircle2D(r) : OnCircle2D(r, status);
+            }
+        } else {
+            tDXFCircle3D r;
+            if (read(r)) {
+                inBlock ? OnBlockCircle3D(r) : OnCircle3D(r, status);
+            }
+        }
+        return status;
+    case kDXFInsert:
+        if (flat) {
+            tDXFInsert2D r;
+            if (read(r)) {
+                inBlock ? OnBlockInsert(r) : OnInsert2D(r, status);
+            }
+        } else {
+            tDXFInsert3D r;
+            if (read(r)) {
+                inBlock ? OnBlockInsert(r) : OnInsert3D(r, status);
+            }
+        }
+        return status;
     case kDXFPolyline:
         if (flat) {
             tDXFPolyline2D r;
@@ -722,13 +747,6 @@ std::int32_t tDXFReader::ReadEntity(std::int32_t keyword, bool inBlock, bool& ha
             }
         }
         return status;
-    case kDXFLwPolyline: {
-        tDXFLwPolyline r;
-        if (read(r)) {
-            inBlock ? OnBlockLwPolyline(r) : OnLwPolyline(r, status);
-        }
-        return status;
-    }
     default:
         break;
     }

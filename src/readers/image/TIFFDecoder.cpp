@@ -116,6 +116,35 @@ struct tTIFFDecoder::tChunk
     bool tiled = false;
 };
 
+// How the image is cut into strips or tiles.
+struct tTIFFDecoder::tLayout
+{
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool tiled = false;
+    std::uint32_t chunkWidth = 0;
+    std::uint32_t chunkRows = 0;
+    std::uint64_t* byteCounts = nullptr;  // libtiff's, per chunk; may be missing
+    std::uint32_t chunkCount = 0;
+    std::int64_t across = 0;  // chunks per chunk row
+    std::int64_t down = 0;    // chunk rows
+};
+
+// The chunks a requested region touches, and where the image lies.
+struct tTIFFDecoder::tSpan
+{
+    double minY = 0.0;  // the request's bottom and right edges
+    double maxX = 0.0;
+    double left = 0.0;  // the image's top-left corner
+    double top = 0.0;
+    double px = 0.0;  // pixel size
+    double py = 0.0;
+    std::int64_t firstColumn = 0;
+    std::int64_t firstChunkRow = 0;
+    std::int64_t lastColumn = 0;
+    std::int64_t lastChunkRow = 0;
+};
+
 tTIFFDecoder::tTIFFDecoder(QString path,
                            tImageSource file,
                            tRasterImageFile& sink,
@@ -321,89 +350,24 @@ std::int32_t tTIFFDecoder::ReadRegion(double minX, double minY, double maxX, dou
     if (m_tiff == nullptr || m_header.width <= 0) {
         return kImageStatusReadFailed;
     }
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PLANARCONFIG, &planar);
-    if (planar != PLANARCONFIG_CONTIG) {
-        return kImageStatusLayout;
+    tLayout layout;
+    std::int32_t status = ReadLayout(layout);
+    if (status != kImageStatusOk) {
+        return status;
     }
-    const std::int64_t width = m_header.width;
-    const std::int64_t height = m_header.height;
-    const bool tiled = TIFFIsTiled(m_tiff) != 0;
-    std::uint32_t chunkWidth = 0;
-    std::uint32_t chunkRows = 0;
-    std::uint64_t* byteCounts = nullptr;
-    std::uint32_t chunkCount = 0;
-    if (tiled) {
-        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_TILEWIDTH, &chunkWidth);
-        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_TILELENGTH, &chunkRows);
-        (void)TIFFGetField(m_tiff, TIFFTAG_TILEBYTECOUNTS, &byteCounts);
-        chunkCount = TIFFNumberOfTiles(m_tiff);
-    } else {
-        chunkWidth = static_cast<std::uint32_t>(width);
-        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ROWSPERSTRIP, &chunkRows);
-        if (chunkRows == 0 || chunkRows > height) {
-            chunkRows = static_cast<std::uint32_t>(height);  // 0xFFFFFFFF: one strip
-        }
-        (void)TIFFGetField(m_tiff, TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
-        chunkCount = TIFFNumberOfStrips(m_tiff);
+    tSpan span;
+    status = FindSpan(layout, minX, minY, maxX, maxY, span);
+    if (status != kImageStatusOk) {
+        return status;
     }
-    if (chunkWidth == 0 || chunkRows == 0) {
-        return kImageStatusReadFailed;
-    }
-    const std::int64_t across = (width + chunkWidth - 1) / chunkWidth;
-    const std::int64_t down = (height + chunkRows - 1) / chunkRows;
-    m_chunkWidth = std::min<std::int64_t>(chunkWidth, width);
-    m_chunkRows = std::min<std::int64_t>(chunkRows, height);
-    PrepareChunk(false);
-
-    double px = 0.0;
-    double py = 0.0;
-    if (!GetPixelSize(px, py)) {
-        return kImageStatusOutside;
-    }
-    const double left = GetFirstCorner().x;
-    const double top = GetSecondCorner().y;
-    const double chunkX = static_cast<double>(chunkWidth) * px;
-    const double chunkY = static_cast<double>(chunkRows) * py;
-    std::int64_t firstColumn = 0;
-    std::int64_t firstChunkRow = 0;
-    std::int64_t lastColumn = 0;
-    std::int64_t lastChunkRow = 0;
-    if (!TruncateToIndex((minX - left) / chunkX, firstColumn)
-        || !TruncateToIndex((top - maxY) / chunkY, firstChunkRow)
-        || !TruncateToIndex(std::ceil((maxX - left) / chunkX) - 1.0, lastColumn)
-        || !TruncateToIndex(std::ceil((top - minY) / chunkY) - 1.0, lastChunkRow)) {
-        return kImageStatusOutside;
-    }
-    // A request that lies wholly beside the image touches no chunk, even
-    // where it lies inside the last chunk's rounded-up span.
-    if ((minX - left) / px >= static_cast<double>(width) || (maxX - left) / px <= 0.0
-        || (top - maxY) / py >= static_cast<double>(height) || (top - minY) / py <= 0.0) {
-        return kImageStatusReadFailed;
-    }
-    firstColumn = std::max<std::int64_t>(firstColumn, 0);
-    firstChunkRow = std::max<std::int64_t>(firstChunkRow, 0);
-    lastColumn = std::min(lastColumn, across - 1);
-    lastChunkRow = std::min(lastChunkRow, down - 1);
-    if (firstColumn > lastColumn || firstChunkRow > lastChunkRow) {
-        return kImageStatusReadFailed;  // the region covers no chunk
-    }
-
-    const double total = static_cast<double>(GetRowStride(chunkWidth, m_header.bitCount))
-                         * static_cast<double>(lastColumn - firstColumn + 1)
-                         * static_cast<double>(lastChunkRow - firstChunkRow + 1)
-                         * static_cast<double>(chunkRows);
-    std::int64_t progressTotal = 0;
-    if (!TruncateToIndex(total, progressTotal)) {
-        progressTotal = INT64_MAX;
-    }
+    const std::int64_t progressTotal = GetProgressTotal(layout, span);
 
     // One chunk block and one block of stored bytes (a tile or a row) for
     // the whole region, both inside the memory limit.
     std::unique_ptr<unsigned char[]> chunkBlock;
     std::unique_ptr<unsigned char[]> scratch;
-    const auto scratchBytes =
-        static_cast<std::int64_t>(tiled ? TIFFTileSize64(m_tiff) : TIFFScanlineSize64(m_tiff));
+    const auto scratchBytes = static_cast<std::int64_t>(layout.tiled ? TIFFTileSize64(m_tiff)
+                                                                     : TIFFScanlineSize64(m_tiff));
     if (m_deliverData) {
         chunkBlock = AllocateBlock(m_chunkBytes);
         scratch = AllocateBlock(scratchBytes);
@@ -413,54 +377,162 @@ std::int32_t tTIFFDecoder::ReadRegion(double minX, double minY, double maxX, dou
     }
 
     m_bytesDone = 0;
-    std::int32_t status = kImageStatusReadFailed;
-    for (std::int64_t chunkRow = firstChunkRow; chunkRow <= lastChunkRow; ++chunkRow) {
-        for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
-            tChunk chunk;
-            chunk.tiled = tiled;
-            chunk.firstColumn = column * chunkWidth;
-            chunk.firstRow = chunkRow * chunkRows;
-            chunk.columns = std::min<std::int64_t>(chunkWidth, width - chunk.firstColumn);
-            chunk.rows = std::min<std::int64_t>(chunkRows, height - chunk.firstRow);
-            const std::int64_t index = chunkRow * across + column;
-            if (index >= chunkCount) {
-                return kImageStatusReadFailed;
-            }
-            chunk.index = static_cast<std::uint32_t>(index);
-            if (chunk.columns != m_chunkWidth || chunk.rows != m_chunkRows) {
-                m_chunkWidth = chunk.columns;
-                m_chunkRows = chunk.rows;
-                PrepareChunk(false);
-            }
-            const double chunkLeft = left + static_cast<double>(chunk.firstColumn) * px;
-            const double chunkTop = top - static_cast<double>(chunk.firstRow) * py;
-            const double chunkRight =
-                SnapEdge(chunkLeft + static_cast<double>(chunk.columns) * px, maxX, px);
-            const double chunkBottom =
-                SnapEdge(chunkTop - static_cast<double>(chunk.rows) * py, minY, -py);
-            m_currentRow = chunk.firstRow;
-            status = kImageStatusOk;
-            if (m_deliverData) {
-                status = ReadChunk(chunk, chunkBlock.get(), scratch.get(), scratchBytes);
-                if (status == kImageStatusOk && m_file.IsTruncated()) {
-                    status = kImageStatusReadFailed;  // read zeros past a cut
-                }
-                if (status == kImageStatusOk) {
-                    DeliverChunk({chunkLeft, chunkBottom, 0.0}, {chunkRight, chunkTop, 0.0},
-                                 m_chunkBytes, chunkBlock.get(), status);
-                }
-            }
-            if (byteCounts != nullptr) {
-                m_bytesDone += static_cast<std::int64_t>(
-                    std::min<std::uint64_t>(byteCounts[index], INT32_MAX));
-            }
-            if (status == kImageStatusOk) {
-                ReportProgress(0, progressTotal, m_bytesDone, status);
-            }
+    status = kImageStatusReadFailed;
+    for (std::int64_t chunkRow = span.firstChunkRow; chunkRow <= span.lastChunkRow; ++chunkRow) {
+        for (std::int64_t column = span.firstColumn; column <= span.lastColumn; ++column) {
+            status = ReadSpanChunk(layout, span, chunkRow, column, progressTotal, chunkBlock.get(),
+                                   scratch.get(), scratchBytes);
             if (status != kImageStatusOk) {
                 return status;
             }
         }
+    }
+    return status;
+}
+
+// The chunk sizes and count from the file; announces the first chunk size.
+std::int32_t tTIFFDecoder::ReadLayout(tLayout& layout)
+{
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (planar != PLANARCONFIG_CONTIG) {
+        return kImageStatusLayout;
+    }
+    layout.width = m_header.width;
+    layout.height = m_header.height;
+    layout.tiled = TIFFIsTiled(m_tiff) != 0;
+    if (layout.tiled) {
+        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_TILEWIDTH, &layout.chunkWidth);
+        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_TILELENGTH, &layout.chunkRows);
+        (void)TIFFGetField(m_tiff, TIFFTAG_TILEBYTECOUNTS, &layout.byteCounts);
+        layout.chunkCount = TIFFNumberOfTiles(m_tiff);
+    } else {
+        layout.chunkWidth = static_cast<std::uint32_t>(layout.width);
+        (void)TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ROWSPERSTRIP, &layout.chunkRows);
+        if (layout.chunkRows == 0 || layout.chunkRows > layout.height) {
+            layout.chunkRows = static_cast<std::uint32_t>(layout.height);  // 0xFFFFFFFF: one strip
+        }
+        (void)TIFFGetField(m_tiff, TIFFTAG_STRIPBYTECOUNTS, &layout.byteCounts);
+        layout.chunkCount = TIFFNumberOfStrips(m_tiff);
+    }
+    if (layout.chunkWidth == 0 || layout.chunkRows == 0) {
+        return kImageStatusReadFailed;
+    }
+    layout.across = (layout.width + layout.chunkWidth - 1) / layout.chunkWidth;
+    layout.down = (layout.height + layout.chunkRows - 1) / layout.chunkRows;
+    m_chunkWidth = std::min<std::int64_t>(layout.chunkWidth, layout.width);
+    m_chunkRows = std::min<std::int64_t>(layout.chunkRows, layout.height);
+    PrepareChunk(false);
+    return kImageStatusOk;
+}
+
+// The chunk columns and chunk rows the region touches, clamped to the image.
+std::int32_t tTIFFDecoder::FindSpan(const tLayout& layout,
+                                    double minX,
+                                    double minY,
+                                    double maxX,
+                                    double maxY,
+                                    tSpan& span) const
+{
+    if (!GetPixelSize(span.px, span.py)) {
+        return kImageStatusOutside;
+    }
+    const double px = span.px;
+    const double py = span.py;
+    span.minY = minY;
+    span.maxX = maxX;
+    span.left = GetFirstCorner().x;
+    span.top = GetSecondCorner().y;
+    const double left = span.left;
+    const double top = span.top;
+    const double chunkX = static_cast<double>(layout.chunkWidth) * px;
+    const double chunkY = static_cast<double>(layout.chunkRows) * py;
+    if (!TruncateToIndex((minX - left) / chunkX, span.firstColumn)
+        || !TruncateToIndex((top - maxY) / chunkY, span.firstChunkRow)
+        || !TruncateToIndex(std::ceil((maxX - left) / chunkX) - 1.0, span.lastColumn)
+        || !TruncateToIndex(std::ceil((top - minY) / chunkY) - 1.0, span.lastChunkRow)) {
+        return kImageStatusOutside;
+    }
+    // A request that lies wholly beside the image touches no chunk, even
+    // where it lies inside the last chunk's rounded-up span.
+    if ((minX - left) / px >= static_cast<double>(layout.width) || (maxX - left) / px <= 0.0
+        || (top - maxY) / py >= static_cast<double>(layout.height) || (top - minY) / py <= 0.0) {
+        return kImageStatusReadFailed;
+    }
+    span.firstColumn = std::max<std::int64_t>(span.firstColumn, 0);
+    span.firstChunkRow = std::max<std::int64_t>(span.firstChunkRow, 0);
+    span.lastColumn = std::min(span.lastColumn, layout.across - 1);
+    span.lastChunkRow = std::min(span.lastChunkRow, layout.down - 1);
+    if (span.firstColumn > span.lastColumn || span.firstChunkRow > span.lastChunkRow) {
+        return kImageStatusReadFailed;  // the region covers no chunk
+    }
+    return kImageStatusOk;
+}
+
+// The bytes of bitmap rows the span delivers, for the progress reports.
+std::int64_t tTIFFDecoder::GetProgressTotal(const tLayout& layout, const tSpan& span) const
+{
+    const double total = static_cast<double>(GetRowStride(layout.chunkWidth, m_header.bitCount))
+                         * static_cast<double>(span.lastColumn - span.firstColumn + 1)
+                         * static_cast<double>(span.lastChunkRow - span.firstChunkRow + 1)
+                         * static_cast<double>(layout.chunkRows);
+    std::int64_t progressTotal = 0;
+    if (!TruncateToIndex(total, progressTotal)) {
+        progressTotal = INT64_MAX;
+    }
+    return progressTotal;
+}
+
+// Reads, delivers and reports one chunk of the span.
+std::int32_t tTIFFDecoder::ReadSpanChunk(const tLayout& layout,
+                                         const tSpan& span,
+                                         std::int64_t chunkRow,
+                                         std::int64_t column,
+                                         std::int64_t progressTotal,
+                                         unsigned char* chunkBlock,
+                                         unsigned char* scratch,
+                                         std::int64_t scratchBytes)
+{
+    tChunk chunk;
+    chunk.tiled = layout.tiled;
+    chunk.firstColumn = column * layout.chunkWidth;
+    chunk.firstRow = chunkRow * layout.chunkRows;
+    chunk.columns = std::min<std::int64_t>(layout.chunkWidth, layout.width - chunk.firstColumn);
+    chunk.rows = std::min<std::int64_t>(layout.chunkRows, layout.height - chunk.firstRow);
+    const std::int64_t index = chunkRow * layout.across + column;
+    if (index >= layout.chunkCount) {
+        return kImageStatusReadFailed;
+    }
+    chunk.index = static_cast<std::uint32_t>(index);
+    if (chunk.columns != m_chunkWidth || chunk.rows != m_chunkRows) {
+        m_chunkWidth = chunk.columns;
+        m_chunkRows = chunk.rows;
+        PrepareChunk(false);
+    }
+    const double chunkLeft = span.left + static_cast<double>(chunk.firstColumn) * span.px;
+    const double chunkTop = span.top - static_cast<double>(chunk.firstRow) * span.py;
+    const double chunkRight =
+        SnapEdge(chunkLeft + static_cast<double>(chunk.columns) * span.px, span.maxX, span.px);
+    const double chunkBottom =
+        SnapEdge(chunkTop - static_cast<double>(chunk.rows) * span.py, span.minY, -span.py);
+    m_currentRow = chunk.firstRow;
+    std::int32_t status = kImageStatusOk;
+    if (m_deliverData) {
+        status = ReadChunk(chunk, chunkBlock, scratch, scratchBytes);
+        if (status == kImageStatusOk && m_file.IsTruncated()) {
+            status = kImageStatusReadFailed;  // read zeros past a cut
+        }
+        if (status == kImageStatusOk) {
+            DeliverChunk({chunkLeft, chunkBottom, 0.0}, {chunkRight, chunkTop, 0.0}, m_chunkBytes,
+                         chunkBlock, status);
+        }
+    }
+    if (layout.byteCounts != nullptr) {
+        m_bytesDone +=
+            static_cast<std::int64_t>(std::min<std::uint64_t>(layout.byteCounts[index], INT32_MAX));
+    }
+    if (status == kImageStatusOk) {
+        ReportProgress(0, progressTotal, m_bytesDone, status);
     }
     return status;
 }

@@ -34,6 +34,24 @@ public:
 
 private:
     struct tChunk;
+    struct tLayout;
+    struct tSpan;
+    [[nodiscard]] std::int32_t ReadLayout(tLayout& layout);
+    [[nodiscard]] std::int32_t FindSpan(const tLayout& layout,
+                                        double minX,
+                                        double minY,
+                                        double maxX,
+                                        double maxY,
+                                        tSpan& span) const;
+    [[nodiscard]] std::int64_t GetProgressTotal(const tLayout& layout, const tSpan& span) const;
+    [[nodiscard]] std::int32_t ReadSpanChunk(const tLayout& layout,
+                                             const tSpan& span,
+                                             std::int64_t chunkRow,
+                                             std::int64_t column,
+                                             std::int64_t progressTotal,
+                                             unsigned char* chunkBlock,
+                                             unsigned char* scratch,
+                                             std::int64_t scratchBytes);
     std::int32_t ReadChunk(const tChunk& chunk,
                            unsigned char* out,
                            unsigned char* scratch,

@@ -210,66 +210,65 @@ bool tShapefileReader::DeliverRecord(const unsigned char* body, std::size_t size
     switch (m_kind) {
     case kKindPoint:
     case kKindPointM:
-        if (bytes < 16) {
-            return false;
-        }
-        OnPointShape({LittleDouble(body), LittleDouble(body + 8)});
-        return true;
-    case kKindPointZ: {
-        if (bytes < 24) {
-            return false;
-        }
-        // A measure only where the length holds one.
-        const double m = bytes >= 32 ? LittleDouble(body + 24) : 0.0;
-        OnPointZShape(LittleDouble(body), LittleDouble(body + 8), LittleDouble(body + 16), m);
-        return true;
-    }
+        return DeliverPoint(body, bytes);
+    case kKindPointZ:
+        return DeliverPointZ(body, bytes);
     case kKindMultiPoint:
     case kKindMultiPointM:
-    case kKindMultiPointZ: {
-        if (bytes < 36) {
-            return false;
-        }
-        m_recordMin = {LittleDouble(body), LittleDouble(body + 8)};
-        m_recordMax = {LittleDouble(body + 16), LittleDouble(body + 24)};
-        const std::int64_t n = Little32(body + 32);
-        const bool z = m_kind == kKindMultiPointZ;
-        const std::int64_t pointsEnd = 36 + 16 * n;
-        const std::int64_t zEnd = pointsEnd + 16 + 8 * n;
-        if (n < 0 || (z ? zEnd : pointsEnd) > bytes) {
-            return false;
-        }
-        const unsigned char* p = body + 36;
-        if (!z) {
-            m_points2.resize(static_cast<std::size_t>(n));
-            for (std::int64_t i = 0; i < n; ++i, p += 16) {
-                m_points2[static_cast<std::size_t>(i)] = {LittleDouble(p), LittleDouble(p + 8)};
-            }
-            OnMultiPointShape(m_points2.data(), static_cast<std::int32_t>(n));
-            return true;
-        }
-        m_points4.resize(static_cast<std::size_t>(n));
-        const bool measures = zEnd + 16 + 8 * n <= bytes;
-        m_zMin = LittleDouble(body + pointsEnd);
-        m_zMax = LittleDouble(body + pointsEnd + 8);
-        if (measures) {
-            m_mMin = LittleDouble(body + zEnd);
-            m_mMax = LittleDouble(body + zEnd + 8);
-        }
-        for (std::int64_t i = 0; i < n; ++i, p += 16) {
-            const std::int64_t k = 8 * i;
-            m_points4[static_cast<std::size_t>(i)] = {
-                LittleDouble(p), LittleDouble(p + 8), LittleDouble(body + pointsEnd + 16 + k),
-                measures ? LittleDouble(body + zEnd + 16 + k) : 0.0};
-        }
-        OnMultiPointZShape(m_points4.data(), static_cast<std::int32_t>(n));
+    case kKindMultiPointZ:
+        return DeliverMultiPoint(body, bytes);
+    default:
+        return DeliverPartedShape(body, bytes);
+    }
+}
+
+bool tShapefileReader::DeliverPoint(const unsigned char* body, std::int64_t bytes)
+{
+    if (bytes < 16) {
+        return false;
+    }
+    OnPointShape({LittleDouble(body), LittleDouble(body + 8)});
+    return true;
+}
+
+bool tShapefileReader::DeliverPointZ(const unsigned char* body, std::int64_t bytes)
+{
+    if (bytes < 24) {
+        return false;
+    }
+    // A measure only where the length holds one.
+    const double m = bytes >= 32 ? LittleDouble(body + 24) : 0.0;
+    OnPointZShape(LittleDouble(body), LittleDouble(body + 8), LittleDouble(body + 16), m);
+    return true;
+}
+
+bool tShapefileReader::DeliverMultiPoint(const unsigned char* body, std::int64_t bytes)
+{
+    if (bytes < 36) {
+        return false;
+    }
+    m_recordMin = {LittleDouble(body), LittleDouble(body + 8)};
+    m_recordMax = {LittleDouble(body + 16), LittleDouble(body + 24)};
+    const std::int64_t n = Little32(body + 32);
+    const bool z = m_kind == kKindMultiPointZ;
+    const std::int64_t pointsEnd = 36 + 16 * n;
+    const std::int64_t zEnd = pointsEnd + 16 + 8 * n;
+    if (n < 0 || (z ? zEnd : pointsEnd) > bytes) {
+        return false;
+    }
+    if (!z) {
+        ReadPoints2(body + 36, n);
+        OnMultiPointShape(m_points2.data(), static_cast<std::int32_t>(n));
         return true;
     }
-    default:
-        break;
-    }
+    ReadPoints4(body, 36, n, bytes);
+    OnMultiPointZShape(m_points4.data(), static_cast<std::int32_t>(n));
+    return true;
+}
 
-    // The polyline and polygon families.
+// The polyline and polygon families.
+bool tShapefileReader::DeliverPartedShape(const unsigned char* body, std::int64_t bytes)
+{
     if (bytes < 40) {
         return false;
     }
@@ -284,23 +283,13 @@ bool tShapefileReader::DeliverRecord(const unsigned char* body, std::size_t size
     if (p < 0 || n < 0 || (z ? zEnd : pointsEnd) > bytes) {
         return false;
     }
-    m_parts.resize(static_cast<std::size_t>(p));
-    for (std::int64_t i = 0; i < p; ++i) {
-        const std::int32_t start = Little32(body + 40 + 4 * i);
-        const std::int32_t previous = i == 0 ? 0 : m_parts[static_cast<std::size_t>(i - 1)];
-        if ((i == 0 && start != 0) || start < previous || start >= n) {
-            return false;
-        }
-        m_parts[static_cast<std::size_t>(i)] = start;
+    if (!ReadParts(body + 40, p, n)) {
+        return false;
     }
-    const unsigned char* q = body + pointsAt;
     const auto count = static_cast<std::int32_t>(n);
     const auto partCount = static_cast<std::int32_t>(p);
     if (!z) {
-        m_points2.resize(static_cast<std::size_t>(n));
-        for (std::int64_t i = 0; i < n; ++i, q += 16) {
-            m_points2[static_cast<std::size_t>(i)] = {LittleDouble(q), LittleDouble(q + 8)};
-        }
+        ReadPoints2(body + pointsAt, n);
         if (m_kind == kKindPolygon || m_kind == kKindPolygonM) {
             OnPolygonShape(m_points2.data(), count, m_parts.data(), partCount);
         } else {
@@ -308,6 +297,44 @@ bool tShapefileReader::DeliverRecord(const unsigned char* body, std::size_t size
         }
         return true;
     }
+    ReadPoints4(body, pointsAt, n, bytes);
+    if (m_kind == kKindPolygonZ) {
+        OnPolygonZShape(m_points4.data(), count, m_parts.data(), partCount);
+    } else {
+        OnPolylineZShape(m_points4.data(), count, m_parts.data(), partCount);
+    }
+    return true;
+}
+
+bool tShapefileReader::ReadParts(const unsigned char* starts, std::int64_t p, std::int64_t n)
+{
+    m_parts.resize(static_cast<std::size_t>(p));
+    for (std::int64_t i = 0; i < p; ++i) {
+        const std::int32_t start = Little32(starts + 4 * i);
+        const std::int32_t previous = i == 0 ? 0 : m_parts[static_cast<std::size_t>(i - 1)];
+        if ((i == 0 && start != 0) || start < previous || start >= n) {
+            return false;
+        }
+        m_parts[static_cast<std::size_t>(i)] = start;
+    }
+    return true;
+}
+
+void tShapefileReader::ReadPoints2(const unsigned char* q, std::int64_t n)
+{
+    m_points2.resize(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i, q += 16) {
+        m_points2[static_cast<std::size_t>(i)] = {LittleDouble(q), LittleDouble(q + 8)};
+    }
+}
+
+void tShapefileReader::ReadPoints4(const unsigned char* body,
+                                   std::int64_t pointsAt,
+                                   std::int64_t n,
+                                   std::int64_t bytes)
+{
+    const std::int64_t pointsEnd = pointsAt + 16 * n;
+    const std::int64_t zEnd = pointsEnd + 16 + 8 * n;
     const bool measures = zEnd + 16 + 8 * n <= bytes;
     m_zMin = LittleDouble(body + pointsEnd);
     m_zMax = LittleDouble(body + pointsEnd + 8);
@@ -316,16 +343,11 @@ bool tShapefileReader::DeliverRecord(const unsigned char* body, std::size_t size
         m_mMax = LittleDouble(body + zEnd + 8);
     }
     m_points4.resize(static_cast<std::size_t>(n));
+    const unsigned char* q = body + pointsAt;
     for (std::int64_t i = 0; i < n; ++i, q += 16) {
         const std::int64_t k = 8 * i;
         m_points4[static_cast<std::size_t>(i)] = {
             LittleDouble(q), LittleDouble(q + 8), LittleDouble(body + pointsEnd + 16 + k),
             measures ? LittleDouble(body + zEnd + 16 + k) : 0.0};
     }
-    if (m_kind == kKindPolygonZ) {
-        OnPolygonZShape(m_points4.data(), count, m_parts.data(), partCount);
-    } else {
-        OnPolylineZShape(m_points4.data(), count, m_parts.data(), partCount);
-    }
-    return true;
 }

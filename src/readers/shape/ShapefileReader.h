@@ -152,6 +152,21 @@ private:
     /// Decodes the body (after the shape type) and calls back; false for a
     /// record that does not hold what it claims.
     bool DeliverRecord(const unsigned char* body, std::size_t size);
+    bool DeliverPoint(const unsigned char* body, std::int64_t bytes);
+    bool DeliverPointZ(const unsigned char* body, std::int64_t bytes);
+    bool DeliverMultiPoint(const unsigned char* body, std::int64_t bytes);
+    bool DeliverPartedShape(const unsigned char* body, std::int64_t bytes);
+    /// The `p` part starts into m_parts; false when they do not run from 0
+    /// upwards below the point count `n`.
+    bool ReadParts(const unsigned char* starts, std::int64_t p, std::int64_t n);
+    /// The `n` (x, y) points at `q` into m_points2.
+    void ReadPoints2(const unsigned char* q, std::int64_t n);
+    /// The `n` points at `pointsAt` in the body with their z values and,
+    /// where the length holds them, measures into m_points4 and the ranges.
+    void ReadPoints4(const unsigned char* body,
+                     std::int64_t pointsAt,
+                     std::int64_t n,
+                     std::int64_t bytes);
 
     std::unique_ptr<CMapFile> m_mapped;
     std::unique_ptr<CFileCE> m_buffered;

@@ -1,6 +1,8 @@
 #include "shell/app/ChildFrames.h"
 
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/VelmorView.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QCloseEvent>
@@ -25,25 +27,25 @@ unsigned IconCommandOf(int resourceId)
 {
     switch (resourceId) {
     case 10001:
-        return 32790;
+        return cmd::ID_MAP;
     case 10002:
-        return 32791;
+        return cmd::ID_TIME_LINE;
     case 10003:
-        return 32806;
+        return cmd::ID_EDIT_FEATURE;
     case 10004:
-        return 32807;
+        return cmd::ID_POSITION_PROPERTIES;
     case 10005:
-        return 32788;
+        return cmd::ID_FIND_NOTE;
     case 10006:
-        return 32787;
+        return cmd::ID_FIND_FEATURE;
     case 10007:
-        return 32808;
+        return cmd::ID_WAYPOINT_PROPERTIES;
     case 10008:
         return 217;
     case 10009:
-        return 32875;
+        return cmd::ID_ENTER_ATTRIBUTES;
     case 10018:
-        return 32878;
+        return cmd::ID_DELETE_FEATURES;
     default:
         return 0;
     }

@@ -25,6 +25,7 @@
 #include "mapview/MapState.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -86,28 +87,31 @@ struct tUtilityRow
 
 // clang-format off
 constexpr tUtilityRow kUtilities[] = {
-    {32779, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // batch processing
-    {32780, Parameters::None, Executable::SharedFolder, WorkingFolder::None, true},    // data transfer
-    {32781, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // differential correction
-    {32782, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // export
-    {32783, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // grouping
-    {32784, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // combining data files
-    {32785, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // data dictionary editor
-    {32819, Parameters::None, Executable::SharedFolder, WorkingFolder::None, true},    // planning
-    {32815, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // data file editor
-    {32872, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // checking
-    {32880, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // configuration manager
-    {32881, Parameters::OpenFlag, Executable::Name, WorkingFolder::ProgramFolder, false},  // connection manager
-    {32816, Parameters::StoreDatabase, Executable::SharedFolder, WorkingFolder::StoreFolder, false},  // coordinate systems
-    {32786, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // import
-    {32821, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // RINEX conversion
-    {32822, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // character sets
-    {32824, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // system report
+    {cmd::ID_BATCH_PROCESSING, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // batch processing
+    {cmd::ID_DATA_TRANSFER, Parameters::None, Executable::SharedFolder, WorkingFolder::None, true},    // data transfer
+    {cmd::ID_DIFFERENTIAL_CORRECTION, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // differential correction
+    {cmd::ID_EXPORT, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // export
+    {cmd::ID_GROUPING, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // grouping
+    {cmd::ID_COMBINE_DATA_FILES, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // combining data files
+    {cmd::ID_DATA_DICTIONARY_EDITOR, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // data dictionary editor
+    {cmd::ID_PLANNING, Parameters::None, Executable::SharedFolder, WorkingFolder::None, true},    // planning
+    {cmd::ID_DATA_FILE_EDITOR, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // data file editor
+    {cmd::ID_CHECKING, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // checking
+    {cmd::ID_CONFIGURATION_MANAGER, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // configuration manager
+    {cmd::ID_CONNECTION_MANAGER, Parameters::OpenFlag, Executable::Name, WorkingFolder::ProgramFolder, false},  // connection manager
+    {cmd::ID_COORDINATE_SYSTEM_DATABASE, Parameters::StoreDatabase, Executable::SharedFolder, WorkingFolder::StoreFolder, false},  // coordinate systems
+    {cmd::ID_IMPORT, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // import
+    {cmd::ID_RINEX_CONVERSION, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // RINEX conversion
+    {cmd::ID_CHARACTER_SET_CONVERSION, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, true},   // character sets
+    {cmd::ID_SYSTEM_REPORT, Parameters::None, Executable::Name, WorkingFolder::ProgramFolder, false},  // system report
 };
 // clang-format on
 
-constexpr unsigned kSupportPages[] = {32861, 32863, 32864, 32866, 32867, 32868};
-constexpr unsigned kHelpCommands[] = {57667, 57668, 57666, 57670};
+constexpr unsigned kSupportPages[] = {cmd::ID_WEB_HOME,      cmd::ID_WEB_SUPPORT,
+                                      cmd::ID_WEB_QUESTIONS, cmd::ID_WEB_DOWNLOADS,
+                                      cmd::ID_WEB_TRAINING,  cmd::ID_WEB_CONTACT};
+constexpr unsigned kHelpCommands[] = {cmd::ID_HELP_FINDER, cmd::ID_HELP_USING, cmd::ID_HELP_INDEX,
+                                      cmd::ID_HELP};
 
 /// A folder text from the registry that can be used: absolute, without
 /// control characters.
@@ -201,15 +205,15 @@ void CVelmorFrameWnd::BindToolCommands()
         return MapHasData() || HasTimeRange();
     };
     const std::vector<std::pair<Tool, std::function<bool()>>> tools = {
-        {{ID_TOOL_SELECT, tToolModeState::kSelect}, {}},
-        {{ID_TOOL_ZOOM_IN, tToolModeState::kZoomIn}, mapOrTime},
-        {{ID_TOOL_ZOOM_OUT, tToolModeState::kZoomOut}, mapOrTime},
-        {{ID_TOOL_PAN, tToolModeState::kPan}, mapOrTime},
-        {{ID_TOOL_MEASURE, tToolModeState::kMeasure},
+        {{cmd::ID_TOOL_SELECT, tToolModeState::kSelect}, {}},
+        {{cmd::ID_TOOL_ZOOM_IN, tToolModeState::kZoomIn}, mapOrTime},
+        {{cmd::ID_TOOL_ZOOM_OUT, tToolModeState::kZoomOut}, mapOrTime},
+        {{cmd::ID_TOOL_PAN, tToolModeState::kPan}, mapOrTime},
+        {{cmd::ID_TOOL_MEASURE, tToolModeState::kMeasure},
          [this] {
              return MapHasData();
          }},
-        {{ID_TOOL_DELETE, tToolModeState::kDeleteInRectangle},
+        {{cmd::ID_TOOL_DELETE, tToolModeState::kDeleteInRectangle},
          [this, mapOrTime] {
              return IsEditable() && mapOrTime();
          }},
@@ -223,19 +227,19 @@ void CVelmorFrameWnd::BindToolCommands()
     }
 
     // The map follows the selected point, or stays where it is.
-    OnCommand(ID_FOLLOW, [] {
+    OnCommand(cmd::ID_FOLLOW, [] {
         if (tMapState* state = GetMapState()) {
             state->ToggleFollowMode();
         }
     });
-    OnUpdateCommand(ID_FOLLOW, [](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_FOLLOW, [](tCmdUI& ui) {
         const tMapState* state = GetMapState();
         ui.Enable(state != nullptr);
         ui.SetCheck(state != nullptr && state->GetFollowMode() == tMapState::kFollow);
     });
 
     // Full extent and the previous view of the active map or time line.
-    OnCommand(ID_FULL_EXTENT, [this] {
+    OnCommand(cmd::ID_FULL_EXTENT, [this] {
         const int active = GetActiveKind();
         if (active == CWindowManager::kMap && m_hooks.mapView.fullExtent) {
             m_hooks.mapView.fullExtent();
@@ -243,13 +247,13 @@ void CVelmorFrameWnd::BindToolCommands()
             m_hooks.timeLine.fullRange();
         }
     });
-    OnUpdateCommand(ID_FULL_EXTENT, [this](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_FULL_EXTENT, [this](tCmdUI& ui) {
         const int active = GetActiveKind();
         ui.Enable((active == CWindowManager::kMap && m_hooks.mapView.fullExtent && MapViewHasData())
                   || (active == CWindowManager::kTimeLine && m_hooks.timeLine.fullRange
                       && HasTimeRange()));
     });
-    OnCommand(ID_PREVIOUS_VIEW, [this] {
+    OnCommand(cmd::ID_PREVIOUS_VIEW, [this] {
         const int active = GetActiveKind();
         if (active == CWindowManager::kMap && m_hooks.mapView.previousView) {
             m_hooks.mapView.previousView();
@@ -257,49 +261,50 @@ void CVelmorFrameWnd::BindToolCommands()
             m_hooks.timeLine.previousView();
         }
     });
-    OnUpdateCommand(ID_PREVIOUS_VIEW, [this](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_PREVIOUS_VIEW, [this](tCmdUI& ui) {
         const int active = GetActiveKind();
         ui.Enable((active == CWindowManager::kMap && m_hooks.mapView.previousView
                    && Holds(m_hooks.mapView.hasPreviousView))
                   || (active == CWindowManager::kTimeLine && m_hooks.timeLine.previousView
                       && Holds(m_hooks.timeLine.hasPreviousView)));
     });
-    BindHook(ID_SCALE_DIALOG, m_hooks.mapView.scaleDialog, [this] { return MapViewHasData(); });
-    BindHook(ID_TIME_LINE_SETTINGS, m_hooks.timeLine.settingsDialog,
+    BindHook(cmd::ID_SCALE_DIALOG, m_hooks.mapView.scaleDialog,
+             [this] { return MapViewHasData(); });
+    BindHook(cmd::ID_TIME_LINE_SETTINGS, m_hooks.timeLine.settingsDialog,
              [this] { return HasTimeRange(); });
 }
 
 void CVelmorFrameWnd::BindMapCommands()
 {
     // Print: the map view prints while the Map is open.
-    OnCommand(ID_FILE_PRINT, [this] {
+    OnCommand(cmd::ID_FILE_PRINT, [this] {
         if (IsKindOpen(CWindowManager::kMap) && m_hooks.mapView.print) {
             m_hooks.mapView.print();
         }
     });
-    OnUpdateCommand(ID_FILE_PRINT,
+    OnUpdateCommand(cmd::ID_FILE_PRINT,
                     [this](tCmdUI& ui) { ui.Enable(static_cast<bool>(m_hooks.mapView.print)); });
-    BindHook(ID_PRINT_LAYOUT, m_hooks.mapView.printLayout, [this] {
+    BindHook(cmd::ID_PRINT_LAYOUT, m_hooks.mapView.printLayout, [this] {
         return IsKindOpen(CWindowManager::kMap) && !Holds(m_hooks.mapView.inPrintLayout)
                && MapViewHasData();
     });
-    BindHook(ID_BACKGROUNDS, m_hooks.backgrounds.backgroundsDialog);
-    BindHook(ID_BACKGROUND_LAYERS, m_hooks.backgrounds.layersDialog,
+    BindHook(cmd::ID_BACKGROUNDS, m_hooks.backgrounds.backgroundsDialog);
+    BindHook(cmd::ID_BACKGROUND_LAYERS, m_hooks.backgrounds.layersDialog,
              [this] { return Holds(m_hooks.backgrounds.isShown); });
-    BindHook(ID_FEATURE_STYLES, m_hooks.featureStyles.featureStyles,
+    BindHook(cmd::ID_FEATURE_STYLES, m_hooks.featureStyles.featureStyles,
              [this] { return IsFileOpen(); });
-    BindHook(ID_DEFAULT_POINT_STYLE, m_hooks.featureStyles.defaultPointStyle);
-    BindHook(ID_WAYPOINT_STYLE, m_hooks.featureStyles.waypointStyle);
-    BindHook(ID_PRECISION_CIRCLE_STYLE, m_hooks.featureStyles.precisionCircleStyle);
+    BindHook(cmd::ID_DEFAULT_POINT_STYLE, m_hooks.featureStyles.defaultPointStyle);
+    BindHook(cmd::ID_WAYPOINT_STYLE, m_hooks.featureStyles.waypointStyle);
+    BindHook(cmd::ID_PRECISION_CIRCLE_STYLE, m_hooks.featureStyles.precisionCircleStyle);
 
-    BindHook(ID_WAYPOINT_OPEN, m_hooks.waypoints.openFile);
-    BindHook(ID_WAYPOINT_NEW, m_hooks.waypoints.newFile);
-    BindHook(ID_WAYPOINT_IMPORT, m_hooks.waypoints.importList);
-    BindHook(ID_WAYPOINT_CLOSE, m_hooks.waypoints.closeFile,
+    BindHook(cmd::ID_WAYPOINT_OPEN, m_hooks.waypoints.openFile);
+    BindHook(cmd::ID_WAYPOINT_NEW, m_hooks.waypoints.newFile);
+    BindHook(cmd::ID_WAYPOINT_IMPORT, m_hooks.waypoints.importList);
+    BindHook(cmd::ID_WAYPOINT_CLOSE, m_hooks.waypoints.closeFile,
              [this] { return Holds(m_hooks.waypoints.isFileOpen); });
     // Waypoint Properties: open it, or have the waypoint manager close its
     // windows.
-    OnCommand(ID_WAYPOINT_PROPERTIES, [this] {
+    OnCommand(cmd::ID_WAYPOINT_PROPERTIES, [this] {
         if (IsKindOpen(CWindowManager::kWaypointProperties)) {
             if (m_hooks.waypoints.closeWindows) {
                 m_hooks.waypoints.closeWindows();
@@ -308,7 +313,7 @@ void CVelmorFrameWnd::BindMapCommands()
             (void)m_windows->Open(CWindowManager::kWaypointProperties);
         }
     });
-    OnUpdateCommand(ID_WAYPOINT_PROPERTIES, [this](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_WAYPOINT_PROPERTIES, [this](tCmdUI& ui) {
         const bool open = IsKindOpen(CWindowManager::kWaypointProperties);
         ui.SetCheck(open);
         ui.Enable(m_windows != nullptr && Holds(m_hooks.waypoints.isFileOpen)
@@ -316,26 +321,26 @@ void CVelmorFrameWnd::BindMapCommands()
                            : m_windows->HasFactory(CWindowManager::kWaypointProperties)));
     });
 
-    OnCommand(ID_LOCAL_SITE, [this] { OnLocalSite(); });
-    OnUpdateCommand(ID_LOCAL_SITE, [this](tCmdUI& ui) {
+    OnCommand(cmd::ID_LOCAL_SITE, [this] { OnLocalSite(); });
+    OnUpdateCommand(cmd::ID_LOCAL_SITE, [this](tCmdUI& ui) {
         ui.Enable(m_windows != nullptr && !m_windows->IsOpen(CWindowManager::kLocalSite)
                   && m_windows->HasFactory(CWindowManager::kLocalSite));
     });
 
     // Enter Attributes: the select tool, then a new feature of capture.
-    OnCommand(ID_ENTER_ATTRIBUTES, [this] {
+    OnCommand(cmd::ID_ENTER_ATTRIBUTES, [this] {
         SelectToolMode(tToolModeState::kSelect);
         if (m_hooks.capture.newFeature) {
             m_hooks.capture.newFeature();
         }
     });
-    OnUpdateCommand(ID_ENTER_ATTRIBUTES, [this](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_ENTER_ATTRIBUTES, [this](tCmdUI& ui) {
         ui.Enable(m_hooks.capture.newFeature && IsEditable()
                   && !IsKindOpen(CWindowManager::kEnterAttributes));
     });
 
-    OnCommand(ID_COPY_WINDOW, [this] { OnCopyWindow(); });
-    OnUpdateCommand(ID_COPY_WINDOW, [this](tCmdUI& ui) {
+    OnCommand(cmd::ID_COPY_WINDOW, [this] { OnCopyWindow(); });
+    OnUpdateCommand(cmd::ID_COPY_WINDOW, [this](tCmdUI& ui) {
         switch (GetActiveKind()) {
         case CWindowManager::kMap:
             ui.Enable(MapViewHasData());
@@ -351,20 +356,21 @@ void CVelmorFrameWnd::BindMapCommands()
         }
     });
 
-    OnCommand(ID_UNDELETE_ALL_POSITIONS, [this] { OnUndeleteAllPositions(); });
-    OnUpdateCommand(ID_UNDELETE_ALL_POSITIONS, [this](tCmdUI& ui) { ui.Enable(IsEditable()); });
-    OnCommand(ID_FLAGPIN_ASSISTANT, [this] { OnFlagpinAssistant(); });
+    OnCommand(cmd::ID_UNDELETE_ALL_POSITIONS, [this] { OnUndeleteAllPositions(); });
+    OnUpdateCommand(cmd::ID_UNDELETE_ALL_POSITIONS,
+                    [this](tCmdUI& ui) { ui.Enable(IsEditable()); });
+    OnCommand(cmd::ID_FLAGPIN_ASSISTANT, [this] { OnFlagpinAssistant(); });
 }
 
 void CVelmorFrameWnd::BindSettingsCommands()
 {
-    OnCommand(ID_UNITS, [this] {
+    OnCommand(cmd::ID_UNITS, [this] {
         tCommonSettings& settings = GetCommonSettings();
         CUnitsDialog dialog(settings.GetUnitsSettings(), GetRegistry(),
                             settings.GetDisplayStyle().GetAngleFormat(), this);
         (void)dialog.DoModal();
     });
-    OnCommand(ID_DISPLAY_STYLE, [this] {
+    OnCommand(cmd::ID_DISPLAY_STYLE, [this] {
         tCommonSettings& settings = GetCommonSettings();
         CtFormatSettings* symbols = GetDisplayFormats().GetInstalledSymbols();
         if (symbols == nullptr) {
@@ -374,18 +380,18 @@ void CVelmorFrameWnd::BindSettingsCommands()
                                    settings.GetCoordSysSettings().IsGeographic(), *symbols, this);
         (void)dialog.DoModal();
     });
-    OnCommand(ID_SAVE_SETTINGS, [] {
+    OnCommand(cmd::ID_SAVE_SETTINGS, [] {
         tProgramSettings& program = GetCommonSettings().GetProgramSettings();
         program.SetSaveSettings(!program.GetSaveSettings());
     });
-    OnUpdateCommand(ID_SAVE_SETTINGS, [](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_SAVE_SETTINGS, [](tCmdUI& ui) {
         ui.SetCheck(GetCommonSettings().GetProgramSettings().GetSaveSettings());
     });
-    OnCommand(ID_MINIMISE_ON_USE, [] {
+    OnCommand(cmd::ID_MINIMISE_ON_USE, [] {
         tProgramSettings& program = GetCommonSettings().GetProgramSettings();
         program.SetMinimiseOnUse(!program.GetMinimiseOnUse());
     });
-    OnUpdateCommand(ID_MINIMISE_ON_USE, [](tCmdUI& ui) {
+    OnUpdateCommand(cmd::ID_MINIMISE_ON_USE, [](tCmdUI& ui) {
         ui.SetCheck(GetCommonSettings().GetProgramSettings().GetMinimiseOnUse());
     });
 }

@@ -46,12 +46,12 @@ CMainStatusBar::CMainStatusBar(QWidget* frame)
         OnBusy(wParam != 0);
         return qintptr{0};
     });
-    SetBusyWindow(this);
+    m_busyScope.emplace(this);
 }
 
 CMainStatusBar::~CMainStatusBar()
 {
-    SetBusyWindow(nullptr);
+    m_busyScope.reset();
 }
 
 QLabel* CMainStatusBar::GetPane(unsigned id) const

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QLabel;
 
@@ -87,4 +88,6 @@ private:
     unsigned m_shownIcon = 0;
     std::map<unsigned, QLabel*> m_panes;  // children of the bar
     std::function<QWidget*()> m_widgetAtCursor;
+    // Names the bar as the busy message's window while it lives.
+    std::optional<tBusyWindowScope> m_busyScope;
 };

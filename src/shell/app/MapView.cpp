@@ -48,6 +48,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -79,7 +80,7 @@ namespace {
 /// The library's default style of positions outside features.
 constexpr int kNotInFeatureDefault = 4;
 /// The string of "(combined data files)", the file text without a file.
-constexpr int kNoFileText = 5946;
+constexpr int kNoFileText = str::kTextCombinedTitle;
 
 std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 {
@@ -87,27 +88,24 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
     return chooser;
 }
 
-tCommonSettings* Settings()
+tCommonSettings& Settings()
 {
-    return plat::Services::Find<tCommonSettings>();
+    return plat::Services::Get<tCommonSettings>();
 }
 
 bool IsGeographicSystem()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr && settings->GetCoordSysSettings().IsGeographic();
+    return Settings().GetCoordSysSettings().IsGeographic();
 }
 
 const CtCoordinateSystem* CurrentSystem()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr ? settings->GetCoordSysSettings().GetCurrentSystem() : nullptr;
+    return Settings().GetCoordSysSettings().GetCurrentSystem();
 }
 
 QString NullText()
 {
-    const tCommonSettings* settings = Settings();
-    return settings != nullptr ? settings->GetDisplayStyle().GetNullString() : QString();
+    return Settings().GetDisplayStyle().GetNullString();
 }
 
 bool IsSetPoint(const QPointF& point)
@@ -128,8 +126,7 @@ QPointF CentreToDisplay(const tMapState::tCentre& centre)
 /// system; unset when either side cannot take it.
 QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point)
 {
-    const tCommonSettings* settings = Settings();
-    if (settings == nullptr || !IsSetPoint(point)) {
+    if (!IsSetPoint(point)) {
         return {kUnset, kUnset};
     }
     CtPositionConverter converter(from);
@@ -139,7 +136,7 @@ QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point
         return {kUnset, kUnset};
     }
     const tPoint3 display =
-        settings->GetCoordSysSettings().PositionToDisplay(&converter.GetPosition());
+        Settings().GetCoordSysSettings().PositionToDisplay(&converter.GetPosition());
     if (!IsSet(display.x) || !IsSet(display.y)) {
         return {kUnset, kUnset};
     }
@@ -397,14 +394,13 @@ bool CMapView::OnCreate()
     }
     // Settings followed: the caption's scale format and unit, the
     // pointer's formats, the map state's view changes.
-    if (tCommonSettings* settings = Settings()) {
-        m_styleSubscription =
-            settings->GetDisplayStyle().SubscribeScoped(this, &CMapView::OnDisplayStyleChanged);
-        m_unitsSubscription =
-            settings->GetUnitsSettings().SubscribeScoped(this, &CMapView::OnUnitsChanged);
-        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
-            this, &CMapView::OnCoordinateSettingsChanged);
-    }
+    tCommonSettings& settings = Settings();
+    m_styleSubscription =
+        settings.GetDisplayStyle().SubscribeScoped(this, &CMapView::OnDisplayStyleChanged);
+    m_unitsSubscription =
+        settings.GetUnitsSettings().SubscribeScoped(this, &CMapView::OnUnitsChanged);
+    m_systemSubscription = settings.GetCoordSysSettings().SubscribeScoped(
+        this, &CMapView::OnCoordinateSettingsChanged);
     m_mapStateSubscription = m_mapState->SubscribeScoped(this, &CMapView::OnMapStateEvent);
     MakeWidthFormatter();
     MakePointerFormatters();
@@ -465,7 +461,7 @@ void CMapView::OnActivateView(bool active)
 
 void CMapView::InstallHooks()
 {
-    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
+    tFrameHooks::tMapView hooks;
     hooks.hasMapData = [this] {
         return HasMapData();
     };
@@ -487,18 +483,12 @@ void CMapView::InstallHooks()
             return m_previewActive;
         };
     }
+    m_hooks.emplace(m_mainFrame.GetHooks().mapView, std::move(hooks));
 }
 
 void CMapView::RemoveHooks()
 {
-    tFrameHooks::tMapView& hooks = m_mainFrame.GetHooks().mapView;
-    hooks.hasMapData = {};
-    hooks.fullExtent = {};
-    hooks.previousView = {};
-    hooks.hasPreviousView = {};
-    hooks.printLayout = {};
-    hooks.inPrintLayout = {};
-    hooks.print = {};
+    m_hooks.reset();
 }
 
 // --- Artists and data
@@ -749,13 +739,12 @@ QString CMapView::FormatGroundWidth(double metres) const
 
 void CMapView::MakeWidthFormatter()
 {
-    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
-    m_widthFormatter =
-        formats != nullptr ? formats->CreateDistanceField() : std::make_unique<CtDistanceField>();
+    tDisplayFormats& formats = plat::Services::Get<tDisplayFormats>();
+    m_widthFormatter = formats.CreateDistanceField();
     // The caption chooses the decimals itself.
     m_widthFormatter->SetSignificantDigits(false);
     m_widthUnitFactor = CtUnits::ToUnit(CtUnits::Family::Length, m_widthFormatter->GetUnits(), 1.0);
-    m_scaleField = formats != nullptr ? formats->CreateScaleField() : nullptr;
+    m_scaleField = formats.CreateScaleField();
 }
 
 // --- Following the selected point
@@ -763,11 +752,10 @@ void CMapView::MakeWidthFormatter()
 QPointF CMapView::SelectedDisplayPoint() const
 {
     const CVelmorDoc* document = GetDocument();
-    const tCommonSettings* settings = Settings();
-    if (document == nullptr || settings == nullptr) {
+    if (document == nullptr) {
         return {kUnset, kUnset};
     }
-    const tPoint3 point = settings->GetCoordSysSettings().PositionToDisplay(
+    const tPoint3 point = Settings().GetCoordSysSettings().PositionToDisplay(
         document->GetSelectionManager().GetSelectedPoint());
     return {point.x, point.y};
 }
@@ -857,18 +845,11 @@ bool CMapView::OnCoordinateSystemChanged()
 
 void CMapView::MakePointerFormatters()
 {
-    tDisplayFormats* formats = plat::Services::Find<tDisplayFormats>();
-    if (formats == nullptr) {
-        m_latitudeField = std::make_unique<tLatitudeField>();
-        m_longitudeField = std::make_unique<tLongitudeField>();
-        m_eastingField = std::make_unique<CtDistanceField>();
-        m_northingField = std::make_unique<CtDistanceField>();
-    } else {
-        m_latitudeField = formats->CreateLatitudeField();
-        m_longitudeField = formats->CreateLongitudeField();
-        m_eastingField = formats->CreateCoordinateField();
-        m_northingField = formats->CreateCoordinateField2();
-    }
+    tDisplayFormats& formats = plat::Services::Get<tDisplayFormats>();
+    m_latitudeField = formats.CreateLatitudeField();
+    m_longitudeField = formats.CreateLongitudeField();
+    m_eastingField = formats.CreateCoordinateField();
+    m_northingField = formats.CreateCoordinateField2();
     for (CtDistanceField* field : {m_eastingField.get(), m_northingField.get()}) {
         field->SetSignificantDigits(false);
         field->SetDecimals(3);
@@ -886,30 +867,30 @@ void CMapView::OnPointerMove(const QPoint& client)
 
 void CMapView::UpdatePointerText()
 {
-    const tCommonSettings* settings = Settings();
-    if (settings == nullptr || !IsSetPoint(m_pointer)) {
+    if (!IsSetPoint(m_pointer)) {
         return;
     }
-    const tCoordSysSettings& system = settings->GetCoordSysSettings();
+    const tCommonSettings& settings = Settings();
+    const tCoordSysSettings& system = settings.GetCoordSysSettings();
     // A point outside the system's domain has no position to show. The
     // height plays no part in the text (0 takes with any altitude reference).
     const CtPosition position =
         system.DisplayToPosition(tPoint3(m_pointer.x(), m_pointer.y(), 0.0),
-                                 settings->GetUnitsSettings().GetAltitudeReference());
+                                 settings.GetUnitsSettings().GetAltitudeReference());
     QString text;
     if (!position.IsSet()) {
-        text = settings->GetDisplayStyle().GetNullString();
+        text = settings.GetDisplayStyle().GetNullString();
     } else if (system.IsGeographic()) {
         text = m_latitudeField->FormatValue(m_pointer.y()) + QStringLiteral("  ")
                + m_longitudeField->FormatValue(m_pointer.x());
     } else {
         const tPoint3 grid = system.PositionToDisplay(&position);
         if (!IsSet(grid.x) || !IsSet(grid.y)) {
-            text = settings->GetDisplayStyle().GetNullString();
+            text = settings.GetDisplayStyle().GetNullString();
         } else {
             const QString easting = m_eastingField->FormatValue(grid.x);
             const QString northing = m_northingField->FormatValue(grid.y);
-            text = settings->GetDisplayStyle().IsCoordinateOrderSwapped()
+            text = settings.GetDisplayStyle().IsCoordinateOrderSwapped()
                        ? northing + QStringLiteral("  ") + easting
                        : easting + QStringLiteral("  ") + northing;
         }
@@ -1031,23 +1012,23 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
         }
         const unsigned id = item.id;
         if (vertexItem || featureItems) {
-            if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE) {
+            if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE) {
                 menu->addSeparator();
             }
-            if (id == ID_DELETE_VERTEX && !vertexItem) {
+            if (id == cmd::ID_DELETE_VERTEX && !vertexItem) {
                 continue;
             }
-        } else if (id == ID_DELETE_VERTEX || id == ID_SELECTION_STYLE
-                   || id == ID_SELECTION_PROPERTIES) {
+        } else if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE
+                   || id == cmd::ID_SELECTION_PROPERTIES) {
             continue;
         }
-        if (id == ID_DELETE_SELECTION && !featureItems) {
+        if (id == cmd::ID_DELETE_SELECTION && !featureItems) {
             continue;
         }
         QString text = item.text;
-        if (id == ID_SELECTION_STYLE && !styleText.isEmpty()) {
+        if (id == cmd::ID_SELECTION_STYLE && !styleText.isEmpty()) {
             text = styleText;
-        } else if (id == ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
+        } else if (id == cmd::ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
             text = propertiesText;
         }
         QAction* action = menu->addAction(text);
@@ -1055,7 +1036,7 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
         plat::ui::CmdUI ui(id);
         RouteUpdate(ui);
         action->setEnabled(ui.IsEnabled());
-        if (id == ID_SELECTION_PROPERTIES) {
+        if (id == cmd::ID_SELECTION_PROPERTIES) {
             QFont font = action->font();
             font.setBold(true);
             action->setFont(font);
@@ -1088,7 +1069,7 @@ void CMapView::BindCommands()
     const auto hasData = [this](plat::ui::CmdUI& ui) {
         ui.Enable(m_hasMapData);
     };
-    OnCommand(ID_ZOOM_IN_HERE, [this] {
+    OnCommand(cmd::ID_ZOOM_IN_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         // A quarter of the client each way, in whole pixels.
         const int quarterWidth = client.width() / 4;
@@ -1099,8 +1080,8 @@ void CMapView::BindCommands()
                    m_lastClick.x() + quarterWidth, m_lastClick.y() + quarterHeight);
         m_view->ZoomToDeviceRect(pixels, 0.0);
     });
-    OnUpdateCommand(ID_ZOOM_IN_HERE, hasData);
-    OnCommand(ID_ZOOM_OUT_HERE, [this] {
+    OnUpdateCommand(cmd::ID_ZOOM_IN_HERE, hasData);
+    OnCommand(cmd::ID_ZOOM_OUT_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         OnViewChanged();
         tExtents pixels(1);
@@ -1108,8 +1089,8 @@ void CMapView::BindCommands()
                    m_lastClick.x() + client.width(), m_lastClick.y() + client.height());
         m_view->ZoomToDeviceRect(pixels, 0.0);
     });
-    OnUpdateCommand(ID_ZOOM_OUT_HERE, hasData);
-    OnCommand(ID_CENTRE_HERE, [this] {
+    OnUpdateCommand(cmd::ID_ZOOM_OUT_HERE, hasData);
+    OnCommand(cmd::ID_CENTRE_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         const int dx = client.width() / 2 - m_lastClick.x();
         const int dy = client.height() / 2 - m_lastClick.y();
@@ -1119,8 +1100,8 @@ void CMapView::BindCommands()
                         m_view->DeviceRectToView(dx, dy, client.width() + dx, client.height() + dy),
                         0.0);
     });
-    OnUpdateCommand(ID_CENTRE_HERE, hasData);
-    OnCommand(ID_DELETE_VERTEX, [this] {
+    OnUpdateCommand(cmd::ID_CENTRE_HERE, hasData);
+    OnCommand(cmd::ID_DELETE_VERTEX, [this] {
         CVelmorDoc* document = GetDocument();
         if (document == nullptr) {
             return;
@@ -1132,13 +1113,13 @@ void CMapView::BindCommands()
             feature->DeletePosition(vertex, false);
         }
     });
-    OnUpdateCommand(ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
+    OnUpdateCommand(cmd::ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
         const CVelmorDoc* document = GetDocument();
         ui.Enable(m_hasMapData && document != nullptr
                   && document->GetSelectionManager().GetSelectedVertexIndex() != -1);
     });
-    OnCommand(ID_DELETE_SELECTION, [this] { DeleteSelection(); });
-    OnUpdateCommand(ID_DELETE_SELECTION,
+    OnCommand(cmd::ID_DELETE_SELECTION, [this] { DeleteSelection(); });
+    OnUpdateCommand(cmd::ID_DELETE_SELECTION,
                     [this](plat::ui::CmdUI& ui) { ui.Enable(CanDeleteSelection()); });
     const auto hasSelection = [this](plat::ui::CmdUI& ui) {
         const CVelmorDoc* document = GetDocument();
@@ -1146,10 +1127,10 @@ void CMapView::BindCommands()
                   && (document->GetSelectionManager().GetSelectedFeature() != nullptr
                       || document->GetSelectionManager().GetSelectedWaypointIndex() != -1));
     };
-    OnCommand(ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
-    OnUpdateCommand(ID_SELECTION_STYLE, hasSelection);
-    OnCommand(ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
-    OnUpdateCommand(ID_SELECTION_PROPERTIES, hasSelection);
+    OnCommand(cmd::ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
+    OnUpdateCommand(cmd::ID_SELECTION_STYLE, hasSelection);
+    OnCommand(cmd::ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
+    OnUpdateCommand(cmd::ID_SELECTION_PROPERTIES, hasSelection);
 }
 
 bool CMapView::CanDeleteSelection() const
@@ -1222,7 +1203,7 @@ void CMapView::EditSelectionStyle()
     const tFeature* feature = selection.GetSelectedFeature();
     if (feature == nullptr) {
         if (selection.GetSelectedWaypointIndex() != -1) {
-            (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_WAYPOINT_STYLE);
+            (void)m_mainFrame.RouteCommand(cmd::ID_WAYPOINT_STYLE);
         }
         return;
     }
@@ -1230,10 +1211,7 @@ void CMapView::EditSelectionStyle()
     if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
         return;
     }
-    tStylePickers* pickers = plat::Services::Find<tStylePickers>();
-    if (pickers == nullptr) {
-        return;
-    }
+    tStylePickers& pickers = plat::Services::Get<tStylePickers>();
     const tDataDictionary& dictionary =
         document->GetFeatureManager().GetDataFile().GetDataDictionary();
     CFeatureLibrary library;
@@ -1262,8 +1240,8 @@ void CMapView::EditSelectionStyle()
     bool changed = false;
     if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
         tStylePickers::LineChoice choice;
-        if (pickers->PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
-                                   line->GetJoinPositions(), line->GetLineWidth(), choice)) {
+        if (pickers.PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
+                                  line->GetJoinPositions(), line->GetLineWidth(), choice)) {
             line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
             line->SetJoinPositions(choice.checked);
             line->SetLineWidth(choice.width);
@@ -1271,7 +1249,7 @@ void CMapView::EditSelectionStyle()
         }
     } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
         int chosen = point->GetSymbolNumber();
-        if (pickers->PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
+        if (pickers.PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
             point->SetSymbolNumber(chosen);
             changed = true;
         }
@@ -1300,7 +1278,9 @@ void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> choose
 void CMapView::DropPlotLayout()
 {
     m_plotLayout.reset();
-    m_mainFrame.GetHooks().mapView.print = {};
+    if (m_hooks) {
+        m_hooks->Get().print = {};
+    }
 }
 
 void CMapView::PrintLayout()
@@ -1317,11 +1297,13 @@ void CMapView::PrintLayout()
             return;
         }
         // Print in the print preview asks for the print at once.
-        m_mainFrame.GetHooks().mapView.print = [this] {
-            if (m_plotLayout) {
-                m_plotLayout->SetPrintNow(true);
-            }
-        };
+        if (m_hooks) {
+            m_hooks->Get().print = [this] {
+                if (m_plotLayout) {
+                    m_plotLayout->SetPrintNow(true);
+                }
+            };
+        }
     } else if (m_plotLayout->IsPrintNow()) {
         OnFilePrint();
         DropPlotLayout();
@@ -1351,7 +1333,7 @@ void CMapView::PrintLayout()
 void CMapView::OnEndPrintPreview()
 {
     // The dialog comes back for the kept layout.
-    (void)plat::PostMessage(&m_mainFrame, plat::WM_COMMAND, CVelmorFrameWnd::ID_PRINT_LAYOUT, 0);
+    (void)plat::PostMessage(&m_mainFrame, plat::WM_COMMAND, cmd::ID_PRINT_LAYOUT, 0);
     m_previewActive = false;
 }
 
@@ -1389,14 +1371,13 @@ void CMapView::RunPrintPreview()
                      [this](QPrinter* page) { (void)PrintTo(*page); });
     layout->addWidget(pages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
-    QPushButton* print =
-        buttons->addButton(LoadResString(CVelmorFrameWnd::ID_FILE_PRINT).section(u'\n', 1, 1),
-                           QDialogButtonBox::AcceptRole);
+    QPushButton* print = buttons->addButton(LoadResString(cmd::ID_FILE_PRINT).section(u'\n', 1, 1),
+                                            QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("print"));
     // Print goes through the frame's print command, which marks the layout
     // for printing; the dialog comes back and prints at once.
     QObject::connect(print, &QPushButton::clicked, &preview, [this, &preview] {
-        (void)m_mainFrame.RouteCommand(CVelmorFrameWnd::ID_FILE_PRINT);
+        (void)m_mainFrame.RouteCommand(cmd::ID_FILE_PRINT);
         preview.accept();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);

@@ -5,6 +5,9 @@
 #include "graphics/geometry/Extents.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
+#include "platform/kernel/HookScope.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorView.h"
 
 #include <QPoint>
@@ -59,13 +62,6 @@ public:
     /// The menu of a right click, and its commands on the point clicked
     /// and on the selection.
     static constexpr int kContextMenu = 118;
-    static constexpr unsigned ID_ZOOM_IN_HERE = 32853;
-    static constexpr unsigned ID_ZOOM_OUT_HERE = 32854;
-    static constexpr unsigned ID_CENTRE_HERE = 32855;
-    static constexpr unsigned ID_DELETE_VERTEX = 32856;
-    static constexpr unsigned ID_DELETE_SELECTION = 32857;
-    static constexpr unsigned ID_SELECTION_STYLE = 32858;
-    static constexpr unsigned ID_SELECTION_PROPERTIES = 32859;
 
     /// `artistManager` is the document's and outlives the view.
     CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager);
@@ -222,6 +218,8 @@ private:
 
     CVelmorFrameWnd& m_mainFrame;
     tArtistManagerBase& m_artistManager;
+    // The frame's map hooks, filled from the window's making until it closes.
+    std::optional<plat::HookScope<tFrameHooks::tMapView>> m_hooks;
     tWindow* m_window;      // a child of this widget
     tView* m_view;          // the window's
     tMapState* m_mapState;  // the settings hub's, not owned

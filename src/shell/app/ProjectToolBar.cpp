@@ -51,7 +51,7 @@ tProjectToolBar::tProjectToolBar(QWidget* frame)
 tProjectToolBar::~tProjectToolBar()
 {
     (void)KillTimer(kFreeSpaceTimer);
-    tProjectList::RegisterProjectsChanged({});
+    m_changedScope.reset();
 }
 
 bool tProjectToolBar::Create()
@@ -88,7 +88,7 @@ bool tProjectToolBar::Create()
     }
 
     setWindowTitle(LoadResString(kCaption));
-    tProjectList::RegisterProjectsChanged([this] { Fill(); });
+    m_changedScope.emplace([this] { Fill(); });
     Fill();
     return true;
 }

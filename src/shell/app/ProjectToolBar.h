@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/settings/ProjectList.h"
 #include "platform/ui/Window.h"
+#include "resources/ResourceIds.h"
 
 #include <QToolBar>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -15,12 +19,12 @@ class QLabel;
 class tProjectToolBar : public plat::ui::Window<QToolBar>
 {
 public:
-    static constexpr unsigned kBarId = 32832;
+    static constexpr unsigned kBarId = cmd::ID_PROJECT_BAR;
     static constexpr int kButtons = 153;
     static constexpr int kCaption = 32829;
     /// The list of projects and the free-space text.
-    static constexpr unsigned kProjectList = 32778;
-    static constexpr unsigned kFreeSpace = 32826;
+    static constexpr unsigned kProjectList = cmd::ID_PROJECT_LIST;
+    static constexpr unsigned kFreeSpace = cmd::ID_FREE_SPACE;
     static constexpr unsigned kFreeSpaceTimer = 1071;
 
     explicit tProjectToolBar(QWidget* frame);
@@ -60,4 +64,6 @@ private:
 
     QComboBox* m_list = nullptr;  // children of the bar
     QLabel* m_freeSpace = nullptr;
+    // The project list refills the bar through it once the bar is made.
+    std::optional<tProjectList::tChangedScope> m_changedScope;
 };

@@ -39,6 +39,7 @@
 #include "platform/user/Messages.h"
 #include "readers/image/TiffMessageHandlers.h"
 #include "resources/ResourceFolder.h"
+#include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
 #include "shell/app/MapView.h"
@@ -149,13 +150,13 @@ CVelmorApp::CVelmorApp()
 {
     InstallOwnStrings();
     m_messageOwner.Emplace();
-    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    OnCommand(ID_APP_EXIT, [this] {
+    OnCommand(cmd::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(cmd::ID_APP_EXIT, [this] {
         if (m_mainFrame) {
             (void)m_mainFrame->close();
         }
     });
-    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    OnCommand(cmd::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 CVelmorApp::~CVelmorApp()
@@ -281,16 +282,6 @@ int CVelmorApp::ExitInstance()
         }
     }
 
-    // The window manager goes with the document and its managers; the
-    // frame's capture command no longer reaches them.
-    if (m_mainFrame) {
-        tFrameHooks& hooks = m_mainFrame->GetHooks();
-        hooks.capture.newFeature = {};
-        hooks.featureStyles = {};
-        hooks.backgrounds.isShown = {};
-        hooks.backgrounds.confirmCoordinateSystemChange = {};
-        m_mainFrame->SetDetachView({});
-    }
     m_windowManager.Reset();
     m_captureWindows.reset();
     // Deleted in this order: display formats, settings hub, the time manager
@@ -327,6 +318,10 @@ void CVelmorApp::DestroyMainFrame()
     m_dataFileDialogsScope.reset();
     m_dataFileDialogs.reset();
     m_stylePickersScope.reset();
+    // The frame's commands no longer reach the document and its managers.
+    m_styleHooks.reset();
+    m_captureHooks.reset();
+    m_backgroundHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -410,7 +405,8 @@ bool CVelmorApp::LoadResourceLibraries()
 tOptionalString CVelmorApp::LoadSettings()
 {
     // The map state lives above the hub; the hub makes it with the others.
-    tMapState::RegisterWithSettings();
+    m_mapStateMaker.emplace(tCommonSettings::tUpperGroupKind::kMapState,
+                            tMapState::SettingsMaker());
     return m_settings->LoadAll();
 }
 
@@ -553,16 +549,18 @@ void CVelmorApp::CreateWindowManager()
     CArtistManager& artists = document.GetArtistManager();
     m_mainFrame->SetDetachView([&artists] { artists.DetachView(true); });
     tFrameHooks& hooks = m_mainFrame->GetHooks();
-    hooks.backgrounds.isShown = [&artists] {
+    tFrameHooks::tBackgrounds backgrounds = hooks.backgrounds;
+    backgrounds.isShown = [&artists] {
         return artists.HasShownBackground();
     };
-    hooks.backgrounds.confirmCoordinateSystemChange = [&artists] {
+    backgrounds.confirmCoordinateSystemChange = [&artists] {
         return artists.ConfirmCoordinateSystemChange();
     };
+    m_backgroundHooks.emplace(hooks.backgrounds, std::move(backgrounds));
     if (windows.HasFactory(CWindowManager::kEnterAttributes)) {
-        m_mainFrame->GetHooks().capture.newFeature = [&document] {
-            document.GetCaptureController().OnNewFeature();
-        };
+        m_captureHooks.emplace(hooks.capture, tFrameHooks::tCapture{[&document] {
+                                   document.GetCaptureController().OnNewFeature();
+                               }});
     }
     BindStyleCommands(document);
     // The menus' Open and Save As choose files with the program's dialogs.
@@ -575,7 +573,7 @@ void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
     m_stylePickers = std::make_unique<tPickerDialogs>(document.GetSymbolSet());
     m_stylePickersScope.emplace(*m_stylePickers);
     m_symbolPreviews = std::make_unique<tSymbolSetPreviews>(document.GetSymbolSet());
-    tFrameHooks::tFeatureStyles& styles = m_mainFrame->GetHooks().featureStyles;
+    tFrameHooks::tFeatureStyles styles;
     QWidget* const frame = m_mainFrame.get();
     styles.featureStyles = [this, frame, &document] {
         (void)RunFeatureStylesCommand(
@@ -593,6 +591,7 @@ void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
         (void)RunPrecisionCircleCommand(frame, document.GetSymbology(),
                                         [&document] { document.RefreshSurveyDisplay(); });
     };
+    m_styleHooks.emplace(m_mainFrame->GetHooks().featureStyles, std::move(styles));
 }
 
 void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)

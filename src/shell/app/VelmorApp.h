@@ -2,9 +2,14 @@
 
 #include "comui/app/LibraryServices.h"
 #include "core/settings/AppServices.h"
+#include "core/settings/CommonServices.h"
+#include "core/settings/CommonSettings.h"
 #include "core/values/OptionalString.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorCommandLineInfo.h"
 
 #include <QString>
@@ -35,7 +40,6 @@ class CtProgressHost;
 class CtSingleInstance;
 class CtWidgetProgressHost;
 class QWidget;
-class tCommonSettings;
 class tDefaultFields;
 class tDisplayFormats;
 class tTiffMessageHandlers;
@@ -59,9 +63,6 @@ class CVelmorApp : public plat::ui::CommandTarget
 {
 public:
     /// The About, Exit and Print Setup commands.
-    static constexpr unsigned ID_APP_ABOUT = 57664;
-    static constexpr unsigned ID_APP_EXIT = 57665;
-    static constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
@@ -150,6 +151,7 @@ private:
     // The library's services, needed from the first step on (the program's
     // own texts) until the object goes.
     CtLibraryServices m_libraryServices;
+    tCommonServices m_commonServices;
     // Owned services, each installed while it lives. ExitInstance deletes
     // them in a fixed order after the main frame; the destructor does the
     // same for whatever is left.
@@ -158,6 +160,8 @@ private:
     plat::OwnedService<CTimeManager> m_timeManager;
     plat::OwnedService<CtCoordSysStore> m_coordSysStore;
     plat::OwnedService<tCommonSettings> m_settings;
+    // The settings hub makes the map state with it.
+    std::optional<tCommonSettings::tMakerScope> m_mapStateMaker;
     // The display formats, also as the exchange helpers' default fields, and
     // the display symbols they install.
     plat::OwnedService<tDisplayFormats> m_displayFormats;
@@ -180,6 +184,11 @@ private:
     // The Map window's style command finds them as a service.
     std::optional<plat::ServiceScope<tStylePickers>> m_stylePickersScope;
     std::unique_ptr<tSymbolSetPreviews> m_symbolPreviews;
+    // What the frame's commands reach of the document and its managers,
+    // while both the frame and the document live.
+    std::optional<plat::HookScope<tFrameHooks::tFeatureStyles>> m_styleHooks;
+    std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
+    std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     std::unique_ptr<QPrinter> m_printer;
     // Installed while the frame lives: progress disables the frame.

@@ -23,6 +23,7 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageEvent.h"
 #include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/ChildFrames.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/ProjectToolBar.h"
@@ -65,13 +66,32 @@ constexpr int kBarStateVersion = 1;
 constexpr int kMainMenu = 10000;
 constexpr int kBarMenu = 119;
 constexpr int kTitle = 5050;
-constexpr int kCombinedTitle = 5946;
+constexpr int kCombinedTitle = str::kTextCombinedTitle;
 constexpr int kReadOnlyTitle = 7097;
 
 /// The commands whose update rules check them.
-const std::set<unsigned> kCheckable = {32790, 32791, 32807, 32806, 32788, 32787, 32878, 32808,
-                                       32840, 32832, 32833, 32841, 59393, 32789, 32795, 32796,
-                                       32793, 32809, 32876, 32794, 32845, 32870};
+const std::set<unsigned> kCheckable = {cmd::ID_MAP,
+                                       cmd::ID_TIME_LINE,
+                                       cmd::ID_POSITION_PROPERTIES,
+                                       cmd::ID_EDIT_FEATURE,
+                                       cmd::ID_FIND_NOTE,
+                                       cmd::ID_FIND_FEATURE,
+                                       cmd::ID_DELETE_FEATURES,
+                                       cmd::ID_WAYPOINT_PROPERTIES,
+                                       cmd::ID_STANDARD_BAR,
+                                       cmd::ID_PROJECT_BAR,
+                                       cmd::ID_MAP_TOOLS_BAR,
+                                       cmd::ID_WINDOWS_BAR,
+                                       cmd::ID_VIEW_STATUS_BAR,
+                                       cmd::ID_TOOL_SELECT,
+                                       cmd::ID_TOOL_ZOOM_IN,
+                                       cmd::ID_TOOL_ZOOM_OUT,
+                                       cmd::ID_TOOL_PAN,
+                                       cmd::ID_TOOL_MEASURE,
+                                       cmd::ID_TOOL_DELETE,
+                                       cmd::ID_FOLLOW,
+                                       cmd::ID_SAVE_SETTINGS,
+                                       cmd::ID_MINIMISE_ON_USE};
 
 QString BarName(unsigned id)
 {
@@ -313,38 +333,38 @@ QMenu* CVelmorFrameWnd::createPopupMenu()
 
 void CVelmorFrameWnd::BindCommands()
 {
-    OnCommand(ID_COORDINATE_SYSTEM, [this] { OnCoordinateSystem(); });
-    OnCommand(ID_TIME_ZONE, [this] { OnTimeZone(); });
+    OnCommand(cmd::ID_COORDINATE_SYSTEM, [this] { OnCoordinateSystem(); });
+    OnCommand(cmd::ID_TIME_ZONE, [this] { OnTimeZone(); });
     // Copy, cut, clear, paste and undo work in the focused edit field.
     tEditCommands::Bind(*this);
     OnCommand(kProjectsCommand, [this] { OnProjects(); });
     OnCommand(kOpenProjectFolderCommand, [this] { OnOpenProjectFolder(); });
 
-    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    OnCommand(ID_FILE_CLOSE, [this] {
+    OnCommand(cmd::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(cmd::ID_FILE_CLOSE, [this] {
         if (CVelmorDoc* document = GetDocument()) {
             (void)document->GetDataFileCommands().CloseAll();
         }
         OnUpdateFrameTitle();
     });
-    OnUpdateCommand(ID_FILE_CLOSE, [this](plat::ui::CmdUI& ui) { ui.Enable(IsFileOpen()); });
-    OnCommand(ID_FILE_SAVE, [this] {
+    OnUpdateCommand(cmd::ID_FILE_CLOSE, [this](plat::ui::CmdUI& ui) { ui.Enable(IsFileOpen()); });
+    OnCommand(cmd::ID_FILE_SAVE, [this] {
         if (CVelmorDoc* document = GetDocument()) {
             (void)document->GetDataFileCommands().SaveCommand();
         }
     });
-    OnUpdateCommand(ID_FILE_SAVE, [this](plat::ui::CmdUI& ui) {
+    OnUpdateCommand(cmd::ID_FILE_SAVE, [this](plat::ui::CmdUI& ui) {
         ui.Enable(IsFileOpen() && !IsCombined()
                   && GetDocument()->GetFeatureManager().GetDataFile().GetAccessMode()
                          != tRVXDataFile::kReadOnly);
     });
-    OnCommand(ID_FILE_SAVE_AS, [this] {
+    OnCommand(cmd::ID_FILE_SAVE_AS, [this] {
         if (CVelmorDoc* document = GetDocument()) {
             (void)document->GetDataFileCommands().SaveAsCommand();
         }
         OnUpdateFrameTitle();
     });
-    OnUpdateCommand(ID_FILE_SAVE_AS,
+    OnUpdateCommand(cmd::ID_FILE_SAVE_AS,
                     [this](plat::ui::CmdUI& ui) { ui.Enable(IsFileOpen() && !IsCombined()); });
 
     // The window kinds. Without a registered view a kind cannot be opened
@@ -352,17 +372,17 @@ void CVelmorFrameWnd::BindCommands()
     const auto noFile = [this] {
         return !IsFileOpen();
     };
-    BindWindowKind(ID_MAP, CWindowManager::kMap, {});
-    BindWindowKind(ID_TIME_LINE, CWindowManager::kTimeLine, noFile);
-    BindWindowKind(ID_POSITION_PROPERTIES, CWindowManager::kPositionProperties,
+    BindWindowKind(cmd::ID_MAP, CWindowManager::kMap, {});
+    BindWindowKind(cmd::ID_TIME_LINE, CWindowManager::kTimeLine, noFile);
+    BindWindowKind(cmd::ID_POSITION_PROPERTIES, CWindowManager::kPositionProperties,
                    [this] { return !IsFileOpen() && !MapViewHasData(); });
-    BindWindowKind(ID_EDIT_FEATURE, CWindowManager::kEditFeature, noFile);
-    BindWindowKind(ID_FIND_NOTE, CWindowManager::kFindNote, {});
-    BindWindowKind(ID_FIND_FEATURE, CWindowManager::kFindFeature, {});
-    BindWindowKind(ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures, {});
+    BindWindowKind(cmd::ID_EDIT_FEATURE, CWindowManager::kEditFeature, noFile);
+    BindWindowKind(cmd::ID_FIND_NOTE, CWindowManager::kFindNote, {});
+    BindWindowKind(cmd::ID_FIND_FEATURE, CWindowManager::kFindFeature, {});
+    BindWindowKind(cmd::ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures, {});
     // The Map opens on its own; with no file and no map data, the file
     // dialog follows.
-    OnCommand(ID_MAP, [this] {
+    OnCommand(cmd::ID_MAP, [this] {
         m_windows->Toggle(CWindowManager::kMap);
         if (!IsFileOpen() && m_windows->IsOpen(CWindowManager::kMap) && !MapViewHasData()) {
             OnFileOpen();
@@ -374,40 +394,41 @@ void CVelmorFrameWnd::BindCommands()
             ui.Enable(m_windows != nullptr && m_windows->HasFactory(kind) && condition());
         });
     };
-    needsFile(ID_FIND_NOTE, CWindowManager::kFindNote, [this] { return IsFileOpen(); });
-    needsFile(ID_FIND_FEATURE, CWindowManager::kFindFeature, [this] { return IsFileOpen(); });
-    needsFile(ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures, [this] { return IsEditable(); });
+    needsFile(cmd::ID_FIND_NOTE, CWindowManager::kFindNote, [this] { return IsFileOpen(); });
+    needsFile(cmd::ID_FIND_FEATURE, CWindowManager::kFindFeature, [this] { return IsFileOpen(); });
+    needsFile(cmd::ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures,
+              [this] { return IsEditable(); });
 
-    OnCommand(ID_NEXT_WINDOW, [this] {
+    OnCommand(cmd::ID_NEXT_WINDOW, [this] {
         if (m_windows != nullptr) {
             m_windows->ActivateNext(m_windows->GetActiveKind(), true);
         }
     });
-    OnCommand(ID_PREVIOUS_WINDOW, [this] {
+    OnCommand(cmd::ID_PREVIOUS_WINDOW, [this] {
         if (m_windows != nullptr) {
             m_windows->ActivateNext(m_windows->GetActiveKind(), false);
         }
     });
-    OnCommand(ID_REDRAW, [this] {
+    OnCommand(cmd::ID_REDRAW, [this] {
         if (m_windows != nullptr) {
             m_windows->RedrawAll();
         }
     });
-    OnCommand(ID_CLOSE_WINDOW, [this] {
+    OnCommand(cmd::ID_CLOSE_WINDOW, [this] {
         // As WM_CLOSE to the active view's frame: the frame may refuse.
         if (QMdiSubWindow* active = m_area->currentSubWindow()) {
             active->close();
         }
     });
-    OnCommand(ID_VIEW_STATUS_BAR, [this] {
+    OnCommand(cmd::ID_VIEW_STATUS_BAR, [this] {
         statusBar()->setVisible(!statusBar()->isVisible());
         ArrangeIcons();
     });
-    OnUpdateCommand(ID_VIEW_STATUS_BAR,
+    OnUpdateCommand(cmd::ID_VIEW_STATUS_BAR,
                     [this](plat::ui::CmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
-    OnCommand(ID_WINDOW_CASCADE, [this] { m_area->cascadeSubWindows(); });
-    OnCommand(ID_WINDOW_TILE, [this] { m_area->tileSubWindows(); });
-    OnCommand(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
+    OnCommand(cmd::ID_WINDOW_CASCADE, [this] { m_area->cascadeSubWindows(); });
+    OnCommand(cmd::ID_WINDOW_TILE, [this] { m_area->tileSubWindows(); });
+    OnCommand(cmd::ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
 
     BindToolCommands();
     BindMapCommands();
@@ -512,7 +533,7 @@ void CVelmorFrameWnd::FillWindowList(QMenu& menu)
             menu.addAction(QStringLiteral("&%1 %2").arg(number).arg(window->windowTitle()));
         action->setCheckable(true);
         action->setChecked(window == m_area->currentSubWindow());
-        action->setData(ID_FIRST_CHILD + number - 1);
+        action->setData(cmd::ID_FIRST_CHILD + number - 1);
         connect(action, &QAction::triggered, this,
                 [this, window = QPointer<QMdiSubWindow>(window)] {
                     if (window) {

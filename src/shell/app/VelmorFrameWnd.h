@@ -5,6 +5,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
+#include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 
 #include <QMainWindow>
@@ -43,74 +44,18 @@ public:
     ~CVelmorFrameWnd() override;
 
     // Commands of the frame.
-    static constexpr unsigned ID_FILE_OPEN = 57601;
-    static constexpr unsigned ID_FILE_CLOSE = 57602;
-    static constexpr unsigned ID_FILE_SAVE = 57603;
-    static constexpr unsigned ID_FILE_SAVE_AS = 57604;
-    static constexpr unsigned ID_MAP = 32790;
-    static constexpr unsigned ID_TIME_LINE = 32791;
-    static constexpr unsigned ID_POSITION_PROPERTIES = 32807;
-    static constexpr unsigned ID_EDIT_FEATURE = 32806;
-    static constexpr unsigned ID_FIND_NOTE = 32788;
-    static constexpr unsigned ID_FIND_FEATURE = 32787;
-    static constexpr unsigned ID_DELETE_FEATURES = 32878;
-    static constexpr unsigned ID_NEXT_WINDOW = 32851;
-    static constexpr unsigned ID_PREVIOUS_WINDOW = 32852;
-    static constexpr unsigned ID_REDRAW = 32805;
-    static constexpr unsigned ID_CLOSE_WINDOW = 32882;
-    static constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
-    static constexpr unsigned ID_WINDOW_ARRANGE = 57649;
-    static constexpr unsigned ID_WINDOW_CASCADE = 57650;
-    static constexpr unsigned ID_WINDOW_TILE = 57651;
-    static constexpr unsigned ID_COORDINATE_SYSTEM = 32811;
-    static constexpr unsigned ID_TIME_ZONE = 32860;
-    static constexpr unsigned kProjectsCommand = 32771;
-    static constexpr unsigned kOpenProjectFolderCommand = 32777;
-    static constexpr unsigned ID_FILE_PRINT = 57607;
-    static constexpr unsigned ID_PRINT_LAYOUT = 32850;
-    static constexpr unsigned ID_FLAGPIN_ASSISTANT = 32813;
-    static constexpr unsigned ID_UNDELETE_ALL_POSITIONS = 32877;
-    static constexpr unsigned ID_COPY_WINDOW = 32842;
-    static constexpr unsigned ID_WAYPOINT_PROPERTIES = 32808;
-    static constexpr unsigned ID_LOCAL_SITE = 217;
-    static constexpr unsigned ID_ENTER_ATTRIBUTES = 32875;
+    static constexpr unsigned kProjectsCommand = cmd::ID_PROJECTS;
+    static constexpr unsigned kOpenProjectFolderCommand = cmd::ID_OPEN_PROJECT_FOLDER;
     // The map tools.
-    static constexpr unsigned ID_TOOL_SELECT = 32789;
-    static constexpr unsigned ID_TOOL_ZOOM_IN = 32795;
-    static constexpr unsigned ID_TOOL_ZOOM_OUT = 32796;
-    static constexpr unsigned ID_TOOL_PAN = 32793;
-    static constexpr unsigned ID_TOOL_MEASURE = 32809;
-    static constexpr unsigned ID_TOOL_DELETE = 32876;
-    static constexpr unsigned ID_FOLLOW = 32794;
-    static constexpr unsigned ID_FULL_EXTENT = 32797;
-    static constexpr unsigned ID_PREVIOUS_VIEW = 32798;
-    static constexpr unsigned ID_SCALE_DIALOG = 32803;
-    static constexpr unsigned ID_TIME_LINE_SETTINGS = 32804;
     // Backgrounds and styles.
-    static constexpr unsigned ID_BACKGROUNDS = 106;
-    static constexpr unsigned ID_BACKGROUND_LAYERS = 32802;
-    static constexpr unsigned ID_FEATURE_STYLES = 32799;
-    static constexpr unsigned ID_DEFAULT_POINT_STYLE = 32800;
-    static constexpr unsigned ID_WAYPOINT_STYLE = 32801;
-    static constexpr unsigned ID_PRECISION_CIRCLE_STYLE = 32874;
     // Settings.
-    static constexpr unsigned ID_UNITS = 32810;
-    static constexpr unsigned ID_DISPLAY_STYLE = 32812;
-    static constexpr unsigned ID_SAVE_SETTINGS = 32845;
-    static constexpr unsigned ID_MINIMISE_ON_USE = 32870;
     // Waypoint files.
-    static constexpr unsigned ID_WAYPOINT_OPEN = 107;
-    static constexpr unsigned ID_WAYPOINT_NEW = 109;
-    static constexpr unsigned ID_WAYPOINT_IMPORT = 115;
-    static constexpr unsigned ID_WAYPOINT_CLOSE = 110;
-    /// The first command of the Window menu's list of open windows.
-    static constexpr unsigned ID_FIRST_CHILD = 0xFF00;
 
     // Bars by id, with their toolbar resources.
-    static constexpr unsigned kStandardBar = 32840;
-    static constexpr unsigned kProjectBar = 32832;
-    static constexpr unsigned kMapToolsBar = 32833;
-    static constexpr unsigned kWindowsBar = 32841;
+    static constexpr unsigned kStandardBar = cmd::ID_STANDARD_BAR;
+    static constexpr unsigned kProjectBar = cmd::ID_PROJECT_BAR;
+    static constexpr unsigned kMapToolsBar = cmd::ID_MAP_TOOLS_BAR;
+    static constexpr unsigned kWindowsBar = cmd::ID_WINDOWS_BAR;
     /// The idle message of the status bar.
     static constexpr unsigned kIdleMessage = 57345;
 

@@ -3,6 +3,7 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr std::array<int, 4> kCaptions = {4137, 4138, 4139, 4140};
-constexpr int kGeographicText = 6750;
+constexpr int kGeographicText = str::kTextGeographic;
 constexpr int kNoneText = 5298;
 constexpr int kFirstValue = 4;
 

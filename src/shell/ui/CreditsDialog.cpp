@@ -1,6 +1,7 @@
 #include "shell/ui/CreditsDialog.h"
 
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/CreditsControl.h"
 #include "shell/ui/DialogTemplates.h"
 
@@ -25,7 +26,7 @@ bool CCreditsDialog::OnInitDialog()
     if (!plat::ui::Dialog::OnInitDialog()) {
         return false;
     }
-    setWindowTitle(LoadResString(9630));
+    setWindowTitle(LoadResString(str::kTitleCredits));
     // Centred on the owner, or on the screen without one.
     adjustSize();
     const QWidget* const owner = parentWidget();

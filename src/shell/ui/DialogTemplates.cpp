@@ -2,6 +2,7 @@
 
 #include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ DialogTemplate MakeUnitsTemplate()
         Line(612, ControlKind::Label, 9412, 11, 0),
         Line(607, ControlKind::Edit, 0, 11, 1, 2),
         Line(613, ControlKind::Button, 9413, 12, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 13, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
     };
@@ -73,7 +74,7 @@ DialogTemplate MakeDisplayStyleTemplate()
         Line(0, ControlKind::Label, 9460, 11, 0),
         Line(1058, ControlKind::ComboList, 0, 11, 1, 2),
         Line(1060, ControlKind::Button, 9413, 12, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 13, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
     };
@@ -91,7 +92,7 @@ DialogTemplate MakeTimeZoneTemplate()
         Line(1044, ControlKind::Label, 0, 1, 1, 2),
         Line(1042, ControlKind::Button, 9472, 2, 1),
         Line(1043, ControlKind::Button, 9473, 2, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 3, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 3, 2),
     };
@@ -119,7 +120,7 @@ DialogTemplate MakeProjectsTemplate()
         Line(103, ControlKind::Button, 9508, 7, 0),
         Line(105, ControlKind::Button, 9510, 7, 1),
         Line(104, ControlKind::Button, 9509, 7, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 8, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 8, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 8, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 8, 2),
     };
@@ -135,7 +136,7 @@ DialogTemplate MakeNewTimeZoneTemplate()
         Line(1046, ControlKind::Edit, 0, 0, 1, 2),
         Line(0, ControlKind::Label, 9477, 1, 0),
         Line(1047, ControlKind::Edit, 0, 1, 1, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 2, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 2, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 2, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 2, 2),
     };
@@ -164,7 +165,7 @@ DialogTemplate MakeProjectPropertiesTemplate()
         Line(112, ControlKind::Edit, 0, 5, 1),
         Line(117, ControlKind::Button, 9514, 5, 2),
         Line(113, ControlKind::Button, 9513, 6, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 7, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
     };
@@ -182,7 +183,7 @@ DialogTemplate MakeStylePickerTemplate(int id, int captionId, unsigned helpConte
         Line(0, ControlKind::Label, 9602, 2, 0),
         Line(724, ControlKind::ComboList, 0, 2, 1, 2),
         Line(723, ControlKind::Label, 0, 3, 0, 3),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 4, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 4, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 4, 2),
     };
@@ -206,7 +207,7 @@ DialogTemplate MakeLocalSiteNameTemplate()
 // The credits roll: the roll itself is the dialog's own control.
 DialogTemplate MakeCreditsTemplate()
 {
-    return {160, LoadResString(9630), 0, {}};
+    return {160, LoadResString(str::kTitleCredits), 0, {}};
 }
 
 // The feature styles dialog; its check list goes in row 5.
@@ -221,7 +222,7 @@ DialogTemplate MakeFeatureStylesTemplate()
         Line(706, ControlKind::Label, 9665, 4, 0, 3),
         Line(710, ControlKind::Label, 5465, 6, 0, 2),
         Line(704, ControlKind::Button, 9666, 6, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 7, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
         Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
     };
@@ -265,7 +266,7 @@ DialogTemplate MakeThreeWayChoiceTemplate()
         Line(1052, ControlKind::RadioButton, 9673, 0, 0, 2, true),
         Line(1053, ControlKind::RadioButton, 9674, 1, 0, 2),
         Line(1054, ControlKind::RadioButton, 9675, 2, 0, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9414, 3, 0),
+        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
         Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
     };
     return made;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/ResourceIds.h"
+
 class QWidget;
 
 namespace plat::ui {
@@ -13,11 +15,11 @@ class CommandTarget;
 class tEditCommands
 {
 public:
-    static constexpr unsigned kCopy = 57634;
-    static constexpr unsigned kCut = 57635;
-    static constexpr unsigned kClear = 32770;
-    static constexpr unsigned kPaste = 57637;
-    static constexpr unsigned kUndo = 57643;
+    static constexpr unsigned kCopy = cmd::ID_EDIT_COPY;
+    static constexpr unsigned kCut = cmd::ID_EDIT_CUT;
+    static constexpr unsigned kClear = cmd::ID_EDIT_CLEAR;
+    static constexpr unsigned kPaste = cmd::ID_EDIT_PASTE;
+    static constexpr unsigned kUndo = cmd::ID_EDIT_UNDO;
 
     tEditCommands() = delete;
 

@@ -1,12 +1,13 @@
 #include "shell/ui/FileDialogs.h"
 
 #include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
 
 #include <QCheckBox>
 
 namespace {
 
-constexpr int kSaveTitle = 57689;
+constexpr int kSaveTitle = str::kTitleSaveAs;
 
 }  // namespace
 
@@ -28,14 +29,14 @@ int tLarunFileSaveAsDialog::DoModal()
 tLarunFileOpenDialog::tLarunFileOpenDialog(QWidget* parent)
     : tLarunFileDialogBase(parent, true, false)
 {
-    SetFilterStrings({4270});
+    SetFilterStrings({str::kFilterAllFiles});
     SetTitleString(5611);
 }
 
 tLarunSelectWaypointFileDialog::tLarunSelectWaypointFileDialog(QWidget* parent)
     : tLarunFileDialogBase(parent, true, false)
 {
-    SetFilterStrings({4279, 4290, 4270});
+    SetFilterStrings({4279, 4290, str::kFilterAllFiles});
     SetTitleString(7013);
     SetDefaultExtensionString(7025);
     UseHelp(16);
@@ -44,7 +45,7 @@ tLarunSelectWaypointFileDialog::tLarunSelectWaypointFileDialog(QWidget* parent)
 tLarunNewWaypointFileDialog::tLarunNewWaypointFileDialog(QWidget* parent)
     : tLarunFileDialogBase(parent, false, false)
 {
-    SetFilterStrings({4279, 4290, 4270});
+    SetFilterStrings({4279, 4290, str::kFilterAllFiles});
     SetTitleString(7011);
     SetDefaultExtensionString(7025);
     UseHelp(15);
@@ -54,7 +55,7 @@ tLarunNewWaypointFileDialog::tLarunNewWaypointFileDialog(QWidget* parent)
 tLarunSelectASCIIWaypointFileDialog::tLarunSelectASCIIWaypointFileDialog(QWidget* parent)
     : tLarunFileDialogBase(parent, true, false)
 {
-    SetFilterStrings({4280, 4281, 4270});
+    SetFilterStrings({4280, 4281, str::kFilterAllFiles});
     SetTitleString(7036);
     SetDefaultExtensionString(7039);
     UseHelp(18);

@@ -4,11 +4,12 @@
 #include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/TimeManager.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr int kOpenTitle = 57688;
-constexpr int kSaveTitle = 57689;
+constexpr int kSaveTitle = str::kTitleSaveAs;
 
 unsigned BaseFlags(bool open, bool multipleSelection)
 {
@@ -34,7 +35,7 @@ tLarunFileDialogBase::tLarunFileDialogBase(QWidget* parent, bool open, bool mult
                           parent)
     , m_title(LoadResString(open ? kOpenTitle : kSaveTitle))
 {
-    SetFilterStrings({4271, 4274, 4275, 4276, 4277, 4270});
+    SetFilterStrings({4271, 4274, 4275, 4276, 4277, str::kFilterAllFiles});
 }
 
 tLarunFileDialogBase::~tLarunFileDialogBase() = default;

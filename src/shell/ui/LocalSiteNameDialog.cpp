@@ -7,6 +7,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/DialogTemplates.h"
 
 CLocalSiteNameDialog::CLocalSiteNameDialog(QWidget* owner)
@@ -32,7 +33,7 @@ void CLocalSiteNameDialog::OnConfirm(int buttonId)
         return;
     }
     if (GetCoordSysStore().HasLocalSite(m_name)) {
-        const QString text = LoadResString(7639) + u'\n' + LoadResString(6719);
+        const QString text = LoadResString(7639) + u'\n' + LoadResString(str::kQuestionGoOn);
         if (CMessage::WarningQuestion(text, this).Show() != plat::IDYES) {
             GotoDlgCtrl(kNameId);
             return;

@@ -12,6 +12,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/DialogTemplates.h"
 #include "shell/ui/RelativeFolderEdit.h"
 
@@ -36,7 +37,7 @@ constexpr int kBrowseTitle = 7548;
 constexpr int kChosenFolderMissing = 7471;
 constexpr int kCannotCreate = 7030;
 constexpr int kFolderExists = 7037;
-constexpr int kUseExisting = 6719;
+constexpr int kUseExisting = str::kQuestionGoOn;
 constexpr int kIllegalName = 7547;
 constexpr int kNoName = 7552;
 constexpr int kCannotWrite = 7553;

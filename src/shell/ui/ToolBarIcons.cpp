@@ -1,5 +1,7 @@
 #include "shell/ui/ToolBarIcons.h"
 
+#include "resources/ResourceIds.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -84,7 +86,7 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& colour)
 const std::map<unsigned, tDraw>& Drawings()
 {
     static const std::map<unsigned, tDraw> s_drawings = {
-        {57601,  // open: a folder
+        {cmd::ID_FILE_OPEN,  // open: a folder
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kFolder);
@@ -100,7 +102,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setBrush(QColor(250, 215, 120));
              p.drawPolygon(QPolygonF({{3.5, 8.5}, {15.5, 8.5}, {13.5, 13.5}, {1.5, 13.5}}));
          }},
-        {57603,  // save: a disk
+        {cmd::ID_FILE_SAVE,  // save: a disk
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kBlue);
@@ -110,7 +112,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setBrush(QColor(200, 200, 200));
              p.drawRect(QRectF(3.5, 9.5, 9, 5));
          }},
-        {57635,  // cut: scissors
+        {cmd::ID_EDIT_CUT,  // cut: scissors
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1.2));
              p.drawLine(QPointF(4, 1), QPointF(10, 10));
@@ -120,14 +122,14 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
              p.drawEllipse(QPointF(11.5, 12), 2.5, 2.5);
          }},
-        {57634,  // copy: two pages
+        {cmd::ID_EDIT_COPY,  // copy: two pages
          [](QPainter& p) {
              Page(p, QRectF(1.5, 1.5, 8, 10));
              Lines(p, 3, 4, 8, 3);
              Page(p, QRectF(6.5, 4.5, 8, 10));
              Lines(p, 8, 7, 13, 3);
          }},
-        {57637,  // paste: a clipboard with a page
+        {cmd::ID_EDIT_PASTE,  // paste: a clipboard with a page
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(170, 120, 60));
@@ -137,7 +139,7 @@ const std::map<unsigned, tDraw>& Drawings()
              Page(p, QRectF(6.5, 6.5, 8, 8));
              Lines(p, 8, 9, 13, 3);
          }},
-        {57607,  // print: a printer
+        {cmd::ID_FILE_PRINT,  // print: a printer
          [](QPainter& p) {
              Page(p, QRectF(4.5, 1.5, 7, 5));
              p.setPen(Pen(kInk));
@@ -146,20 +148,20 @@ const std::map<unsigned, tDraw>& Drawings()
              Page(p, QRectF(4.5, 10.5, 7, 4));
              p.fillRect(QRectF(12, 8, 1.5, 1.5), kGreen);
          }},
-        {32842,  // copy the window: a window and a page
+        {cmd::ID_COPY_WINDOW,  // copy the window: a window and a page
          [](QPainter& p) {
              WindowFrame(p, [](QPainter& q) { q.fillRect(QRectF(2, 5, 12, 8), kPaper); });
              Page(p, QRectF(8.5, 7.5, 6, 7));
              Lines(p, 10, 10, 13, 2);
          }},
-        {32805,  // redraw: a circling arrow
+        {cmd::ID_REDRAW,  // redraw: a circling arrow
          [](QPainter& p) {
              p.setPen(Pen(kGreen, 2));
              p.setBrush(Qt::NoBrush);
              p.drawArc(QRectF(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
              Arrow(p, QPointF(8, 2.5), QPointF(10.5, 2.5), kGreen);
          }},
-        {57664,  // about: an i in a circle
+        {cmd::ID_APP_ABOUT,  // about: an i in a circle
          [](QPainter& p) {
              p.setPen(Pen(kBlue));
              p.setBrush(kBlue);
@@ -167,7 +169,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.fillRect(QRectF(7, 7, 2, 5), Qt::white);
              p.fillRect(QRectF(7, 4, 2, 2), Qt::white);
          }},
-        {32771,  // projects: a folder with a flag
+        {cmd::ID_PROJECTS,  // projects: a folder with a flag
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kFolder);
@@ -178,14 +180,14 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setBrush(kRed);
              p.drawPolygon(QPolygonF({{11, 1}, {15.5, 2.5}, {11, 4}}));
          }},
-        {32777,  // the project folder opened: an open folder with an arrow
+        {cmd::ID_OPEN_PROJECT_FOLDER,  // the project folder opened: an open folder with an arrow
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kFolder);
              p.drawRect(QRectF(1.5, 6.5, 12, 7));
              Arrow(p, QPointF(4, 10), QPointF(12, 2.5), kGreen);
          }},
-        {32790,  // map: a folded map
+        {cmd::ID_MAP,  // map: a folded map
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(200, 230, 190));
@@ -201,7 +203,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawLine(QPointF(3, 11), QPointF(8, 6));
              p.drawLine(QPointF(8, 6), QPointF(13, 8));
          }},
-        {32791,  // time line: bars along a line
+        {cmd::ID_TIME_LINE,  // time line: bars along a line
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.drawLine(QPointF(1, 13.5), QPointF(15, 13.5));
@@ -209,7 +211,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.fillRect(QRectF(6, 7, 7, 3), kGreen);
              p.fillRect(QRectF(10, 3, 4, 3), kRed);
          }},
-        {32807,  // position properties: a point with a list
+        {cmd::ID_POSITION_PROPERTIES,  // position properties: a point with a list
          [](QPainter& p) {
              WindowFrame(p, [](QPainter& q) {
                  Lines(q, 7, 7, 13, 3);
@@ -218,7 +220,7 @@ const std::map<unsigned, tDraw>& Drawings()
                  q.drawEllipse(QPointF(4.5, 9), 1.8, 1.8);
              });
          }},
-        {32806,  // edit feature: a pencil on a page
+        {cmd::ID_EDIT_FEATURE,  // edit feature: a pencil on a page
          [](QPainter& p) {
              Page(p, QRectF(1.5, 1.5, 10, 13));
              Lines(p, 3, 4, 9, 4);
@@ -226,7 +228,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setBrush(kFolder);
              p.drawPolygon(QPolygonF({{13, 3}, {15, 5}, {8, 12}, {6, 13}, {7, 10}}));
          }},
-        {32788,  // find note: a page and a magnifier
+        {cmd::ID_FIND_NOTE,  // find note: a page and a magnifier
          [](QPainter& p) {
              Page(p, QRectF(1.5, 1.5, 9, 11));
              Lines(p, 3, 4, 8, 3);
@@ -236,7 +238,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setPen(Pen(kInk, 2));
              p.drawLine(QPointF(12.2, 12.2), QPointF(15, 15));
          }},
-        {32787,  // find feature: a point, a line and a magnifier
+        {cmd::ID_FIND_FEATURE,  // find feature: a point, a line and a magnifier
          [](QPainter& p) {
              p.setPen(Pen(kGreen, 1.5));
              p.drawLine(QPointF(1, 4), QPointF(8, 2));
@@ -249,7 +251,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.setPen(Pen(kInk, 2));
              p.drawLine(QPointF(12.2, 11.2), QPointF(15, 14));
          }},
-        {32878,  // delete features: a point and a cross
+        {cmd::ID_DELETE_FEATURES,  // delete features: a point and a cross
          [](QPainter& p) {
              p.setPen(Qt::NoPen);
              p.setBrush(kBlue);
@@ -258,7 +260,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawLine(QPointF(7, 7), QPointF(14, 14));
              p.drawLine(QPointF(14, 7), QPointF(7, 14));
          }},
-        {32808,  // waypoint properties: a flag on a pole
+        {cmd::ID_WAYPOINT_PROPERTIES,  // waypoint properties: a flag on a pole
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1.2));
              p.drawLine(QPointF(4, 1), QPointF(4, 15));
@@ -277,7 +279,7 @@ const std::map<unsigned, tDraw>& Drawings()
              Arrow(p, QPointF(2.5, 13.5), QPointF(2.5, 3.5), kRed);
              Arrow(p, QPointF(2.5, 13.5), QPointF(12.5, 13.5), kBlue);
          }},
-        {32875,  // enter attributes: a form with a plus
+        {cmd::ID_ENTER_ATTRIBUTES,  // enter attributes: a form with a plus
          [](QPainter& p) {
              Page(p, QRectF(1.5, 1.5, 10, 13));
              Lines(p, 3, 4, 9, 4);
@@ -285,7 +287,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawLine(QPointF(12, 9), QPointF(12, 15));
              p.drawLine(QPointF(9, 12), QPointF(15, 12));
          }},
-        {32789,  // select: an arrow pointer
+        {cmd::ID_TOOL_SELECT,  // select: an arrow pointer
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(Qt::white);
@@ -297,22 +299,22 @@ const std::map<unsigned, tDraw>& Drawings()
                                       {9.2, 9.8},
                                       {13, 9.8}}));
          }},
-        {32795,
+        {cmd::ID_TOOL_ZOOM_IN,
          [](QPainter& p) {
              Magnifier(p, true, true);
          }},
-        {32796,
+        {cmd::ID_TOOL_ZOOM_OUT,
          [](QPainter& p) {
              Magnifier(p, false, true);
          }},
-        {32793,  // pan: arrows in four directions
+        {cmd::ID_TOOL_PAN,  // pan: arrows in four directions
          [](QPainter& p) {
              Arrow(p, QPointF(8, 8), QPointF(8, 2.5), kInk);
              Arrow(p, QPointF(8, 8), QPointF(8, 13.5), kInk);
              Arrow(p, QPointF(8, 8), QPointF(2.5, 8), kInk);
              Arrow(p, QPointF(8, 8), QPointF(13.5, 8), kInk);
          }},
-        {32809,  // measure: a ruler
+        {cmd::ID_TOOL_MEASURE,  // measure: a ruler
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(kFolder);
@@ -321,7 +323,7 @@ const std::map<unsigned, tDraw>& Drawings()
                  p.drawLine(QPointF(i + 0.5, 5.5), QPointF(i + 0.5, i % 4 == 0 ? 8.5 : 7.5));
              }
          }},
-        {32876,  // delete in a rectangle: a dashed rectangle and a cross
+        {cmd::ID_TOOL_DELETE,  // delete in a rectangle: a dashed rectangle and a cross
          [](QPainter& p) {
              QPen dashed = Pen(kInk);
              dashed.setDashPattern({2, 2});
@@ -332,7 +334,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawLine(QPointF(8, 8), QPointF(14.5, 14.5));
              p.drawLine(QPointF(14.5, 8), QPointF(8, 14.5));
          }},
-        {32797,  // full extent: arrows to the corners
+        {cmd::ID_FULL_EXTENT,  // full extent: arrows to the corners
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(200, 230, 190));
@@ -342,14 +344,14 @@ const std::map<unsigned, tDraw>& Drawings()
              Arrow(p, QPointF(4, 12), QPointF(2, 14), kBlue);
              Arrow(p, QPointF(12, 12), QPointF(14, 14), kBlue);
          }},
-        {32798,  // previous view: an arrow back
+        {cmd::ID_PREVIOUS_VIEW,  // previous view: an arrow back
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(200, 230, 190));
              p.drawRect(QRectF(5.5, 3.5, 9, 9));
              Arrow(p, QPointF(12, 8), QPointF(3, 8), kBlue);
          }},
-        {32794,  // fixed scale: a padlock over a map
+        {cmd::ID_FOLLOW,  // fixed scale: a padlock over a map
          [](QPainter& p) {
              p.setPen(Pen(kInk));
              p.setBrush(QColor(200, 230, 190));
