@@ -18,7 +18,8 @@ std::vector<std::pair<double, double>> GridPositions(double northing,
     std::vector<std::pair<double, double>> positions;
     positions.reserve(kPositions);
     for (int i = 0; i < kPositions; ++i) {
-        positions.emplace_back(northing + (i % 1000) * spacing, easting + (i / 1000) * spacing);
+        positions.emplace_back(northing + static_cast<double>(i % 1000) * spacing,
+                               easting + static_cast<double>(i / 1000) * spacing);
     }
     return positions;
 }
