@@ -17,8 +17,11 @@ std::vector<std::pair<double, double>> GridPositions(double northing,
 {
     std::vector<std::pair<double, double>> positions;
     positions.reserve(kPositions);
-    for (int i = 0; i < kPositions; ++i) {
-        positions.emplace_back(northing + (i % 1000) * spacing, easting + (i / 1000) * spacing);
+    // Row by row, 1000 positions to a row.
+    for (int row = 0; row * 1000 < kPositions; ++row) {
+        for (int column = 0; column < 1000 && row * 1000 + column < kPositions; ++column) {
+            positions.emplace_back(northing + column * spacing, easting + row * spacing);
+        }
     }
     return positions;
 }

@@ -221,6 +221,13 @@ private:
     std::int32_t ReadRecordGroups(Record& record);
     template <typename OnGroup>
     std::int32_t ReadTableGroups(OnGroup&& onGroup);
+    /// A table of records of one kind: its header group (the given code, a
+    /// 16-bit value) goes to onHeader, each record read whole to onRecord.
+    template <typename Record, typename OnHeader, typename OnRecord>
+    std::int32_t ReadRecordTable(std::int32_t headerCode,
+                                 std::int32_t keyword,
+                                 OnHeader&& onHeader,
+                                 OnRecord&& onRecord);
     bool IsEndOf(std::int32_t keyword) const;
     bool IsSectionEnd() const;
 

@@ -326,6 +326,29 @@ std::int32_t tDXFReader::ReadTableGroups(OnGroup&& onGroup)
     }
 }
 
+template <typename Record, typename OnHeader, typename OnRecord>
+std::int32_t tDXFReader::ReadRecordTable(std::int32_t headerCode,
+                                         std::int32_t keyword,
+                                         OnHeader&& onHeader,
+                                         OnRecord&& onRecord)
+{
+    return ReadTableGroups([&] {
+        if (m_group.code == headerCode && m_group.valueType == kDXFTypeInt16) {
+            onHeader(m_group.value16);
+            return kDXFStatusOk;
+        }
+        if (!IsEndOf(keyword)) {
+            return kDXFStatusOk;
+        }
+        Record record;
+        const std::int32_t status = ReadRecordGroups(record);
+        if (status == kDXFStatusOk) {
+            onRecord(record);
+        }
+        return status;
+    });
+}
+
 std::int32_t tDXFReader::ReadVportTable()
 {
     return ReadTableGroups([] { return kDXFStatusOk; });
@@ -401,59 +424,23 @@ std::int32_t tDXFReader::ReadLtypeTable()
 
 std::int32_t tDXFReader::ReadLayerTable()
 {
-    return ReadTableGroups([this] {
-        if (m_group.code == 70 && m_group.valueType == kDXFTypeInt16) {
-            OnLayerTableCount(m_group.value16);
-            return kDXFStatusOk;
-        }
-        if (!IsEndOf(kDXFLayer)) {
-            return kDXFStatusOk;
-        }
-        tDXFLayer layer;
-        const std::int32_t status = ReadRecordGroups(layer);
-        if (status == kDXFStatusOk) {
-            OnLayer(layer);
-        }
-        return status;
-    });
+    return ReadRecordTable<tDXFLayer>(
+        70, kDXFLayer, [this](auto value) { OnLayerTableCount(value); },
+        [this](tDXFLayer& record) { OnLayer(record); });
 }
 
 std::int32_t tDXFReader::ReadStyleTable()
 {
-    return ReadTableGroups([this] {
-        if (m_group.code == 71 && m_group.valueType == kDXFTypeInt16) {
-            OnStyleTableFlag(m_group.value16);
-            return kDXFStatusOk;
-        }
-        if (!IsEndOf(kDXFStyle)) {
-            return kDXFStatusOk;
-        }
-        tDXFStyle style;
-        const std::int32_t status = ReadRecordGroups(style);
-        if (status == kDXFStatusOk) {
-            OnStyle(style);
-        }
-        return status;
-    });
+    return ReadRecordTable<tDXFStyle>(
+        71, kDXFStyle, [this](auto value) { OnStyleTableFlag(value); },
+        [this](tDXFStyle& record) { OnStyle(record); });
 }
 
 std::int32_t tDXFReader::ReadUcsTable()
 {
-    return ReadTableGroups([this] {
-        if (m_group.code == 70 && m_group.valueType == kDXFTypeInt16) {
-            OnUcsTableCount(m_group.value16);
-            return kDXFStatusOk;
-        }
-        if (!IsEndOf(kDXFUcs)) {
-            return kDXFStatusOk;
-        }
-        tDXFUcs ucs;
-        const std::int32_t status = ReadRecordGroups(ucs);
-        if (status == kDXFStatusOk) {
-            OnUcs(ucs);
-        }
-        return status;
-    });
+    return ReadRecordTable<tDXFUcs>(
+        70, kDXFUcs, [this](auto value) { OnUcsTableCount(value); },
+        [this](tDXFUcs& record) { OnUcs(record); });
 }
 
 std::int32_t tDXFReader::ReadBlocks()
