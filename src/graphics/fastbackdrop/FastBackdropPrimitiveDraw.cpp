@@ -436,9 +436,11 @@ void tFBKFilledPolyline::Draw(tPortView& view,
     if (!(filled ? PolygonIntersectsBox(m_points, window) : EdgesMeet(window, true))) {
         return;
     }
+    // The fill first, so that the outline stays whole on top of it, as
+    // the items draw theirs.
+    DrawFill(*port, *view.PeekViewport(), m_points, m_fill);
     ApplyPen(*port, m_pen, context.scale);
     DrawWorldPolyline(*port, *view.PeekViewport(), m_points, true);
-    DrawFill(*port, *view.PeekViewport(), m_points, m_fill);
 }
 
 void tFBKPolygon::Draw(tPortView& view, const tExtents& window, const tFbkDrawContext& context)
@@ -468,11 +470,11 @@ void tFBKArea::Draw(tPortView& view, const tExtents& window, const tFbkDrawConte
         return;
     }
     const tViewport& viewport = *view.PeekViewport();
+    DrawFill(*port, viewport, m_points, m_fill);
     if (m_marker.mode >= 2) {
         ApplyPen(*port, m_pen, context.scale);
         DrawWorldPolyline(*port, viewport, m_points, true);
     }
-    DrawFill(*port, viewport, m_points, m_fill);
     if (m_marker.mode == 1 || m_marker.mode == 3) {
         DrawMarkers(*port, viewport, m_points, m_marker, context.scale);
     }
