@@ -50,7 +50,7 @@ QByteArray HandMadeHeader()
     bytes += Hex("2A 00 00 00");                // 336 object count 42
     bytes += Hex("000000000000E03F");           // 340 largest width 0.5
     bytes += Hex("00");                         // 348 reserved
-    bytes += QByteArray(3 * 128, '\0');         // 349 reserved texts
+    bytes += QByteArray(384, '\0');             // 349 reserved texts
     bytes += Hex("00");                         // 733 owner flag
     bytes += Hex("61 00 00 00");                // 734 kind 3: 3*32+1
     bytes += Hex("01") + QByteArray(27, '\0');  // 738 trailer

@@ -205,6 +205,7 @@ TEST(FastBackdropPrimitive, RecordsKeepOddBytesAndLongListsWhole)
 
     // A list read from a file may hold more than the items' split size.
     std::vector<QPointF> many;
+    many.reserve(65536);
     for (int i = 0; i < 65535; ++i) {
         many.emplace_back(i, i % 3);
     }
