@@ -1,5 +1,3 @@
-#include "mapview/ui/MapView.h"
-
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "data/features/DictionaryFeatureType.h"
@@ -15,6 +13,7 @@
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
 #include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CmdUI.h"
@@ -265,7 +264,8 @@ void CMapView::DeleteSelection()
     CSelectionManager& selection = document->GetSelectionManager();
     if (tFeature* feature = selection.GetSelectedFeature()) {
         const int question = feature->GetKind() == tFeature::kNote ? 5760 : 5759;
-        if (CMessage::Question(LoadResString(question), &m_mainFrame.GetOwnerWidget()).Show() == plat::IDYES) {
+        if (CMessage::Question(LoadResString(question), &m_mainFrame.GetOwnerWidget()).Show()
+            == plat::IDYES) {
             const plat::WaitCursor wait;
             feature->Delete();
         }
@@ -350,8 +350,9 @@ void CMapView::EditSelectionStyle()
     bool changed = false;
     if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
         tStylePickers::LineChoice choice;
-        if (pickers.PickLineStyle(&m_mainFrame.GetOwnerWidget(), style->GetName(), line->GetColour(),
-                                  line->GetJoinPositions(), line->GetLineWidth(), choice)) {
+        if (pickers.PickLineStyle(&m_mainFrame.GetOwnerWidget(), style->GetName(),
+                                  line->GetColour(), line->GetJoinPositions(), line->GetLineWidth(),
+                                  choice)) {
             line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
             line->SetJoinPositions(choice.checked);
             line->SetLineWidth(choice.width);
@@ -359,7 +360,8 @@ void CMapView::EditSelectionStyle()
         }
     } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
         int chosen = point->GetSymbolNumber();
-        if (pickers.PickSymbol(&m_mainFrame.GetOwnerWidget(), style->GetName(), point->GetSymbolNumber(), chosen)) {
+        if (pickers.PickSymbol(&m_mainFrame.GetOwnerWidget(), style->GetName(),
+                               point->GetSymbolNumber(), chosen)) {
             point->SetSymbolNumber(chosen);
             changed = true;
         }

@@ -1,5 +1,3 @@
-#include "mapview/ui/MapView.h"
-
 #include "comui/files/Path.h"
 #include "core/messages/ResString.h"
 #include "data/features/FeatureManager.h"
@@ -9,6 +7,7 @@
 #include "mapview/MapPrintLayouts.h"
 #include "mapview/PrintPort.h"
 #include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/PrinterPage.h"

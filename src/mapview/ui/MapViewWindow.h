@@ -184,4 +184,3 @@ protected:
 private:
     CMapView& m_owner;
 };
-

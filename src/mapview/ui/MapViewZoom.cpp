@@ -1,5 +1,3 @@
-#include "mapview/ui/MapView.h"
-
 #include "comui/coord/PositionConverter.h"
 #include "comui/fields/DistanceField.h"
 #include "comui/fields/Units.h"
@@ -16,6 +14,7 @@
 #include "data/selection/SelectionManager.h"
 #include "mapview/MapWindowGeometry.h"
 #include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Unset.h"
@@ -58,7 +57,6 @@ QPointF ConvertDisplayPoint(const CtCoordinateSystem& from, const QPointF& point
 }
 
 }  // namespace
-
 
 // --- The view and the map state
 
