@@ -271,14 +271,18 @@ bool OverlapsWindow(const tExtents& extent, const tExtents& window)
 /// The arc's points from the start point, rotated step by step, to the end
 /// point. The step is the angle under which one device pixel (world size
 /// `pixel`) is seen as a chord, within 1/1000 and 1/10 of a turn.
-std::vector<QPointF> ArcPoints(const tFbkArcGeometry& arc, double pixel)
+std::vector<QPointF> ArcPoints(const tFbkArcGeometry& arc, double r, double pixel)
 {
-    const double r = arc.radius;
     if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(pixel)) {
         return {};
     }
-    const double chord = pixel < r ? 2.0 * std::sqrt(r * r - (r - pixel) * (r - pixel)) : pixel;
-    double step = std::clamp(chord / (2.0 * r), kSmallestArcStep, kLargestArcStep);
+    // 2·sqrt(r² − (r − p)²), in a form that does not overflow for large r.
+    const double chord = pixel < r ? 2.0 * std::sqrt(pixel * (2.0 * r - pixel)) : pixel;
+    const double ratio = chord / (2.0 * r);
+    if (std::isnan(ratio)) {
+        return {};
+    }
+    double step = std::clamp(ratio, kSmallestArcStep, kLargestArcStep);
     double sweep = static_cast<double>(arc.endAngle) - static_cast<double>(arc.startAngle);
     if (!std::isfinite(sweep)) {
         return {};
@@ -360,7 +364,7 @@ void tFBKArc::Draw(tPortView& view, const tExtents& window, const tFbkDrawContex
     if (!meets || port == nullptr) {
         return;
     }
-    const std::vector<QPointF> points = ArcPoints(m_arc, view.GetPixelSize());
+    const std::vector<QPointF> points = ArcPoints(m_arc, m_arc.radius, view.GetPixelSize());
     if (points.empty()) {
         return;
     }
@@ -393,8 +397,7 @@ void tFBKCircle::Draw(tPortView& view, const tExtents& window, const tFbkDrawCon
     turn.start = QPointF(m_centre.x() + m_radius, m_centre.y());
     turn.end = turn.start;
     turn.centre = m_centre;
-    turn.radius = static_cast<float>(m_radius);
-    DrawWorldPolyline(*port, viewport, ArcPoints(turn, view.GetPixelSize()), false);
+    DrawWorldPolyline(*port, viewport, ArcPoints(turn, m_radius, view.GetPixelSize()), false);
 }
 
 bool tFBKListPrimitive::EdgesMeet(const tExtents& window, bool closed) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Fields, edges, restyling, conversion and writing of the primitives; their
 // drawing is in FastBackdropPrimitiveDraw.cpp.
@@ -16,6 +17,14 @@ double Lower(double a, double b)
 double Upper(double a, double b)
 {
     return b > a ? b : a;
+}
+
+/// The nearest float: a converted length beyond the float range (a record
+/// field) becomes the largest float of its sign instead of undefined.
+float FloatOf(double value)
+{
+    constexpr double kMost = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(value) ? value : std::clamp(value, -kMost, kMost));
 }
 
 /// The bounding box of the extent's four converted corners.
@@ -223,9 +232,9 @@ bool tFBKArc::Transform(const tFbkPointConverter& convert)
     }
     const QPointF toEnd = m_arc.end - m_arc.centre;
     const QPointF toStart = m_arc.start - m_arc.centre;
-    m_arc.endAngle = static_cast<float>(std::atan2(toEnd.y(), toEnd.x()));
-    m_arc.startAngle = static_cast<float>(std::atan2(toStart.y(), toStart.x()));
-    m_arc.radius = static_cast<float>(std::hypot(toStart.x(), toStart.y()));
+    m_arc.endAngle = FloatOf(std::atan2(toEnd.y(), toEnd.x()));
+    m_arc.startAngle = FloatOf(std::atan2(toStart.y(), toStart.x()));
+    m_arc.radius = FloatOf(std::hypot(toStart.x(), toStart.y()));
     return true;
 }
 
@@ -491,8 +500,8 @@ bool tFBKText::Transform(const tFbkPointConverter& convert)
         return false;
     }
     const QPointF rise = top - m_fields.anchor;
-    m_fields.height = static_cast<float>(std::hypot(rise.x(), rise.y()));
-    m_fields.angle = static_cast<float>(std::atan2(rise.y(), rise.x()));
+    m_fields.height = FloatOf(std::hypot(rise.x(), rise.y()));
+    m_fields.angle = FloatOf(std::atan2(rise.y(), rise.x()));
     return ConvertExtent(m_fields.extent, convert);
 }
 

@@ -378,6 +378,9 @@ TEST(FastBackdropDraw, BrokenValuesDrawWhatIsSoundOrNothing)
     broken.push_back(std::make_unique<tFBKSegment>(0, pen, QPointF(kInf, 5), QPointF(3, kNaN)));
     broken.push_back(std::make_unique<tFBKCircle>(0, pen, QPointF(10, 10), -3));
     broken.push_back(std::make_unique<tFBKCircle>(0, pen, QPointF(10, 10), 1e300));
+    // Its rim crosses the window: drawn as a turn of the arc, far beyond the
+    // float range of an arc's radius.
+    broken.push_back(std::make_unique<tFBKCircle>(0, pen, QPointF(1e39, 24), 1e39));
     broken.push_back(
         std::make_unique<tFBKPolyline>(0, pen, Box(0, 0, 64, 48), std::vector<QPointF>{}));
     broken.push_back(std::make_unique<tFBKPolyline>(

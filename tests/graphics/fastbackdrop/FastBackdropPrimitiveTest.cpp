@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -295,6 +296,20 @@ TEST(FastBackdropPrimitive, TransformConvertsEveryField)
     ASSERT_TRUE(line.Transform(convert));
     EXPECT_EQ(line.GetPoints()[2], QPointF(18, 28));
     EXPECT_EQ(line.GetExtent(), Box(10, 20, 18, 28));
+}
+
+TEST(FastBackdropPrimitive, TransformedLengthsBeyondTheFloatRangeSaturate)
+{
+    const tFbkPointConverter huge = [](QPointF& p) {
+        p *= 1e300;
+        return true;
+    };
+    tFBKArc arc(0, kPen, QuarterArc());
+    ASSERT_TRUE(arc.Transform(huge));
+    EXPECT_EQ(arc.GetArc().radius, std::numeric_limits<float>::max());
+    tFBKText text(0, SampleText());
+    ASSERT_TRUE(text.Transform(huge));
+    EXPECT_EQ(text.GetFields().height, std::numeric_limits<float>::max());
 }
 
 TEST(FastBackdropPrimitive, TransformFailingHalfWayKeepsWhatWasConverted)
