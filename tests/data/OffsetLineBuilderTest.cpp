@@ -205,7 +205,7 @@ TEST(OffsetLineBuilder, EdgeCases)
         const double east = 1.0 / (6370000.0 * std::cos(lat));
         const double north = 1.0 / 6370000.0;
         const std::vector<tPoint3> path = {
-            {lat, lon - 100 * east, 0}, {lat, lon - 5 * east, 0}, {lat, lon, 0},
+            {lat, lon - 100 * east, 0}, {lat, lon - 5 * east, 0},    {lat, lon, 0},
             {lat + 5 * north, lon, 0},  {lat + 100 * north, lon, 0},
         };
         const std::vector<tPoint3> loose = Build(path, Left(20.0), false, -1);
@@ -225,7 +225,8 @@ TEST(OffsetLineBuilder, EdgeCases)
         ASSERT_TRUE(crossed) << "the loose offset line should loop";
         int atCrossing = 0;
         for (const tPoint3& point : cut) {
-            if (std::fabs(point.x - crossing.x) < 1e-12 && std::fabs(point.y - crossing.y) < 1e-12) {
+            if (std::fabs(point.x - crossing.x) < 1e-12
+                && std::fabs(point.y - crossing.y) < 1e-12) {
                 ++atCrossing;
             }
         }

@@ -116,9 +116,9 @@ tOffsetLineBuilder::tWalkSum tOffsetLineBuilder::WalkAhead(std::size_t first,
     }
     const double start = m_along[first];
     // The whole segments are [first, stop): those ending within half.
-    const auto upper = std::upper_bound(m_along.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                                        m_along.begin() + static_cast<std::ptrdiff_t>(end) + 1,
-                                        start + half);
+    const auto upper =
+        std::upper_bound(m_along.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                         m_along.begin() + static_cast<std::ptrdiff_t>(end) + 1, start + half);
     const std::size_t stop = static_cast<std::size_t>(upper - m_along.begin()) - 1;
     const double east = m_sumEast[stop] - m_sumEast[first];
     const double north = m_sumNorth[stop] - m_sumNorth[first];
@@ -160,9 +160,9 @@ tOffsetLineBuilder::tWalkSum tOffsetLineBuilder::WalkBehind(std::size_t last,
     }
     const double start = m_along[last + 1];
     // The whole segments are [stop, last]: those starting within half.
-    const auto lower = std::lower_bound(m_along.begin() + static_cast<std::ptrdiff_t>(begin),
-                                        m_along.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                                        start - half);
+    const auto lower =
+        std::lower_bound(m_along.begin() + static_cast<std::ptrdiff_t>(begin),
+                         m_along.begin() + static_cast<std::ptrdiff_t>(last) + 1, start - half);
     const std::size_t stop = static_cast<std::size_t>(lower - m_along.begin());
     const double east = m_sumEast[last + 1] - m_sumEast[stop];
     const double north = m_sumNorth[last + 1] - m_sumNorth[stop];
@@ -263,8 +263,8 @@ void tOffsetLineBuilder::RemoveLoops(double window)
     if (n <= 3 || m_loopLimit < 0) {
         return;
     }
-    const std::size_t span = std::min(static_cast<std::size_t>(m_loopLimit),
-                                      m_closed ? n / 2 + 1 : n - 1);
+    const std::size_t span =
+        std::min(static_cast<std::size_t>(m_loopLimit), m_closed ? n / 2 + 1 : n - 1);
     const std::size_t passes = m_closed ? n : n - 3;
     const auto at = [&](std::size_t k) -> tPoint3& {
         return m_output[m_closed ? k % n : k];
