@@ -107,8 +107,8 @@ TEST_F(OffsetFeatures, LinesAndAreasShowTheBuildersPositionsByNumber)
         bool closed;
         Bytes offset;
     };
-    for (const Case& c : {Case{tFeature::kLine, false, lineOffset},
-                          Case{tFeature::kArea, true, areaOffset}}) {
+    for (const Case& c :
+         {Case{tFeature::kLine, false, lineOffset}, Case{tFeature::kArea, true, areaOffset}}) {
         SCOPED_TRACE(c.kind);
         tFeature* feature = FeatureAt(c.kind);
         ASSERT_NE(feature, nullptr);
