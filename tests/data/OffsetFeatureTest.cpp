@@ -169,3 +169,35 @@ TEST_F(OffsetFeatures, ALatitudePastThePoleShowsTheOffsetMessage)
     ASSERT_EQ(BoxTexts().size(), 1U);
     EXPECT_EQ(BoxTexts()[0], LoadResString(7741));
 }
+
+TEST_F(OffsetFeatures, AFlagpinFromTheStoreTurnsItsOffsetByItsNeighbours)
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F))
+        .Record(48, FeatureStart(4, 1.5F))
+        .Record(50, Code("POLE", 1.5F))
+        .Record(55, Offset(3.0F, kRight))
+        .Record(49, FeatureEnd())
+        .Record(29, Position(2e-6F, 0.0F, 1.0F, 2.0F));
+    // No released feature is kept: the Flagpin is made again from the store.
+    m_settings.SetFeatureCacheSize(0);
+    ASSERT_EQ(Open(file.Get()), 0);
+    tFeature* flagpin = FeatureAt(tFeature::kFlagpin);
+    ASSERT_NE(flagpin, nullptr);
+    ASSERT_TRUE(flagpin->HasOffset());
+    const tPoint3 recorded = flagpin->GetFirstPosition()->GetPoint();
+    tPoint3 want = recorded;
+    ASSERT_TRUE(OffsetPointAlong(want, {3.0, std::numbers::pi / 2, std::numbers::pi / 2},
+                                 {kLatitude, kLongitude, 0}, {kLatitude + 2e-6F, kLongitude, 0},
+                                 flagpin->GetCoordinateSystem()));
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double height = 0.0;
+    ASSERT_TRUE(flagpin->GetFirstPosition()->GetCoordinates().GetLatLongHeight(latitude, longitude,
+                                                                               height));
+    // Travelling north, 3 m right is east.
+    EXPECT_GT(longitude, recorded.y);
+    EXPECT_NEAR(latitude, want.x, 1e-12);
+    EXPECT_NEAR(longitude, want.y, 1e-12);
+}

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -453,5 +454,93 @@ TEST(DrawingReaderMexico, OneItemPerFeatureAtTheCsvPlaces)
             EXPECT_NEAR(drawn[i].vertices[v].second, feature.points[v].y() * kRadiansPerDegree,
                         3e-8);
         }
+    }
+}
+
+TEST_F(DrawingReader, BadInputIsNeverDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RvxBytes&)> records;
+        std::map<QString, std::size_t> items;  // by layer
+        std::size_t runVertices = 0;
+    };
+    const Case cases[] = {
+        {"a position that is not finite is left out of its run",
+         [](RvxBytes& f) {
+             f.Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F))
+                 .Record(29, Position(NAN, 0.0F, 1.0F, 2.0F))
+                 .Record(29, Position(1e-6F, INFINITY, 1.0F, 3.0F))
+                 .Record(29, Position(2e-6F, 0.0F, 1.0F, 4.0F));
+         },
+         {{QStringLiteral("NotInFeature_generic"), 1}},
+         2},
+        {"a Flagpin before the first position is dropped",
+         [](RvxBytes& f) {
+             f.Record(48, FeatureStart(4, 0.5F))
+                 .Record(50, Code("POLE", 0.5F))
+                 .Record(49, FeatureEnd())
+                 .Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F))
+                 .Record(29, Position(1e-6F, 0.0F, 1.0F, 2.0F));
+         },
+         {{QStringLiteral("NotInFeature_generic"), 1}},
+         2},
+        {"an offset that is not finite drops its line",
+         [](RvxBytes& f) {
+             f.Record(48, FeatureStart(2, 1.0F))
+                 .Record(50, Code("ROAD", 1.0F))
+                 .Record(55, Offset(5.0F, NAN))
+                 .Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F))
+                 .Record(29, Position(1e-6F, 0.0F, 1.0F, 2.0F))
+                 .Record(49, FeatureEnd());
+         },
+         {},
+         0},
+        {"a point whose offset fails is dropped",
+         [](RvxBytes& f) {
+             f.Record(48, FeatureStart(1, 1.0F))
+                 .Record(50, Code("POLE", 1.0F))
+                 .Record(55, Offset(5.0F, 1.0F))
+                 .Record(29, Position(1.0F, 0.0F, 1.0F, 1.0F))  // past the pole
+                 .Record(49, FeatureEnd());
+         },
+         {},
+         0},
+        {"an area with two places and a point without one are not drawn",
+         [](RvxBytes& f) {
+             f.Record(48, FeatureStart(3, 1.0F))
+                 .Record(50, Code("PARK", 1.0F))
+                 .Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F))
+                 .Record(29, Position(1e-6F, 0.0F, 1.0F, 2.0F))
+                 .Record(29, Position(NAN, 0.0F, 1.0F, 3.0F))
+                 .Record(49, FeatureEnd())
+                 .Record(48, FeatureStart(1, 4.0F))
+                 .Record(50, Code("POLE", 4.0F))
+                 .Record(29, Position(NAN, NAN, 1.0F, 4.0F))
+                 .Record(49, FeatureEnd());
+         },
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file);
+        c.records(file);
+        tDrawRun run(file.Get());
+        tRVXDrawingReader reader(run.file, run.list, System());
+        ASSERT_EQ(reader.Read(), 0);
+        std::map<QString, std::size_t> items;
+        for (const tDrawn& d : Drawn(run.list)) {
+            ++items[d.layer];
+            if (d.layer == QStringLiteral("NotInFeature_generic")) {
+                EXPECT_EQ(d.vertices.size(), c.runVertices);
+            }
+            for (const auto& [x, y] : d.vertices) {
+                EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+            }
+        }
+        EXPECT_EQ(items, c.items);
     }
 }

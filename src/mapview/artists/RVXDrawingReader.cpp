@@ -249,8 +249,7 @@ void tRVXDrawingReader::Styles(const std::string& name,
         symbol = static_cast<tPointStyle*>(GetGenericStyle(kind));
     }
     if (!pointLike && line == nullptr) {
-        line = static_cast<tLineStyleBase*>(
-            GetGenericStyle(kind == kAreaKind ? kLineKind : kind));
+        line = static_cast<tLineStyleBase*>(GetGenericStyle(kind == kAreaKind ? kLineKind : kind));
     }
     if (kind == kAreaKind && fill == nullptr) {
         fill = static_cast<tFillStyle*>(GetGenericFillStyle());
@@ -388,8 +387,8 @@ bool tRVXDrawingReader::ReadNames()
         return false;
     }
     tNamesReader names(file, m_names, [this] {
-        m_cancelled = m_cancelled || IsCancelled()
-                      || (m_progress && !m_progress(GetFile().GetPosition()));
+        m_cancelled =
+            m_cancelled || IsCancelled() || (m_progress && !m_progress(GetFile().GetPosition()));
         return m_cancelled;
     });
     static_cast<void>(names.ReadAll());  // a dictionary it cannot read names nothing
@@ -563,8 +562,8 @@ void tRVXDrawingReader::ResolveFlagpins(const tPoint3& place, double time)
         if (IsUsable(m_lastPlace.z) && IsUsable(place.z)) {
             at.z = m_lastPlace.z + ratio * (place.z - m_lastPlace.z);
         }
-        DrawPoint(flagpin.name, flagpin.code, kFlagpinKind, at, flagpin.offset.get(),
-                  &m_lastPlace, &place);
+        DrawPoint(flagpin.name, flagpin.code, kFlagpinKind, at, flagpin.offset.get(), &m_lastPlace,
+                  &place);
     }
     m_flagpins = std::move(waiting);
 }
@@ -579,8 +578,7 @@ bool tRVXDrawingReader::ApplyOffset(std::vector<tPoint3>& places,
         const double dLongitude = offset.Get<float>(34);
         const double dLatitude = offset.Get<float>(38);
         const double dHeight = offset.Get<float>(42);
-        if (!std::isfinite(dLongitude) || !std::isfinite(dLatitude)
-            || !std::isfinite(dHeight)) {
+        if (!std::isfinite(dLongitude) || !std::isfinite(dLatitude) || !std::isfinite(dHeight)) {
             return false;
         }
         for (tPoint3& place : places) {
@@ -605,7 +603,8 @@ bool tRVXDrawingReader::ApplyOffset(std::vector<tPoint3>& places,
         return OffsetPoint(places.front(), vector, m_system);
     }
     if (before != nullptr && after != nullptr) {
-        return !places.empty() && OffsetPointAlong(places.front(), vector, *before, *after, m_system);
+        return !places.empty()
+               && OffsetPointAlong(places.front(), vector, *before, *after, m_system);
     }
     tOffsetLineBuilder builder(closed, vector, m_system);
     builder.SetLoopLimit(m_maxLoopSize);
