@@ -51,8 +51,8 @@ public:
 void DrawMillion(benchmark::State& state, bool quality)
 {
     const QString path =
-        GenerateSurvey(quality ? QStringLiteral("drawq.rvx") : QStringLiteral("draw.rvx"),
-                       quality, kMillionPositions, 1906545600);
+        GenerateSurvey(quality ? QStringLiteral("drawq.rvx") : QStringLiteral("draw.rvx"), quality,
+                       kMillionPositions, 1906545600);
     const CtCoordinateSystem system = CtCoordinateSystem::FromEpsg(4326);
     double perPosition = 0.0;
     double items = 0.0;

@@ -22,6 +22,14 @@ constexpr float kLeft = static_cast<float>(3 * std::numbers::pi / 2);
 
 class OffsetFeatures : public tOpenDataFile
 {
+public:
+    ~OffsetFeatures() override
+    {
+        for (tFeature* feature : m_held) {
+            m_manager.ReleaseFeature(feature);
+        }
+    }
+
 protected:
     tOffsetLineBuilderMaker m_maker;
     plat::ServiceScope<tOffsetLineMaker> m_makerScope{m_maker};
@@ -62,13 +70,6 @@ protected:
             m_manager.ReleaseFeature(feature);
         }
         return nullptr;
-    }
-
-    ~OffsetFeatures() override
-    {
-        for (tFeature* feature : m_held) {
-            m_manager.ReleaseFeature(feature);
-        }
     }
 
     std::vector<tFeature*> m_held;

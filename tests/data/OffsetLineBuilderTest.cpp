@@ -77,6 +77,9 @@ double NaiveDirection(const std::vector<tPoint3>& path,
     for (std::size_t k = 0; k < count; ++k) {
         segments.push_back(MakeSegmentVector(path[k], path[(k + 1) % n]));
     }
+    if (count == 0) {
+        return 0.0;
+    }
     double east = 0.0;
     double north = 0.0;
     const auto walk = [&](bool ahead) {
@@ -177,6 +180,7 @@ TEST(OffsetLineBuilder, StraightPathLiesTenMetresRightAsGeodSolveHasIt)
         {52.003999999910000, 5.000145619980978},
     };
     std::vector<tPoint3> path;
+    path.reserve(5);
     for (int k = 0; k < 5; ++k) {
         path.push_back({(52.0 + 0.001 * k) * kDegree, 5.0 * kDegree, 20.0});
     }
