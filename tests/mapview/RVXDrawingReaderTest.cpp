@@ -362,6 +362,19 @@ TEST_F(DrawingReader, SubclassStylesCancelAndBadFiles)
         EXPECT_EQ(reader.Read(), tRVXDrawingReader::kCancelled);
         EXPECT_EQ(calls, 20);
     }
+    {
+        SCOPED_TRACE("records skipped unread hear the progress too");
+        RvxBytes unknown = SurveyHeader();
+        for (int i = 0; i < 50; ++i) {
+            unknown.Record(0x123, RvxBody(6).U16(0, 7).Get());
+        }
+        tDrawRun run(unknown.Get());
+        tRVXDrawingReader reader(run.file, run.list, System());
+        int calls = 0;
+        reader.SetProgress([&](std::int64_t) { return ++calls < 3; });
+        EXPECT_EQ(reader.Read(), tRVXDrawingReader::kCancelled);
+        EXPECT_EQ(calls, 3);
+    }
     struct Case
     {
         const char* what;

@@ -266,8 +266,22 @@ bool tRVXDrawingReader::SkipRecord(std::uint16_t type, bool flag)
     if (GetRecordCount() <= 1 || IsCancelled()) {
         return false;  // the header rule and the stop are ProcessRecord's
     }
-    if (flag) {
+    if (!IsDrawingRecord(type, flag)) {
+        // A long stretch of records skipped still hears the progress: a stop
+        // asked here is ProcessRecord's to carry out.
+        if (m_progress && !m_progress(GetFile().GetPosition())) {
+            m_cancelled = true;
+            return false;
+        }
         return true;
+    }
+    return false;
+}
+
+bool tRVXDrawingReader::IsDrawingRecord(std::uint16_t type, bool flag)
+{
+    if (flag) {
+        return false;
     }
     switch (type) {
     case kHeaderType:
@@ -282,15 +296,15 @@ bool tRVXDrawingReader::SkipRecord(std::uint16_t type, bool flag)
     case kOffsetType:
     case kSegmentStartType:
     case kSegmentEndType:
-        return false;
-    default:
         return true;
+    default:
+        return false;
     }
 }
 
 int tRVXDrawingReader::ProcessRecord(tRVXRecord& record, bool /*flag*/)
 {
-    if (IsCancelled()) {
+    if (m_cancelled || IsCancelled()) {
         m_cancelled = true;
         return kStop;
     }

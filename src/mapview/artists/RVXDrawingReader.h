@@ -138,6 +138,8 @@ private:
         std::unique_ptr<tRVXOffsetRecord> offset;
     };
 
+    /// Records of the types drawn or read for names, not flagged deleted.
+    [[nodiscard]] static bool IsDrawingRecord(std::uint16_t type, bool flag);
     [[nodiscard]] bool ReadNames();
     int OnFeatureStart(const tRVXRecord& record);
     void OnFeatureEnd();
