@@ -318,7 +318,7 @@ TEST(OffsetLineBuilder, PrefixSumDirectionsEqualTheSegmentWalk)
     }
 }
 
-TEST(OffsetLineBuilder, FailuresGiveStatusTwo)
+TEST(OffsetLineBuilder, FailuresAndOddParameters)
 {
     const double lat = 0.9;
     {
@@ -339,19 +339,35 @@ TEST(OffsetLineBuilder, FailuresGiveStatusTwo)
         EXPECT_EQ(builder.GetStatus(), tOffsetLineBuilder::kStatusFailed);
     }
     {
-        SCOPED_TRACE("a negative loop limit and any method other than 0");
-        tOffsetLineBuilderMaker maker;
-        auto line = maker.Make(false, Right(1.0), Wgs84(), -5, 7);
-        line->AddPoint({lat, 0.1, 0});
-        line->AddPoint({lat + 1e-5, 0.1, 0});
-        ASSERT_TRUE(line->Run());
-        auto weighted = maker.Make(false, Right(1.0), Wgs84(), 100, 1);
-        weighted->AddPoint({lat, 0.1, 0});
-        weighted->AddPoint({lat + 1e-5, 0.1, 0});
-        ASSERT_TRUE(weighted->Run());
-        const tPoint3 a = line->NextPoint();
-        const tPoint3 b = weighted->NextPoint();
-        EXPECT_EQ(a.x, b.x);
-        EXPECT_EQ(a.y, b.y);
+        SCOPED_TRACE("any method other than 0 weights the segments");
+        // A bend: the methods give different directions near it.
+        std::vector<tPoint3> bend;
+        for (int i = 0; i < 10; ++i) {
+            bend.push_back({lat + 1e-6 * i, 0.1 + (i > 5 ? 1e-6 * (i - 5) : 0.0), 0});
+        }
+        const auto through = [&](int method) {
+            tOffsetLineBuilderMaker maker;
+            auto line = maker.Make(false, Right(30.0), Wgs84(), -5, method);
+            for (const tPoint3& p : bend) {
+                line->AddPoint(p);
+            }
+            EXPECT_TRUE(line->Run());
+            std::vector<tPoint3> out;
+            while (line->HasMore()) {
+                out.push_back(line->NextPoint());
+            }
+            return out;
+        };
+        const std::vector<tPoint3> seven = through(7);
+        const std::vector<tPoint3> one = through(1);
+        const std::vector<tPoint3> plain = through(0);
+        ASSERT_EQ(seven.size(), one.size());
+        bool differs = false;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(seven[i].x, one[i].x);
+            EXPECT_EQ(seven[i].y, one[i].y);
+            differs = differs || plain[i].y != one[i].y;
+        }
+        EXPECT_TRUE(differs);
     }
 }
