@@ -342,6 +342,7 @@ TEST(OffsetLineBuilder, FailuresAndOddParameters)
         SCOPED_TRACE("any method other than 0 weights the segments");
         // A bend: the methods give different directions near it.
         std::vector<tPoint3> bend;
+        bend.reserve(10);
         for (int i = 0; i < 10; ++i) {
             bend.push_back({lat + 1e-6 * i, 0.1 + (i > 5 ? 1e-6 * (i - 5) : 0.0), 0});
         }
