@@ -43,6 +43,7 @@
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
 #include "shell/app/MapView.h"
+#include "shell/app/SearchViews.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -600,6 +601,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CMapView::Register(windows, *m_mainFrame, [&windows]() -> tArtistManagerBase& {
         return windows.GetDocument()->GetArtistManager();
     });
+    // The search windows over the document's features and selection.
+    RegisterSearchViews(windows);
 }
 
 void CVelmorApp::ShowMainWindow()

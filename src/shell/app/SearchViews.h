@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/app/VelmorView.h"
+
+class CDeleteFeaturesForm;
+class CFindFeatureForm;
+class CFindNoteForm;
+class CVelmorDoc;
+class CWindowManager;
+
+/// The view of a search window (Find Note, Find Feature, Delete Features):
+/// it holds its form over the document's feature and selection managers
+/// in a fixed-size tool frame; the form's Close button closes the kind's
+/// window once the click has been handled.
+template <class Form>
+class CSearchView : public CVelmorView
+{
+public:
+    explicit CSearchView(CVelmorDoc& document);
+    [[nodiscard]] Form& GetForm() const { return *m_form; }
+
+private:
+    void CloseLater();
+
+    Form* m_form;
+};
+
+using CFindFeatureView = CSearchView<CFindFeatureForm>;
+using CDeleteFeaturesView = CSearchView<CDeleteFeaturesForm>;
+using CFindNoteView = CSearchView<CFindNoteForm>;
+
+extern template class CSearchView<CFindFeatureForm>;
+extern template class CSearchView<CDeleteFeaturesForm>;
+extern template class CSearchView<CFindNoteForm>;
+
+/// Registers the three search windows' views with the window manager.
+void RegisterSearchViews(CWindowManager& windows);
