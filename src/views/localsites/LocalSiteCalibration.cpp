@@ -197,7 +197,9 @@ int FitVertical(const tControlPairList& list, LocalSiteParameters& t)
 {
     const std::vector<const tControlPair*> pairs = Select(list, tControlPair::kVertical);
     const tControlPair& reference = *pairs.front();
-    const auto rise = [](const tControlPair& pair) { return pair.to.z - pair.from.z; };
+    const auto rise = [](const tControlPair& pair) {
+        return pair.to.z - pair.from.z;
+    };
     t.planeOriginX = reference.from.x;
     t.planeOriginY = reference.from.y;
     t.verticalShift = rise(reference);
@@ -328,7 +330,9 @@ std::int32_t tControlPairList::CountOfKind(std::int32_t query) const
     return count;
 }
 
-bool tControlPairList::FirstOfKind(std::size_t& cursor, tControlPair& pair, std::int32_t query) const
+bool tControlPairList::FirstOfKind(std::size_t& cursor,
+                                   tControlPair& pair,
+                                   std::int32_t query) const
 {
     for (cursor = 0; cursor < m_pairs.size(); ++cursor) {
         if (m_pairs[cursor].MatchesKind(query)) {

@@ -50,9 +50,13 @@ public:
 
     [[nodiscard]] std::int32_t CountOfKind(std::int32_t query) const;
     /// The first pair of the query; the cursor is its index. False when none.
-    [[nodiscard]] bool FirstOfKind(std::size_t& cursor, tControlPair& pair, std::int32_t query) const;
+    [[nodiscard]] bool FirstOfKind(std::size_t& cursor,
+                                   tControlPair& pair,
+                                   std::int32_t query) const;
     /// The next one after the cursor.
-    [[nodiscard]] bool NextOfKind(std::size_t& cursor, tControlPair& pair, std::int32_t query) const;
+    [[nodiscard]] bool NextOfKind(std::size_t& cursor,
+                                  tControlPair& pair,
+                                  std::int32_t query) const;
 
 private:
     std::vector<tControlPair> m_pairs;

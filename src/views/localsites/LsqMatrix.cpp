@@ -169,7 +169,8 @@ int tLsqMatrix::Invert(const tLsqMatrix& matrix, tLsqMatrix& inverse)
             }
             for (int column = 0; column < n; ++column) {
                 work.Set(row, column, work.Get(row, column) - factor * work.Get(i, column));
-                inverse.Set(row, column, inverse.Get(row, column) - factor * inverse.Get(i, column));
+                inverse.Set(row, column,
+                            inverse.Get(row, column) - factor * inverse.Get(i, column));
             }
         }
     }
@@ -181,7 +182,8 @@ int tLsqMatrix::Invert(const tLsqMatrix& matrix, tLsqMatrix& inverse)
             }
             for (int column = 0; column < n; ++column) {
                 work.Set(row, column, work.Get(row, column) - factor * work.Get(i, column));
-                inverse.Set(row, column, inverse.Get(row, column) - factor * inverse.Get(i, column));
+                inverse.Set(row, column,
+                            inverse.Get(row, column) - factor * inverse.Get(i, column));
             }
         }
     }

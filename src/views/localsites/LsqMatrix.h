@@ -29,7 +29,10 @@ public:
 
     [[nodiscard]] int Rows() const { return m_rows; }
     [[nodiscard]] int Columns() const { return m_columns; }
-    [[nodiscard]] double Get(int row, int column) const { return m_data[Index(row)][Index(column)]; }
+    [[nodiscard]] double Get(int row, int column) const
+    {
+        return m_data[Index(row)][Index(column)];
+    }
     void Set(int row, int column, double value) { m_data[Index(row)][Index(column)] = value; }
     void Zero();
     /// The identity of its size (square or not: ones on the diagonal).

@@ -147,7 +147,8 @@ int tFeatureSearch::Find(int mode, bool& found, bool showMessages, tHeldFeature*
         ShowBox(error.GetText(), plat::MB_ICONEXCLAMATION);
         return mode;
     }
-    tFeature* start = mode == kPrevious || mode == kNext ? m_selection.GetSelectedFeature() : nullptr;
+    tFeature* start =
+        mode == kPrevious || mode == kNext ? m_selection.GetSelectedFeature() : nullptr;
     return FindFrom(mode, start, found, showMessages, feature);
 }
 
@@ -398,7 +399,8 @@ bool tNoteSearch::Matches(tFeature& feature)
     if (note == nullptr || note->IsDeleted()) {
         return false;
     }
-    return searchText.isEmpty() || Latin1(note->GetNoteText()).contains(searchText, Qt::CaseInsensitive);
+    return searchText.isEmpty()
+           || Latin1(note->GetNoteText()).contains(searchText, Qt::CaseInsensitive);
 }
 
 QString tNoteSearch::GetNotFoundText() const

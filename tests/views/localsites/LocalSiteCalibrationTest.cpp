@@ -101,7 +101,8 @@ TEST(LocalSiteCalibration, OneAndTwoPairEdgeCases)
     EXPECT_NEAR(one.Pairs()[0].residual3D, 0.0, 1e-12);
 
     // Two pairs on one from-point: scale 1, rotation 0, the centroids' shift.
-    tControlPairList same = Pairs({{{0, 0, kUnset}, {10, 0, kUnset}}, {{0, 0, kUnset}, {12, 4, kUnset}}});
+    tControlPairList same =
+        Pairs({{{0, 0, kUnset}, {10, 0, kUnset}}, {{0, 0, kUnset}, {12, 4, kUnset}}});
     ASSERT_EQ(CalibrateLocalSite(same, t = {}), localsite::kDone);
     EXPECT_EQ(t.scale, 1.0);
     EXPECT_EQ(t.rotation, 0.0);
@@ -110,14 +111,16 @@ TEST(LocalSiteCalibration, OneAndTwoPairEdgeCases)
     EXPECT_FALSE(IsSet(same.Pairs()[0].verticalResidual));
 
     // Two pairs: the rotation in [0, 2π), here a clockwise quarter turn.
-    tControlPairList two = Pairs({{{0, 0, kUnset}, {0, 0, kUnset}}, {{1, 0, kUnset}, {0, -2, kUnset}}});
+    tControlPairList two =
+        Pairs({{{0, 0, kUnset}, {0, 0, kUnset}}, {{1, 0, kUnset}, {0, -2, kUnset}}});
     ASSERT_EQ(CalibrateLocalSite(two, t = {}), localsite::kDone);
     EXPECT_DOUBLE_EQ(t.scale, 2.0);
     EXPECT_NEAR(t.rotation, 1.5 * kPi, 1e-12);
     EXPECT_NEAR(two.Pairs()[1].horizontalResidual, 0.0, 1e-12);
 
     // Distinct from-points on one to-point: no direction, a failure at once.
-    tControlPairList collapsed = Pairs({{{0, 0, kUnset}, {5, 5, kUnset}}, {{1, 0, kUnset}, {5, 5, kUnset}}});
+    tControlPairList collapsed =
+        Pairs({{{0, 0, kUnset}, {5, 5, kUnset}}, {{1, 0, kUnset}, {5, 5, kUnset}}});
     EXPECT_EQ(CalibrateLocalSite(collapsed, t = {}), localsite::kFailed);
     tControlPairList collapsedThree = Pairs({{{0, 0, kUnset}, {5, 5, kUnset}},
                                              {{1, 0, kUnset}, {5, 5, kUnset}},
@@ -337,9 +340,10 @@ TEST(LocalSiteCalibration, BadInputEndsWithAResultCode)
     EXPECT_EQ(CalibrateLocalSite(unset, t), localsite::kDone);
     EXPECT_FALSE(IsSet(t.scale));
     // UTM-sized coordinates a millimetre apart.
-    tControlPairList tight = Pairs({{{5000000.000, 500000.000, kUnset}, {5000000.000, 500000.000, kUnset}},
-                                    {{5000000.001, 500000.000, kUnset}, {5000000.000, 500000.001, kUnset}},
-                                    {{5000000.000, 500000.001, kUnset}, {4999999.999, 500000.000, kUnset}}});
+    tControlPairList tight =
+        Pairs({{{5000000.000, 500000.000, kUnset}, {5000000.000, 500000.000, kUnset}},
+               {{5000000.001, 500000.000, kUnset}, {5000000.000, 500000.001, kUnset}},
+               {{5000000.000, 500000.001, kUnset}, {4999999.999, 500000.000, kUnset}}});
     const int tightResult = CalibrateLocalSite(tight, t = {});
     EXPECT_TRUE(tightResult == localsite::kDone || tightResult == localsite::kFailed);
     if (tightResult == localsite::kDone) {
@@ -366,9 +370,9 @@ TEST(LocalSiteCalibration, AngleNormalisationsEndAtOnce)
         double angle;
         bool ok;
     };
-    const Case cases[] = {{kUnset, false}, {kInf, false},       {-kInf, false},
-                          {kNaN, false},   {1e300, true},       {-7.0 * kPi, true},
-                          {-1e-18, true},  {2.0 * kPi, true},   {0.5, true}};
+    const Case cases[] = {{kUnset, false}, {kInf, false},     {-kInf, false},
+                          {kNaN, false},   {1e300, true},     {-7.0 * kPi, true},
+                          {-1e-18, true},  {2.0 * kPi, true}, {0.5, true}};
     for (const Case& c : cases) {
         double unsigned_ = c.angle;
         double signed_ = c.angle;
@@ -393,7 +397,8 @@ TEST(LsqMatrix, InvertHandMatrices)
 {
     const auto make = [](std::initializer_list<std::initializer_list<double>> rows) {
         tLsqMatrix m;
-        EXPECT_TRUE(m.Allocate(static_cast<int>(rows.size()), static_cast<int>(rows.begin()->size())));
+        EXPECT_TRUE(
+            m.Allocate(static_cast<int>(rows.size()), static_cast<int>(rows.begin()->size())));
         int r = 0;
         for (const auto& row : rows) {
             int c = 0;
@@ -436,8 +441,9 @@ TEST(LsqMatrix, InvertHandMatrices)
     EXPECT_EQ(unsetBelow.Get(1, 0), -kUnset);
     // Least squares on an exact line.
     tLsqMatrix x;
-    ASSERT_EQ(tLsqMatrix::SolveLeastSquares(make({{1, 0}, {1, 1}, {1, 2}}), x, make({{1}, {3}, {5}})),
-              tLsqMatrix::kDone);
+    ASSERT_EQ(
+        tLsqMatrix::SolveLeastSquares(make({{1, 0}, {1, 1}, {1, 2}}), x, make({{1}, {3}, {5}})),
+        tLsqMatrix::kDone);
     EXPECT_NEAR(x.Get(0, 0), 1.0, 1e-13);
     EXPECT_NEAR(x.Get(1, 0), 2.0, 1e-13);
     EXPECT_FALSE(x.Allocate(0, 3));

@@ -1,7 +1,6 @@
-#include "views/search/SearchFixture.h"
-
 #include "data/features/NoteFeature.h"
 #include "views/search/FeatureSearch.h"
+#include "views/search/SearchFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +45,12 @@ protected:
 
 TEST_F(FeatureSearch, CountsMeetTheDumps)
 {
-    const auto bigCity = [](const QString& v) { return v.toDouble() > 1000000.0; };
-    const auto hasDe = [](const QString& v) { return v.contains(QStringLiteral("de"), Qt::CaseInsensitive); };
+    const auto bigCity = [](const QString& v) {
+        return v.toDouble() > 1000000.0;
+    };
+    const auto hasDe = [](const QString& v) {
+        return v.contains(QStringLiteral("de"), Qt::CaseInsensitive);
+    };
     const auto systemWithA = [](const QString& v) {
         return !Is(v, "(null)") && v.contains(u'a', Qt::CaseInsensitive);
     };
@@ -64,18 +67,23 @@ TEST_F(FeatureSearch, CountsMeetTheDumps)
          DumpMatches("roads", "TOLL_RD", [](const QString& v) { return Is(v, "Y"); }).size()},
         {Criteria("Road", "TOLL_RD", 2, "Y", MenuItem("Road", "TOLL_RD", "Y")),
          DumpMatches("roads", "TOLL_RD", [](const QString& v) { return !Is(v, "Y"); }).size()},
-        {Criteria("Road", nullptr, 0, ""), DumpMatches("roads", "ROUTE", [](const QString&) { return true; }).size()},
+        {Criteria("Road", nullptr, 0, ""),
+         DumpMatches("roads", "ROUTE", [](const QString&) { return true; }).size()},
         {Criteria("City", "CAPITAL", 1, "C", MenuItem("City", "CAPITAL", "C")),
          DumpMatches("cities", "CAPITAL", [](const QString& v) { return Is(v, "C"); }).size()},
-        {Criteria("City", "POPULATION", 4, "1000000"), DumpMatches("cities", "POPULATION", bigCity).size()},
+        {Criteria("City", "POPULATION", 4, "1000000"),
+         DumpMatches("cities", "POPULATION", bigCity).size()},
         {Criteria("City", "POPULATION", 1, "2015000"), 1},
         {Criteria("City", "POPULATION", 3, "199830"),
-         DumpMatches("cities", "POPULATION", [](const QString& v) { return v.toDouble() < 199830.0; }).size()},
+         DumpMatches("cities", "POPULATION",
+                     [](const QString& v) { return v.toDouble() < 199830.0; })
+             .size()},
         {Criteria("City", "NAME", 1, "DE"), DumpMatches("cities", "NAME", hasDe).size()},
         {Criteria("City", "NAME", 2, "dE"),
          DumpMatches("cities", "NAME", [&](const QString& v) { return !hasDe(v); }).size()},
         {Criteria("River", "SYSTEM", 1, "A"), DumpMatches("rivers", "SYSTEM", systemWithA).size()},
-        {Criteria("River", "SYSTEM", 2, "A"), DumpMatches("rivers", "SYSTEM", systemWithoutA).size()},
+        {Criteria("River", "SYSTEM", 2, "A"),
+         DumpMatches("rivers", "SYSTEM", systemWithoutA).size()},
         {Criteria("Mark", "SEEN AT", 1, "08:15:00"), 1},
         {Criteria("Mark", "SEEN AT", 4, "09:00:00"), 2},
         {Criteria("Mark", "SEEN AT", 3, "09:00:00"), 1},
@@ -136,7 +144,8 @@ TEST_F(FeatureSearch, FindStepsThroughTheMatchesAndTurnsTheMode)
 {
     const std::vector<int> tolls =
         DumpMatches("roads", "TOLL_RD", [](const QString& v) { return Is(v, "Y"); });
-    const tCriteria criteria = Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
+    const tCriteria criteria =
+        Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
     int mode = tFeatureSearch::kFirst;
     std::vector<int> seen;
     for (std::size_t i = 0; i < tolls.size(); ++i) {
@@ -171,14 +180,16 @@ TEST_F(FeatureSearch, NotesByTextWithoutCase)
         const auto* note = dynamic_cast<const tNoteFeature*>(selection.GetSelectedFeature());
         return note != nullptr ? QString::fromStdString(note->GetNoteText()) : QString();
     };
-    EXPECT_EQ(notes.FindNote(QStringLiteral("baja"), tFeatureSearch::kFirst), tFeatureSearch::kNext);
+    EXPECT_EQ(notes.FindNote(QStringLiteral("baja"), tFeatureSearch::kFirst),
+              tFeatureSearch::kNext);
     EXPECT_EQ(selectedText(), QStringLiteral("Baja California Norte"));
     EXPECT_EQ(notes.FindNote(QStringLiteral("baja"), tFeatureSearch::kNext), tFeatureSearch::kNext);
     EXPECT_EQ(selectedText(), QStringLiteral("Baja California Sur"));
     EXPECT_EQ(notes.FindNote(QStringLiteral("baja"), tFeatureSearch::kNext), tFeatureSearch::kNext);
     ASSERT_EQ(BoxTexts().size(), 1U);
     EXPECT_EQ(BoxTexts().back(), LoadResString(6079).arg(QStringLiteral("baja")));
-    EXPECT_EQ(notes.FindNote(QStringLiteral("zzz"), tFeatureSearch::kFirst), tFeatureSearch::kFirst);
+    EXPECT_EQ(notes.FindNote(QStringLiteral("zzz"), tFeatureSearch::kFirst),
+              tFeatureSearch::kFirst);
     EXPECT_EQ(BoxTexts().back(), LoadResString(6079).arg(QStringLiteral("zzz")));
     // An empty text finds the next note; past the last, 6084.
     selection.ClearSelection();
@@ -190,7 +201,8 @@ TEST_F(FeatureSearch, NotesByTextWithoutCase)
 
 TEST_F(FeatureSearch, DeleteAndRestorePasses)
 {
-    const tCriteria criteria = Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
+    const tCriteria criteria =
+        Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
     std::int32_t count = Count(criteria);
     ASSERT_EQ(count, 10);
     EXPECT_FALSE(search.DeleteMatches(criteria, count).IsSet());
@@ -242,8 +254,10 @@ TEST_F(FeatureSearch, RefusedSelectionChangesDeleteExactlyTheMatches)
             selection.VetoSelectionChange();
         }
     } refuser{selection};
-    const tSubscription veto = selection.GetChangingNotifier().SubscribeScoped(&refuser, &Refuser::On);
-    const tCriteria criteria = Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
+    const tSubscription veto =
+        selection.GetChangingNotifier().SubscribeScoped(&refuser, &Refuser::On);
+    const tCriteria criteria =
+        Criteria("Road", "TOLL_RD", 1, "Y", MenuItem("Road", "TOLL_RD", "Y"));
     std::int32_t count = 10;
     EXPECT_FALSE(search.DeleteMatches(criteria, count).IsSet());
     EXPECT_EQ(count, 10);

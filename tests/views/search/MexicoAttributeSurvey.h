@@ -50,7 +50,8 @@ inline std::vector<tDumpFeature> ReadOgrDump(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         return features;
     }
-    static const QRegularExpression field(QStringLiteral("^  ([A-Z_0-9]+) \\([A-Za-z0-9]+\\) = (.*)$"));
+    static const QRegularExpression field(
+        QStringLiteral("^  ([A-Z_0-9]+) \\([A-Za-z0-9]+\\) = (.*)$"));
     static const QRegularExpression pair(QStringLiteral("(-?[0-9.]+) (-?[0-9.]+)"));
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (line.startsWith(QStringLiteral("OGRFeature("))) {
@@ -166,8 +167,8 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
             write(record);
         }
     };
-    const auto feature = [&](const char* code, std::uint8_t kind, const std::vector<QPointF>& points,
-                             const auto& values) {
+    const auto feature = [&](const char* code, std::uint8_t kind,
+                             const std::vector<QPointF>& points, const auto& values) {
         tRVXFeatureStartRecord start;
         start.SetLeadWord(4);
         start.SetKind(kind);
@@ -177,9 +178,9 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
         write(typeCode);
         values();
         for (const QPointF& point : points) {
-            tRVXPositionRecord position(
-                static_cast<float>((point.y() - kLatitude) * kRadians),
-                static_cast<float>((point.x() - kLongitude) * kRadians), 0.0F, seconds, 0);
+            tRVXPositionRecord position(static_cast<float>((point.y() - kLatitude) * kRadians),
+                                        static_cast<float>((point.x() - kLongitude) * kRadians),
+                                        0.0F, seconds, 0);
             write(position);
             seconds += 1.0;
         }

@@ -113,7 +113,9 @@ protected:
     plat::ServiceScope<CtProgressHost> progressScope{progress};
     plat::BeepRecorder beeps;
     CFeatureManager features{m_hub.GetProgramSettings(), &m_hub.GetCoordSysSettings(),
-                             &m_hub.GetDisplayStyle(), [] { return CtTime::FromParts(2030, 6, 1); }};
+                             &m_hub.GetDisplayStyle(), [] {
+                                 return CtTime::FromParts(2030, 6, 1);
+                             }};
     CSelectionManager selection{features, nullptr, &m_hub.GetCoordSysSettings()};
     QString path;
     std::map<std::string, std::vector<std::int32_t>> byType;

@@ -1,5 +1,4 @@
 #include "views/search/SearchFixture.h"
-
 #include "views/ui/search/FeatureViewBase.h"
 
 #include <QComboBox>
@@ -48,8 +47,8 @@ TEST_F(SearchForms, CriteriaFollowTheDictionary)
 
     // The type-0 attribute is not offered; the third entry is the date.
     Choose(types, QStringLiteral("Mark"));
-    EXPECT_EQ(Entries(attributes),
-              (QStringList{LoadResString(6082), QStringLiteral("SEEN AT"), QStringLiteral("SEEN ON")}));
+    EXPECT_EQ(Entries(attributes), (QStringList{LoadResString(6082), QStringLiteral("SEEN AT"),
+                                                QStringLiteral("SEEN ON")}));
     attributes.setCurrentIndex(2);
     emit attributes.activated(2);
     EXPECT_EQ(form.GetSelectedAttribute(), Attribute("Mark", "SEEN ON"));
@@ -99,7 +98,8 @@ TEST_F(SearchForms, ClosingTheFileEmptiesTheLists)
     }
     EXPECT_EQ(form.GetSelectedFeatureType(), nullptr);
     EXPECT_EQ(form.GetSelectedAttribute(), nullptr);
-    EXPECT_TRUE(static_cast<QLineEdit*>(form.GetControl(CFeatureViewBase::kNumberEdit))->text().isEmpty());
+    EXPECT_TRUE(
+        static_cast<QLineEdit*>(form.GetControl(CFeatureViewBase::kNumberEdit))->text().isEmpty());
     // Searching now only says that the search is not complete.
     form.OnDelete();
     ASSERT_EQ(BoxTexts().size(), 1U);

@@ -104,9 +104,16 @@ void Fill(QComboBox& combo, const QStringList& texts)
     combo.setUpdatesEnabled(true);
 }
 
-QPushButton* AddButton(QWidget& form, QGridLayout& grid, int row, int column, const QString& text)
+/// A push button with an object name that tests find it by.
+QPushButton* AddButton(QWidget& form,
+                       QGridLayout& grid,
+                       int row,
+                       int column,
+                       const QString& text,
+                       const char* name)
 {
     auto* button = new QPushButton(text, &form);
+    button->setObjectName(QString::fromLatin1(name));
     grid.addWidget(button, row, column);
     return button;
 }
@@ -122,12 +129,10 @@ CFeatureViewBase::CFeatureViewBase(CFeatureManager& features,
     , m_search(features, selection, this)
 {
     MakeControls();
-    m_dataFileSubscription =
-        m_dataFile.SubscribeScoped(this, &CFeatureViewBase::OnDataFileEvent);
+    m_dataFileSubscription = m_dataFile.SubscribeScoped(this, &CFeatureViewBase::OnDataFileEvent);
     // Only the text edit of the value controls shows at first.
-    for (QWidget* control : std::initializer_list<QWidget*>{m_numberEdit, m_timeEdit,
-                             m_dateEdit,
-                             m_menuCombo}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_numberEdit, m_timeEdit, m_dateEdit, m_menuCombo}) {
         control->hide();
     }
     m_currentValueControl = m_textEdit;
@@ -162,9 +167,8 @@ void CFeatureViewBase::MakeControls()
     m_timeEdit = new QLineEdit(this);
     m_dateEdit = new QLineEdit(this);
     m_menuCombo = new QComboBox(this);
-    for (QWidget* value : std::initializer_list<QWidget*>{m_numberEdit, m_textEdit,
-                           m_timeEdit, m_dateEdit,
-                           m_menuCombo}) {
+    for (QWidget* value : std::initializer_list<QWidget*>{m_numberEdit, m_textEdit, m_timeEdit,
+                                                          m_dateEdit, m_menuCombo}) {
         m_grid->addWidget(value, 3, 1, 1, 3);
     }
     QObject::connect(m_featureTypes, &QComboBox::activated, this,
@@ -336,11 +340,9 @@ void CFeatureViewBase::FillOperators()
 {
     m_operators->clear();
     const bool enabled = m_selectedAttribute != nullptr;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_operatorLabel,
-                             m_valueLabel, m_operators,
-                             m_numberEdit, m_textEdit,
-                             m_timeEdit, m_dateEdit,
-                             m_menuCombo}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_operatorLabel, m_valueLabel, m_operators, m_numberEdit,
+                                         m_textEdit, m_timeEdit, m_dateEdit, m_menuCombo}) {
         control->setEnabled(enabled);
     }
     if (enabled) {
@@ -431,9 +433,9 @@ CFindFeatureForm::CFindFeatureForm(CFeatureManager& features,
 {
     const int row = NextRow();
     m_modes.Make(Grid(), row, 4);
-    QPushButton* find = AddButton(*this, Grid(), row + 1, 2, QStringLiteral("Find"));
+    QPushButton* find = AddButton(*this, Grid(), row + 1, 2, QStringLiteral("Find"), "find");
     find->setDefault(true);
-    QPushButton* close = AddButton(*this, Grid(), row + 1, 3, LoadResString(kCloseText));
+    QPushButton* close = AddButton(*this, Grid(), row + 1, 3, LoadResString(kCloseText), "close");
     QObject::connect(find, &QPushButton::clicked, this, [this] { OnFind(); });
     QObject::connect(close, &QPushButton::clicked, this, [this] { RequestClose(); });
 }
@@ -450,9 +452,9 @@ CDeleteFeaturesForm::CDeleteFeaturesForm(CFeatureManager& features,
     : CFeatureViewBase(features, selection, parent)
 {
     const int row = NextRow();
-    QPushButton* remove = AddButton(*this, Grid(), row, 1, QStringLiteral("Delete"));
-    QPushButton* restore = AddButton(*this, Grid(), row, 2, QStringLiteral("Restore"));
-    QPushButton* close = AddButton(*this, Grid(), row, 3, LoadResString(kCloseText));
+    QPushButton* remove = AddButton(*this, Grid(), row, 1, QStringLiteral("Delete"), "delete");
+    QPushButton* restore = AddButton(*this, Grid(), row, 2, QStringLiteral("Restore"), "restore");
+    QPushButton* close = AddButton(*this, Grid(), row, 3, LoadResString(kCloseText), "close");
     QObject::connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
     QObject::connect(restore, &QPushButton::clicked, this, [this] { OnRestore(); });
     QObject::connect(close, &QPushButton::clicked, this, [this] { RequestClose(); });
@@ -465,7 +467,8 @@ void CDeleteFeaturesForm::RunPass(bool restore)
     std::int32_t count = 0;
     if (const tOptionalString error = GetSearch().CountMatches(criteria, restore, count);
         error.IsSet()) {
-        (void)plat::MessageBox(this, error.GetText(), caption, plat::MB_OK | plat::MB_ICONEXCLAMATION);
+        (void)plat::MessageBox(this, error.GetText(), caption,
+                               plat::MB_OK | plat::MB_ICONEXCLAMATION);
         return;
     }
     const QString name = FeatureTypeName();
@@ -485,7 +488,9 @@ void CDeleteFeaturesForm::RunPass(bool restore)
     static_cast<void>(done);
 }
 
-CFindNoteForm::CFindNoteForm(CFeatureManager& features, CSelectionManager& selection, QWidget* parent)
+CFindNoteForm::CFindNoteForm(CFeatureManager& features,
+                             CSelectionManager& selection,
+                             QWidget* parent)
     : QWidget(parent)
     , m_search(features, selection, this)
 {
@@ -495,9 +500,9 @@ CFindNoteForm::CFindNoteForm(CFeatureManager& features, CSelectionManager& selec
     m_text->setMinimumWidth(200);
     grid->addWidget(m_text, 0, 1, 1, 3);
     m_modes.Make(*grid, 1, 4);
-    QPushButton* find = AddButton(*this, *grid, 2, 2, QStringLiteral("Find"));
+    QPushButton* find = AddButton(*this, *grid, 2, 2, QStringLiteral("Find"), "find");
     find->setDefault(true);
-    QPushButton* close = AddButton(*this, *grid, 2, 3, LoadResString(kCloseText));
+    QPushButton* close = AddButton(*this, *grid, 2, 3, LoadResString(kCloseText), "close");
     QObject::connect(find, &QPushButton::clicked, this, [this] { OnFind(); });
     QObject::connect(m_text, &QLineEdit::returnPressed, this, [this] { OnFind(); });
     QObject::connect(close, &QPushButton::clicked, this, [this] {
