@@ -239,4 +239,38 @@ TEST_F(SearchWindows, DeleteFeaturesGoesPastRefusedSelections)
     EXPECT_EQ(CountTolls(form, true), 10);
 }
 
+TEST_F(SearchWindows, WindowsFilledInAsPictures)
+{
+    // The three windows filled in as a user leaves them, each frame saved as
+    // a picture beside the test binary (look at them under xvfb-run).
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_FEATURE));
+    CFindFeatureForm& find = m_windows->FindView<CFindFeatureView>()->GetForm();
+    TollRoads(find);
+    find.OnFind();
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_FEATURES));
+    CDeleteFeaturesForm& remove = m_windows->FindView<CDeleteFeaturesView>()->GetForm();
+    Choose(*remove.GetCombo(CFeatureViewBase::kFeatureTypeCombo), "City");
+    Choose(*remove.GetCombo(CFeatureViewBase::kAttributeCombo), "POPULATION");
+    remove.GetCombo(CFeatureViewBase::kOperatorCombo)->setCurrentIndex(3);
+    static_cast<QLineEdit*>(remove.GetControl(CFeatureViewBase::kNumberEdit))
+        ->setText(QStringLiteral("1000000"));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_NOTE));
+    CFindNoteForm& note = m_windows->FindView<CFindNoteView>()->GetForm();
+    note.GetTextEdit().setText(QStringLiteral("baja"));
+    note.OnFind();
+    QCoreApplication::processEvents();
+    const std::pair<int, const char*> kinds[] = {
+        {CWindowManager::kFindFeature, "find-feature"},
+        {CWindowManager::kDeleteFeatures, "delete-features"},
+        {CWindowManager::kFindNote, "find-note"}};
+    for (const auto& [kind, name] : kinds) {
+        QWidget* frame = m_windows->GetWindow(kind);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_GT(frame->width(), 200) << name;
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/search-")
+                             + QString::fromLatin1(name) + QStringLiteral(".png");
+        EXPECT_TRUE(frame->grab().save(file)) << name;
+    }
+}
+
 }  // namespace
