@@ -12,10 +12,10 @@
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/SearchViews.h"
 #include "shell/app/VelmorDoc.h"
 #include "views/search/MexicoAttributeSurvey.h"
 #include "views/ui/search/FeatureViewBase.h"
+#include "views/ui/search/SearchViews.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,8 +51,7 @@ protected:
         m_frame = m_app->GetMainFrame();
         m_windows = m_app->GetWindowManager();
         ASSERT_TRUE(Features().GetDataFile().IsOpen());
-        // What the start said (the symbol file of a fresh configuration) is
-        // not the searches'.
+        // Whatever the start said is not the searches' business.
         m_startBoxes = m_boxes.Boxes().size();
     }
     void TearDown() override

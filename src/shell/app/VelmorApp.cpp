@@ -31,6 +31,7 @@
 #include "mapview/capture/CaptureController.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "mapview/ui/FeatureStylesCommand.h"
+#include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
@@ -42,8 +43,6 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
-#include "shell/app/MapView.h"
-#include "shell/app/SearchViews.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -51,6 +50,7 @@
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
+#include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -602,7 +602,7 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
         return windows.GetDocument()->GetArtistManager();
     });
     // The search windows over the document's features and selection.
-    RegisterSearchViews(windows);
+    RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
 }
 
 void CVelmorApp::ShowMainWindow()

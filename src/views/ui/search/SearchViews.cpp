@@ -1,14 +1,14 @@
-#include "shell/app/SearchViews.h"
+#include "views/ui/search/SearchViews.h"
 
-#include "shell/app/VelmorDoc.h"
-#include "shell/app/WindowManager.h"
+#include "mapview/ui/MapDocument.h"
+#include "shell/ui/ViewWindows.h"
 #include "views/ui/search/FeatureViewBase.h"
 
 #include <QMetaObject>
 #include <QVBoxLayout>
 
 template <class Form>
-CSearchView<Form>::CSearchView(CVelmorDoc& document)
+CSearchView<Form>::CSearchView(tMapDocument& document)
     : m_form(new Form(document.GetFeatureManager(), document.GetSelectionManager(), this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -25,7 +25,7 @@ void CSearchView<Form>::CloseLater()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (CWindowManager* manager = GetWindowManager()) {
+            if (tViewWindows* manager = GetWindowManager()) {
                 (void)manager->Close(GetKind());
             }
         },
@@ -39,22 +39,22 @@ template class CSearchView<CFindNoteForm>;
 namespace {
 
 template <class View>
-void RegisterKind(CWindowManager& windows, int kind)
+void RegisterKind(tViewWindows& windows, int kind, const std::function<tMapDocument*()>& document)
 {
-    windows.RegisterView(kind, [&windows]() -> std::unique_ptr<CVelmorView> {
-        CVelmorDoc* document = windows.GetDocument();
-        if (document == nullptr) {
+    windows.RegisterView(kind, [document]() -> std::unique_ptr<CVelmorView> {
+        tMapDocument* shown = document ? document() : nullptr;
+        if (shown == nullptr) {
             return nullptr;
         }
-        return std::make_unique<View>(*document);
+        return std::make_unique<View>(*shown);
     });
 }
 
 }  // namespace
 
-void RegisterSearchViews(CWindowManager& windows)
+void RegisterSearchViews(tViewWindows& windows, std::function<tMapDocument*()> document)
 {
-    RegisterKind<CFindNoteView>(windows, CWindowManager::kFindNote);
-    RegisterKind<CFindFeatureView>(windows, CWindowManager::kFindFeature);
-    RegisterKind<CDeleteFeaturesView>(windows, CWindowManager::kDeleteFeatures);
+    RegisterKind<CFindNoteView>(windows, tViewWindows::kFindNote, document);
+    RegisterKind<CFindFeatureView>(windows, tViewWindows::kFindFeature, document);
+    RegisterKind<CDeleteFeaturesView>(windows, tViewWindows::kDeleteFeatures, document);
 }

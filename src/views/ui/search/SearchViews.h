@@ -1,12 +1,14 @@
 #pragma once
 
-#include "shell/app/VelmorView.h"
+#include "shell/ui/VelmorView.h"
+
+#include <functional>
 
 class CDeleteFeaturesForm;
 class CFindFeatureForm;
 class CFindNoteForm;
-class CVelmorDoc;
-class CWindowManager;
+class tMapDocument;
+class tViewWindows;
 
 /// The view of a search window (Find Note, Find Feature, Delete Features):
 /// it holds its form over the document's feature and selection managers
@@ -16,7 +18,7 @@ template <class Form>
 class CSearchView : public CVelmorView
 {
 public:
-    explicit CSearchView(CVelmorDoc& document);
+    explicit CSearchView(tMapDocument& document);
     [[nodiscard]] Form& GetForm() const { return *m_form; }
 
 private:
@@ -33,5 +35,6 @@ extern template class CSearchView<CFindFeatureForm>;
 extern template class CSearchView<CDeleteFeaturesForm>;
 extern template class CSearchView<CFindNoteForm>;
 
-/// Registers the three search windows' views with the window manager.
-void RegisterSearchViews(CWindowManager& windows);
+/// Registers the views of the three search windows (kinds 5, 6 and 7) over
+/// the document the function gives (none: the kind is not opened).
+void RegisterSearchViews(tViewWindows& windows, std::function<tMapDocument*()> document);
