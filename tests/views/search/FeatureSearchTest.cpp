@@ -28,7 +28,7 @@ protected:
         criteria.featureType = Type(type);
         criteria.attribute = attribute != nullptr ? Attribute(type, attribute) : nullptr;
         criteria.operatorIndex = op;
-        criteria.valueText = QString::fromLatin1(value);
+        criteria.valueText = QString::fromUtf8(value);
         criteria.menuItemNumber = menuItem;
         return criteria;
     }
@@ -79,6 +79,7 @@ TEST_F(FeatureSearch, CountsMeetTheDumps)
                      [](const QString& v) { return v.toDouble() < 199830.0; })
              .size()},
         {Criteria("City", "NAME", 1, "DE"), DumpMatches("cities", "NAME", hasDe).size()},
+        {Criteria("City", "NAME", 1, "Мос"), 0},  // another script
         {Criteria("City", "NAME", 2, "dE"),
          DumpMatches("cities", "NAME", [&](const QString& v) { return !hasDe(v); }).size()},
         {Criteria("River", "SYSTEM", 1, "A"), DumpMatches("rivers", "SYSTEM", systemWithA).size()},

@@ -5,7 +5,7 @@
 // cities (NAME text, CAPITAL menu, POPULATION number), roads (TOLL_RD menu,
 // ROUTE text), rivers (NAME and SYSTEM texts, SYSTEM empty for "(null)"),
 // a note per state, and three "Mark" points with a type-0 attribute, a
-// time and a date. Each feature has its first one or two positions.
+// time, a date and a menu without items. Each feature has its first one or two positions.
 
 #include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXAttributeNumberRecord.h"
@@ -157,6 +157,7 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
     attribute("MNON", "KIND", "MARK", Def::kNone, 0, 0);
     attribute("MTIM", "SEEN AT", "MARK", Def::kTime, 1, 0);
     attribute("MDAY", "SEEN ON", "MARK", Def::kDate, 0, 2);
+    attribute("MEMP", "CHOICE", "MARK", Def::kMenu, 1, 0);
     tRVXDictEndRecord dictionaryEnd;
     write(dictionaryEnd);
 

@@ -47,8 +47,9 @@ TEST_F(SearchForms, CriteriaFollowTheDictionary)
 
     // The type-0 attribute is not offered; the third entry is the date.
     Choose(types, QStringLiteral("Mark"));
-    EXPECT_EQ(Entries(attributes), (QStringList{LoadResString(6082), QStringLiteral("SEEN AT"),
-                                                QStringLiteral("SEEN ON")}));
+    EXPECT_EQ(Entries(attributes),
+              (QStringList{LoadResString(6082), QStringLiteral("SEEN AT"),
+                           QStringLiteral("SEEN ON"), QStringLiteral("CHOICE")}));
     attributes.setCurrentIndex(2);
     emit attributes.activated(2);
     EXPECT_EQ(form.GetSelectedAttribute(), Attribute("Mark", "SEEN ON"));
@@ -73,6 +74,15 @@ TEST_F(SearchForms, CriteriaFollowTheDictionary)
     items.setEditable(true);
     items.setEditText(QStringLiteral("y"));
     EXPECT_EQ(form.GetMenuItemNumber(), -1);
+
+    // A menu without items: nothing to choose, and the search says so.
+    Choose(types, QStringLiteral("Mark"));
+    Choose(attributes, QStringLiteral("CHOICE"));
+    EXPECT_EQ(items.count(), 0);
+    EXPECT_EQ(form.GetMenuItemNumber(), -1);
+    form.OnFind();
+    ASSERT_EQ(BoxTexts().size(), 1U);
+    EXPECT_EQ(BoxTexts().back(), LoadResString(6081));
 
     // Text attributes: contains, does not contain.
     Choose(types, QStringLiteral("River"));
