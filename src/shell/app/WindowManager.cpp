@@ -359,7 +359,7 @@ void CWindowManager::DestroyWindows()
             entry.frame = nullptr;
         }
         if (entry.dialog && entry.dialogCreated) {
-            RememberPlacement(kind);
+            CWindowManager::RememberPlacement(kind);
             entry.dialog->hide();
             entry.dialogCreated = false;
         }
