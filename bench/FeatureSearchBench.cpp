@@ -43,7 +43,7 @@ using namespace velmor::test;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-constexpr std::int64_t kThousandRoads = 1000 * 125;  // 25 outside, 100 in each road
+constexpr std::int64_t kThousandRoads = std::int64_t{1000} * 125;  // 25 outside, 100 in each road
 
 struct tFigure
 {

@@ -84,7 +84,7 @@ int FitTwoPairs(const tControlPair& first, const tControlPair& second, LocalSite
 
 /// Gauss-Newton over the centred pairs; parameters p0 shift of the second
 /// coordinate, p1 shift of the first, p2 rotation, p3 scale.
-int FitIterative(std::vector<tControlPair> centred, LocalSiteParameters& t)
+int FitIterative(const std::vector<tControlPair>& centred, LocalSiteParameters& t)
 {
     std::array<double, 4> p = {0.0, 0.0, 0.0, EstimateScale(centred)};
     tLsqMatrix normal;
@@ -190,7 +190,7 @@ int FitHorizontal(const tControlPairList& list, LocalSiteParameters& t)
         copy.to.y -= fromY;
         centred.push_back(copy);
     }
-    return FitIterative(std::move(centred), t);
+    return FitIterative(centred, t);
 }
 
 int FitVertical(const tControlPairList& list, LocalSiteParameters& t)

@@ -4,6 +4,7 @@
 #include "core/values/Point3.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /// One control point given twice: `from` in the system to be calibrated and

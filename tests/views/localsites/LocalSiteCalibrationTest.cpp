@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -48,7 +49,10 @@ tPoint3 Similar(const tPoint3& from, double scale, double rotation, double shift
 
 bool SameBits(const tPoint3& a, const tPoint3& b)
 {
-    return std::memcmp(&a, &b, sizeof(tPoint3)) == 0;
+    const auto bits = [](double value) {
+        return std::bit_cast<std::uint64_t>(value);
+    };
+    return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
 }
 
 }  // namespace
@@ -211,6 +215,7 @@ TEST(LocalSiteCalibration, ReproducesAnExactSimilarityAtUtmSize)
     for (const double rotation : {0.7, -2.9}) {
         constexpr double kScale = 1.0003;
         std::vector<std::pair<tPoint3, tPoint3>> input;
+        input.reserve(from.size());
         for (const tPoint3& p : from) {
             input.push_back({p, Similar(p, kScale, rotation, -120.5, 3456.25)});
         }
@@ -234,6 +239,7 @@ TEST(LocalSiteCalibration, NoisyPairsMeetTheClosedFormSimilarity)
     std::uniform_real_distribution<double> place(-800.0, 800.0);
     std::normal_distribution<double> noise(0.0, 0.05);
     std::vector<std::pair<tPoint3, tPoint3>> input;
+    input.reserve(12);
     for (int i = 0; i < 12; ++i) {
         const tPoint3 p{4800000.0 + place(random), 450000.0 + place(random), kUnset};
         tPoint3 q = Similar(p, 0.99985, 2.2, 1000.0, -2000.0);
@@ -351,6 +357,7 @@ TEST(LocalSiteCalibration, BadInputEndsWithAResultCode)
     }
     // A thousand pairs.
     std::vector<std::pair<tPoint3, tPoint3>> many;
+    many.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
         const tPoint3 p{i * 3.0, (i % 37) * 11.0, i * 0.01};
         tPoint3 q = Similar(p, 1.001, 0.3, 5, 6);

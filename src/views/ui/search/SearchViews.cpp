@@ -52,7 +52,7 @@ void RegisterKind(tViewWindows& windows, int kind, const std::function<tMapDocum
 
 }  // namespace
 
-void RegisterSearchViews(tViewWindows& windows, std::function<tMapDocument*()> document)
+void RegisterSearchViews(tViewWindows& windows, const std::function<tMapDocument*()>& document)
 {
     RegisterKind<CFindNoteView>(windows, tViewWindows::kFindNote, document);
     RegisterKind<CFindFeatureView>(windows, tViewWindows::kFindFeature, document);

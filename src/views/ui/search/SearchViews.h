@@ -37,4 +37,4 @@ extern template class CSearchView<CFindNoteForm>;
 
 /// Registers the views of the three search windows (kinds 5, 6 and 7) over
 /// the document the function gives (none: the kind is not opened).
-void RegisterSearchViews(tViewWindows& windows, std::function<tMapDocument*()> document);
+void RegisterSearchViews(tViewWindows& windows, const std::function<tMapDocument*()>& document);
