@@ -92,6 +92,7 @@ TEST_F(FeatureSearch, CountsMeetTheDumps)
         {Criteria("Mark", "SEEN ON", 4, "01-06-2030"), 2},
         {Criteria("Mark", "SEEN ON", 2, "01-06-2030"), 2},
     };
+    EXPECT_EQ(untyped, 32 + 1) << "the notes and the run are walked too";
     EXPECT_EQ(cases[0].expected, 10U);
     EXPECT_EQ(cases[4].expected, 4U);
     for (std::size_t i = 0; i < std::size(cases); ++i) {

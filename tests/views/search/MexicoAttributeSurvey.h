@@ -5,7 +5,8 @@
 // cities (NAME text, CAPITAL menu, POPULATION number), roads (TOLL_RD menu,
 // ROUTE text), rivers (NAME and SYSTEM texts, SYSTEM empty for "(null)"),
 // a note per state, and three "Mark" points with a type-0 attribute, a
-// time, a date and a menu without items. Each feature has its first one or two positions.
+// time, a date and a menu without items. Each feature has its first one or
+// two positions; a run of two positions outside features comes first.
 
 #include "data/rvx/RVXAttributeDefRecord.h"
 #include "data/rvx/RVXAttributeNumberRecord.h"
@@ -192,6 +193,12 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
         tRVXFeatureCodeRecord record((QString::fromLatin1(prefix) + choice).toStdString(), seconds);
         write(record);
     };
+    // A run of positions outside features: a feature without a type.
+    for (int i = 0; i < 2; ++i) {
+        tRVXPositionRecord position(0.0F, static_cast<float>(i) * 1e-4F, 0.0F, seconds, 0);
+        write(position);
+        seconds += 1.0;
+    }
     for (const tDumpFeature& city : ReadOgrDump(MexicoDump("cities"))) {
         feature("CITY", 1, city.points, [&] {
             text("CNAM", city.fields.at(QStringLiteral("NAME")));

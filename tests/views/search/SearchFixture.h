@@ -46,7 +46,9 @@ protected:
         // The features of each type in file order, by entry index.
         tFeatureIterator walk(features);
         for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
-            if (const auto* typed = dynamic_cast<const tTypedFeature*>(feature)) {
+            const auto* typed = dynamic_cast<const tTypedFeature*>(feature);
+            untyped += typed == nullptr ? 1 : 0;
+            if (typed != nullptr) {
                 if (const tDictionaryFeatureType* type = typed->GetDictionaryFeature()) {
                     std::vector<std::int32_t>& list = byType[std::string(type->GetName())];
                     ordinal[feature->GetEntryIndex()] = static_cast<int>(list.size());
@@ -120,4 +122,6 @@ protected:
     QString path;
     std::map<std::string, std::vector<std::int32_t>> byType;
     std::map<std::int32_t, int> ordinal;
+    /// The notes and the run outside features.
+    int untyped = 0;
 };
