@@ -8,6 +8,7 @@
 #include "data/features/TypedFeature.h"
 #include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
+#include "data/support/FakeProgress.h"
 #include "data/support/StoreDump.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -236,6 +237,26 @@ TEST_F(SearchWindows, DeleteFeaturesGoesPastRefusedSelections)
     TollRoads(form);
     EXPECT_EQ(CountTolls(form, false), 0);
     EXPECT_EQ(CountTolls(form, true), 10);
+}
+
+TEST_F(SearchWindows, CancelHalfWayKeepsWhatWasDone)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_FEATURES));
+    CDeleteFeaturesForm& form = m_windows->FindView<CDeleteFeaturesView>()->GetForm();
+    TollRoads(form);
+    // The progress dialog's Cancel is pressed once it has been asked four
+    // times.
+    velmor::test::tFakeProgressHost progress;
+    progress.m_cancelAfter = 4;
+    const plat::ServiceScope<CtProgressHost> progressScope(progress);
+    m_boxes.Answer(plat::IDYES);
+    form.OnDelete();
+    const std::int32_t deleted = CountTolls(form, true);
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, 10);
+    EXPECT_EQ(CountTolls(form, false), 10 - deleted);
+    EXPECT_EQ(progress.m_captions.back(), LoadResString(6090));
+    EXPECT_EQ(progress.m_ended, 1);
 }
 
 TEST_F(SearchWindows, WindowsFilledInAsPictures)
