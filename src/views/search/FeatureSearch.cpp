@@ -379,8 +379,12 @@ tOptionalString tAttributeSearch::RunPass(const tCriteria& criteria,
         } else {
             Features().DeleteFeature(feature);
         }
-        ++count;
-        progress.SetPosition(count);
+        // A feature the manager could not change (it said why) is not
+        // counted; the walk goes on past it all the same.
+        if (feature.IsDeleted() != restore) {
+            ++count;
+            progress.SetPosition(count);
+        }
     }
     progress.End();
     return {};
