@@ -150,7 +150,8 @@ public:
                                     bool onlyVisible);
     /// Under the lock, every item of the rectangle in index order writes
     /// its records into the output. False when the progress callback
-    /// stopped it; what was written stays.
+    /// stopped it or a write failed (the export ends at the first); what
+    /// was written stays.
     [[nodiscard]] bool ExportItems(QIODevice& output,
                                    const tExtents& rect,
                                    tExportProgress progress,

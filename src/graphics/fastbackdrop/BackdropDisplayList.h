@@ -169,6 +169,12 @@ public:
     /// After a conversion of the coordinates: the file's extent and the
     /// largest width.
     void SetBounds(const tExtents& extent, double largestWidth);
+    /// After the order of the left edges or the widths changed (a file out
+    /// of order, a conversion of the coordinates): sorts the primitives
+    /// stably by left edge, takes the largest width from them (at least
+    /// `atLeast`) and gives each waiting request a fresh window query that
+    /// starts over, so that no range query misses a primitive.
+    void Reorder(double atLeast);
 
 private:
     /// The values a layer style call gave, remembered per layer.
