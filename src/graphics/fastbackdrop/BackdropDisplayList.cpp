@@ -6,6 +6,7 @@
 #include "platform/gdi/GdiBitmap.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -254,7 +255,12 @@ void tBackdropDisplayList::DrawRequest(tDrawRequest request)
 
 std::unique_ptr<tRangeIterator> tBackdropDisplayList::WalkAll() const
 {
-    return m_primitives ? m_primitives->IteratorForExtent(m_primitives->GetExtent()) : nullptr;
+    // Every primitive, not only those of the file's extent: a file of
+    // another writer may keep an extent that leaves some out.
+    const double most = std::numeric_limits<double>::max();
+    tExtents everything;
+    everything.Set(-most, -most, most, most);
+    return m_primitives ? m_primitives->IteratorForExtent(everything) : nullptr;
 }
 
 std::uint32_t tBackdropDisplayList::GetObjectCount()

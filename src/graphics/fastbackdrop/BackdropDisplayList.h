@@ -70,7 +70,8 @@ public:
 
     [[nodiscard]] std::uint32_t GetObjectCount();
     [[nodiscard]] double GetLargestWidth();
-    /// Appends every primitive of the list's extent, in left-edge order.
+    /// Appends every primitive, in left-edge order (also those a file's
+    /// extent leaves out).
     /// The pointers stay the list's and are used under its lock.
     void CollectAll(std::vector<tFBKPrimitive*>& primitives);
     /// With `useLayers` the union of the layer extents (empty without

@@ -100,7 +100,8 @@ std::uint32_t tDisplayListReprojector::RunDisplayList()
             // The index takes the item out under its old extents and back
             // under its new ones; nothing is drawn until the end.
             list.BeforeItemChange(&item, tItem::kGeometry);
-            const bool converted = item.TransformPoints(point3) && m_convertItem(item, m_convertPoint);
+            const bool converted =
+                item.TransformPoints(point3) && m_convertItem(item, m_convertPoint);
             list.AfterItemChange(&item, tItem::kGeometry);
             if (!converted) {
                 result = kFbkStatusObjectRefused;

@@ -95,8 +95,7 @@ bool Finite(const QPointF& p)
 
 bool Finite(const tExtents& e)
 {
-    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2)
-           && std::isfinite(e.y2);
+    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) && std::isfinite(e.y2);
 }
 
 bool Finite(std::span<const QPointF> points)
@@ -109,18 +108,29 @@ bool Finite(std::span<const QPointF> points)
 std::size_t FixedSize(std::uint8_t tag)
 {
     switch (tag) {
-    case kFbkTagPoint: return 18;
-    case kFbkTagSegment: return 36;
-    case kFbkTagArc: return 97;
-    case kFbkTagCircle: return 60;
-    case kFbkTagPolyline: return 38;
-    case kFbkTagFilledPolyline: return 41;
+    case kFbkTagPoint:
+        return 18;
+    case kFbkTagSegment:
+        return 36;
+    case kFbkTagArc:
+        return 97;
+    case kFbkTagCircle:
+        return 60;
+    case kFbkTagPolyline:
+        return 38;
+    case kFbkTagFilledPolyline:
+        return 41;
     case kFbkTagText:
-    case kFbkTagTextAlternate: return 61;
-    case kFbkTagSymbol: return 50;
-    case kFbkTagPolygon: return 42;
-    case kFbkTagArea: return 45;
-    default: return 0;
+    case kFbkTagTextAlternate:
+        return 61;
+    case kFbkTagSymbol:
+        return 50;
+    case kFbkTagPolygon:
+        return 42;
+    case kFbkTagArea:
+        return 45;
+    default:
+        return 0;
     }
 }
 
@@ -197,9 +207,9 @@ private:
         if (m_deviceLeft <= 0) {
             return false;
         }
-        const qint64 ask =
-            std::min<qint64>(m_deviceLeft, m_chunked ? std::max<qint64>(kChunk, static_cast<qint64>(wanted))
-                                                     : static_cast<qint64>(wanted));
+        const qint64 ask = std::min<qint64>(
+            m_deviceLeft, m_chunked ? std::max<qint64>(kChunk, static_cast<qint64>(wanted))
+                                    : static_cast<qint64>(wanted));
         m_buffer.resize(static_cast<std::size_t>(ask));
         const qint64 got = m_device.read(m_buffer.data(), ask);
         m_buffer.resize(static_cast<std::size_t>(std::max<qint64>(0, got)));
@@ -485,7 +495,8 @@ std::uint32_t tFastBackdropReader::ReadPrimitive(std::uint8_t tag)
              Finite(anchor) && Finite(extent));
         return kFbkStatusOk;
     }
-    default: break;
+    default:
+        break;
     }
     // The list records: attribute bytes, extent, count, points.
     const tFbkPen pen = in.Pen();

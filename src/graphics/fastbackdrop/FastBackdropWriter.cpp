@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QFileDevice>
 
+#include <limits>
+
 namespace {
 
 constexpr std::size_t kDescriptionBytes = 256;
@@ -96,6 +98,7 @@ int tFastBackdropWriter::ProgressShim(void* writer, std::uint32_t index)
 
 void tFastBackdropWriter::Select()
 {
+    m_ownerExtent = !m_extent.IsEmpty();
     m_layers.clear();
     m_layerEntries.clear();
     m_symbolStyles.clear();
@@ -107,9 +110,9 @@ void tFastBackdropWriter::Select()
         std::vector<QString> names;
         std::vector<tExtents> extents;
         std::vector<std::int32_t> values;
-        m_selected = static_cast<std::uint32_t>(m_displayList->CollectExportTables(
-            m_layers, names, extents, values, m_symbolStyles, m_extent, m_filterPort,
-            m_filterFlag));
+        m_selected = static_cast<std::uint32_t>(
+            m_displayList->CollectExportTables(m_layers, names, extents, values, m_symbolStyles,
+                                               m_extent, m_filterPort, m_filterFlag));
         for (std::size_t i = 0; i < names.size(); ++i) {
             tFbkLayerEntry entry;
             entry.SetName(FbkEncodeText(names[i], kLayerNameBytes));
@@ -174,8 +177,14 @@ bool tFastBackdropWriter::WriteObjects()
                                           m_filterFlag, m_layers, m_symbolStyles,
                                           &m_recordsWritten);
     }
-    return m_backdropList->WritePrimitives(m_file, m_extent, &ProgressShim, this, m_filterPort,
-                                           m_filterFlag, &m_recordsWritten);
+    // Without a window from the owner every primitive is written: the
+    // file's extent, as another writer kept it, need not hold them all.
+    const double most = std::numeric_limits<double>::max();
+    tExtents everything;
+    everything.Set(-most, -most, most, most);
+    return m_backdropList->WritePrimitives(m_file, m_ownerExtent ? m_extent : everything,
+                                           &ProgressShim, this, m_filterPort, m_filterFlag,
+                                           &m_recordsWritten);
 }
 
 bool tFastBackdropWriter::WriteHeaderAt(qint64 position, const tFbkHeader& header)

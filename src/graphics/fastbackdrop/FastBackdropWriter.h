@@ -125,4 +125,6 @@ private:
     tExportProgress m_progress = nullptr;
     void* m_progressUser = nullptr;
     bool m_stopped = false;
+    /// The owner gave the window to write.
+    bool m_ownerExtent = false;
 };
