@@ -23,12 +23,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -165,7 +165,8 @@ public:
 TEST(FastBackdropWriter, AnEmptySelectionWritesTheFrameAndReadsBack)
 {
     WriterList f;
-    const QByteArray bytes = f.Write([](tFastBackdropWriter& w) { w.SetExtent(Box(0, 0, 10, 10)); });
+    const QByteArray bytes =
+        f.Write([](tFastBackdropWriter& w) { w.SetExtent(Box(0, 0, 10, 10)); });
     EXPECT_EQ(f.status, 0x01050014u);
     FbkHeaderFields h;
     h.x2 = 10;
@@ -309,7 +310,8 @@ TEST(FastBackdropWriter, EveryKindRoundTripsByteForByte)
     tFillStyle42 solid;
     solid.SetColor(tColor(0, 0, 255));
     f.Add(new tFilledPolylineItem(
-        std::make_unique<tPoint2Vector>(tPoint2Vector{{50, 0}, {52, 1}, {51, 3}}), &f.line, &solid));
+        std::make_unique<tPoint2Vector>(tPoint2Vector{{50, 0}, {52, 1}, {51, 3}}), &f.line,
+        &solid));
     f.Add(new tAreaItem(std::make_unique<tPoint2Vector>(tPoint2Vector{{60, 0}, {61, 1}, {62, 0}}),
                         &f.line, &hatch, &f.marker));
     f.Add(new tMarkedLineStringItem(
@@ -324,7 +326,8 @@ TEST(FastBackdropWriter, EveryKindRoundTripsByteForByte)
     // 300 layers, one point each: the first 255 are listed.
     for (int i = 0; i < 300; ++i) {
         // 30 bytes, then a two-byte letter that does not fit the 31.
-        auto* layer = new tLayer(QStringLiteral("%1 name of thirty bytes, tillż").arg(i, 3, 10, QLatin1Char('0')));
+        auto* layer = new tLayer(
+            QStringLiteral("%1 name of thirty bytes, tillż").arg(i, 3, 10, QLatin1Char('0')));
         layer->SetUserValue(i);
         f.list.AddLayer(layer);
         f.Add(new tMarkerItem(100 + i, 0, 0, &f.marker), layer);
