@@ -84,6 +84,7 @@ std::uint32_t tDisplayListReprojector::RunDisplayList()
     {
         const tListLock lock(list);
         list.SetKeepLayerExtents(false);
+        list.SetQuietChanges(true);
         std::vector<tItem*> items;
         list.CollectItems(items, nullptr, nullptr);
         const auto point3 = [this](tPoint3& p) {
@@ -97,13 +98,9 @@ std::uint32_t tDisplayListReprojector::RunDisplayList()
         };
         for (std::uint32_t i = 0; i < items.size(); ++i) {
             tItem& item = *items[i];
-            // The index takes the item out under its old extents and back
-            // under its new ones; nothing is drawn until the end.
-            list.BeforeItemChange(&item, tItem::kGeometry);
-            const bool converted =
-                item.TransformPoints(point3) && m_convertItem(item, m_convertPoint);
-            list.AfterItemChange(&item, tItem::kGeometry);
-            if (!converted) {
+            // The item's change re-indexes it; nothing is drawn until the
+            // end.
+            if (!item.TransformPoints(point3) || !m_convertItem(item, m_convertPoint)) {
                 result = kFbkStatusObjectRefused;
                 break;
             }
@@ -112,6 +109,7 @@ std::uint32_t tDisplayListReprojector::RunDisplayList()
                 break;
             }
         }
+        list.SetQuietChanges(false);
         list.SetKeepLayerExtents(keepLayerExtents);
     }
     list.RecomputeLayerExtents();

@@ -132,12 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReaderCase{"EndsAfterTag3", Points(0, 0), 0, 0, 0},
         ReaderCase{"NineOfTen", Points(10, 9), 0, 0x80070026u, 9},
-        ReaderCase{"Sized7Skipped",
-                   Build(1, [](FbkBytes& b) { b.U8(7).U32(12).Text({}, 12).PointRecord(0, 0, 1, 1); }),
-                   0, 0, 1},
-        ReaderCase{"SizedPastTheEnd",
-                   Build(1, [](FbkBytes& b) { b.PointRecord(0, 0, 1, 1).U8(9).U32(1000).U8(1).U8(2); }),
-                   0, 0, 1},
+        ReaderCase{
+            "Sized7Skipped",
+            Build(1, [](FbkBytes& b) { b.U8(7).U32(12).Text({}, 12).PointRecord(0, 0, 1, 1); }), 0,
+            0, 1},
+        ReaderCase{
+            "SizedPastTheEnd",
+            Build(1, [](FbkBytes& b) { b.PointRecord(0, 0, 1, 1).U8(9).U32(1000).U8(1).U8(2); }), 0,
+            0, 1},
         ReaderCase{"UnknownTagsSkipped",
                    Build(1,
                          [](FbkBytes& b) {
@@ -155,11 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
                              b.Extent(1, 1, 3, 3).U16(2).U8('A').U8('b');
                          }),
                    0, 0, 1},
-        ReaderCase{"Tag0Stops",
-                   Build(2, [](FbkBytes& b) { b.PointRecord(0, 0, 1, 1).U8(0).PointRecord(0, 0, 2, 2); }),
-                   0, 0x8105000Eu, 1},
+        ReaderCase{
+            "Tag0Stops",
+            Build(2, [](FbkBytes& b) { b.PointRecord(0, 0, 1, 1).U8(0).PointRecord(0, 0, 2, 2); }),
+            0, 0x8105000Eu, 1},
         ReaderCase{"BadLeadByte", FbkBytes().Header(Lead(1, 0xFFDDCCAAu)).Get(), 0x8105000Cu, 0, 0},
-        ReaderCase{"BadSignature", FbkBytes().Header(Lead(0, 0xFFDDCCABu)).Get(), 0x8105000Cu, 0, 0},
+        ReaderCase{"BadSignature", FbkBytes().Header(Lead(0, 0xFFDDCCABu)).Get(), 0x8105000Cu, 0,
+                   0},
         ReaderCase{"OnlySixBytes", QByteArray::fromHex("00AACCDDFF06"), 0x8105000Cu, 0, 0},
         ReaderCase{"HeaderCutShort", FbkBytes().Header(Counting(0)).Get().left(700), 0x8105000Eu,
                    0x8105000Eu, 0},
@@ -179,7 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                          }),
                    0, 0x8105000Eu, 0},
         ReaderCase{"LayerTableCutShort",
-                   FbkBytes().Header(Counting(0)).U8(1).U32(0).U8(2).U8(3).Text("a", 76).Text("b", 40).Get(),
+                   FbkBytes()
+                       .Header(Counting(0))
+                       .U8(1)
+                       .U32(0)
+                       .U8(2)
+                       .U8(3)
+                       .Text("a", 76)
+                       .Text("b", 40)
+                       .Get(),
                    0, 0x8105000Eu, 0},
         ReaderCase{"NotFiniteCountedNotKept",
                    Build(3,
@@ -226,18 +238,18 @@ TEST(FastBackdropReader, RecordsOutOfOrderOrTooWideAreSortedAndWidened)
 TEST(FastBackdropReader, CancelKeepsWhatWasRead)
 {
     int calls = 0;
-    const Read read(Points(3, 3),
-                    [](void* user, std::uint64_t) { return ++*static_cast<int*>(user) >= 1 ? 1 : 0; },
-                    &calls);
+    const Read read(
+        Points(3, 3),
+        [](void* user, std::uint64_t) { return ++*static_cast<int*>(user) >= 1 ? 1 : 0; }, &calls);
     // Tags 1, 2 and 3 are records too: the first answer comes after tag 1.
     EXPECT_EQ(read.records, 0x81050010u);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(read.primitives.empty());
 
     int seen = 0;
-    const Read later(Points(3, 3),
-                     [](void* user, std::uint64_t) { return ++*static_cast<int*>(user) == 4 ? 1 : 0; },
-                     &seen);
+    const Read later(
+        Points(3, 3),
+        [](void* user, std::uint64_t) { return ++*static_cast<int*>(user) == 4 ? 1 : 0; }, &seen);
     EXPECT_EQ(later.records, 0x81050010u);
     EXPECT_EQ(later.primitives.size(), 1u);
 }
