@@ -300,11 +300,14 @@ std::uint32_t tFastBackdropReader::ReadRecords(std::uint8_t /*option*/)
     // file's bytes can hold.
     const auto room = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(m_header.objectCount, m_input->Left() / kSmallestRecord));
-    m_target.CreatePrimitiveList(m_header.extent, room, m_header.largestWidth);
+    // A width that is not a number, or negative, is measured instead.
+    const double width = m_header.largestWidth;
+    const bool widthUsable = std::isfinite(width) && width >= 0.0;
+    m_target.CreatePrimitiveList(m_header.extent, room, widthUsable ? width : 0.0);
     m_recordsRead = 0;
     m_nonFinite = 0;
     m_outOfOrder = false;
-    m_tooWide = false;
+    m_tooWide = !widthUsable;
     m_lastLeft = -std::numeric_limits<double>::infinity();
     std::uint32_t result = kFbkStatusOk;
     for (;;) {
@@ -329,7 +332,7 @@ std::uint32_t tFastBackdropReader::ReadRecords(std::uint8_t /*option*/)
         }
     }
     if (m_outOfOrder || m_tooWide) {
-        m_target.Reorder(m_header.largestWidth);
+        m_target.Reorder(widthUsable ? width : 0.0);
     }
     return result;
 }
@@ -394,7 +397,7 @@ void tFastBackdropReader::Keep(std::unique_ptr<tFBKPrimitive> primitive, bool fi
         m_outOfOrder = true;
     }
     m_lastLeft = std::max(m_lastLeft, left);
-    if (primitive->GetRight() - left > m_header.largestWidth) {
+    if (!(primitive->GetRight() - left <= m_header.largestWidth)) {
         m_tooWide = true;
     }
     m_target.AddPrimitive(std::move(primitive));
