@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <memory>

@@ -1,5 +1,5 @@
 // Feeds bytes to the fast backdrop reader as a whole file: read into a
-// backdrop list, drawn into a 64 × 64 bitmap port over the file's extent and
+// backdrop list, drawn (texts included) into a 64 × 64 bitmap port over the file's extent and
 // a window taken from the header, written back by the writer and that file
 // read again. No input may crash or reach an integer conversion out of
 // range; the file written back must read back whole, with every primitive.
@@ -11,6 +11,7 @@
 #include "graphics/paint/PortView.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,14 @@ void ViewExtent(Target& target, const tExtents& extent)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Texts are drawn too: fonts need a GUI application, on the offscreen
+    // platform, for the life of the process.
+    static int s_argc = 1;
+    static char s_name[] = "fuzz_fast_backdrop_file";
+    static char* s_argv[] = {s_name, nullptr};
+    static const bool s_platform = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static const QGuiApplication s_application(s_argc, s_argv);
+    (void)s_platform;
     static Target target;
     QBuffer in;
     in.setData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

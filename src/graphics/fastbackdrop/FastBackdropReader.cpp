@@ -412,23 +412,6 @@ std::uint32_t tFastBackdropReader::ReadPrimitive(std::uint8_t tag)
     }
     tFields in(std::span<const std::uint8_t>(fixed.data(), size));
     const std::uint8_t layer = in.Byte();
-    // The counted array of a list record, bounded by what the file holds.
-    const auto readPoints = [this](std::uint16_t n, std::vector<QPointF>& points) {
-        const std::size_t bytes = std::size_t{n} * kPointBytes;
-        if (bytes > m_input->Left()) {
-            return false;
-        }
-        std::vector<std::uint8_t> raw(bytes);
-        if (!m_input->Read(raw.data(), bytes)) {
-            return false;
-        }
-        tFields values(raw);
-        points.resize(n);
-        for (QPointF& p : points) {
-            p = values.Point();
-        }
-        return true;
-    };
     switch (tag) {
     case kFbkTagPoint: {
         const std::uint8_t colour = in.Byte();
@@ -499,9 +482,17 @@ std::uint32_t tFastBackdropReader::ReadPrimitive(std::uint8_t tag)
         return kFbkStatusOk;
     }
     default:
-        break;
+        return ReadListPrimitive(tag, std::span<const std::uint8_t>(fixed.data(), size));
     }
-    // The list records: attribute bytes, extent, count, points.
+}
+
+std::uint32_t tFastBackdropReader::ReadListPrimitive(std::uint8_t tag,
+                                                     std::span<const std::uint8_t> fixed)
+{
+    // Attribute bytes, extent, count; then the points, bounded by what the
+    // file holds.
+    tFields in(fixed);
+    const std::uint8_t layer = in.Byte();
     const tFbkPen pen = in.Pen();
     tFbkFillBytes fill;
     tFbkMarkerBytes marker;
@@ -512,9 +503,16 @@ std::uint32_t tFastBackdropReader::ReadPrimitive(std::uint8_t tag)
         marker = in.Marker();
     }
     const tExtents extent = in.Extent();
-    std::vector<QPointF> points;
-    if (!readPoints(in.Number<std::uint16_t>(), points)) {
+    const auto n = in.Number<std::uint16_t>();
+    const std::size_t bytes = std::size_t{n} * kPointBytes;
+    std::vector<std::uint8_t> raw(std::min<std::uint64_t>(bytes, m_input->Left()));
+    if (raw.size() < bytes || !m_input->Read(raw.data(), bytes)) {
         return kFbkStatusBadRecord;
+    }
+    tFields values(raw);
+    std::vector<QPointF> points(n);
+    for (QPointF& p : points) {
+        p = values.Point();
     }
     const bool finite = Finite(extent) && Finite(points);
     switch (tag) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class tBackdropDisplayList;
 class tFBKPrimitive;
@@ -81,6 +82,9 @@ private:
     [[nodiscard]] std::uint32_t ReadLayerTable();
     [[nodiscard]] std::uint32_t SkipSized();
     [[nodiscard]] std::uint32_t ReadPrimitive(std::uint8_t tag);
+    /// Tags 20, 21, 25 and 26, from the fixed part read before.
+    [[nodiscard]] std::uint32_t ReadListPrimitive(std::uint8_t tag,
+                                                  std::span<const std::uint8_t> fixed);
     /// Keeps the primitive (or counts it as not finite) and notes its order.
     void Keep(std::unique_ptr<tFBKPrimitive> primitive, bool finite);
 

@@ -61,7 +61,10 @@ struct Backdrop
         b.Text("a", 32).U32(0).U32(0).Extent(0, 0, 10, 10).U32(0);
         b.Text("b", 32).U32(0).U32(0).Extent(20, 0, 30, 10).U32(1);
         b.U8(3).U32(1).U8(0);
-        b.PointRecord(0, 1, 1, 1).Segment(0, 2, 2, 6, 3).PointRecord(0, 2, 5, 5).PointRecord(1, 3, 25, 5);
+        b.PointRecord(0, 1, 1, 1)
+            .Segment(0, 2, 2, 6, 3)
+            .PointRecord(0, 2, 5, 5)
+            .PointRecord(1, 3, 25, 5);
         buffer.setData(b.Get());
         EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
         tFastBackdropReader reader(buffer, list);
@@ -138,16 +141,22 @@ TEST(DisplayListReprojector, EachCodeOfRun)
     EXPECT_EQ(calls, 0);
 
     // A corner of the extent that does not convert: nothing changes.
-    const auto refuseCorner = [](QPointF& p) { return !(p.x() > 4.9 && p.y() > 4.9); };
+    const auto refuseCorner = [](QPointF& p) {
+        return !(p.x() > 4.9 && p.y() > 4.9);
+    };
     EXPECT_EQ(tDisplayListReprojector(&items.list, refuseCorner, KeepItem, nullptr, nullptr).Run(),
               0x81050004u);
     EXPECT_EQ(items.FoundIn(Box(0, 0, 6, 6)), 2u);
 
     // An item refuses; one cancels after the first.
-    const auto refuseItem = [](tItem& /*item*/, const tFbkPointConverter& /*c*/) { return false; };
+    const auto refuseItem = [](tItem& /*item*/, const tFbkPointConverter& /*c*/) {
+        return false;
+    };
     EXPECT_EQ(tDisplayListReprojector(&items.list, Shift(0, 0), refuseItem, nullptr, nullptr).Run(),
               0x81050005u);
-    const auto cancel = [](void* /*user*/, std::uint32_t index) { return index == 0; };
+    const auto cancel = [](void* /*user*/, std::uint32_t index) {
+        return index == 0;
+    };
     EXPECT_EQ(tDisplayListReprojector(&items.list, Shift(100, 0), KeepItem, cancel, nullptr).Run(),
               0x81050007u);
     EXPECT_EQ(items.FoundIn(Box(99, 0, 106, 6)), 1u);  // the one converted stays converted
@@ -158,9 +167,9 @@ TEST(DisplayListReprojector, TheIndexFollowsAndEachPortIsRedrawnOnce)
     Items items;
     Canvas canvas;
     ASSERT_TRUE(items.list.AddPort(canvas.view.get(), plat::kNoWindow));
-    ASSERT_EQ(tDisplayListReprojector(&items.list, Shift(1000, -1000), KeepItem, nullptr, nullptr)
-                  .Run(),
-              0u);
+    ASSERT_EQ(
+        tDisplayListReprojector(&items.list, Shift(1000, -1000), KeepItem, nullptr, nullptr).Run(),
+        0u);
     EXPECT_EQ(items.FoundIn(Box(0, 0, 6, 6)), 0u);
     EXPECT_EQ(items.FoundIn(Box(1000, -1000, 1006, -994)), 2u);
     EXPECT_EQ(items.list.GetQueuedPorts(), (std::vector<tPortView*>{canvas.view.get()}));
@@ -176,21 +185,26 @@ TEST(DisplayListReprojector, BackdropCodesAndExtents)
         Backdrop b;
         // Refuses only x == 10: a corner of layer "a", inside the file's
         // extent.
-        const auto refuseLayerCorner = [](QPointF& p) { return p.x() != 10; };
-        EXPECT_EQ(tDisplayListReprojector(&b.list, refuseLayerCorner, KeepItem, nullptr, nullptr)
-                      .Run(),
-                  0x81050004u);
-    }
-    {
-        Backdrop b;
-        const auto refuseSegment = [](QPointF& p) { return p.x() != 6; };
+        const auto refuseLayerCorner = [](QPointF& p) {
+            return p.x() != 10;
+        };
         EXPECT_EQ(
-            tDisplayListReprojector(&b.list, refuseSegment, KeepItem, nullptr, nullptr).Run(),
-            0x81050005u);
+            tDisplayListReprojector(&b.list, refuseLayerCorner, KeepItem, nullptr, nullptr).Run(),
+            0x81050004u);
     }
     {
         Backdrop b;
-        const auto cancel = [](void* /*user*/, std::uint32_t index) { return index == 1; };
+        const auto refuseSegment = [](QPointF& p) {
+            return p.x() != 6;
+        };
+        EXPECT_EQ(tDisplayListReprojector(&b.list, refuseSegment, KeepItem, nullptr, nullptr).Run(),
+                  0x81050005u);
+    }
+    {
+        Backdrop b;
+        const auto cancel = [](void* /*user*/, std::uint32_t index) {
+            return index == 1;
+        };
         EXPECT_EQ(tDisplayListReprojector(&b.list, Shift(0, 0), KeepItem, cancel, nullptr).Run(),
                   0x81050007u);
     }
