@@ -86,8 +86,8 @@ void tAttributeValueList::LoadFromFeature(const tDictionaryFeatureType& type,
          attribute = attribute->GetNext()) {
         tAttributeValueNode node;
         node.attribute = attribute;
-        if (source == nullptr || (isNew && IsTimeOrDate(*attribute)
-                                  && attribute->HasCurrentTimeDefault())) {
+        if (source == nullptr
+            || (isNew && IsTimeOrDate(*attribute) && attribute->HasCurrentTimeDefault())) {
             node.value = MakeDefault(*attribute);
         } else if (ValueKindOf(*attribute) == tAttributeValue::kNone) {
             node.value = tAttributeValue(attribute->GetIndex());
@@ -146,10 +146,9 @@ void tAttributeValueList::AppendHistory(tAttributeHistory& history) const
 {
     for (const tAttributeValueNode& node : m_nodes) {
         const std::int32_t type = node.attribute->GetValueKind();
-        const bool recorded = type == tRVXAttributeDefRecord::kNumber
-                              || type == tRVXAttributeDefRecord::kText
-                              || type == tRVXAttributeDefRecord::kTime
-                              || type == tRVXAttributeDefRecord::kDate;
+        const bool recorded =
+            type == tRVXAttributeDefRecord::kNumber || type == tRVXAttributeDefRecord::kText
+            || type == tRVXAttributeDefRecord::kTime || type == tRVXAttributeDefRecord::kDate;
         if (recorded && !node.history.empty()) {
             history.Append(GetNumber(*node.attribute), node.history.front());
         }

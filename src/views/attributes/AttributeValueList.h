@@ -67,7 +67,10 @@ public:
     /// Each node's value into the set, from its first attribute on.
     void StoreToFeature(tFeatureAttributes& set) const;
 
-    [[nodiscard]] std::int32_t GetCount() const { return static_cast<std::int32_t>(m_nodes.size()); }
+    [[nodiscard]] std::int32_t GetCount() const
+    {
+        return static_cast<std::int32_t>(m_nodes.size());
+    }
     [[nodiscard]] const tAttributeValueNode& GetNode(std::int32_t index) const
     {
         return m_nodes.at(static_cast<std::size_t>(index));

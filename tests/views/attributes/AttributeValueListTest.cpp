@@ -18,7 +18,9 @@ const CtTime kNow = CtTime::FromParts(2026, 3, 14, 15, 9, 26);
 
 tLocalClock FixedClock()
 {
-    return [] { return kNow; };
+    return [] {
+        return kNow;
+    };
 }
 
 class AttributeValueList : public ::testing::Test
@@ -33,7 +35,9 @@ TEST_F(AttributeValueList, DefaultsFollowEachAttributeType)
 {
     m_list.LoadFromFeature(*m_mark, nullptr, true);
     ASSERT_EQ(m_list.GetCount(), 8);
-    const auto value = [&](int i) { return m_list.GetNode(i).value; };
+    const auto value = [&](int i) {
+        return m_list.GetNode(i).value;
+    };
     EXPECT_EQ(value(0).GetKind(), tAttributeValue::kNone);
     EXPECT_EQ(value(1).GetKind(), tAttributeValue::kText);
     EXPECT_EQ(value(1).GetText(), "Stake");
@@ -58,17 +62,17 @@ TEST_F(AttributeValueList, DefaultsFollowEachAttributeType)
 TEST_F(AttributeValueList, BadDefinitionsGiveSoundValues)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    tDictionaryFeatureType* odd = AddTestType(
-        m_dictionary, "ODD1", "Odd",
-        {
-            tMarkAttribute("No number", 1).Default(nan),
-            tMarkAttribute("Past items", 3).Word6(4).Items({"A", "B"}),
-            tMarkAttribute("No room", 2).Word6(0).Default("lost"),
-            tMarkAttribute("Too precise", 1).Decimals(40),
-            tMarkAttribute("Negative", 1).Decimals(-3),
-            tMarkAttribute("Now", 4).Word6(1),
-        },
-        32760);
+    tDictionaryFeatureType* odd =
+        AddTestType(m_dictionary, "ODD1", "Odd",
+                    {
+                        tMarkAttribute("No number", 1).Default(nan),
+                        tMarkAttribute("Past items", 3).Word6(4).Items({"A", "B"}),
+                        tMarkAttribute("No room", 2).Word6(0).Default("lost"),
+                        tMarkAttribute("Too precise", 1).Decimals(40),
+                        tMarkAttribute("Negative", 1).Decimals(-3),
+                        tMarkAttribute("Now", 4).Word6(1),
+                    },
+                    32760);
     m_list.LoadFromFeature(*odd, nullptr, false);
     ASSERT_EQ(m_list.GetCount(), 6);
     EXPECT_TRUE(m_list.GetNode(0).value.IsEmpty());
@@ -86,8 +90,7 @@ TEST_F(AttributeValueList, SourceValuesAreCopiedAndNewFeaturesTakeTheCurrentTime
     tFeatureAttributes source(m_dictionary, m_mark->GetIndex());
     const std::int32_t first = source.GetFirstAttributeNumber();
     source.SetValue(first + 1, tAttributeValue::MakeText("Old", 8, first + 1));
-    source.SetValue(first + 3,
-                    tAttributeValue::MakeDate(CtDate::FromParts(2001, 2, 3), first + 3));
+    source.SetValue(first + 3, tAttributeValue::MakeDate(CtDate::FromParts(2001, 2, 3), first + 3));
 
     m_list.LoadFromFeature(*m_mark, &source, false);
     EXPECT_EQ(m_list.GetNode(1).value.GetText(), "Old");
@@ -153,7 +156,9 @@ TEST_F(AttributeValueList, HistoryRecordsTheNewestStringOfValueTypes)
     m_list.StoreMenuIndex(6, 1);
     m_list.AppendHistory(history);
 
-    const auto number = [&](int i) { return tAttributeValueList::GetNumber(*m_list.GetNode(i).attribute); };
+    const auto number = [&](int i) {
+        return tAttributeValueList::GetNumber(*m_list.GetNode(i).attribute);
+    };
     EXPECT_EQ(history.GetCopy(number(1)), std::vector<QString>{QStringLiteral("second")});
     EXPECT_EQ(history.GetCopy(number(2)), std::vector<QString>{QStringLiteral("1.0")});
     EXPECT_TRUE(history.GetCopy(number(6)).empty());

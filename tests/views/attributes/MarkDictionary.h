@@ -67,8 +67,8 @@ inline tDictionaryFeatureType* AddTestType(tDataDictionary& dictionary,
     int code4 = 0;
     for (const tMarkAttribute& line : attributes) {
         tRVXDictItemRecord record;
-        const std::string attributeCode = std::string(code.substr(0, 2)) + char('A' + code4 / 26)
-                                          + char('A' + code4 % 26);
+        const std::string attributeCode =
+            std::string(code.substr(0, 2)) + char('A' + code4 / 26) + char('A' + code4 % 26);
         ++code4;
         record.SetCode(attributeCode);
         record.SetName(line.name);
@@ -106,25 +106,23 @@ inline tDictionaryFeatureType* AddTestType(tDataDictionary& dictionary,
     return type;
 }
 
-
 /// The "Mark" feature type: a type-0 attribute, a required text of length
 /// 8, a number 0-10 with 1 decimal, a date defaulting to now, a time, a
 /// file name of length 64, a three-item and an item-less menu.
 inline tDictionaryFeatureType* AddMarkType(tDataDictionary& dictionary, std::int16_t number = 1)
 {
-    return AddTestType(
-        dictionary, "MARK", "Mark",
-        {
-            tMarkAttribute("Note", 0),
-            tMarkAttribute("Label", 2).Flags(kRequired).Word6(8).Default("Stake"),
-            tMarkAttribute("Height", 1).Range(0, 10).Default(2.5).Decimals(1),
-            tMarkAttribute("Set on", 5).Word6(1),
-            tMarkAttribute("Checked at", 4),
-            tMarkAttribute("Photo", 2).Flags(kOptional | 0x20).Word6(64),
-            tMarkAttribute("Colour", 3).Word6(2).Items({"Red", "Green", "Blue"}),
-            tMarkAttribute("Grade", 3),
-        },
-        number);
+    return AddTestType(dictionary, "MARK", "Mark",
+                       {
+                           tMarkAttribute("Note", 0),
+                           tMarkAttribute("Label", 2).Flags(kRequired).Word6(8).Default("Stake"),
+                           tMarkAttribute("Height", 1).Range(0, 10).Default(2.5).Decimals(1),
+                           tMarkAttribute("Set on", 5).Word6(1),
+                           tMarkAttribute("Checked at", 4),
+                           tMarkAttribute("Photo", 2).Flags(kOptional | 0x20).Word6(64),
+                           tMarkAttribute("Colour", 3).Word6(2).Items({"Red", "Green", "Blue"}),
+                           tMarkAttribute("Grade", 3),
+                       },
+                       number);
 }
 
 }  // namespace velmor::test

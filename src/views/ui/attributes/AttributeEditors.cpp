@@ -255,9 +255,9 @@ tOptionalString tNumericEditor::Validate()
     // Written so that a value that is no number is outside too.
     const bool inside = value >= lowest && value <= highest;
     if (!read || parsed.IsUnset() || !inside) {
-        return tOptionalString(FormatMessage(
-            LoadResString(kNumberOutOfRange),
-            {parsed.FormatValue(m_minimum), parsed.FormatValue(m_maximum)}));
+        return tOptionalString(
+            FormatMessage(LoadResString(kNumberOutOfRange),
+                          {parsed.FormatValue(m_minimum), parsed.FormatValue(m_maximum)}));
     }
     if (!m_field->SetText(typed)) {
         return tOptionalString(LoadResString(kNumberRefused));
@@ -599,9 +599,11 @@ tTimeEditor::tTimeEditor(QString name,
     }
     // Whole seconds, rounded.
     const std::int64_t ticks = time.GetTimeOfDay().GetTicks();
-    const std::int64_t seconds = (ticks + CtTimeSpan::kTicksPerSecond / 2) / CtTimeSpan::kTicksPerSecond;
-    m_field->SetTimeOfDay(CtTime::FromDateAndTimeOfDay(
-        tTimeField::GetHoldingDate(), CtTimeSpan::FromTicks(seconds * CtTimeSpan::kTicksPerSecond)));
+    const std::int64_t seconds =
+        (ticks + CtTimeSpan::kTicksPerSecond / 2) / CtTimeSpan::kTicksPerSecond;
+    m_field->SetTimeOfDay(
+        CtTime::FromDateAndTimeOfDay(tTimeField::GetHoldingDate(),
+                                     CtTimeSpan::FromTicks(seconds * CtTimeSpan::kTicksPerSecond)));
 }
 
 tAttributeEditor* tTimeEditor::IsKind(int kind)
@@ -631,8 +633,8 @@ tOptionalString tTimeEditor::Validate()
     }
     // A text the time pattern reads keeps the holding day.
     if (m_field->IsUnset()) {
-        m_field->SetTimeOfDay(CtTime::FromDateAndTimeOfDay(tTimeField::GetHoldingDate(),
-                                                           CtTimeSpan::FromTicks(0)));
+        m_field->SetTimeOfDay(
+            CtTime::FromDateAndTimeOfDay(tTimeField::GetHoldingDate(), CtTimeSpan::FromTicks(0)));
         if (!m_field->SetText(typed)) {
             m_field->Clear();
             return tOptionalString(LoadResString(kTimeRefused));

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -56,7 +57,11 @@ CAttributePageDialog::CAttributePageDialog(plat::ui::DialogTemplate dialogTempla
         SelectRow(row);
         return GetCurrentRow() == row;
     });
-    OnNotify(kReport, LVN_ITEMCHANGED, [this] { SelectRow(m_report->GetSelectedRow()); });
+    // A selection moved by the keyboard is answered once the report has
+    // finished moving it: a refusal then puts it back for good.
+    OnNotify(kReport, LVN_ITEMCHANGED, [this] {
+        QTimer::singleShot(0, this, [this] { SelectRow(m_report->GetSelectedRow()); });
+    });
     OnNotify(kReport, NM_CLICK, [this] { SelectRow(m_report->GetSelectedRow()); });
     OnNotify(kReport, NM_DBLCLK, [this] { m_editorList->FocusCurrent(); });
     OnNotify(kNextRow, BN_CLICKED, [this] { NextRow(); });
@@ -92,9 +97,9 @@ void CAttributePageDialog::HideEditorControls()
     if (m_valuePage == nullptr) {
         return;
     }
-    for (const int id : {CAttributeValuePage::kList, CAttributeValuePage::kCombo,
-                         CAttributeValuePage::kMenuValues, CAttributeValuePage::kText,
-                         CAttributeValuePage::kBrowse, CAttributeValuePage::kOpen}) {
+    for (const int id :
+         {CAttributeValuePage::kList, CAttributeValuePage::kCombo, CAttributeValuePage::kMenuValues,
+          CAttributeValuePage::kText, CAttributeValuePage::kBrowse, CAttributeValuePage::kOpen}) {
         if (QWidget* const control = m_valuePage->GetDlgItem(id)) {
             control->hide();
         }
@@ -112,8 +117,8 @@ std::unique_ptr<tAttributeEditor> CAttributePageDialog::MakeEditor(const tAttrib
     CAttributeValuePage& page = *m_valuePage;
     auto* const label = page.GetItem<QLabel>(CAttributeValuePage::kCaption);
     auto* const combo = page.GetItem<QComboBox>(CAttributeValuePage::kCombo);
-    const bool editable = m_editable && !m_readOnly
-                          && (attribute.GetFlags() & tDictionaryAttribute::kEntryFlag) != 0;
+    const bool editable =
+        m_editable && !m_readOnly && (attribute.GetFlags() & tDictionaryAttribute::kEntryFlag) != 0;
     const QString nullText = CtNumberField().GetUnsetText();
 
     const std::int32_t type = attribute.GetValueKind();

@@ -23,7 +23,9 @@ class tDisplayFormats;
 ///
 /// Controls of the derived page's template: the report 1000, previous row
 /// 106 and next row 107. User-interface thread.
-class CAttributePageDialog : public plat::ui::Dialog, public tAttributePageHost
+class CAttributePageDialog
+    : public plat::ui::Dialog
+    , public tAttributePageHost
 {
 public:
     static constexpr int kReport = 1000;
