@@ -6,18 +6,21 @@
 #include "shell/ui/AttributeValuePage.h"
 #include "shell/ui/EnterAttributesOwner.h"
 #include "views/attributes/AttributeHistory.h"
+#include "views/attributes/MarkDictionary.h"
 #include "views/ui/attributes/AttributeEditors.h"
 #include "views/ui/attributes/AttributePageDialog.h"
-#include "views/attributes/MarkDictionary.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -82,7 +85,10 @@ plat::ui::DialogTemplate TestPageTemplate()
 class tTestPage final : public CAttributePageDialog
 {
 public:
-    tTestPage(QWidget* parent, tDisplayFormats& formats, tLocalClock clock, tRecordingOwner& recorder)
+    tTestPage(QWidget* parent,
+              tDisplayFormats& formats,
+              tLocalClock clock,
+              tRecordingOwner& recorder)
         : CAttributePageDialog(TestPageTemplate(), parent, formats, std::move(clock))
         , owner(recorder)
         , m_valuePage(new CAttributeValuePage(this, *this, recorder))
@@ -91,12 +97,12 @@ public:
         SetValuePage(m_valuePage);
     }
 
-    bool Open()
-    {
-        return m_valuePage->Create() && Create();
-    }
+    bool Open() { return m_valuePage->Create() && Create(); }
 
-    QComboBox* Combo() const { return m_valuePage->GetItem<QComboBox>(CAttributeValuePage::kCombo); }
+    QComboBox* Combo() const
+    {
+        return m_valuePage->GetItem<QComboBox>(CAttributeValuePage::kCombo);
+    }
     QComboBox* TextHistory() const
     {
         return m_valuePage->GetItem<QComboBox>(CAttributeValuePage::kMenuValues);
@@ -155,7 +161,9 @@ protected:
     tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
     tDataDictionary m_dictionary;
     tDictionaryFeatureType* m_mark = velmor::test::AddMarkType(m_dictionary);
-    tAttributeValueList m_list{[] { return kNow; }};
+    tAttributeValueList m_list{[] {
+        return kNow;
+    }};
     tRecordingOwner m_owner;
     tTestPage m_page{nullptr, m_formats, [] { return kNow; }, m_owner};
 };
@@ -444,7 +452,8 @@ TEST_F(NumericEditor, ValidatesAgainstTheBoundsAsTheDecimalsWriteThem)
     editor.Show();
     combo.setEditText(QStringLiteral("3"));
     EXPECT_EQ(editor.Validate().GetText(),
-              LoadResString(5723).replace(QStringLiteral("%1"), QStringLiteral("5.0"))
+              LoadResString(5723)
+                  .replace(QStringLiteral("%1"), QStringLiteral("5.0"))
                   .replace(QStringLiteral("%2"), QStringLiteral("1.0")));
 }
 
@@ -462,6 +471,42 @@ TEST_F(NumericEditor, ARefillKeepsTheTypedTextAndTheHistoryOrder)
     EXPECT_EQ(combo.itemText(1), QStringLiteral("2.0"));
     EXPECT_EQ(combo.itemText(2), QStringLiteral("3.0"));
     EXPECT_EQ(combo.currentText(), QStringLiteral("4.5"));
+}
+
+}  // namespace
+
+namespace {
+
+// Under a real display (xvfb-run), with VELMOR_ATTRIBUTE_PAGE_PNG naming a
+// file: the page on Mark's rows with the history drop-down open, grabbed
+// from the screen, for a look.
+TEST_F(AttributePage, PictureWithADropDownOpen)
+{
+    const QString path = qEnvironmentVariable("VELMOR_ATTRIBUTE_PAGE_PNG");
+    if (path.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        GTEST_SKIP() << "needs a display and VELMOR_ATTRIBUTE_PAGE_PNG";
+    }
+    tAttributeHistory history;
+    for (const char* text : {"1.5", "2.5", "3.5"}) {
+        m_page.SelectRow(kHeight);
+        TypeInCombo(QString::fromLatin1(text));
+        ASSERT_TRUE(m_page.ValidateCurrent());
+        m_page.StoreValues();
+        m_list.AppendHistory(history);
+    }
+    m_list.FillHistory(history);
+    m_page.Show(&m_list);
+    m_page.SelectRow(kHeight);
+    m_page.move(40, 40);
+    m_page.show();
+    m_page.activateWindow();
+    QTest::qWait(200);
+    m_page.Combo()->showPopup();
+    QTest::qWait(300);
+    const QPixmap shot =
+        m_page.screen()->grabWindow(0, 30, 30, m_page.width() + 40, m_page.height() + 120);
+    ASSERT_TRUE(shot.save(path));
+    m_page.Combo()->hidePopup();
 }
 
 }  // namespace

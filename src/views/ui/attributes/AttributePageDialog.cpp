@@ -14,6 +14,7 @@
 #include "views/ui/attributes/AttributeEditors.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,29 @@ constexpr int kRequiredEmpty = 5610;
 constexpr int kPathTooLong = 5612;
 constexpr int kAttributeTitle = 5770;
 constexpr int kValueTitle = 5777;
+
+/// Calls back when the widget it watches changes size.
+class tResizeWatcher final : public QObject
+{
+public:
+    tResizeWatcher(QWidget* watched, std::function<void()> resized)
+        : QObject(watched)
+        , m_resized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            m_resized();
+        }
+        return false;
+    }
+
+    std::function<void()> m_resized;
+};
 
 bool IsItemlessMenu(tAttributeEditor* editor)
 {
@@ -51,6 +75,10 @@ CAttributePageDialog::CAttributePageDialog(plat::ui::DialogTemplate dialogTempla
     m_report->InsertColumn(0, LoadResString(kAttributeTitle), half);
     m_report->InsertColumn(1, LoadResString(kValueTitle), half);
     m_editorList = std::make_unique<tAttributeEditorList>(*this, m_editors, *m_report);
+    // The two columns share the report's width as it changes.
+    if (QTreeWidget* const report = m_report->GetControl()) {
+        m_columnWatcher = new tResizeWatcher(report->viewport(), [this] { SetColumnWidths(2); });
+    }
     // A click on another row is decided before the report moves its
     // selection: a refusal shows its one message and leaves the old row.
     m_report->SetClickGuard([this](int row) {
@@ -72,6 +100,7 @@ CAttributePageDialog::~CAttributePageDialog()
 {
     // The editors go before the report they write to.
     m_report->SetClickGuard(nullptr);
+    delete m_columnWatcher;
     m_editorList.reset();
     m_editors.clear();
 }
@@ -379,12 +408,6 @@ int CAttributePageDialog::GetCurrentRow() const
 tAttributeEditor* CAttributePageDialog::GetCurrentEditor() const
 {
     return m_editorList->GetCurrentEditor();
-}
-
-void CAttributePageDialog::resizeEvent(QResizeEvent* event)
-{
-    Dialog::resizeEvent(event);
-    SetColumnWidths(2);
 }
 
 void CAttributePageDialog::SetColumnWidths(int less)

@@ -93,8 +93,6 @@ protected:
     /// Asks for a file to name: false when the user gave none.
     [[nodiscard]] virtual bool AskForFile(QString& path);
 
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     [[nodiscard]] std::unique_ptr<tAttributeEditor> MakeEditor(const tAttributeValueNode& node);
     void HideEditorControls();
@@ -109,6 +107,7 @@ private:
     std::unique_ptr<tAttributeEditorList> m_editorList;
     tAttributeValueList* m_list = nullptr;  // the view's
     CAttributeValuePage* m_valuePage = nullptr;
+    QObject* m_columnWatcher = nullptr;  // a child of the report's viewport
     bool m_readOnly = false;
     bool m_editable = true;
     bool m_quietMove = false;
