@@ -11,6 +11,7 @@
 #include "views/ui/attributes/AttributePageDialog.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -500,9 +501,12 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     m_page.move(40, 40);
     m_page.show();
     m_page.activateWindow();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_page));
     m_page.Combo()->showPopup();
-    QTest::qWait(300);
+    QWidget* const popup = m_page.Combo()->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    // The popup's first paint reaches the screen once the queue has run.
+    QTest::qWaitFor([] { return false; }, 300);
     const QPixmap shot =
         m_page.screen()->grabWindow(0, 30, 30, m_page.width() + 40, m_page.height() + 120);
     ASSERT_TRUE(shot.save(path));
