@@ -229,7 +229,7 @@ TEST_F(DataDictionary, DefinitionFieldsRoundTrip)
     menu.SetWord6(2);
     tRVXAttributeDefRecord date;
     date.SetKind(tRVXAttributeDefRecord::kDate);
-    date.SetWord6(1);
+    date.SetWord6(2);
 
     // The fields' places in the body.
     EXPECT_EQ(number.Get<double>(6), 2.5);

@@ -58,9 +58,9 @@ public:
     [[nodiscard]] std::string_view GetDefaultText() const { return m_definition.GetDefaultText(); }
     /// The default item of a menu attribute, counted from 1; 0 for none.
     [[nodiscard]] std::int32_t GetDefaultItem() const { return m_definition.GetWord6(); }
-    /// A time or date attribute that starts at the current local time (bit 0
-    /// of the word at definition offset 6).
-    [[nodiscard]] bool HasCurrentTimeDefault() const { return (m_definition.GetWord6() & 1) != 0; }
+    /// A time or date attribute that starts at the current local time (bit 1
+    /// of the word at definition offset 6; bit 0 is a time's 24-hour clock).
+    [[nodiscard]] bool HasCurrentTimeDefault() const { return (m_definition.GetWord6() & 2) != 0; }
 
     [[nodiscard]] std::int32_t GetIndex() const { return m_index; }
     [[nodiscard]] tDataDictionary* GetDictionary() const { return m_dictionary; }

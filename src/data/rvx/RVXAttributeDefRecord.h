@@ -8,11 +8,11 @@
 /// Type 54, attribute definition (110-byte body), following its attribute
 /// item: attribute number (int16) at 0, definition flags at 2 (0xCB in new
 /// records; 0x20 marks a text that names a file), value kind (signed byte, 0
-/// to 6) at 3, the word at 6 (a text's length, a menu's default item counted
-/// from 1, flag bits for times and dates: bit 0 the current-time default; a
-/// number attribute keeps its default as a double from 6), int16 at 8, the
-/// maximum at 14 and the minimum at 22 (doubles), the decimals (int16) at 30
-/// and the default text from 32.
+/// to 6) at 3, the word at 6 (a text's length; a menu's default item counted
+/// from 1; for times and dates, bit 0 a time's 24-hour clock and bit 1 the
+/// current-time default; a number attribute keeps its default as a double
+/// from 6), int16 at 8, the maximum at 14 and the minimum at 22 (doubles),
+/// the decimals (int16) at 30 and the default text from 32.
 ///
 /// Reading accepts the older, shorter bodies (36 to 109 bytes) and a 112-byte
 /// body, and brings them up to date.

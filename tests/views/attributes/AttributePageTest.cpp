@@ -10,8 +10,8 @@
 #include "views/ui/attributes/AttributeEditors.h"
 #include "views/ui/attributes/AttributePageDialog.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -506,7 +506,7 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     QWidget* const popup = m_page.Combo()->view()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     // The popup's first paint reaches the screen once the queue has run.
-    QTest::qWaitFor([] { return false; }, 300);
+    (void)QTest::qWaitFor([] { return false; }, 300);
     const QPixmap shot =
         m_page.screen()->grabWindow(0, 30, 30, m_page.width() + 40, m_page.height() + 120);
     ASSERT_TRUE(shot.save(path));

@@ -70,7 +70,7 @@ TEST_F(AttributeValueList, BadDefinitionsGiveSoundValues)
                         tMarkAttribute("No room", 2).Word6(0).Default("lost"),
                         tMarkAttribute("Too precise", 1).Decimals(40),
                         tMarkAttribute("Negative", 1).Decimals(-3),
-                        tMarkAttribute("Now", 4).Word6(1),
+                        tMarkAttribute("Now", 4).Word6(3),
                     },
                     32760);
     m_list.LoadFromFeature(*odd, nullptr, false);

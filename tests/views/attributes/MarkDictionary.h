@@ -116,7 +116,7 @@ inline tDictionaryFeatureType* AddMarkType(tDataDictionary& dictionary, std::int
                            tMarkAttribute("Note", 0),
                            tMarkAttribute("Label", 2).Flags(kRequired).Word6(8).Default("Stake"),
                            tMarkAttribute("Height", 1).Range(0, 10).Default(2.5).Decimals(1),
-                           tMarkAttribute("Set on", 5).Word6(1),
+                           tMarkAttribute("Set on", 5).Word6(2),
                            tMarkAttribute("Checked at", 4),
                            tMarkAttribute("Photo", 2).Flags(kOptional | 0x20).Word6(64),
                            tMarkAttribute("Colour", 3).Word6(2).Items({"Red", "Green", "Blue"}),
