@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -328,6 +331,29 @@ TEST_F(AttributePage, ABrowsedPathLongerThanTheAttributeIsRefused)
     m_page.GetValuePage()->GetItem<QPushButton>(CAttributeValuePage::kBrowse)->click();
     EXPECT_EQ(m_page.browses, 3);
     EXPECT_GT(m_page.owner.modified, before);
+}
+
+TEST_F(AttributePage, OpeningANamedFileRefusesMissingFilesAndPrograms)
+{
+    m_page.SelectRow(kPhoto);
+    const QString missing = QDir::tempPath() + QStringLiteral("/v52-missing-photo.jpg");
+    TypeInCombo(missing);
+    m_page.GetValuePage()->GetItem<QPushButton>(CAttributeValuePage::kOpen)->click();
+    ASSERT_EQ(Boxes(), 1);
+    EXPECT_EQ(LastBox(), LoadResString(7721).arg(missing));
+
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/v52-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString script = folder.filePath(QStringLiteral("run.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 0\n");
+    file.close();
+    ASSERT_LE(script.size(), 64);
+    TypeInCombo(script);
+    m_page.OpenAttributeFile();
+    ASSERT_EQ(Boxes(), 2);
+    EXPECT_EQ(LastBox(), LoadResString(7725).arg(script));
 }
 
 TEST_F(AttributePage, HistoryShowsNewestFirstAndKeepsTheValueText)

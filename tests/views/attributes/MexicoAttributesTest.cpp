@@ -1,8 +1,8 @@
 #include "app/MexicoSurvey.h"
+#include "data/entries/NoteEntry.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/DictionaryValue.h"
-#include "data/entries/NoteEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/support/OpenDataFile.h"
 #include "views/attributes/AttributeValueList.h"
@@ -53,7 +53,8 @@ protected:
     {
         const QString fixtures =
             qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/app");
-        m_oracle = ReadOgrinfo(fixtures + QStringLiteral("/shapelib-eg__mexico__cities.shp.ogrinfo.txt"));
+        m_oracle =
+            ReadOgrinfo(fixtures + QStringLiteral("/shapelib-eg__mexico__cities.shp.ogrinfo.txt"));
         m_features = ReadMexico(fixtures);
         tMexicoExtras extras;
         extras.mark = true;
@@ -116,9 +117,11 @@ TEST_F(MexicoAttributes, CitiesReadAsTheThirdPartyReaderGivesThem)
         SCOPED_TRACE(expected.at(QStringLiteral("NAME")).toStdString());
         const tAttributeValueList& city = cities[i];
         ASSERT_EQ(city.GetCount(), 3);
-        EXPECT_EQ(FromLatin1Bytes(city.GetNode(0).value.GetText()), expected.at(QStringLiteral("NAME")));
+        EXPECT_EQ(FromLatin1Bytes(city.GetNode(0).value.GetText()),
+                  expected.at(QStringLiteral("NAME")));
         EXPECT_EQ(ItemName(city.GetNode(1)), expected.at(QStringLiteral("CAPITAL")));
-        EXPECT_EQ(city.GetNode(2).value.GetNumber(), expected.at(QStringLiteral("POPULATION")).toDouble());
+        EXPECT_EQ(city.GetNode(2).value.GetNumber(),
+                  expected.at(QStringLiteral("POPULATION")).toDouble());
     }
     EXPECT_EQ(FromLatin1Bytes(cities[0].GetNode(0).value.GetText()), QStringLiteral("Monterrey"));
     EXPECT_EQ(cities[0].GetNode(2).value.GetNumber(), 2015000.0);
