@@ -239,10 +239,16 @@ TEST_F(AttributePage, NextAndPreviousSkipMenusWithoutItems)
     // The first row is an item-less one; at the start it stays.
     previous->click();
     EXPECT_EQ(m_page.GetCurrentRow(), kNote);
+    m_page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page));
     next->click();
     EXPECT_EQ(m_page.GetCurrentRow(), kLabel);
+    // The step ends with the editor's focus: the text's history list.
+    EXPECT_EQ(QApplication::focusWidget(), m_page.TextHistory());
     previous->click();
     EXPECT_EQ(m_page.GetCurrentRow(), kNote);
+    // An item-less row takes no focus: the report has it.
+    EXPECT_EQ(QApplication::focusWidget(), &Report());
     m_page.SelectRow(kColour);
     next->click();  // the run of item-less rows reaches the end: the last row
     EXPECT_EQ(m_page.GetCurrentRow(), kGrade);
@@ -457,6 +463,7 @@ TEST_F(NumericEditor, ValidatesAgainstTheBoundsAsTheDecimalsWriteThem)
         {"a minimum rounded", 0, 0.4, 10, QStringLiteral("0"), true, 0},
         {"minimum above maximum", 1, 5, 1, QStringLiteral("3"), false, 0},
         {"no bounds given", 2, nan, nan, QStringLiteral("-123.25"), true, -123.25},
+        {"the other decimal separator", 1, 0, 10, QStringLiteral("5,5"), false, 0},
     };
     QComboBox combo;
     combo.setEditable(true);
