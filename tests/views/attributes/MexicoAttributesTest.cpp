@@ -1,10 +1,10 @@
-#include "app/MexicoSurvey.h"
 #include "data/entries/NoteEntry.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/DictionaryValue.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/support/OpenDataFile.h"
+#include "support/MexicoSurvey.h"
 #include "views/attributes/AttributeValueList.h"
 #include "views/attributes/Latin1Text.h"
 
