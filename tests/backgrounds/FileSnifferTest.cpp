@@ -1,11 +1,10 @@
 #include "backgrounds/webmap/FileSniffer.h"
-
 #include "support/TestEnv.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -16,13 +15,14 @@ using velmor::test::FixtureDir;
 
 std::string ReadersFixture(const char* path)
 {
-    return (FixtureDir(QStringLiteral("readers")) + QLatin1Char('/') + QLatin1String(path)).toStdString();
+    return (FixtureDir(QStringLiteral("readers")) + QLatin1Char('/') + QLatin1String(path))
+        .toStdString();
 }
 
 int SniffText(const std::string& text)
 {
-    return tFileSniffer::SniffBytes(
-        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    return tFileSniffer::SniffBytes(std::span<const unsigned char>(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
 std::string Bytes(std::initializer_list<int> values)
@@ -61,12 +61,15 @@ TEST(FileSniffer, CorpusFilesByTheirFirstBytes)
         EXPECT_EQ(tFileSniffer(ReadersFixture(c.path)).Sniff(), c.kind) << c.path;
     }
     const auto wms = [](const char* name) {
-        return (FixtureDir(QStringLiteral("backgrounds")) + QStringLiteral("/wms/") + QLatin1String(name))
+        return (FixtureDir(QStringLiteral("backgrounds")) + QStringLiteral("/wms/")
+                + QLatin1String(name))
             .toStdString();
     };
-    EXPECT_EQ(tFileSniffer(wms("mapproxy-unknown-layer-wmtexception.xml")).Sniff(), tFileSniffer::kXml);
+    EXPECT_EQ(tFileSniffer(wms("mapproxy-unknown-layer-wmtexception.xml")).Sniff(),
+              tFileSniffer::kXml);
     // MapServer's exception report has no XML declaration.
-    EXPECT_EQ(tFileSniffer(wms("mapserver-unknown-layer-exception.xml")).Sniff(), tFileSniffer::kUnknown);
+    EXPECT_EQ(tFileSniffer(wms("mapserver-unknown-layer-exception.xml")).Sniff(),
+              tFileSniffer::kUnknown);
 }
 
 TEST(FileSniffer, AsciiDxfLineEndsAndMissingFile)
@@ -116,8 +119,8 @@ TEST(FileSniffer, HandBuiltHeads)
          tFileSniffer::kShapefile},
         {"Dudu Dedezare older", Bytes({0, 0xAA, 0xCC, 0xDD, 0xFF, 6, 0}), tFileSniffer::kDuduOlder},
         {"Dudu Dedezare newer", Bytes({0, 0xAA, 0xCC, 0xDD, 0xFF, 7, 0}), tFileSniffer::kDuduNewer},
-        {"RVX older", Bytes({0xFF, 0, 0, 0, 0x4B, 0x01}), tFileSniffer::kRvxOlder},    // 331
-        {"RVX newer", Bytes({0xFF, 0, 0, 0, 0x4C, 0x01}), tFileSniffer::kRvxNewer},    // 332
+        {"RVX older", Bytes({0xFF, 0, 0, 0, 0x4B, 0x01}), tFileSniffer::kRvxOlder},  // 331
+        {"RVX newer", Bytes({0xFF, 0, 0, 0, 0x4C, 0x01}), tFileSniffer::kRvxNewer},  // 332
         {"RVX negative version", Bytes({0xFF, 0, 0, 0, 0x00, 0x80}), tFileSniffer::kRvxOlder},
         {"BMP too short", "BM0123456789", tFileSniffer::kUnknown},
         {"two bytes II", "II", tFileSniffer::kTiff},

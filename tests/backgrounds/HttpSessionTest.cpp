@@ -1,17 +1,15 @@
-#include "backgrounds/webmap/HttpSession.h"
-
 #include "backgrounds/webmap/FileSniffer.h"
+#include "backgrounds/webmap/HttpSession.h"
 #include "platform/kernel/Thread.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -84,7 +82,8 @@ struct tReports
 /// Clears the proxy variables: every request goes straight to loopback.
 void ClearProxies()
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
         ::unsetenv(name);
     }
 }
@@ -144,7 +143,8 @@ int ClosedPort()
 
 TEST_F(HttpSessionThreads, OnlyTheNewestQuickRequestRuns)
 {
-    server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><A/>"));
+    server.ThenRespond(
+        LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><A/>"));
     auto session = MakeSession();
     const int first = session->QueueRequest(server.Url("/a"), "one");
     const int second = session->QueueRequest(server.Url("/a"), "two");
@@ -158,7 +158,8 @@ TEST_F(HttpSessionThreads, OnlyTheNewestQuickRequestRuns)
     EXPECT_EQ(done->httpStatus, 200);
     EXPECT_EQ(done->contentKind, tFileSniffer::kXml);
     EXPECT_EQ(done->ownerValue, this);
-    EXPECT_EQ(QFileInfo(QString::fromStdString(done->replyFile)).fileName(), QStringLiteral("0.xml"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(done->replyFile)).fileName(),
+              QStringLiteral("0.xml"));
     EXPECT_EQ(ReadWhole(done->replyFile), "<?xml version=\"1.0\"?><A/>");
     const auto received = server.Received();
     ASSERT_EQ(received.size(), 1U);
@@ -167,7 +168,8 @@ TEST_F(HttpSessionThreads, OnlyTheNewestQuickRequestRuns)
     EXPECT_EQ(received[0].Header("User-Agent"), "WDV agent");
     // Only the third request reported: first data, then the end.
     EXPECT_EQ(reports.Count(), 2U);
-    struct stat info{};
+    struct stat info
+    {};
     ASSERT_EQ(::stat(session->GetTempFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700U);
     CHttpSession::RemoveReplyFile(done->replyFile);
@@ -212,31 +214,37 @@ TEST_F(HttpSessionThreads, RepliesAndTheirStates)
     const std::vector<tCase> cases = {
         {"XML", send(LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><A/>")),
          1, tFileSniffer::kXml, ""},
-        {"ten bytes starting BM", send(LoopbackHttpServer::Response(200, "image/bmp", "BM01234567")), 1,
-         tFileSniffer::kBmp, ""},
+        {"ten bytes starting BM",
+         send(LoopbackHttpServer::Response(200, "image/bmp", "BM01234567")), 1, tFileSniffer::kBmp,
+         ""},
         {"0 bytes", send(LoopbackHttpServer::Response(200, "text/plain", "")), 2, 18, "empty"},
         {"404 text", send(LoopbackHttpServer::Response(404, "text/plain", "gone")), 2,
          tFileSniffer::kUnknown, "HTTP 404"},
-        {"500 HTML page", send(LoopbackHttpServer::Response(500, "text/html", "<HTML><BODY>x</BODY></HTML>")),
-         1, tFileSniffer::kHtml, ""},
+        {"500 HTML page",
+         send(LoopbackHttpServer::Response(500, "text/html", "<HTML><BODY>x</BODY></HTML>")), 1,
+         tFileSniffer::kHtml, ""},
         {"truncated", send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml short"), 2,
          tFileSniffer::kXml, ""},
-        {"broken chunking", send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nabc\r\n"), 2, 18,
-         ""},
+        {"broken chunking",
+         send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nabc\r\n"), 2, 18, ""},
         {"garbage status line", send("HELLO THERE\r\n\r\n"), 2, 18, ""},
         {"close-delimited HTTP/1.0", send("HTTP/1.0 200 OK\r\n\r\n<?xml version=\"1.0\"?><B/>"), 1,
          tFileSniffer::kXml, ""},
-        {"401 without a challenge", send(LoopbackHttpServer::Response(401, "text/html", "<HTML>no</HTML>")),
-         2, 18, "HTTP 401"},
+        {"401 without a challenge",
+         send(LoopbackHttpServer::Response(401, "text/html", "<HTML>no</HTML>")), 2, 18,
+         "HTTP 401"},
         {"redirect to file:",
-         send(LoopbackHttpServer::Response(302, "text/plain", "", "Location: file:///etc/passwd\r\n")), 2, 18,
-         ""},
+         send(LoopbackHttpServer::Response(302, "text/plain", "",
+                                           "Location: file:///etc/passwd\r\n")),
+         2, 18, ""},
         {"redirect to ftp:",
-         send(LoopbackHttpServer::Response(302, "text/plain", "", "Location: ftp://127.0.0.1/x\r\n")), 2, 18,
-         ""},
+         send(LoopbackHttpServer::Response(302, "text/plain", "",
+                                           "Location: ftp://127.0.0.1/x\r\n")),
+         2, 18, ""},
         {"redirect to https:",
-         send(LoopbackHttpServer::Response(301, "text/plain", "", "Location: https://127.0.0.1/x\r\n")), 2,
-         18, ""},
+         send(LoopbackHttpServer::Response(301, "text/plain", "",
+                                           "Location: https://127.0.0.1/x\r\n")),
+         2, 18, ""},
     };
     auto session = MakeSession();
     for (const tCase& c : cases) {
@@ -262,7 +270,8 @@ TEST_F(HttpSessionThreads, Redirects)
 {
     auto session = MakeSession();
     server.ThenRespond(LoopbackHttpServer::Response(302, "text/plain", "", "Location: /moved\r\n"));
-    server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><M/>"));
+    server.ThenRespond(
+        LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><M/>"));
     const int moved = session->QueueRequest(server.Url("/start"), {});
     const auto done = reports.Final(moved);
     ASSERT_TRUE(done.has_value());
@@ -272,7 +281,8 @@ TEST_F(HttpSessionThreads, Redirects)
 
     // A loop stops after 10 redirects.
     for (int i = 0; i < 12; ++i) {
-        server.ThenRespond(LoopbackHttpServer::Response(302, "text/plain", "", "Location: /loop\r\n"));
+        server.ThenRespond(
+            LoopbackHttpServer::Response(302, "text/plain", "", "Location: /loop\r\n"));
     }
     const std::size_t before = server.Received().size();
     const int loop = session->QueueRequest(server.Url("/loop"), {});
@@ -310,11 +320,13 @@ TEST_F(HttpSessionThreads, Limits)
     for (int n = 0; n <= 999; ++n) {
         velmor::test::WriteFile(folder + QStringLiteral("/%1.xml").arg(n), "old");
     }
-    server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><N/>"));
+    server.ThenRespond(
+        LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><N/>"));
     const int reused = session->QueueRequest(server.Url("/n"), {});
     const auto over = reports.Final(reused);
     ASSERT_TRUE(over.has_value());
-    EXPECT_EQ(QFileInfo(QString::fromStdString(over->replyFile)).fileName(), QStringLiteral("999.xml"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(over->replyFile)).fileName(),
+              QStringLiteral("999.xml"));
     EXPECT_EQ(ReadWhole(over->replyFile), "<?xml version=\"1.0\"?><N/>");
     for (const QString& name : FilesIn(folder.toStdString())) {
         QFile::remove(folder + QLatin1Char('/') + name);
@@ -325,9 +337,11 @@ TEST_F(HttpSessionThreads, CancelEndsTheRequestAtOnce)
 {
     auto session = MakeSession();
     // A silent server, then one that stops in the middle of its reply.
-    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
     server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
-        static_cast<void>(c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<?xml version=\"1.0\"?>"));
+        static_cast<void>(
+            c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<?xml version=\"1.0\"?>"));
         c.Hold();
     });
     for (int i = 0; i < 2; ++i) {
@@ -338,8 +352,9 @@ TEST_F(HttpSessionThreads, CancelEndsTheRequestAtOnce)
             // The drip has begun: the first data arrived.
             std::unique_lock<std::mutex> guard(reports.lock);
             ASSERT_TRUE(reports.changed.wait_for(guard, 10s, [&] {
-                return std::any_of(reports.completions.begin(), reports.completions.end(),
-                                   [&](const tHttpCompletion& c) { return c.requestNumber == number; });
+                return std::any_of(
+                    reports.completions.begin(), reports.completions.end(),
+                    [&](const tHttpCompletion& c) { return c.requestNumber == number; });
             }));
         }
         session->Cancel();
@@ -353,7 +368,8 @@ TEST_F(HttpSessionThreads, CancelEndsTheRequestAtOnce)
 
 TEST_F(HttpSessionThreads, DestroyedMidRequest)
 {
-    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
     auto session = MakeSession();
     const std::string folder = session->GetTempFolder();
     static_cast<void>(session->QueueRequest(server.Url("/held"), {}));
@@ -369,7 +385,8 @@ TEST_F(HttpSessionThreads, SilentServerTimesOut)
     CHttpSession::tLimits limits = FastLimits();
     limits.silenceTimeout = 200ms;
     auto session = MakeSession(limits);
-    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
     const int number = session->QueueRequest(server.Url("/silent"), {});
     const auto done = reports.Final(number);
     ASSERT_TRUE(done.has_value());
@@ -381,7 +398,8 @@ TEST_F(HttpSessionThreads, SilentServerTimesOut)
 TEST(HttpTransfer, RedactedUrlDropsUserAndPassword)
 {
     using plat::inet::HttpTransfer;
-    EXPECT_EQ(HttpTransfer::RedactedUrl("http://user:pw@host:8080/a?b=1"), "http://host:8080/a?b=1");
+    EXPECT_EQ(HttpTransfer::RedactedUrl("http://user:pw@host:8080/a?b=1"),
+              "http://host:8080/a?b=1");
     EXPECT_EQ(HttpTransfer::RedactedUrl("http://host/a"), "http://host/a");
     EXPECT_EQ(HttpTransfer::RedactedUrl("weird://u:p@h/x"), "weird://h/x");
 }

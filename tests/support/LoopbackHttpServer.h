@@ -49,8 +49,7 @@ public:
         Connection(LoopbackHttpServer& server, int fd)
             : m_server(server)
             , m_fd(fd)
-        {
-        }
+        {}
         LoopbackHttpServer& m_server;
         int m_fd;
         bool m_close = false;

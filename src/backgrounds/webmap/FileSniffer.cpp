@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,8 +73,8 @@ int SniffAsciiDxf(tBytes bytes)
 std::size_t MarkupStart(tBytes bytes)
 {
     std::size_t at = StartsWith(bytes, 0, "\xEF\xBB\xBF") ? 3 : 0;
-    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' ||
-                                 bytes[at] == '\n')) {
+    while (at < bytes.size()
+           && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n')) {
         ++at;
     }
     return at;
@@ -101,14 +101,12 @@ int SniffMarkup(tBytes bytes)
 tFileSniffer::tFileSniffer(std::string path)
     : m_path(std::move(path))
     , m_fileMode(true)
-{
-}
+{}
 
 tFileSniffer::tFileSniffer(std::span<const unsigned char> block)
     : m_block(block)
     , m_fileMode(false)
-{
-}
+{}
 
 int tFileSniffer::Sniff() const
 {

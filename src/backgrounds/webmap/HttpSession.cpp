@@ -24,18 +24,18 @@ std::atomic<std::uintptr_t> s_lastSessionId{0};
 const char* ExtensionOf(int kind)
 {
     switch (kind) {
-        case tFileSniffer::kBmp:
-            return ".bmp";
-        case tFileSniffer::kTiff:
-            return ".tif";
-        case tFileSniffer::kJpeg:
-            return ".jpg";
-        case tFileSniffer::kXml:
-            return ".xml";
-        case tFileSniffer::kHtml:
-            return ".htm";
-        default:
-            return ".dat";
+    case tFileSniffer::kBmp:
+        return ".bmp";
+    case tFileSniffer::kTiff:
+        return ".tif";
+    case tFileSniffer::kJpeg:
+        return ".jpg";
+    case tFileSniffer::kXml:
+        return ".xml";
+    case tFileSniffer::kHtml:
+        return ".htm";
+    default:
+        return ".dat";
     }
 }
 
@@ -101,12 +101,13 @@ CHttpSession::CHttpSession(std::string agent,
     , m_id(++s_lastSessionId)
     , m_folder(MakePrivateFolder(tempParent))
 {
-    m_target = std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr lParam) {
-        if (message == kCredentialsMessage) {
-            AskCredentials(static_cast<int>(lParam));
-        }
-        return qintptr{0};
-    });
+    m_target =
+        std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr lParam) {
+            if (message == kCredentialsMessage) {
+                AskCredentials(static_cast<int>(lParam));
+            }
+            return qintptr{0};
+        });
     Log("    Up " + std::to_string(m_id));
     m_worker = std::thread([this] { WorkerLoop(); });
 }
@@ -189,7 +190,8 @@ void CHttpSession::WorkerLoop()
         // A request starts only after a whole quiet time without a newer one.
         while (m_fresh && !m_stop && m_pending) {
             m_fresh = false;
-            m_wake.wait_for(lock, m_limits.quiet, [this] { return m_stop || m_fresh || !m_pending; });
+            m_wake.wait_for(lock, m_limits.quiet,
+                            [this] { return m_stop || m_fresh || !m_pending; });
         }
         if (m_stop) {
             return;
@@ -275,7 +277,8 @@ void CHttpSession::RunRequest(tRequest& request)
             completion.contentKind = tFileSniffer::SniffBytes(head);
             completion.replyFile = MakeReplyName(completion.contentKind, fd);
             if (fd < 0) {
-                writeError = "the reply file could not be made: " + std::string(std::strerror(errno));
+                writeError =
+                    "the reply file could not be made: " + std::string(std::strerror(errno));
                 completion.replyFile.clear();
                 return false;
             }
@@ -348,7 +351,8 @@ void CHttpSession::FinishRequest(tRequest& request,
     }
     std::string failure;
     if (overCap) {
-        failure = "the reply is larger than " + std::to_string(m_limits.replyCap / (1024 * 1024)) + " MB";
+        failure =
+            "the reply is larger than " + std::to_string(m_limits.replyCap / (1024 * 1024)) + " MB";
     } else if (!writeError.empty()) {
         failure = writeError;
     } else if (outcome.end != End::Done) {
@@ -508,7 +512,8 @@ void CHttpSession::Log(const std::string& line) const
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%lx: ", static_cast<unsigned long>(m_id));
     text = prefix + text + "\r\n";
-    const int fd = ::open(m_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(m_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         static_cast<void>(WriteAll(fd, text.data(), text.size()));
         ::close(fd);

@@ -145,8 +145,11 @@ private:
     void WorkerLoop();
     void StartLocked(int number, std::string url, std::string body);
     void RunRequest(tRequest& request);
-    void FinishRequest(tRequest& request, const plat::inet::HttpOutcome& outcome,
-                       tHttpCompletion completion, bool overCap, const std::string& writeError);
+    void FinishRequest(tRequest& request,
+                       const plat::inet::HttpOutcome& outcome,
+                       tHttpCompletion completion,
+                       bool overCap,
+                       const std::string& writeError);
     void JoinFinishedLocked();
     void CancelLocked(bool spareCaller);
     void AskCredentials(int number);

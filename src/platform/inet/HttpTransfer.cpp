@@ -88,8 +88,7 @@ public:
     tStageReporter(CURL* easy, const HttpTransfer::StageHandler& handler)
         : m_easy(easy)
         , m_handler(handler)
-    {
-    }
+    {}
 
     void Report(HttpStage stage, const std::string& text = {})
     {
@@ -168,8 +167,9 @@ std::string HttpTransfer::RedactedUrl(const std::string& url)
 {
     CURLU* parsed = curl_url();
     std::string redacted;
-    if (parsed != nullptr &&
-        curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    if (parsed != nullptr
+        && curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME)
+               == CURLUE_OK) {
         static_cast<void>(curl_url_set(parsed, CURLUPART_USER, nullptr, 0));
         static_cast<void>(curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0));
         static_cast<void>(curl_url_set(parsed, CURLUPART_OPTIONS, nullptr, 0));
@@ -184,8 +184,9 @@ std::string HttpTransfer::RedactedUrl(const std::string& url)
         const auto start = scheme == std::string::npos ? 0 : scheme + 3;
         const auto end = url.find_first_of("/?#", start);
         const auto at = url.rfind('@', end == std::string::npos ? url.size() : end);
-        redacted = at != std::string::npos && at >= start ? url.substr(0, start) + url.substr(at + 1)
-                                                          : url;
+        redacted = at != std::string::npos && at >= start
+                       ? url.substr(0, start) + url.substr(at + 1)
+                       : url;
     }
     curl_url_cleanup(parsed);
     return redacted;
@@ -215,7 +216,8 @@ HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
     curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, spec.agent.c_str());
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(spec.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(spec.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
@@ -224,7 +226,8 @@ HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
     if (!spec.body.empty()) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(spec.body.size()));
     }
     if (spec.server != nullptr) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);

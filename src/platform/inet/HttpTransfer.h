@@ -14,8 +14,8 @@ namespace plat::inet {
 /// numbers are the status codes its texts are chosen by.
 enum class HttpStage : int
 {
-    Resolving = 10,   ///< text: the host name
-    Resolved = 11,    ///< text: the address
+    Resolving = 10,  ///< text: the host name
+    Resolved = 11,   ///< text: the address
     Connecting = 20,
     Connected = 21,
     Sending = 30,
