@@ -403,3 +403,110 @@ TEST(HttpTransfer, RedactedUrlDropsUserAndPassword)
     EXPECT_EQ(HttpTransfer::RedactedUrl("http://host/a"), "http://host/a");
     EXPECT_EQ(HttpTransfer::RedactedUrl("weird://u:p@h/x"), "weird://h/x");
 }
+
+namespace {
+
+/// Scripts that answer 200 to a request carrying `header` with `expected`,
+/// else the challenge `status` with a Basic challenge in `challengeHeader`.
+void ScriptChallenges(LoopbackHttpServer& server,
+                      int status,
+                      const std::string& header,
+                      const std::string& challengeHeader,
+                      const std::string& expected)
+{
+    for (int i = 0; i < 6; ++i) {
+        server.Then([=](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request& r) {
+            if (r.Header(header) == expected) {
+                static_cast<void>(c.Send(
+                    LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><OK/>")));
+            } else {
+                static_cast<void>(c.Send(
+                    LoopbackHttpServer::Response(status, "text/html", "<HTML>login</HTML>",
+                                                 challengeHeader + ": Basic realm=\"maps\"\r\n")));
+            }
+        });
+    }
+}
+
+}  // namespace
+
+TEST_F(HttpSessionThreads, PasswordQuestionResendsTheSameBody)
+{
+    const std::string password = "s3cret-pw";
+    const std::string basic =
+        QByteArray("mapuser:" + QByteArray::fromStdString(password)).toBase64().toStdString();
+    for (const bool proxy : {false, true}) {
+        LoopbackHttpServer peer;
+        reports.completions.clear();
+        if (proxy) {
+            ::setenv("http_proxy", peer.Url("").c_str(), 1);
+        }
+        ScriptChallenges(peer, proxy ? 407 : 401, proxy ? "Proxy-Authorization" : "Authorization",
+                         proxy ? "Proxy-Authenticate" : "WWW-Authenticate", "Basic " + basic);
+        auto session = MakeSession();
+        const std::string log =
+            velmor::test::MakeTempDir(QStringLiteral("log")).toStdString() + "/session.log";
+        static_cast<void>(session->SetLogFile(log));
+        std::vector<tCredentialsPrompt> asked;
+        session->SetCredentialsQuestion([&](const tCredentialsPrompt& prompt) {
+            asked.push_back(prompt);
+            return std::optional<plat::inet::HttpCredentials>({"mapuser", password});
+        });
+        const std::string url = proxy ? "http://maps.example/ims" : peer.Url("/ims");
+        const int number = session->QueueRequest(url, "<GETCLIENTSERVICES/>\n");
+        std::optional<tHttpCompletion> done;
+        ASSERT_TRUE(plat::WaitProcessingEvents(
+            [&] {
+                done = reports.Final(number, 0ms);
+                return done.has_value();
+            },
+            10s));
+        ClearProxies();
+        ASSERT_EQ(asked.size(), 1U) << proxy;
+        EXPECT_EQ(asked[0].proxy, proxy);
+        EXPECT_EQ(asked[0].requestNumber, number);
+        EXPECT_EQ(done->state, tHttpCompletion::kComplete)
+            << done->result.GetMessage().toStdString();
+        EXPECT_EQ(done->requestNumber, number);
+        const std::string reply = ReadWhole(done->replyFile);
+        EXPECT_EQ(reply, "<?xml version=\"1.0\"?><OK/>");
+        const auto received = peer.Received();
+        ASSERT_GE(received.size(), 2U);
+        for (const auto& r : received) {
+            EXPECT_EQ(r.body, "<GETCLIENTSERVICES/>\n");
+            if (proxy) {
+                EXPECT_EQ(r.target, "http://maps.example/ims");
+            }
+        }
+        session.reset();
+        const std::string written = ReadWhole(log);
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(written.find(password), std::string::npos);
+        EXPECT_EQ(written.find(basic), std::string::npos);
+        CHttpSession::RemoveReplyFile(done->replyFile);
+    }
+}
+
+TEST_F(HttpSessionThreads, PasswordQuestionCancelledFails)
+{
+    ScriptChallenges(server, 401, "Authorization", "WWW-Authenticate", "never");
+    auto session = MakeSession();
+    int asked = 0;
+    session->SetCredentialsQuestion([&](const tCredentialsPrompt&) {
+        ++asked;
+        return std::optional<plat::inet::HttpCredentials>();
+    });
+    const int number = session->QueueRequest(server.Url("/ims"), "body");
+    std::optional<tHttpCompletion> done;
+    ASSERT_TRUE(plat::WaitProcessingEvents(
+        [&] {
+            done = reports.Final(number, 0ms);
+            return done.has_value();
+        },
+        10s));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(done->state, tHttpCompletion::kFailed);
+    EXPECT_EQ(done->httpStatus, 401);
+    EXPECT_TRUE(done->replyFile.empty());
+    EXPECT_TRUE(FilesIn(session->GetTempFolder()).isEmpty());
+}

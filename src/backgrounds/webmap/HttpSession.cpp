@@ -108,6 +108,8 @@ CHttpSession::CHttpSession(std::string agent,
             }
             return qintptr{0};
         });
+    // The question is asked while the user may wait on a progress dialog.
+    m_target->SetNeverHeld(true);
     Log("    Up " + std::to_string(m_id));
     m_worker = std::thread([this] { WorkerLoop(); });
 }
