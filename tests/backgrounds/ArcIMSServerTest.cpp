@@ -1,15 +1,14 @@
 #include "backgrounds/webmap/ArcIMSServer.h"
-
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageTarget.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
-#include <gtest/gtest.h>
-
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -22,8 +21,8 @@ namespace code = map_server_result;
 
 std::string Fixture(const char* name)
 {
-    QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds")) + QStringLiteral("/") +
-               QLatin1String(name));
+    QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds")) + QStringLiteral("/")
+               + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
@@ -54,7 +53,8 @@ const char* const kTwoLayerBody =
     "<ARCXML version=\"1.0\">\n<REQUEST>\n<GET_IMAGE>\n<PROPERTIES>\n"
     "<ENVELOPE minx=\"-1.500000\" miny=\"2.000000\" maxx=\"3.250000\" maxy=\"4.000000\" />\n"
     "<IMAGESIZE width=\"640\" height=\"480\" />\n"
-    "<LAYERLIST>\n<LAYERDEF id=\"0\"\nvisible=\"false\"/>\n<LAYERDEF id=\"roads\"\nvisible=\"true\"/>\n"
+    "<LAYERLIST>\n<LAYERDEF id=\"0\"\nvisible=\"false\"/>\n<LAYERDEF "
+    "id=\"roads\"\nvisible=\"true\"/>\n"
     "</LAYERLIST>\n"
     "<OUTPUT type=\"JPG\" />\n<BACKGROUND color=\"255,255,255\" />\n</PROPERTIES>\n</GET_IMAGE>\n"
     "</REQUEST>\n</ARCXML>\n";
@@ -86,11 +86,13 @@ TEST(ArcIMS, RequestBodiesByteForByteInAnyLocale)
         EXPECT_EQ(CArcIMSServer::ImageBody(frame, layers), kTwoLayerBody) << locale;
         const std::string bare = CArcIMSServer::ImageBody(frame, {});
         EXPECT_EQ(bare.find("LAYERLIST"), std::string::npos);
-        EXPECT_NE(bare.find("<IMAGESIZE width=\"640\" height=\"480\" />\n<OUTPUT"), std::string::npos);
+        EXPECT_NE(bare.find("<IMAGESIZE width=\"640\" height=\"480\" />\n<OUTPUT"),
+                  std::string::npos);
     }
     EXPECT_EQ(CArcIMSServer::ServicesBody(), "<GETCLIENTSERVICES/>\n");
     EXPECT_EQ(CArcIMSServer::ServiceInfoBody(),
-              "<ARCXML version=\"1.0\">\n<REQUEST>\n<GET_SERVICE_INFO envelope=\"true\" renderer=\"false\" "
+              "<ARCXML version=\"1.0\">\n<REQUEST>\n<GET_SERVICE_INFO envelope=\"true\" "
+              "renderer=\"false\" "
               "fields=\"false\" extensions=\"true\" /></REQUEST>\n</ARCXML>\n");
 }
 
@@ -110,11 +112,14 @@ TEST(ArcIMS, ImageRepliesParsed)
          "http://localhost/output/364826560.png", -2471.42857142857},
         {"error element", "<ARCXML><RESPONSE><ERROR machine=\"m\">Bad</ERROR></RESPONSE></ARCXML>",
          code::kServerError, "Bad", "", 7},
-        {"corpus GET_FEATURES reply", Fixture("mapservice/openlayers-get-features-response-cp1252.xml"),
+        {"corpus GET_FEATURES reply",
+         Fixture("mapservice/openlayers-get-features-response-cp1252.xml"),
          code::kNoExpectedElement, "", "", 7},
         {"unterminated error", "<ERROR>Bad", code::kNoExpectedElement, "<ERROR>Bad", "", 7},
-        {"missing quotes", "<IMAGE><ENVELOPE minx=1 /><OUTPUT url=http://x/y.png /></IMAGE>", 0, "", "", 7},
-        {"text for a number", "<IMAGE><ENVELOPE minx=\"west\" /><OUTPUT url=\"http://h/i\" /></IMAGE>", 0, "",
+        {"missing quotes", "<IMAGE><ENVELOPE minx=1 /><OUTPUT url=http://x/y.png /></IMAGE>", 0, "",
+         "", 7},
+        {"text for a number",
+         "<IMAGE><ENVELOPE minx=\"west\" /><OUTPUT url=\"http://h/i\" /></IMAGE>", 0, "",
          "http://h/i", 7},
     };
     for (const tCase& c : cases) {
@@ -131,8 +136,8 @@ TEST(ArcIMS, ImageRepliesParsed)
     // The envelope the server reports replaces the one asked for.
     std::string url;
     tImageFrame frame = Frame(0, 0, 1, 1, 1, 1);
-    static_cast<void>(
-        CArcIMSServer::ParseImageReply(Fixture("mapservice/openlayers-get-image-response.xml"), url, frame));
+    static_cast<void>(CArcIMSServer::ParseImageReply(
+        Fixture("mapservice/openlayers-get-image-response.xml"), url, frame));
     EXPECT_DOUBLE_EQ(frame.minY, 0);
     EXPECT_DOUBLE_EQ(frame.maxX, 105671.428571429);
     EXPECT_DOUBLE_EQ(frame.maxY, 75700);
@@ -141,12 +146,12 @@ TEST(ArcIMS, ImageRepliesParsed)
 TEST(ArcIMS, ServiceListAndServiceInformation)
 {
     CArcIMSServer client("WDV agent", nullptr);
-    const tResult services = client.ParseServices(
-        "<ARCXML><RESPONSE><SERVICES>"
-        "<SERVICE NAME=\"feat\" TYPE=\"FeatureServer\"><X/></SERVICE>"
-        "<SERVICE NAME=\"World\" TYPE=\"ImageServer\"><X/></SERVICE>"
-        "<SERVICE NAME=\"noType\"></SERVICE>"
-        "</SERVICES></RESPONSE></ARCXML>");
+    const tResult services =
+        client.ParseServices("<ARCXML><RESPONSE><SERVICES>"
+                             "<SERVICE NAME=\"feat\" TYPE=\"FeatureServer\"><X/></SERVICE>"
+                             "<SERVICE NAME=\"World\" TYPE=\"ImageServer\"><X/></SERVICE>"
+                             "<SERVICE NAME=\"noType\"></SERVICE>"
+                             "</SERVICES></RESPONSE></ARCXML>");
     EXPECT_FALSE(services.IsError());
     std::vector<std::string> listed;
     static_cast<void>(client.ListServices(listed));
@@ -156,15 +161,17 @@ TEST(ArcIMS, ServiceListAndServiceInformation)
 TEST(MapServerBase, ServerUrlAndWorldFile)
 {
     CArcIMSServer client("WDV agent", nullptr);
-    const std::pair<const char*, const char*> urls[] = {{"host/arcims", "http://host/arcims"},
-                                                        {"HTTP://Host/x", "HTTP://Host/x"},
-                                                        {"host", "http://host"},
-                                                        {"https://host/x", "http://https://host/x"}};
+    const std::pair<const char*, const char*> urls[] = {
+        {"host/arcims", "http://host/arcims"},
+        {"HTTP://Host/x", "HTTP://Host/x"},
+        {"host", "http://host"},
+        {"https://host/x", "http://https://host/x"}};
     for (const auto& [given, expected] : urls) {
         EXPECT_FALSE(client.SetServerURL(given).IsError());
         EXPECT_EQ(client.GetServerURL(), expected);
     }
-    const std::string image = velmor::test::MakeTempDir(QStringLiteral("wld")).toStdString() + "/3.jpg";
+    const std::string image =
+        velmor::test::MakeTempDir(QStringLiteral("wld")).toStdString() + "/3.jpg";
     const tLocaleScope german("de_DE.utf8");
     ASSERT_TRUE(CMapServerBase::WriteWorldFile(image, Frame(0, 0, 100, 50, 100, 200)));
     // The centre of the upper-left pixel, not its outer corner.
@@ -179,7 +186,8 @@ namespace {
 const char* const kServiceInfo =
     "<?xml version=\"1.0\"?><ARCXML version=\"1.1\"><RESPONSE><SERVICEINFO>"
     "<PROPERTIES><ENVELOPE minx=\"0\" /><FEATURECOORDSYS id=\"26915\" /></PROPERTIES>"
-    "<LAYERINFO type=\"image\" name=\"Roads\" id=\"2\"><ENVELOPE minx=\"-10.5\" miny=\"1\" maxy=\"5\" />"
+    "<LAYERINFO type=\"image\" name=\"Roads\" id=\"2\"><ENVELOPE minx=\"-10.5\" miny=\"1\" "
+    "maxy=\"5\" />"
     "</LAYERINFO>"
     "<LAYERINFO type=\"image\" id=\"3\"><ENVELOPE minx=\"1\" /></LAYERINFO>"
     "<LAYERINFO name=\"Rivers\" id=\"4\"><ENVELOPE minx=\"west\" maxx=\"9\" /></LAYERINFO>"
@@ -200,7 +208,8 @@ protected:
             return qintptr{0};
         })
     {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
             ::unsetenv(name);
         }
         tHttpLimits limits;
@@ -209,7 +218,8 @@ protected:
         limits.silenceTimeout = 5s;
         client = std::make_unique<CArcIMSServer>("WDV agent", &owner, limits);
         static_cast<void>(client->SetServerURL(server.Url("")));
-        client->SetResultCallback([this](tMapServerResult& result) { results.push_back(std::move(result)); });
+        client->SetResultCallback(
+            [this](tMapServerResult& result) { results.push_back(std::move(result)); });
     }
     ~ArcIMSThreads() override
     {
@@ -287,11 +297,13 @@ TEST_F(ArcIMSThreads, FetchedImageWithTheReplysWorldFile)
     layer.requestName = "7";
     layer.selected = 1;
     client->Layers().push_back(layer);
-    const int tag = CMapServerAdapter(*client).RequestImage([] {
-        tExtents extent;
-        extent.Set(0, 0, 100, 50);
-        return extent;
-    }(), 100, 200);
+    const int tag = CMapServerAdapter(*client).RequestImage(
+        [] {
+            tExtents extent;
+            extent.Set(0, 0, 100, 50);
+            return extent;
+        }(),
+        100, 200);
     EXPECT_NE(tag, 0);
     ASSERT_TRUE(WaitForResults(1));
     ASSERT_EQ(results.size(), 1U);
@@ -304,13 +316,15 @@ TEST_F(ArcIMSThreads, FetchedImageWithTheReplysWorldFile)
     const std::string world = ReadWhole(CMapServerBase::WorldFileName(results[0].imageFile));
     const double pixel = (105671.428571429 + 2471.42857142857) / 200;
     EXPECT_EQ(world.substr(0, world.find('\r')), CMapServerBase::FixedText(pixel, 25));
-    EXPECT_NE(world.find(CMapServerBase::FixedText(-2471.42857142857 + pixel / 2, 25)), std::string::npos);
+    EXPECT_NE(world.find(CMapServerBase::FixedText(-2471.42857142857 + pixel / 2, 25)),
+              std::string::npos);
     const auto received = server.Received();
     ASSERT_EQ(received.size(), 2U);
     EXPECT_EQ(received[0].method, "POST");
-    EXPECT_NE(received[0].body.find("<ENVELOPE minx=\"0.000000\" miny=\"0.000000\" maxx=\"100.000000\" "
-                                    "maxy=\"50.000000\" />\n<IMAGESIZE width=\"200\" height=\"100\" />"),
-              std::string::npos);
+    EXPECT_NE(
+        received[0].body.find("<ENVELOPE minx=\"0.000000\" miny=\"0.000000\" maxx=\"100.000000\" "
+                              "maxy=\"50.000000\" />\n<IMAGESIZE width=\"200\" height=\"100\" />"),
+        std::string::npos);
     EXPECT_EQ(received[1].method, "GET");
     EXPECT_EQ(received[1].target, "/output/map.jpg");
 }
@@ -319,7 +333,8 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
 {
     std::string pointing = Fixture("mapservice/openlayers-get-image-response.xml");
     const std::string corpusUrl = "http://localhost/output/364826560.png";
-    pointing.replace(pointing.find(corpusUrl), corpusUrl.size(), server.Url("/output/364826560.png"));
+    pointing.replace(pointing.find(corpusUrl), corpusUrl.size(),
+                     server.Url("/output/364826560.png"));
     const std::string html = Fixture("mapservice/mapserver-no-service-param-html-reply.txt");
     const std::string htmlBody = html.substr(html.find("\r\n\r\n") + 4);
     struct tCase
@@ -330,24 +345,29 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
     };
     const std::vector<tCase> cases = {
         {"a PNG fetched",
-         {XmlReply(pointing), LoopbackHttpServer::Response(200, "image/png", "\x89PNG\r\n\x1a\n0000")},
+         {XmlReply(pointing),
+          LoopbackHttpServer::Response(200, "image/png", "\x89PNG\r\n\x1a\n0000")},
          code::kOtherContent},
-        {"GET_FEATURES reply", {XmlReply(Fixture("mapservice/openlayers-get-features-response-cp1252.xml"))},
+        {"GET_FEATURES reply",
+         {XmlReply(Fixture("mapservice/openlayers-get-features-response-cp1252.xml"))},
          code::kNoExpectedElement},
-        {"MapProxy exception", {XmlReply(Fixture("wms/mapproxy-unknown-layer-wmtexception.xml"))},
+        {"MapProxy exception",
+         {XmlReply(Fixture("wms/mapproxy-unknown-layer-wmtexception.xml"))},
          code::kNoExpectedElement},
         {"MapServer exception without declaration",
          {XmlReply(Fixture("wms/mapserver-unknown-layer-exception.xml"))},
          code::kOtherContent},
         {"HTML page", {LoopbackHttpServer::Response(200, "text/html", htmlBody)}, code::kHtmlReply},
         {"image address of another scheme",
-         {XmlReply("<?xml version=\"1.0\"?><ARCXML><IMAGE><OUTPUT url=\"file:///etc/passwd\" /></IMAGE></ARCXML>")},
+         {XmlReply("<?xml version=\"1.0\"?><ARCXML><IMAGE><OUTPUT url=\"file:///etc/passwd\" "
+                   "/></IMAGE></ARCXML>")},
          code::kNoExpectedElement},
         {"server gone", {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml"}, code::kTransport},
     };
     for (const tCase& c : cases) {
         for (const std::string& reply : c.replies) {
-            server.Then([reply](LoopbackHttpServer::Connection& connection, const LoopbackHttpServer::Request&) {
+            server.Then([reply](LoopbackHttpServer::Connection& connection,
+                                const LoopbackHttpServer::Request&) {
                 static_cast<void>(connection.Send(reply));
                 connection.Close();
             });
@@ -372,7 +392,8 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
 
 TEST_F(ArcIMSThreads, SynchronousCallCancelledByTheProgress)
 {
-    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
     int polls = 0;
     client->SetProgressCallback([&](const tHttpProgress&) { return ++polls >= 2; });
     const tResult result = client->GetServices();

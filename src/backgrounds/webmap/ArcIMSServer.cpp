@@ -20,7 +20,8 @@ std::string Number(double value)
 void ReadNumber(const std::string& text, std::size_t start, double& value)
 {
     std::size_t at = start;
-    while (at < text.size() && (std::isspace(static_cast<unsigned char>(text[at])) != 0 || text[at] == '"')) {
+    while (at < text.size()
+           && (std::isspace(static_cast<unsigned char>(text[at])) != 0 || text[at] == '"')) {
         ++at;
     }
     if (at < text.size() && text[at] == '+') {
@@ -49,8 +50,7 @@ bool IsHttpUrl(const std::string& url)
 
 CArcIMSServer::CArcIMSServer(const std::string& agent, QObject* ownerWindow, tHttpLimits limits)
     : CMapServerBase(agent, ownerWindow, limits)
-{
-}
+{}
 
 CArcIMSServer::~CArcIMSServer()
 {
@@ -71,18 +71,20 @@ std::string CArcIMSServer::ServiceInfoBody()
 {
     return "<ARCXML version=\"1.0\">\n"
            "<REQUEST>\n"
-           "<GET_SERVICE_INFO envelope=\"true\" renderer=\"false\" fields=\"false\" extensions=\"true\" />"
+           "<GET_SERVICE_INFO envelope=\"true\" renderer=\"false\" fields=\"false\" "
+           "extensions=\"true\" />"
            "</REQUEST>\n"
            "</ARCXML>\n";
 }
 
-std::string CArcIMSServer::ImageBody(const tImageFrame& frame, const std::vector<tMapServerLayer>& layers)
+std::string CArcIMSServer::ImageBody(const tImageFrame& frame,
+                                     const std::vector<tMapServerLayer>& layers)
 {
     std::string body = "<ARCXML version=\"1.0\">\n<REQUEST>\n<GET_IMAGE>\n<PROPERTIES>\n";
-    body += "<ENVELOPE minx=\"" + Number(frame.minX) + "\" miny=\"" + Number(frame.minY) + "\" maxx=\"" +
-            Number(frame.maxX) + "\" maxy=\"" + Number(frame.maxY) + "\" />\n";
-    body += "<IMAGESIZE width=\"" + std::to_string(static_cast<int>(frame.width)) + "\" height=\"" +
-            std::to_string(static_cast<int>(frame.height)) + "\" />\n";
+    body += "<ENVELOPE minx=\"" + Number(frame.minX) + "\" miny=\"" + Number(frame.minY)
+            + "\" maxx=\"" + Number(frame.maxX) + "\" maxy=\"" + Number(frame.maxY) + "\" />\n";
+    body += "<IMAGESIZE width=\"" + std::to_string(static_cast<int>(frame.width)) + "\" height=\""
+            + std::to_string(static_cast<int>(frame.height)) + "\" />\n";
     if (!layers.empty()) {
         body += "<LAYERLIST>\n";
         for (const tMapServerLayer& layer : layers) {
@@ -91,7 +93,8 @@ std::string CArcIMSServer::ImageBody(const tImageFrame& frame, const std::vector
         }
         body += "</LAYERLIST>\n";
     }
-    body += "<OUTPUT type=\"JPG\" />\n<BACKGROUND color=\"255,255,255\" />\n</PROPERTIES>\n</GET_IMAGE>\n"
+    body += "<OUTPUT type=\"JPG\" />\n<BACKGROUND color=\"255,255,255\" "
+            "/>\n</PROPERTIES>\n</GET_IMAGE>\n"
             "</REQUEST>\n</ARCXML>\n";
     return body;
 }
@@ -108,7 +111,8 @@ tResult CArcIMSServer::GetServices()
     const std::string url = ServiceUrl(kCatalogService);
     Log("    URL: " + LoggedUrl(url));
     SetBusy(true);
-    static_cast<void>(QueueRequest(url, ServicesBody(), NextTag(), tMapServerRequest::kArcImsServices));
+    static_cast<void>(
+        QueueRequest(url, ServicesBody(), NextTag(), tMapServerRequest::kArcImsServices));
     tResult result = WaitForCompletion();
     m_servicesValid = !result.IsError();
     Log("*** ArcIMS GetServices end");
@@ -125,7 +129,8 @@ tResult CArcIMSServer::GetServiceInfo()
     Log("    URL: " + LoggedUrl(url));
     SetFailed(false);
     SetBusy(true);
-    static_cast<void>(QueueRequest(url, ServiceInfoBody(), NextTag(), tMapServerRequest::kArcImsServiceInfo));
+    static_cast<void>(
+        QueueRequest(url, ServiceInfoBody(), NextTag(), tMapServerRequest::kArcImsServiceInfo));
     tResult result = WaitForCompletion();
     Log("*** ArcIMS GetServiceInfo end");
     return result;
@@ -139,7 +144,8 @@ tResult CArcIMSServer::LoadCoordSystems()
 tResult CArcIMSServer::CheckCoordSys()
 {
     if (m_coordSystems.size() == 1 && m_coordSys != m_coordSystems.front()) {
-        return tResult(QStringLiteral("Must select the dafault coordinate system for ArcIMS"), kEFail);
+        return tResult(QStringLiteral("Must select the dafault coordinate system for ArcIMS"),
+                       kEFail);
     }
     return {};
 }
@@ -157,8 +163,8 @@ int CArcIMSServer::SendImageRequest(const char* what,
                                     int height,
                                     int width)
 {
-    Log(std::string(what) + ": " + Number(maxY) + " " + Number(minX) + " " + Number(minY) + " " + Number(maxX) +
-        " " + std::to_string(height) + " " + std::to_string(width));
+    Log(std::string(what) + ": " + Number(maxY) + " " + Number(minX) + " " + Number(minY) + " "
+        + Number(maxX) + " " + std::to_string(height) + " " + std::to_string(width));
     tImageFrame frame;
     frame.minX = minX;
     frame.minY = minY;
@@ -175,15 +181,26 @@ int CArcIMSServer::SendImageRequest(const char* what,
     return tag;
 }
 
-int CArcIMSServer::ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
+int CArcIMSServer::ImageRequest(double maxY,
+                                double minY,
+                                double minX,
+                                double maxX,
+                                int height,
+                                int width)
 {
     return SendImageRequest("ArcIMS ImageRequest", maxY, minY, minX, maxX, height, width);
 }
 
-tResult CArcIMSServer::ImageRequestSync(double maxY, double minY, double minX, double maxX, int height, int width)
+tResult CArcIMSServer::ImageRequestSync(double maxY,
+                                        double minY,
+                                        double minX,
+                                        double maxX,
+                                        int height,
+                                        int width)
 {
     SetBusy(true);
-    static_cast<void>(SendImageRequest("ArcIMS ImageRequestSync", maxY, minY, minX, maxX, height, width));
+    static_cast<void>(
+        SendImageRequest("ArcIMS ImageRequestSync", maxY, minY, minX, maxX, height, width));
     tResult result = WaitForCompletion();
     Log("*** ArcIMS ImageRequestSync end");
     return result;
@@ -195,7 +212,10 @@ void CArcIMSServer::Finish(int number)
     SetBusy(false);
 }
 
-void CArcIMSServer::PostAndFinish(const tMapServerRequest& request, int number, tResult result, std::string file)
+void CArcIMSServer::PostAndFinish(const tMapServerRequest& request,
+                                  int number,
+                                  tResult result,
+                                  std::string file)
 {
     StoreResult(result);
     tMapServerResult posted;
@@ -206,25 +226,27 @@ void CArcIMSServer::PostAndFinish(const tMapServerRequest& request, int number, 
     Finish(number);
 }
 
-void CArcIMSServer::OnRequestComplete(const tHttpCompletion& completion, const tMapServerRequest& request)
+void CArcIMSServer::OnRequestComplete(const tHttpCompletion& completion,
+                                      const tMapServerRequest& request)
 {
     switch (request.kind) {
-        case tMapServerRequest::kArcImsImage:
-            OnImageReply(completion, request);
-            break;
-        case tMapServerRequest::kArcImsImageFetch:
-            OnImageFetched(completion, request);
-            break;
-        case tMapServerRequest::kArcImsServices:
-        case tMapServerRequest::kArcImsServiceInfo:
-            OnCatalogReply(completion, request);
-            break;
-        default:
-            break;
+    case tMapServerRequest::kArcImsImage:
+        OnImageReply(completion, request);
+        break;
+    case tMapServerRequest::kArcImsImageFetch:
+        OnImageFetched(completion, request);
+        break;
+    case tMapServerRequest::kArcImsServices:
+    case tMapServerRequest::kArcImsServiceInfo:
+        OnCatalogReply(completion, request);
+        break;
+    default:
+        break;
     }
 }
 
-void CArcIMSServer::OnImageReply(const tHttpCompletion& completion, const tMapServerRequest& request)
+void CArcIMSServer::OnImageReply(const tHttpCompletion& completion,
+                                 const tMapServerRequest& request)
 {
     const int number = completion.requestNumber;
     if (completion.state == tHttpCompletion::kFailed) {
@@ -267,47 +289,50 @@ void CArcIMSServer::OnImageReply(const tHttpCompletion& completion, const tMapSe
     }
     RemoveRequest(number);
     Log("    Image req, ask for image: " + LoggedUrl(url));
-    static_cast<void>(QueueRequest(url, {}, request.tag, tMapServerRequest::kArcImsImageFetch, frame));
+    static_cast<void>(
+        QueueRequest(url, {}, request.tag, tMapServerRequest::kArcImsImageFetch, frame));
 }
 
-void CArcIMSServer::OnImageFetched(const tHttpCompletion& completion, const tMapServerRequest& request)
+void CArcIMSServer::OnImageFetched(const tHttpCompletion& completion,
+                                   const tMapServerRequest& request)
 {
     const int number = completion.requestNumber;
     switch (completion.state) {
-        case tHttpCompletion::kFirstData: {
-            const std::string world = WorldFileName(completion.replyFile);
-            if (!WriteWorldFile(completion.replyFile, request.frame)) {
-                Log("    Image req, world file not written: " + world);
-            }
-            Log("    Image req, data available, name: " + world);
-            return;
+    case tHttpCompletion::kFirstData: {
+        const std::string world = WorldFileName(completion.replyFile);
+        if (!WriteWorldFile(completion.replyFile, request.frame)) {
+            Log("    Image req, world file not written: " + world);
         }
-        case tHttpCompletion::kComplete:
-            Log("    Image req, complete");
-            if (completion.contentKind == tFileSniffer::kJpeg) {
-                PostAndFinish(request, number, completion.result, completion.replyFile);
-            } else if (completion.contentKind == tFileSniffer::kXml ||
-                       completion.contentKind == tFileSniffer::kHtml) {
-                HoldReplyFile(completion.replyFile);
-                PostAndFinish(request, number, tResult(code::kHtmlReply));
-            } else {
-                // Every finished image request reaches its owner, so that a
-                // layer waiting for it stops waiting.
-                DropReplyFile(completion.replyFile);
-                PostAndFinish(request, number, tResult(code::kOtherContent));
-            }
-            return;
-        case tHttpCompletion::kFailed:
-            Log("    Image req2, failure");
-            SetFailed(true);
-            PostAndFinish(request, number, tResult(completion.result.GetMessage(), code::kTransport));
-            return;
-        default:
-            return;
+        Log("    Image req, data available, name: " + world);
+        return;
+    }
+    case tHttpCompletion::kComplete:
+        Log("    Image req, complete");
+        if (completion.contentKind == tFileSniffer::kJpeg) {
+            PostAndFinish(request, number, completion.result, completion.replyFile);
+        } else if (completion.contentKind == tFileSniffer::kXml
+                   || completion.contentKind == tFileSniffer::kHtml) {
+            HoldReplyFile(completion.replyFile);
+            PostAndFinish(request, number, tResult(code::kHtmlReply));
+        } else {
+            // Every finished image request reaches its owner, so that a
+            // layer waiting for it stops waiting.
+            DropReplyFile(completion.replyFile);
+            PostAndFinish(request, number, tResult(code::kOtherContent));
+        }
+        return;
+    case tHttpCompletion::kFailed:
+        Log("    Image req2, failure");
+        SetFailed(true);
+        PostAndFinish(request, number, tResult(completion.result.GetMessage(), code::kTransport));
+        return;
+    default:
+        return;
     }
 }
 
-void CArcIMSServer::OnCatalogReply(const tHttpCompletion& completion, const tMapServerRequest& request)
+void CArcIMSServer::OnCatalogReply(const tHttpCompletion& completion,
+                                   const tMapServerRequest& request)
 {
     const int number = completion.requestNumber;
     const bool services = request.kind == tMapServerRequest::kArcImsServices;
@@ -366,13 +391,16 @@ tResult CArcIMSServer::ArcXmlErrorResult(const std::string& reply)
         const auto open = reply.find('>', error);
         const auto close = open == std::string::npos ? open : reply.find("</ERROR>", open);
         if (close != std::string::npos) {
-            return tResult(QString::fromStdString(reply.substr(open + 1, close - open - 1)), code::kServerError);
+            return tResult(QString::fromStdString(reply.substr(open + 1, close - open - 1)),
+                           code::kServerError);
         }
     }
     return tResult(QString::fromStdString(reply), code::kNoExpectedElement);
 }
 
-tResult CArcIMSServer::ParseImageReply(const std::string& reply, std::string& url, tImageFrame& frame)
+tResult CArcIMSServer::ParseImageReply(const std::string& reply,
+                                       std::string& url,
+                                       tImageFrame& frame)
 {
     url.clear();
     const auto image = reply.find("<IMAGE>");
@@ -420,8 +448,9 @@ tResult CArcIMSServer::ParseServices(const std::string& reply)
         const auto type = tag.find("TYPE=");
         std::string nameValue;
         std::string typeValue;
-        if (name == std::string::npos || type == std::string::npos || !ExtractQuotedValue(tag, name, nameValue) ||
-            !ExtractQuotedValue(tag, type, typeValue) || typeValue != kListedServiceType) {
+        if (name == std::string::npos || type == std::string::npos
+            || !ExtractQuotedValue(tag, name, nameValue)
+            || !ExtractQuotedValue(tag, type, typeValue) || typeValue != kListedServiceType) {
             continue;
         }
         m_services.push_back(nameValue);
@@ -437,7 +466,8 @@ tResult CArcIMSServer::ParseServiceInfo()
         return ArcXmlErrorResult(reply);
     }
     const auto properties = reply.find("<PROPERTIES>");
-    const auto propertiesEnd = properties == std::string::npos ? properties : reply.find("</PROPERTIES>", properties);
+    const auto propertiesEnd =
+        properties == std::string::npos ? properties : reply.find("</PROPERTIES>", properties);
     if (propertiesEnd != std::string::npos) {
         const std::string text = reply.substr(properties, propertiesEnd - properties);
         const auto coordSys = text.find("<FEATURECOORDSYS");
@@ -472,8 +502,10 @@ tResult CArcIMSServer::ParseServiceInfo()
         if (name == std::string::npos || !ExtractQuotedValue(text, name, layer.displayName)) {
             continue;
         }
-        const std::pair<const char*, double*> sides[] = {
-            {"miny=", &layer.minY}, {"maxy=", &layer.maxY}, {"minx=", &layer.minX}, {"maxx=", &layer.maxX}};
+        const std::pair<const char*, double*> sides[] = {{"miny=", &layer.minY},
+                                                         {"maxy=", &layer.maxY},
+                                                         {"minx=", &layer.minX},
+                                                         {"maxx=", &layer.maxX}};
         for (const auto& [key, value] : sides) {
             if (const auto found = text.find(key); found != std::string::npos) {
                 ReadNumber(text, found + 5, *value);

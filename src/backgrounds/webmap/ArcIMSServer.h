@@ -24,17 +24,27 @@ public:
     tResult LoadCoordSystems() override;
     tResult CheckCoordSys() override;
     tResult LoadLayers() override;
-    void OnRequestComplete(const tHttpCompletion& completion, const tMapServerRequest& request) override;
-    int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width) override;
-    tResult ImageRequestSync(double maxY, double minY, double minX, double maxX, int height, int width) override;
+    void OnRequestComplete(const tHttpCompletion& completion,
+                           const tMapServerRequest& request) override;
+    int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
+        override;
+    tResult ImageRequestSync(double maxY,
+                             double minY,
+                             double minX,
+                             double maxX,
+                             int height,
+                             int width) override;
 
     /// The request bodies, byte for byte.
     static std::string ServicesBody();
     static std::string ServiceInfoBody();
-    static std::string ImageBody(const tImageFrame& frame, const std::vector<tMapServerLayer>& layers);
+    static std::string ImageBody(const tImageFrame& frame,
+                                 const std::vector<tMapServerLayer>& layers);
 
     /// The text between the first two double quotes from `start` on.
-    [[nodiscard]] static bool ExtractQuotedValue(const std::string& text, std::size_t start, std::string& out);
+    [[nodiscard]] static bool ExtractQuotedValue(const std::string& text,
+                                                 std::size_t start,
+                                                 std::string& out);
     /// The server's ERROR element as a result, else the whole reply.
     [[nodiscard]] static tResult ArcXmlErrorResult(const std::string& reply);
     /// The image's address and envelope from a GET_IMAGE reply; the frame
@@ -45,7 +55,12 @@ public:
 
 private:
     [[nodiscard]] std::string ServiceUrl(const std::string& service) const;
-    int SendImageRequest(const char* what, double maxY, double minY, double minX, double maxX, int height,
+    int SendImageRequest(const char* what,
+                         double maxY,
+                         double minY,
+                         double minX,
+                         double maxX,
+                         int height,
                          int width);
     void OnImageReply(const tHttpCompletion& completion, const tMapServerRequest& request);
     void OnImageFetched(const tHttpCompletion& completion, const tMapServerRequest& request);
@@ -53,7 +68,10 @@ private:
     /// Clears busy and removes the request.
     void Finish(int number);
     /// Stores the result, posts it, clears busy and removes the request.
-    void PostAndFinish(const tMapServerRequest& request, int number, tResult result, std::string file = {});
+    void PostAndFinish(const tMapServerRequest& request,
+                       int number,
+                       tResult result,
+                       std::string file = {});
 
     std::string m_serviceInfoReply;
 };

@@ -10,8 +10,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 
 // ---------------------------------------------------------------------------
 // Request table and result queue
@@ -324,7 +324,8 @@ tResult CMapServerBase::WaitForCompletion()
     StoreResult({});
     bool cancelled = false;
     while (IsBusy()) {
-        static_cast<void>(plat::WaitProcessingEvents([this] { return !IsBusy(); }, std::chrono::milliseconds(200)));
+        static_cast<void>(plat::WaitProcessingEvents([this] { return !IsBusy(); },
+                                                     std::chrono::milliseconds(200)));
         if (PollProgress()) {
             cancelled = true;
             SetBusy(false);
@@ -345,7 +346,8 @@ bool CMapServerBase::ReadReply(const std::string& file, std::string& text, tResu
     text.clear();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     bool ok = fd >= 0;
-    struct stat info{};
+    struct stat info
+    {};
     if (ok && (::fstat(fd, &info) != 0 || info.st_size > kLongestTextReply)) {
         failure = tResult(QStringLiteral("The server's reply is too long to be read."),
                           map_server_result::kOtherContent);
@@ -362,7 +364,8 @@ bool CMapServerBase::ReadReply(const std::string& file, std::string& text, tResu
         }
         text.resize(got);
     } else {
-        failure = tResult(QStringLiteral("The server's reply could not be read."), map_server_result::kTransport);
+        failure = tResult(QStringLiteral("The server's reply could not be read."),
+                          map_server_result::kTransport);
     }
     if (fd >= 0) {
         ::close(fd);
@@ -387,8 +390,8 @@ void CMapServerBase::OnSessionComplete(const tHttpCompletion& completion)
 std::string CMapServerBase::FixedText(double value, int decimals)
 {
     std::array<char, 400> buffer{};
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed, decimals);
     if (error != std::errc()) {
         return "0";
     }
@@ -414,10 +417,12 @@ bool CMapServerBase::WriteWorldFile(const std::string& imageFile, const tImageFr
     // The world file names the centre of the upper-left pixel.
     const double centreX = frame.minX + xSize / 2;
     const double centreY = frame.maxY - std::abs(ySize) / 2;
-    const std::string text = FixedText(xSize, 25) + "\r\n0.00\r\n0.00\r\n" + FixedText(-ySize, 25) + "\r\n" +
-                             FixedText(centreX, 25) + "\r\n" + FixedText(centreY, 25) + "\r\n";
+    const std::string text = FixedText(xSize, 25) + "\r\n0.00\r\n0.00\r\n" + FixedText(-ySize, 25)
+                             + "\r\n" + FixedText(centreX, 25) + "\r\n" + FixedText(centreY, 25)
+                             + "\r\n";
     const std::string name = WorldFileName(imageFile);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }

@@ -165,14 +165,26 @@ public:
     virtual tResult CheckCoordSys() = 0;
     virtual tResult LoadLayers() = 0;
     /// Runs on a request thread for each completion of a known request.
-    virtual void OnRequestComplete(const tHttpCompletion& completion, const tMapServerRequest& request) = 0;
+    virtual void OnRequestComplete(const tHttpCompletion& completion,
+                                   const tMapServerRequest& request) = 0;
     /// Asks for an image; answers the request's tag, 0 when nothing was sent.
-    virtual int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width) = 0;
-    virtual tResult ImageRequestSync(double maxY, double minY, double minX, double maxX, int height, int width) = 0;
+    virtual int ImageRequest(double maxY,
+                             double minY,
+                             double minX,
+                             double maxX,
+                             int height,
+                             int width) = 0;
+    virtual tResult ImageRequestSync(double maxY,
+                                     double minY,
+                                     double minX,
+                                     double maxX,
+                                     int height,
+                                     int width) = 0;
 
     /// The world file beside an image: pixel sizes and the centre of the
     /// upper-left pixel. False when it cannot be written.
-    [[nodiscard]] static bool WriteWorldFile(const std::string& imageFile, const tImageFrame& frame);
+    [[nodiscard]] static bool WriteWorldFile(const std::string& imageFile,
+                                             const tImageFrame& frame);
     /// The world file's name of an image file.
     [[nodiscard]] static std::string WorldFileName(const std::string& imageFile);
     /// A number as "%.Nf" writes it in the C locale, whatever the locale.
@@ -186,7 +198,10 @@ protected:
     void ShutDown();
     int NextTag() { return ++m_tagCounter; }
     /// Queues a request carrying `frame`; answers the session's number.
-    int QueueRequest(const std::string& url, const std::string& body, int tag, int kind,
+    int QueueRequest(const std::string& url,
+                     const std::string& body,
+                     int tag,
+                     int kind,
                      const tImageFrame& frame = {});
     void RemoveRequest(int number);
     void PostResult(tMapServerResult result);
@@ -241,8 +256,7 @@ class CMapServerAdapter
 public:
     explicit CMapServerAdapter(CMapServerBase& client)
         : m_client(client)
-    {
-    }
+    {}
     /// x1/y1 the lower-left corner, x2/y2 the upper-right.
     int RequestImage(const tExtents& extent, int height, int width)
     {
