@@ -1,3 +1,4 @@
+#include "app/AppTestSupport.h"
 #include "backgrounds/webmap/ArcIMSServer.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -5,11 +6,9 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
-#include "app/AppTestSupport.h"
+#include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <QFile>
 
 #include <cstdlib>
 
@@ -30,9 +29,10 @@ TEST(MapServiceResults, ArcImsImageThroughTheMainFrame)
     const std::string jpeg = "\xFF\xD8\xFF\xE0 not really a JPEG";
     server.ThenRespond(velmor::test::LoopbackHttpServer::Response(
         200, "text/xml",
-        "<?xml version=\"1.0\"?><ARCXML><RESPONSE><IMAGE><ENVELOPE minx=\"0\" miny=\"0\" maxx=\"10\" "
-        "maxy=\"10\" /><OUTPUT url=\"" +
-            server.Url("/out/1.jpg") + "\" /></IMAGE></RESPONSE></ARCXML>"));
+        "<?xml version=\"1.0\"?><ARCXML><RESPONSE><IMAGE><ENVELOPE minx=\"0\" miny=\"0\" "
+        "maxx=\"10\" "
+        "maxy=\"10\" /><OUTPUT url=\""
+            + server.Url("/out/1.jpg") + "\" /></IMAGE></RESPONSE></ARCXML>"));
     server.ThenRespond(velmor::test::LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
     std::vector<tMapServerResult> results;
     {
@@ -40,7 +40,8 @@ TEST(MapServiceResults, ArcImsImageThroughTheMainFrame)
         limits.quiet = 20ms;
         CArcIMSServer client("WDV agent", &frame, limits);
         static_cast<void>(client.SetServerURL(server.Url("")));
-        client.SetResultCallback([&](tMapServerResult& result) { results.push_back(std::move(result)); });
+        client.SetResultCallback(
+            [&](tMapServerResult& result) { results.push_back(std::move(result)); });
         const int tag = client.ImageRequest(10, 0, 0, 10, 64, 64);
         ASSERT_TRUE(plat::WaitProcessingEvents([&] { return !results.empty(); }, 20s));
         EXPECT_EQ(results[0].tag, tag);
