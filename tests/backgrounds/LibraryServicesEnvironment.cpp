@@ -2,10 +2,9 @@
 #include "comui/app/LibraryServices.h"
 #include "support/ServicesForEveryTest.h"
 
-#include <gtest/gtest.h>
-
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
 
 namespace {
 

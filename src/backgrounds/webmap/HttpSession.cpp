@@ -242,12 +242,12 @@ void CHttpSession::RunRequest(tRequest& request)
     completion.requestNumber = number;
     completion.ownerValue = m_completionValue;
 
-    plat::inet::HttpRequestSpec spec;
-    spec.url = request.url;
-    spec.body = request.body;
-    spec.agent = m_agent;
-    spec.connectTimeout = m_limits.connectTimeout;
-    spec.silenceTimeout = m_limits.silenceTimeout;
+    plat::inet::HttpRequestOrder order;
+    order.url = request.url;
+    order.body = request.body;
+    order.agent = m_agent;
+    order.connectTimeout = m_limits.connectTimeout;
+    order.silenceTimeout = m_limits.silenceTimeout;
     std::optional<plat::inet::HttpCredentials> server;
     std::optional<plat::inet::HttpCredentials> proxy;
     {
@@ -255,8 +255,8 @@ void CHttpSession::RunRequest(tRequest& request)
         server = m_serverCredentials;
         proxy = m_proxyCredentials;
     }
-    spec.server = server ? &*server : nullptr;
-    spec.proxy = proxy ? &*proxy : nullptr;
+    order.server = server ? &*server : nullptr;
+    order.proxy = proxy ? &*proxy : nullptr;
 
     int fd = -1;
     bool overCap = false;
@@ -309,7 +309,7 @@ void CHttpSession::RunRequest(tRequest& request)
         SetProgress(number, 6, static_cast<int>(stage), text);
     };
     Log("    1");
-    const plat::inet::HttpOutcome outcome = request.transfer.Run(spec, onData, onStage);
+    const plat::inet::HttpOutcome outcome = request.transfer.Run(order, onData, onStage);
     if (fd >= 0) {
         ::close(fd);
     }

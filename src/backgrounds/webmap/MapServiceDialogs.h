@@ -31,7 +31,8 @@ public:
 
     /// Opens the progress window of a synchronous request over `parent`,
     /// which stays disabled while it is open.
-    [[nodiscard]] virtual std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId) = 0;
+    [[nodiscard]] virtual std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent,
+                                                                            int captionId) = 0;
     /// Shows the HTML page a server sent instead of its reply.
     virtual void ShowHtmlReply(const std::string& pageFile, QWidget* parent) = 0;
     /// Asks whether logging is to stop: non-zero stops it.

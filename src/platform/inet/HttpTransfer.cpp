@@ -192,7 +192,7 @@ std::string HttpTransfer::RedactedUrl(const std::string& url)
     return redacted;
 }
 
-HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
+HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
                               const DataHandler& data,
                               const StageHandler& stage)
 {
@@ -206,7 +206,7 @@ HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
     state.easy = easy;
     state.data = &data;
 
-    curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
@@ -214,34 +214,34 @@ HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, spec.agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, order.agent.c_str());
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(spec.connectTimeout.count()));
+                     static_cast<long>(order.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
-    if (!spec.body.empty()) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
+    if (!order.body.empty()) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, order.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(spec.body.size()));
+                         static_cast<curl_off_t>(order.body.size()));
     }
-    if (spec.server != nullptr) {
+    if (order.server != nullptr) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_USERNAME, spec.server->user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, spec.server->password.c_str());
+        curl_easy_setopt(easy, CURLOPT_USERNAME, order.server->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, order.server->password.c_str());
     }
-    if (spec.proxy != nullptr) {
+    if (order.proxy != nullptr) {
         curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, spec.proxy->user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, spec.proxy->password.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, order.proxy->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, order.proxy->password.c_str());
     }
 
     tStageReporter stages(easy, stage);
-    stages.Report(HttpStage::Resolving, HostOf(spec.url));
+    stages.Report(HttpStage::Resolving, HostOf(order.url));
     curl_multi_add_handle(m_impl->multi, easy);
     CURLcode code = CURLE_OK;
     bool finished = false;
@@ -267,7 +267,7 @@ HttpOutcome HttpTransfer::Run(const HttpRequestSpec& spec,
         if (finished) {
             break;
         }
-        if (tClock::now() - state.lastActivity > spec.silenceTimeout) {
+        if (tClock::now() - state.lastActivity > order.silenceTimeout) {
             code = CURLE_OPERATION_TIMEDOUT;
             finished = true;
             break;

@@ -34,7 +34,7 @@ struct HttpCredentials
 };
 
 /// One request: GET without a body, POST with one.
-struct HttpRequestSpec
+struct HttpRequestOrder
 {
     std::string url;
     std::string body;
@@ -86,7 +86,7 @@ public:
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
     /// Runs the request to its end; one Run per object.
-    [[nodiscard]] HttpOutcome Run(const HttpRequestSpec& spec,
+    [[nodiscard]] HttpOutcome Run(const HttpRequestOrder& order,
                                   const DataHandler& data,
                                   const StageHandler& stage);
 

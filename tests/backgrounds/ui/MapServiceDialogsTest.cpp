@@ -7,8 +7,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +14,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -111,13 +111,14 @@ TEST(MapServiceDialogs, HtmlReplyLoadsNothingFromOutside)
     const QString folder = velmor::test::MakeTempDir(QStringLiteral("html"));
     const QString page = folder + QStringLiteral("/0.htm");
     const QString base = QString::fromStdString(server.Url(""));
-    velmor::test::WriteFile(page, QStringLiteral("<HTML><HEAD><script src=\"%1/s.js\"></script>"
-                                                 "<link rel=\"stylesheet\" href=\"%1/c.css\"></HEAD>"
-                                                 "<BODY><p>Service unavailable</p><img src=\"%1/i.png\">"
-                                                 "<img src=\"/etc/passwd\"><a href=\"%1/next\">next</a>"
-                                                 "</BODY></HTML>")
-                                      .arg(base)
-                                      .toUtf8());
+    velmor::test::WriteFile(page,
+                            QStringLiteral("<HTML><HEAD><script src=\"%1/s.js\"></script>"
+                                           "<link rel=\"stylesheet\" href=\"%1/c.css\"></HEAD>"
+                                           "<BODY><p>Service unavailable</p><img src=\"%1/i.png\">"
+                                           "<img src=\"/etc/passwd\"><a href=\"%1/next\">next</a>"
+                                           "</BODY></HTML>")
+                                .arg(base)
+                                .toUtf8());
     CHtmlReplyDlg dialog(page, nullptr);
     ASSERT_TRUE(dialog.Create());
     ASSERT_NE(dialog.GetBrowser(), nullptr);
@@ -157,8 +158,10 @@ TEST(MapServiceDialogs, LoggingAndCredentialsAnswers)
         const auto answer = [&] {
             auto* dialog = dynamic_cast<plat::ui::Dialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            EXPECT_TRUE(dialog->GetDlgItemText(ids::kCredentialsQuestion).contains(QStringLiteral("proxy")));
-            EXPECT_EQ(dialog->GetDlgItemText(ids::kCredentialsAddress), QStringLiteral("http://maps.example/ims"));
+            EXPECT_TRUE(dialog->GetDlgItemText(ids::kCredentialsQuestion)
+                            .contains(QStringLiteral("proxy")));
+            EXPECT_EQ(dialog->GetDlgItemText(ids::kCredentialsAddress),
+                      QStringLiteral("http://maps.example/ims"));
             auto* password = dialog->GetItem<QLineEdit>(ids::kCredentialsPassword);
             EXPECT_EQ(password->echoMode(), QLineEdit::Password);
             dialog->SetDlgItemText(ids::kCredentialsUser, QStringLiteral("mapuser"));
@@ -189,7 +192,8 @@ TEST(MapServiceDialogs, SynchronousCallCancelledInTheProgressWindow)
         ::unsetenv(name);
     }
     LoopbackHttpServer server;
-    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
     QWidget frame;
     frame.resize(400, 300);
     frame.show();
@@ -201,7 +205,8 @@ TEST(MapServiceDialogs, SynchronousCallCancelledInTheProgressWindow)
     const std::unique_ptr<tMapServiceProgress> progress =
         dialogs.OpenProgress(&frame, tMapServiceDialogs::kCaptionServiceList);
     EXPECT_FALSE(frame.isEnabled());
-    client.SetProgressCallback([&](const tHttpProgress& report) { return progress->Report(report); });
+    client.SetProgressCallback(
+        [&](const tHttpProgress& report) { return progress->Report(report); });
     // Once the server holds the request, the user presses Cancel.
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {

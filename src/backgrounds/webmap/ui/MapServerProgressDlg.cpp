@@ -14,32 +14,32 @@ namespace ids = map_service_ui;
 int StageTextId(int stage)
 {
     switch (stage) {
-        case 10:
-            return 9073;
-        case 11:
-            return 9074;
-        case 20:
-            return 9075;
-        case 21:
-            return 9076;
-        case 30:
-            return 9077;
-        case 31:
-            return 9078;
-        case 40:
-            return 9079;
-        case 41:
-            return 9080;
-        case 50:
-            return 9081;
-        case 51:
-            return 9082;
-        case 70:
-            return 9083;
-        case 100:
-            return 9084;
-        default:
-            return 0;
+    case 10:
+        return 9073;
+    case 11:
+        return 9074;
+    case 20:
+        return 9075;
+    case 21:
+        return 9076;
+    case 30:
+        return 9077;
+    case 31:
+        return 9078;
+    case 40:
+        return 9079;
+    case 41:
+        return 9080;
+    case 50:
+        return 9081;
+    case 51:
+        return 9082;
+    case 70:
+        return 9083;
+    case 100:
+        return 9084;
+    default:
+        return 0;
     }
 }
 
@@ -97,43 +97,44 @@ QString CMapServerProgressDlg::AmountText(std::int64_t bytes)
     if (bytes < 1025 * 1024) {
         return QString::number(kilobytes) + QStringLiteral(" KB");
     }
-    return QString::fromStdString(CMapServerBase::FixedText(static_cast<double>(kilobytes) / 1024, 2)) +
-           QStringLiteral(" MB");
+    return QString::fromStdString(
+               CMapServerBase::FixedText(static_cast<double>(kilobytes) / 1024, 2))
+           + QStringLiteral(" MB");
 }
 
 QString CMapServerProgressDlg::StatusTextFor(const tHttpProgress& progress, std::int64_t& lastBytes)
 {
     switch (progress.phase) {
-        case 1:
-            lastBytes = 0;
-            return LoadResString(9062);
-        case 2:
-            return LoadResString(9063);
-        case 3:
-            return LoadResString(9064);
-        case 4:
-            if (progress.value == lastBytes) {
-                return {};
-            }
-            lastBytes = progress.value;
-            return LoadResString(9065) + AmountText(progress.value);
-        case 5:
-            return LoadResString(9066);
-        case 6: {
-            const int textId = StageTextId(progress.value);
-            if (textId == 0) {
-                return {};
-            }
-            QString text = LoadResString(textId);
-            if (progress.value == 10 || progress.value == 11) {
-                text += QStringLiteral(": ") + QString::fromStdString(progress.text);
-            }
-            return text;
-        }
-        case 7:
-            return LoadResString(9067);
-        default:
+    case 1:
+        lastBytes = 0;
+        return LoadResString(9062);
+    case 2:
+        return LoadResString(9063);
+    case 3:
+        return LoadResString(9064);
+    case 4:
+        if (progress.value == lastBytes) {
             return {};
+        }
+        lastBytes = progress.value;
+        return LoadResString(9065) + AmountText(progress.value);
+    case 5:
+        return LoadResString(9066);
+    case 6: {
+        const int textId = StageTextId(progress.value);
+        if (textId == 0) {
+            return {};
+        }
+        QString text = LoadResString(textId);
+        if (progress.value == 10 || progress.value == 11) {
+            text += QStringLiteral(": ") + QString::fromStdString(progress.text);
+        }
+        return text;
+    }
+    case 7:
+        return LoadResString(9067);
+    default:
+        return {};
     }
 }
 
@@ -145,7 +146,8 @@ void CMapServerProgressDlg::ShowProgress(const tHttpProgress& progress)
     }
 }
 
-bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog, const tHttpProgress& progress)
+bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog,
+                               const tHttpProgress& progress)
 {
     if (!dialog) {
         return false;

@@ -37,7 +37,8 @@ public:
 
     /// The status text of a progress report; empty leaves the display as it
     /// is. `lastBytes` is the byte count shown last, updated here.
-    [[nodiscard]] static QString StatusTextFor(const tHttpProgress& progress, std::int64_t& lastBytes);
+    [[nodiscard]] static QString StatusTextFor(const tHttpProgress& progress,
+                                               std::int64_t& lastBytes);
     /// "N KB" below 1025 KB, else "N.NN MB".
     [[nodiscard]] static QString AmountText(std::int64_t bytes);
 
@@ -57,4 +58,5 @@ private:
 /// The progress callback of a client while the dialog is open: shows the
 /// report, runs the waiting events and answers whether the user cancelled
 /// (false when the dialog has gone).
-bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog, const tHttpProgress& progress);
+bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog,
+                               const tHttpProgress& progress);

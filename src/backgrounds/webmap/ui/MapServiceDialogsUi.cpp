@@ -22,7 +22,10 @@ public:
     tProgressWindow(const tProgressWindow&) = delete;
     tProgressWindow& operator=(const tProgressWindow&) = delete;
 
-    bool Report(const tHttpProgress& progress) override { return MapServerProgressCallback(m_dialog, progress); }
+    bool Report(const tHttpProgress& progress) override
+    {
+        return MapServerProgressCallback(m_dialog, progress);
+    }
 
 private:
     QPointer<CMapServerProgressDlg> m_dialog;
@@ -30,7 +33,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<tMapServiceProgress> tMapServiceDialogsUi::OpenProgress(QWidget* parent, int captionId)
+std::unique_ptr<tMapServiceProgress> tMapServiceDialogsUi::OpenProgress(QWidget* parent,
+                                                                        int captionId)
 {
     return std::make_unique<tProgressWindow>(parent, captionId);
 }
@@ -47,8 +51,9 @@ int tMapServiceDialogsUi::AskLoggingOff()
     return dialog.DoModal();
 }
 
-std::optional<plat::inet::HttpCredentials> tMapServiceDialogsUi::AskCredentials(const tCredentialsPrompt& prompt,
-                                                                               QWidget* parent)
+std::optional<plat::inet::HttpCredentials> tMapServiceDialogsUi::AskCredentials(
+    const tCredentialsPrompt& prompt,
+    QWidget* parent)
 {
     CCredentialsDlg dialog(prompt, parent);
     if (dialog.DoModal() != plat::ui::IDC_OK) {

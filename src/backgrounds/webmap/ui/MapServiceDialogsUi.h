@@ -6,9 +6,11 @@
 class tMapServiceDialogsUi : public tMapServiceDialogs
 {
 public:
-    [[nodiscard]] std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId) override;
+    [[nodiscard]] std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent,
+                                                                    int captionId) override;
     void ShowHtmlReply(const std::string& pageFile, QWidget* parent) override;
     [[nodiscard]] int AskLoggingOff() override;
-    [[nodiscard]] std::optional<plat::inet::HttpCredentials> AskCredentials(const tCredentialsPrompt& prompt,
-                                                                          QWidget* parent) override;
+    [[nodiscard]] std::optional<plat::inet::HttpCredentials> AskCredentials(
+        const tCredentialsPrompt& prompt,
+        QWidget* parent) override;
 };

@@ -33,8 +33,7 @@ QVariant CPageBrowser::loadResource(int, const QUrl&)
 CHtmlReplyDlg::CHtmlReplyDlg(QString pageFile, QWidget* parent)
     : Dialog(LoadMapServiceTemplate(ids::kHtmlReplyDialog), parent)
     , m_pageFile(std::move(pageFile))
-{
-}
+{}
 
 CHtmlReplyDlg::~CHtmlReplyDlg() = default;
 
@@ -62,8 +61,7 @@ bool CHtmlReplyDlg::OnInitDialog()
 
 CImsLoggingDlg::CImsLoggingDlg(QWidget* parent)
     : Dialog(LoadMapServiceTemplate(ids::kLoggingDialog), parent)
-{
-}
+{}
 
 void CImsLoggingDlg::OnOK()
 {

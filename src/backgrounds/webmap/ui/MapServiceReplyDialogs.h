@@ -67,7 +67,10 @@ public:
     ~CCredentialsDlg() override;
 
     /// The answer after OK; none after Cancel.
-    [[nodiscard]] std::optional<plat::inet::HttpCredentials> GetCredentials() const { return m_answer; }
+    [[nodiscard]] std::optional<plat::inet::HttpCredentials> GetCredentials() const
+    {
+        return m_answer;
+    }
 
 protected:
     void OnOK() override;
