@@ -362,7 +362,15 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
          {XmlReply("<?xml version=\"1.0\"?><ARCXML><IMAGE><OUTPUT url=\"file:///etc/passwd\" "
                    "/></IMAGE></ARCXML>")},
          code::kNoExpectedElement},
+        {"an HTML page fetched",
+         {XmlReply(pointing), LoopbackHttpServer::Response(200, "text/html", htmlBody)},
+         code::kHtmlReply},
+        // The failed flag stays set until the next service information:
+        // transport failures come last.
         {"server gone", {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml"}, code::kTransport},
+        {"fetch fails",
+         {XmlReply(pointing), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+         code::kTransport},
     };
     for (const tCase& c : cases) {
         for (const std::string& reply : c.replies) {
@@ -383,7 +391,7 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
             EXPECT_EQ(sync.GetCode(), c.code) << c.what;
         }
         if (c.code == code::kHtmlReply) {
-            EXPECT_EQ(ReadWhole(client->GetReplyFile()), htmlBody);
+            EXPECT_EQ(ReadWhole(client->GetReplyFile()), htmlBody) << c.what;
         }
     }
     client->DeleteReplyFile();
@@ -401,4 +409,57 @@ TEST_F(ArcIMSThreads, SynchronousCallCancelledByTheProgress)
     EXPECT_EQ(result.GetMessage(), QStringLiteral("Cancelled"));
     EXPECT_FALSE(client->IsBusy());
     server.Release();
+}
+
+TEST_F(ArcIMSThreads, CatalogRepliesThatAreNoArcXml)
+{
+    const std::string html =
+        LoopbackHttpServer::Response(200, "text/html", "<HTML><BODY>login</BODY></HTML>");
+    const std::string other = LoopbackHttpServer::Response(200, "text/plain", "hello");
+    const std::string broken = "HTTP/1.1 200 OK\r\nContent-Length: 80\r\n\r\n<?xml";
+    const std::string noServices =
+        XmlReply("<?xml version=\"1.0\"?><ARCXML><ERROR>No catalog</ERROR></ARCXML>");
+    struct tCase
+    {
+        std::string reply;
+        std::int32_t services;
+        std::int32_t serviceInfo;
+    };
+    const std::vector<tCase> cases = {
+        {html, code::kHtmlReply, code::kHtmlReply},
+        {other, code::kOtherContent, code::kOtherContent},
+        {noServices, code::kServerError, code::kServerError},
+        {broken, code::kFailed, code::kFailed},
+    };
+    for (const tCase& c : cases) {
+        server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,
+                                      const LoopbackHttpServer::Request&) {
+            static_cast<void>(connection.Send(reply));
+            connection.Close();
+        });
+        EXPECT_EQ(client->GetServices().GetCode(), c.services) << c.reply;
+        server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,
+                                      const LoopbackHttpServer::Request&) {
+            static_cast<void>(connection.Send(reply));
+            connection.Close();
+        });
+        EXPECT_EQ(client->GetServiceInfo().GetCode(), c.serviceInfo) << c.reply;
+        if (c.services == code::kHtmlReply) {
+            EXPECT_NE(ReadWhole(client->GetReplyFile()).find("login"), std::string::npos);
+        }
+    }
+    // A URL with a user name and password is logged without them.
+    const std::string log =
+        velmor::test::MakeTempDir(QStringLiteral("log")).toStdString() + "/ims.log";
+    client->SetLogFile(log);
+    std::string url = server.Url("");
+    url.insert(7, "mapuser:s3cret@");
+    static_cast<void>(client->SetServerURL(url));
+    server.ThenRespond(XmlReply(kServiceInfo));
+    EXPECT_FALSE(client->GetServiceInfo().IsError());
+    const std::string written = ReadWhole(log);
+    EXPECT_NE(written.find("URL: http://127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(written.find("s3cret"), std::string::npos);
+    client->SetLogFile({});
+    client->DeleteReplyFile();
 }
