@@ -197,7 +197,7 @@ const char* const kServiceInfo =
 /// results as the main frame does.
 class ArcIMSThreads : public ::testing::Test
 {
-protected:
+public:
     ArcIMSThreads()
         : owner([](unsigned message, quintptr, qintptr lParam) {
             if (message == CMapServiceClient::kResultsMessage) {
@@ -229,6 +229,7 @@ protected:
         }
     }
 
+protected:
     /// Waits for `count` posted results.
     bool WaitForResults(std::size_t count)
     {

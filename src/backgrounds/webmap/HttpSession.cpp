@@ -1,6 +1,7 @@
 #include "backgrounds/webmap/HttpSession.h"
 
 #include "backgrounds/webmap/FileSniffer.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 
@@ -280,7 +281,7 @@ void CHttpSession::RunRequest(tRequest& request)
             completion.replyFile = MakeReplyName(completion.contentKind, fd);
             if (fd < 0) {
                 writeError =
-                    "the reply file could not be made: " + std::string(std::strerror(errno));
+                    "the reply file could not be made: " + plat::ErrnoText(errno).toStdString();
                 completion.replyFile.clear();
                 return false;
             }
@@ -295,7 +296,7 @@ void CHttpSession::RunRequest(tRequest& request)
             return false;
         }
         if (!WriteAll(fd, piece.data(), piece.size())) {
-            writeError = "the reply could not be written: " + std::string(std::strerror(errno));
+            writeError = "the reply could not be written: " + plat::ErrnoText(errno).toStdString();
             return false;
         }
         total += static_cast<std::int64_t>(piece.size());
@@ -353,8 +354,8 @@ void CHttpSession::FinishRequest(tRequest& request,
     }
     std::string failure;
     if (overCap) {
-        failure =
-            "the reply is larger than " + std::to_string(m_limits.replyCap / (1024 * 1024)) + " MB";
+        failure = "the reply is larger than "
+                  + std::to_string(m_limits.replyCap / (std::int64_t{1024} * 1024)) + " MB";
     } else if (!writeError.empty()) {
         failure = writeError;
     } else if (outcome.end != End::Done) {
@@ -444,7 +445,10 @@ std::string CHttpSession::MakeReplyName(int kind, int& fd) const
     const std::string extension = ExtensionOf(kind);
     constexpr int kLastNumber = 999;
     for (int n = 0; n <= kLastNumber; ++n) {
-        std::string path = folder + "/" + std::to_string(n) + extension;
+        std::string path = folder;
+        path += '/';
+        path += std::to_string(n);
+        path += extension;
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             return path;

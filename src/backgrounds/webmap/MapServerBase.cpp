@@ -90,8 +90,8 @@ CMapServerBase::CMapServerBase(const std::string& agent, QObject* ownerWindow, t
     : m_ownerWindow(ownerWindow)
 {
     m_session = std::make_unique<CHttpSession>(
-        agent, [this](tHttpCompletion completion) { OnSessionComplete(completion); }, this, nullptr,
-        nullptr, std::string(), limits);
+        agent, [this](const tHttpCompletion& completion) { OnSessionComplete(completion); }, this,
+        nullptr, nullptr, std::string(), limits);
 }
 
 CMapServerBase::~CMapServerBase()
@@ -215,17 +215,22 @@ bool CMapServerBase::PollProgress()
 
 void CMapServerBase::DispatchResults()
 {
-    while (std::optional<tMapServerResult> result = m_results.Pop()) {
+    while (true) {
+        std::optional<tMapServerResult> popped = m_results.Pop();
+        if (!popped.has_value()) {
+            break;
+        }
+        tMapServerResult& result = popped.value();
         ResultCallback callback;
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             callback = m_resultCallback;
         }
         if (callback) {
-            callback(*result);
+            callback(result);
         }
         // A file the callback did not take is not left behind.
-        CHttpSession::RemoveReplyFile(result->imageFile);
+        CHttpSession::RemoveReplyFile(result.imageFile);
     }
 }
 

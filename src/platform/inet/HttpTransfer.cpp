@@ -253,7 +253,6 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         int running = 0;
         if (curl_multi_perform(m_impl->multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
-            finished = true;
             break;
         }
         int queued = 0;
@@ -269,7 +268,6 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         }
         if (tClock::now() - state.lastActivity > order.silenceTimeout) {
             code = CURLE_OPERATION_TIMEDOUT;
-            finished = true;
             break;
         }
         static_cast<void>(curl_multi_poll(m_impl->multi, nullptr, 0, 100, nullptr));

@@ -50,7 +50,7 @@ void WhenShown(QWidget& dialog, std::function<void()> act)
 /// Where the pictures of the dialogs go: the build tree.
 QString PictureFolder()
 {
-    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/map-service-dialogs");
+    QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/map-service-dialogs");
     QDir().mkpath(folder);
     return folder;
 }

@@ -94,7 +94,7 @@ void CMapServerProgressDlg::SetStatusText(const QString& text)
 QString CMapServerProgressDlg::AmountText(std::int64_t bytes)
 {
     const std::int64_t kilobytes = bytes / 1024;
-    if (bytes < 1025 * 1024) {
+    if (bytes < std::int64_t{1025} * 1024) {
         return QString::number(kilobytes) + QStringLiteral(" KB");
     }
     return QString::fromStdString(
