@@ -510,3 +510,43 @@ TEST_F(HttpSessionThreads, PasswordQuestionCancelledFails)
     EXPECT_TRUE(done->replyFile.empty());
     EXPECT_TRUE(FilesIn(session->GetTempFolder()).isEmpty());
 }
+
+TEST_F(HttpSessionThreads, PasswordNeverFollowsARedirectToAnotherHost)
+{
+    const std::string basic = QByteArray("mapuser:pw").toBase64().toStdString();
+    const std::string elsewhere =
+        "http://localhost:" + std::to_string(server.Port()) + "/elsewhere";
+    for (int i = 0; i < 4; ++i) {
+        server.Then([=](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request& r) {
+            if (r.target == "/elsewhere") {
+                static_cast<void>(c.Send(
+                    LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><E/>")));
+            } else if (r.Header("Authorization") == "Basic " + basic) {
+                static_cast<void>(c.Send(LoopbackHttpServer::Response(
+                    302, "text/plain", "", "Location: " + elsewhere + "\r\n")));
+            } else {
+                static_cast<void>(c.Send(
+                    LoopbackHttpServer::Response(401, "text/html", "<HTML>login</HTML>",
+                                                 "WWW-Authenticate: Basic realm=\"maps\"\r\n")));
+            }
+        });
+    }
+    auto session = MakeSession();
+    session->SetCredentialsQuestion([](const tCredentialsPrompt&) {
+        return std::optional<plat::inet::HttpCredentials>({"mapuser", "pw"});
+    });
+    const int number = session->QueueRequest(server.Url("/ims"), {});
+    std::optional<tHttpCompletion> done;
+    ASSERT_TRUE(plat::WaitProcessingEvents(
+        [&] {
+            done = reports.Final(number, 0ms);
+            return done.has_value();
+        },
+        10s));
+    EXPECT_EQ(done->state, tHttpCompletion::kComplete);
+    const auto received = server.Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().target, "/elsewhere");
+    EXPECT_TRUE(received.back().Header("Authorization").empty());
+    CHttpSession::RemoveReplyFile(done->replyFile);
+}
