@@ -326,11 +326,14 @@ void CHttpSession::FinishRequest(tRequest& request,
     using End = plat::inet::HttpOutcome::End;
     const int number = request.number;
     Log("    5: " + std::to_string(outcome.bytes));
-    SetProgress(number, 5, static_cast<int>(std::min<std::int64_t>(outcome.bytes, INT32_MAX)), {});
+    const int total = static_cast<int>(std::min<std::int64_t>(outcome.bytes, INT32_MAX));
     if (outcome.end == End::Cancelled || request.transfer.IsCancelled()) {
+        // Nothing of a cancelled request is left once it reports its end.
         RemoveReplyFile(completion.replyFile);
+        SetProgress(number, 5, total, {});
         return;
     }
+    SetProgress(number, 5, total, {});
     completion.httpStatus = static_cast<int>(outcome.httpStatus);
     const long status = outcome.httpStatus;
     if (outcome.end == End::Done && (status == 401 || status == 407)) {
