@@ -143,19 +143,21 @@ TEST(ArcIMS, ImageRepliesParsed)
     EXPECT_DOUBLE_EQ(frame.maxY, 75700);
 }
 
-TEST(ArcIMS, ServiceListAndServiceInformation)
+TEST(ArcIMS, ServiceListParsed)
 {
-    CArcIMSServer client("WDV agent", nullptr);
-    const tResult services =
-        client.ParseServices("<ARCXML><RESPONSE><SERVICES>"
-                             "<SERVICE NAME=\"feat\" TYPE=\"FeatureServer\"><X/></SERVICE>"
-                             "<SERVICE NAME=\"World\" TYPE=\"ImageServer\"><X/></SERVICE>"
-                             "<SERVICE NAME=\"noType\"></SERVICE>"
-                             "</SERVICES></RESPONSE></ARCXML>");
-    EXPECT_FALSE(services.IsError());
     std::vector<std::string> listed;
-    static_cast<void>(client.ListServices(listed));
+    const tResult services =
+        CArcIMSServer::ParseServices("<ARCXML><RESPONSE><SERVICES>"
+                                     "<SERVICE NAME=\"feat\" TYPE=\"FeatureServer\"><X/></SERVICE>"
+                                     "<SERVICE NAME=\"World\" TYPE=\"ImageServer\"><X/></SERVICE>"
+                                     "<SERVICE NAME=\"noType\"></SERVICE>"
+                                     "</SERVICES></RESPONSE></ARCXML>",
+                                     listed);
+    EXPECT_FALSE(services.IsError());
     EXPECT_EQ(listed, std::vector<std::string>{"World"});
+    EXPECT_EQ(
+        CArcIMSServer::ParseServices("<ARCXML><ERROR>down</ERROR></ARCXML>", listed).GetMessage(),
+        QStringLiteral("down"));
 }
 
 TEST(MapServerBase, ServerUrlAndWorldFile)

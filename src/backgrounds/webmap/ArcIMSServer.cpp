@@ -354,10 +354,15 @@ void CArcIMSServer::OnCatalogReply(const tHttpCompletion& completion,
         if (!ReadReply(completion.replyFile, reply, failure)) {
             StoreResult(failure);
         } else if (services) {
-            StoreResult(ParseServices(reply));
+            tResult parsed = ParseServices(reply, m_services);
+            m_servicesValid = !parsed.IsError();
+            StoreResult(std::move(parsed));
         } else {
             m_serviceInfoReply = std::move(reply);
-            StoreResult(ParseServiceInfo());
+            tResult parsed = ParseServiceInfo(m_serviceInfoReply, m_coordSystems, m_layers);
+            m_coordSystemsValid = !parsed.IsError();
+            m_layersValid = !parsed.IsError();
+            StoreResult(std::move(parsed));
         }
     } else if (completion.contentKind == tFileSniffer::kHtml) {
         HoldReplyFile(completion.replyFile);
@@ -426,7 +431,7 @@ tResult CArcIMSServer::ParseImageReply(const std::string& reply,
     return {};
 }
 
-tResult CArcIMSServer::ParseServices(const std::string& reply)
+tResult CArcIMSServer::ParseServices(const std::string& reply, std::vector<std::string>& services)
 {
     const auto start = reply.find("<SERVICES>");
     if (start == std::string::npos) {
@@ -453,15 +458,15 @@ tResult CArcIMSServer::ParseServices(const std::string& reply)
             || !ExtractQuotedValue(tag, type, typeValue) || typeValue != kListedServiceType) {
             continue;
         }
-        m_services.push_back(nameValue);
+        services.push_back(nameValue);
     }
-    m_servicesValid = true;
     return {};
 }
 
-tResult CArcIMSServer::ParseServiceInfo()
+tResult CArcIMSServer::ParseServiceInfo(const std::string& reply,
+                                        std::vector<std::string>& coordSystems,
+                                        std::vector<tMapServerLayer>& layers)
 {
-    const std::string& reply = m_serviceInfoReply;
     if (reply.find("<SERVICEINFO>") == std::string::npos) {
         return ArcXmlErrorResult(reply);
     }
@@ -478,7 +483,7 @@ tResult CArcIMSServer::ParseServiceInfo()
             }
             std::string value;
             if (at != std::string::npos && ExtractQuotedValue(text, at, value)) {
-                m_coordSystems.push_back(value);
+                coordSystems.push_back(value);
             }
         }
     }
@@ -513,9 +518,7 @@ tResult CArcIMSServer::ParseServiceInfo()
         }
         layer.extentInDegrees = 0;
         layer.selected = 1;
-        m_layers.push_back(std::move(layer));
+        layers.push_back(std::move(layer));
     }
-    m_coordSystemsValid = true;
-    m_layersValid = true;
     return {};
 }

@@ -50,8 +50,12 @@ public:
     /// The image's address and envelope from a GET_IMAGE reply; the frame
     /// takes the envelope the server reports.
     static tResult ParseImageReply(const std::string& reply, std::string& url, tImageFrame& frame);
-    tResult ParseServices(const std::string& reply);
-    tResult ParseServiceInfo();
+    /// The image services a service list names.
+    static tResult ParseServices(const std::string& reply, std::vector<std::string>& services);
+    /// The coordinate system and layers of a service-information reply.
+    static tResult ParseServiceInfo(const std::string& reply,
+                                    std::vector<std::string>& coordSystems,
+                                    std::vector<tMapServerLayer>& layers);
 
 private:
     [[nodiscard]] std::string ServiceUrl(const std::string& service) const;
