@@ -326,6 +326,7 @@ std::string CMapServerBase::LoggedUrl(const std::string& url)
 
 tResult CMapServerBase::WaitForCompletion()
 {
+    plat::AssertUiThread();
     StoreResult({});
     bool cancelled = false;
     while (IsBusy()) {
