@@ -40,6 +40,7 @@
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/TypeStyleEdit.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/PrinterPage.h"
@@ -77,8 +78,6 @@
 
 namespace {
 
-/// The library's default style of positions outside features.
-constexpr int kNotInFeatureDefault = 4;
 /// The string of "(combined data files)", the file text without a file.
 constexpr int kNoFileText = str::kTextCombinedTitle;
 
@@ -1207,65 +1206,9 @@ void CMapView::EditSelectionStyle()
         }
         return;
     }
-    const std::int32_t kind = feature->GetKind();
-    if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
-        return;
-    }
-    tStylePickers& pickers = plat::Services::Get<tStylePickers>();
-    const tDataDictionary& dictionary =
-        document->GetFeatureManager().GetDataFile().GetDataDictionary();
-    CFeatureLibrary library;
-    // A missing or damaged file has said so; its defaults serve, and the
-    // next save keeps a damaged one aside.
-    (void)library.Load(&dictionary);
-    tStyleList styles;
-    library.GetStyles().CopyInUse(styles);
-    tNamedFeature* style = nullptr;
-    if (kind == tFeature::kNotInFeature) {
-        style = library.GetDefaultStyle(kNotInFeatureDefault);
-    } else {
-        // The type's own name, as the dictionary holds it.
-        QString name = SelectedTypeName();
-        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        for (std::size_t index = 0; index < styles.GetCount(); ++index) {
-            if (styles.GetAt(index)->GetName() == name) {
-                style = styles.GetAt(index);
-                break;
-            }
-        }
-    }
-    if (style == nullptr) {
-        return;
-    }
-    bool changed = false;
-    if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
-        tStylePickers::LineChoice choice;
-        if (pickers.PickLineStyle(&m_mainFrame, style->GetName(), line->GetColour(),
-                                  line->GetJoinPositions(), line->GetLineWidth(), choice)) {
-            line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
-            line->SetJoinPositions(choice.checked);
-            line->SetLineWidth(choice.width);
-            changed = true;
-        }
-    } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
-        int chosen = point->GetSymbolNumber();
-        if (pickers.PickSymbol(&m_mainFrame, style->GetName(), point->GetSymbolNumber(), chosen)) {
-            point->SetSymbolNumber(chosen);
-            changed = true;
-        }
-    }
-    if (!changed) {
-        return;
-    }
-    CFeatureSymbology& symbology = document->GetSymbology();
-    const std::int32_t mode = symbology.GetShowMode();
-    library.GetStyles().ReplaceInUse(styles);
-    if (kind == tFeature::kNotInFeature) {
-        symbology.SetNotInFeatureStyle(*style, mode);
-    }
-    symbology.SetShowMode(library.GetStyles(), mode);
-    // A file that cannot be written has said so; the map shows the edit.
-    (void)library.Save();
+    (void)EditFeatureTypeStyle(&m_mainFrame,
+                               document->GetFeatureManager().GetDataFile().GetDataDictionary(),
+                               document->GetSymbology(), *feature);
 }
 
 // --- Printing through a print layout
