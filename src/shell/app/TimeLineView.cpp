@@ -188,9 +188,8 @@ std::unique_ptr<QMenu> CTimeLineView::MakeContextMenu()
         return nullptr;
     }
     const CVelmorDoc* document = GetDocument();
-    const bool selected =
-        HasTimeRange() && document != nullptr
-        && document->GetSelectionManager().GetSelectedFeature() != nullptr;
+    const bool selected = HasTimeRange() && document != nullptr
+                          && document->GetSelectionManager().GetSelectedFeature() != nullptr;
 
     auto menu = std::make_unique<QMenu>();
     for (const tMenuItem& item : items->front().items) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 std::unique_ptr<tPoint2Vector> Rectangle(double x0, double x1, double bottom, double top)
 {
     return std::make_unique<tPoint2Vector>(
@@ -259,8 +258,8 @@ tLineFeatureBar::tLineFeatureBar(std::int32_t entryIndex,
     : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill)
 {
     const double y = GetY0() + 8.0;
-    AddMarker(new tLineStringItem(std::make_unique<tPoint2Vector>(tPoint2Vector{{start, y}, {end, y}}),
-                                  typeLine));
+    AddMarker(new tLineStringItem(
+        std::make_unique<tPoint2Vector>(tPoint2Vector{{start, y}, {end, y}}), typeLine));
 }
 
 tAreaFeatureBar::tAreaFeatureBar(std::int32_t entryIndex,

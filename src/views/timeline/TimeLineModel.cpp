@@ -157,8 +157,7 @@ void tTimeLineModel::Rebuild()
         CProgress progress(m_host.GetProgressOwner(), file.GetEntryCount());
         progress.SetCaption(LoadResString(kProgressCaption));
         tFeatureIterator features(m_document.features);
-        for (tFeature* feature = features.First(); feature != nullptr;
-             feature = features.Next()) {
+        for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
             if (progress.IsCancelled()) {
                 cancelled = true;
                 break;
@@ -243,7 +242,8 @@ tBitmapSymbolStyle* tTimeLineModel::GetTypeSymbolStyle(std::int32_t type)
     }
     tBitmapSymbolStyle style;
     style.SetColor(m_document.symbology.GetSymbolSet().GetSymbolColour());
-    if (const auto* point = dynamic_cast<const tPointEntry*>(m_document.symbology.GetTypeEntry(type))) {
+    if (const auto* point =
+            dynamic_cast<const tPointEntry*>(m_document.symbology.GetTypeEntry(type))) {
         style.SetBitmap(point->GetSymbol());
     }
     style.SetOffset(kSymbolHotSpot, kSymbolHotSpot);
@@ -258,7 +258,8 @@ tLineStyle* tTimeLineModel::GetTypeLineStyle(std::int32_t type)
         return found->second;
     }
     tLineStyle style;
-    if (const auto* colour = dynamic_cast<const tColourEntry*>(m_document.symbology.GetTypeEntry(type))) {
+    if (const auto* colour =
+            dynamic_cast<const tColourEntry*>(m_document.symbology.GetTypeEntry(type))) {
         style.SetColor(colour->GetColour());
     } else {
         style.SetColor(WindowText());
@@ -292,10 +293,10 @@ tLayer* tTimeLineModel::GetTypeLayer(std::int32_t type)
     }
     const tDictionaryFeatureType* dictionary =
         m_document.features.GetDataFile().GetDataDictionary().GetFeatureTypeAt(type);
-    const QString name = dictionary != nullptr
-                             ? QString::fromLatin1(dictionary->GetName().data(),
-                                                   static_cast<qsizetype>(dictionary->GetName().size()))
-                             : QString();
+    const QString name =
+        dictionary != nullptr ? QString::fromLatin1(
+            dictionary->GetName().data(), static_cast<qsizetype>(dictionary->GetName().size()))
+                              : QString();
     tLayer* layer = AddLayer(name, m_document.symbology.IsTypeShown(type));
     m_typeLayers.emplace(type, layer);
     return layer;
@@ -311,8 +312,8 @@ tLayer* tTimeLineModel::GetPositionLayer()
 {
     if (m_positionLayer == nullptr) {
         const tSymbologyEntry* entry = m_document.symbology.GetDefaultPointEntry();
-        m_positionLayer = AddLayer(entry != nullptr ? entry->GetName() : QString(),
-                                   IsPositionLayerShown());
+        m_positionLayer =
+            AddLayer(entry != nullptr ? entry->GetName() : QString(), IsPositionLayerShown());
     }
     return m_positionLayer;
 }
@@ -330,8 +331,9 @@ const tTimeBar* tTimeLineModel::FindBar(std::int32_t entryIndex) const
 
 const tSpanBar* tTimeLineModel::GetCaptureBar(int level) const
 {
-    return level >= 0 && level < m_captureCount ? m_captureBars[static_cast<std::size_t>(level)].get()
-                                                : nullptr;
+    return level >= 0 && level < m_captureCount
+               ? m_captureBars[static_cast<std::size_t>(level)].get()
+               : nullptr;
 }
 
 void tTimeLineModel::AddFeatureBar(tFeature& feature)
@@ -402,7 +404,8 @@ std::unique_ptr<tTimeBar> tTimeLineModel::MakeFeatureBar(tFeature& feature)
     if (!std::isfinite(start) || !std::isfinite(end)) {
         return nullptr;
     }
-    const bool raised = (typed->GetStartRecord()->GetStartRecord().GetFlag() & kFlaggedFeature) != 0;
+    const bool raised =
+        (typed->GetStartRecord()->GetStartRecord().GetFlag() & kFlaggedFeature) != 0;
     const std::int32_t number = typed->GetStartRecord()->GetFeatureTypeIndex();
     tLayer* layer = GetTypeLayer(number);
     auto* barLine = static_cast<tLineStyleBase*>(m_barLine);
@@ -412,12 +415,11 @@ std::unique_ptr<tTimeBar> tTimeLineModel::MakeFeatureBar(tFeature& feature)
         return std::make_unique<tPointFeatureBar>(index, *m_list, layer, start, end, raised,
                                                   barLine, m_barFill, GetTypeSymbolStyle(number));
     case tDictionaryFeatureType::kLine:
-        return std::make_unique<tLineFeatureBar>(index, *m_list, layer, start, end, raised,
-                                                 barLine, m_barFill, GetTypeLineStyle(number));
+        return std::make_unique<tLineFeatureBar>(index, *m_list, layer, start, end, raised, barLine,
+                                                 m_barFill, GetTypeLineStyle(number));
     default:
-        return std::make_unique<tAreaFeatureBar>(index, *m_list, layer, start, end, raised,
-                                                 barLine, m_barFill, GetTypeLineStyle(number),
-                                                 m_areaFill);
+        return std::make_unique<tAreaFeatureBar>(index, *m_list, layer, start, end, raised, barLine,
+                                                 m_barFill, GetTypeLineStyle(number), m_areaFill);
     }
 }
 
@@ -465,9 +467,9 @@ void tTimeLineModel::PushCaptureBar(std::int32_t entry)
     if (!std::isfinite(x)) {
         return;
     }
-    m_captureBars[static_cast<std::size_t>(m_captureCount)] = std::make_unique<tSpanBar>(
-        -1, *m_list, m_captureLayer, x, x, m_captureCount > 0,
-        static_cast<tLineStyleBase*>(m_barLine), m_barFill);
+    m_captureBars[static_cast<std::size_t>(m_captureCount)] =
+        std::make_unique<tSpanBar>(-1, *m_list, m_captureLayer, x, x, m_captureCount > 0,
+                                   static_cast<tLineStyleBase*>(m_barLine), m_barFill);
     ++m_captureCount;
 }
 
@@ -477,7 +479,8 @@ void tTimeLineModel::PopCaptureBar()
         return;
     }
     --m_captureCount;
-    std::unique_ptr<tSpanBar> bar = std::move(m_captureBars[static_cast<std::size_t>(m_captureCount)]);
+    std::unique_ptr<tSpanBar> bar =
+        std::move(m_captureBars[static_cast<std::size_t>(m_captureCount)]);
     bar->Remove();
 }
 
@@ -628,8 +631,7 @@ bool tTimeLineModel::PointToPixel(const tPoint3& point, QPoint& pixel) const
     if (!(std::fabs(point.x) < 1e300) || !(std::fabs(point.y) < 1e300)) {
         return false;
     }
-    const QPointF device =
-        m_portView->GetViewport()->GetFull().TransformPoint(point.x, point.y);
+    const QPointF device = m_portView->GetViewport()->GetFull().TransformPoint(point.x, point.y);
     if (!(device.x() > -32767.0 && device.x() < 32766.0 && device.y() > -32767.0
           && device.y() < 32766.0)) {
         return false;
@@ -747,8 +749,8 @@ void tTimeLineModel::UpdateDeviceMatrix()
     const tListLock lock(*m_list);
     m_portView->GetViewport()->SetDevice(device);
     if (m_clientWidth > 0 && m_clientHeight > 0) {
-        (void)m_portView->GetViewport()->SetWorldExtents(
-            tViewport::kDeviceSpace, Box(0, 0, m_clientWidth, m_clientHeight));
+        (void)m_portView->GetViewport()->SetWorldExtents(tViewport::kDeviceSpace,
+                                                         Box(0, 0, m_clientWidth, m_clientHeight));
     }
 }
 

@@ -25,11 +25,10 @@ double SecondsBetween(const CtTime& from, const CtTime& to)
 }  // namespace
 
 const tTimeScale::tStep tTimeScale::kSteps[kStepCount] = {
-    {60, 6},        {120, 4},       {300, 5},       {600, 5},        {1200, 4},
-    {1800, 6},      {3600, 6},      {7200, 4},      {10800, 6},      {21600, 6},
-    {43200, 6},     {86400, 4},     {172800, 4},    {604800, 7},     {1209600, 7},
-    {2419200, 4},   {7257600, 3},   {15724800, 6},  {31449600, 4},   {62899200, 4},
-    {125798400, 4},
+    {60, 6},       {120, 4},      {300, 5},       {600, 5},     {1200, 4},    {1800, 6},
+    {3600, 6},     {7200, 4},     {10800, 6},     {21600, 6},   {43200, 6},   {86400, 4},
+    {172800, 4},   {604800, 7},   {1209600, 7},   {2419200, 4}, {7257600, 3}, {15724800, 6},
+    {31449600, 4}, {62899200, 4}, {125798400, 4},
 };
 
 tTimeScale::tTimeScale(const QFont& font, int logPixels, const CtTimeZone& zone, const CtTime& now)
@@ -43,8 +42,8 @@ tTimeScale::tTimeScale(const QFont& font, int logPixels, const CtTimeZone& zone,
     m_timeLabel.SetTimeZone(zone);
     m_dateLabel.SetTimeZone(zone);
     const CtTime sample = CtTime::FromParts(1993, 9, 30, 11, 59, 59);
-    m_labelLength = static_cast<int>(std::max(m_timeLabel.FormatValue(sample).size(),
-                                              m_dateLabel.FormatValue(sample).size()));
+    m_labelLength = static_cast<int>(
+        std::max(m_timeLabel.FormatValue(sample).size(), m_dateLabel.FormatValue(sample).size()));
     const QFontMetrics metrics(m_font);
     SetFontMetrics(metrics.height(), metrics.averageCharWidth());
 }
@@ -145,7 +144,8 @@ QString tTimeScale::LabelText(const CtTime& tick) const
 void tTimeScale::Draw(QPainter& painter, int clientWidth) const
 {
     painter.save();
-    const QColor text = QColor::fromRgb(plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText)));
+    const QColor text =
+        QColor::fromRgb(plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText)));
     painter.setPen(QPen(text, 1));
     painter.setFont(m_font);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -163,7 +163,8 @@ void tTimeScale::Draw(QPainter& painter, int clientWidth) const
 
     if (m_firstTick.IsSet()) {
         const tStep& step = kSteps[m_step];
-        const CtTimeSpan sub = CtTimeSpan::FromTicks(step.seconds * kTicksPerSecond / step.divisions);
+        const CtTimeSpan sub =
+            CtTimeSpan::FromTicks(step.seconds * kTicksPerSecond / step.divisions);
         const int descent = QFontMetrics(m_font).descent();
         CtTime t = m_firstTick;
         int x = TimeToX(t);

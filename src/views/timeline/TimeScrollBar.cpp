@@ -22,10 +22,10 @@ void tTimeScrollBar::SetValue(double value)
     }
     m_value = std::clamp(value, m_minimum, m_maximum);
     const double width = m_maximum - m_minimum;
-    m_position = width > 0.0 ? static_cast<int>(std::clamp(
-                                   (m_value - m_minimum) * kPositions / width, 0.0,
-                                   static_cast<double>(kPositions)))
-                             : 0;
+    m_position = width > 0.0
+                     ? static_cast<int>(std::clamp((m_value - m_minimum) * kPositions / width, 0.0,
+                                                   static_cast<double>(kPositions)))
+                     : 0;
 }
 
 bool tTimeScrollBar::Scroll(int code, int thumb)

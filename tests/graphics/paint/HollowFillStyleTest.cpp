@@ -1,4 +1,4 @@
-#include "graphics/items/PolylineItem.h"
+#include "graphics/items/LineStringItems.h"
 #include "graphics/paint/HollowFillStyle.h"
 #include "graphics/paint/LineStyle.h"
 #include "graphics/support/ListSupport.h"
@@ -20,7 +20,7 @@ TEST(HollowFillStyle, AnswersItsOwnAndItsBasesTypesOnly)
     {
         std::uint16_t type;
         bool answers;
-    } cases[] = {{kHollowFillStyle, true}, {kFillStyleBase, true},  {kStyleBase, true},
+    } cases[] = {{kHollowFillStyle, true}, {kFillStyleBase, true},     {kStyleBase, true},
                  {kSolidFillStyle, false}, {kHatchedFillStyle, false}, {kLineStyle, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(style.QueryType(c.type), c.answers ? &style : nullptr) << c.type;
@@ -51,15 +51,14 @@ TEST(HollowFillStyle, CloneKeepsTheBaseAttributesAndTheFillValue)
 TEST(HollowFillStyle, AnAreaWithItShowsOnlyItsOutline)
 {
     Canvas canvas;
-    ASSERT_TRUE(canvas.view->GetViewport()->SetWorldExtents(tViewport::kInputSpace,
-                                                            Box(0, 0, 64, 48)));
+    ASSERT_TRUE(
+        canvas.view->GetViewport()->SetWorldExtents(tViewport::kInputSpace, Box(0, 0, 64, 48)));
     tLineStyle line;
     line.SetColor(tColor(255, 0, 0));
     tHollowFillStyle hollow;
-    tFilledPolylineItem area(
-        std::make_unique<tPoint2Vector>(
-            std::initializer_list<QPointF>{{10, 10}, {50, 10}, {50, 40}, {10, 40}}),
-        &line, &hollow);
+    tFilledPolylineItem area(std::make_unique<tPoint2Vector>(std::initializer_list<QPointF>{
+                                 {10, 10}, {50, 10}, {50, 40}, {10, 40}}),
+                             &line, &hollow);
 
     canvas.port->BeginDraw();
     area.Draw(*canvas.view, false, Box(0, 0, 64, 48));

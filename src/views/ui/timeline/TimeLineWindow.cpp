@@ -178,15 +178,15 @@ CTimeLineWindow::CTimeLineWindow(const tTimeLineDocument& document,
     QObject::connect(m_scrollWidget, &QScrollBar::sliderReleased, this,
                      [this] { OnScrollReleased(); });
 
-    m_scale = std::make_unique<tTimeScale>(QApplication::font(), logicalDpiX(), ProgramZone(), Now());
+    m_scale =
+        std::make_unique<tTimeScale>(QApplication::font(), logicalDpiX(), ProgramZone(), Now());
     m_scale->SetStartCaption(LoadResString(kStartCaption));
     m_scale->SetEndCaption(LoadResString(kEndCaption));
     m_cursorField.SetTimeZone(ProgramZone());
 
     m_settingsSubscription = m_settings.SubscribeScoped(this, &CTimeLineWindow::OnSettingsEvent);
     if (CTimeManager* manager = TimeManager()) {
-        m_timeZoneSubscription =
-            manager->SubscribeScoped(this, &CTimeLineWindow::OnTimeZoneEvent);
+        m_timeZoneSubscription = manager->SubscribeScoped(this, &CTimeLineWindow::OnTimeZoneEvent);
     }
     if (m_mapState != nullptr) {
         m_mapStateSubscription =
@@ -744,7 +744,8 @@ void CTimeLineWindow::InvalidatePixels(const QRect& pixels)
 void CTimeLineWindow::Paint(QWidget& canvas, const QRect& logical)
 {
     QPainter painter(&canvas);
-    const QColor window = QColor::fromRgb(plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)));
+    const QColor window =
+        QColor::fromRgb(plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)));
     if (!m_hasTimeRange || !m_model) {
         m_erase = {};
         painter.fillRect(logical, window);

@@ -84,7 +84,10 @@ public:
 
     void SetToolSet(tTimeLineToolSet* tools) { m_tools = tools; }
     /// Where the cursor's time text goes (the status bar).
-    void SetCursorTextSink(std::function<void(const QString&)> sink) { m_cursorSink = std::move(sink); }
+    void SetCursorTextSink(std::function<void(const QString&)> sink)
+    {
+        m_cursorSink = std::move(sink);
+    }
     /// Called after the right button's release, with the screen point.
     void SetContextMenuHandler(std::function<void(const QPoint&)> handler)
     {
