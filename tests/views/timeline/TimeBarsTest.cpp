@@ -89,42 +89,49 @@ struct GeometryCase
 TEST(TimeBars, EachKindPlacesItsItems)
 {
     const GeometryCase cases[] = {
-        {"position", false,
+        {"position",
+         false,
          [](BarList& b, bool) {
              return std::make_unique<tPositionBar>(5, b.list, b.layer, 12.0, b.symbol);
          },
          {{{12, 64}}}},
-        {"span", false,
+        {"span",
+         false,
          [](BarList& b, bool raised) {
              return std::make_unique<tSpanBar>(5, b.list, b.layer, 10.0, 30.0, raised, b.barLine,
                                                b.barFill);
          },
          {Span(10, 30, 0)}},
-        {"raised capture", true,
+        {"raised capture",
+         true,
          [](BarList& b, bool raised) {
              return std::make_unique<tSpanBar>(-1, b.list, b.layer, 10.0, 10.0, raised, b.barLine,
                                                b.barFill);
          },
          {Span(10, 10, 28)}},
-        {"point", false,
+        {"point",
+         false,
          [](BarList& b, bool raised) {
              return std::make_unique<tPointFeatureBar>(5, b.list, b.layer, 10.0, 30.0, raised,
                                                        b.barLine, b.barFill, b.symbol);
          },
          {Span(10, 30, 0), {{20, 14}}}},
-        {"raised point", true,
+        {"raised point",
+         true,
          [](BarList& b, bool raised) {
              return std::make_unique<tPointFeatureBar>(5, b.list, b.layer, 10.0, 30.0, raised,
                                                        b.barLine, b.barFill, b.symbol);
          },
          {Span(10, 30, 28), {{20, 42}}}},
-        {"line", false,
+        {"line",
+         false,
          [](BarList& b, bool raised) {
              return std::make_unique<tLineFeatureBar>(5, b.list, b.layer, 10.0, 30.0, raised,
                                                       b.barLine, b.barFill, b.typeLine);
          },
          {Span(10, 30, 0), {{10, 8}, {30, 8}}}},
-        {"raised area", true,
+        {"raised area",
+         true,
          [](BarList& b, bool raised) {
              return std::make_unique<tAreaFeatureBar>(5, b.list, b.layer, 10.0, 30.0, raised,
                                                       b.barLine, b.barFill, b.typeLine, b.hollow);
