@@ -54,9 +54,12 @@ tExtents Box(double x1, double y1, double x2, double y2)
     return box;
 }
 
+/// The graphics library's code of the window-text colour.
+constexpr int kWindowTextColour = 3;
+
 tColor WindowText()
 {
-    return tColor::FromSysColor(plat::kColorWindowText);
+    return tColor::FromSysColor(kWindowTextColour);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ inline constexpr float kRoadEnd = 6.0F;
 inline constexpr float kNote = 6.5F;
 inline constexpr float kParkStart = 9.0F;
 inline constexpr float kParkEnd = 11.0F;
+inline constexpr float kFileEnd = 200.0F;
 }  // namespace at
 
 /// The survey fixtures' dictionary (Pole point 0, Road line 1, Park area
@@ -96,7 +97,8 @@ inline Bytes TimeLineFile()
         .Record(29, Position(7e-5F, 5e-5F, 1.0F, at::kParkEnd))
         .Record(49, FeatureEnd())
         .Record(29, Position(8e-5F, 0.0F, 1.0F, 12.0F))
-        .Record(29, Position(8e-5F, 1e-5F, 1.0F, 13.0F));
+        .Record(29, Position(8e-5F, 1e-5F, 1.0F, 13.0F))
+        .Record(29, Position(9e-5F, 1e-5F, 1.0F, at::kFileEnd));
     return file.Get();
 }
 

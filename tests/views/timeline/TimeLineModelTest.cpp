@@ -1,5 +1,4 @@
 #include "TimeLineFixture.h"
-
 #include "data/entries/CapturePosition.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureAttributes.h"
