@@ -1,5 +1,4 @@
 #include "TimeLineFixture.h"
-
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "mapview/MapState.h"
@@ -54,7 +53,8 @@ protected:
         const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
         while (timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QImage image = window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage image =
+                window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
             if (image.rect().contains(pixel) && image.pixel(pixel) == text) {
                 return image;
             }
