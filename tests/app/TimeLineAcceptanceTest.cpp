@@ -53,8 +53,7 @@ protected:
         ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(13, true)));
         m_frame = m_app->GetMainFrame();
         m_windows = m_app->GetWindowManager();
-        GetTimeManager().SetTimeZone(
-            CtTimeZone(QStringLiteral("UTC"), CtTimeSpan::FromSeconds(0)));
+        GetTimeManager().SetTimeZone(CtTimeZone(QStringLiteral("UTC"), CtTimeSpan::FromSeconds(0)));
         // A note among the features.
         tNoteFeature* note = Document().GetFeatureManager().AddNote(
             "Checkpoint", Base() + CtTimeSpan::FromSeconds(kNoteSeconds));
@@ -180,7 +179,6 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
     EXPECT_EQ(m_window->GetScale().LabelText(m_window->GetScale().GetFirstTick()),
               QStringLiteral("12:00"));
     EXPECT_TRUE(m_boxes.Boxes().empty());
-
 
     // A right click selects the road under it; the menu reads back.
     QTest::mousePress(&m_window->GetCanvas(), Qt::RightButton, {}, middle);

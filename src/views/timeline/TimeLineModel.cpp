@@ -72,7 +72,7 @@ tTimeLineModel::tTimeLineModel(tTimeLineHost& host, const tTimeLineDocument& doc
     const std::shared_ptr<plat::WindowSurface> surface = host.GetSurface();
     m_port = tRefHandle<tPort>(new tTimeLinePort(surface));
     m_portView = std::make_unique<tRedrawPortView>(*m_list, m_port);
-    (void)m_list->AddPort(m_portView.get(), plat::HWND{});  // the first slot is free
+    (void)m_list->AddPort(m_portView.get(), host.GetWindowHandle());  // the first slot is free
     m_metresPerPixelX =
         1.0 / ((surface ? std::max(surface->GetLogPixels(), 1) : 96) * kInchesPerMetre);
     auto thread = std::make_unique<tArtistThread>(*m_list, m_port);

@@ -41,6 +41,9 @@ public:
     virtual ~tTimeLineHost() = default;
     /// The surface the drawing thread draws into.
     [[nodiscard]] virtual std::shared_ptr<plat::WindowSurface> GetSurface() const = 0;
+    /// The window that hears when drawing for it starts, ends (wParam 1) or
+    /// is cancelled.
+    [[nodiscard]] virtual plat::HWND GetWindowHandle() const = 0;
     /// The owner of the rebuild's progress dialog.
     [[nodiscard]] virtual QObject* GetProgressOwner() = 0;
     /// A rebuild starts: the file's range is known.

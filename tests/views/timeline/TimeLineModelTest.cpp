@@ -28,6 +28,7 @@ public:
     {
         return surface;
     }
+    [[nodiscard]] plat::HWND GetWindowHandle() const override { return registration.Handle(); }
     [[nodiscard]] QObject* GetProgressOwner() override { return nullptr; }
     void SetTimeRange() override { ++ranges; }
     void ClearTimeRange() override { ++cleared; }

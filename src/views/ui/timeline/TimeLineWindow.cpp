@@ -6,6 +6,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
+#include "graphics/displaylist/DrawingThread.h"
 #include "mapview/MapState.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
@@ -58,6 +59,9 @@ unsigned SurfaceUpdateMessage()
     return message;
 }
 
+/// The port message's wParam when a drawing for the window ended.
+constexpr quintptr kDrawingFinished = 1;
+
 CTimeManager* TimeManager()
 {
     return plat::Services::Find<CTimeManager>();
@@ -96,7 +100,14 @@ public:
             update();
             return 0;
         });
+        Messages().On(GetPortMessage(), [this](quintptr event, qintptr) {
+            if (event == kDrawingFinished) {
+                ++m_owner.m_finishedDrawings;
+            }
+            return 0;
+        });
     }
+    [[nodiscard]] plat::HWND Handle() const { return m_registration.Handle(); }
     ~tCanvas() override { m_surface->Close(); }
     tCanvas(const tCanvas&) = delete;
     tCanvas& operator=(const tCanvas&) = delete;
@@ -139,6 +150,7 @@ public:
     {
         return m_owner.m_canvas->Surface();
     }
+    [[nodiscard]] plat::HWND GetWindowHandle() const override { return m_owner.m_canvas->Handle(); }
     [[nodiscard]] QObject* GetProgressOwner() override { return &m_owner; }
     void SetTimeRange() override { m_owner.SetTimeRange(); }
     void ClearTimeRange() override { m_owner.ClearTimeRange(); }

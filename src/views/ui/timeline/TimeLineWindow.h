@@ -139,6 +139,8 @@ public:
 
     /// Pixels to erase and draw again; the whole client area when empty.
     void InvalidatePixels(const QRect& pixels);
+    /// Drawings of the bars the drawing thread finished so far.
+    [[nodiscard]] int GetFinishedDrawings() const { return m_finishedDrawings; }
 
 private:
     class tCanvas;
@@ -197,7 +199,7 @@ private:
     int m_trackingMode = 2;  // without a map state
     bool m_settingScroll = false;
     QRegion m_erase;
-    QRegion m_draw;
+    int m_finishedDrawings = 0;
     tNotifier::tSubscription m_settingsSubscription;
     tNotifier::tSubscription m_timeZoneSubscription;
     tNotifier::tSubscription m_mapStateSubscription;
