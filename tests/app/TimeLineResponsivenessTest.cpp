@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -72,57 +71,17 @@ private:
     DrawingGate& m_gate;
 };
 
-/// The million-position file with a note after every position outside the
-/// roads, written once.
-QString NotesFile()
-{
-    using namespace velmor::test;
-    const QString path = QDir(BenchFolder()).filePath(QStringLiteral("timeline-notes.rvx"));
-    if (QFile::exists(path)) {
-        return path;
-    }
-    RvxBytes file;
-    file.Record(255, FileHeader(1906545600, 0.9, 0.08, 10.0))
-        .Record(51, DictHeader("Bench"))
-        .Record(52, DictItem("ROAD", "Road", 0x22, "    "))
-        .Record(53, kDictEnd);
-    float seconds = 0.0F;
-    std::int64_t written = 0;
-    auto position = [&] {
-        const float step = static_cast<float>(written % 1000) * 1e-6F;
-        file.Record(29, Position(step, step, 1.0F, seconds));
-        seconds += 1.0F;
-        ++written;
-    };
-    while (written < kMillionPositions) {
-        for (int i = 0; i < 25; ++i) {
-            position();
-            file.Record(250, Text("Checkpoint"));
-        }
-        file.Record(48, FeatureStart(2, seconds)).Record(50, Code("ROAD", seconds));
-        for (int i = 0; i < 100; ++i) {
-            position();
-        }
-        file.Record(49, FeatureEnd());
-    }
-    const Bytes& bytes = file.Get();
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 class TimeLineResponsiveness : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
         ForgetLayout();
-        const QString path = GetParam()
-                                 ? NotesFile()
-                                 : velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"),
-                                                                true, velmor::test::kMillionPositions,
-                                                                1906545600, 0.26);
+        const QString path =
+            GetParam()
+                ? velmor::test::GenerateSurveyWithNotes(QStringLiteral("notes.rvx"))
+                : velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"), true,
+                                               velmor::test::kMillionPositions, 1906545600, 0.26);
         ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(33, true)));
         m_windows = m_app->GetWindowManager();
         ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_TIME_LINE));
