@@ -13,6 +13,8 @@
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "views/timeline/TimeBars.h"
+#include "views/timeline/TimeLineModel.h"
+#include "views/timeline/TimeScale.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -104,23 +107,23 @@ protected:
         }
         return -1;
     }
-    /// The window's picture once the pixel has the window-text colour; null
-    /// after a minute.
-    QImage WaitForPixel(const QPoint& pixel) const
+    /// The window drawn again; its picture once the drawing thread said its
+    /// drawing finished (wParam 1), null after a minute.
+    QImage RedrawAndGrab() const
     {
-        const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
+        const int before = m_window->GetFinishedDrawings();
+        m_window->InvalidatePixels({});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (m_window->GetFinishedDrawings() == before) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return {};
+            }
             QTimer wake;
             wake.start(50);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            QImage image =
-                m_window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
-            if (image.rect().contains(pixel) && image.pixel(pixel) == text) {
-                return image;
-            }
         }
-        return {};
+        QCoreApplication::processEvents();
+        return m_window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     plat::MessageBoxRecorder m_boxes;
@@ -138,6 +141,10 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
     const QWidget* frame = m_windows->GetWindow(CWindowManager::kTimeLine);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->height(), CTimeLineView::GetRequiredHeight());
+    EXPECT_EQ(m_window->GetCanvas().height(),
+              tTimeLineModel::kBarAreaHeight
+                  + tTimeScale::StripHeight(m_window->GetScale().GetFontHeight()))
+        << "the bar area and the strip fill the frame above the scroll bar";
     EXPECT_NE(m_window->GetModel()->FindBar(m_note), nullptr) << "the note has its symbol";
 
     // A minute and a half about the first road fills a wide window: the
@@ -160,7 +167,7 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
     const int height = m_window->GetCanvas().height();
     const int base = height - CTimeLineWindow::kBaseLine;
     const QPoint middle(static_cast<int>(X((first + last) / 2.0)), base - 2);
-    const QImage image = WaitForPixel(middle);
+    const QImage image = RedrawAndGrab();
     ASSERT_FALSE(image.isNull()) << "the bars were not drawn";
     (void)image.save(QCoreApplication::applicationDirPath()
                      + QStringLiteral("/timeline-mexico.png"));

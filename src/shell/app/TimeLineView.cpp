@@ -74,10 +74,12 @@ void CTimeLineView::Register(CWindowManager& windows, CVelmorFrameWnd& mainFrame
 
 int CTimeLineView::GetRequiredHeight()
 {
+    // A child frame's title bar holds its top border; the bottom border
+    // comes below the view.
     const QStyle* style = QApplication::style();
     const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight);
     const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-    return caption + 2 * border + CTimeLineWindow::GetRequiredClientHeight();
+    return caption + border + CTimeLineWindow::GetRequiredClientHeight();
 }
 
 bool CTimeLineView::HasTimeRange() const

@@ -183,6 +183,7 @@ CTimeLineWindow::CTimeLineWindow(const tTimeLineDocument& document,
     layout->addWidget(m_canvas, 1);
     layout->addWidget(m_scrollWidget);
     setFocusProxy(m_canvas);
+    m_scrollWidget->setFixedHeight(m_scrollWidget->sizeHint().height());
     m_scrollWidget->setRange(0, tTimeScrollBar::kPositions);
     m_scrollWidget->setEnabled(false);
     QObject::connect(m_scrollWidget, &QScrollBar::actionTriggered, this,
@@ -214,7 +215,7 @@ CTimeLineWindow::~CTimeLineWindow()
 int CTimeLineWindow::GetRequiredClientHeight()
 {
     const int fontHeight = QFontMetrics(QApplication::font()).height();
-    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int scrollBar = QScrollBar(Qt::Horizontal).sizeHint().height();
     return tTimeLineModel::kBarAreaHeight + tTimeScale::StripHeight(fontHeight) + scrollBar;
 }
 
