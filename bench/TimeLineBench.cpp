@@ -12,6 +12,10 @@
 //   drawLine, drawRect, drawImage of the 16 × 16 symbol; RGB32, aliasing
 //   off; a symbol on its predecessor's device point drawn once): within 2×.
 //
+// - While the window draws again and again: the largest lateness of a 10 ms
+//   timer (at most 30 ms), and the window's close in the middle of a
+//   drawing (within 100 ms).
+//
 // A table of the figures and their goals ends the run.
 
 #include "BenchMain.h"
@@ -355,6 +359,89 @@ BENCHMARK(BM_PainterSameBarsWithNotes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
+
+/// A 10 ms timer's largest lateness over twenty whole-window drawings.
+void Lateness(benchmark::State& state, bool notes)
+{
+    tDocument document(FilePath(notes));
+    double seconds = 0.0;
+    std::size_t heap = 0;
+    if (!OpenWindow(state, document, seconds, heap)) {
+        return;
+    }
+    double latest = 0.0;
+    QElapsedTimer since;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (since.isValid()) {
+            latest = std::max(latest, static_cast<double>(since.nsecsElapsed()) * 1e-6 - 10.0);
+        }
+        since.restart();
+    });
+    timer.start(10);
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        for (int i = 0; i < kDrawings; ++i) {
+            if (document.Redraw() < 0.0) {
+                state.SkipWithError("the drawing did not finish");
+                break;
+            }
+        }
+    }
+    state.counters["latest_ms"] = latest;
+    Figures().push_back(
+        {std::string("10 ms timer, largest lateness, ") + Name(notes) + " (ms)", latest, "<= 30"});
+}
+
+void BM_TimeLineTimerRoads(benchmark::State& state)
+{
+    Lateness(state, false);
+}
+BENCHMARK(BM_TimeLineTimerRoads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TimeLineTimerWithNotes(benchmark::State& state)
+{
+    Lateness(state, true);
+}
+BENCHMARK(BM_TimeLineTimerWithNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The window's close in the middle of a drawing: the model's thread
+/// stopped, its bars and items deleted, the window deleted.
+void CloseMidDrawing(benchmark::State& state, bool notes)
+{
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tDocument document(FilePath(notes));
+        double seconds = 0.0;
+        std::size_t heap = 0;
+        if (!OpenWindow(state, document, seconds, heap)) {
+            break;
+        }
+        document.window->InvalidatePixels({});
+        QCoreApplication::processEvents();  // the paint queues the drawing
+        const auto start = std::chrono::steady_clock::now();
+        document.window.reset();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    const double longest = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+    state.counters["longest_ms"] = longest;
+    Figures().push_back(
+        {std::string("close mid-drawing, longest, ") + Name(notes) + " (ms)", longest, "<= 100"});
+}
+
+void BM_TimeLineCloseRoads(benchmark::State& state)
+{
+    CloseMidDrawing(state, false);
+}
+BENCHMARK(BM_TimeLineCloseRoads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TimeLineCloseWithNotes(benchmark::State& state)
+{
+    CloseMidDrawing(state, true);
+}
+BENCHMARK(BM_TimeLineCloseWithNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PrintFigures()
 {
