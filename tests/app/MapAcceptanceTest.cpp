@@ -14,12 +14,12 @@
 #include "mapview/SelectionArtist.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
-#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 
 #include <QGuiApplication>

@@ -25,9 +25,9 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
 

@@ -23,6 +23,7 @@
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
+#include "shell/ui/ViewWindows.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
@@ -82,6 +83,11 @@ int CTimeLineView::GetRequiredHeight()
     return caption + border + CTimeLineWindow::GetRequiredClientHeight();
 }
 
+CVelmorDoc* CTimeLineView::GetDocument() const
+{
+    return GetDocumentAs<CVelmorDoc>();
+}
+
 bool CTimeLineView::HasTimeRange() const
 {
     return m_window != nullptr && m_window->HasTimeRange();
@@ -94,7 +100,7 @@ bool CTimeLineView::OnCreate()
     if (document == nullptr || settings == nullptr) {
         return false;
     }
-    if (CWindowManager* windows = GetWindowManager()) {
+    if (tViewWindows* windows = GetWindowManager()) {
         windows->PlaceWindow(GetKind(), nullptr);
     }
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -236,7 +242,7 @@ std::unique_ptr<QMenu> CTimeLineView::MakeContextMenu()
 
 void CTimeLineView::OnContextMenu(const QPoint& screen)
 {
-    if (CWindowManager* windows = GetWindowManager()) {
+    if (tViewWindows* windows = GetWindowManager()) {
         (void)windows->Open(GetKind());
     }
     std::unique_ptr<QMenu> menu = MakeContextMenu();

@@ -2,7 +2,7 @@
 
 #include "platform/kernel/HookScope.h"
 #include "shell/app/FrameHooks.h"
-#include "shell/app/VelmorView.h"
+#include "shell/ui/VelmorView.h"
 
 #include <QPoint>
 #include <QString>
@@ -12,6 +12,7 @@
 
 class CTimeLineWindow;
 class CVelmorFrameWnd;
+class CVelmorDoc;
 class CWindowManager;
 class QMenu;
 
@@ -59,6 +60,8 @@ public:
     void OnContextMenu(const QPoint& screen);
 
 private:
+    /// The document; null before it was attached.
+    [[nodiscard]] CVelmorDoc* GetDocument() const;
     void BindCommands();
     void InstallHooks();
     [[nodiscard]] QString SelectedTypeName() const;
