@@ -22,6 +22,8 @@
 #include "BenchManagers.h"
 #include "core/settings/TimeManager.h"
 #include "data/capture/DataCapture.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
 #include "data/file/RVXDataFile.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/RedrawPortView.h"
@@ -115,6 +117,14 @@ struct tDocument : tBenchManagers
         window->resize(kWidth, CTimeLineWindow::GetRequiredClientHeight());
         window->show();
         QCoreApplication::processEvents();
+        // The feature manager's cache fills with the first walk over the
+        // features: walked once before, so that the heap counted is the
+        // bars'.
+        {
+            tFeatureIterator walk(features);
+            for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+            }
+        }
         const std::size_t before = mallinfo2().uordblks;
         QElapsedTimer clock;
         clock.start();
