@@ -47,7 +47,7 @@ void tTimeBar::AddItem(tDisplayList& list, tLayer* layer, tItem& item)
 {
     item.SetOwner(m_entryIndex == -1 ? nullptr : this);
     item.SetLayer(layer);
-    list.AddItem(&item, true);
+    list.AddItem(&item, m_draw);
 }
 
 void tTimeBar::RemoveItem(tItem*& item)
@@ -71,8 +71,9 @@ tPositionBar::tPositionBar(std::int32_t entryIndex,
                            tDisplayList& list,
                            tLayer* layer,
                            double seconds,
-                           tPointStyle* symbol)
-    : tTimeBar(entryIndex)
+                           tPointStyle* symbol,
+                           bool draw)
+    : tTimeBar(entryIndex, draw)
     , m_item(new tSymbolItem(seconds, kY, symbol))
 {
     AddItem(list, layer, *m_item);
@@ -132,8 +133,9 @@ tSpanBar::tSpanBar(std::int32_t entryIndex,
                    double end,
                    bool raised,
                    tLineStyleBase* barLine,
-                   tFillStyle* barFill)
-    : tTimeBar(entryIndex)
+                   tFillStyle* barFill,
+                   bool draw)
+    : tTimeBar(entryIndex, draw)
     , m_list(list)
     , m_layer(layer)
     , m_y0(raised ? kRaisedY : 0.0)
@@ -234,8 +236,9 @@ tPointFeatureBar::tPointFeatureBar(std::int32_t entryIndex,
                                    bool raised,
                                    tLineStyleBase* barLine,
                                    tFillStyle* barFill,
-                                   tPointStyle* symbol)
-    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill)
+                                   tPointStyle* symbol,
+                                   bool draw)
+    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill, draw)
 {
     AddMarker(new tSymbolItem((start + end) / 2.0, GetY0() + 14.0, symbol));
 }
@@ -254,8 +257,9 @@ tLineFeatureBar::tLineFeatureBar(std::int32_t entryIndex,
                                  bool raised,
                                  tLineStyleBase* barLine,
                                  tFillStyle* barFill,
-                                 tLineStyleBase* typeLine)
-    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill)
+                                 tLineStyleBase* typeLine,
+                                 bool draw)
+    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill, draw)
 {
     const double y = GetY0() + 8.0;
     AddMarker(new tLineStringItem(
@@ -271,8 +275,9 @@ tAreaFeatureBar::tAreaFeatureBar(std::int32_t entryIndex,
                                  tLineStyleBase* barLine,
                                  tFillStyle* barFill,
                                  tLineStyleBase* typeLine,
-                                 tFillStyle* hollowFill)
-    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill)
+                                 tFillStyle* hollowFill,
+                                 bool draw)
+    : tMarkedSpanBar(entryIndex, list, layer, start, end, raised, barLine, barFill, draw)
 {
     AddMarker(new tFilledPolylineItem(Rectangle(start, end, GetY0() + 11.0, GetY0() + 17.0),
                                       typeLine, hollowFill));

@@ -26,8 +26,11 @@ public:
     /// inside another.
     static constexpr double kRaisedY = 28.0;
 
-    explicit tTimeBar(std::int32_t entryIndex)
+    /// `draw`: the items are drawn as they are added; a rebuild adds them
+    /// quietly and draws the whole window once at its end.
+    explicit tTimeBar(std::int32_t entryIndex, bool draw = true)
         : m_entryIndex(entryIndex)
+        , m_draw(draw)
     {}
     virtual ~tTimeBar() = default;
     tTimeBar(const tTimeBar&) = delete;
@@ -60,6 +63,7 @@ protected:
 
 private:
     std::int32_t m_entryIndex;
+    bool m_draw;
 };
 
 /// The symbol of a note at its time, at y 64.
@@ -72,7 +76,8 @@ public:
                  tDisplayList& list,
                  tLayer* layer,
                  double seconds,
-                 tPointStyle* symbol);
+                 tPointStyle* symbol,
+                 bool draw = true);
     ~tPositionBar() override;
 
     void Select() override;
@@ -99,7 +104,8 @@ public:
              double end,
              bool raised,
              tLineStyleBase* barLine,
-             tFillStyle* barFill);
+             tFillStyle* barFill,
+             bool draw = true);
     ~tSpanBar() override;
 
     void Select() override {}
@@ -160,7 +166,8 @@ public:
                      bool raised,
                      tLineStyleBase* barLine,
                      tFillStyle* barFill,
-                     tPointStyle* symbol);
+                     tPointStyle* symbol,
+                     bool draw = true);
     [[nodiscard]] tPoint3 GetReferencePoint() const override;
 };
 
@@ -176,7 +183,8 @@ public:
                     bool raised,
                     tLineStyleBase* barLine,
                     tFillStyle* barFill,
-                    tLineStyleBase* typeLine);
+                    tLineStyleBase* typeLine,
+                    bool draw = true);
 };
 
 /// An area feature: an outlined rectangle y0 + 11 .. y0 + 17 in the type's
@@ -193,5 +201,6 @@ public:
                     tLineStyleBase* barLine,
                     tFillStyle* barFill,
                     tLineStyleBase* typeLine,
-                    tFillStyle* hollowFill);
+                    tFillStyle* hollowFill,
+                    bool draw = true);
 };

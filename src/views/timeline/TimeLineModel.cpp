@@ -160,6 +160,7 @@ void tTimeLineModel::Rebuild()
         CProgress progress(m_host.GetProgressOwner(), file.GetEntryCount());
         progress.SetCaption(LoadResString(kProgressCaption));
         tFeatureIterator features(m_document.features);
+        m_rebuilding = true;
         for (tFeature* feature = features.First(); feature != nullptr; feature = features.Next()) {
             if (progress.IsCancelled()) {
                 cancelled = true;
@@ -171,6 +172,7 @@ void tTimeLineModel::Rebuild()
                 progress.SetPosition(m_highestIndex);
             }
         }
+        m_rebuilding = false;
         progress.End();
     }
     if (!cancelled) {
@@ -370,7 +372,7 @@ std::unique_ptr<tTimeBar> tTimeLineModel::MakeNoteBar(tFeature& feature)
         return nullptr;
     }
     return std::make_unique<tPositionBar>(feature.GetEntryIndex(), *m_list, GetPositionLayer(), x,
-                                          GetPositionStyle());
+                                          GetPositionStyle(), !m_rebuilding);
 }
 
 std::unique_ptr<tTimeBar> tTimeLineModel::MakeFeatureBar(tFeature& feature)
@@ -416,13 +418,16 @@ std::unique_ptr<tTimeBar> tTimeLineModel::MakeFeatureBar(tFeature& feature)
     switch (wanted) {
     case tDictionaryFeatureType::kPoint:
         return std::make_unique<tPointFeatureBar>(index, *m_list, layer, start, end, raised,
-                                                  barLine, m_barFill, GetTypeSymbolStyle(number));
+                                                  barLine, m_barFill, GetTypeSymbolStyle(number),
+                                                  !m_rebuilding);
     case tDictionaryFeatureType::kLine:
         return std::make_unique<tLineFeatureBar>(index, *m_list, layer, start, end, raised, barLine,
-                                                 m_barFill, GetTypeLineStyle(number));
+                                                 m_barFill, GetTypeLineStyle(number),
+                                                 !m_rebuilding);
     default:
         return std::make_unique<tAreaFeatureBar>(index, *m_list, layer, start, end, raised, barLine,
-                                                 m_barFill, GetTypeLineStyle(number), m_areaFill);
+                                                 m_barFill, GetTypeLineStyle(number), m_areaFill,
+                                                 !m_rebuilding);
     }
 }
 

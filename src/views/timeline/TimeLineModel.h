@@ -178,6 +178,8 @@ private:
     tTimeLineHost& m_host;
     tTimeLineDocument m_document;
     bool m_built = false;
+    /// Set while a rebuild adds its bars: they are drawn once at its end.
+    bool m_rebuilding = false;
     CtTime m_origin;
     int m_baseLine = 0;
     std::unique_ptr<tDisplayList> m_list;
