@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "comui/coord/PositionConverter.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
@@ -30,6 +29,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
+#include "support/MexicoSurvey.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

@@ -52,6 +52,7 @@
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -606,6 +607,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     });
     // The Time Line window.
     CTimeLineView::Register(windows, *m_mainFrame);
+    // The search windows over the document's features and selection.
+    RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
 }
 
 void CVelmorApp::ShowMainWindow()

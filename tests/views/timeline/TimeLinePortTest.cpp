@@ -41,15 +41,17 @@ struct PortCanvas
 TEST(TimeLinePort, PolygonsAreTheirRegionsWithoutOutline)
 {
     const std::vector<std::vector<plat::POINT>> polygons = {
-        {{5, 5}, {5, 9}, {30, 9}, {30, 5}},      // a bar, down the left side first
-        {{30, 20}, {5, 20}, {5, 12}, {30, 12}},  // along the top first, reversed
+        {{5, 5}, {5, 9}, {30, 9}, {30, 5}},        // a bar, down the left side first
+        {{30, 20}, {5, 20}, {5, 12}, {30, 12}},    // along the top first, reversed
         {{20, 10}, {20, 10}, {20, 10}, {20, 10}},  // a capture bar just started
         {{2, 2}, {12, 2}, {2, 12}},                // not a rectangle
     };
     for (const std::vector<plat::POINT>& polygon : polygons) {
         PortCanvas fast;
         PortCanvas region;
-        const auto fill = [](tTimeLinePort& port) { (void)port.SetFillColor(tColor(0, 0, 0)); };
+        const auto fill = [](tTimeLinePort& port) {
+            (void)port.SetFillColor(tColor(0, 0, 0));
+        };
         const QImage drawn = fast.Draw([&](tTimeLinePort& port) {
             fill(port);
             port.Polygon(polygon);
