@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-#include "MexicoSurvey.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
@@ -12,6 +11,7 @@
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
+#include "support/MexicoSurvey.h"
 #include "views/timeline/TimeBars.h"
 #include "views/timeline/TimeLineModel.h"
 #include "views/timeline/TimeScale.h"
