@@ -19,6 +19,7 @@
 #include "graphics/support/ListSupport.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -286,6 +287,19 @@ TEST(FastBackdropWriter, OwnerDataAndALongDescription)
     EXPECT_EQ(FbkKindOfOwnerValue(reader.GetOwnerValue()), 3u);
     EXPECT_EQ(reader.GetDescription(), description.left(128));
     EXPECT_EQ(reader.ReadRecords(), 0u);
+}
+
+TEST(FastBackdropWriter, WithoutTheFixedDateTheDateIsTodayInUtc)
+{
+    WriterList f;
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    const QByteArray before = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd").toLatin1();
+    tFastBackdropWriter writer(buffer, f.list, nullptr, false, false);
+    (void)writer.Write();
+    const QByteArray after = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd").toLatin1();
+    const QByteArray date = buffer.data().mid(39, 8);
+    EXPECT_TRUE(date == before || date == after) << date.constData();
 }
 
 // ---------------------------------------------------------------------------
