@@ -60,9 +60,13 @@ public:
     }
 };
 
+/// Where PlaceGradient puts the lower-left corner of its image.
+inline constexpr double kGradientX = 1000.0;
+inline constexpr double kGradientY = 2000.0;
+
 /// A 24-bit bitmap file whose pixel (x, y from the top) is blue x, green y,
-/// red 0x80, with a world file of one unit a pixel whose upper-left corner
-/// is at (0, height): the image covers x 0 .. width, y 0 .. height.
+/// red 0x80, with a world file of one unit a pixel: the image covers x
+/// kGradientX .. + width, y kGradientY .. + height.
 inline QString PlaceGradient(int width, int height, const QString& world = {})
 {
     const auto stride = static_cast<qsizetype>(plat::DibRowBytes(width, 24));
@@ -78,9 +82,10 @@ inline QString PlaceGradient(int width, int height, const QString& world = {})
     }
     const QString folder = MakeTempDir(QStringLiteral("raster"));
     WriteFile(folder + QStringLiteral("/g.bmp"), BitmapFile(width, height, 24, {}, 0, rows));
-    const QString text = world.isEmpty()
-                             ? QStringLiteral("1\n0\n0\n-1\n0.5\n%1\n").arg(height - 0.5)
-                             : world;
+    const QString text = world.isEmpty() ? QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
+                                               .arg(kGradientX + 0.5)
+                                               .arg(kGradientY + height - 0.5)
+                                         : world;
     WriteFile(folder + QStringLiteral("/g.bpw"), text.toLatin1());
     return folder + QStringLiteral("/g.bmp");
 }

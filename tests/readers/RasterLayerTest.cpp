@@ -2,9 +2,9 @@
 #include "readers/image/ImageStatus.h"
 #include "readers/image/RasterLayer.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -196,8 +196,11 @@ TEST(SidImage, GeoreferenceNeedsThreeDoubles)
     };
     const Case cases[] = {
         {"all doubles", {E::kDouble, {365000, 5620000}}, {E::kDouble, {0.5}}, true, true},
-        {"resolution as 32-bit integer", {E::kDouble, {365000, 5620000}}, {E::kUint32, {1}},
-         true, false},
+        {"resolution as 32-bit integer",
+         {E::kDouble, {365000, 5620000}},
+         {E::kUint32, {1}},
+         true,
+         false},
         {"origin of one value", {E::kDouble, {365000}}, {E::kDouble, {0.5}}, true, false},
         {"no y resolution", {E::kDouble, {365000, 5620000}}, {E::kDouble, {0.5}}, false, false},
     };

@@ -18,8 +18,7 @@ constexpr std::int64_t kMaxReducedBytes = std::int64_t{512} * 1024 * 1024;
 
 bool Finite(const tExtents& e)
 {
-    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2)
-           && std::isfinite(e.y2);
+    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) && std::isfinite(e.y2);
 }
 
 // Positive-area overlap: touching edges do not count.
@@ -62,7 +61,7 @@ std::optional<QImage::Format> DisplayFormat(int bitCount)
 
 // Copies display columns [first, last] of one row from the chunk row by the
 // column map, `bytes` per pixel.
-template<int bytes>
+template <int bytes>
 void CopyRow(unsigned char* out, const unsigned char* in, const int* columns, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
@@ -74,7 +73,10 @@ void CopyRow(unsigned char* out, const unsigned char* in, const int* columns, in
     }
 }
 
-void CopyNibbles(unsigned char* out, const unsigned char* in, const int* columns, int first,
+void CopyNibbles(unsigned char* out,
+                 const unsigned char* in,
+                 const int* columns,
+                 int first,
                  int last)
 {
     for (int i = first; i <= last; ++i) {
@@ -84,8 +86,7 @@ void CopyNibbles(unsigned char* out, const unsigned char* in, const int* columns
     }
 }
 
-void CopyBits(unsigned char* out, const unsigned char* in, const int* columns, int first,
-              int last)
+void CopyBits(unsigned char* out, const unsigned char* in, const int* columns, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
         const int c = columns[i];
@@ -344,8 +345,7 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const int lastColumn =
         ClampToInt(std::ceil((right - m_region.x1) / pixelX - 0.5), 0, width) - 1;
     const int firstRow = ClampToInt(std::ceil((m_region.y2 - top) / pixelY - 0.5), 0, height);
-    const int lastRow =
-        ClampToInt(std::ceil((m_region.y2 - bottom) / pixelY - 0.5), 0, height) - 1;
+    const int lastRow = ClampToInt(std::ceil((m_region.y2 - bottom) / pixelY - 0.5), 0, height) - 1;
     if (firstColumn > lastColumn || firstRow > lastRow) {
         return;
     }

@@ -32,7 +32,9 @@ class tDisplayListBase;
 /// cancel flag is raised while a decode runs; a raised flag is lowered
 /// (exchange) at every test, so a flag left raised by an earlier cancelled
 /// draw never stops the next one before it has begun.
-class tProgressiveRasterDisplay : public tRasterLayer, public tRasterDisplay
+class tProgressiveRasterDisplay
+    : public tRasterLayer
+    , public tRasterDisplay
 {
 public:
     static constexpr int kMaxTiles = 10;
@@ -135,7 +137,9 @@ private:
     [[nodiscard]] std::int32_t MakeDisplay(const plat::RECT& pixels, bool fullResolution);
     void BuildTiles(int count);
     [[nodiscard]] bool Cancelled();
-    void StretchChunk(const tImagePoint& first, const tImagePoint& second, std::int64_t bytes,
+    void StretchChunk(const tImagePoint& first,
+                      const tImagePoint& second,
+                      std::int64_t bytes,
                       const unsigned char* rows);
     void UpdatePending(const tExtents& chunk);
     [[nodiscard]] bool TileReady(const tTile& tile) const;
@@ -147,8 +151,13 @@ private:
     /// `dc`, whose pixel (0, 0) is map point (originX, originY) of an
     /// unturned frame scaled by (scaleX, scaleY). False when the part is
     /// empty.
-    bool CopySource(const tExtents& world, plat::DeviceContext& dc, double originX,
-                    double originY, double scaleX, double scaleY, bool transparent);
+    bool CopySource(const tExtents& world,
+                    plat::DeviceContext& dc,
+                    double originX,
+                    double originY,
+                    double scaleX,
+                    double scaleY,
+                    bool transparent);
     void FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const;
 
     plat::DeviceContext m_displayDC;

@@ -75,8 +75,8 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& region,
 bool tProgressiveRasterDisplay::NeedsDecoding(const tExtents& clipped) const
 {
     if (!m_display || !Overlap(m_region, m_region)
-        || !(clipped.x1 >= m_region.x1 && clipped.y1 >= m_region.y1
-             && clipped.x2 <= m_region.x2 && clipped.y2 <= m_region.y2)) {
+        || !(clipped.x1 >= m_region.x1 && clipped.y1 >= m_region.y1 && clipped.x2 <= m_region.x2
+             && clipped.y2 <= m_region.y2)) {
         return true;
     }
     const double needX = (m_target.pixels.right - m_target.pixels.left) / m_view.GetWidth();
@@ -129,8 +129,7 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
         m_pending[1] = tExtents(1);
         m_firstChunk = true;
         m_progressive = true;
-        status = RenderRegion({clipped.x1, clipped.y1, 0.0}, {clipped.x2, clipped.y2, 0.0},
-                              pixels);
+        status = RenderRegion({clipped.x1, clipped.y1, 0.0}, {clipped.x2, clipped.y2, 0.0}, pixels);
         m_progressive = false;
         if (status >= 0 && m_display) {
             // Whatever the decoder left out of its chunks: every tile by the end.
@@ -159,14 +158,14 @@ void tProgressiveRasterDisplay::BuildTiles(int count)
     if (height > width) {
         m_tileRows = count;
         tileHeight = height / count;
-        m_tileColumns = static_cast<int>(std::clamp(std::ceil(width / tileHeight), 1.0,
-                                                    static_cast<double>(count)));
+        m_tileColumns = static_cast<int>(
+            std::clamp(std::ceil(width / tileHeight), 1.0, static_cast<double>(count)));
         tileWidth = width / m_tileColumns;
     } else {
         m_tileColumns = count;
         tileWidth = width / count;
-        m_tileRows = static_cast<int>(std::clamp(std::ceil(height / tileWidth), 1.0,
-                                                 static_cast<double>(count)));
+        m_tileRows = static_cast<int>(
+            std::clamp(std::ceil(height / tileWidth), 1.0, static_cast<double>(count)));
         tileHeight = height / m_tileRows;
     }
     for (int r = 0; r < m_tileRows; ++r) {
@@ -180,9 +179,8 @@ void tProgressiveRasterDisplay::BuildTiles(int count)
             tile.height = tileHeight + reachY;
             const double x = m_view.GetX() + tile.u * m_cos - tile.v * m_sin;
             const double y = m_view.GetY() + tile.u * m_sin + tile.v * m_cos;
-            tile.bounds =
-                tRotatedRect(x, y, tile.width, tile.height, m_view.GetAngle(), false)
-                    .BoundingExtents(0);
+            tile.bounds = tRotatedRect(x, y, tile.width, tile.height, m_view.GetAngle(), false)
+                              .BoundingExtents(0);
             tile.dirty = true;
         }
     }
@@ -196,7 +194,24 @@ std::int32_t tProgressiveRasterDisplay::DrawDirtyTiles()
                 return kImageStatusCancelled;
             }
             tTile& tile = m_tiles[static_cast<std::size_t>(r * kMaxTiles + c)];
-            if (!tile.dirty || !Overlap(tile.bounds, m_region) || !TileReady(tile)) {
+            if (!tile.dirty) {
+                continue;
+            }
+            if (!Overlap(tile.bounds, m_region)) {
+                // Wholly beside the image: the background, unless drawn
+                // behind what the target shows.
+                tile.dirty = false;
+                if (!m_transparent) {
+                    const plat::RECT target = TileTargetRect(tile);
+                    {
+                        tOptionalLock hold(m_target.lock);
+                        FillRect(*m_target.dc, target);
+                    }
+                    OnDirtyRect(target);
+                }
+                continue;
+            }
+            if (!TileReady(tile)) {
                 continue;
             }
             tile.dirty = false;
@@ -244,10 +259,10 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
     const QPointF high = WorldToBitmap(world.x2, world.y2);
     const int left = std::clamp(static_cast<int>(std::max(std::floor(low.x()), -1.0)), 0, width);
     const int right = std::clamp(static_cast<int>(std::min(std::ceil(high.x()), 1e9)), 0, width);
-    const int top = std::clamp(
-        static_cast<int>(std::max(std::floor(height - high.y()), -1.0)), 0, height);
-    const int bottom = std::clamp(
-        static_cast<int>(std::min(std::ceil(height - low.y()), 1e9)), 0, height);
+    const int top =
+        std::clamp(static_cast<int>(std::max(std::floor(height - high.y()), -1.0)), 0, height);
+    const int bottom =
+        std::clamp(static_cast<int>(std::min(std::ceil(height - low.y()), 1e9)), 0, height);
     if (right <= left || bottom <= top) {
         return false;
     }
@@ -305,8 +320,7 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
     return kImageStatusOk;
 }
 
-std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile,
-                                                        const plat::RECT& target)
+std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile, const plat::RECT& target)
 {
     const plat::RECT& p = m_target.pixels;
     const double scaleX = (p.right - p.left) / m_view.GetWidth();
@@ -328,19 +342,35 @@ std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile,
     {
         plat::DeviceContext boxDC;
         boxDC.SelectBitmap(boxBitmap);
-        (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY,
-                         false);
+        (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY, false);
     }
     const plat::BitmapHandle turned =
         RotateBitmap(box, -m_view.GetAngle(), tColor::FromColorRef(m_target.background));
     if (!turned) {
         return kImageStatusNoMemory;
     }
-    // The middle of the turned box is the tile.
+    // Where the tile's centre lands in the turned box: RotateBitmap turns
+    // bottom-up pixel coordinates about (0, 0) and moves the truncated
+    // corners' minimum to the origin.
+    const double c = std::cos(-m_view.GetAngle());
+    const double s = std::sin(-m_view.GetAngle());
+    const double w = boxWidth;
+    const double h = boxHeight;
+    const double minX =
+        std::min({0.0, std::trunc(-h * s), std::trunc(w * c - h * s), std::trunc(w * c)});
+    const double minY =
+        std::min({0.0, std::trunc(h * c), std::trunc(w * s + h * c), std::trunc(w * s)});
+    const double centreX = (tile.bounds.x2 - tile.bounds.x1) * scaleX / 2.0;
+    const double centreUp = h - (tile.bounds.y2 - tile.bounds.y1) * scaleY / 2.0;
+    const double turnedX = centreX * c - centreUp * s - minX;
+    const double turnedDown = turned->Height() - (centreX * s + centreUp * c - minY);
+    // The tile's centre in the target, and the target rectangle about it.
+    const double targetX = p.left + (tile.u + tile.width / 2.0) * scaleX;
+    const double targetY = p.bottom - (tile.v + tile.height / 2.0) * scaleY;
     const int width = target.right - target.left;
     const int height = target.bottom - target.top;
-    const int fromX = (turned->Width() - width) / 2;
-    const int fromY = (turned->Height() - height) / 2;
+    const int fromX = ToInt(turnedX - (targetX - target.left));
+    const int fromY = ToInt(turnedDown - (targetY - target.top));
     plat::DeviceContext turnedDC;
     turnedDC.SelectBitmap(turned);
     tOptionalLock hold(m_target.lock);
@@ -351,8 +381,8 @@ std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile,
                                          turnedDC, fromX, fromY, width, height);
         m_target.dc->SetBkColor(oldBack);
     } else {
-        copied = plat::BitBlt(*m_target.dc, target.left, target.top, width, height, turnedDC,
-                              fromX, fromY, plat::kSrcCopy);
+        copied = plat::BitBlt(*m_target.dc, target.left, target.top, width, height, turnedDC, fromX,
+                              fromY, plat::kSrcCopy);
     }
     return copied ? kImageStatusOk : kImageStatusCopyFailed;
 }

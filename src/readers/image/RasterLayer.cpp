@@ -51,8 +51,8 @@ std::int32_t tRasterLayer::Open()
     const tRgbQuad* palette = nullptr;
     if (GetPalette(palette) == kImageStatusOk && palette != nullptr) {
         const int samples = std::max(GetSamplesPerPixel(), 1);
-        const int entries = std::clamp(
-            tImageDecoder::GetPaletteSize(m_imageInfo.bitCount / samples), 0, 256);
+        const int entries =
+            std::clamp(tImageDecoder::GetPaletteSize(m_imageInfo.bitCount / samples), 0, 256);
         std::copy_n(palette, entries, m_imageColours.begin());
     }
     return status;

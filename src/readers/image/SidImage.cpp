@@ -131,8 +131,8 @@ int CSidImage::StartLevel(double minX, double maxX, int pixelWidth) const
     if (std::isnan(level)) {
         return high;
     }
-    return static_cast<int>(std::clamp(level, static_cast<double>(low),
-                                       static_cast<double>(std::max(low, high))));
+    return static_cast<int>(
+        std::clamp(level, static_cast<double>(low), static_cast<double>(std::max(low, high))));
 }
 
 plat::BitmapHandle CSidImage::DecodeToDIB(double minX,
@@ -143,9 +143,8 @@ plat::BitmapHandle CSidImage::DecodeToDIB(double minX,
                                           int pixelHeight)
 {
     const bool usable = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX)
-                        && std::isfinite(maxY) && maxX > minX && maxY > minY
-                        && pixelWidth > 0 && pixelHeight > 0 && m_resX > 0.0
-                        && m_right > m_left && m_top != m_bottom;
+                        && std::isfinite(maxY) && maxX > minX && maxY > minY && pixelWidth > 0
+                        && pixelHeight > 0 && m_resX > 0.0 && m_right > m_left && m_top != m_bottom;
     if (!m_backend || !usable) {
         return nullptr;
     }
