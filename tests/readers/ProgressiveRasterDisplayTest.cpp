@@ -114,12 +114,11 @@ TEST(ProgressiveRasterDisplay, ViewsAgainstNearestSampling)
     const Case cases[] = {
         {"whole image, reduced", View(x, y, 200, 150), kImageStatusOk, 1 << 20, 1},
         {"zoomed in", View(x + 40, y + 30, 48, 36), kImageStatusOk, 1 << 20, 1},
-        {"beyond the image", View(x - 50, y - 20, 120, 90), kImageStatusPartlyOutside, 1 << 20,
-         1},
+        {"beyond the image", View(x - 50, y - 20, 120, 90), kImageStatusPartlyOutside, 1 << 20, 1},
         // Turned tiles are sampled twice (into the tile, then turned).
         {"turned 30 degrees", View(x + 80, y + 20, 80, 60, 30), kImageStatusOk, 1 << 20, 2},
-        {"turned beyond the image", View(x + 150, y - 30, 100, 75, 30),
-         kImageStatusPartlyOutside, 1 << 20, 2},
+        {"turned beyond the image", View(x + 150, y - 30, 100, 75, 30), kImageStatusPartlyOutside,
+         1 << 20, 2},
         // A display image of the target's size: 200 image pixels over 120.
         {"memory short", View(x, y, 200, 150), kImageStatusOk, 1000, 2},
     };
@@ -260,8 +259,8 @@ TEST(ProgressiveRasterDisplay, ItemInterfaceDrawsOpaque)
 TEST(ProgressiveRasterDisplay, GeoreferencedFixtures)
 {
     const QString folder = FixtureDir(QStringLiteral("readers/image")) + "/georef/gdal/";
-    for (const char* name : {"utm_rgb.tif", "utm_bmp.bmp", "utm_jpeg.jpg",
-                             "utm_packbits_tiled.tif", "utm_g4.tif", "utm_g3.tif"}) {
+    for (const char* name : {"utm_rgb.tif", "utm_bmp.bmp", "utm_jpeg.jpg", "utm_packbits_tiled.tif",
+                             "utm_g4.tif", "utm_g3.tif"}) {
         SCOPED_TRACE(name);
         const QString path = folder + QString::fromLatin1(name);
         ImageRecorder recorder(path);
@@ -284,9 +283,9 @@ TEST(ProgressiveRasterDisplay, GeoreferencedFixtures)
         const double ph = (max.y() - min.y()) / height;
         for (const double degrees : {0.0, 30.0}) {
             const tRotatedRect view(min.x() + 0.55 * (max.x() - min.x()),
-                                    min.y() + 0.45 * (max.y() - min.y()),
-                                    0.5 * (max.x() - min.x()), 0.375 * (max.y() - min.y()),
-                                    degrees * std::numbers::pi / 180.0, true);
+                                    min.y() + 0.45 * (max.y() - min.y()), 0.5 * (max.x() - min.x()),
+                                    0.375 * (max.y() - min.y()), degrees * std::numbers::pi / 180.0,
+                                    true);
             Target target(160, 120);
             ASSERT_GE(display.Draw(view, target.dc, target.Rect(), kWhite, false, nullptr), 0);
             int wrong = 0;
