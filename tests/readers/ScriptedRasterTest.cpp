@@ -51,8 +51,8 @@ public:
         for (int i = 0; i < chunks; ++i) {
             // Rows [top, bottom) counted from the image's top.
             const int top = m_downward ? i * m_rows : std::max(0, m_height - (i + 1) * m_rows);
-            const int bottom = m_downward ? std::min(m_height, (i + 1) * m_rows)
-                                          : m_height - i * m_rows;
+            const int bottom =
+                m_downward ? std::min(m_height, (i + 1) * m_rows) : m_height - i * m_rows;
             const int count = bottom - top;
             if (count != announced) {
                 AnnounceChunk(m_width, count, stride * count);
@@ -115,9 +115,9 @@ public:
         Drawn drawn{rect, m_decoder->delivered, true};
         if (target != nullptr) {
             const QImage& image = target->GetBitmap()->image;
-            const QRect inside = QRect(rect.left, rect.top, rect.right - rect.left,
-                                       rect.bottom - rect.top)
-                                     .intersected(image.rect());
+            const QRect inside =
+                QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                    .intersected(image.rect());
             for (int y = inside.top(); y <= inside.bottom(); ++y) {
                 for (int x = inside.left(); x <= inside.right(); ++x) {
                     const QRgb p = image.pixel(x, y);
@@ -174,8 +174,8 @@ TEST(ProgressiveRasterScripted, EachTileIsDrawnWhenItsLastPixelArrived)
             EXPECT_TRUE(tile.right);
             // The chunk holding the tile's last row in the order of
             // delivery, and one pixel further.
-            const int last = downward ? std::min(tile.rect.bottom, kH) - 1
-                                      : std::max(tile.rect.top, 0);
+            const int last =
+                downward ? std::min(tile.rect.bottom, kH) - 1 : std::max(tile.rect.top, 0);
             const auto chunkOf = [&](int row) {
                 row = std::clamp(row, 0, kH - 1);
                 return 1 + (downward ? row / kRows : (kH - 1 - row) / kRows);
