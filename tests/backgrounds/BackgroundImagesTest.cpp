@@ -35,9 +35,8 @@ std::unique_ptr<tBackgroundRasterFile> MakeFile(
     const QString& path,
     std::unique_ptr<CtCoordinateConverter> converter = nullptr)
 {
-    return std::make_unique<tBackgroundRasterFile>(path, std::move(converter), 4096,
-                                                   256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0,
-                                                   true);
+    return std::make_unique<tBackgroundRasterFile>(
+        path, std::move(converter), 4096, 256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0, true);
 }
 
 // An 8 × 4 red bitmap, one unit a pixel from (100, 200), under `name`.
@@ -112,18 +111,17 @@ TEST(BackgroundRasterFile, UtmImageInGeographicCoordinates)
     EXPECT_EQ(unset.y, 2.0);
 
     // Drawn in geographic coordinates: the image fills a view inside it.
-    tRasterBackgroundItem item(MakeFile(Georef("utm_rgb.tif"),
-                                        std::make_unique<CtCoordinateConverter>(
-                                            CtCoordinateSystem::Utm(32, true),
-                                            CtCoordinateSystem::FromEpsg(4326))),
-                               nullptr, kWhite);
+    tRasterBackgroundItem item(
+        MakeFile(Georef("utm_rgb.tif"),
+                 std::make_unique<CtCoordinateConverter>(CtCoordinateSystem::Utm(32, true),
+                                                         CtCoordinateSystem::FromEpsg(4326))),
+        nullptr, kWhite);
     ASSERT_EQ(item.GetFile()->Open(), kImageStatusOk);
     const QPointF min = item.GetFile()->GetWorldMin();
     const QPointF max = item.GetFile()->GetWorldMax();
     Canvas canvas(64, 48);
     tMatrix device;
-    device.Translate(-(min.x() * 0.75 + max.x() * 0.25), -(min.y() * 0.75 + max.y() * 0.25),
-                     0.0);
+    device.Translate(-(min.x() * 0.75 + max.x() * 0.25), -(min.y() * 0.75 + max.y() * 0.25), 0.0);
     device.Scale(64.0 / ((max.x() - min.x()) / 2), -48.0 / ((max.y() - min.y()) / 2), 1.0);
     device.Translate(0.0, 48.0, 0.0);
     canvas.view->GetViewport()->SetDevice(device);
@@ -141,8 +139,7 @@ TEST(BackgroundRasterFile, UtmImageInGeographicCoordinates)
 
 TEST(RasterBackgroundItem, TypesTechnologiesAndItsOwnCancelFlag)
 {
-    tRasterBackgroundItem item(MakeFile(PlaceRedBitmap(QStringLiteral("r.bmp"))), nullptr,
-                               kWhite);
+    tRasterBackgroundItem item(MakeFile(PlaceRedBitmap(QStringLiteral("r.bmp"))), nullptr, kWhite);
     ASSERT_EQ(item.GetFile()->Open(), kImageStatusOk);
     EXPECT_EQ(item.GetType(), 88);
     for (const std::uint16_t type : {88, 1, 0}) {
@@ -154,8 +151,8 @@ TEST(RasterBackgroundItem, TypesTechnologiesAndItsOwnCancelFlag)
     EXPECT_EQ(extents.x1, 100.0);
     EXPECT_EQ(extents.y2, 204.0);
 
-    for (const int technology : {plat::kDtPlotter, plat::kDtCharStream, plat::kDtRasPrinter,
-                                 plat::kDtRasDisplay}) {
+    for (const int technology :
+         {plat::kDtPlotter, plat::kDtCharStream, plat::kDtRasPrinter, plat::kDtRasDisplay}) {
         SCOPED_TRACE(technology);
         Canvas canvas(16, 8);
         canvas.dc.SetTechnology(technology);
@@ -186,8 +183,15 @@ public:
     std::int64_t GetWidth() const override { return 400; }
     std::int64_t GetHeight() const override { return 400; }
     int GetBands() const override { return 1; }
-    bool Decode(int, std::int64_t, std::int64_t, int width, int height, int,
-                unsigned char* rows, std::int64_t stride, std::string&) override
+    bool Decode(int,
+                std::int64_t,
+                std::int64_t,
+                int width,
+                int height,
+                int,
+                unsigned char* rows,
+                std::int64_t stride,
+                std::string&) override
     {
         m_windows->emplace_back(width, height);
         for (int r = 0; r < height; ++r) {

@@ -50,8 +50,7 @@ tImagePoint tBackgroundRasterFile::TransformPoint(const tImagePoint& point) cons
     double north = 0.0;
     double east = 0.0;
     double height = 0.0;
-    if (!m_converter->Convert(kMapInputForm, out.y, out.x, 0.0, outputForm, north, east,
-                              height)) {
+    if (!m_converter->Convert(kMapInputForm, out.y, out.x, 0.0, outputForm, north, east, height)) {
         return out;
     }
     if (!std::isfinite(north) || !std::isfinite(east)

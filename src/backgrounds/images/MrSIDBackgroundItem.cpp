@@ -52,7 +52,7 @@ void tMrSIDBackgroundItem::Draw(tPortView& view, bool erase, const tExtents& rec
     // The world rectangle the destination's pixels show, on a printer at
     // the printer's resolution.
     const tExtents world = view.PixelRectToWorldExtents(destination.left, destination.top,
-                                                         destination.right, destination.bottom);
+                                                        destination.right, destination.bottom);
     const int width = destination.right - destination.left;
     const int height = destination.bottom - destination.top;
     const plat::BitmapHandle decoded =

@@ -30,8 +30,7 @@ tShapefileBackgroundImporter::tShapefileBackgroundImporter(const QString& path,
                          axes)
 {}
 
-tShapePoint2* tShapefileBackgroundImporter::Flatten(const tShapePoint4* points,
-                                                    std::int32_t count)
+tShapePoint2* tShapefileBackgroundImporter::Flatten(const tShapePoint4* points, std::int32_t count)
 {
     m_flat.resize(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 0; i < count; ++i) {
