@@ -23,7 +23,8 @@ using velmor::test::Save;
 using velmor::test::ShpBuilder;
 
 // The items an importer makes of the file: kind and points of each.
-std::vector<std::pair<std::string, std::vector<double>>> Import(const QString& path, bool background)
+std::vector<std::pair<std::string, std::vector<double>>> Import(const QString& path,
+                                                                bool background)
 {
     OwningList list;
     tLineStyle line;

@@ -100,9 +100,9 @@ inline std::string Doubles(std::initializer_list<double> values)
 inline const std::string kBox = Doubles({0, 0, 1, 1});
 
 inline std::string PolyContent(std::int32_t type,
-                        std::initializer_list<std::int32_t> parts,
-                        std::initializer_list<double> xy,
-                        const std::string& tail = {})
+                               std::initializer_list<std::int32_t> parts,
+                               std::initializer_list<double> xy,
+                               const std::string& tail = {})
 {
     return Ints({type}) + kBox
            + Ints(

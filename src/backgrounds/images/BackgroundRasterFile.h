@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comui/coord/CoordinateConverter.h"
 #include "readers/image/ProgressiveRasterDisplay.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-class CtCoordinateConverter;
 class tBufferedLayerPort;
 
 /// An image file shown under the data: the progressive raster display with
