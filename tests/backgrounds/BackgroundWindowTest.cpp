@@ -71,8 +71,8 @@ public:
 TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
 {
     auto file = std::make_unique<tBackgroundRasterFile>(
-        velmor::test::FixtureDir(QStringLiteral("readers/image/georef/gdal/utm_rgb.tif")),
-        nullptr, 4096, 256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0, true);
+        velmor::test::FixtureDir(QStringLiteral("readers/image/georef/gdal/utm_rgb.tif")), nullptr,
+        4096, 256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0, true);
     ASSERT_EQ(file->Open(), kImageStatusOk);
     const QPointF min = file->GetWorldMin();
     const QPointF max = file->GetWorldMax();

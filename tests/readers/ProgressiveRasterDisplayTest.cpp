@@ -194,6 +194,17 @@ TEST(ProgressiveRasterDisplay, ReusesWhatItDecoded)
     EXPECT_EQ(draw(View(kGradientX + 60, kGradientY + 10, 40, 30, 30)), kImageStatusOk);
     EXPECT_EQ(display.GetDecodeCount(), 1);
     EXPECT_EQ(display.GetTileColumns(), 10);
+    // Short of memory, a turned view's display image has the detail the
+    // view needs over the larger region: the same view again reuses it.
+    ProbingDisplay reduced(path, 1000);
+    ASSERT_EQ(reduced.Open(), kImageStatusOk);
+    const tRotatedRect turned = View(kGradientX + 60, kGradientY + 10, 100, 75, 30);
+    Target small(60, 45);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(reduced.Draw(turned, small.dc, small.Rect(), kWhite, false, nullptr),
+                  kImageStatusOk);
+    }
+    EXPECT_EQ(reduced.GetDecodeCount(), 1);
     // A view twice as high as wide: 10 rows of 5 tiles.
     ProbingDisplay fresh(path);
     ASSERT_EQ(fresh.Open(), kImageStatusOk);

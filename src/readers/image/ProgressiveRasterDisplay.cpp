@@ -183,6 +183,15 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
     if (fullResolution) {
         width = std::ceil(regionWidth * GetPixelsPerUnitX());
         height = std::ceil(regionHeight * GetPixelsPerUnitY());
+    } else if (m_progressive) {
+        // The detail the view's pixels need, over the whole region: a
+        // turned view's region is larger than the view, and a display image
+        // of the pixel rectangle's size would be too coarse for it and be
+        // decoded again at every redraw.
+        const double needX = (pixels.right - pixels.left) / m_view.GetWidth();
+        const double needY = (pixels.bottom - pixels.top) / m_view.GetHeight();
+        width = std::ceil(regionWidth * needX);
+        height = std::ceil(regionHeight * needY);
     } else {
         const double aspect = regionWidth / regionHeight;
         if (aspect > 1.0) {
