@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -364,12 +365,24 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
         const double centre = m_region.x1 + (i + 0.5) * pixelX;
         columns[i] = ClampToInt(std::floor((centre - a.x) / spanX * chunkWidth), 0, maxColumn);
     }
+    bool contiguous = true;
+    for (int i = firstColumn; i < lastColumn && contiguous; ++i) {
+        contiguous = columns[i + 1] == columns[i] + 1;
+    }
     const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
     for (int j = firstRow; j <= lastRow; ++j) {
         const double centre = m_region.y2 - (j + 0.5) * pixelY;
         const int row = ClampToInt(std::floor((centre - a.y) / spanY * chunkRows), 0, maxRow);
         const unsigned char* in = rows + row * stride;
         unsigned char* out = image.scanLine(j);
+        if (contiguous && bits >= 8) {
+            // Full resolution: the columns run on one by one.
+            const int bytesPer = bits / 8;
+            std::memcpy(out + static_cast<std::ptrdiff_t>(firstColumn) * bytesPer,
+                        in + static_cast<std::ptrdiff_t>(columns[firstColumn]) * bytesPer,
+                        static_cast<std::size_t>(lastColumn - firstColumn + 1) * bytesPer);
+            continue;
+        }
         switch (bits) {
         case 1:
             CopyBits(out, in, columns, firstColumn, lastColumn);

@@ -5,6 +5,7 @@
 #include "graphics/paint/DibFunctions.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/GdiObjects.h"
+#include "readers/image/DisplayStretch.h"
 #include "readers/image/ImageStatus.h"
 #include "readers/image/ProgressiveRasterDisplay.h"
 
@@ -286,6 +287,15 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
                                                    right - left, bottom - top);
         dc.SetBkColor(oldBack);
         return drawn;
+    }
+    // Onto a plain true-colour bitmap the display image is sampled
+    // directly; other targets go through the device-context layer.
+    const plat::BitmapHandle& bitmap = dc.GetBitmap();
+    if (dc.GetPainterTarget() == nullptr && !dc.GetClipRegion() && bitmap
+        && !bitmap->IsMonochromeDevice()
+        && StretchToRgb32(m_display->image, QRect(left, top, right - left, bottom - top),
+                          bitmap->image, QRect(x, y, w, h))) {
+        return true;
     }
     const int oldMode = dc.SetStretchBltMode(plat::kColorOnColor);
     const bool drawn = plat::StretchBlt(dc, x, y, w, h, m_displayDC, left, top, right - left,
