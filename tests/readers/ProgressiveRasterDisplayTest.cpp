@@ -1,6 +1,7 @@
 #include "ImageRecorder.h"
 #include "RasterDisplayFiles.h"
 #include "graphics/paint/BitmapPort.h"
+#include "readers/image/DisplayStretch.h"
 #include "readers/image/ImageStatus.h"
 
 #include <QImage>
@@ -326,6 +327,42 @@ TEST(ProgressiveRasterDisplay, GeoreferencedFixtures)
             EXPECT_EQ(wrong, 0) << degrees;
         }
     }
+}
+
+// The direct stretch of every display format against Qt's own conversion,
+// sampled as the device-context layer samples (i · size / count).
+TEST(ProgressiveRasterDisplay, DirectStretchOfEveryDisplayFormat)
+{
+    QImage colours(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            colours.setPixel(x, y, qRgb(x * 36, y * 60, (x + y) % 2 != 0 ? 255 : 0));
+        }
+    }
+    for (const QImage::Format format :
+         {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_RGB555, QImage::Format_RGB16,
+          QImage::Format_BGR888, QImage::Format_RGB32}) {
+        SCOPED_TRACE(format);
+        const QImage source = colours.convertToFormat(format);
+        const QImage expected = source.convertToFormat(QImage::Format_RGB32);
+        QImage target(20, 16, QImage::Format_RGB32);
+        target.fill(kUntouched);
+        // From (1, 1) 5 × 4 source pixels over 17 × 13 target pixels at
+        // (5, 4): the right and bottom part falls off the target.
+        ASSERT_TRUE(StretchToRgb32(source, QRect(1, 1, 5, 4), target, QRect(5, 4, 17, 13)));
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                const bool in = x >= 5 && y >= 4;
+                const QRgb want =
+                    in ? expected.pixel(1 + (x - 5) * 5 / 17, 1 + (y - 4) * 4 / 13) : kUntouched;
+                ASSERT_EQ(target.pixel(x, y), want) << x << "," << y;
+            }
+        }
+    }
+    QImage argb(4, 4, QImage::Format_ARGB32);
+    QImage target(4, 4, QImage::Format_RGB32);
+    EXPECT_FALSE(StretchToRgb32(argb, argb.rect(), target, target.rect()));
+    EXPECT_FALSE(StretchToRgb32(target, target.rect(), argb, argb.rect()));
 }
 
 }  // namespace
