@@ -164,6 +164,14 @@ TEST(ProgressiveRasterDisplay, NothingToDrawAndBadViews)
                   kImageStatusNothingToDraw);
         EXPECT_EQ(target.Image().pixel(10, 10), kUntouched);
     }
+    // Corners of no width: nothing to draw, nothing divided by 0.
+    ProbingDisplay flat(PlaceGradient(40, 30, QStringLiteral("0\n0\n0\n-1\n5\n29.5\n")));
+    ASSERT_EQ(flat.Open(), kImageStatusOk);
+    EXPECT_EQ(flat.GetPixelsPerUnitX(), 0.0);
+    Target flatTarget(64, 48);
+    EXPECT_EQ(
+        flat.Draw(View(0, 0, 40, 30), flatTarget.dc, flatTarget.Rect(), kWhite, false, nullptr),
+        kImageStatusNothingToDraw);
     // A target of 100,000 pixels a side: no display image that large.
     ProbingDisplay huge(path, 1);
     ASSERT_EQ(huge.Open(), kImageStatusOk);
