@@ -67,6 +67,9 @@ public:
                     pixel[2] = 0x80;
                 }
             }
+            if (i == endAfter) {
+                return endStatus;  // the file ends here
+            }
             if (beforeChunk) {
                 beforeChunk(i);
             }
@@ -84,6 +87,8 @@ public:
 
     std::function<void(int)> beforeChunk;
     int delivered = 0;
+    int endAfter = -1;
+    std::int32_t endStatus = kImageStatusOk;
 
 private:
     int m_width;
@@ -264,6 +269,40 @@ TEST(ProgressiveRasterThreads, FlagsOfTwoListsAreIndependent)
     EXPECT_EQ(firstStatus, kImageStatusCancelled);
     EXPECT_EQ(secondStatus, kImageStatusOk);
     EXPECT_EQ(second.m_decoder->delivered, 48);
+}
+
+// A file that ends early: what no chunk reached is black, never what the
+// memory held; a failure is not shown again but decoded anew.
+TEST(ProgressiveRasterScripted, RowsThatNeverArriveAreBlack)
+{
+    for (const std::int32_t ending : {kImageStatusOk, kImageStatusReadFailed}) {
+        SCOPED_TRACE(ending);
+        ScriptedDisplay display(64, 48, 4, true);
+        ASSERT_EQ(display.Open(), kImageStatusOk);
+        display.m_decoder->endAfter = 6;  // rows 0 .. 23 from the top
+        display.m_decoder->endStatus = ending;
+        Target target(64, 48);
+        const tRotatedRect view(kLeft, kBottom, 64, 48, 0.0, false);
+        EXPECT_EQ(display.Draw(view, target.dc, {0, 0, 64, 48}, 0xFFFFFF, false, nullptr), ending);
+        const QImage& image = target.dc.GetBitmap()->image;
+        if (ending == kImageStatusOk) {
+            EXPECT_EQ(qGreen(image.pixel(10, 23)), 23);
+            EXPECT_EQ(image.pixel(10, 24), 0xFF000000u);
+            EXPECT_EQ(image.pixel(63, 47), 0xFF000000u);
+        }
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const QRgb p = image.pixel(x, y);
+                ASSERT_TRUE(p == kUntouched || p == 0xFF000000u
+                            || (qBlue(p) == x && qGreen(p) == y && qRed(p) == 0x80))
+                    << x << "," << y;
+            }
+        }
+        display.m_decoder->endAfter = -1;
+        EXPECT_EQ(display.Draw(view, target.dc, {0, 0, 64, 48}, 0xFFFFFF, false, nullptr),
+                  kImageStatusOk);
+        EXPECT_EQ(display.GetDecodeCount(), ending == kImageStatusOk ? 1 : 2);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ void NearestMap(int count, int size, int start, int limit, std::vector<int>& map
 
 QRgb Expand555(std::uint16_t v)
 {
-    const auto five = [](int x) { return (x << 3) | (x >> 2); };
+    const auto five = [](int x) {
+        return (x << 3) | (x >> 2);
+    };
     return qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
 }
 

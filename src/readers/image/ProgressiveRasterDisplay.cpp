@@ -226,7 +226,10 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
         }
         image.setColorTable(colours);
     }
-    image.fill(0);
+    if (!m_progressive) {
+        // Nothing says which pixels a direct decoding leaves out.
+        image.fill(0);
+    }
     auto bitmap = std::make_shared<plat::GdiBitmap>();
     bitmap->image = std::move(image);
     bitmap->bitsPerPixel = header.bitCount;
@@ -333,32 +336,27 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const std::int64_t chunkWidth = chunk.width;
     const std::int64_t chunkRows = chunk.height;
     const std::int64_t stride = GetRowStride(chunkWidth, bits);
-    if (chunkWidth <= 0 || chunkRows <= 0 || stride * chunkRows > bytes) {
-        return;
-    }
     const double spanX = b.x - a.x;
     const double spanY = b.y - a.y;
     if (!std::isfinite(spanX) || !std::isfinite(spanY) || spanX == 0.0 || spanY == 0.0) {
+        return;  // not placed: its area stays pending
+    }
+    const QRect pixels = DisplayPixelsIn(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                         std::max(a.y, b.y));
+    if (pixels.isEmpty()) {
+        return;
+    }
+    if (chunkWidth <= 0 || chunkRows <= 0 || stride * chunkRows > bytes) {
+        ZeroPixels(pixels);  // a chunk that lies about its size shows nothing
         return;
     }
     QImage& image = m_display->image;
-    const int width = image.width();
-    const int height = image.height();
     const double pixelX = 1.0 / m_resolutionX;
     const double pixelY = 1.0 / m_resolutionY;
-    // Display pixels whose centres lie inside the chunk.
-    const double left = std::min(a.x, b.x);
-    const double right = std::max(a.x, b.x);
-    const double bottom = std::min(a.y, b.y);
-    const double top = std::max(a.y, b.y);
-    const int firstColumn = ClampToInt(std::ceil((left - m_region.x1) / pixelX - 0.5), 0, width);
-    const int lastColumn =
-        ClampToInt(std::ceil((right - m_region.x1) / pixelX - 0.5), 0, width) - 1;
-    const int firstRow = ClampToInt(std::ceil((m_region.y2 - top) / pixelY - 0.5), 0, height);
-    const int lastRow = ClampToInt(std::ceil((m_region.y2 - bottom) / pixelY - 0.5), 0, height) - 1;
-    if (firstColumn > lastColumn || firstRow > lastRow) {
-        return;
-    }
+    const int firstColumn = pixels.left();
+    const int lastColumn = pixels.right();
+    const int firstRow = pixels.top();
+    const int lastRow = pixels.bottom();
     const auto maxColumn = static_cast<int>(std::min<std::int64_t>(chunkWidth - 1, INT32_MAX));
     int* columns = m_columns.data();
     for (int i = firstColumn; i <= lastColumn; ++i) {
@@ -406,6 +404,54 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     }
 }
 
+QRect tProgressiveRasterDisplay::DisplayPixelsIn(double left,
+                                                 double bottom,
+                                                 double right,
+                                                 double top) const
+{
+    if (!m_display) {
+        return {};
+    }
+    // Display pixels whose centres lie inside the area.
+    const int width = m_display->Width();
+    const int height = m_display->Height();
+    const double pixelX = 1.0 / m_resolutionX;
+    const double pixelY = 1.0 / m_resolutionY;
+    const int firstColumn = ClampToInt(std::ceil((left - m_region.x1) / pixelX - 0.5), 0, width);
+    const int endColumn = ClampToInt(std::ceil((right - m_region.x1) / pixelX - 0.5), 0, width);
+    const int firstRow = ClampToInt(std::ceil((m_region.y2 - top) / pixelY - 0.5), 0, height);
+    const int endRow = ClampToInt(std::ceil((m_region.y2 - bottom) / pixelY - 0.5), 0, height);
+    return {QPoint(firstColumn, firstRow), QPoint(endColumn - 1, endRow - 1)};
+}
+
+void tProgressiveRasterDisplay::ZeroPixels(const QRect& pixels)
+{
+    QImage& image = m_display->image;
+    const QRect area = pixels.intersected(image.rect());
+    const int bits = image.depth();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* row = image.scanLine(y);
+        if (bits == 1) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                row[x >> 3] = static_cast<uchar>(row[x >> 3] & ~(0x80u >> (x & 7)));
+            }
+        } else {
+            const int bytes = bits / 8;
+            std::memset(row + static_cast<std::ptrdiff_t>(area.left()) * bytes, 0,
+                        static_cast<std::size_t>(area.width()) * bytes);
+        }
+    }
+}
+
+void tProgressiveRasterDisplay::ClearPending()
+{
+    for (const tExtents& area : m_pending) {
+        if (!area.empty && Finite(area)) {
+            ZeroPixels(DisplayPixelsIn(area.x1, area.y1, area.x2, area.y2));
+        }
+    }
+}
+
 void tProgressiveRasterDisplay::UpdatePending(const tExtents& chunk)
 {
     tExtents& rest = m_pending[0];
@@ -421,6 +467,18 @@ void tProgressiveRasterDisplay::UpdatePending(const tExtents& chunk)
                           : chunk.y2 <= m_rowLow + kNothingPending;
     }
     if (newRow) {
+        // Rows skipped before this row, and columns before its first chunk,
+        // will get no pixels: black rather than what the memory held.
+        if (m_rowsUp && chunk.y1 > rest.y1) {
+            ZeroPixels(DisplayPixelsIn(m_region.x1, rest.y1, m_region.x2, chunk.y1));
+        } else if (!m_rowsUp && chunk.y2 < rest.y2) {
+            ZeroPixels(DisplayPixelsIn(m_region.x1, chunk.y2, m_region.x2, rest.y2));
+        }
+        if (m_columnsRight && chunk.x1 > m_region.x1) {
+            ZeroPixels(DisplayPixelsIn(m_region.x1, chunk.y1, chunk.x1, chunk.y2));
+        } else if (!m_columnsRight && chunk.x2 < m_region.x2) {
+            ZeroPixels(DisplayPixelsIn(chunk.x2, chunk.y1, m_region.x2, chunk.y2));
+        }
         m_rowLow = chunk.y1;
         m_rowHigh = chunk.y2;
         if (!rest.empty) {

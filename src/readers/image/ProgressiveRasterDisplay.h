@@ -9,6 +9,7 @@
 #include "readers/image/RasterLayer.h"
 
 #include <QPointF>
+#include <QRect>
 
 #include <array>
 #include <atomic>
@@ -142,6 +143,12 @@ private:
                       std::int64_t bytes,
                       const unsigned char* rows);
     void UpdatePending(const tExtents& chunk);
+    /// Display pixels whose centres lie in the map area.
+    [[nodiscard]] QRect DisplayPixelsIn(double left, double bottom, double right, double top) const;
+    void ZeroPixels(const QRect& pixels);
+    /// The pixels no chunk reached, black: a decoding delivers the region
+    /// whole, so this is nothing unless the file ended early.
+    void ClearPending();
     [[nodiscard]] bool TileReady(const tTile& tile) const;
     [[nodiscard]] std::int32_t DrawDirtyTiles();
     [[nodiscard]] std::int32_t DrawTile(const tTile& tile);

@@ -132,8 +132,11 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
         m_progressive = true;
         status = RenderRegion({clipped.x1, clipped.y1, 0.0}, {clipped.x2, clipped.y2, 0.0}, pixels);
         m_progressive = false;
-        if (status >= 0 && m_display) {
+        if (status < 0) {
+            OnCancel();  // a region decoded in part is not shown again
+        } else if (m_display) {
             // Whatever the decoder left out of its chunks: every tile by the end.
+            ClearPending();
             m_pending = {tExtents(1), tExtents(1)};
             status = DrawDirtyTiles();
             if (status == kImageStatusCancelled) {
