@@ -323,7 +323,10 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
         const double originX = m_view.GetX() - p.left / scaleX;
         const double originY = m_view.GetY() + p.bottom / scaleY;
         tOptionalLock hold(m_target.lock);
-        if (!m_transparent) {
+        const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
+                             && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
+        if (!m_transparent && !covered) {
+            // The image covers only part of the tile.
             FillRect(*m_target.dc, target);
         }
         (void)CopySource(tile.bounds, *m_target.dc, originX, originY, scaleX, scaleY,
