@@ -13,8 +13,8 @@
 #include "platform/ui/CmdUI.h"
 #include "shell/app/VelmorApp.h"
 #include "shell/app/VelmorFrameWnd.h"
-#include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
+#include "shell/ui/VelmorView.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -14,13 +13,14 @@
 #include "mapview/SelectionArtist.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
-#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
+#include "support/MexicoSurvey.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -12,11 +12,11 @@
 #include "mapview/artists/SurveyArtist.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "support/MillionPositionFile.h"
 

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "comui/coord/PositionConverter.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
@@ -25,11 +24,12 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/MapView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
+#include "support/MexicoSurvey.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mapview/ui/ArtistViewWidget.h"
-#include "shell/app/MapView.h"
+#include "mapview/ui/MapView.h"
 
 #include <QCoreApplication>
 #include <QSize>

@@ -175,10 +175,7 @@ bool tDataFileCommands::QuerySaveChanges(bool closeFile)
 
 bool tDataFileCommands::OpenCommand()
 {
-    auto* dialogs = plat::Services::Find<tDataFileDialogs>();
-    if (dialogs == nullptr) {
-        return false;
-    }
+    tDataFileDialogs& dialogs = plat::Services::Get<tDataFileDialogs>();
     tFileLocations& locations = GetCommonSettings().GetFileLocations();
     locations.Load(GetRegistry());
     const QString lastFolder = locations.GetLastDataFolder();
@@ -202,7 +199,7 @@ bool tDataFileCommands::OpenCommand()
     }
 
     tDataFileDialogs::tOpenChoice choice;
-    if (!dialogs->ChooseFilesToOpen(m_owner, initialFolder, recentPaths, choice)
+    if (!dialogs.ChooseFilesToOpen(m_owner, initialFolder, recentPaths, choice)
         || choice.paths.isEmpty()) {
         return false;
     }
@@ -310,10 +307,10 @@ void tDataFileCommands::UndeleteFeatures(const std::vector<std::int32_t>& featur
 
 bool tDataFileCommands::SaveAsCommand()
 {
-    auto* dialogs = plat::Services::Find<tDataFileDialogs>();
-    if (dialogs == nullptr || !m_dataFile.IsOpen()) {
+    if (!m_dataFile.IsOpen()) {
         return false;
     }
+    tDataFileDialogs& dialogs = plat::Services::Get<tDataFileDialogs>();
     if (m_manager.GetDeletedCount() > 0 && AskSaveChanges(false, kModeGoOn) != plat::IDYES) {
         return false;
     }
@@ -332,7 +329,7 @@ bool tDataFileCommands::SaveAsCommand()
     }
     const auto* shown = plat::Services::Find<tShownFeatureTypes>();
     tDataFileDialogs::tSaveChoice choice;
-    if (!dialogs->ChooseSaveAsFile(m_owner, folder, shown != nullptr, choice)
+    if (!dialogs.ChooseSaveAsFile(m_owner, folder, shown != nullptr, choice)
         || choice.path.isEmpty()) {
         return false;
     }

@@ -12,7 +12,8 @@ class tRVXDataFile;
 
 /// The file choices of the data-file commands: the program's File Open and
 /// Save As dialogs, or a test's answers. Installed as a service
-/// (plat::Services); the commands that need a choice do nothing without one.
+/// (plat::Services) while the program's frame lives (the commands that
+/// need a choice come from its menus); the program cannot go on without it.
 class tDataFileDialogs
 {
 public:

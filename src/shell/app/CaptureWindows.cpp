@@ -3,8 +3,8 @@
 #include "mapview/ui/SelectFeatureTypeDialog.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
-#include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
+#include "shell/ui/VelmorView.h"
 
 tShellCaptureWindows::tShellCaptureWindows(CWindowManager& windows, const tSymbolSet& symbols)
     : m_windows(windows)

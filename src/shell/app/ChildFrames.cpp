@@ -2,8 +2,8 @@
 
 #include "core/messages/ResString.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorView.h"
 #include "shell/ui/ToolBarIcons.h"
+#include "shell/ui/VelmorView.h"
 
 #include <QCloseEvent>
 #include <QEvent>

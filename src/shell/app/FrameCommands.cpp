@@ -29,10 +29,10 @@
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
-#include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/DisplayStyleDialog.h"
 #include "shell/ui/UnitsDialog.h"
+#include "shell/ui/VelmorView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mapview/ui/MapFrame.h"
+
 #include <functional>
 
 /// What the main frame's commands reach in the windows and managers that
@@ -14,18 +16,8 @@ struct tFrameHooks
     using tCondition = std::function<bool()>;
 
     /// The Map window's view.
-    struct tMapView
-    {
-        tAction print;             ///< prints the map
-        tAction printLayout;       ///< runs its print layout
-        tCondition inPrintLayout;  ///< its print layout is running
-        tCondition hasMapData;     ///< it holds map data
-        tAction scaleDialog;       ///< the scale and centre dialog
-        tAction fullExtent;        ///< zooms to its full extent
-        tAction previousView;      ///< back to the view before
-        tCondition hasPreviousView;
-        tAction refit;  ///< fits itself again (a new coordinate system)
-    } mapView;
+    using tMapView = tMapViewHooks;
+    tMapView mapView;
 
     /// The Time Line window's view.
     struct tTimeLine

@@ -15,8 +15,8 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
-#include "shell/app/VelmorView.h"
 #include "shell/app/WindowManager.h"
+#include "shell/ui/VelmorView.h"
 
 #include <QFileInfo>
 

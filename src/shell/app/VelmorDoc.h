@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notify/Notifier.h"
+#include "mapview/ui/MapDocument.h"
 #include "platform/ui/CommandTarget.h"
 
 #include <cstdint>
@@ -45,7 +46,9 @@ public:
 /// kind belongs to it, and it is next on their command route. Made once by
 /// the application after the main frame, kept by the window manager until
 /// exit. User-interface thread.
-class CVelmorDoc : public plat::ui::CommandTarget
+class CVelmorDoc
+    : public plat::ui::CommandTarget
+    , public tMapDocument
 {
 public:
     /// `owner` is the main window, the owner of the data file's messages.
@@ -53,13 +56,16 @@ public:
     explicit CVelmorDoc(QObject* owner);
     ~CVelmorDoc() override;
 
-    [[nodiscard]] CFeatureManager& GetFeatureManager() const { return *m_featureManager; }
+    [[nodiscard]] CFeatureManager& GetFeatureManager() const override { return *m_featureManager; }
     [[nodiscard]] tDataFileCommands& GetDataFileCommands() const { return *m_dataFileCommands; }
-    [[nodiscard]] CSelectionManager& GetSelectionManager() const { return *m_selectionManager; }
+    [[nodiscard]] CSelectionManager& GetSelectionManager() const override
+    {
+        return *m_selectionManager;
+    }
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
-    [[nodiscard]] CFeatureSymbology& GetSymbology() const { return *m_symbology; }
+    [[nodiscard]] CFeatureSymbology& GetSymbology() const override { return *m_symbology; }
     [[nodiscard]] CArtistManager& GetArtistManager() const { return *m_artistManager; }
-    [[nodiscard]] CDataCapture& GetDataCapture() const { return *m_capture; }
+    [[nodiscard]] CDataCapture& GetDataCapture() const override { return *m_capture; }
     [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 

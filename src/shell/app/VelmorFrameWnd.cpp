@@ -22,6 +22,7 @@
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageEvent.h"
+#include "platform/user/Messages.h"
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/ChildFrames.h"
@@ -452,6 +453,11 @@ void CVelmorFrameWnd::BindWindowKind(unsigned id, int kind, const std::function<
         ui.SetCheck(m_windows != nullptr && m_windows->IsOpen(kind));
         ui.Enable(m_windows != nullptr && m_windows->HasFactory(kind));
     });
+}
+
+void CVelmorFrameWnd::PostFrameCommand(unsigned id)
+{
+    (void)plat::PostMessage(this, plat::WM_COMMAND, id, 0);
 }
 
 CVelmorDoc* CVelmorFrameWnd::GetDocument() const

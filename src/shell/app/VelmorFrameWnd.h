@@ -2,6 +2,7 @@
 
 #include "core/messages/StatusBarText.h"
 #include "core/settings/ToolModeState.h"
+#include "mapview/ui/MapFrame.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandActions.h"
 #include "platform/ui/Window.h"
@@ -36,8 +37,11 @@ struct tMenuItem;
 /// it, its title, the bar menu of a right click on a bar, a second start's
 /// request to come forward and the results of the internet map services.
 /// Commands go from the active view (and its document) through the active
-/// child frame to this frame and then to the application.
-class CVelmorFrameWnd : public plat::ui::Window<QMainWindow>
+/// child frame to this frame and then to the application. The Map view
+/// reaches it as its tMapFrame.
+class CVelmorFrameWnd
+    : public plat::ui::Window<QMainWindow>
+    , public tMapFrame
 {
 public:
     CVelmorFrameWnd();
@@ -99,6 +103,13 @@ public:
 
     /// What the commands reach in the windows and managers made elsewhere.
     [[nodiscard]] tFrameHooks& GetHooks() { return m_hooks; }
+
+    // The frame as the Map view reaches it.
+    [[nodiscard]] QWidget& GetOwnerWidget() override { return *this; }
+    bool RouteFrameCommand(unsigned id) override { return RouteCommand(id); }
+    void PostFrameCommand(unsigned id) override;
+    [[nodiscard]] tToolModeState& GetFrameToolMode() override { return m_toolMode; }
+    [[nodiscard]] tMapViewHooks& GetMapViewHooks() override { return m_hooks.mapView; }
 
     /// Starts a utility of the suite: with `askToSave`, the data file's and
     /// the waypoint file's save questions first (a refusal starts nothing);

@@ -7,7 +7,7 @@
 #include "platform/kernel/Thread.h"
 #include "shell/app/ChildFrames.h"
 #include "shell/app/VelmorDoc.h"
-#include "shell/app/VelmorView.h"
+#include "shell/ui/VelmorView.h"
 #include "shell/ui/WindowPlacements.h"
 
 #include <QDialog>
@@ -34,6 +34,7 @@ CWindowManager::CWindowManager(QWidget& mainFrame,
 {
     QObject::connect(&area, &QMdiArea::subWindowActivated, &area,
                      [this](QMdiSubWindow* window) { OnFrameActivated(window); });
+    m_viewService.emplace(*this);
 }
 
 void CWindowManager::OnFrameActivated(QMdiSubWindow* window)
@@ -57,6 +58,8 @@ void CWindowManager::OnFrameActivated(QMdiSubWindow* window)
 
 CWindowManager::~CWindowManager()
 {
+    // The views find no manager that is going.
+    m_viewService.reset();
     DestroyWindows();
     for (tEntry& entry : m_entries) {
         entry.dialog.reset();
@@ -67,14 +70,6 @@ CWindowManager::~CWindowManager()
 void CWindowManager::DeleteDocument()
 {
     m_document.reset();
-}
-
-int CWindowManager::GetResourceId(int kind)
-{
-    static constexpr std::array<int, tWindowLayout::kKindCount> kResources = {
-        10000, 10001, 10002, 10004, 10003, 10005, 10006, 10018,
-        10007, 358,   358,   10008, 1769,  1769,  10009};
-    return kind >= 0 && kind < tWindowLayout::kKindCount ? kResources[kind] : 0;
 }
 
 void CWindowManager::RegisterView(int kind, tViewFactory factory, int requiredHeight)
@@ -364,7 +359,7 @@ void CWindowManager::DestroyWindows()
             entry.frame = nullptr;
         }
         if (entry.dialog && entry.dialogCreated) {
-            RememberPlacement(kind);
+            CWindowManager::RememberPlacement(kind);
             entry.dialog->hide();
             entry.dialogCreated = false;
         }

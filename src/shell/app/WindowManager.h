@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/settings/WindowLayout.h"
+#include "platform/kernel/Services.h"
+#include "shell/ui/ViewWindows.h"
 
 #include <QPointer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMdiChildFrame;
 class CVelmorDoc;
@@ -27,33 +30,17 @@ class QWidget;
 /// by the factory the view's code registers. A kind without a factory is not
 /// opened. The manager owns the one document and keeps the window layout
 /// between runs. It is a program-wide service (plat::Services) while it
-/// lives. User-interface thread.
-class CWindowManager
+/// lives, as the window manager and as the views reach it
+/// (tViewWindows). User-interface thread.
+class CWindowManager : public tViewWindows
 {
 public:
-    static constexpr int kMap = 1;
-    static constexpr int kTimeLine = 2;
-    static constexpr int kPositionProperties = 3;
-    static constexpr int kEditFeature = 4;
-    static constexpr int kFindNote = 5;
-    static constexpr int kFindFeature = 6;
-    static constexpr int kDeleteFeatures = 7;
-    static constexpr int kWaypointProperties = 8;
-    static constexpr int kNewWaypoint = 9;
-    static constexpr int kEditWaypoint = 10;
-    static constexpr int kLocalSite = 11;
-    static constexpr int kAddVector = 12;
-    static constexpr int kEditVector = 13;
-    static constexpr int kEnterAttributes = 14;
-    static constexpr int kNoKind = tWindowLayout::kNoKind;
-
-    using tViewFactory = std::function<std::unique_ptr<CVelmorView>()>;
     using tDialogFactory = std::function<std::unique_ptr<QDialog>()>;
 
     /// `mainFrame` holds `area`, where the child frames live. The document
     /// may be null (it then belongs to no view).
     CWindowManager(QWidget& mainFrame, QMdiArea& area, std::unique_ptr<CVelmorDoc> document);
-    ~CWindowManager();
+    ~CWindowManager() override;
 
     CWindowManager(const CWindowManager&) = delete;
     CWindowManager& operator=(const CWindowManager&) = delete;
@@ -63,13 +50,9 @@ public:
     /// windows have gone.
     void DeleteDocument();
 
-    /// The resource id of a kind: its title string (first line) for the
-    /// template kinds, the dialog's resource for the dialog kinds.
-    [[nodiscard]] static int GetResourceId(int kind);
-
     /// Registers the view of a template kind. `requiredHeight` is the Time
     /// Line frame's height, which replaces a remembered one.
-    void RegisterView(int kind, tViewFactory factory, int requiredHeight = 0);
+    void RegisterView(int kind, tViewFactory factory, int requiredHeight = 0) override;
     /// Registers the dialog of a dialog kind, made at once and kept; only
     /// its window comes and goes.
     void RegisterDialog(int kind, const tDialogFactory& factory);
@@ -80,39 +63,28 @@ public:
     /// window is shown only with show 1. False when the kind cannot be
     /// opened (nothing changes then) or its view refuses its creation (its
     /// frame goes again).
-    [[nodiscard]] bool Open(int kind, int show = 1);
+    [[nodiscard]] bool Open(int kind, int show = 1) override;
     /// Closes the kind's window; true when there was none.
     bool Close(int kind);
     void Toggle(int kind);
     [[nodiscard]] bool IsOpen(int kind) const;
     /// The kind's dialog or child frame; null when closed.
     [[nodiscard]] QWidget* GetWindow(int kind) const;
-    /// The first view of a type among the open windows.
-    template <class T>
-    [[nodiscard]] T* FindView() const
-    {
-        for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
-            if (T* view = dynamic_cast<T*>(GetView(kind))) {
-                return view;
-            }
-        }
-        return nullptr;
-    }
     /// The view of an open template kind; null otherwise.
-    [[nodiscard]] CVelmorView* GetView(int kind) const;
+    [[nodiscard]] CVelmorView* GetView(int kind) const override;
     /// The view of the active child frame; null when none.
-    [[nodiscard]] CVelmorView* GetActiveView() const;
+    [[nodiscard]] CVelmorView* GetActiveView() const override;
     /// The kind of the active child frame, kNoKind when none.
     [[nodiscard]] int GetActiveKind() const;
     /// The kind (1..14) whose child frame is the window.
     [[nodiscard]] bool KindOfWindow(const QWidget* window, int& kind) const;
 
     /// Gives the kind's window (null: its own) the remembered placement.
-    void PlaceWindow(int kind, QWidget* window);
+    void PlaceWindow(int kind, QWidget* window) override;
     /// Stores the placement of a kind's window that is about to go; kind 0
     /// (the main frame closing) also records the open windows in their
     /// stacking order and the active one.
-    void RememberPlacement(int kind);
+    void RememberPlacement(int kind) override;
     /// Reopens the windows that were open when the program last closed, in
     /// their order, and activates the one that was active.
     void ReopenWindows();
@@ -153,4 +125,6 @@ private:
     std::unique_ptr<CVelmorDoc> m_document;
     std::array<tEntry, tWindowLayout::kKindCount> m_entries;
     tWindowLayout m_layout;
+    /// The manager as the views reach it, while it lives.
+    std::optional<plat::ServiceScope<tViewWindows>> m_viewService;
 };

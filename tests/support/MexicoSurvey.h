@@ -139,12 +139,12 @@ inline bool WriteMexicoSurvey(const QString& path,
         positions += static_cast<std::uint32_t>(feature.points.size());
     }
     // 2030-06-01 12:00 UTC, one second a position.
-    constexpr std::int64_t kStart = 1906545600;
+    constexpr std::int64_t kMexicoStart = 1906545600;
     tRVXFileHeaderRecord header;
     header.SetFormatVersion(331);
     header.SetText("Mexico");
-    header.SetStartTime(rvx::FromUnixSeconds(kStart));
-    header.SetEndTime(rvx::FromUnixSeconds(kStart + positions));
+    header.SetStartTime(rvx::FromUnixSeconds(kMexicoStart));
+    header.SetEndTime(rvx::FromUnixSeconds(kMexicoStart + positions));
     header.SetPositionCount(positions);
     header.SetReferencePoint(kMexicoLatitude * kRadiansPerDegree,
                              kMexicoLongitude * kRadiansPerDegree, 0.0);

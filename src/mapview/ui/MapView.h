@@ -5,10 +5,10 @@
 #include "graphics/geometry/Extents.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
+#include "mapview/ui/MapFrame.h"
 #include "platform/kernel/HookScope.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/FrameHooks.h"
-#include "shell/app/VelmorView.h"
+#include "shell/ui/VelmorView.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -20,8 +20,6 @@
 #include <optional>
 
 class CArtistViewWidget;
-class CVelmorFrameWnd;
-class CWindowManager;
 class CtDistanceField;
 class QMenu;
 class QPrinter;
@@ -32,8 +30,10 @@ class tArtist;
 class tArtistManagerBase;
 class tMapState;
 class tMapToolManager;
+class tMapDocument;
 class tMapWindowGeometry;
 class tScaleField;
+class tViewWindows;
 template <class Base>
 class tCoordinateAngleField;
 class CtLatitudeField;
@@ -48,7 +48,9 @@ class DeviceContext;
 /// which adds the artists; it owns the map tools; it keeps the map state's
 /// scale, ground width and centre and shows the first two in its frame's
 /// caption; it follows the selected point when the map state says so, and
-/// shows the pointer's position in the status bar. User-interface thread.
+/// shows the pointer's position in the status bar. It reaches the main frame,
+/// the document and the window manager through what they are to it
+/// (tMapFrame, tMapDocument, tViewWindows). User-interface thread.
 class CMapView
     : public CVelmorView
     , public tMapViewLink
@@ -64,7 +66,7 @@ public:
     static constexpr int kContextMenu = 118;
 
     /// `artistManager` is the document's and outlives the view.
-    CMapView(CVelmorFrameWnd& mainFrame, tArtistManagerBase& artistManager);
+    CMapView(tMapFrame& mainFrame, tArtistManagerBase& artistManager);
     ~CMapView() override;
     CMapView(const CMapView&) = delete;
     CMapView& operator=(const CMapView&) = delete;
@@ -73,8 +75,8 @@ public:
     /// `artistManager` answers when the window opens, and the open Map
     /// view's tools the entry of every artist view's middle button and
     /// wheel.
-    static void Register(CWindowManager& windows,
-                         CVelmorFrameWnd& mainFrame,
+    static void Register(tViewWindows& windows,
+                         tMapFrame& mainFrame,
                          std::function<tArtistManagerBase&()> artistManager);
 
     /// The creation: settings followed, the frame placed, the tools made,
@@ -172,6 +174,8 @@ private:
     void OnZoomToExtents(const tExtents& extents);
 
     [[nodiscard]] tMapState& MapState() const { return *m_mapState; }
+    /// The document the view belongs to; null before it is attached.
+    [[nodiscard]] tMapDocument* Document() const;
     [[nodiscard]] bool HasClientArea() const;
     /// The view shows the geometry's ground at its scale.
     void ZoomToGeometry(const tMapWindowGeometry& geometry);
@@ -216,10 +220,10 @@ private:
     void OnCoordinateSettingsChanged(std::uint8_t kind);
     void OnMapStateEvent(std::uint16_t event);
 
-    CVelmorFrameWnd& m_mainFrame;
+    tMapFrame& m_mainFrame;
     tArtistManagerBase& m_artistManager;
     // The frame's map hooks, filled from the window's making until it closes.
-    std::optional<plat::HookScope<tFrameHooks::tMapView>> m_hooks;
+    std::optional<plat::HookScope<tMapViewHooks>> m_hooks;
     tWindow* m_window;      // a child of this widget
     tView* m_view;          // the window's
     tMapState* m_mapState;  // the settings hub's, not owned

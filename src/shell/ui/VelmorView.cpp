@@ -1,13 +1,12 @@
-#include "shell/app/VelmorView.h"
+#include "shell/ui/VelmorView.h"
 
-#include "shell/app/VelmorDoc.h"
-#include "shell/app/WindowManager.h"
+#include "shell/ui/ViewWindows.h"
 
 CVelmorView::CVelmorView() = default;
 
 CVelmorView::~CVelmorView() = default;
 
-void CVelmorView::Attach(CWindowManager& manager, int kind, CVelmorDoc* document)
+void CVelmorView::Attach(tViewWindows& manager, int kind, plat::ui::CommandTarget* document)
 {
     m_manager = &manager;
     m_kind = kind;

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "platform/ui/Window.h"
-#include "shell/app/ChildFrames.h"
+#include "shell/ui/FrameView.h"
 
 #include <QWidget>
 
-class CVelmorDoc;
-class CWindowManager;
+class tViewWindows;
 
 /// The base of every view of a window kind: the one widget of a child frame.
 /// It belongs to the one document, which is next on its command route; it
 /// takes its remembered placement when its frame first shows and remembers
-/// it when its frame goes. User-interface thread.
+/// it when its frame goes. Declared below the program's frame, so that the
+/// views of every library can be one; the document and the window manager
+/// reach it through what they are to it. User-interface thread.
 class CVelmorView
     : public plat::ui::Window<QWidget>
     , public tFrameView
@@ -22,10 +23,19 @@ public:
 
     /// The window kind (1..14) and the document; set by the window manager
     /// before the initial update.
-    void Attach(CWindowManager& manager, int kind, CVelmorDoc* document);
+    void Attach(tViewWindows& manager, int kind, plat::ui::CommandTarget* document);
 
     [[nodiscard]] int GetKind() const { return m_kind; }
-    [[nodiscard]] CVelmorDoc* GetDocument() const { return m_document; }
+    /// The document as the next target of the command route; null before
+    /// Attach.
+    [[nodiscard]] plat::ui::CommandTarget* GetDocumentTarget() const { return m_document; }
+    /// The document as what the view knows of it (an interface it
+    /// implements); null before Attach, or when it is none such.
+    template <class T>
+    [[nodiscard]] T* GetDocumentAs() const
+    {
+        return dynamic_cast<T*>(m_document);
+    }
 
     /// Called once its frame exists and is the kind's window, before the
     /// initial update: false fails the opening (the frame goes again, and
@@ -59,12 +69,12 @@ public:
 
 protected:
     /// The window manager that opened the view; null before Attach.
-    [[nodiscard]] CWindowManager* GetWindowManager() const { return m_manager; }
+    [[nodiscard]] tViewWindows* GetWindowManager() const { return m_manager; }
 
 private:
-    CWindowManager* m_manager = nullptr;
+    tViewWindows* m_manager = nullptr;
     int m_kind = 0;
-    CVelmorDoc* m_document = nullptr;
+    plat::ui::CommandTarget* m_document = nullptr;
     bool m_destroyed = false;
 };
 

@@ -1,0 +1,381 @@
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "data/features/DictionaryFeatureType.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/TypedFeature.h"
+#include "data/file/RVXDataFile.h"
+#include "data/selection/SelectionManager.h"
+#include "mapview/ArtistManagerBase.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/symbology/NamedLinearFeature.h"
+#include "mapview/symbology/NamedPointFeature.h"
+#include "mapview/symbology/StyleList.h"
+#include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapView.h"
+#include "mapview/ui/MapViewWindow.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/WaitCursor.h"
+#include "resources/MenuResource.h"
+#include "resources/ResourceIds.h"
+#include "shell/ui/ColourPickerDialog.h"
+#include "shell/ui/StylePickers.h"
+#include "shell/ui/ViewWindows.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+
+#include <algorithm>
+
+// The commands of the Map view: the right button's selection and context
+// menu, the commands on the point clicked and on the selection.
+
+namespace {
+
+/// The library's default style of positions outside features.
+constexpr int kNotInFeatureDefault = 4;
+
+}  // namespace
+
+// --- The right button and the context menu
+
+void CMapView::OnRightButtonDown(const QPoint& client)
+{
+    m_lastClick = client;
+    m_artistManager.SelectAt(m_view->PickExtents(client.x(), client.y()), *m_view, true);
+}
+
+QString CMapView::SelectedTypeName() const
+{
+    const tMapDocument* document = Document();
+    const auto* feature = document != nullptr ? dynamic_cast<const tTypedFeature*>(
+                              document->GetSelectionManager().GetSelectedFeature())
+                                              : nullptr;
+    const tDictionaryFeatureType* type =
+        feature != nullptr ? feature->GetDictionaryFeature() : nullptr;
+    if (type == nullptr) {
+        return {};
+    }
+    // A name that fills its field has no terminator.
+    const std::string_view name = type->GetName();
+    const std::string_view shown = name.substr(0, std::min(name.find('\0'), name.size()));
+    QString text = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    text.replace(u'&', QStringLiteral("&&"));
+    return text;
+}
+
+std::unique_ptr<QMenu> CMapView::MakeContextMenu()
+{
+    const std::vector<tMenuItem>* items = GetProgramMenuResources().FindMenu(kContextMenu);
+    if (items == nullptr || items->empty() || items->front().kind != tMenuItem::Kind::Popup) {
+        return nullptr;
+    }
+    const tMapDocument* document = Document();
+    const CSelectionManager* selection =
+        document != nullptr ? &document->GetSelectionManager() : nullptr;
+    const tFeature* feature = selection != nullptr ? selection->GetSelectedFeature() : nullptr;
+    const std::int32_t kind = feature != nullptr ? feature->GetKind() : 0;
+    const std::int32_t vertex = selection != nullptr ? selection->GetSelectedVertexIndex() : -1;
+    const std::int32_t waypoint = selection != nullptr ? selection->GetSelectedWaypointIndex() : -1;
+    const bool vertexItem = m_hasMapData && vertex != -1 && feature != nullptr
+                            && kind != tFeature::kPoint && kind != tFeature::kFlagpin
+                            && waypoint == -1;
+    const bool featureItems =
+        m_hasMapData && ((feature != nullptr && kind != tFeature::kNotInFeature) || waypoint != -1);
+
+    // The texts of the selection's items.
+    const QString typeName = SelectedTypeName();
+    QString styleText;
+    QString propertiesText;
+    if (feature != nullptr) {
+        if (kind == tFeature::kPoint || kind == tFeature::kFlagpin) {
+            styleText = typeName + LoadResString(57691);
+        } else if (kind == tFeature::kLine || kind == tFeature::kArea) {
+            styleText = typeName + LoadResString(57692);
+        } else if (kind == tFeature::kNotInFeature) {
+            styleText = LoadResString(57693);
+        }
+        if (kind >= tFeature::kPoint && kind <= tFeature::kArea) {
+            propertiesText = typeName + LoadResString(57696);
+        } else if (kind == tFeature::kNotInFeature) {
+            propertiesText = LoadResString(57695) + LoadResString(57696);
+        }
+    } else if (waypoint != -1) {
+        styleText = LoadResString(57694);
+        propertiesText = LoadResString(57697);
+    }
+
+    auto menu = std::make_unique<QMenu>();
+    for (const tMenuItem& item : items->front().items) {
+        if (item.kind == tMenuItem::Kind::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item.kind != tMenuItem::Kind::Command) {
+            continue;
+        }
+        const unsigned id = item.id;
+        if (vertexItem || featureItems) {
+            if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE) {
+                menu->addSeparator();
+            }
+            if (id == cmd::ID_DELETE_VERTEX && !vertexItem) {
+                continue;
+            }
+        } else if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE
+                   || id == cmd::ID_SELECTION_PROPERTIES) {
+            continue;
+        }
+        if (id == cmd::ID_DELETE_SELECTION && !featureItems) {
+            continue;
+        }
+        QString text = item.text;
+        if (id == cmd::ID_SELECTION_STYLE && !styleText.isEmpty()) {
+            text = styleText;
+        } else if (id == cmd::ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
+            text = propertiesText;
+        }
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        plat::ui::CmdUI ui(id);
+        RouteUpdate(ui);
+        action->setEnabled(ui.IsEnabled());
+        if (id == cmd::ID_SELECTION_PROPERTIES) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+            menu->setDefaultAction(action);
+        }
+    }
+    return menu;
+}
+
+void CMapView::OnContextMenu(const QPoint& screen)
+{
+    if (tViewWindows* windows = GetWindowManager()) {
+        (void)windows->Open(GetKind());
+    }
+    std::unique_ptr<QMenu> menu = MakeContextMenu();
+    if (!menu) {
+        return;
+    }
+    menu->setParent(&m_mainFrame.GetOwnerWidget(), menu->windowFlags());
+    const QAction* chosen = menu->exec(screen);
+    const unsigned id = chosen != nullptr ? chosen->data().toUInt() : 0;
+    menu.reset();
+    if (id != 0) {
+        (void)m_mainFrame.RouteFrameCommand(id);
+    }
+}
+
+void CMapView::BindCommands()
+{
+    const auto hasData = [this](plat::ui::CmdUI& ui) {
+        ui.Enable(m_hasMapData);
+    };
+    OnCommand(cmd::ID_ZOOM_IN_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        // A quarter of the client each way, in whole pixels.
+        const int quarterWidth = client.width() / 4;
+        const int quarterHeight = client.height() / 4;
+        OnViewChanged();
+        tExtents pixels(1);
+        pixels.Set(m_lastClick.x() - quarterWidth, m_lastClick.y() - quarterHeight,
+                   m_lastClick.x() + quarterWidth, m_lastClick.y() + quarterHeight);
+        m_view->ZoomToDeviceRect(pixels, 0.0);
+    });
+    OnUpdateCommand(cmd::ID_ZOOM_IN_HERE, hasData);
+    OnCommand(cmd::ID_ZOOM_OUT_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        OnViewChanged();
+        tExtents pixels(1);
+        pixels.Set(m_lastClick.x() - client.width(), m_lastClick.y() - client.height(),
+                   m_lastClick.x() + client.width(), m_lastClick.y() + client.height());
+        m_view->ZoomToDeviceRect(pixels, 0.0);
+    });
+    OnUpdateCommand(cmd::ID_ZOOM_OUT_HERE, hasData);
+    OnCommand(cmd::ID_CENTRE_HERE, [this] {
+        const QSize client = m_window->GetClientSize();
+        const int dx = client.width() / 2 - m_lastClick.x();
+        const int dy = client.height() / 2 - m_lastClick.y();
+        OnViewChanged();
+        const tExtents world = m_view->GetViewWorldExtents();
+        m_view->SetView(world,
+                        m_view->DeviceRectToView(dx, dy, client.width() + dx, client.height() + dy),
+                        0.0);
+    });
+    OnUpdateCommand(cmd::ID_CENTRE_HERE, hasData);
+    OnCommand(cmd::ID_DELETE_VERTEX, [this] {
+        tMapDocument* document = Document();
+        if (document == nullptr) {
+            return;
+        }
+        CSelectionManager& selection = document->GetSelectionManager();
+        tFeature* feature = selection.GetSelectedFeature();
+        const std::int32_t vertex = selection.GetSelectedVertexIndex();
+        if (feature != nullptr && vertex != -1) {
+            feature->DeletePosition(vertex, false);
+        }
+    });
+    OnUpdateCommand(cmd::ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
+        const tMapDocument* document = Document();
+        ui.Enable(m_hasMapData && document != nullptr
+                  && document->GetSelectionManager().GetSelectedVertexIndex() != -1);
+    });
+    OnCommand(cmd::ID_DELETE_SELECTION, [this] { DeleteSelection(); });
+    OnUpdateCommand(cmd::ID_DELETE_SELECTION,
+                    [this](plat::ui::CmdUI& ui) { ui.Enable(CanDeleteSelection()); });
+    const auto hasSelection = [this](plat::ui::CmdUI& ui) {
+        const tMapDocument* document = Document();
+        ui.Enable(m_hasMapData && document != nullptr
+                  && (document->GetSelectionManager().GetSelectedFeature() != nullptr
+                      || document->GetSelectionManager().GetSelectedWaypointIndex() != -1));
+    };
+    OnCommand(cmd::ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
+    OnUpdateCommand(cmd::ID_SELECTION_STYLE, hasSelection);
+    OnCommand(cmd::ID_SELECTION_PROPERTIES, [this] { OpenSelectionProperties(); });
+    OnUpdateCommand(cmd::ID_SELECTION_PROPERTIES, hasSelection);
+}
+
+bool CMapView::CanDeleteSelection() const
+{
+    const tMapDocument* document = Document();
+    if (!m_hasMapData || document == nullptr) {
+        return false;
+    }
+    if (document->GetSelectionManager().GetSelectedFeature() != nullptr) {
+        // A file opened read-only keeps its features.
+        return document->GetFeatureManager().GetDataFile().GetAccessMode() != 0;
+    }
+    return true;
+}
+
+void CMapView::DeleteSelection()
+{
+    tMapDocument* document = Document();
+    if (document == nullptr) {
+        return;
+    }
+    CSelectionManager& selection = document->GetSelectionManager();
+    if (tFeature* feature = selection.GetSelectedFeature()) {
+        const int question = feature->GetKind() == tFeature::kNote ? 5760 : 5759;
+        if (CMessage::Question(LoadResString(question), &m_mainFrame.GetOwnerWidget()).Show()
+            == plat::IDYES) {
+            const plat::WaitCursor wait;
+            feature->Delete();
+        }
+        return;
+    }
+    if (selection.GetSelectedWaypointIndex() == -1) {
+        return;
+    }
+    tViewWindows* windows = GetWindowManager();
+    if (windows != nullptr && windows->Open(tViewWindows::kWaypointProperties)) {
+        if (auto* waypoints = dynamic_cast<tWaypointListView*>(windows->GetActiveView())) {
+            waypoints->DeleteSelectedWaypoints();
+            return;
+        }
+    }
+    plat::MessageBeep(0);
+}
+
+void CMapView::OpenSelectionProperties()
+{
+    const tMapDocument* document = Document();
+    tViewWindows* windows = GetWindowManager();
+    if (document == nullptr || windows == nullptr) {
+        return;
+    }
+    const CSelectionManager& selection = document->GetSelectionManager();
+    if (const tFeature* feature = selection.GetSelectedFeature()) {
+        if (feature->GetKind() == tFeature::kNotInFeature) {
+            (void)windows->Open(tViewWindows::kPositionProperties);
+        } else {
+            (void)m_artistManager.OpenSelection();
+        }
+    } else if (selection.GetSelectedWaypointIndex() != -1) {
+        (void)windows->Open(tViewWindows::kWaypointProperties);
+    }
+}
+
+void CMapView::EditSelectionStyle()
+{
+    tMapDocument* document = Document();
+    if (document == nullptr) {
+        return;
+    }
+    const CSelectionManager& selection = document->GetSelectionManager();
+    const tFeature* feature = selection.GetSelectedFeature();
+    if (feature == nullptr) {
+        if (selection.GetSelectedWaypointIndex() != -1) {
+            (void)m_mainFrame.RouteFrameCommand(cmd::ID_WAYPOINT_STYLE);
+        }
+        return;
+    }
+    const std::int32_t kind = feature->GetKind();
+    if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
+        return;
+    }
+    tStylePickers& pickers = plat::Services::Get<tStylePickers>();
+    const tDataDictionary& dictionary =
+        document->GetFeatureManager().GetDataFile().GetDataDictionary();
+    CFeatureLibrary library;
+    // A missing or damaged file has said so; its defaults serve, and the
+    // next save keeps a damaged one aside.
+    (void)library.Load(&dictionary);
+    tStyleList styles;
+    library.GetStyles().CopyInUse(styles);
+    tNamedFeature* style = nullptr;
+    if (kind == tFeature::kNotInFeature) {
+        style = library.GetDefaultStyle(kNotInFeatureDefault);
+    } else {
+        // The type's own name, as the dictionary holds it.
+        QString name = SelectedTypeName();
+        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        for (std::size_t index = 0; index < styles.GetCount(); ++index) {
+            if (styles.GetAt(index)->GetName() == name) {
+                style = styles.GetAt(index);
+                break;
+            }
+        }
+    }
+    if (style == nullptr) {
+        return;
+    }
+    bool changed = false;
+    if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
+        tStylePickers::LineChoice choice;
+        if (pickers.PickLineStyle(&m_mainFrame.GetOwnerWidget(), style->GetName(),
+                                  line->GetColour(), line->GetJoinPositions(), line->GetLineWidth(),
+                                  choice)) {
+            line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
+            line->SetJoinPositions(choice.checked);
+            line->SetLineWidth(choice.width);
+            changed = true;
+        }
+    } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
+        int chosen = point->GetSymbolNumber();
+        if (pickers.PickSymbol(&m_mainFrame.GetOwnerWidget(), style->GetName(),
+                               point->GetSymbolNumber(), chosen)) {
+            point->SetSymbolNumber(chosen);
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    CFeatureSymbology& symbology = document->GetSymbology();
+    const std::int32_t mode = symbology.GetShowMode();
+    library.GetStyles().ReplaceInUse(styles);
+    if (kind == tFeature::kNotInFeature) {
+        symbology.SetNotInFeatureStyle(*style, mode);
+    }
+    symbology.SetShowMode(library.GetStyles(), mode);
+    // A file that cannot be written has said so; the map shows the edit.
+    (void)library.Save();
+}

@@ -1,0 +1,257 @@
+#include "comui/files/Path.h"
+#include "core/messages/ResString.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/MapPrintLayout.h"
+#include "mapview/MapPrintLayouts.h"
+#include "mapview/PrintPort.h"
+#include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapView.h"
+#include "mapview/ui/MapViewWindow.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/PrinterPage.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/WaitCursor.h"
+#include "resources/ResourceIds.h"
+#include "shell/ui/ViewWindows.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+// The Map view's printing through a print layout.
+
+namespace {
+
+/// The string of "(combined data files)", the file text without a file.
+constexpr int kNoFileText = str::kTextCombinedTitle;
+
+std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
+{
+    static std::function<bool(QPrinter&, QWidget*)> chooser;
+    return chooser;
+}
+
+}  // namespace
+
+// --- Printing through a print layout
+
+void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser)
+{
+    PrinterChooser() = std::move(chooser);
+}
+
+void CMapView::DropPlotLayout()
+{
+    m_plotLayout.reset();
+    if (m_hooks) {
+        m_hooks->Get().print = {};
+    }
+}
+
+void CMapView::PrintLayout()
+{
+    tMapPrintLayouts* layouts = plat::Services::Find<tMapPrintLayouts>();
+    if (layouts == nullptr) {
+        return;
+    }
+    bool existed = true;
+    if (!m_plotLayout) {
+        m_plotLayout = layouts->MakeLayout(*m_view);
+        existed = false;
+        if (!m_plotLayout) {
+            return;
+        }
+        // Print in the print preview asks for the print at once.
+        if (m_hooks) {
+            m_hooks->Get().print = [this] {
+                if (m_plotLayout) {
+                    m_plotLayout->SetPrintNow(true);
+                }
+            };
+        }
+    } else if (m_plotLayout->IsPrintNow()) {
+        OnFilePrint();
+        DropPlotLayout();
+        return;
+    }
+    QString fileText = LoadResString(kNoFileText);
+    if (const tMapDocument* document = Document()) {
+        const tRVXDataFile& file = document->GetFeatureManager().GetDataFile();
+        if (file.IsOpen()) {
+            fileText = CtPath::GetFileName(file.GetPathName());
+        }
+    }
+    m_plotLayout->SetFileText(fileText);
+    const int answer = layouts->RunDialog(&m_mainFrame.GetOwnerWidget(), *m_plotLayout, existed);
+    if (answer == plat::IDOK) {
+        OnFilePrint();
+        DropPlotLayout();
+    } else if (answer == tMapPrintLayouts::kPreview) {
+        m_previewActive = true;
+        RunPrintPreview();
+        OnEndPrintPreview();
+    } else {
+        DropPlotLayout();
+    }
+}
+
+void CMapView::OnEndPrintPreview()
+{
+    // The dialog comes back for the kept layout.
+    m_mainFrame.PostFrameCommand(cmd::ID_PRINT_LAYOUT);
+    m_previewActive = false;
+}
+
+void CMapView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    // The print job bears the layout's title.
+    if (m_plotLayout) {
+        printer.setDocName(m_plotLayout->GetTitle());
+    }
+    // One page.
+    printer.setFromTo(1, 1);
+    bool chosen = false;
+    if (PrinterChooser()) {
+        chosen = PrinterChooser()(printer, &m_mainFrame.GetOwnerWidget());
+    } else {
+        QPrintDialog dialog(&printer, &m_mainFrame.GetOwnerWidget());
+        dialog.setMinMax(1, 1);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen) {
+        (void)PrintTo(printer);
+    }
+}
+
+void CMapView::RunPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QDialog preview(&m_mainFrame.GetOwnerWidget());
+    preview.setWindowTitle(
+        LoadResString(tViewWindows::GetResourceId(GetKind())).section(u'\n', 0, 0));
+    auto* layout = new QVBoxLayout(&preview);
+    auto* pages = new QPrintPreviewWidget(&printer, &preview);
+    QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &preview,
+                     [this](QPrinter* page) { (void)PrintTo(*page); });
+    layout->addWidget(pages);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+    QPushButton* print = buttons->addButton(LoadResString(cmd::ID_FILE_PRINT).section(u'\n', 1, 1),
+                                            QDialogButtonBox::AcceptRole);
+    print->setObjectName(QStringLiteral("print"));
+    // Print goes through the frame's print command, which marks the layout
+    // for printing; the dialog comes back and prints at once.
+    QObject::connect(print, &QPushButton::clicked, &preview, [this, &preview] {
+        (void)m_mainFrame.RouteFrameCommand(cmd::ID_FILE_PRINT);
+        preview.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+    layout->addWidget(buttons);
+    preview.resize(600, 700);
+    (void)preview.exec();
+}
+
+bool CMapView::PrintTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (!painter.isActive()) {
+        return false;
+    }
+    plat::ui::PrinterPage page(printer, painter);
+    OnBeginPrinting(page.GetDC());
+    OnPrint(page.GetDC());
+    OnEndPrinting();
+    return painter.end();
+}
+
+void CMapView::OnBeginPrinting(plat::DeviceContext& printerDC)
+{
+    tRefHandle<tPort> port(new tPrintPort(&printerDC));
+    m_view->BuildPrintLayers(port, &m_printContext);
+    m_printView = std::make_unique<tPortView>(port);
+    m_printView->SetContext(&m_printContext);
+    // The print viewport draws through the print port's device.
+    const tRefHandle<tViewport>& viewport = m_view->GetPrintViewport();
+    viewport->SetDevice(m_printView->GetViewport()->GetDevice());
+    if (auto* printPort = dynamic_cast<tPrintPort*>(port.Get())) {
+        (void)SetupPrintTransform(*printPort, 1.0);
+    }
+    m_printView->SetViewport(viewport);
+}
+
+bool CMapView::SetupPrintTransform(tPrintPort& port, double factor)
+{
+    const tRefHandle<tViewport>& viewport = m_view->GetPrintViewport();
+    const bool opened = !port.IsDrawing();
+    if (opened) {
+        port.Begin();
+    }
+    // The sheet's origin is the paper's corner: the printable area's offset
+    // in view metres moves it there.
+    const QPointF offset = port.GetPhysicalOffset();
+    const QPointF origin = viewport->GetDevice().Inverse().TransformPoint(offset.x(), offset.y());
+    tMatrix worldToView;
+    worldToView.Translate(-origin.x(), origin.y(), 0.0);
+    const plat::DeviceContext* dc = port.GetPrinterDC();
+    const int resolutionX = dc != nullptr ? dc->GetDeviceCaps(plat::kCapLogPixelsX) : 96;
+    const int resolutionY = dc != nullptr ? dc->GetDeviceCaps(plat::kCapLogPixelsY) : 96;
+    if (opened) {
+        port.End();
+    }
+    m_printContext.lineScaleX = 0.005 / (16.0 * resolutionX) * factor;
+    m_printContext.lineScaleY = 0.005 / (16.0 * resolutionY) * factor;
+    m_printContext.printing = 1;
+    m_printContext.printFactor = factor;
+    tMatrix mapToPage;
+    tExtents frame(1);
+    if (!m_plotLayout || !m_plotLayout->GetMapToPageTransform(mapToPage, frame)) {
+        return false;
+    }
+    viewport->SetWorld(mapToPage);
+    viewport->SetView(worldToView);
+    (void)viewport->SetWorldExtents(tViewport::kWorldSpace, frame);
+    const tExtents pixels = tArtistView::TransformExtents(
+        tArtistView::TransformExtents(frame, worldToView), viewport->GetDevice());
+    m_printContext.mapFrame = {static_cast<std::int32_t>(std::lround(pixels.x1)),
+                               static_cast<std::int32_t>(std::lround(pixels.y1)),
+                               static_cast<std::int32_t>(std::lround(pixels.x2)),
+                               static_cast<std::int32_t>(std::lround(pixels.y2))};
+    return true;
+}
+
+void CMapView::OnPrint(plat::DeviceContext& printerDC)
+{
+    tPrintPort* port = m_view->GetPrintPort();
+    if (port == nullptr) {
+        return;
+    }
+    std::optional<plat::WaitCursor> wait;
+    if (m_previewActive) {
+        wait.emplace();
+    }
+    port->SetPrinterDC(&printerDC);
+    const plat::RECT previous = port->GetPrintArea();
+    port->SetPrintArea(m_printContext.mapFrame);
+    m_view->OnPrint();
+    port->SetPrintArea(previous);
+    if (m_plotLayout && m_printView) {
+        m_plotLayout->Draw(*m_printView);
+    }
+}
+
+void CMapView::OnEndPrinting()
+{
+    m_printView.reset();
+    m_view->OnEndPrinting();
+    m_printContext.printing = 0;
+}
