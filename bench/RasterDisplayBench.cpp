@@ -50,11 +50,16 @@ class tBenchDisplay : public tProgressiveRasterDisplay
 {
 public:
     explicit tBenchDisplay(std::uint64_t limit)
-        : tProgressiveRasterDisplay(QString::fromStdString(s_path), kBudget, true, 1.0, 0.0, 0.0,
+        : tProgressiveRasterDisplay(QString::fromStdString(s_path),
+                                    kBudget,
+                                    true,
+                                    1.0,
+                                    0.0,
+                                    0.0,
                                     true)
     {
-        SetDecoder(std::make_unique<tBMPDecoder>(QString::fromStdString(s_path), GetSource(),
-                                                 *this, kBudget, limit, true, true),
+        SetDecoder(std::make_unique<tBMPDecoder>(QString::fromStdString(s_path), GetSource(), *this,
+                                                 kBudget, limit, true, true),
                    kFormatBMP);
     }
     bool CreateDecoder(const QString&, std::uint64_t, std::uint64_t, bool, bool) override
@@ -68,11 +73,16 @@ class tBareSink : public tProgressiveRasterDisplay
 {
 public:
     tBareSink()
-        : tProgressiveRasterDisplay(QString::fromStdString(s_path), kBudget, true, 1.0, 0.0, 0.0,
+        : tProgressiveRasterDisplay(QString::fromStdString(s_path),
+                                    kBudget,
+                                    true,
+                                    1.0,
+                                    0.0,
+                                    0.0,
                                     true)
     {
-        SetDecoder(std::make_unique<tBMPDecoder>(QString::fromStdString(s_path), GetSource(),
-                                                 *this, kBudget, kAbove, true, true),
+        SetDecoder(std::make_unique<tBMPDecoder>(QString::fromStdString(s_path), GetSource(), *this,
+                                                 kBudget, kAbove, true, true),
                    kFormatBMP);
     }
     bool CreateDecoder(const QString&, std::uint64_t, std::uint64_t, bool, bool) override
@@ -102,10 +112,7 @@ tRotatedRect View(double degrees)
 
 struct Target
 {
-    Target()
-    {
-        dc.SelectBitmap(plat::CreateCompatibleBitmap(kTargetWidth, kTargetHeight));
-    }
+    Target() { dc.SelectBitmap(plat::CreateCompatibleBitmap(kTargetWidth, kTargetHeight)); }
     plat::DeviceContext dc;
     const plat::RECT rect{0, 0, kTargetWidth, kTargetHeight};
 };
