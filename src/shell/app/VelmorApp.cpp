@@ -50,6 +50,7 @@
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
+#include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -600,6 +601,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CMapView::Register(windows, *m_mainFrame, [&windows]() -> tArtistManagerBase& {
         return windows.GetDocument()->GetArtistManager();
     });
+    // The search windows over the document's features and selection.
+    RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
 }
 
 void CVelmorApp::ShowMainWindow()
