@@ -40,7 +40,7 @@ constexpr int kTargetWidth = 1920;
 constexpr int kTargetHeight = 1080;
 constexpr std::uint64_t kAbove = 4ULL * 1024 * 1024 * 1024;
 constexpr std::uint64_t kBelow = 64ULL * 1024 * 1024;
-constexpr std::uint64_t kBudget = 4 * 1024 * 1024;
+constexpr std::uint64_t kBudget = 4ULL * 1024 * 1024;
 
 int s_side = 10000;
 std::string s_path;
@@ -135,7 +135,7 @@ void BM_Redraw(benchmark::State& state)
     (void)display.Open();
     Target target;
     Check(display.Draw(View(0), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         Check(display.Draw(View(0), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
     }
     if (display.GetDecodeCount() != 1) {
@@ -151,7 +151,7 @@ void BM_BareDrawImage(benchmark::State& state)
     Check(display.Draw(View(0), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
     const QImage& image = display.GetDisplayBitmap()->image;
     QImage& out = target.dc.GetBitmap()->image;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         QPainter painter(&out);
         painter.drawImage(QRect(0, 0, kTargetWidth, kTargetHeight), image, image.rect());
     }
@@ -163,7 +163,7 @@ void BM_Turned(benchmark::State& state)
     (void)display.Open();
     Target target;
     Check(display.Draw(View(30), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         Check(display.Draw(View(30), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
     }
     if (display.GetDecodeCount() != 1) {
@@ -178,7 +178,7 @@ void BM_BareRotate(benchmark::State& state)
     view.GetHandle()->image.fill(0xFF336699u);
     Target target;
     QImage& out = target.dc.GetBitmap()->image;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const plat::BitmapHandle turned =
             RotateBitmap(view, -30.0 * std::numbers::pi / 180.0, tColor(255, 255, 255));
         QPainter painter(&out);
@@ -192,7 +192,7 @@ void BM_BareRotate(benchmark::State& state)
 void BM_FirstDraw(benchmark::State& state)
 {
     Target target;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tBenchDisplay display(LimitOf(state));
         (void)display.Open();
         Check(display.Draw(View(0), target.dc, target.rect, 0xFFFFFF, false, nullptr), state);
@@ -211,7 +211,7 @@ void BM_BareDecodeAndStretch(benchmark::State& state)
     QImage image(width, height, QImage::Format_BGR888);
     image.fill(0);
     QImage& out = target.dc.GetBitmap()->image;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         tBareSink sink;
         (void)sink.Open();
         (void)sink.ReadRegion(region.x1, region.y1, region.x2, region.y2);

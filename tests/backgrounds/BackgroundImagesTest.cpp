@@ -46,7 +46,7 @@ QString PlaceRedBitmap(const QString& name)
     QByteArray rows(stride * 4, '\0');
     for (int r = 0; r < 4; ++r) {
         for (int x = 0; x < 8; ++x) {
-            rows[r * stride + x * 3 + 2] = static_cast<char>(0xFF);
+            rows[r * stride + x * qsizetype{3} + 2] = static_cast<char>(0xFF);
         }
     }
     const QString folder = MakeTempDir(QStringLiteral("bgimage"));

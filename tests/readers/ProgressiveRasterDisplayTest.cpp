@@ -324,7 +324,7 @@ TEST(ProgressiveRasterDisplay, GeoreferencedFixtures)
                     for (int dy = -1; dy <= 1 && !found; ++dy) {
                         for (int dx = -1; dx <= 1 && !found; ++dx) {
                             const auto* ref = reinterpret_cast<const uchar*>(reference.data())
-                                              + ((iy + dy) * width + ix + dx) * 4;
+                                              + ((iy + dy) * width + ix + dx) * std::ptrdiff_t{4};
                             found = qRgb(ref[0], ref[1], ref[2]) == (drawn | 0xFF000000u);
                         }
                     }

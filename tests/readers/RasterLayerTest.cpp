@@ -11,7 +11,6 @@ namespace {
 using velmor::test::MakeTempDir;
 using velmor::test::PlaceGradient;
 using velmor::test::ProbingDisplay;
-using velmor::test::WriteFile;
 
 TEST(RasterLayer, OpenCornersAndResolution)
 {

@@ -61,7 +61,7 @@ public:
             for (int r = 0; r < count; ++r) {  // lowest row first
                 const int y = bottom - 1 - r;
                 for (int x = 0; x < m_width; ++x) {
-                    unsigned char* pixel = block.data() + r * stride + x * 3;
+                    unsigned char* pixel = block.data() + r * stride + x * std::ptrdiff_t{3};
                     pixel[0] = static_cast<unsigned char>(x);
                     pixel[1] = static_cast<unsigned char>(y);
                     pixel[2] = 0x80;

@@ -39,7 +39,7 @@ public:
         windows.push_back({level, x, y, width, height, bands});
         for (int r = 0; r < height; ++r) {
             for (int c = 0; c < width; ++c) {
-                unsigned char* pixel = rows + r * stride + c * bands;
+                unsigned char* pixel = rows + r * stride + static_cast<std::ptrdiff_t>(c) * bands;
                 if (throwAtRow == r) {
                     throw std::runtime_error("stream ended");
                 }

@@ -1,6 +1,7 @@
 #include "readers/image/DisplayStretch.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,17 +91,19 @@ bool StretchToRgb32(const QImage& source, const QRect& from, QImage& target, con
         break;
     case QImage::Format_RGB555:
         each([](const uchar* in, int sx) {
-            return Expand555(static_cast<std::uint16_t>(in[2 * sx] | (in[2 * sx + 1] << 8)));
+            const uchar* p = in + 2 * static_cast<std::ptrdiff_t>(sx);
+            return Expand555(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
         });
         break;
     case QImage::Format_RGB16:
         each([](const uchar* in, int sx) {
-            return Expand565(static_cast<std::uint16_t>(in[2 * sx] | (in[2 * sx + 1] << 8)));
+            const uchar* p = in + 2 * static_cast<std::ptrdiff_t>(sx);
+            return Expand565(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
         });
         break;
     case QImage::Format_BGR888:
         each([](const uchar* in, int sx) {
-            const uchar* p = in + 3 * sx;
+            const uchar* p = in + 3 * static_cast<std::ptrdiff_t>(sx);
             return qRgb(p[2], p[1], p[0]);
         });
         break;

@@ -361,7 +361,8 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     int* columns = m_columns.data();
     for (int i = firstColumn; i <= lastColumn; ++i) {
         const double centre = m_region.x1 + (i + 0.5) * pixelX;
-        columns[i] = ClampToInt(std::floor((centre - a.x) / spanX * chunkWidth), 0, maxColumn);
+        columns[i] = ClampToInt(
+            std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
     }
     bool contiguous = true;
     for (int i = firstColumn; i < lastColumn && contiguous; ++i) {
@@ -370,7 +371,8 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
     for (int j = firstRow; j <= lastRow; ++j) {
         const double centre = m_region.y2 - (j + 0.5) * pixelY;
-        const int row = ClampToInt(std::floor((centre - a.y) / spanY * chunkRows), 0, maxRow);
+        const int row = ClampToInt(
+            std::floor((centre - a.y) / spanY * static_cast<double>(chunkRows)), 0, maxRow);
         const unsigned char* in = rows + row * stride;
         unsigned char* out = image.scanLine(j);
         if (contiguous && bits >= 8) {

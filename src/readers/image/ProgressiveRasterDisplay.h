@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -174,7 +175,7 @@ private:
     double m_resolutionX = 0.0;
     double m_resolutionY = 0.0;
     bool m_transparent = false;
-    std::array<tTile, kMaxTiles * kMaxTiles> m_tiles;
+    std::array<tTile, static_cast<std::size_t>(kMaxTiles) * kMaxTiles> m_tiles;
     int m_tileRows = 0;
     int m_tileColumns = 0;
     tRotatedRect m_view;

@@ -174,7 +174,8 @@ void tProgressiveRasterDisplay::BuildTiles(int count)
     }
     for (int r = 0; r < m_tileRows; ++r) {
         for (int c = 0; c < m_tileColumns; ++c) {
-            tTile& tile = m_tiles[static_cast<std::size_t>(r * kMaxTiles + c)];
+            tTile& tile =
+                m_tiles[static_cast<std::size_t>(r) * kMaxTiles + static_cast<std::size_t>(c)];
             const double reachX = c > 0 ? kTileOverlapShare * tileWidth : 0.0;
             const double reachY = r > 0 ? kTileOverlapShare * tileHeight : 0.0;
             tile.u = c * tileWidth - reachX;
@@ -197,7 +198,8 @@ std::int32_t tProgressiveRasterDisplay::DrawDirtyTiles()
             if (Cancelled()) {
                 return kImageStatusCancelled;
             }
-            tTile& tile = m_tiles[static_cast<std::size_t>(r * kMaxTiles + c)];
+            tTile& tile =
+                m_tiles[static_cast<std::size_t>(r) * kMaxTiles + static_cast<std::size_t>(c)];
             if (!tile.dirty) {
                 continue;
             }
