@@ -105,14 +105,15 @@ TEST(OpenGIS, RequestUrls)
     for (const tCase& c : joins) {
         EXPECT_EQ(COpenGISServer::CapabilitiesUrl(c.server), c.capabilities) << c.server;
     }
-    EXPECT_EQ(COpenGISServer::MapUrl("http://h/cgi?SERVICE=WMS", {Layer("a")}, "EPSG:4326",
-                                     frame)
+    EXPECT_EQ(COpenGISServer::MapUrl("http://h/cgi?SERVICE=WMS", {Layer("a")}, "EPSG:4326", frame)
                   .substr(0, 45),
               "http://h/cgi?SERVICE=WMS&WMTVER=1.0.0&REQUEST");
     // Names and systems cannot add parameters; the commas between layers stay.
-    const std::string escaped = COpenGISServer::MapUrl(
-        "http://h/w", {Layer("a b&c=d"), Layer("x,y"), Layer("Stra\xc3\x9f" "e")},
-        "EPSG:4326&LAYERS=evil", frame);
+    const std::string escaped = COpenGISServer::MapUrl("http://h/w",
+                                                       {Layer("a b&c=d"), Layer("x,y"),
+                                                        Layer("Stra\xc3\x9f"
+                                                              "e")},
+                                                       "EPSG:4326&LAYERS=evil", frame);
     EXPECT_NE(escaped.find("LAYERS=a%20b%26c%3Dd,x%2Cy,Stra%C3%9Fe&STYLES=&SRS=EPSG:4326%26LAYERS"
                            "%3Devil&BBOX="),
               std::string::npos)
@@ -176,8 +177,8 @@ protected:
     /// Loads the capabilities and the layers for a coordinate system.
     void Load(const char* capabilities, const char* coordSys)
     {
-        server.ThenRespond(
-            LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml", Fixture(capabilities)));
+        server.ThenRespond(LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
+                                                        Fixture(capabilities)));
         std::vector<std::string> systems;
         ASSERT_FALSE(client->ListCoordSystems(systems).IsError());
         ASSERT_FALSE(client->SetCoordSys(coordSys).IsError());
@@ -208,12 +209,21 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         double minX;
     };
     const std::vector<tCase> cases = {
-        {"wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml", "EPSG:3857",
-         {"testwms", "fields", "roads", "points"}, true, 7.0},
-        {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:3857",
-         {"fields", "roads", "points"}, false, 779236.435552915},
-        {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326",
-         {"fields", "roads", "points"}, false, 7.0},
+        {"wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml",
+         "EPSG:3857",
+         {"testwms", "fields", "roads", "points"},
+         true,
+         7.0},
+        {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml",
+         "EPSG:3857",
+         {"fields", "roads", "points"},
+         false,
+         779236.435552915},
+        {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml",
+         "EPSG:4326",
+         {"fields", "roads", "points"},
+         false,
+         7.0},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(std::string(c.capabilities) + " " + c.coordSys);
@@ -255,13 +265,16 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
         {"HTML page", LoopbackHttpServer::Response(200, "text/html", Body(html)), code::kHtmlReply},
         {"plain text", LoopbackHttpServer::Response(200, "text/plain", "hello"),
          code::kOtherContent},
-        {"exception report", LoopbackHttpServer::Response(
-                                 200, "text/xml", Fixture("wms/wms-1.1.1-exception-example.xml")),
+        {"exception report",
+         LoopbackHttpServer::Response(200, "text/xml",
+                                      Fixture("wms/wms-1.1.1-exception-example.xml")),
          code::kNoCapabilities},
-        {"WMS 1.3.0", LoopbackHttpServer::Response(
-                          200, "text/xml", Fixture("wms/mapserver-8.0.0-wms-1.3.0-capabilities.xml")),
+        {"WMS 1.3.0",
+         LoopbackHttpServer::Response(200, "text/xml",
+                                      Fixture("wms/mapserver-8.0.0-wms-1.3.0-capabilities.xml")),
          code::kNoCapabilities},
-        {"not well-formed", LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><a>"),
+        {"not well-formed",
+         LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><a>"),
          code::kNotReadable},
         {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kFailed},
         {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kFailed},
