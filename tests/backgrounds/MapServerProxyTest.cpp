@@ -110,8 +110,8 @@ protected:
     void SetLogging(const std::string& path)
     {
         CtRegistry registry(QStringLiteral("Wendelmoor"), QStringLiteral("Common"));
-        ASSERT_TRUE(registry.SetString({}, QStringLiteral("IMS Logging"),
-                                       QString::fromStdString(path)));
+        ASSERT_TRUE(
+            registry.SetString({}, QStringLiteral("IMS Logging"), QString::fromStdString(path)));
     }
     [[nodiscard]] QString Logging() const
     {
@@ -215,7 +215,9 @@ TEST_F(MapServerProxyThreads, LoggingIsAskedOncePerRun)
 
     const std::string log = folder + "/ims.log";
     SetLogging(log);
-    { const auto proxy = Wms(true); }  // quiet: not asked
+    {
+        const auto proxy = Wms(true);
+    }  // quiet: not asked
     EXPECT_EQ(dialogs.loggingQuestions, 0);
     const auto first = Wms(false);
     const auto second = Wms(false);
@@ -259,8 +261,7 @@ TEST_F(MapServerProxyThreads, CapabilitiesLayersAndExtent)
 
     // Degree extents of the service turned into the system's display
     // coordinates (radians for a geographic system), with one warning.
-    const tExtents extent =
-        proxy->GetLayersExtent(CtCoordinateSystem::FromEpsg(4326), true);
+    const tExtents extent = proxy->GetLayersExtent(CtCoordinateSystem::FromEpsg(4326), true);
     const double radians = std::numbers::pi / 180;
     EXPECT_NEAR(extent.x1, 7.0 * radians, 1e-9);
     EXPECT_NEAR(extent.y1, 50.6 * radians, 1e-9);
@@ -291,8 +292,7 @@ TEST_F(MapServerProxyThreads, FailuresReachTheUserOnce)
         200, "text/xml", Fixture("wms/mapserver-8.0.0-wms-1.3.0-capabilities.xml")));
     EXPECT_EQ(proxy->LoadServiceInfo(), code::kNoCapabilities);
     ASSERT_EQ(boxes.Boxes().size(), 1U);
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              CMapServerProxy::ResultText(tResult(code::kNoCapabilities)));
+    EXPECT_EQ(boxes.Boxes()[0].text, CMapServerProxy::ResultText(tResult(code::kNoCapabilities)));
 
     // A server that is gone.
     const std::string url = server.Url("/wms");
