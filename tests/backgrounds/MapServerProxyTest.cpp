@@ -312,3 +312,22 @@ TEST_F(MapServerProxyThreads, FailuresReachTheUserOnce)
     EXPECT_EQ(none.LoadServiceInfo(), kEFail);
     EXPECT_EQ(dialogs.loggingQuestions, 0);
 }
+
+TEST_F(MapServerProxyThreads, UrlsThatAreEmptyOrLong)
+{
+    // An empty URL reaches no server: one message, nothing left behind.
+    CMapServerProxy empty(CMapServerProxy::kOpenGIS, "", true, nullptr, limits);
+    EXPECT_EQ(empty.LoadServiceInfo(), code::kFailed);
+    EXPECT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(empty.GetClient()->GetSession().GetTempFolder())).isEmpty());
+
+    // A URL longer than browsers take still goes to a server that takes it.
+    const std::string path = "/wms/" + std::string(2100, 'a');
+    CMapServerProxy longUrl(CMapServerProxy::kOpenGIS, server.Url(path), true, nullptr, limits);
+    server.ThenRespond(LoopbackHttpServer::Response(
+        200, "text/xml", Fixture("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml")));
+    EXPECT_EQ(longUrl.LoadServiceInfo(), 0);
+    ASSERT_EQ(server.Received().size(), 1U);
+    EXPECT_EQ(server.Received()[0].target, path + "?WMTVER=1.0.1&REQUEST=capabilities");
+}

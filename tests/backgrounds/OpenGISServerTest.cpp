@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -393,6 +395,34 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
         result.imageFile.clear();
     }
     EXPECT_TRUE(QDir(QString::fromStdString(client->GetSession().GetTempFolder())).isEmpty());
+}
+
+TEST_F(OpenGISThreads, AreasNoServerCanDraw)
+{
+    Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");
+    const std::size_t sent = server.Received().size();
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    struct tCase
+    {
+        const char* what;
+        double maxY, minY, minX, maxX;
+        int height, width;
+    };
+    const tCase cases[] = {
+        {"NaN", nan, 50, 7, 8, 100, 100},          {"infinite", 51, 50, 7, inf, 100, 100},
+        {"flat", 50, 50, 7, 8, 100, 100},          {"no pixels", 51, 50, 7, 8, 0, 100},
+        {"negative width", 51, 50, 7, 8, 100, -5},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(client->ImageRequest(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width), 0)
+            << c.what;
+        EXPECT_TRUE(
+            client->ImageRequestSync(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width).IsError())
+            << c.what;
+        EXPECT_FALSE(client->IsBusy()) << c.what;
+    }
+    EXPECT_EQ(server.Received().size(), sent);
 }
 
 TEST_F(OpenGISThreads, EachImageKeepsItsOwnFrame)

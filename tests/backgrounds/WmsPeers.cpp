@@ -107,8 +107,8 @@ bool tWmsPeers::StartProcess(QProcess& process,
             return port > 0;
         }
     }
-    failure = QStringLiteral("%1 did not start: %2")
-                  .arg(arguments.join(' '), QString::fromUtf8(output));
+    failure =
+        QStringLiteral("%1 did not start: %2").arg(arguments.join(' '), QString::fromUtf8(output));
     return false;
 }
 
@@ -122,7 +122,8 @@ bool tWmsPeers::Start(QString& failure)
     QDir(m_run).mkpath(QStringLiteral("cgi-bin"));
     const QString front = QStringLiteral("#!/bin/sh\nexport MS_MAPFILE='%1'\n%2exec %3\n");
     WriteScript(m_run + "/cgi-bin/wms",
-                front.arg(map, QStringLiteral("export QUERY_STRING=\"SERVICE=WMS&$QUERY_STRING\"\n"),
+                front.arg(map,
+                          QStringLiteral("export QUERY_STRING=\"SERVICE=WMS&$QUERY_STRING\"\n"),
                           kMapServ));
     WriteScript(m_run + "/cgi-bin/raw", front.arg(map, QString(), kMapServ));
     WriteFile(m_run + "/mapproxy-serve.py", kMapProxyLauncher);

@@ -242,8 +242,8 @@ std::int32_t CMapServerProxy::SetCoordSys(const std::string& coordSys)
     const tResult result = m_client->SetCoordSys(coordSys);
     if (result.IsError()) {
         m_coordSys.clear();
-        const QString text = result.GetMessage().isEmpty() ? ResultText(result)
-                                                           : result.GetMessage();
+        const QString text =
+            result.GetMessage().isEmpty() ? ResultText(result) : result.GetMessage();
         if (!text.isEmpty()) {
             static_cast<void>(CMessage::Error(text, GetMessageOwner()).Show());
         }
@@ -319,9 +319,8 @@ tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool
             double x2 = std::max(layer.minX, layer.maxX);
             double y1 = std::min(layer.minY, layer.maxY);
             double y2 = std::max(layer.minY, layer.maxY);
-            if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1)
-                || !std::isfinite(y2) || x2 >= tMapServerLayer::kUnknown
-                || y2 >= tMapServerLayer::kUnknown) {
+            if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)
+                || x2 >= tMapServerLayer::kUnknown || y2 >= tMapServerLayer::kUnknown) {
                 continue;
             }
             if (layer.extentInDegrees != 0) {
@@ -438,7 +437,7 @@ std::optional<std::string> CMapServerProxy::OpenLog(bool ask, CtRegistry& regist
         tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>();
         if (dialogs != nullptr && dialogs->AskLoggingOff() != 0) {
             static_cast<void>(registry.SetString({}, name, QString()));  // a failed write: on
-                                                                          // again next run
+                                                                         // again next run
             return std::nullopt;
         }
     }

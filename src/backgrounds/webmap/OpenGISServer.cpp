@@ -3,6 +3,7 @@
 #include "backgrounds/webmap/FileSniffer.h"
 #include "backgrounds/webmap/WmsCapabilities.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -13,6 +14,13 @@ namespace code = map_server_result;
 std::string Number(double value)
 {
     return CMapServerBase::FixedText(value, 6);
+}
+
+/// A map area and size a server can draw: finite, not flat, some pixels.
+bool IsDrawable(double maxY, double minY, double minX, double maxX, int height, int width)
+{
+    return std::isfinite(maxY) && std::isfinite(minY) && std::isfinite(minX) && std::isfinite(maxX)
+           && maxX != minX && maxY != minY && height > 0 && width > 0;
 }
 
 bool IsKeptInQuery(unsigned char c)
@@ -196,6 +204,10 @@ int COpenGISServer::SendImageRequest(const char* what,
         Log("*** OpenGIS ImageRequest: no layers");
         return 0;
     }
+    if (!IsDrawable(maxY, minY, minX, maxX, height, width)) {
+        Log("*** OpenGIS ImageRequest: no area to draw");
+        return 0;
+    }
     // The extent and size travel with the request: a newer request never
     // changes the world file of an older one.
     tImageFrame frame;
@@ -231,12 +243,13 @@ tResult COpenGISServer::ImageRequestSync(double maxY,
         Log("*** OpenGIS ImageRequestSync: no layers");
         return tResult(code::kNoLayers);
     }
+    if (!IsDrawable(maxY, minY, minX, maxX, height, width)) {
+        Log("*** OpenGIS ImageRequestSync: no area to draw");
+        return tResult(QStringLiteral("The map area to fetch is not valid."), kEFail);
+    }
     SetFailed(false);
     SetBusy(true);
-    if (SendImageRequest("ImageRequestSync", maxY, minY, minX, maxX, height, width) == 0) {
-        SetBusy(false);
-        return tResult(code::kNoLayers);
-    }
+    static_cast<void>(SendImageRequest("ImageRequestSync", maxY, minY, minX, maxX, height, width));
     tResult result = WaitForCompletion();
     Log("*** OpenGIS ImageRequestSync end");
     return result;
@@ -275,8 +288,7 @@ void COpenGISServer::OnRequestComplete(const tHttpCompletion& completion,
     }
 }
 
-void COpenGISServer::OnMapReply(const tHttpCompletion& completion,
-                                const tMapServerRequest& request)
+void COpenGISServer::OnMapReply(const tHttpCompletion& completion, const tMapServerRequest& request)
 {
     const int number = completion.requestNumber;
     tMapServerResult posted;
