@@ -397,6 +397,29 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
     EXPECT_TRUE(QDir(QString::fromStdString(client->GetSession().GetTempFolder())).isEmpty());
 }
 
+TEST_F(OpenGISThreads, StalledServer)
+{
+    // The user cancels through the progress window...
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    int polls = 0;
+    client->SetProgressCallback([&](const tHttpProgress&) { return ++polls >= 2; });
+    EXPECT_EQ(client->GetCapabilities().GetCode(), code::kCancelled);
+    EXPECT_FALSE(client->IsBusy());
+    client->SetProgressCallback({});
+
+    // ...or the session gives up on a server that stays silent.
+    tHttpLimits limits;
+    limits.quiet = 20ms;
+    limits.silenceTimeout = 300ms;
+    COpenGISServer impatient("WDV agent", nullptr, limits);
+    static_cast<void>(impatient.SetServerURL(server.Url("/wms")));
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    EXPECT_EQ(impatient.GetCapabilities().GetCode(), code::kFailed);
+    server.Release();
+}
+
 TEST_F(OpenGISThreads, AreasNoServerCanDraw)
 {
     Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");

@@ -1,6 +1,11 @@
 #include "backgrounds/WmsPeers.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/MapServiceDialogs.h"
 #include "backgrounds/webmap/OpenGISServer.h"
+#include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/MessageTarget.h"
 
 #include <QFile>
@@ -16,6 +21,30 @@ namespace {
 using velmor::test::tWmsPeers;
 using namespace std::chrono_literals;
 namespace code = map_server_result;
+
+/// The map-service windows: only the HTML page is expected.
+class tPageDialogs : public tMapServiceDialogs
+{
+public:
+    std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget*, int) override { return nullptr; }
+    void ShowHtmlReply(const std::string& pageFile, QWidget*) override
+    {
+        QFile page(QString::fromStdString(pageFile));
+        pages.push_back(page.open(QIODevice::ReadOnly) ? page.readAll().toStdString()
+                                                       : std::string());
+    }
+    int AskLoggingOff() override { return 0; }
+    std::optional<plat::inet::HttpCredentials> AskCredentials(const tCredentialsPrompt&,
+                                                              QWidget*) override
+    {
+        return std::nullopt;
+    }
+
+    std::vector<std::string> pages;
+
+private:
+    plat::ServiceScope<tMapServiceDialogs> m_scope{*this};
+};
 
 /// WMS clients of the real peers, with an owner window that drains the
 /// results as the main frame does.
@@ -172,13 +201,22 @@ TEST_F(OpenGISPeers, MapProxyInWebMercator)
 
 TEST_F(OpenGISPeers, ServerWithoutServiceAndStoppedServer)
 {
-    // MapServer 8 answers a request without SERVICE with an HTML page.
-    COpenGISServer& raw = Client(peers.RawUrl());
-    EXPECT_EQ(raw.GetCapabilities().GetCode(), code::kHtmlReply) << peers.Logs();
-    QFile page(QString::fromStdString(raw.GetReplyFile()));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(page.readAll().contains("MapServer"));
-    raw.DeleteReplyFile();
+    // MapServer 8 answers a request without SERVICE with an HTML page,
+    // which the user sees in its window.
+    plat::RegistryStores stores;
+    const plat::ServiceScope<plat::RegistryStores> storesScope(stores);
+    tPageDialogs dialogs;
+    const plat::MessageBoxRecorder boxes;
+    {
+        tHttpLimits limits;
+        limits.quiet = 20ms;
+        CMapServerProxy raw(CMapServerProxy::kOpenGIS, peers.RawUrl(), true, &owner, limits);
+        EXPECT_EQ(raw.LoadServiceInfo(), code::kHtmlReply) << peers.Logs();
+        ASSERT_EQ(dialogs.pages.size(), 1U);
+        EXPECT_NE(dialogs.pages[0].find("MapServer"), std::string::npos);
+        EXPECT_TRUE(raw.GetClient()->GetReplyFile().empty());
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
 
     // Given in the URL, SERVICE reaches it: the parameters follow with "&".
     COpenGISServer& withService = Client(peers.RawUrl() + "?SERVICE=WMS");
