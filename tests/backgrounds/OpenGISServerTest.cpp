@@ -336,12 +336,13 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
     const std::vector<tCase> cases = {
         {"MapServer JPEG", LoopbackHttpServer::Response(200, "image/jpeg", jpeg), 0, 0, true},
         {"MapProxy JPEG",
-         LoopbackHttpServer::Response(200, "image/jpeg", Fixture("wms/mapproxy-map-1.0.0.jpg")), 0,
-         0, true},
+         LoopbackHttpServer::Response(200, "image/jpeg",
+                                      Fixture("mapservice/mapproxy-map-1.0.0.jpg")),
+         0, 0, true},
         // An error drawn into a JPEG cannot be told from a map.
         {"MapServer error image",
-         LoopbackHttpServer::Response(200, "image/jpeg",
-                                      Fixture("wms/mapserver-unknown-layer-inimage-error.jpg")),
+         LoopbackHttpServer::Response(
+             200, "image/jpeg", Fixture("mapservice/mapserver-unknown-layer-inimage-error.jpg")),
          0, 0, true},
         {"MapProxy exception",
          LoopbackHttpServer::Response(200, "text/xml",
@@ -453,7 +454,7 @@ TEST_F(OpenGISThreads, EachImageKeepsItsOwnFrame)
     Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:3857");
     // The first request is held until the second one is queued: the second
     // one's extent must not reach the first one's world file.
-    const std::string jpeg = Fixture("wms/mapproxy-map-1.0.0.jpg");
+    const std::string jpeg = Fixture("mapservice/mapproxy-map-1.0.0.jpg");
     ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
     ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
     const int first = client->ImageRequest(200, 100, 0, 400, 100, 400);
