@@ -196,6 +196,9 @@ TEST_F(OpenGISPeers, MapProxyInWebMercator)
     ASSERT_NE(image, nullptr);
     ASSERT_FALSE(image->imageFile.empty());
     EXPECT_TRUE(BlueAt(image->imageFile, x, y));
+    // MapProxy logs a request after it has answered it.
+    EXPECT_TRUE(
+        plat::WaitProcessingEvents([&] { return peers.MapProxyRequests() >= before + 1; }, 10s));
     EXPECT_EQ(peers.MapProxyRequests(), before + 1);
 }
 
