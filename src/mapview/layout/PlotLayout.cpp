@@ -38,6 +38,13 @@ bool IsUsable(double value)
     return std::isfinite(value) && IsSet(value);
 }
 
+/// Empty, or without data: the view's full extents of no artist are the
+/// unset corners.
+bool IsNone(const tExtents& e)
+{
+    return e.IsEmpty() || !IsUsable(e.x1) || !IsUsable(e.y1) || !IsUsable(e.x2) || !IsUsable(e.y2);
+}
+
 double Width(const tExtents& e)
 {
     return e.x2 - e.x1;
@@ -230,15 +237,15 @@ void tPlotLayout::FitMapWindow()
     const tExtents full = m_view.GetFullExtents(false);
     const tExtents visible = m_view.GetViewExtents();
     tExtents window(1);
-    if (full.IsEmpty()) {
+    if (IsNone(full)) {
         window = visible;
-    } else if (visible.IsEmpty()) {
+    } else if (IsNone(visible)) {
         window = full;
     } else {
         window.Set(std::max(full.x1, visible.x1), std::max(full.y1, visible.y1),
                    std::min(full.x2, visible.x2), std::min(full.y2, visible.y2));
     }
-    if (window.IsEmpty() || !(Width(window) > 0.0) || !(Height(window) > 0.0)) {
+    if (IsNone(window) || !(Width(window) > 0.0) || !(Height(window) > 0.0)) {
         window = tExtents(1);
     }
     m_mapWindow = window;
