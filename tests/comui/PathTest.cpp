@@ -4,10 +4,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -190,8 +189,9 @@ TEST(Path, ListFilesMatchesWithoutCaseRegularFilesOnlyInByteOrder)
     ASSERT_EQ(::mkfifo((folder + QStringLiteral("/fifo.wdd")).toLocal8Bit().constData(), 0600), 0);
     QStringList paths;
     ASSERT_TRUE(CtPath::ListFiles(folder, QStringLiteral("*.wdd"), paths));
-    EXPECT_EQ(paths, (QStringList{folder + QStringLiteral("/B.wdd"), folder + QStringLiteral("/a.wdd"),
-                                  folder + QStringLiteral("/b.WDD")}));
+    EXPECT_EQ(paths,
+              (QStringList{folder + QStringLiteral("/B.wdd"), folder + QStringLiteral("/a.wdd"),
+                           folder + QStringLiteral("/b.WDD")}));
 
     // A folder that is not there, or cannot be read, cannot be listed.
     EXPECT_FALSE(CtPath::ListFiles(folder + QStringLiteral("/none"), QStringLiteral("*"), paths));

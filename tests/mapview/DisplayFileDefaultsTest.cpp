@@ -101,7 +101,8 @@ namespace {
 TEST_F(FirstStartFiles, OurLayoutTemplatesArePlacedWhenTheFolderHasNone)
 {
     // The program's own templates, from the source tree's resource folder.
-    const QString resources = qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/src/resources/data");
+    const QString resources =
+        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/src/resources/data");
     const int placed = DisplayFileDefaults::Place(m_folder, resources);
     QStringList templates;
     ASSERT_TRUE(CtPath::ListFiles(m_folder, QStringLiteral("*.wdd"), templates));
@@ -113,11 +114,12 @@ TEST_F(FirstStartFiles, OurLayoutTemplatesArePlacedWhenTheFolderHasNone)
         double width;
         double height;
         const char* name;
-    } papers[] = {{0.210, 0.297, "A4 portrait"},      {0.297, 0.210, "A4 landscape"},
-                  {0.297, 0.420, "A3 portrait"},      {0.420, 0.297, "A3 landscape"},
+    } papers[] = {{0.210, 0.297, "A4 portrait"},       {0.297, 0.210, "A4 landscape"},
+                  {0.297, 0.420, "A3 portrait"},       {0.420, 0.297, "A3 landscape"},
                   {0.2159, 0.2794, "Letter portrait"}, {0.2794, 0.2159, "Letter landscape"}};
     for (const auto& paper : papers) {
-        const QString path = layout_template::FindLayoutTemplate(paper.width, paper.height, m_folder);
+        const QString path =
+            layout_template::FindLayoutTemplate(paper.width, paper.height, m_folder);
         EXPECT_EQ(layout_template::ReadLayoutName(path), QString::fromLatin1(paper.name));
         tExtents bestFit(1);
         EXPECT_TRUE(layout_template::ReadIniRect(path, "Plan Window", "Best Fit", bestFit));

@@ -200,9 +200,9 @@ TEST_F(PlotLayoutGridTest, TicksLabelsAndCrossesPerEdge)
     // to 500750, northings 2000000 to 2000500. The left edge says the
     // northings right-aligned on the baseline, the bottom and top edges the
     // eastings below and above; the right edge has no labels.
-    EXPECT_EQ(TextsAt(port, 2, 1), (std::vector<QString>{QStringLiteral("N2000000 m"),
-                                                         QStringLiteral("N2000250 m"),
-                                                         QStringLiteral("N2000500 m")}));
+    EXPECT_EQ(TextsAt(port, 2, 1),
+              (std::vector<QString>{QStringLiteral("N2000000 m"), QStringLiteral("N2000250 m"),
+                                    QStringLiteral("N2000500 m")}));
     const std::vector<QString> eastings{QStringLiteral("E500000 m"), QStringLiteral("E500250 m"),
                                         QStringLiteral("E500500 m"), QStringLiteral("E500750 m")};
     EXPECT_EQ(TextsAt(port, 1, 0), eastings);
@@ -274,7 +274,8 @@ TEST_F(PlotLayoutGridTest, GraticuleIsGreyAndLabelsOnlyLeftAndBottom)
     ASSERT_FALSE(port.texts.empty());
     for (const auto& t : port.texts) {
         EXPECT_EQ(t.colour, grey) << t.text.toStdString();
-        EXPECT_TRUE((t.horizontal == 2 && t.vertical == 1) || (t.horizontal == 1 && t.vertical == 0))
+        EXPECT_TRUE((t.horizontal == 2 && t.vertical == 1)
+                    || (t.horizontal == 1 && t.vertical == 0))
             << "left or bottom only: " << t.text.toStdString();
         ASSERT_TRUE(t.clip.has_value()) << "labels clipped to Border 1";
         EXPECT_EQ(t.clip->left(), 50);

@@ -20,12 +20,11 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cmath>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -105,25 +104,20 @@ TEST(TemplateScan, FieldsAsScanfReadsThemWithoutTheLocale)
         double x;
     };
     const Case cases[] = {
-        {"(1,2", true, 1.0},          // text after the last field is ignored
-        {"(1,2)junk", true, 1.0},
-        {"( 1, 2)", true, 1.0},       // blanks before numbers
-        {" (1,2)", false, 0.0},       // none before a literal
-        {"(1 ,2)", false, 0.0},       // nor after a number
-        {"(+1.5e1,-2)", true, 15.0},
-        {"(1,2,3)", true, 1.0},
-        {"(1;2)", false, 0.0},
-        {"(,2)", false, 0.0},
-        {"(1,0,5)", true, 1.0},
-        {"(0,5.3)", true, 0.0},
-        {"(1,2.5,3)", true, 1.0},
-        {"(+-1,2)", false, 0.0},
+        {"(1,2", true, 1.0},  // text after the last field is ignored
+        {"(1,2)junk", true, 1.0},    {"( 1, 2)", true, 1.0},  // blanks before numbers
+        {" (1,2)", false, 0.0},                               // none before a literal
+        {"(1 ,2)", false, 0.0},                               // nor after a number
+        {"(+1.5e1,-2)", true, 15.0}, {"(1,2,3)", true, 1.0},  {"(1;2)", false, 0.0},
+        {"(,2)", false, 0.0},        {"(1,0,5)", true, 1.0},  {"(0,5.3)", true, 0.0},
+        {"(1,2.5,3)", true, 1.0},    {"(+-1,2)", false, 0.0},
     };
     for (const Case& c : cases) {
         tTemplateScan scan(c.text);
         double x = 0.0;
         double y = 0.0;
-        const bool read = scan.Literal('(') && scan.Double(x) && scan.Literal(',') && scan.Double(y);
+        const bool read =
+            scan.Literal('(') && scan.Double(x) && scan.Literal(',') && scan.Double(y);
         EXPECT_EQ(read, c.point) << c.text;
         if (read) {
             EXPECT_EQ(x, c.x) << c.text;
@@ -169,7 +163,7 @@ TEST_F(PlotLayoutTest, TheTemplateThatFitsThePaperBestIsChosen)
     Template("200x280 small.WDD", FullTemplate());
     Template("210X297 a4.wdd", FullTemplate());
     Template("300X400.wdd", FullTemplate());  // too large
-    Template("notes.wdd", FullTemplate());     // no size
+    Template("notes.wdd", FullTemplate());    // no size
     EXPECT_EQ(Chosen(), QStringLiteral("210X297 a4.wdd"));
 
     // Up to 2 mm larger each way fits.
@@ -276,16 +270,23 @@ TEST_F(PlotLayoutTest, MalformedValuesCountAsNotGiven)
     };
     // Each of these leaves its key at its default.
     const Case cases[] = {
-        {"Best Fit", "0.02,0.03,0.19,0.25"},   {"Best Fit", "(0.02,0.03,0.19)"},
-        {"Best Fit", "(nan,0,1,1)"},           {"Best Fit", "(0,0,inf,1)"},
-        {"Best Fit", "(0,0,1e999,1)"},         {"Grid Divisions", "abc"},
-        {"Grid Divisions", "0"},               {"Grid Divisions", "-1"},
-        {"Grid Divisions", "nan"},             {"Grid Divisions", "inf"},
-        {"Grid Tick Radius", "x"},             {"Grid Tick Radius", "-inf"},
+        {"Best Fit", "0.02,0.03,0.19,0.25"},
+        {"Best Fit", "(0.02,0.03,0.19)"},
+        {"Best Fit", "(nan,0,1,1)"},
+        {"Best Fit", "(0,0,inf,1)"},
+        {"Best Fit", "(0,0,1e999,1)"},
+        {"Grid Divisions", "abc"},
+        {"Grid Divisions", "0"},
+        {"Grid Divisions", "-1"},
+        {"Grid Divisions", "nan"},
+        {"Grid Divisions", "inf"},
+        {"Grid Tick Radius", "x"},
+        {"Grid Tick Radius", "-inf"},
     };
     for (const Case& c : cases) {
-        Template("210X297.wdd", QByteArray("[Planform]\nName=n\nRaster Font=Arial,10\n[Plan Window]\n")
-                                    + c.key + '=' + c.value + '\n');
+        Template("210X297.wdd",
+                 QByteArray("[Planform]\nName=n\nRaster Font=Arial,10\n[Plan Window]\n") + c.key
+                     + '=' + c.value + '\n');
         auto layout = Make();
         ASSERT_TRUE(layout->IsTemplateLoaded());
         const tPlotLayout::tTemplate& t = layout->GetTemplate();
@@ -295,7 +296,8 @@ TEST_F(PlotLayoutTest, MalformedValuesCountAsNotGiven)
         EXPECT_FALSE(t.rasterFont.has_value()) << "two fields of three";
     }
     // Long lines and binary bytes: defaults, no crash.
-    Template("210X297.wdd", "[Planform]\nName=n\n[Plan Window]\nBest Fit=(" + QByteArray(100000, '1')
+    Template("210X297.wdd", "[Planform]\nName=n\n[Plan Window]\nBest Fit=("
+                                + QByteArray(100000, '1')
                                 + ",0,1,1)\nGrid Divisions=\x01\x02\xff\n");
     auto layout = Make();
     EXPECT_TRUE(layout->GetTemplate().bestFit.IsEmpty());
@@ -312,13 +314,25 @@ TEST(NiceNumbers, StepsEitherSideOfEachStep)
         double down4;
         double up;
     } cases[] = {
-        {1.0, 1.0, 1.0, 1.0},        {0.999, 0.5, 0.5, 1.0},     {1.001, 1.0, 1.0, 1.25},
-        {1.249, 1.0, 1.0, 1.25},     {1.25, 1.25, 1.0, 1.25},    {1.251, 1.25, 1.0, 2.0},
-        {1.999, 1.25, 1.0, 2.0},     {2.0, 2.0, 2.0, 2.0},       {2.001, 2.0, 2.0, 2.5},
-        {2.499, 2.0, 2.0, 2.5},      {2.5, 2.5, 2.5, 2.5},       {2.501, 2.5, 2.5, 5.0},
-        {4.999, 2.5, 2.5, 5.0},      {5.0, 5.0, 5.0, 5.0},       {5.001, 5.0, 5.0, 10.0},
-        {9.999, 5.0, 5.0, 10.0},     {375.0, 250.0, 250.0, 500.0},
-        {249.99999999999997, 250.0, 250.0, 250.0},              {0.0004, 0.00025, 0.00025, 0.0005},
+        {1.0, 1.0, 1.0, 1.0},
+        {0.999, 0.5, 0.5, 1.0},
+        {1.001, 1.0, 1.0, 1.25},
+        {1.249, 1.0, 1.0, 1.25},
+        {1.25, 1.25, 1.0, 1.25},
+        {1.251, 1.25, 1.0, 2.0},
+        {1.999, 1.25, 1.0, 2.0},
+        {2.0, 2.0, 2.0, 2.0},
+        {2.001, 2.0, 2.0, 2.5},
+        {2.499, 2.0, 2.0, 2.5},
+        {2.5, 2.5, 2.5, 2.5},
+        {2.501, 2.5, 2.5, 5.0},
+        {4.999, 2.5, 2.5, 5.0},
+        {5.0, 5.0, 5.0, 5.0},
+        {5.001, 5.0, 5.0, 10.0},
+        {9.999, 5.0, 5.0, 10.0},
+        {375.0, 250.0, 250.0, 500.0},
+        {249.99999999999997, 250.0, 250.0, 250.0},
+        {0.0004, 0.00025, 0.00025, 0.0005},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(NiceStepDown(c.x), c.down) << c.x;
@@ -330,9 +344,9 @@ TEST(NiceNumbers, StepsEitherSideOfEachStep)
         EXPECT_EQ(NiceStepUp(bad), 1e308);
         EXPECT_EQ(NiceAngleInterval(bad, 0), 1e308);
     }
-    const double angles[][2] = {{1.9, 1}, {2, 2}, {2.9, 2}, {3, 3}, {4.9, 3}, {5, 5}, {9.9, 5},
-                                {10, 10}, {14.9, 10}, {15, 15}, {19.9, 15}, {20, 20}, {29.9, 20},
-                                {30, 30}, {59, 30}};
+    const double angles[][2] = {{1.9, 1},   {2, 2},   {2.9, 2},   {3, 3},     {4.9, 3},
+                                {5, 5},     {9.9, 5}, {10, 10},   {14.9, 10}, {15, 15},
+                                {19.9, 15}, {20, 20}, {29.9, 20}, {30, 30},   {59, 30}};
     for (const auto& a : angles) {
         EXPECT_EQ(AngleStep(a[0]), a[1]) << a[0];
     }
@@ -371,8 +385,8 @@ TEST_F(PlotLayoutTest, ScaleFitsTheMapWindowIntoTheFrameAndRoundsUp)
         {"(0,0,0.2,0.08)", 0, 1.0 / 10000.0, {0.08, 0.05}},
     };
     for (const auto& c : cases) {
-        Template("210X297.wdd", QByteArray("[Planform]\nName=n\n[Plan Window]\nBest Fit=")
-                                    + c.bestFit + '\n');
+        Template("210X297.wdd",
+                 QByteArray("[Planform]\nName=n\n[Plan Window]\nBest Fit=") + c.bestFit + '\n');
         auto layout = Make();
         EXPECT_DOUBLE_EQ(layout->GetScaleRatio(), c.ratio) << c.bestFit;
         EXPECT_NEAR(layout->GetMapSizeOnPage().x(), c.onPage.x(), 1e-12);
@@ -471,9 +485,9 @@ TEST_F(PlotLayoutTest, GeographicRatioUsesTheGroundWidthAlongTheParallel)
     tExtents window;
     window.Set(0.2, 0.3, 0.21, 0.305);
     layout->SetMapWindow(window);
-    EXPECT_NEAR(
-        tMapWindowGeometry::GroundWidth(layout->GetMapWindow(), m_hub.GetCoordSysSettings().GetCurrentSystem()),
-        ground, 0.001);
+    EXPECT_NEAR(tMapWindowGeometry::GroundWidth(layout->GetMapWindow(),
+                                                m_hub.GetCoordSysSettings().GetCurrentSystem()),
+                ground, 0.001);
     layout->SetScaleRatio(1.0 / 50000.0);
     EXPECT_NEAR(layout->GetScale(), ground / 50000.0 / 0.01, 1e-6);
     EXPECT_NEAR(layout->GetScaleRatio(), 1.0 / 50000.0, 1e-15);

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace {
@@ -22,8 +21,11 @@ TEST(Profile, ByteOrderMarkLongValuesAndWhatIsNoRegularFile)
     const QString folder = velmor::test::MakeTempDir();
     const QString path = folder + QStringLiteral("/bom.wdd");
     // A byte order mark before the first section; CR LF line ends.
-    WriteFile(path, "\xEF\xBB\xBF[plan window]\r\n; Best Fit=(1,2,3,4)\r\nbest fit = (0.02,0.03,0.19,0.25) "
-                    "\r\nBest Fit=(9,9,9,9)\r\nLong=" + QByteArray(2000, 'a') + "\r\n");
+    WriteFile(
+        path,
+        "\xEF\xBB\xBF[plan window]\r\n; Best Fit=(1,2,3,4)\r\nbest fit = (0.02,0.03,0.19,0.25) "
+        "\r\nBest Fit=(9,9,9,9)\r\nLong="
+            + QByteArray(2000, 'a') + "\r\n");
     EXPECT_EQ(Value(path, "Best Fit"), QStringLiteral("(0.02,0.03,0.19,0.25)"))
         << "no case, trimmed, first key wins, comment skipped";
     EXPECT_EQ(Value(path, "Long").size(), 1023);

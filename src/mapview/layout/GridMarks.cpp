@@ -251,8 +251,11 @@ void tTickDrawer::DrawAt(const QPointF& model)
 
 // --- Axis values
 
-std::vector<double>
-tGridAxisValues::AxisValues(double m1, double m2, double e1, double e2, double interval)
+std::vector<double> tGridAxisValues::AxisValues(double m1,
+                                                double m2,
+                                                double e1,
+                                                double e2,
+                                                double interval)
 {
     std::vector<double> values;
     if (!IsUsable(m1) || !IsUsable(m2) || !IsUsable(e1) || !IsUsable(e2) || !IsUsable(interval)

@@ -151,8 +151,11 @@ public:
     void ApplyAtIntersections(tGridMarkDrawer& drawer) const;
 
     /// The values of one axis (exposed for tests).
-    [[nodiscard]] static std::vector<double>
-    AxisValues(double m1, double m2, double e1, double e2, double interval);
+    [[nodiscard]] static std::vector<double> AxisValues(double m1,
+                                                        double m2,
+                                                        double e1,
+                                                        double e2,
+                                                        double interval);
 
 private:
     tExtents m_frame;

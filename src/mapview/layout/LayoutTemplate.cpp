@@ -102,8 +102,7 @@ bool ReadIniPoint(const QString& path, const char* section, const char* key, QPo
     tTemplateScan scan(text);
     double x = 0.0;
     double y = 0.0;
-    if (!scan.Literal('(') || !ReadFinite(scan, x) || !scan.Literal(',')
-        || !ReadFinite(scan, y)) {
+    if (!scan.Literal('(') || !ReadFinite(scan, x) || !scan.Literal(',') || !ReadFinite(scan, y)) {
         return false;
     }
     out = {x, y};

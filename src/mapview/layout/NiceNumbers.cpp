@@ -153,8 +153,8 @@ double NiceAngleInterval(double radians, int angleFormat)
             minutes = std::max(NiceStepDown(m), 0.01);
         } else {
             const double s = 60.0 * m;
-            const double seconds = s * (1.0 + kTolerance) >= 1.0 ? AngleStep(s)
-                                                                : std::max(NiceStepDown(s), 0.01);
+            const double seconds =
+                s * (1.0 + kTolerance) >= 1.0 ? AngleStep(s) : std::max(NiceStepDown(s), 0.01);
             minutes = seconds / 60.0;
         }
         degrees = minutes / 60.0;

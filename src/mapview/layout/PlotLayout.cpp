@@ -1,12 +1,12 @@
 #include "mapview/layout/PlotLayout.h"
 
 #include "comui/coord/PositionConverter.h"
+#include "core/files/FileLocations.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
-#include "core/files/FileLocations.h"
 #include "core/settings/UnitsSettings.h"
 #include "mapview/ArtistView.h"
 #include "mapview/BufferedArtistView.h"
@@ -69,8 +69,8 @@ tPlotLayout::tPlotLayout(tBufferedArtistView& view,
     , m_latLongInterval(kUnset)
 {
     if (const tMapState* state = GetMapState()) {
-        m_switches = {state->GetGridTicks(), state->GetGridCrosses(),
-                      state->GetGraticuleCrosses(), state->GetGraticuleTicks()};
+        m_switches = {state->GetGridTicks(), state->GetGridCrosses(), state->GetGraticuleCrosses(),
+                      state->GetGraticuleTicks()};
     }
     // A failed load has said why; Check then refuses the layout.
     static_cast<void>(LoadTemplate());
@@ -213,8 +213,8 @@ bool tPlotLayout::LatLongToGrid(double latitude,
     CtPositionConverter converter(*system);
     double height = 0.0;
     return converter.Set(CtPosition::Form::SystemLatLongHeight, latitude, longitude, 0.0)
-           && converter.Get(CtPosition::Form::Grid, northing, easting, height)
-           && IsUsable(easting) && IsUsable(northing);
+           && converter.Get(CtPosition::Form::Grid, northing, easting, height) && IsUsable(easting)
+           && IsUsable(northing);
 }
 
 double tPlotLayout::GeographicFactor() const

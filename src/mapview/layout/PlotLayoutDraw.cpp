@@ -112,9 +112,9 @@ void tPlotLayout::DrawGrid(tPortView& sheet)
     tViewport* viewport = sheet.PeekViewport();
     tMatrix toPage;
     tExtents frame(1);
-    if (port == nullptr || viewport == nullptr || !m_templateLoaded
-        || !IsUsable(m_gridInterval) || !(m_gridInterval > 0.0)
-        || !GetMapToPageTransform(toPage, frame) || !toPage.IsInvertible()) {
+    if (port == nullptr || viewport == nullptr || !m_templateLoaded || !IsUsable(m_gridInterval)
+        || !(m_gridInterval > 0.0) || !GetMapToPageTransform(toPage, frame)
+        || !toPage.IsInvertible()) {
         return;
     }
     const bool geographic = IsGeographic();
@@ -148,8 +148,8 @@ void tPlotLayout::DrawGrid(tPortView& sheet)
     }
 
     const tTemplate& t = m_template;
-    const bool ticks = geographic ? m_switches.graticuleTicks || m_switches.gridTicks
-                                  : m_switches.gridTicks;
+    const bool ticks =
+        geographic ? m_switches.graticuleTicks || m_switches.gridTicks : m_switches.gridTicks;
     if (ticks && IsUsable(t.gridTickRadius) && m_layoutFont) {
         const tFontSpec small = ScaledFont(*m_layoutFont, 3, 4);
         port->SetFont(&small);
@@ -185,8 +185,8 @@ void tPlotLayout::DrawGrid(tPortView& sheet)
         port->SetFont(&*m_layoutFont);
     }
 
-    const bool crosses = geographic ? m_switches.graticuleCrosses || m_switches.gridCrosses
-                                    : m_switches.gridCrosses;
+    const bool crosses =
+        geographic ? m_switches.graticuleCrosses || m_switches.gridCrosses : m_switches.gridCrosses;
     if (crosses && IsUsable(t.gridCutRadius)) {
         const std::optional<QRegion> clip = port->GetClipRegion();
         port->SetClipRegion(device.FrameRegion(frame));

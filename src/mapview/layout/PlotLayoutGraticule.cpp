@@ -94,14 +94,11 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
     }
 
     const tGridDevice device{port, pageToDevice, modelToDevice};
-    const int radius =
-        static_cast<int>(std::clamp(IsUsable(m_template.gridCutRadius)
-                                        ? device.PageLength(m_template.gridCutRadius)
-                                        : 0.0,
-                                    0.0, 10000.0));
-    const double tickPixels = IsUsable(m_template.gridTickRadius)
-                                  ? device.PageLength(m_template.gridTickRadius)
-                                  : 0.0;
+    const int radius = static_cast<int>(std::clamp(
+        IsUsable(m_template.gridCutRadius) ? device.PageLength(m_template.gridCutRadius) : 0.0, 0.0,
+        10000.0));
+    const double tickPixels =
+        IsUsable(m_template.gridTickRadius) ? device.PageLength(m_template.gridTickRadius) : 0.0;
     // The tick length in model units, through the model-to-device scale.
     const QPointF d0 = modelToDevice.TransformPoint(0.0, 0.0);
     const QPointF d1 = modelToDevice.TransformPoint(1.0, 0.0);
@@ -218,7 +215,8 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
                     } else if (CrossX(previous, here, right, at) && at.y() >= bottom
                                && at.y() <= top) {
                         tick(at, innerPoint, 0, lat, lon);
-                    } else if ((CrossY(previous, here, top, at) || CrossY(previous, here, bottom, at))
+                    } else if ((CrossY(previous, here, top, at)
+                                || CrossY(previous, here, bottom, at))
                                && at.x() >= left && at.x() <= right) {
                         tick(at, innerPoint, 0, lat, lon);
                     }

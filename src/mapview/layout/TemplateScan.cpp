@@ -61,9 +61,9 @@ bool tTemplateScan::Double(double& out)
     std::size_t at = m_at;
     if (at < m_text.size() && m_text[at] == '+') {
         ++at;
-        if (at >= m_text.size() || !(IsDigit(m_text[at]) || m_text[at] == '.' || m_text[at] == 'i'
-                                     || m_text[at] == 'I' || m_text[at] == 'n'
-                                     || m_text[at] == 'N')) {
+        if (at >= m_text.size()
+            || !(IsDigit(m_text[at]) || m_text[at] == '.' || m_text[at] == 'i' || m_text[at] == 'I'
+                 || m_text[at] == 'n' || m_text[at] == 'N')) {
             m_failed = true;
             return false;
         }

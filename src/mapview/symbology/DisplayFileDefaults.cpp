@@ -45,8 +45,8 @@ int Place(const QString& folder, const QString& resourceFolder)
     if (CtPath::ListFiles(folder, pattern, templates) && templates.isEmpty()
         && CtPath::ListFiles(resourceFolder, pattern, templates)) {
         for (const QString& source : templates) {
-            if (plat::CopyFileAtomically(
-                    source, CtPath::Join(folder, CtPath::GetFileName(source)), error)) {
+            if (plat::CopyFileAtomically(source, CtPath::Join(folder, CtPath::GetFileName(source)),
+                                         error)) {
                 ++placed;
             }
         }
