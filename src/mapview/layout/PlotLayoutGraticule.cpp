@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 // The latitude/longitude graticule of a projected system: grey crosses at
 // its intersections and grey ticks where it meets the map frame, labelled
@@ -22,6 +24,9 @@ namespace {
 constexpr int kPaletteGrey = 3;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kPi = std::numbers::pi;
+/// Metres of ground a radian of latitude, near enough to find the
+/// meridian's direction a cross's size away.
+constexpr double kMetresPerRadian = 6367000.0;
 
 bool IsUsable(double value)
 {
@@ -49,13 +54,236 @@ bool CrossY(const QPointF& a, const QPointF& b, double edge, QPointF& at)
     return true;
 }
 
+/// The meridians (east to west) and parallels (north to south) drawn.
+struct tGraticuleLines
+{
+    double lonStart = 0.0;
+    double latStart = 0.0;
+    int meridians = 0;
+    int parallels = 0;
+};
+
+/// The lines one interval beyond the corners' least and greatest latitude
+/// and longitude, or the whole globe for a coarse interval over a wide
+/// area; false beyond the layout's limits.
+bool FindLines(double minLat,
+               double maxLat,
+               double minLon,
+               double maxLon,
+               double step,
+               double maxMeridians,
+               double maxParallels,
+               tGraticuleLines& lines)
+{
+    double lonStart = std::floor(maxLon / step) * step + step;
+    double meridians = std::floor(maxLon / step) - std::ceil(minLon / step) + 3.0;
+    double latStart = std::floor(maxLat / step) * step + step;
+    double parallels = std::floor(maxLat / step) - std::ceil(minLat / step) + 3.0;
+    if (step >= kOneDegree && (maxLat - minLat > kPi / 4.0 || maxLon - minLon > kPi / 4.0)) {
+        lonStart = 2.0 * kPi;
+        meridians = std::floor(2.0 * kPi / step) + 2.0;
+        latStart = kPi / 2.0;
+        parallels = std::floor(kPi / step);
+    }
+    if (!(meridians > 0.0) || !(parallels > 0.0) || meridians > maxMeridians
+        || parallels > maxParallels) {
+        return false;
+    }
+    lines = {lonStart, latStart, static_cast<int>(meridians), static_cast<int>(parallels)};
+    return true;
+}
+
+/// Draws the marks of the graticule's intersections, row by row.
+class tGraticuleMarks
+{
+public:
+    using ToGrid = std::function<bool(double lat, double lon, double& x, double& y)>;
+
+    struct tSetup
+    {
+        const tGridDevice& device;
+        tExtents plot;  // grid coordinates, corners ordered
+        double pixelsPerModel;
+        int radius;
+        double tickModel;
+        QRegion frameRegion;
+        QRegion labelRegion;
+        bool crosses;
+        bool ticks;
+    };
+
+    tGraticuleMarks(const tSetup& setup, tMarkLabelFormatter& labels, ToGrid toGrid)
+        : m_s(setup)
+        , m_labels(labels)
+        , m_toGrid(std::move(toGrid))
+    {}
+
+    /// Every row; stops at an intersection that does not convert.
+    void Draw(const tGraticuleLines& lines, double step)
+    {
+        m_above.assign(static_cast<std::size_t>(lines.meridians), {});
+        m_aboveInside.assign(static_cast<std::size_t>(lines.meridians), false);
+        for (int row = 0; row < lines.parallels; ++row) {
+            if (!Row(row, lines.latStart - row * step, lines, step)) {
+                return;
+            }
+        }
+    }
+
+private:
+    bool Row(int row, double lat, const tGraticuleLines& lines, double step)
+    {
+        QPointF previous;
+        bool previousIn = false;
+        for (int column = 0; column < lines.meridians; ++column) {
+            const double lon = lines.lonStart - column * step;
+            double x = 0.0;
+            double y = 0.0;
+            if (!m_toGrid(lat, lon, x, y)) {
+                return false;
+            }
+            const QPointF here(x, y);
+            const bool in = m_s.plot.ContainsPoint(x, y);
+            if (m_s.crosses) {
+                Cross(here, lat, lon);
+            }
+            const auto c = static_cast<std::size_t>(column);
+            if (m_s.ticks && m_s.tickModel > 0.0) {
+                if (column > 0 && in != previousIn) {
+                    AlongParallel(previous, here, in ? here : previous, lat, lon);
+                }
+                if (row > 0 && in != m_aboveInside[c]) {
+                    AlongMeridian(m_above[c], here, in ? here : m_above[c], lat, lon);
+                }
+            }
+            previous = here;
+            previousIn = in;
+            m_above[c] = here;
+            m_aboveInside[c] = in;
+        }
+        return true;
+    }
+
+    /// Four arms from the intersection, one along the meridian.
+    void Cross(const QPointF& here, double lat, double lon)
+    {
+        if (m_s.radius <= 0 || !(m_s.pixelsPerModel > 0.0) || !(std::abs(lat) < kPi / 2.0)) {
+            return;
+        }
+        const double dLat = m_s.radius / m_s.pixelsPerModel / kMetresPerRadian;
+        double xn = 0.0;
+        double yn = 0.0;
+        if (std::abs(lat) + dLat >= kPi / 2.0 || !m_toGrid(lat + dLat, lon, xn, yn)) {
+            return;
+        }
+        const plat::POINT p = m_s.device.Model(here.x(), here.y());
+        const plat::POINT n = m_s.device.Model(xn, yn);
+        const double dx = n.x - p.x;
+        const double dy = n.y - p.y;
+        const double length = std::hypot(dx, dy);
+        if (length >= 2.0) {
+            m_direction = {dx / length, dy / length};
+        }
+        const int ax = static_cast<int>(std::lround(m_direction.x() * m_s.radius));
+        const int ay = static_cast<int>(std::lround(m_direction.y() * m_s.radius));
+        const std::pair<int, int> arms[] = {{ax, ay}, {-ay, ax}, {-ax, -ay}, {ay, -ax}};
+        for (const auto& [sx, sy] : arms) {
+            m_s.device.port.MoveTo(p.x, p.y);
+            (void)m_s.device.port.LineTo(p.x + sx, p.y + sy);
+        }
+    }
+
+    /// A parallel leaves the frame: the left edge (labelled with the
+    /// latitude), the right edge, then the top and bottom edges.
+    void AlongParallel(const QPointF& a,
+                       const QPointF& b,
+                       const QPointF& inner,
+                       double lat,
+                       double lon)
+    {
+        const tExtents& e = m_s.plot;
+        QPointF at;
+        if (CrossX(a, b, e.x1, at) && at.y() >= e.y1 && at.y() <= e.y2) {
+            Tick(at, inner, kLatitudeLabel, lat, lon);
+        } else if (CrossX(a, b, e.x2, at) && at.y() >= e.y1 && at.y() <= e.y2) {
+            Tick(at, inner, kNoLabel, lat, lon);
+        } else if ((CrossY(a, b, e.y2, at) || CrossY(a, b, e.y1, at)) && at.x() >= e.x1
+                   && at.x() <= e.x2) {
+            Tick(at, inner, kNoLabel, lat, lon);
+        }
+    }
+
+    /// A meridian leaves the frame: the top edge, the bottom edge (labelled
+    /// with the longitude), then the left and right edges.
+    void AlongMeridian(const QPointF& a,
+                       const QPointF& b,
+                       const QPointF& inner,
+                       double lat,
+                       double lon)
+    {
+        const tExtents& e = m_s.plot;
+        QPointF at;
+        if (CrossY(a, b, e.y2, at) && at.x() >= e.x1 && at.x() <= e.x2) {
+            Tick(at, inner, kNoLabel, lat, lon);
+        } else if (CrossY(a, b, e.y1, at) && at.x() >= e.x1 && at.x() <= e.x2) {
+            Tick(at, inner, kLongitudeLabel, lat, lon);
+        } else if ((CrossX(a, b, e.x1, at) || CrossX(a, b, e.x2, at)) && at.y() >= e.y1
+                   && at.y() <= e.y2) {
+            Tick(at, inner, kNoLabel, lat, lon);
+        }
+    }
+
+    enum Label
+    {
+        kNoLabel,
+        kLatitudeLabel,
+        kLongitudeLabel,
+    };
+
+    /// A tick at the crossing toward the inside point, and its label
+    /// clipped to Border 1.
+    void Tick(const QPointF& at, const QPointF& inner, Label label, double lat, double lon)
+    {
+        const double length = std::hypot(inner.x() - at.x(), inner.y() - at.y());
+        if (!(length > 0.0)) {
+            return;
+        }
+        tPort& port = m_s.device.port;
+        const QPointF end = at + (inner - at) * (m_s.tickModel / length);
+        const plat::POINT p = m_s.device.Model(at.x(), at.y());
+        const plat::POINT q = m_s.device.Model(end.x(), end.y());
+        port.MoveTo(p.x, p.y);
+        (void)port.LineTo(q.x, q.y);
+        if (label != kNoLabel) {
+            port.SetClipRegion(m_s.labelRegion.isEmpty() ? std::optional<QRegion>()
+                                                         : std::optional<QRegion>(m_s.labelRegion));
+            m_labels.SetPoint({lon, lat});
+            port.MoveTo(p.x, p.y);
+            if (label == kLatitudeLabel) {
+                port.SetTextAlignment(2, 1);
+                port.DrawText(m_labels.SecondText());
+            } else {
+                port.SetTextAlignment(1, 0);
+                port.DrawText(m_labels.FirstText());
+            }
+            port.SetClipRegion(m_s.frameRegion);
+        }
+    }
+
+    const tSetup& m_s;
+    tMarkLabelFormatter& m_labels;
+    ToGrid m_toGrid;
+    std::vector<QPointF> m_above;
+    std::vector<bool> m_aboveInside;
+    QPointF m_direction{0.0, -1.0};
+};
+
 }  // namespace
 
 void tPlotLayout::DrawGraticule(tPortView& sheet,
                                 const tMatrix& pageToDevice,
                                 const tMatrix& modelToDevice)
 {
-    tPort& port = *sheet.PeekPort();
     const tExtents& e = m_plotExtents;
     const double step = m_latLongInterval;
     if (e.IsEmpty() || !IsUsable(step) || !(step > 0.0) || !m_layoutFont) {
@@ -77,171 +305,52 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
         minLon = std::min(minLon, lon);
         maxLon = std::max(maxLon, lon);
     }
-    double lonStart = std::floor(maxLon / step) * step + step;
-    double meridians = std::floor(maxLon / step) - std::ceil(minLon / step) + 3.0;
-    double latStart = std::floor(maxLat / step) * step + step;
-    double parallels = std::floor(maxLat / step) - std::ceil(minLat / step) + 3.0;
-    if (step >= kOneDegree && (maxLat - minLat > kPi / 4.0 || maxLon - minLon > kPi / 4.0)) {
-        lonStart = 2.0 * kPi;
-        meridians = std::floor(2.0 * kPi / step) + 2.0;
-        latStart = kPi / 2.0;
-        parallels = std::floor(kPi / step);
-    }
-    // The same limit as the layout's check, with room for the ends.
-    if (!(meridians > 0.0) || !(parallels > 0.0) || meridians > kMaxMeridians + 3.0
-        || parallels > kMaxGridLines + 3.0) {
+    // The layout's limits, with room for the lines beyond the ends.
+    tGraticuleLines lines;
+    if (!FindLines(minLat, maxLat, minLon, maxLon, step, kMaxMeridians + 3.0, kMaxGridLines + 3.0,
+                   lines)) {
         return;
     }
 
+    tPort& port = *sheet.PeekPort();
     const tGridDevice device{port, pageToDevice, modelToDevice};
-    const int radius = static_cast<int>(std::clamp(
-        IsUsable(m_template.gridCutRadius) ? device.PageLength(m_template.gridCutRadius) : 0.0, 0.0,
-        10000.0));
-    const double tickPixels =
-        IsUsable(m_template.gridTickRadius) ? device.PageLength(m_template.gridTickRadius) : 0.0;
     // The tick length in model units, through the model-to-device scale.
     const QPointF d0 = modelToDevice.TransformPoint(0.0, 0.0);
     const QPointF d1 = modelToDevice.TransformPoint(1.0, 0.0);
     const double pixelsPerModel = std::hypot(d1.x() - d0.x(), d1.y() - d0.y());
-    const double tickModel = pixelsPerModel > 0.0 ? tickPixels / pixelsPerModel : 0.0;
-
-    const std::optional<QRegion> clip = port.GetClipRegion();
+    const double tickPixels =
+        IsUsable(m_template.gridTickRadius) ? device.PageLength(m_template.gridTickRadius) : 0.0;
     tMatrix toPage;
     tExtents frame(1);
     static_cast<void>(GetMapToPageTransform(toPage, frame));
-    const QRegion frameRegion = device.FrameRegion(frame);
-    const QRegion labelRegion =
-        m_template.border1.IsEmpty() ? QRegion() : device.FrameRegion(m_template.border1);
-    port.SetClipRegion(frameRegion);
+    tExtents plot = e;
+    plot.Normalize(0);
+    const tGraticuleMarks::tSetup setup{
+        device,
+        plot,
+        pixelsPerModel,
+        static_cast<int>(std::clamp(
+            IsUsable(m_template.gridCutRadius) ? device.PageLength(m_template.gridCutRadius) : 0.0,
+            0.0, 10000.0)),
+        pixelsPerModel > 0.0 ? tickPixels / pixelsPerModel : 0.0,
+        device.FrameRegion(frame),
+        m_template.border1.IsEmpty() ? QRegion() : device.FrameRegion(m_template.border1),
+        m_switches.graticuleCrosses,
+        m_switches.graticuleTicks};
+
+    const std::optional<QRegion> clip = port.GetClipRegion();
+    port.SetClipRegion(setup.frameRegion);
     port.SetPenColor(tColor::FromPalette(kPaletteGrey));
     port.SetTextColor(tColor::FromPalette(kPaletteGrey));
-    const tFontSpec small = [this] {
-        tFontSpec copy = *m_layoutFont;
-        copy.SetPointSize(std::max(1, m_layoutFont->GetPointSize() * 3 / 4));
-        return copy;
-    }();
+    tFontSpec small = *m_layoutFont;
+    small.SetPointSize(std::max(1, m_layoutFont->GetPointSize() * 3 / 4));
     port.SetFont(&small);
     tLatLongLabelFormatter labels(m_formats, step);
+    tGraticuleMarks marks(setup, labels, [this](double lat, double lon, double& x, double& y) {
+        return LatLongToGrid(lat, lon, x, y);
+    });
+    marks.Draw(lines, step);
 
-    // A tick at a frame crossing along the segment toward the inside point;
-    // labels (clipped to Border 1) on the left and bottom edges.
-    const auto tick = [&](const QPointF& at, const QPointF& inside, int labelKind, double lat,
-                          double lon) {
-        const double length = std::hypot(inside.x() - at.x(), inside.y() - at.y());
-        if (!(length > 0.0)) {
-            return;
-        }
-        const QPointF end = at + (inside - at) * (tickModel / length);
-        port.SetClipRegion(std::nullopt);
-        const plat::POINT p = device.Model(at.x(), at.y());
-        const plat::POINT q = device.Model(end.x(), end.y());
-        port.MoveTo(p.x, p.y);
-        (void)port.LineTo(q.x, q.y);
-        if (labelKind != 0) {
-            if (!labelRegion.isEmpty()) {
-                port.SetClipRegion(labelRegion);
-            }
-            labels.SetPoint({lon, lat});
-            port.MoveTo(p.x, p.y);
-            if (labelKind == 1) {
-                port.SetTextAlignment(2, 1);
-                port.DrawText(labels.SecondText());
-            } else {
-                port.SetTextAlignment(1, 0);
-                port.DrawText(labels.FirstText());
-            }
-        }
-        port.SetClipRegion(frameRegion);
-    };
-    const auto inside = [&e](const QPointF& p) {
-        return p.x() >= std::min(e.x1, e.x2) && p.x() <= std::max(e.x1, e.x2)
-               && p.y() >= std::min(e.y1, e.y2) && p.y() <= std::max(e.y1, e.y2);
-    };
-    const double left = std::min(e.x1, e.x2);
-    const double right = std::max(e.x1, e.x2);
-    const double bottom = std::min(e.y1, e.y2);
-    const double top = std::max(e.y1, e.y2);
-
-    const int columns = static_cast<int>(meridians);
-    std::vector<QPointF> previousRow(static_cast<std::size_t>(columns));
-    std::vector<bool> previousInside(static_cast<std::size_t>(columns), false);
-    QPointF direction(0.0, 1.0);
-    bool stopped = false;
-    for (int row = 0; row < static_cast<int>(parallels) && !stopped; ++row) {
-        const double lat = latStart - row * step;
-        QPointF previous;
-        bool previousIn = false;
-        for (int column = 0; column < columns; ++column) {
-            const double lon = lonStart - column * step;
-            double x = 0.0;
-            double y = 0.0;
-            if (!LatLongToGrid(lat, lon, x, y)) {
-                stopped = true;
-                break;
-            }
-            const QPointF here(x, y);
-            const bool in = inside(here);
-            // The meridian's direction: a cross half-size north on the sheet.
-            double xn = 0.0;
-            double yn = 0.0;
-            const double dLat = pixelsPerModel > 0.0 && radius > 0
-                                    ? std::abs(radius / pixelsPerModel) / 111000.0 * kOneDegree
-                                    : 0.0;
-            const bool found = dLat > 0.0 && std::abs(lat) + dLat < kPi / 2.0
-                               && LatLongToGrid(lat + dLat, lon, xn, yn);
-            if (m_switches.graticuleCrosses && std::abs(lat) < kPi / 2.0 && found) {
-                const plat::POINT p = device.Model(x, y);
-                const plat::POINT n = device.Model(xn, yn);
-                const double dx = n.x - p.x;
-                const double dy = n.y - p.y;
-                const double length = std::hypot(dx, dy);
-                if (length >= 2.0) {
-                    direction = {dx / length, dy / length};
-                }
-                const int ax = static_cast<int>(std::lround(direction.x() * radius));
-                const int ay = static_cast<int>(std::lround(direction.y() * radius));
-                for (const auto& [sx, sy] : {std::pair{ax, ay}, std::pair{-ay, ax},
-                                             std::pair{-ax, -ay}, std::pair{ay, -ax}}) {
-                    port.MoveTo(p.x, p.y);
-                    (void)port.LineTo(p.x + sx, p.y + sy);
-                }
-            }
-            if (m_switches.graticuleTicks && tickModel > 0.0) {
-                QPointF at;
-                if (column > 0 && in != previousIn) {
-                    const QPointF& innerPoint = in ? here : previous;
-                    if (CrossX(previous, here, left, at) && at.y() >= bottom && at.y() <= top) {
-                        tick(at, innerPoint, 1, lat, lon);
-                    } else if (CrossX(previous, here, right, at) && at.y() >= bottom
-                               && at.y() <= top) {
-                        tick(at, innerPoint, 0, lat, lon);
-                    } else if ((CrossY(previous, here, top, at)
-                                || CrossY(previous, here, bottom, at))
-                               && at.x() >= left && at.x() <= right) {
-                        tick(at, innerPoint, 0, lat, lon);
-                    }
-                }
-                const auto c = static_cast<std::size_t>(column);
-                if (row > 0 && in != previousInside[c]) {
-                    const QPointF& above = previousRow[c];
-                    const QPointF& innerPoint = in ? here : above;
-                    if (CrossY(above, here, top, at) && at.x() >= left && at.x() <= right) {
-                        tick(at, innerPoint, 0, lat, lon);
-                    } else if (CrossY(above, here, bottom, at) && at.x() >= left
-                               && at.x() <= right) {
-                        tick(at, innerPoint, 2, lat, lon);
-                    } else if ((CrossX(above, here, left, at) || CrossX(above, here, right, at))
-                               && at.y() >= bottom && at.y() <= top) {
-                        tick(at, innerPoint, 0, lat, lon);
-                    }
-                }
-            }
-            previous = here;
-            previousIn = in;
-            previousRow[static_cast<std::size_t>(column)] = here;
-            previousInside[static_cast<std::size_t>(column)] = in;
-        }
-    }
     port.SetClipRegion(clip);
     port.SetPenColor(tColor::FromPalette(0));
     port.SetTextColor(tColor::FromSysColor(plat::kColorWindowText));
