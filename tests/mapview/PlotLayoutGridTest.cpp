@@ -218,6 +218,7 @@ TEST_F(PlotLayoutGridTest, TicksLabelsAndCrossesPerEdge)
             EXPECT_EQ(t.at.y, static_cast<int>(kSheetPixels - 0.02 * kPixelsPerMetre));
         }
         EXPECT_FALSE(t.clip.has_value()) << "grid labels are not clipped";
+        EXPECT_EQ(t.colour, tColor::FromSysColor(3)) << "window text";
     }
     // The frame (4), ticks (3 + 3 + 4 + 4, 20 pixels long) and crosses (12
     // of 2 strokes, clipped to the frame).
@@ -227,6 +228,9 @@ TEST_F(PlotLayoutGridTest, TicksLabelsAndCrossesPerEdge)
     };
     EXPECT_EQ(count(false), 4 + 14);
     EXPECT_EQ(count(true), 24);
+    for (const auto& line : port.lines) {
+        EXPECT_EQ(line.pen, tColor::FromPalette(0));
+    }
     const tRecordingPort::Line& tick = port.lines[4];
     EXPECT_EQ(tick.from.x - tick.to.x, 20) << "inward from the left edge";
 }

@@ -17,7 +17,6 @@
 #include "mapview/layout/GridMarks.h"
 #include "mapview/layout/PlotLayout.h"
 #include "platform/gdi/Font.h"
-#include "platform/gdi/SysColors.h"
 #include "platform/kernel/Unset.h"
 
 #include <QRegion>
@@ -32,8 +31,8 @@
 
 namespace {
 
-/// Grey of the graticule (palette index).
-constexpr int kPaletteGrey = 3;
+/// The system colour of window text (tColor::FromSysColor).
+constexpr int kSysWindowText = 3;
 
 bool IsUsable(double value)
 {
@@ -50,7 +49,7 @@ void tPlotLayout::DrawStateAndFont(tPortView& sheet)
     (void)port->SetPenWidth(0);
     (void)port->SetPenStyle(0);
     (void)port->SetFillColor(tColor::FromPalette(0));
-    port->SetTextColor(tColor::FromSysColor(plat::kColorWindowText));
+    port->SetTextColor(tColor::FromSysColor(kSysWindowText));
     port->SetTransparent(true);
 
     std::optional<tFontSpec> font;

@@ -4,7 +4,6 @@
 #include "graphics/paint/PortView.h"
 #include "mapview/layout/GridMarks.h"
 #include "mapview/layout/PlotLayout.h"
-#include "platform/gdi/SysColors.h"
 #include "platform/kernel/Unset.h"
 
 #include <QRegion>
@@ -22,6 +21,8 @@
 namespace {
 
 constexpr int kPaletteGrey = 3;
+/// The system colour of window text (tColor::FromSysColor).
+constexpr int kSysWindowText = 3;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kPi = std::numbers::pi;
 /// Metres of ground a radian of latitude, near enough to find the
@@ -353,6 +354,6 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
 
     port.SetClipRegion(clip);
     port.SetPenColor(tColor::FromPalette(0));
-    port.SetTextColor(tColor::FromSysColor(plat::kColorWindowText));
+    port.SetTextColor(tColor::FromSysColor(kSysWindowText));
     port.SetFont(&*m_layoutFont);
 }
