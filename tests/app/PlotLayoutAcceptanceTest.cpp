@@ -88,17 +88,17 @@ struct tPageText
 std::vector<tPageText> ReadTexts(const QString& pdf)
 {
     QProcess gs;
-    gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
-                                    QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=txtwrite"),
-                                    QStringLiteral("-dTextFormat=0"), QStringLiteral("-o"),
-                                    QStringLiteral("-"), pdf});
+    gs.start(QStringLiteral("gs"),
+             {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+              QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-dTextFormat=0"),
+              QStringLiteral("-o"), QStringLiteral("-"), pdf});
     if (!gs.waitForFinished(60000) || gs.exitCode() != 0) {
         return {};
     }
     std::vector<tPageText> words;
     const QString xml = QString::fromUtf8(gs.readAllStandardOutput());
-    static const QRegularExpression character(
-        QStringLiteral("<char bbox=\"([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\" c=\"([^\"]*)\"/>"));
+    static const QRegularExpression character(QStringLiteral(
+        "<char bbox=\"([-\\d.]+) ([-\\d.]+) ([-\\d.]+) ([-\\d.]+)\" c=\"([^\"]*)\"/>"));
     for (auto it = character.globalMatch(xml); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         QString c = m.captured(5);
@@ -126,8 +126,9 @@ std::vector<tPageText> ReadTexts(const QString& pdf)
 std::vector<QPointF> ProjectWithCs2cs(const std::vector<QPointF>& degrees)
 {
     QProcess cs2cs;
-    cs2cs.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.6f"),
-                                          QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:32614")});
+    cs2cs.start(QStringLiteral("cs2cs"),
+                {QStringLiteral("-f"), QStringLiteral("%.6f"), QStringLiteral("EPSG:4326"),
+                 QStringLiteral("EPSG:32614")});
     if (!cs2cs.waitForStarted()) {
         return {};
     }
@@ -207,7 +208,8 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
 
-    const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.pdf");
+    const QString pdf =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.pdf");
     QFile::remove(pdf);
     CMapView::SetPrinterChooser([&pdf](QPrinter& chosen, QWidget*) {
         chosen.setOutputFormat(QPrinter::PdfFormat);
@@ -216,7 +218,8 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     });
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     ASSERT_EQ(m_layouts.check, tPlotLayout::kCheckOk);
-    EXPECT_EQ(QFileInfo(m_layouts.templatePath).fileName(), QStringLiteral("210X297 A4 portrait.wdd"));
+    EXPECT_EQ(QFileInfo(m_layouts.templatePath).fileName(),
+              QStringLiteral("210X297 A4 portrait.wdd"));
     ASSERT_GT(QFileInfo(pdf).size(), 0);
 
     // Each grid label at its tick: eastings centred on their tick below the
@@ -246,7 +249,8 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
             EXPECT_TRUE(bottom || top) << text.text.toStdString();
             ++eastings;
         } else {
-            const double y = sheetHeight - m_layouts.toPage.TransformPoint(0.0, value).y() * kPointsPerMetre;
+            const double y =
+                sheetHeight - m_layouts.toPage.TransformPoint(0.0, value).y() * kPointsPerMetre;
             // The baseline lies on the tick.
             EXPECT_NEAR(text.box.top(), y, tolerance) << text.text.toStdString();
             const bool left = std::abs(text.box.right() - best.x1 * kPointsPerMetre) < tolerance;
@@ -260,7 +264,8 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
 
     // The page at 300 dots an inch, kept in the build tree: the frame lies on
     // Best Fit.
-    const QString png = QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.png");
+    const QString png =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.png");
     QProcess gs;
     gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
                                     QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=png16m"),
@@ -269,7 +274,9 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     const QImage page(png);
     ASSERT_FALSE(page.isNull());
     const double pixelsPerMetre = 300.0 / 0.0254;
-    const auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    const auto dark = [&page](int x, int y) {
+        return qGray(page.pixel(x, y)) < 128;
+    };
     const int left = static_cast<int>(std::lround(best.x1 * pixelsPerMetre));
     const int midY = page.height() / 2;
     bool frameFound = false;

@@ -3,6 +3,7 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
+#include "core/settings/DisplayStyle.h"
 #include "graphics/geometry/Viewport.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/PortView.h"
@@ -11,6 +12,7 @@
 #include "mapview/MemoryPort.h"
 #include "mapview/layout/GridMarks.h"
 #include "mapview/layout/PlotLayout.h"
+#include "platform/gdi/Font.h"
 #include "platform/kernel/PrinterSheet.h"
 #include "support/TestEnv.h"
 
@@ -129,7 +131,6 @@ protected:
         viewport->SetWorld(toPage);
         viewport->SetView(tMatrix());
         viewport->SetDevice(device);
-        m_context.printFactor = 1.0;
         m_sheet->SetContext(&m_context);
         layout.Draw(*m_sheet);
         return *m_port;
@@ -283,6 +284,63 @@ TEST_F(PlotLayoutGridTest, GraticuleIsGreyAndLabelsOnlyLeftAndBottom)
             << "left or bottom only: " << t.text.toStdString();
         ASSERT_TRUE(t.clip.has_value()) << "labels clipped to Border 1";
         EXPECT_EQ(t.clip->left(), 50);
+    }
+}
+
+TEST_F(PlotLayoutGridTest, TheLayoutFontAndFarOffBoxes)
+{
+    // Two fields of three: the stock system font, its height as the size,
+    // times the print factor.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=grid\nRaster Font=Arial,10\n[Plan Window]\n"
+              "Best Fit=(0.01,0.02,0.21,0.17)\nGrid Tick Radius=0.002\nGrid Left Labels=1\n");
+    auto layout = Make();
+    m_context.printFactor = 2.0;
+    Draw(*layout);
+    ASSERT_TRUE(layout->GetLayoutFont().has_value());
+    EXPECT_STREQ(layout->GetLayoutFont()->GetLogFont().faceName.data(), "System");
+    const tFontSpec stock = tFontSpec::FromFont(*plat::GetStockSystemFont());
+    EXPECT_EQ(layout->GetLayoutFont()->GetPointSize(), 2 * std::abs(stock.GetHeight()));
+    m_context.printFactor = 1.0;
+
+    // A map frame far off the sheet draws without harm, and no more lines
+    // than the layout's check allows.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=far\n[Plan Window]\nBest Fit=(1e9,1e9,1e9,2e9)\n"
+              "Grid Tick Radius=0.002\nGrid Cut Radius=0.001\nGrid Divisions=1e9\n");
+    auto far = Make();
+    EXPECT_LE(Draw(*far).lines.size(), 4u + 2u * 501u + 2u * 501u * 501u);
+}
+
+TEST(GridLabelFormatters, DecimalsAndAngleFormatsFollowTheInterval)
+{
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(250.0, 4), 0);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(2.5, 4), 1);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(0.0025, 4), 4);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(0.00025, 4), 4) << "at most 4";
+}
+
+TEST_F(PlotLayoutGridTest, LatLongLabelsReduceTheAngleFormat)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const struct
+    {
+        int displayFormat;
+        double interval;
+        int format;
+        int decimals;
+    } cases[] = {
+        {0, 3.0 * kDegree, 2, 0},           // whole degrees: degrees
+        {0, 15.0 / 60.0 * kDegree, 1, 0},   // whole minutes: degrees and minutes
+        {0, 5.0 / 3600.0 * kDegree, 0, 0},  // seconds
+        {0, 0.5 / 3600.0 * kDegree, 0, 1}, {1, 2.0 * kDegree, 2, 0},
+        {1, 0.05 / 60.0 * kDegree, 1, 2},  {2, 0.25 * kDegree, 2, 2},
+    };
+    for (const auto& c : cases) {
+        m_hub.GetDisplayStyle().SetAngleFormat(c.displayFormat);
+        const tLatLongLabelFormatter labels(m_formats, c.interval);
+        EXPECT_EQ(labels.GetAngleFormat(), c.format) << c.interval / kDegree;
+        EXPECT_EQ(labels.GetDecimals(), c.decimals) << c.interval / kDegree;
     }
 }
 

@@ -210,14 +210,16 @@ TEST_F(PlotLayoutTest, NoSheetOrNoNamedTemplateIsSaidAndRefused)
 TEST_F(PlotLayoutTest, EveryKeyIsReadAndEveryMissingOneHasItsDefault)
 {
     Template("210X297.wdd", FullTemplate());
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         // The second pass reads under a locale whose decimal mark is a comma.
         const bool german = pass == 1 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         if (pass == 1 && !german) {
+            GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed";
             break;
         }
         auto layout = Make();
-        std::setlocale(LC_ALL, "C");
+        std::setlocale(LC_ALL, previous.c_str());
         ASSERT_TRUE(layout->IsTemplateLoaded());
         const tPlotLayout::tTemplate& t = layout->GetTemplate();
         tExtents best;
@@ -465,6 +467,18 @@ TEST_F(PlotLayoutTest, IntervalsTransformAndCheck)
     layout->MoveByCorners({moved.x1 + 7.0, moved.y1}, {moved.x2 - 10.0, moved.y2 + 20.0});
     EXPECT_NEAR(layout->GetMapWindow().x1, window.x1 + 90.0, 1e-6);
     EXPECT_NEAR(layout->GetMapWindow().y1, window.y1 - 30.0, 1e-6);
+
+    // A map window far beyond the projection: the graticule interval does
+    // not convert (code 6).
+    layout->SetMapWindow([] {
+        tExtents far;
+        far.Set(5e9, 5e9, 5e9 + 800.0, 5e9 + 500.0);
+        return far;
+    }());
+    layout->ComputePlotExtents();
+    layout->ComputeIntervals();
+    EXPECT_EQ(layout->GetLatLongInterval(), kUnset);
+    EXPECT_EQ(layout->Check(), tPlotLayout::kCheckNoInterval);
 
     // An empty map window: code 2.
     layout->SetMapWindow(tExtents(1));
