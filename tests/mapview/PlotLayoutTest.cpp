@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/PositionConverter.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
@@ -426,6 +427,17 @@ TEST_F(PlotLayoutTest, IntervalsTransformAndCheck)
     // The plot extents are the frame's corners on the ground.
     EXPECT_NEAR(layout->GetPlotExtents().x1, 500400.0 - 500.0, 1e-6);
     EXPECT_NEAR(layout->GetPlotExtents().y2, 2000250.0 + 375.0, 1e-6);
+
+    // The corners as positions of the system.
+    double northing = 0.0;
+    double easting = 0.0;
+    double height = 0.0;
+    ASSERT_TRUE(layout->GetUpperRightPosition().HasGrid());
+    CtPositionConverter corner(*m_hub.GetCoordSysSettings().GetCurrentSystem());
+    corner.SetPosition(layout->GetUpperRightPosition());
+    ASSERT_TRUE(corner.Get(CtPosition::Form::Grid, northing, easting, height));
+    EXPECT_NEAR(easting, layout->GetPlotExtents().x2, 1e-3);
+    EXPECT_NEAR(northing, layout->GetPlotExtents().y2, 1e-3);
 
     // In feet the interval is a round number of feet.
     m_hub.GetUnitsSettings().SetCoordinateUnits(1);

@@ -391,6 +391,35 @@ void tPlotLayout::ComputeIntervals()
     }
 }
 
+CtPosition tPlotLayout::CornerPosition(double x, double y) const
+{
+    const CtCoordinateSystem* system = System();
+    if (system == nullptr) {
+        return {};
+    }
+    if (m_plotExtents.IsEmpty()) {
+        return CtPosition(*system);
+    }
+    CtPositionConverter converter(*system);
+    // Both forms take the y value (latitude or northing) first.
+    const CtPosition::Form form =
+        IsGeographic() ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid;
+    if (!converter.Set(form, y, x, 0.0)) {
+        return CtPosition(*system);
+    }
+    return converter.GetPosition();
+}
+
+CtPosition tPlotLayout::GetLowerLeftPosition() const
+{
+    return CornerPosition(m_plotExtents.x1, m_plotExtents.y1);
+}
+
+CtPosition tPlotLayout::GetUpperRightPosition() const
+{
+    return CornerPosition(m_plotExtents.x2, m_plotExtents.y2);
+}
+
 void tPlotLayout::MoveByCorners(const QPointF& lowerLeft, const QPointF& upperRight)
 {
     if (m_plotExtents.IsEmpty() || m_mapWindow.IsEmpty()) {

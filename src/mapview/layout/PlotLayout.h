@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comui/coord/Position.h"
 #include "graphics/geometry/Extents.h"
 #include "graphics/geometry/Matrix.h"
 #include "graphics/paint/FontSpec.h"
@@ -81,6 +82,10 @@ public:
     [[nodiscard]] QPointF GetMapSizeOnPage() const;
     /// The map frame's size; 1e308 both without a template or frame.
     [[nodiscard]] QPointF GetMapFrameSize() const;
+    /// The corner (x1, y1) or (x2, y2) of the plot extents as a position of
+    /// the current system; an unset position when there are none.
+    [[nodiscard]] CtPosition GetLowerLeftPosition() const;
+    [[nodiscard]] CtPosition GetUpperRightPosition() const;
     /// Moves the map window by the change of the upper-right corner of the
     /// plot extents or, when that did not change, of the lower-left one
     /// (display coordinates of the current system: easting and northing, or
@@ -150,9 +155,11 @@ public:
     /// The layout font chosen by the last Draw (its size in points).
     [[nodiscard]] const std::optional<tFontSpec>& GetLayoutFont() const { return m_layoutFont; }
 
-private:
     /// Keeps the path when the template has a name; else empties it.
     bool ReadTemplatePath(const QString& path);
+
+private:
+    [[nodiscard]] CtPosition CornerPosition(double x, double y) const;
     void ReadTemplate();
     /// f: how much shorter a radian of longitude is on the ground than one
     /// of latitude at the map window's centre; 1 for a projected system.
