@@ -480,14 +480,15 @@ TEST_F(PlotLayoutTest, IntervalsTransformAndCheck)
     EXPECT_NEAR(layout->GetMapWindow().x1, window.x1 + 90.0, 1e-6);
     EXPECT_NEAR(layout->GetMapWindow().y1, window.y1 - 30.0, 1e-6);
 
-    // A map window far beyond the projection: the graticule interval does
-    // not convert (code 6).
+    // A map window far beyond the projection: its corners do not convert,
+    // no plot extents, no graticule interval (code 6).
     layout->SetMapWindow([] {
         tExtents far;
         far.Set(5e9, 5e9, 5e9 + 800.0, 5e9 + 500.0);
         return far;
     }());
     layout->ComputePlotExtents();
+    EXPECT_TRUE(layout->GetPlotExtents().IsEmpty());
     layout->ComputeIntervals();
     EXPECT_EQ(layout->GetLatLongInterval(), kUnset);
     EXPECT_EQ(layout->Check(), tPlotLayout::kCheckNoInterval);

@@ -217,6 +217,25 @@ bool tPlotLayout::LatLongToGrid(double latitude,
            && IsUsable(northing);
 }
 
+bool tPlotLayout::ModelToGrid(const QPointF& model, QPointF& grid) const
+{
+    const CtCoordinateSystem* system = System();
+    if (system == nullptr) {
+        return false;
+    }
+    CtPositionConverter converter(*system);
+    double northing = 0.0;
+    double easting = 0.0;
+    double height = 0.0;
+    if (!converter.Set(CtPosition::Form::Grid, model.y(), model.x(), 0.0)
+        || !converter.Get(CtPosition::Form::Grid, northing, easting, height) || !IsUsable(easting)
+        || !IsUsable(northing)) {
+        return false;
+    }
+    grid = {easting, northing};
+    return true;
+}
+
 double tPlotLayout::GeographicFactor() const
 {
     if (!IsGeographic() || m_mapWindow.IsEmpty()) {
@@ -351,11 +370,20 @@ void tPlotLayout::ComputePlotExtents()
     const tMatrix toModel = toPage.Inverse();
     const QPointF a = toModel.TransformPoint(frame.x1, frame.y1);
     const QPointF b = toModel.TransformPoint(frame.x2, frame.y2);
-    // Model coordinates of a projected system are its grid coordinates.
     if (!IsUsable(a.x()) || !IsUsable(a.y()) || !IsUsable(b.x()) || !IsUsable(b.y())) {
         return;
     }
-    m_plotExtents.Set(a.x(), a.y(), b.x(), b.y());
+    if (IsGeographic()) {
+        m_plotExtents.Set(a.x(), a.y(), b.x(), b.y());
+        return;
+    }
+    // Model coordinates of a projected system are its easting and northing;
+    // a corner the projection cannot take leaves the extents empty.
+    QPointF gridA;
+    QPointF gridB;
+    if (ModelToGrid(a, gridA) && ModelToGrid(b, gridB)) {
+        m_plotExtents.Set(gridA.x(), gridA.y(), gridB.x(), gridB.y());
+    }
 }
 
 void tPlotLayout::ComputeIntervals()

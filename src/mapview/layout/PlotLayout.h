@@ -177,6 +177,9 @@ private:
                                      double& easting,
                                      double& northing) const;
     [[nodiscard]] const CtCoordinateSystem* System() const;
+    /// A model point of a projected system as its grid coordinates (easting,
+    /// northing); false outside the projection.
+    [[nodiscard]] bool ModelToGrid(const QPointF& model, QPointF& grid) const;
     /// Item 1: the drawing state and the layout font.
     void DrawStateAndFont(tPortView& sheet);
     void DrawGraticule(tPortView& sheet, const tMatrix& pageToDevice, const tMatrix& modelToDevice);
