@@ -344,4 +344,60 @@ TEST_F(PlotLayoutGridTest, LatLongLabelsReduceTheAngleFormat)
     }
 }
 
+TEST(GraticuleLines, OneIntervalBeyondTheCornersOrTheWholeGlobe)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const struct
+    {
+        double minLon;
+        double maxLon;
+        double step;
+        double firstLon;
+        int meridians;
+    } cases[] = {
+        {-2.0, 1.0, 0.5, 1.5, 9},  // 1.5 down to -2.5
+        {1.0, 3.0, 0.5, 3.5, 7},   // 3.5 down to 0.5
+    };
+    for (const auto& c : cases) {
+        tGraticuleLines lines;
+        ASSERT_TRUE(FindGraticuleLines(10.0 * kDegree, 11.0 * kDegree, c.minLon * kDegree,
+                                       c.maxLon * kDegree, c.step * kDegree, 43.0, 503.0, lines));
+        EXPECT_NEAR(lines.lonStart, c.firstLon * kDegree, 1e-12);
+        EXPECT_EQ(lines.meridians, c.meridians);
+        EXPECT_EQ(lines.parallels, 5) << "11.5 down to 9.5";
+    }
+    // A degree or more over more than 45 degrees: the whole globe.
+    tGraticuleLines globe;
+    ASSERT_TRUE(FindGraticuleLines(0.0, 50.0 * kDegree, 0.0, 10.0 * kDegree, 10.0 * kDegree, 100.0,
+                                   100.0, globe));
+    EXPECT_NEAR(globe.lonStart, 2.0 * 3.14159265358979323846, 1e-12);
+    EXPECT_EQ(globe.meridians, 38);
+    EXPECT_EQ(globe.parallels, 18);
+    // Beyond the limits, or no step: none.
+    EXPECT_FALSE(FindGraticuleLines(0.0, 0.1, 0.0, 0.1, 1e-6, 43.0, 503.0, globe));
+    EXPECT_FALSE(FindGraticuleLines(0.0, 0.1, 0.0, 0.1, 0.0, 43.0, 503.0, globe));
+}
+
+TEST_F(PlotLayoutGridTest, AGeographicGridLabelsTheBottomAndNeverTheTop)
+{
+    m_hub.GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    Template("Grid Top Labels=1\nGrid Left Labels=1\n");
+    auto layout = Make();
+    tExtents window;
+    window.Set(-1.75, 0.35, -1.70, 0.38);
+    layout->SetMapWindow(window);
+    layout->ComputeScale();
+    layout->ComputePlotExtents();
+    layout->ComputeIntervals();
+    ASSERT_EQ(layout->Check(), tPlotLayout::kCheckOk);
+    tRecordingPort& port = Draw(*layout);
+    EXPECT_FALSE(TextsAt(port, 1, 0).empty()) << "bottom labelled without its key";
+    EXPECT_TRUE(TextsAt(port, 1, 3).empty()) << "top never labelled";
+    EXPECT_FALSE(TextsAt(port, 2, 1).empty()) << "left: latitudes";
+    for (const QString& text : TextsAt(port, 2, 1)) {
+        EXPECT_TRUE(text.contains(u'N')) << text.toStdString();
+    }
+}
+
 }  // namespace

@@ -326,3 +326,37 @@ void tGridAxisValues::ApplyAtIntersections(tGridMarkDrawer& drawer) const
         }
     }
 }
+
+// --- Graticule lines
+
+bool FindGraticuleLines(double minLat,
+                        double maxLat,
+                        double minLon,
+                        double maxLon,
+                        double step,
+                        double maxMeridians,
+                        double maxParallels,
+                        tGraticuleLines& lines)
+{
+    constexpr double kOneDegree = 0.017453292519943295;
+    constexpr double kPi = 3.14159265358979323846;
+    if (!IsUsable(step) || !(step > 0.0)) {
+        return false;
+    }
+    double lonStart = std::floor(maxLon / step) * step + step;
+    double meridians = std::floor(maxLon / step) - std::ceil(minLon / step) + 3.0;
+    double latStart = std::floor(maxLat / step) * step + step;
+    double parallels = std::floor(maxLat / step) - std::ceil(minLat / step) + 3.0;
+    if (step >= kOneDegree && (maxLat - minLat > kPi / 4.0 || maxLon - minLon > kPi / 4.0)) {
+        lonStart = 2.0 * kPi;
+        meridians = std::floor(2.0 * kPi / step) + 2.0;
+        latStart = kPi / 2.0;
+        parallels = std::floor(kPi / step);
+    }
+    if (!(meridians > 0.0) || !(parallels > 0.0) || meridians > maxMeridians
+        || parallels > maxParallels) {
+        return false;
+    }
+    lines = {lonStart, latStart, static_cast<int>(meridians), static_cast<int>(parallels)};
+    return true;
+}

@@ -162,3 +162,26 @@ private:
     std::vector<double> m_x;
     std::vector<double> m_y;
 };
+
+/// The meridians (east to west from lonStart) and parallels (north to south
+/// from latStart) of a graticule, in radians.
+struct tGraticuleLines
+{
+    double lonStart = 0.0;
+    double latStart = 0.0;
+    int meridians = 0;
+    int parallels = 0;
+};
+
+/// The lines at multiples of `step` from one interval beyond the greatest
+/// latitude and longitude to one beyond the least; the whole globe for a
+/// step of a degree or more over more than 45 degrees. False when none, or
+/// more than the limits allow.
+[[nodiscard]] bool FindGraticuleLines(double minLat,
+                                      double maxLat,
+                                      double minLon,
+                                      double maxLon,
+                                      double step,
+                                      double maxMeridians,
+                                      double maxParallels,
+                                      tGraticuleLines& lines);

@@ -23,7 +23,6 @@ namespace {
 constexpr int kPaletteGrey = 3;
 /// The system colour of window text (tColor::FromSysColor).
 constexpr int kSysWindowText = 3;
-constexpr double kOneDegree = 0.017453292519943295;
 constexpr double kPi = std::numbers::pi;
 /// Metres of ground a radian of latitude, near enough to find the
 /// meridian's direction a cross's size away.
@@ -52,45 +51,6 @@ bool CrossY(const QPointF& a, const QPointF& b, double edge, QPointF& at)
     }
     const double t = (edge - a.y()) / (b.y() - a.y());
     at = {a.x() + t * (b.x() - a.x()), edge};
-    return true;
-}
-
-/// The meridians (east to west) and parallels (north to south) drawn.
-struct tGraticuleLines
-{
-    double lonStart = 0.0;
-    double latStart = 0.0;
-    int meridians = 0;
-    int parallels = 0;
-};
-
-/// The lines one interval beyond the corners' least and greatest latitude
-/// and longitude, or the whole globe for a coarse interval over a wide
-/// area; false beyond the layout's limits.
-bool FindLines(double minLat,
-               double maxLat,
-               double minLon,
-               double maxLon,
-               double step,
-               double maxMeridians,
-               double maxParallels,
-               tGraticuleLines& lines)
-{
-    double lonStart = std::floor(maxLon / step) * step + step;
-    double meridians = std::floor(maxLon / step) - std::ceil(minLon / step) + 3.0;
-    double latStart = std::floor(maxLat / step) * step + step;
-    double parallels = std::floor(maxLat / step) - std::ceil(minLat / step) + 3.0;
-    if (step >= kOneDegree && (maxLat - minLat > kPi / 4.0 || maxLon - minLon > kPi / 4.0)) {
-        lonStart = 2.0 * kPi;
-        meridians = std::floor(2.0 * kPi / step) + 2.0;
-        latStart = kPi / 2.0;
-        parallels = std::floor(kPi / step);
-    }
-    if (!(meridians > 0.0) || !(parallels > 0.0) || meridians > maxMeridians
-        || parallels > maxParallels) {
-        return false;
-    }
-    lines = {lonStart, latStart, static_cast<int>(meridians), static_cast<int>(parallels)};
     return true;
 }
 
@@ -308,8 +268,8 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
     }
     // The layout's limits, with room for the lines beyond the ends.
     tGraticuleLines lines;
-    if (!FindLines(minLat, maxLat, minLon, maxLon, step, kMaxMeridians + 3.0, kMaxGridLines + 3.0,
-                   lines)) {
+    if (!FindGraticuleLines(minLat, maxLat, minLon, maxLon, step, kMaxMeridians + 3.0,
+                            kMaxGridLines + 3.0, lines)) {
         return;
     }
 
