@@ -296,9 +296,11 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     const std::size_t cityCount = places.size();
     const double step = m_layouts.latLongInterval * 180.0 / 3.14159265358979323846;
     ASSERT_GT(step, 0.0);
-    for (double lat = std::ceil(14.0 / step) * step; lat <= 33.0; lat += step) {
-        for (double lon = std::ceil(-108.0 / step) * step; lon <= -90.0; lon += step) {
-            places.emplace_back(lon, lat);
+    const int firstRow = static_cast<int>(std::ceil(14.0 / step));
+    const int firstColumn = static_cast<int>(std::ceil(-108.0 / step));
+    for (int row = firstRow; row * step <= 33.0; ++row) {
+        for (int column = firstColumn; column * step <= -90.0; ++column) {
+            places.emplace_back(column * step, row * step);
         }
     }
     const std::vector<QPointF> grid = ProjectWithCs2cs(places);

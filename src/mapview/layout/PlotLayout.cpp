@@ -344,6 +344,11 @@ QPointF tPlotLayout::GetMapFrameSize() const
 
 bool tPlotLayout::GetMapToPageTransform(tMatrix& transform, tExtents& frame)
 {
+    return MapToPage(transform, frame);
+}
+
+bool tPlotLayout::MapToPage(tMatrix& transform, tExtents& frame) const
+{
     if (m_mapWindow.IsEmpty() || !IsUsable(m_scale) || m_template.bestFit.IsEmpty()) {
         return false;
     }
@@ -364,7 +369,7 @@ void tPlotLayout::ComputePlotExtents()
     m_plotExtents = tExtents(1);
     tMatrix toPage;
     tExtents frame(1);
-    if (!m_templateLoaded || !GetMapToPageTransform(toPage, frame) || !toPage.IsInvertible()) {
+    if (!m_templateLoaded || !MapToPage(toPage, frame) || !toPage.IsInvertible()) {
         return;
     }
     const tMatrix toModel = toPage.Inverse();

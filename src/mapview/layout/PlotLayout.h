@@ -159,6 +159,9 @@ public:
     bool ReadTemplatePath(const QString& path);
 
 private:
+    /// GetMapToPageTransform, without virtual dispatch (the constructor
+    /// uses it).
+    [[nodiscard]] bool MapToPage(tMatrix& transform, tExtents& frame) const;
     [[nodiscard]] CtPosition CornerPosition(double x, double y) const;
     void ReadTemplate();
     /// f: how much shorter a radian of longitude is on the ground than one

@@ -112,8 +112,7 @@ void tPlotLayout::DrawGrid(tPortView& sheet)
     tMatrix toPage;
     tExtents frame(1);
     if (port == nullptr || viewport == nullptr || !m_templateLoaded || !IsUsable(m_gridInterval)
-        || !(m_gridInterval > 0.0) || !GetMapToPageTransform(toPage, frame)
-        || !toPage.IsInvertible()) {
+        || !(m_gridInterval > 0.0) || !MapToPage(toPage, frame) || !toPage.IsInvertible()) {
         return;
     }
     const bool geographic = IsGeographic();

@@ -162,14 +162,11 @@ private:
                        double lat,
                        double lon)
     {
-        const tExtents& e = m_s.plot;
         QPointF at;
-        if (CrossX(a, b, e.x1, at) && at.y() >= e.y1 && at.y() <= e.y2) {
+        if (Vertical(a, b, m_s.plot.x1, at)) {
             Tick(at, inner, kLatitudeLabel, lat, lon);
-        } else if (CrossX(a, b, e.x2, at) && at.y() >= e.y1 && at.y() <= e.y2) {
-            Tick(at, inner, kNoLabel, lat, lon);
-        } else if ((CrossY(a, b, e.y2, at) || CrossY(a, b, e.y1, at)) && at.x() >= e.x1
-                   && at.x() <= e.x2) {
+        } else if (Vertical(a, b, m_s.plot.x2, at) || Horizontal(a, b, m_s.plot.y2, at)
+                   || Horizontal(a, b, m_s.plot.y1, at)) {
             Tick(at, inner, kNoLabel, lat, lon);
         }
     }
@@ -182,16 +179,25 @@ private:
                        double lat,
                        double lon)
     {
-        const tExtents& e = m_s.plot;
         QPointF at;
-        if (CrossY(a, b, e.y2, at) && at.x() >= e.x1 && at.x() <= e.x2) {
-            Tick(at, inner, kNoLabel, lat, lon);
-        } else if (CrossY(a, b, e.y1, at) && at.x() >= e.x1 && at.x() <= e.x2) {
+        // A crossing of the top edge comes before one of the bottom edge.
+        const bool top = Horizontal(a, b, m_s.plot.y2, at);
+        if (!top && Horizontal(a, b, m_s.plot.y1, at)) {
             Tick(at, inner, kLongitudeLabel, lat, lon);
-        } else if ((CrossX(a, b, e.x1, at) || CrossX(a, b, e.x2, at)) && at.y() >= e.y1
-                   && at.y() <= e.y2) {
+        } else if (top || Vertical(a, b, m_s.plot.x1, at) || Vertical(a, b, m_s.plot.x2, at)) {
             Tick(at, inner, kNoLabel, lat, lon);
         }
+    }
+
+    /// Where the segment crosses the vertical edge at x within the frame.
+    [[nodiscard]] bool Vertical(const QPointF& a, const QPointF& b, double x, QPointF& at) const
+    {
+        return CrossX(a, b, x, at) && at.y() >= m_s.plot.y1 && at.y() <= m_s.plot.y2;
+    }
+    /// Where the segment crosses the horizontal edge at y within the frame.
+    [[nodiscard]] bool Horizontal(const QPointF& a, const QPointF& b, double y, QPointF& at) const
+    {
+        return CrossY(a, b, y, at) && at.x() >= m_s.plot.x1 && at.x() <= m_s.plot.x2;
     }
 
     enum Label
@@ -283,7 +289,7 @@ void tPlotLayout::DrawGraticule(tPortView& sheet,
         IsUsable(m_template.gridTickRadius) ? device.PageLength(m_template.gridTickRadius) : 0.0;
     tMatrix toPage;
     tExtents frame(1);
-    static_cast<void>(GetMapToPageTransform(toPage, frame));
+    static_cast<void>(MapToPage(toPage, frame));
     tExtents plot = e;
     plot.Normalize(0);
     const tGraticuleMarks::tSetup setup{
