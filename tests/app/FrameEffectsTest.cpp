@@ -6,6 +6,7 @@
 #include "core/files/ProgramFolder.h"
 #include "core/files/ShellLauncher.h"
 #include "core/files/UtilityTable.h"
+#include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/ProgramSettings.h"
@@ -268,11 +269,14 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     EXPECT_NE(RegistryBytes(), before);
     EXPECT_TRUE(m_boxes.Boxes().empty());
 
-    // The next tests start as before: the exit saves what is set then.
+    // The next tests start as before: saved as the command saves them (the
+    // exit saves the system, not the units).
     coordSys.SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
     GetCommonSettings().GetUnitsSettings().SetCoordinateUnits(units);
     GetCommonSettings().GetUnitsSettings().SetHeightUnits(heightUnits);
+    EXPECT_TRUE(GetCommonSettings().GetUnitsSettings().Save(GetRegistry()));
+    EXPECT_TRUE(coordSys.Save());
 }
 
 TEST_F(FrameEffectsTest, TheDataFileEditorAsksToSaveFirstAndCancelStartsNothing)

@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -21,6 +20,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
+#include "support/MexicoSurvey.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "comui/coord/PositionConverter.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
@@ -35,6 +34,7 @@
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
+#include "support/MexicoSurvey.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>

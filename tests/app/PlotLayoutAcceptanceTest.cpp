@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
-#include "MexicoSurvey.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
+#include "support/MexicoSurvey.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -66,7 +66,15 @@ std::unique_ptr<tPositionList> tFlagpinFeature::MakePositionList()
 std::unique_ptr<std::vector<CtPosition>> tFlagpinFeature::MakeCoordinateList()
 {
     tPosition* first = GetFirstPosition();
-    if (!HasOffset() || !first || !first->HasPlace() || !m_before || !m_after) {
+    if (!HasOffset() || !first || !first->HasPlace()) {
+        return nullptr;
+    }
+    // A Flagpin made again from the store has not looked for its
+    // neighbours: their direction turns the offset.
+    if (!m_before || !m_after) {
+        FindNeighbours();
+    }
+    if (!m_before || !m_after) {
         return nullptr;
     }
     tPoint3 point = first->GetPoint();

@@ -10,6 +10,9 @@
 #include "data/features/PrecisionAccumulator.h"
 #include "platform/kernel/Services.h"
 
+#include <algorithm>
+#include <vector>
+
 tLineFeature::tLineFeature(tFeatureHost* host, CtCoordinateSystem system)
     : tTypedFeature(host, std::move(system), kLine)
 {}
@@ -35,9 +38,18 @@ std::unique_ptr<std::vector<CtPosition>> tLineFeature::MakeCoordinateList()
     if (!line) {
         return nullptr;
     }
+    // Positions are numbered counting those without a place: the builder's
+    // output goes back to the numbers of the positions it was fed.
+    std::vector<std::int32_t> numbers;
+    std::int32_t count = 0;
     for (const auto& position : GetPositions()) {
-        if (!position->IsDeleted() && position->HasPlace()) {
+        if (position->IsDeleted()) {
+            continue;
+        }
+        count = std::max(count, position->GetNumber() + 1);
+        if (position->HasPlace()) {
             line->AddPoint(position->GetPoint());
+            numbers.push_back(position->GetNumber());
         }
     }
     auto list = std::make_unique<std::vector<CtPosition>>();
@@ -45,11 +57,14 @@ std::unique_ptr<std::vector<CtPosition>> tLineFeature::MakeCoordinateList()
         CMessage::Error(LoadResString(7741)).Show();
         return list;
     }
-    while (line->HasMore()) {
+    list->assign(static_cast<std::size_t>(count), CtPosition(GetCoordinateSystem()));
+    for (const std::int32_t number : numbers) {
+        if (!line->HasMore()) {
+            break;
+        }
         const tPoint3 point = line->NextPoint();
-        CtPosition position(GetCoordinateSystem());
-        static_cast<void>(position.SetLatLongHeight(point.x, point.y, kUnset));
-        list->push_back(position);
+        static_cast<void>(
+            (*list)[static_cast<std::size_t>(number)].SetLatLongHeight(point.x, point.y, kUnset));
     }
     return list;
 }

@@ -20,10 +20,12 @@ double NormaliseAngle(double angle)
     return normal;
 }
 
-bool OffsetWithAzimuth(tPoint3& position,
-                       const tOffsetVector& offset,
-                       double azimuth,
-                       const CtCoordinateSystem& system)
+}  // namespace
+
+bool OffsetPointWithAzimuth(tPoint3& position,
+                            const tOffsetVector& offset,
+                            double azimuth,
+                            const CtCoordinateSystem& system)
 {
     double latitude = 0.0;
     double longitude = 0.0;
@@ -37,8 +39,6 @@ bool OffsetWithAzimuth(tPoint3& position,
     return true;
 }
 
-}  // namespace
-
 void OffsetRecordToSlopeVector(tOffsetVector& vector, const tRVXOffsetRecord& record)
 {
     vector.distance = record.GetSlopeDistance();
@@ -48,7 +48,7 @@ void OffsetRecordToSlopeVector(tOffsetVector& vector, const tRVXOffsetRecord& re
 
 bool OffsetPoint(tPoint3& position, const tOffsetVector& offset, const CtCoordinateSystem& system)
 {
-    return OffsetWithAzimuth(position, offset, 0.0, system);
+    return OffsetPointWithAzimuth(position, offset, 0.0, system);
 }
 
 bool OffsetPointAlong(tPoint3& position,
@@ -64,5 +64,5 @@ bool OffsetPointAlong(tPoint3& position,
         || !(distance > 0.0)) {
         return false;
     }
-    return OffsetWithAzimuth(position, offset, azimuth, system);
+    return OffsetPointWithAzimuth(position, offset, azimuth, system);
 }

@@ -28,6 +28,14 @@ void OffsetRecordToSlopeVector(tOffsetVector& vector, const tRVXOffsetRecord& re
                                const tOffsetVector& offset,
                                const CtCoordinateSystem& system);
 
+/// Moves a position by the offset with the bearing taken from an azimuth
+/// (radians clockwise from north). False, and the position unchanged, when
+/// the computation fails.
+[[nodiscard]] bool OffsetPointWithAzimuth(tPoint3& position,
+                                          const tOffsetVector& offset,
+                                          double azimuth,
+                                          const CtCoordinateSystem& system);
+
 /// Moves a position by the offset with the bearing taken from the geodetic
 /// azimuth from `from` to `to`. False, and the position unchanged, when the
 /// azimuth cannot be computed, the two are the same place, or the move fails.

@@ -5,6 +5,7 @@
 #include "core/settings/CommonServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/values/OptionalString.h"
+#include "data/features/OffsetLineBuilder.h"
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
@@ -152,6 +153,9 @@ private:
     // own texts) until the object goes.
     CtLibraryServices m_libraryServices;
     tCommonServices m_commonServices;
+    // Lines and areas recorded at an offset from the path are built by it.
+    tOffsetLineBuilderMaker m_offsetLineMaker;
+    plat::ServiceScope<tOffsetLineMaker> m_offsetLineMakerScope{m_offsetLineMaker};
     // Owned services, each installed while it lives. ExitInstance deletes
     // them in a fixed order after the main frame; the destructor does the
     // same for whatever is left.
@@ -162,6 +166,8 @@ private:
     plat::OwnedService<tCommonSettings> m_settings;
     // The settings hub makes the map state with it.
     std::optional<tCommonSettings::tMakerScope> m_mapStateMaker;
+    // And the time-line settings.
+    std::optional<tCommonSettings::tMakerScope> m_timeLineMaker;
     // The display formats, also as the exchange helpers' default fields, and
     // the display symbols they install.
     plat::OwnedService<tDisplayFormats> m_displayFormats;

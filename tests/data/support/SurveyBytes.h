@@ -93,6 +93,30 @@ inline Bytes Code(std::string_view code, float seconds)
     return RvxBody(10).Chars(0, code).F32(4, seconds).Get();
 }
 
+/// A feature's offset (55): slope distance (metres), bearing and inclination
+/// (radians) and kind (0 bearing, 2 left/right); with the three extra
+/// offsets (latitude and longitude in radians, height in metres) when given.
+struct OffsetExtras
+{
+    float latitude = 0.0F;
+    float longitude = 0.0F;
+    float height = 0.0F;
+};
+
+inline Bytes Offset(float distance,
+                    float bearing,
+                    float inclination = 0.0F,
+                    std::int16_t kind = 0,
+                    const OffsetExtras* extras = nullptr)
+{
+    RvxBody body(46);
+    body.F32(4, distance).F32(8, bearing).F32(12, inclination).F32(16, distance).I16(32, kind);
+    if (extras != nullptr) {
+        body.U8(20, 1).F32(34, extras->longitude).F32(38, extras->latitude).F32(42, extras->height);
+    }
+    return body.Get();
+}
+
 inline Bytes SegmentStart()
 {
     return RvxBody(4).Get();
