@@ -1,0 +1,109 @@
+#include "platform/kernel/NamedLock.h"
+
+#include "support/TestEnv.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+using plat::NamedLock;
+
+namespace {
+
+const QString kName = QStringLiteral("Test Named Lock");
+
+bool TryFromOtherThread(const QString& name)
+{
+    std::atomic<bool> taken = false;
+    std::thread other([&] {
+        NamedLock lock(name);
+        taken = lock.TryLock();
+        if (taken) {
+            lock.Unlock();
+        }
+    });
+    other.join();
+    return taken;
+}
+
+}  // namespace
+
+TEST(NamedLock, NestedTakesPassAndOtherThreadsWaitForTheLast)
+{
+    NamedLock first(kName);
+    NamedLock second(kName);  // the same lock through another object
+    ASSERT_FALSE(first.GetPath().isEmpty());
+    ASSERT_TRUE(first.Lock());
+    ASSERT_TRUE(second.TryLock());
+    ASSERT_TRUE(first.Lock());
+    EXPECT_FALSE(TryFromOtherThread(kName));
+
+    std::thread stranger([&] { EXPECT_FALSE(first.Unlock()); });  // not its owner
+    stranger.join();
+    EXPECT_TRUE(first.Unlock());
+    EXPECT_TRUE(second.Unlock());
+    EXPECT_FALSE(TryFromOtherThread(kName));  // one take left
+    EXPECT_TRUE(first.Unlock());
+    EXPECT_FALSE(first.Unlock());  // nothing left to give back
+    EXPECT_TRUE(TryFromOtherThread(kName));
+    EXPECT_TRUE(TryFromOtherThread(kName + u'2'));
+}
+
+TEST(NamedLock, ABlockedTakeGoesOnWhenTheHolderLetsGo)
+{
+    NamedLock lock(kName);
+    ASSERT_TRUE(lock.Lock());
+    std::atomic<bool> got = false;
+    std::thread waiter([&] {
+        NamedLock mine(kName);
+        got = mine.Lock();
+        mine.Unlock();
+    });
+    QThread::msleep(50);
+    EXPECT_FALSE(got);
+    lock.Unlock();
+    waiter.join();
+    EXPECT_TRUE(got);
+}
+
+TEST(NamedLock, ChildHoldsTheLock)
+{
+    if (!velmor::test::IsChildProcess()) {
+        GTEST_SKIP() << "child of AnotherProcessHoldsItUntilKilled";
+    }
+    NamedLock lock(kName);
+    ASSERT_TRUE(lock.Lock());
+    velmor::test::WriteFile(qEnvironmentVariable("VELMOR_TEST_MARK"), "held");
+    QThread::sleep(60);  // until the parent kills it
+}
+
+TEST(NamedLock, AnotherProcessHoldsItUntilKilled)
+{
+    const QString mark = velmor::test::MakeTempDir() + QStringLiteral("/held");
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("VELMOR_TEST_MARK"), mark);
+    const std::unique_ptr<QProcess> child =
+        velmor::test::StartChildTest(QStringLiteral("NamedLock.ChildHoldsTheLock"), extra);
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(mark) && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(QFile::exists(mark));
+
+    NamedLock lock(kName);
+    EXPECT_FALSE(lock.TryLock());
+    EXPECT_EQ(lock.LastError(), EWOULDBLOCK);
+    EXPECT_FALSE(TryFromOtherThread(kName));
+
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(10000));
+    ASSERT_TRUE(lock.TryLock());  // freed with its holder
+    EXPECT_TRUE(lock.Unlock());
+}
