@@ -23,17 +23,16 @@ bool SameRecord(const CBackgroundRecord& a, const CBackgroundRecord& b)
 // ---------------------------------------------------------------------------
 // CBackgroundRecord
 
-CBackgroundRecord::CBackgroundRecord(const QString& fileName, bool shown, const QString& listName)
-    : shown(shown)
-    , fileName(fileName)
-    , listName(listName)
-{
-}
+CBackgroundRecord::CBackgroundRecord(const QString& file, bool isShown, const QString& list)
+    : shown(isShown)
+    , fileName(file)
+    , listName(list)
+{}
 
-CBackgroundRecord::CBackgroundRecord(CtRegistry& registry, const QString& listName)
-    : listName(listName)
+CBackgroundRecord::CBackgroundRecord(CtRegistry& registry, const QString& list)
+    : listName(list)
 {
-    const QString ticked = TickedValueName(listName);
+    const QString ticked = TickedValueName(list);
     fileName = registry.GetString({}, kFileName);
     kind = registry.GetInt({}, kFileType, 0);
     shown = registry.ValueExists({}, ticked) && registry.GetInt({}, ticked, 0) == 1;
@@ -82,7 +81,8 @@ const CtCoordinateSystem& CBackgroundRecord::SetCoordinateSystem(const CtCoordin
 {
     m_system = std::make_unique<CtCoordinateSystem>(system);
     // A system of our own replaces one that did not parse.
-    std::erase_if(m_otherValues, [](const auto& value) { return value.first == kCoordinateSystem; });
+    std::erase_if(m_otherValues,
+                  [](const auto& value) { return value.first == kCoordinateSystem; });
     return *m_system;
 }
 
@@ -93,15 +93,13 @@ CBackgroundList::CBackgroundList(const QString& name)
     : m_lock(QString::fromLatin1(kLockName))
     , m_registry(kFamily, {})
     , m_name(name)
-{
-}
+{}
 
 CBackgroundList::CBackgroundList(const QString& name, plat::RegistryStore& store)
     : m_lock(QString::fromLatin1(kLockName))
     , m_registry(kFamily, {}, store)
     , m_name(name)
-{
-}
+{}
 
 CBackgroundList::~CBackgroundList() = default;
 

@@ -20,9 +20,9 @@ class CBackgroundRecord
 public:
     /// A new record: shown as given, selectable, no coordinate system, kind
     /// 0, units 0, order 0.
-    CBackgroundRecord(const QString& fileName, bool shown, const QString& listName);
+    CBackgroundRecord(const QString& file, bool isShown, const QString& list);
     /// Reads the record from the registry helper's current key.
-    CBackgroundRecord(CtRegistry& registry, const QString& listName);
+    CBackgroundRecord(CtRegistry& registry, const QString& list);
     virtual ~CBackgroundRecord();
     CBackgroundRecord(const CBackgroundRecord&) = delete;
     CBackgroundRecord& operator=(const CBackgroundRecord&) = delete;

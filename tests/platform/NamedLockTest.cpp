@@ -1,5 +1,4 @@
 #include "platform/kernel/NamedLock.h"
-
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>

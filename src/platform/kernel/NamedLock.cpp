@@ -76,8 +76,7 @@ std::shared_ptr<NamedLock::tShared> SharedFor(const QString& name)
 
 NamedLock::NamedLock(const QString& name)
     : m_shared(SharedFor(name))
-{
-}
+{}
 
 NamedLock::~NamedLock()
 {

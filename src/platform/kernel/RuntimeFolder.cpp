@@ -41,7 +41,8 @@ QString PrivateRuntimeFolder()
                  qPrintable(runtime));
     }
     const QString user = QString::number(::geteuid());
-    QString folder = MakePrivateFolder(QDir::tempPath() + QStringLiteral("/velmor-runtime-") + user);
+    QString folder =
+        MakePrivateFolder(QDir::tempPath() + QStringLiteral("/velmor-runtime-") + user);
     if (folder.isEmpty()) {
         const QString cache =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
