@@ -1,5 +1,4 @@
 #include "backgrounds/BackgroundList.h"
-
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>
@@ -61,14 +60,14 @@ TEST(BackgroundList, LoadsByTheNumberOfTheSubkeyName)
     EXPECT_EQ(FileNames(list), (QStringList{u"/zero"_qs, u"/two"_qs, u"/three"_qs, u"/ten"_qs}));
     EXPECT_EQ(list.At(3).order, 10u);
 
-    for (const auto& [name, order] : std::vector<std::pair<QString, unsigned>>{
-             {u"Background7"_qs, 7},
-             {u"Background12x"_qs, 12},
-             {u"Background"_qs, 0},
-             {u"background4"_qs, 0},
-             {u"Other"_qs, 0},
-             {u"Background-3"_qs, 0},
-             {u"Background99999999999"_qs, 0}}) {
+    for (const auto& [name, order] :
+         std::vector<std::pair<QString, unsigned>>{{u"Background7"_qs, 7},
+                                                   {u"Background12x"_qs, 12},
+                                                   {u"Background"_qs, 0},
+                                                   {u"background4"_qs, 0},
+                                                   {u"Other"_qs, 0},
+                                                   {u"Background-3"_qs, 0},
+                                                   {u"Background99999999999"_qs, 0}}) {
         EXPECT_EQ(CBackgroundList::OrderOfKeyName(name), order) << name.toStdString();
     }
 }
