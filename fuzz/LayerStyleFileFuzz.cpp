@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CLayerStyleTable table;
-    static_cast<void>(table.Read(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))));
+    static_cast<void>(table.Read(QByteArray::fromRawData(reinterpret_cast<const char*>(data),
+                                                         static_cast<qsizetype>(size))));
     const QByteArray written = table.Write();
     CLayerStyleTable reread;
     if (!reread.Read(written) || reread.Write() != written) {

@@ -9,14 +9,12 @@ tLayerKey::tLayerKey(int layerKind, int sourceKind, const QString& name, bool no
                  | ((static_cast<std::uint32_t>(sourceKind) & 0x1FU) << 5))
     , m_flags(notInLibrary ? kNotInLibrary : 0)
     , m_name(name.toUtf8())
-{
-}
+{}
 
 tLayerKey::tLayerKey(std::uint32_t kindWord, const QByteArray& name)
     : m_kindWord(kindWord)
     , m_name(name)
-{
-}
+{}
 
 int tLayerKey::GetSourceKind() const
 {
@@ -33,8 +31,9 @@ bool tLayerKey::Less(const tLayerKey& a, const tLayerKey& b)
     }
     // Byte-wise, unsigned, as memcmp orders.
     return std::lexicographical_compare(
-        a.m_name.begin(), a.m_name.end(), b.m_name.begin(), b.m_name.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        a.m_name.begin(), a.m_name.end(), b.m_name.begin(), b.m_name.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
 }
 
 void tLayerKey::Write(plat::Archive& archive) const

@@ -43,8 +43,7 @@ tColor ReadColour(plat::Archive& archive)
 tLayerStyle::tLayerStyle(const tLayerKey& key, bool isVisible)
     : visible(isVisible)
     , m_key(key)
-{
-}
+{}
 
 tLayerStyle::~tLayerStyle() = default;
 
@@ -223,9 +222,9 @@ bool CLayerStyleTable::Load(const QString& path)
 
 bool CLayerStyleTable::Read(const QByteArray& bytes)
 {
-    plat::Archive archive(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-        static_cast<std::size_t>(bytes.size())));
+    plat::Archive archive(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())));
     const std::uint16_t version = archive.ReadUInt16();
     if (archive.Failed() || version > kVersion) {
         return false;

@@ -1,5 +1,4 @@
 #include "backgrounds/LayerStyles.h"
-
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
 #include "mapview/symbology/FeatureLibrary.h"
@@ -66,14 +65,14 @@ TEST(LayerStyleFile, ASavedTableIsTheHandBuiltBytes)
 
     const QByteArray expected =
         Hex("0201 00 01"
-            "03000080 03 6e6567 01"                      // kind word negative: first
-            "41000000 01 4c 00  03 ff0000 00"            // line, hidden, markers
-            "43000000 ff 2c01") +
-        QByteArray(300, 'n') +
-        Hex("01"                                         // layer with a 300-byte name
-            "c0000000 03 707473 01  07000000"            // point, symbol 7
-            "64010000 03 696d67 01"                      // image
-            "e2030000 01 41 01  01 000000 01  02 010203"); // area, source -1
+            "03000080 03 6e6567 01"            // kind word negative: first
+            "41000000 01 4c 00  03 ff0000 00"  // line, hidden, markers
+            "43000000 ff 2c01")
+        + QByteArray(300, 'n')
+        + Hex("01"                                            // layer with a 300-byte name
+              "c0000000 03 707473 01  07000000"               // point, symbol 7
+              "64010000 03 696d67 01"                         // image
+              "e2030000 01 41 01  01 000000 01  02 010203");  // area, source -1
     EXPECT_EQ(table.Write().toHex(' '), expected.toHex(' '));
 
     CLayerStyleTable back;
@@ -167,18 +166,21 @@ TEST(LayerStyleTable, NewEntriesTakeTheFeatureLibrarysNamedStyle)
 
     CLayerStyleTable table;
     table.SetFeatureLibrary(library);
-    auto* point = dynamic_cast<tPointLayerStyle*>(table.GetEntry(tLayerKey(0, 2, u"Well"_qs, false), true));
+    auto* point =
+        dynamic_cast<tPointLayerStyle*>(table.GetEntry(tLayerKey(0, 2, u"Well"_qs, false), true));
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->symbolNumber, 5);
     EXPECT_FALSE(point->visible);
     EXPECT_FALSE(point->inUse);
-    auto* area = dynamic_cast<tAreaLayerStyle*>(table.GetEntry(tLayerKey(2, 6, u"Road"_qs, false), true));
+    auto* area =
+        dynamic_cast<tAreaLayerStyle*>(table.GetEntry(tLayerKey(2, 6, u"Road"_qs, false), true));
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->width, 5);
     EXPECT_EQ(area->colour, tColor(0, 128, 0));
     EXPECT_EQ(area->fillColour, tColor(0, 128, 0));
     EXPECT_FALSE(area->lineFlag);
-    auto* other = dynamic_cast<tPointLayerStyle*>(table.GetEntry(tLayerKey(0, 2, u"Other"_qs, false), true));
+    auto* other =
+        dynamic_cast<tPointLayerStyle*>(table.GetEntry(tLayerKey(0, 2, u"Other"_qs, false), true));
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->symbolNumber, 1);
     EXPECT_TRUE(other->visible);
@@ -196,7 +198,8 @@ TEST(LayerStyleTable, ApplyingTakesTheSwitchesAndOnlyChangedEntries)
     const std::unique_ptr<CLayerStyleTable> edited = table.Copy();
     edited->SetMode(CLayerStyleTable::kAllHidden);
     edited->SetMonochrome(true);
-    auto& editedArea = dynamic_cast<tAreaLayerStyle&>(*edited->Find(tLayerKey(2, 2, u"A"_qs, false)));
+    auto& editedArea =
+        dynamic_cast<tAreaLayerStyle&>(*edited->Find(tLayerKey(2, 2, u"A"_qs, false)));
     EXPECT_EQ(editedArea.fillColour, tColor(9, 9, 9));  // a copy keeps both colours
     editedArea.colour = tColor(255, 0, 0);
     editedArea.changed = true;
