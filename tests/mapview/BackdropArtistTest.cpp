@@ -112,7 +112,9 @@ TEST(BackdropArtistThreads, DestroyedMidRequestItReturnsAfterTheCurrentPrimitive
     PortWindow window;
     Canvas canvas;
     Gate gate;
-    backdrop.row[kHeld]->gate = [&] { gate.Pass(); };
+    backdrop.row[kHeld]->gate = [&] {
+        gate.Pass();
+    };
     auto artist = std::make_unique<tBackdropArtist>(backdrop.list);
     ASSERT_TRUE(artist->AttachPort(canvas.view.get(), window.Handle()));
     artist->Draw(canvas.view.get(), Box(-1, -1, kCount + 1, 2), false);
@@ -177,7 +179,8 @@ TEST(BackgroundLayerPort, MonochromeDrawsLinesAndSymbolsInOneColourTillItIsOff)
         port.EndDraw();
         view.OnDraw(QRect(0, 0, 100, 100));
     };
-    const QRgb background = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)) | 0xFF000000U;
+    const QRgb background =
+        plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)) | 0xFF000000U;
 
     draw();
     EXPECT_EQ(window.Pixel(50, 10), Rgb(grey));
