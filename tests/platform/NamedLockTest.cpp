@@ -1,15 +1,13 @@
 #include "platform/kernel/NamedLock.h"
 #include "support/TestEnv.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 using plat::NamedLock;
@@ -65,7 +63,6 @@ TEST(NamedLock, ABlockedTakeGoesOnWhenTheHolderLetsGo)
         got = mine.Lock();
         mine.Unlock();
     });
-    QThread::msleep(50);
     EXPECT_FALSE(got);
     lock.Unlock();
     waiter.join();
@@ -79,22 +76,22 @@ TEST(NamedLock, ChildHoldsTheLock)
     }
     NamedLock lock(kName);
     ASSERT_TRUE(lock.Lock());
-    velmor::test::WriteFile(qEnvironmentVariable("VELMOR_TEST_MARK"), "held");
-    QThread::sleep(60);  // until the parent kills it
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    char line[8];
+    static_cast<void>(std::fgets(line, sizeof line, stdin));  // until the parent kills it
 }
 
 TEST(NamedLock, AnotherProcessHoldsItUntilKilled)
 {
-    const QString mark = velmor::test::MakeTempDir() + QStringLiteral("/held");
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("VELMOR_TEST_MARK"), mark);
     const std::unique_ptr<QProcess> child =
-        velmor::test::StartChildTest(QStringLiteral("NamedLock.ChildHoldsTheLock"), extra);
-    QDeadlineTimer deadline(30000);
-    while (!QFile::exists(mark) && !deadline.hasExpired()) {
-        QThread::msleep(10);
+        velmor::test::StartChildTest(QStringLiteral("NamedLock.ChildHoldsTheLock"));
+    ASSERT_TRUE(child->waitForStarted());
+    QByteArray out;
+    while (!out.contains("held\n") && child->waitForReadyRead(30000)) {
+        out += child->readAllStandardOutput();
     }
-    ASSERT_TRUE(QFile::exists(mark));
+    ASSERT_TRUE(out.contains("held\n")) << out.toStdString();
 
     NamedLock lock(kName);
     EXPECT_FALSE(lock.TryLock());

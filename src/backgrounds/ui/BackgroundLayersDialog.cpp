@@ -26,10 +26,16 @@ using plat::ui::DialogControl;
 constexpr int kListRow = 1;
 constexpr QRgb kDisabledText = 0xFF808080U;
 
-DialogControl Line(int id, ControlKind kind, int textId, int row, int column, int span = 1,
+DialogControl Line(int id,
+                   ControlKind kind,
+                   int textId,
+                   int row,
+                   int column,
+                   int span = 1,
                    bool groupStart = false)
 {
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, span, groupStart};
+    return {id,   kind,      textId != 0 ? LoadResString(textId) : QString(), row, column,
+            span, groupStart};
 }
 
 plat::ui::DialogTemplate MakeTemplate()
@@ -98,11 +104,11 @@ public:
 
         // The check box, then the row's own part.
         QStyleOptionButton box;
-        box.rect = QRect(option.rect.left() + 1, option.rect.top() + 1, kCheckWidth - 2,
-                         kItemHeight - 2);
+        box.rect =
+            QRect(option.rect.left() + 1, option.rect.top() + 1, kCheckWidth - 2, kItemHeight - 2);
         box.state = (enabled ? QStyle::State_Enabled : QStyle::State_None)
                     | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
-                                                                              : QStyle::State_Off);
+                                                                             : QStyle::State_Off);
         const QRect rowRect = option.rect.adjusted(kCheckWidth, 0, 0, 0);
         painter->fillRect(rowRect, selected ? palette.highlight() : palette.base());
         QStyle* style = list != nullptr ? list->style() : nullptr;
@@ -122,8 +128,8 @@ public:
             const auto& line = static_cast<const tLineLayerStyle&>(entry);
             const QRect area(left + kLineLeft, rowRect.top() + (rowRect.height() - 15) / 2, 48, 15);
             painter->save();
-            painter->setClipRect(area.intersected(list != nullptr ? list->viewport()->rect()
-                                                                  : area));
+            painter->setClipRect(
+                area.intersected(list != nullptr ? list->viewport()->rect() : area));
             painter->fillRect(area, palette.base());
             tNamedLinearFeature preview;
             preview.SetColour(line.colour);
@@ -143,7 +149,8 @@ public:
         const int top = rowRect.top() + 2;
         const int height = rowRect.height() - 2;
         painter->drawText(QRect(left + kNameLeft, top, kKindLeft - kNameLeft - 2, height),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.GetKey().GetName());
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          entry.GetKey().GetName());
         painter->drawText(QRect(left + kKindLeft, top, 40, height),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           SourceKindText(entry.GetKey().GetSourceKind()));
@@ -403,7 +410,8 @@ void CBackgroundLayersDlg::OnEditStyle()
         int chosen = current;
         if (m_pickers.PickSymbol(this, caption, current, chosen)) {
             for (const int row : selected) {
-                auto* point = dynamic_cast<tPointLayerStyle*>(m_entries[static_cast<std::size_t>(row)]);
+                auto* point =
+                    dynamic_cast<tPointLayerStyle*>(m_entries[static_cast<std::size_t>(row)]);
                 if (point != nullptr && point->symbolNumber != chosen + 1) {
                     point->symbolNumber = chosen + 1;
                     point->changed = true;
@@ -413,11 +421,13 @@ void CBackgroundLayersDlg::OnEditStyle()
     } else if (IsLineOrArea(first)) {
         const auto& line = static_cast<tLineLayerStyle&>(first);
         tStylePickers::LineChoice choice;
-        if (m_pickers.PickLineStyle(this, caption, line.colour, line.lineFlag, line.width, choice)) {
+        if (m_pickers.PickLineStyle(this, caption, line.colour, line.lineFlag, line.width,
+                                    choice)) {
             const tColor colour = CColourPickerDialog::GetPaletteColour(choice.swatch);
             const auto width = static_cast<std::uint8_t>(std::clamp(choice.width, 0, 255));
             for (const int row : selected) {
-                auto* target = dynamic_cast<tLineLayerStyle*>(m_entries[static_cast<std::size_t>(row)]);
+                auto* target =
+                    dynamic_cast<tLineLayerStyle*>(m_entries[static_cast<std::size_t>(row)]);
                 if (target == nullptr) {
                     continue;
                 }

@@ -103,7 +103,7 @@ private:
     CLayerStyleTable& m_table;
     tSymbolPreviews& m_previews;
     tStylePickers& m_pickers;
-    std::vector<tLayerStyle*> m_entries;  // the table's, in key order
+    std::vector<tLayerStyle*> m_entries;     // the table's, in key order
     CBackgroundLayerList* m_list = nullptr;  // owned by the dialog
     int m_mode = 0;
     int m_monochrome = 0;

@@ -38,7 +38,10 @@ struct tRecordingPickers final : tStylePickers
         choice = lineAnswer;
         return true;
     }
-    bool PickSymbol(QWidget* /*parent*/, const QString& caption, int symbolNumber, int& chosen) override
+    bool PickSymbol(QWidget* /*parent*/,
+                    const QString& caption,
+                    int symbolNumber,
+                    int& chosen) override
     {
         symbolCalls.emplace_back(caption, symbolNumber);
         chosen = symbolAnswer;
@@ -241,8 +244,11 @@ TEST_F(BackgroundLayersDialog, RowsDrawAtTheirOffsets)
         list.setCurrentRow(-1);
         const QImage image = list.viewport()->grab().toImage();
         const QRgb base = list.palette().base().color().rgb();
-        const int left = list.visualItemRect(list.item(0)).left() + CBackgroundLayerList::kCheckWidth;
-        const auto rowTop = [&](int row) { return list.visualItemRect(list.item(row)).top(); };
+        const int left =
+            list.visualItemRect(list.item(0)).left() + CBackgroundLayerList::kCheckWidth;
+        const auto rowTop = [&](int row) {
+            return list.visualItemRect(list.item(row)).top();
+        };
         const auto inked = [&](int x0, int x1, int row) {
             for (int x = x0; x < x1; ++x) {
                 for (int y = rowTop(row) + 2; y < rowTop(row) + 16; ++y) {
@@ -291,12 +297,13 @@ TEST(BackgroundLayersScreen, DialogOverAHandBuiltStyleFile)
     ASSERT_TRUE(modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                              &CtModuleState::Application()));
     const QString path = velmor::test::MakeTempDir() + QStringLiteral("/bglayer.bin");
-    velmor::test::WriteFile(path, QByteArray::fromHex("0201 00 00"
-                                                      "00000000 05 57656c6c73 01 03000000"
-                                                      "41000000 05 526f616473 01 02 ff0000 01"
-                                                      "c2000000 05 4c616b6573 00 01 0000ff 01 01 0000ff"
-                                                      "43000000 04 54657874 01"
-                                                      "64010000 05 4f7274686f 01"));
+    velmor::test::WriteFile(path,
+                            QByteArray::fromHex("0201 00 00"
+                                                "00000000 05 57656c6c73 01 03000000"
+                                                "41000000 05 526f616473 01 02 ff0000 01"
+                                                "c2000000 05 4c616b6573 00 01 0000ff 01 01 0000ff"
+                                                "43000000 04 54657874 01"
+                                                "64010000 05 4f7274686f 01"));
     CLayerStyleTable table;
     ASSERT_TRUE(table.Load(path));
     ASSERT_EQ(table.GetCount(), 5u);
@@ -305,8 +312,9 @@ TEST(BackgroundLayersScreen, DialogOverAHandBuiltStyleFile)
     CBackgroundLayersDlg dialog(nullptr, table, previews, pickers);
     QTimer::singleShot(0, [&] {
         Select(*dialog.GetList(), {1});
-        QTest::qWait(200);
-        const QString png = QString::fromLocal8Bit(folder) + QStringLiteral("/background-layers.png");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QString png =
+            QString::fromLocal8Bit(folder) + QStringLiteral("/background-layers.png");
         EXPECT_TRUE(dialog.grab().save(png));
         dialog.EndDialog(plat::ui::IDC_CANCEL);
     });
