@@ -1,5 +1,8 @@
 #include "backgrounds/BackgroundList.h"
 
+#include "core/messages/ResString.h"
+#include "resources/ResourceIds.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -117,6 +120,11 @@ std::unique_ptr<CBackgroundRecord> CBackgroundList::CreateRecord(const QString& 
 std::unique_ptr<CBackgroundRecord> CBackgroundList::CreateRecordFromRegistry(CtRegistry& registry)
 {
     return std::make_unique<CBackgroundRecord>(registry, m_name);
+}
+
+QString CBackgroundList::ProgramListName()
+{
+    return LoadResString(str::kBackgroundListName);
 }
 
 unsigned CBackgroundList::OrderOfKeyName(const QString& keyName)

@@ -108,6 +108,9 @@ public:
     [[nodiscard]] std::size_t GetCount() const { return m_records.size(); }
     [[nodiscard]] CBackgroundRecord& At(std::size_t index) const { return *m_records.at(index); }
     [[nodiscard]] QString GetName() const { return m_name; }
+    /// This program's list name (string 10000), part of its "Ticked" value
+    /// names.
+    [[nodiscard]] static QString ProgramListName();
 
     /// The number of a subkey name "Background<n>"; 0 when it does not
     /// parse.

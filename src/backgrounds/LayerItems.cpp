@@ -36,8 +36,7 @@ std::uint8_t PaletteIndex(const tColor& colour)
 tLayerItem::tLayerItem(tLayerStyle& style, bool visible)
     : m_style(style)
     , m_visible(visible)
-{
-}
+{}
 
 tLayerItem::~tLayerItem() = default;
 
@@ -62,8 +61,7 @@ tBackdropLayerItem::tBackdropLayerItem(tLayerStyle& style,
     : tLayerItem(style, list.IsLayerVisible(index) != 0)
     , m_list(list)
     , m_index(index)
-{
-}
+{}
 
 void tBackdropLayerItem::ShowLayer(bool visible)
 {
@@ -76,8 +74,7 @@ tBackdropPointItem::tBackdropPointItem(tLayerStyle& style,
                                        const tLayerSymbols& symbols)
     : tBackdropLayerItem(style, list, index)
     , m_symbols(symbols)
-{
-}
+{}
 
 void tBackdropPointItem::Apply(const tLayerStyle& entry, bool visible)
 {
@@ -86,7 +83,8 @@ void tBackdropPointItem::Apply(const tLayerStyle& entry, bool visible)
         point != nullptr && m_symbols.symbolOf ? m_symbols.symbolOf(point->symbolNumber) : nullptr;
     if (bitmap != nullptr) {
         // A layer without symbols has nothing to change.
-        static_cast<void>(m_list.SetLayerSymbolBitmap(m_index, *bitmap, 8, 8, m_symbols.transparent));
+        static_cast<void>(
+            m_list.SetLayerSymbolBitmap(m_index, *bitmap, 8, 8, m_symbols.transparent));
     }
     tLayerItem::Apply(entry, visible);
 }
@@ -120,8 +118,7 @@ void tBackdropAreaItem::Apply(const tLayerStyle& entry, bool visible)
 tLayerItemMap::tLayerItemMap(CLayerStyleTable& table)
     : m_table(table)
     , m_mode(table.GetMode())
-{
-}
+{}
 
 tLayerItemMap::~tLayerItemMap() = default;
 

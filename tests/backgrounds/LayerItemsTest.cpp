@@ -44,19 +44,19 @@ struct Backdrop
             std::make_unique<tFBKSegment>(kRoads, tFbkPen{0, 1, 0}, QPointF(2, 2), QPointF(3, 3));
         segmentPtr = segment.get();
         list.AddPrimitive(std::move(segment));
-        auto area = std::make_unique<tFBKArea>(
-            kLakes, tFbkPen{0, 1, 0}, tFbkFillBytes{}, tFbkMarkerBytes{}, Box(4, 4, 5, 5),
-            std::vector<QPointF>{{4, 4}, {5, 4}, {5, 5}});
+        auto area = std::make_unique<tFBKArea>(kLakes, tFbkPen{0, 1, 0}, tFbkFillBytes{},
+                                               tFbkMarkerBytes{}, Box(4, 4, 5, 5),
+                                               std::vector<QPointF>{{4, 4}, {5, 4}, {5, 5}});
         areaPtr = area.get();
         list.AddPrimitive(std::move(area));
         std::vector<tFbkLayerEntry> layers;
-        for (const auto& [name, word] : std::vector<std::pair<QByteArray, std::uint32_t>>{
-                 {"Wells", Word(0, 2)},
-                 {"Roads", Word(1, 2)},
-                 {"Lakes", Word(2, 2)},
-                 {"Text", Word(3, 2)},
-                 {"C:\\cache\\roads.SHP", Word(1, 6)},
-                 {"Ortho", Word(4, 11)}}) {
+        for (const auto& [name, word] :
+             std::vector<std::pair<QByteArray, std::uint32_t>>{{"Wells", Word(0, 2)},
+                                                               {"Roads", Word(1, 2)},
+                                                               {"Lakes", Word(2, 2)},
+                                                               {"Text", Word(3, 2)},
+                                                               {"C:\\cache\\roads.SHP", Word(1, 6)},
+                                                               {"Ortho", Word(4, 11)}}) {
             tFbkLayerEntry entry;
             entry.SetName(name);
             entry.userValue = word;
@@ -123,9 +123,9 @@ TEST(BackdropLayerItems, EntriesGoIntoTheLayersAndTheirPrimitives)
     EXPECT_EQ(b.list.IsLayerVisible(Backdrop::kRoads), 1);
 
     // Hatched (5), then no fill (255) through edited copies.
-    for (const auto& [mode, code] : {std::pair{tAreaLayerStyle::kHatchFill, 5},
-                                     std::pair{tAreaLayerStyle::kNoFill, 255},
-                                     std::pair{std::uint8_t{7}, 255}}) {
+    for (const auto& [mode, code] :
+         {std::pair{tAreaLayerStyle::kHatchFill, 5}, std::pair{tAreaLayerStyle::kNoFill, 255},
+          std::pair{std::uint8_t{7}, 255}}) {
         const std::unique_ptr<CLayerStyleTable> edited = table.Copy();
         auto& area = dynamic_cast<tAreaLayerStyle&>(*edited->Find(tLayerKey(Word(2, 2), "Lakes")));
         area.fillMode = mode;
