@@ -32,7 +32,7 @@ bool TryFromOtherThread(const QString& name)
 
 }  // namespace
 
-TEST(NamedLock, NestedTakesPassAndOtherThreadsWaitForTheLast)
+TEST(NamedLockThreads, NestedTakesPassAndOtherThreadsWaitForTheLast)
 {
     NamedLock first(kName);
     NamedLock second(kName);  // the same lock through another object
@@ -53,7 +53,7 @@ TEST(NamedLock, NestedTakesPassAndOtherThreadsWaitForTheLast)
     EXPECT_TRUE(TryFromOtherThread(kName + u'2'));
 }
 
-TEST(NamedLock, ABlockedTakeGoesOnWhenTheHolderLetsGo)
+TEST(NamedLockThreads, ABlockedTakeGoesOnWhenTheHolderLetsGo)
 {
     NamedLock lock(kName);
     ASSERT_TRUE(lock.Lock());
@@ -96,10 +96,26 @@ TEST(NamedLock, AnotherProcessHoldsItUntilKilled)
     NamedLock lock(kName);
     EXPECT_FALSE(lock.TryLock());
     EXPECT_EQ(lock.LastError(), EWOULDBLOCK);
+
+    // A thread waits for the child; a try meanwhile is refused at once.
+    std::atomic<bool> waiting = false;
+    std::atomic<bool> got = false;
+    std::thread waiter([&] {
+        NamedLock mine(kName);
+        waiting = true;
+        got = mine.Lock();
+        mine.Unlock();
+    });
+    while (!waiting) {
+        std::this_thread::yield();
+    }
     EXPECT_FALSE(TryFromOtherThread(kName));
+    EXPECT_FALSE(got);
 
     child->kill();
     ASSERT_TRUE(child->waitForFinished(10000));
-    ASSERT_TRUE(lock.TryLock());  // freed with its holder
+    waiter.join();  // freed with its holder
+    EXPECT_TRUE(got);
+    ASSERT_TRUE(lock.TryLock());
     EXPECT_TRUE(lock.Unlock());
 }

@@ -22,7 +22,7 @@ struct NamedLock::tShared
     std::condition_variable freed;
     std::thread::id owner;  // guarded by mutex
     int count = 0;          // guarded by mutex
-    int fd = -1;            // guarded by mutex
+    int fd = -1;            // opened once under mutex, then only read
     int openError = 0;      // guarded by mutex
 
     ~tShared()
@@ -103,8 +103,10 @@ bool NamedLock::Lock()
         m_lastError = s.path.isEmpty() ? ENOENT : s.openError;
         return false;
     }
-    // Other threads of this process wait on the condition, not here: the
-    // flock of one descriptor is taken by one thread at a time.
+    // The lock is this thread's within the process now: other threads wait
+    // on the condition (or are refused) while this one waits for other
+    // processes, without the state's mutex.
+    hold.unlock();
     const int error = tShared::Flock(file, LOCK_EX);
     if (error != 0) {
         m_lastError = error;
