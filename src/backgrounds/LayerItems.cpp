@@ -1,7 +1,17 @@
 #include "backgrounds/LayerItems.h"
 
+#include "backgrounds/LayerEntryStyles.h"
 #include "backgrounds/LayerStyles.h"
+#include "core/messages/ResString.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
+#include "graphics/paint/FillStyle.h"
+#include "mapview/artists/FeatureLineStyle.h"
+#include "mapview/artists/FeatureMarkerStyle.h"
+#include "mapview/artists/TransparentBitmapStyle.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -112,6 +122,56 @@ void tBackdropAreaItem::Apply(const tLayerStyle& entry, bool visible)
     tLayerItem::Apply(entry, visible);
 }
 
+tDisplayListItem::tDisplayListItem(tLayerStyle& style,
+                                   tDisplayList& list,
+                                   tLayer* layer,
+                                   bool visible)
+    : tLayerItem(style, visible)
+    , m_list(list)
+    , m_layer(layer)
+{}
+
+void tDisplayListItem::MakeStyles(const tLayerStyle& entry, const tLayerSymbols& symbols)
+{
+    m_symbols = symbols;
+    const tEntryStyles made = MakeEntryStyles(entry, symbols);
+    m_list.Lock();
+    if (made.symbol) {
+        m_symbol = static_cast<tTransparentBitmapStyle*>(m_list.AddStyle(*made.symbol));
+    }
+    if (made.marker) {
+        m_marker = static_cast<tFeatureMarkerStyle*>(m_list.AddStyle(*made.marker));
+    }
+    if (made.line) {
+        m_line = static_cast<tFeatureLineStyle*>(m_list.AddStyle(*made.line));
+    }
+    if (made.fill) {
+        m_fill = static_cast<tFillStyle*>(m_list.AddStyle(*made.fill));
+    }
+    m_list.Unlock();
+}
+
+void tDisplayListItem::Apply(const tLayerStyle& entry, bool visible)
+{
+    m_list.Lock();
+    if (m_symbol != nullptr) {
+        const auto* point = dynamic_cast<const tPointLayerStyle*>(&entry);
+        if (point != nullptr && m_symbols.symbolOf) {
+            m_symbol->SetSymbolBitmap(m_symbols.symbolOf(point->symbolNumber));
+        }
+    }
+    ApplyEntryStyles(entry, m_marker, m_line, m_fill);
+    m_list.Unlock();
+    tLayerItem::Apply(entry, visible);
+}
+
+void tDisplayListItem::ShowLayer(bool visible)
+{
+    if (m_layer != nullptr) {
+        m_layer->SetVisibility(visible, 0xFFFFU);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // tLayerItemMap
 
@@ -168,6 +228,92 @@ void tLayerItemMap::AddBackdropLayers(tBackdropDisplayList& list, const tLayerSy
         item->Apply(*entry, VisibilityFor(entry->visible));
         m_items.emplace(key, std::move(item));
     }
+}
+
+void tLayerItemMap::AddDxfLayers(tDisplayList& list)
+{
+    for (tLayer* layer : list.GetLayerList()) {
+        const tLayerKey key(static_cast<int>(tLayerKind::kLayer), 2, layer->GetName(), false);
+        layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+        const bool shown = layer->GetPortMask() != 0;
+        tLayerStyle* entry = m_table.GetEntry(key, shown);
+        auto item = std::make_unique<tDisplayListItem>(*entry, list, layer, shown);
+        static_cast<void>(item->SetVisible(VisibilityFor(entry->visible)));
+        m_items.emplace(key, std::move(item));
+    }
+}
+
+tLayer* tLayerItemMap::GetFeatureLayer(tDisplayList& list,
+                                       const QString& name,
+                                       int featureType,
+                                       const tLayerSymbols& symbols,
+                                       tDisplayListItem** item)
+{
+    constexpr int kUnknownType = 999;
+    constexpr int kUnknownTypeName = 6877;
+    tLayerKind kind = tLayerKind::kLayer;
+    switch (featureType) {
+    case 1:
+    case 4:
+        kind = tLayerKind::kPoint;
+        break;
+    case 2:
+    case kUnknownType:
+        kind = tLayerKind::kLine;
+        break;
+    case 3:
+        kind = tLayerKind::kArea;
+        break;
+    default:
+        break;
+    }
+    const bool unknown = featureType == kUnknownType;
+    const QString layerName = unknown ? LoadResString(kUnknownTypeName) : name;
+    const tLayerKey key(static_cast<int>(kind), 0, layerName, unknown);
+    if (item != nullptr) {
+        *item = nullptr;
+    }
+    if (kind == tLayerKind::kLayer) {
+        tLayer*& plain = m_plainLayers[key];
+        if (plain == nullptr) {
+            plain = new tLayer(layerName);
+            plain->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+            list.AddLayer(plain);  // the list deletes it
+        }
+        return plain;
+    }
+    if (auto* found = dynamic_cast<tDisplayListItem*>(Find(key))) {
+        if (item != nullptr) {
+            *item = found;
+        }
+        return found->GetLayer();
+    }
+    auto* layer = new tLayer(layerName);
+    layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+    list.AddLayer(layer);  // the list deletes it
+    tLayerStyle* entry = m_table.GetEntry(key, true);
+    auto made = std::make_unique<tDisplayListItem>(*entry, list, layer, layer->GetPortMask() != 0);
+    made->MakeStyles(*entry, symbols);
+    made->Apply(*entry, VisibilityFor(entry->visible));
+    if (item != nullptr) {
+        *item = made.get();
+    }
+    m_items.emplace(key, std::move(made));
+    return layer;
+}
+
+tLayer* tLayerItemMap::AddImage(tDisplayList& list, const QString& path, int sourceKind)
+{
+    const QString base = QFileInfo(path).completeBaseName();
+    const tLayerKey key(static_cast<int>(tLayerKind::kImage), sourceKind, base, false);
+    auto* layer = new tLayer(base);
+    layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+    list.AddLayer(layer);  // the list deletes it
+    tLayerStyle* entry = m_table.GetEntry(key, true);
+    auto item = std::make_unique<tDisplayListItem>(*entry, list, layer, layer->GetPortMask() != 0);
+    static_cast<void>(item->SetVisible(VisibilityFor(entry->visible)));
+    m_items.emplace(key, std::move(item));
+    return layer;
 }
 
 void tLayerItemMap::ApplyVisibility()

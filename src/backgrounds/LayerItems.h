@@ -10,6 +10,12 @@
 
 class CLayerStyleTable;
 class tBackdropDisplayList;
+class tDisplayList;
+class tFeatureLineStyle;
+class tFeatureMarkerStyle;
+class tFillStyle;
+class tLayer;
+class tTransparentBitmapStyle;
 class tLayerStyle;
 class tBitmap;
 
@@ -94,6 +100,41 @@ public:
     void Apply(const tLayerStyle& entry, bool visible) override;
 };
 
+/// A layer of a display list (a DXF layer, an image, or a feature type's
+/// layer): shown or hidden in every port. Its styles, when it has them, are
+/// the display list's (added to it, owned by it) and change under the
+/// list's lock.
+class tDisplayListItem : public tLayerItem
+{
+public:
+    tDisplayListItem(tLayerStyle& style, tDisplayList& list, tLayer* layer, bool visible);
+
+    [[nodiscard]] tLayer* GetLayer() const { return m_layer; }
+    /// The layer the item shows and hides from now on (a shapefile's layer
+    /// comes after its item).
+    void SetLayer(tLayer* layer) { m_layer = layer; }
+    [[nodiscard]] tTransparentBitmapStyle* GetSymbolStyle() const { return m_symbol; }
+    [[nodiscard]] tFeatureMarkerStyle* GetMarkerStyle() const { return m_marker; }
+    [[nodiscard]] tFeatureLineStyle* GetLineStyle() const { return m_line; }
+    [[nodiscard]] tFillStyle* GetFillStyle() const { return m_fill; }
+
+    /// Makes the entry's styles (tEntryStyles) in the list and applies them.
+    void MakeStyles(const tLayerStyle& entry, const tLayerSymbols& symbols);
+    void Apply(const tLayerStyle& entry, bool visible) override;
+
+protected:
+    void ShowLayer(bool visible) override;
+
+private:
+    tDisplayList& m_list;
+    tLayer* m_layer;
+    tLayerSymbols m_symbols;
+    tTransparentBitmapStyle* m_symbol = nullptr;  // the list's
+    tFeatureMarkerStyle* m_marker = nullptr;      // the list's
+    tFeatureLineStyle* m_line = nullptr;          // the list's
+    tFillStyle* m_fill = nullptr;                 // the list's
+};
+
 /// The layer items of one loaded background, by key, over the layer-style
 /// table (not owned), with the table's visibility mode as last applied.
 class tLayerItemMap
@@ -112,6 +153,22 @@ public:
     /// its base name, so that a cached shapefile shares the shapefile's
     /// entry); kinds 4 and above get none. The entry's look applies at once.
     void AddBackdropLayers(tBackdropDisplayList& list, const tLayerSymbols& symbols);
+    /// An item per layer of a DXF drawing's display list, keyed (3, 2, the
+    /// layer's name); the layer's user value becomes the key's kind word.
+    void AddDxfLayers(tDisplayList& list);
+    /// The layer of a data file's feature type, made on first use with its
+    /// item (1 and 4 points, 2 and 999 lines, 3 areas; other types a layer
+    /// without an item, `item` null). Type 999 is keyed under string 6877
+    /// and flagged as not in the feature library. The item's styles are the
+    /// list's, for the feature's items.
+    tLayer* GetFeatureLayer(tDisplayList& list,
+                            const QString& name,
+                            int featureType,
+                            const tLayerSymbols& symbols,
+                            tDisplayListItem** item);
+    /// A layer named by the image's base name and its item, keyed (4, the
+    /// source kind, base name); the list takes the layer.
+    tLayer* AddImage(tDisplayList& list, const QString& path, int sourceKind);
     /// Every item shown or hidden as its entry and the mode say.
     void ApplyVisibility();
     /// The edited table's mode; every item whose edited entry is marked
@@ -128,6 +185,7 @@ public:
 
 private:
     std::multimap<tLayerKey, std::unique_ptr<tLayerItem>> m_items;
+    std::map<tLayerKey, tLayer*> m_plainLayers;  // feature layers without items
     CLayerStyleTable& m_table;
     int m_mode;
 };

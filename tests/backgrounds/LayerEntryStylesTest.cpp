@@ -115,7 +115,8 @@ TEST(LayerEntryStyles, APointTakesItsSymbolWithTheHotSpotAtSeven)
     EXPECT_EQ(styles.symbol->GetOffset(), QPoint(7, 7));
     EXPECT_EQ(styles.symbol->GetColor(), tColor(255, 255, 255));
     // Whole layers and images have no styles.
-    const tEntryStyles none = MakeEntryStyles(tLayerStyle(tLayerKey(3, 2, {}, false), true), symbols);
+    const tEntryStyles none =
+        MakeEntryStyles(tLayerStyle(tLayerKey(3, 2, {}, false), true), symbols);
     EXPECT_TRUE(!none.symbol && !none.marker && !none.line && !none.fill);
 }
 

@@ -1,5 +1,11 @@
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
+#include "core/messages/ResString.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/paint/Bitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -177,6 +183,92 @@ TEST(BackdropLayerItems, ACachedShapefileSharesTheShapefilesEntry)
     EXPECT_NE(clones.Find(shapefile), &cached->GetStyle());
     map.CloneStylesInto(clones);  // keys already there: nothing added
     EXPECT_EQ(clones.GetCount(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+/// The program's string table, for the names of unknown feature types.
+class DisplayListLayerItems : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application()));
+    }
+    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
+
+    CtLibraryServices m_services;
+    CtResourceModules m_modules;
+};
+
+TEST_F(DisplayListLayerItems, TwoDrawingsShareALayersEntryAndHideTogether)
+{
+    CLayerStyleTable table;
+    tDisplayList first;
+    tDisplayList second;
+    auto* walls1 = new tLayer(QStringLiteral("Walls"));
+    auto* walls2 = new tLayer(QStringLiteral("Walls"));
+    first.AddLayer(walls1);
+    second.AddLayer(walls2);
+    tLayerItemMap map1(table);
+    tLayerItemMap map2(table);
+    map1.AddDxfLayers(first);
+    map2.AddDxfLayers(second);
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_EQ(walls1->GetUserValue(), static_cast<std::int32_t>(Word(3, 2)));
+
+    const std::unique_ptr<CLayerStyleTable> edited = table.Copy();
+    edited->SetMode(CLayerStyleTable::kEachLayer);
+    tLayerStyle& entry = *edited->Find(tLayerKey(Word(3, 2), "Walls"));
+    entry.visible = false;
+    entry.changed = true;
+    table.ApplyFrom(*edited);
+    EXPECT_TRUE(map1.Apply(*edited));
+    EXPECT_TRUE(map2.Apply(*edited));
+    EXPECT_EQ(walls1->GetPortMask(), 0);
+    EXPECT_EQ(walls2->GetPortMask(), 0);
+    first.RemoveAllLayers();
+    second.RemoveAllLayers();
+}
+
+TEST_F(DisplayListLayerItems, FeatureTypesGetLayersAndStylesByTheirGeometry)
+{
+    CLayerStyleTable table;
+    tDisplayList list;
+    tLayerItemMap map(table);
+    tDisplayListItem* item = nullptr;
+
+    tLayer* wells = map.GetFeatureLayer(list, QStringLiteral("Well"), 1, {}, &item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->GetSymbolStyle(), nullptr);
+    EXPECT_EQ(map.GetFeatureLayer(list, QStringLiteral("Well"), 1, {}, &item), wells);
+
+    static_cast<void>(map.GetFeatureLayer(list, QStringLiteral("Lake"), 3, {}, &item));
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->GetLineStyle(), nullptr);
+    EXPECT_EQ(item->GetFillStyle(), nullptr);  // a new area entry has no fill
+
+    tLayer* unknown = map.GetFeatureLayer(list, QStringLiteral("Odd"), 999, {}, &item);
+    ASSERT_NE(item, nullptr);
+    const tLayerKey& key = item->GetStyle().GetKey();
+    EXPECT_EQ(key.GetName(), LoadResString(6877));
+    EXPECT_EQ(unknown->GetName(), LoadResString(6877));
+    EXPECT_EQ(key.GetLayerKind(), 1);
+    EXPECT_EQ(key.GetFlags(), tLayerKey::kNotInLibrary);
+
+    tLayer* other = map.GetFeatureLayer(list, QStringLiteral("Note"), 7, {}, &item);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(map.GetFeatureLayer(list, QStringLiteral("Note"), 7, {}, &item), other);
+    EXPECT_EQ(map.GetCount(), 3u);
+
+    tLayer* image = map.AddImage(list, QStringLiteral("/maps/Ortho.tif"), 11);
+    EXPECT_EQ(image->GetName(), u"Ortho"_qs);
+    EXPECT_NE(map.Find(tLayerKey(4, 11, u"Ortho"_qs, false)), nullptr);
+    list.RemoveAllLayers();
 }
 
 }  // namespace
