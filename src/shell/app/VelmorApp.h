@@ -6,6 +6,7 @@
 #include "core/settings/CommonSettings.h"
 #include "core/values/OptionalString.h"
 #include "data/features/OffsetLineBuilder.h"
+#include "data/file/DataServices.h"
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
@@ -153,6 +154,8 @@ private:
     // own texts) until the object goes.
     CtLibraryServices m_libraryServices;
     tCommonServices m_commonServices;
+    // The document's feature manager makes its data file with it.
+    tDataServices m_dataServices;
     // Lines and areas recorded at an offset from the path are built by it.
     tOffsetLineBuilderMaker m_offsetLineMaker;
     plat::ServiceScope<tOffsetLineMaker> m_offsetLineMakerScope{m_offsetLineMaker};
