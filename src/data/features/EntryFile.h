@@ -76,7 +76,8 @@ public:
     virtual tFileStatus LoadEntry(std::int32_t index, std::unique_ptr<tStoreEntry>& entry) = 0;
     /// The entry at the index when it is of the loader's type; null for an
     /// index outside the store, another type or a failed read.
-    [[nodiscard]] virtual std::unique_ptr<tFeatureStartEntry> LoadStartEntry(std::int32_t index) = 0;
+    [[nodiscard]] virtual std::unique_ptr<tFeatureStartEntry> LoadStartEntry(
+        std::int32_t index) = 0;
     [[nodiscard]] virtual std::unique_ptr<tFeatureAttributes> LoadAttributeEntry(
         std::int32_t index) = 0;
     [[nodiscard]] virtual std::unique_ptr<tPositionEntry> LoadPositionEntry(std::int32_t index) = 0;
