@@ -1292,7 +1292,7 @@ TEST(MainFrame, DroppedFilesOpenAndNameTheFileInTheTitle)
 }
 
 /// A map service client that counts its dispatches.
-class tCountingClient final : public CMapServerBase
+class tCountingClient final : public CMapServiceClient
 {
 public:
     void DispatchResults() override { ++dispatched; }
@@ -1316,7 +1316,7 @@ TEST(MainFrame, MapServiceResultsReachOnlyALiveClient)
         staleId = static_cast<qintptr>(gone.GetClientId());
         ASSERT_TRUE(gone.PostResults(&frame));
     }
-    EXPECT_EQ(CMapServerBase::FindClient(staleId), nullptr);
+    EXPECT_EQ(CMapServiceClient::FindClient(staleId), nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(client.dispatched, 1);
     (void)app.ExitInstance();

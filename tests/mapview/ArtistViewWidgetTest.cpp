@@ -238,8 +238,11 @@ TEST_F(WidgetFixture, InputReachesTheToolModeAsMessages)
     };
     EXPECT_EQ(mode.log, expected);
 
-    // A move asks for the cursor first, over the client area.
+    // A move asks for the cursor first, over the client area. The pointer
+    // goes somewhere else first: a move to where an earlier test left it
+    // would not be a move.
     mode.log.clear();
+    QTest::mouseMove(&widget, QPoint(21, 27));
     QTest::mouseMove(&widget, QPoint(20, 25));
     QCoreApplication::processEvents();
     ASSERT_FALSE(mode.log.empty());

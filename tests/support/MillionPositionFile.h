@@ -6,6 +6,7 @@
 //   attribute values, and runs of 25 positions outside features between
 //   them, a million positions in all; optionally a quality record before
 //   every position;
+// - the even survey with a note after every position outside the lines;
 // - the field day: a file shaped like a real day's work (points, lines,
 //   areas, Flagpins, notes and colon notes between runs of positions, a
 //   quality record before every fourth position, the receiver's values once
@@ -93,6 +94,48 @@ inline QString GenerateSurvey(const QString& name,
             if (i % 10 == 9) {
                 file.Record(87, SegmentEnd());
             }
+        }
+        file.Record(49, FeatureEnd());
+    }
+    const Bytes& bytes = file.Get();
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+/// The even survey without quality records, with a note after every
+/// position outside the roads (200,000 notes in a million positions):
+/// written once by its name.
+inline QString GenerateSurveyWithNotes(const QString& name)
+{
+    constexpr int kLinePositions = 100;
+    constexpr int kRunPositions = 25;
+    QString path = QDir(BenchFolder()).filePath(name);
+    if (QFile::exists(path)) {
+        return path;
+    }
+    RvxBytes file;
+    file.Record(255, FileHeader(1906545600, 0.9, 0.08, 10.0))
+        .Record(51, DictHeader("Bench"))
+        .Record(52, DictItem("ROAD", "Road", 0x22, "    "))
+        .Record(53, kDictEnd);
+    std::int64_t written = 0;
+    float seconds = 0.0F;
+    auto position = [&] {
+        const float step = static_cast<float>(written % 1000) * 1e-6F;
+        file.Record(29, Position(step, step, 1.0F, seconds));
+        seconds += 1.0F;
+        ++written;
+    };
+    while (written < kMillionPositions) {
+        for (int i = 0; i < kRunPositions && written < kMillionPositions; ++i) {
+            position();
+            file.Record(250, Text("Checkpoint"));
+        }
+        file.Record(48, FeatureStart(2, seconds)).Record(50, Code("ROAD", seconds));
+        for (int i = 0; i < kLinePositions && written < kMillionPositions; ++i) {
+            position();
         }
         file.Record(49, FeatureEnd());
     }

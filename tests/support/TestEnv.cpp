@@ -65,6 +65,11 @@ std::unique_ptr<QProcess> MakeChild(const QString& test,
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELMOR_TEST_CHILD"), QStringLiteral("1"));
+    // A child runs its one test once, whatever order or repeats the parent
+    // was asked for.
+    for (const char* name : {"GTEST_REPEAT", "GTEST_SHUFFLE", "GTEST_RANDOM_SEED"}) {
+        env.remove(QString::fromLatin1(name));
+    }
     env.insert(extra);
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(channels);

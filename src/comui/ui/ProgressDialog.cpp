@@ -2,6 +2,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageEvent.h"
+#include "platform/user/MessageTarget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -107,6 +108,9 @@ bool CProgressDialog::Hold(QObject* receiver, const QEvent* event)
         const auto* message = static_cast<const plat::MessageEvent*>(event);
         if (!message->IsPosted()) {
             return false;  // a direct send from a handler that runs now
+        }
+        if (plat::MessageTarget::IsNeverHeld(receiver)) {
+            return false;  // a worker's question that the work waits for
         }
         m_held.push_back(
             {receiver, std::make_unique<plat::MessageEvent>(message->Message(), message->WParam(),

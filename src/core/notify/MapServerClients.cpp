@@ -12,7 +12,7 @@ namespace {
 struct tClientTable
 {
     std::mutex lock;
-    std::map<std::uint64_t, CMapServerBase*> clients;
+    std::map<std::uint64_t, CMapServiceClient*> clients;
     std::uint64_t lastId = 0;
 };
 
@@ -24,7 +24,7 @@ tClientTable& Table()
 
 }  // namespace
 
-CMapServerBase::CMapServerBase()
+CMapServiceClient::CMapServiceClient()
 {
     tClientTable& table = Table();
     const std::lock_guard<std::mutex> guard(table.lock);
@@ -32,19 +32,19 @@ CMapServerBase::CMapServerBase()
     table.clients.emplace(m_id, this);
 }
 
-CMapServerBase::~CMapServerBase()
+CMapServiceClient::~CMapServiceClient()
 {
     tClientTable& table = Table();
     const std::lock_guard<std::mutex> guard(table.lock);
     table.clients.erase(m_id);
 }
 
-bool CMapServerBase::PostResults(QObject* window) const
+bool CMapServiceClient::PostResults(QObject* window) const
 {
     return plat::PostMessage(window, kResultsMessage, 0, static_cast<qintptr>(m_id));
 }
 
-CMapServerBase* CMapServerBase::FindClient(qintptr id)
+CMapServiceClient* CMapServiceClient::FindClient(qintptr id)
 {
     if (id <= 0) {
         return nullptr;

@@ -12,17 +12,17 @@ class QObject;
 /// user-interface thread, giving each result to its owner. The id, not the
 /// client's address, crosses the threads: a client that goes first takes its
 /// id out of the table, and a message that names it later is dropped.
-class CMapServerBase
+class CMapServiceClient
 {
 public:
     /// The message the main frame takes; lParam is the client's id.
     static constexpr unsigned kResultsMessage = 0x0415;
 
-    CMapServerBase();
-    virtual ~CMapServerBase();
+    CMapServiceClient();
+    virtual ~CMapServiceClient();
 
-    CMapServerBase(const CMapServerBase&) = delete;
-    CMapServerBase& operator=(const CMapServerBase&) = delete;
+    CMapServiceClient(const CMapServiceClient&) = delete;
+    CMapServiceClient& operator=(const CMapServiceClient&) = delete;
 
     /// Hands the finished requests to the owner's callback; user-interface
     /// thread.
@@ -35,7 +35,7 @@ public:
     bool PostResults(QObject* window) const;
 
     /// The client of an id; null when it has gone. User-interface thread.
-    [[nodiscard]] static CMapServerBase* FindClient(qintptr id);
+    [[nodiscard]] static CMapServiceClient* FindClient(qintptr id);
 
 private:
     std::uint64_t m_id;

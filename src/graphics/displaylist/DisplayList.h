@@ -33,7 +33,9 @@ class tStyle;
 /// items or layers: RemoveAllItems and RemoveAllLayers delete those, and
 /// owners call them, after stopping the drawing thread, before the list
 /// goes.
-class tDisplayList : public tDisplayListBase
+class tDisplayList
+    : public tDisplayListBase
+    , public tDrawingLoop
 {
 public:
     static constexpr int kPortSlots = 16;
@@ -168,7 +170,7 @@ public:
     /// The drawing loop, on the list's drawing thread: waits for requests
     /// and draws them item by item, giving way to writers between items,
     /// until StopDrawing.
-    void RunDrawingLoop();
+    void RunDrawingLoop() override;
 
 private:
     /// Appends a layer the table does not hold yet, while it has room.

@@ -110,6 +110,20 @@ private:
     tViewTransform m_indexTransform;
 };
 
+/// What a drawing thread runs: a display list's drawing loop, which
+/// returns after StopDrawing.
+class tDrawingLoop
+{
+public:
+    virtual void RunDrawingLoop() = 0;
+
+protected:
+    tDrawingLoop() = default;
+    ~tDrawingLoop() = default;
+    tDrawingLoop(const tDrawingLoop&) = default;
+    tDrawingLoop& operator=(const tDrawingLoop&) = default;
+};
+
 /// Holds a display list's lock (Lock and Unlock) for its scope.
 class tListLock
 {

@@ -1,6 +1,6 @@
 #include "graphics/displaylist/DrawingThread.h"
 
-#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DisplayListBase.h"
 #include "graphics/displaylist/PortNotifierMap.h"
 #include "platform/user/Messages.h"
 
@@ -31,7 +31,7 @@ unsigned GetZoomMessage()
     return s_zoomMessage;
 }
 
-tDrawingThread::tDrawingThread(tDisplayList& list, tEvent* stopEvent)
+tDrawingThread::tDrawingThread(tDrawingLoop& list, tEvent* stopEvent)
     : tWorkerThread(stopEvent)
     , m_list(list)
 {}

@@ -2,8 +2,8 @@
 
 #include "platform/kernel/WorkerThread.h"
 
-class tDisplayList;
 class tDisplayListBase;
+class tDrawingLoop;
 
 /// The numbers of the drawing messages, registered when the program
 /// starts: "VORNGDS_XOR" and "VORNGDS_ZOOM" are registered and never sent;
@@ -13,12 +13,13 @@ class tDisplayListBase;
 [[nodiscard]] unsigned GetPortMessage();
 [[nodiscard]] unsigned GetZoomMessage();
 
-/// The drawing thread of a display list: runs its drawing loop until the
-/// list is told to stop. The list outlives the thread.
+/// The drawing thread of a display list (a vector or a backdrop list):
+/// runs its drawing loop until the list is told to stop. The list outlives
+/// the thread.
 class tDrawingThread : public tWorkerThread
 {
 public:
-    explicit tDrawingThread(tDisplayList& list, tEvent* stopEvent = nullptr);
+    explicit tDrawingThread(tDrawingLoop& list, tEvent* stopEvent = nullptr);
     ~tDrawingThread() override;
     tDrawingThread(const tDrawingThread&) = delete;
     tDrawingThread& operator=(const tDrawingThread&) = delete;
@@ -27,7 +28,7 @@ protected:
     void ThreadBody() override;
 
 private:
-    tDisplayList& m_list;
+    tDrawingLoop& m_list;
 };
 
 /// The one way an owner stops a list's drawing thread: the list is told to

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -127,9 +128,10 @@ bool WriteFbkCircle(QIODevice& out,
 bool WriteFbkLine(QIODevice& out,
                   const tFbkLine& line,
                   const tExtents& extents,
-                  std::span<const QPointF> points)
+                  std::span<const QPointF> points,
+                  std::size_t limit)
 {
-    if (points.size() > kFbkMaxRecordPoints) {
+    if (points.size() > std::min(limit, kFbkMaxFilePoints)) {
         return false;
     }
     return tRecord(20).Line(line).Extent(extents).Points(points).WriteTo(out);
@@ -139,9 +141,10 @@ bool WriteFbkFilledLine(QIODevice& out,
                         const tFbkLine& line,
                         const tFbkFill& fill,
                         const tExtents& extents,
-                        std::span<const QPointF> points)
+                        std::span<const QPointF> points,
+                        std::size_t limit)
 {
-    if (points.size() > kFbkMaxRecordPoints) {
+    if (points.size() > std::min(limit, kFbkMaxFilePoints)) {
         return false;
     }
     return tRecord(21).Line(line).Fill(fill).Extent(extents).Points(points).WriteTo(out);
@@ -186,9 +189,10 @@ bool WriteFbkPolygon(QIODevice& out,
                      const tFbkLine& line,
                      const tFbkMarker& marker,
                      const tExtents& extents,
-                     std::span<const QPointF> points)
+                     std::span<const QPointF> points,
+                     std::size_t limit)
 {
-    if (points.size() > kFbkMaxRecordPoints) {
+    if (points.size() > std::min(limit, kFbkMaxFilePoints)) {
         return false;
     }
     return tRecord(25).Line(line).Marker(marker).Extent(extents).Points(points).WriteTo(out);
@@ -199,9 +203,10 @@ bool WriteFbkArea(QIODevice& out,
                   const tFbkFill& fill,
                   const tFbkMarker& marker,
                   const tExtents& extents,
-                  std::span<const QPointF> points)
+                  std::span<const QPointF> points,
+                  std::size_t limit)
 {
-    if (points.size() > kFbkMaxRecordPoints) {
+    if (points.size() > std::min(limit, kFbkMaxFilePoints)) {
         return false;
     }
     return tRecord(26).Line(line).Fill(fill).Marker(marker).Extent(extents).Points(points).WriteTo(

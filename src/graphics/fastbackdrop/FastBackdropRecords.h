@@ -42,6 +42,9 @@ struct tFbkMarker
 
 /// The most points one list record carries; the count field has 16 bits.
 inline constexpr std::size_t kFbkMaxRecordPoints = 4000;
+/// The most points a list record of a file can carry (its count field):
+/// a primitive read from a file writes its record whole up to it.
+inline constexpr std::size_t kFbkMaxFilePoints = 65535;
 /// The most characters a text record carries.
 inline constexpr std::size_t kFbkMaxTextLength = 65535;
 
@@ -68,16 +71,20 @@ bool WriteFbkSegment(QIODevice& out,
                                   const QPointF& centre,
                                   double radius,
                                   const tExtents& extents);
-/// At most kFbkMaxRecordPoints points; more are refused.
+/// At most `limit` points (the items' split size unless a caller that
+/// writes a record read from a file says otherwise, up to
+/// kFbkMaxFilePoints); more are refused.
 [[nodiscard]] bool WriteFbkLine(QIODevice& out,
                                 const tFbkLine& line,
                                 const tExtents& extents,
-                                std::span<const QPointF> points);
+                                std::span<const QPointF> points,
+                                std::size_t limit = kFbkMaxRecordPoints);
 [[nodiscard]] bool WriteFbkFilledLine(QIODevice& out,
                                       const tFbkLine& line,
                                       const tFbkFill& fill,
                                       const tExtents& extents,
-                                      std::span<const QPointF> points);
+                                      std::span<const QPointF> points,
+                                      std::size_t limit = kFbkMaxRecordPoints);
 /// The characters as they stand, at most kFbkMaxTextLength.
 [[nodiscard]] bool WriteFbkText(QIODevice& out,
                                 std::uint8_t layer,
@@ -97,10 +104,12 @@ bool WriteFbkSegment(QIODevice& out,
                                    const tFbkLine& line,
                                    const tFbkMarker& marker,
                                    const tExtents& extents,
-                                   std::span<const QPointF> points);
+                                   std::span<const QPointF> points,
+                                   std::size_t limit = kFbkMaxRecordPoints);
 [[nodiscard]] bool WriteFbkArea(QIODevice& out,
                                 const tFbkLine& line,
                                 const tFbkFill& fill,
                                 const tFbkMarker& marker,
                                 const tExtents& extents,
-                                std::span<const QPointF> points);
+                                std::span<const QPointF> points,
+                                std::size_t limit = kFbkMaxRecordPoints);

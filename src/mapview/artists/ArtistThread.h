@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
 #include "graphics/paint/Port.h"
 #include "graphics/paint/RefHandle.h"

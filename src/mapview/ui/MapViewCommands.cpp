@@ -7,14 +7,11 @@
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/ArtistManagerBase.h"
-#include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
-#include "mapview/symbology/NamedLinearFeature.h"
-#include "mapview/symbology/NamedPointFeature.h"
-#include "mapview/symbology/StyleList.h"
 #include "mapview/ui/MapDocument.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
+#include "mapview/ui/TypeStyleEdit.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/user/MessageBeep.h"
@@ -22,8 +19,6 @@
 #include "platform/user/WaitCursor.h"
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/StylePickers.h"
 #include "shell/ui/ViewWindows.h"
 
 #include <QAction>
@@ -34,13 +29,6 @@
 
 // The commands of the Map view: the right button's selection and context
 // menu, the commands on the point clicked and on the selection.
-
-namespace {
-
-/// The library's default style of positions outside features.
-constexpr int kNotInFeatureDefault = 4;
-
-}  // namespace
 
 // --- The right button and the context menu
 
@@ -317,65 +305,7 @@ void CMapView::EditSelectionStyle()
         }
         return;
     }
-    const std::int32_t kind = feature->GetKind();
-    if (kind < tFeature::kPoint || kind > tFeature::kNotInFeature) {
-        return;
-    }
-    tStylePickers& pickers = plat::Services::Get<tStylePickers>();
-    const tDataDictionary& dictionary =
-        document->GetFeatureManager().GetDataFile().GetDataDictionary();
-    CFeatureLibrary library;
-    // A missing or damaged file has said so; its defaults serve, and the
-    // next save keeps a damaged one aside.
-    (void)library.Load(&dictionary);
-    tStyleList styles;
-    library.GetStyles().CopyInUse(styles);
-    tNamedFeature* style = nullptr;
-    if (kind == tFeature::kNotInFeature) {
-        style = library.GetDefaultStyle(kNotInFeatureDefault);
-    } else {
-        // The type's own name, as the dictionary holds it.
-        QString name = SelectedTypeName();
-        name.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        for (std::size_t index = 0; index < styles.GetCount(); ++index) {
-            if (styles.GetAt(index)->GetName() == name) {
-                style = styles.GetAt(index);
-                break;
-            }
-        }
-    }
-    if (style == nullptr) {
-        return;
-    }
-    bool changed = false;
-    if (auto* line = dynamic_cast<tNamedLinearFeature*>(style)) {
-        tStylePickers::LineChoice choice;
-        if (pickers.PickLineStyle(&m_mainFrame.GetOwnerWidget(), style->GetName(),
-                                  line->GetColour(), line->GetJoinPositions(), line->GetLineWidth(),
-                                  choice)) {
-            line->SetColour(CColourPickerDialog::GetPaletteColour(choice.swatch));
-            line->SetJoinPositions(choice.checked);
-            line->SetLineWidth(choice.width);
-            changed = true;
-        }
-    } else if (auto* point = dynamic_cast<tNamedPointFeature*>(style)) {
-        int chosen = point->GetSymbolNumber();
-        if (pickers.PickSymbol(&m_mainFrame.GetOwnerWidget(), style->GetName(),
-                               point->GetSymbolNumber(), chosen)) {
-            point->SetSymbolNumber(chosen);
-            changed = true;
-        }
-    }
-    if (!changed) {
-        return;
-    }
-    CFeatureSymbology& symbology = document->GetSymbology();
-    const std::int32_t mode = symbology.GetShowMode();
-    library.GetStyles().ReplaceInUse(styles);
-    if (kind == tFeature::kNotInFeature) {
-        symbology.SetNotInFeatureStyle(*style, mode);
-    }
-    symbology.SetShowMode(library.GetStyles(), mode);
-    // A file that cannot be written has said so; the map shows the edit.
-    (void)library.Save();
+    (void)EditFeatureTypeStyle(&m_mainFrame.GetOwnerWidget(),
+                               document->GetFeatureManager().GetDataFile().GetDataDictionary(),
+                               document->GetSymbology(), *feature);
 }

@@ -2,9 +2,15 @@
 
 #include "platform/user/MessageEvent.h"
 
+#include <QVariant>
+
 #include <utility>
 
 namespace plat {
+
+namespace {
+constexpr char kNeverHeldProperty[] = "velmorNeverHeld";
+}
 
 MessageTarget::MessageTarget(Handler handler, QObject* parent)
     : QObject(parent)
@@ -21,6 +27,16 @@ bool MessageTarget::event(QEvent* event)
         message->SetResult(m_handler(message->Message(), message->WParam(), message->LParam()));
     }
     return true;
+}
+
+void MessageTarget::SetNeverHeld(bool neverHeld)
+{
+    setProperty(kNeverHeldProperty, neverHeld);
+}
+
+bool MessageTarget::IsNeverHeld(const QObject* receiver)
+{
+    return receiver != nullptr && receiver->property(kNeverHeldProperty).toBool();
 }
 
 }  // namespace plat

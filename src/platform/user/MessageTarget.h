@@ -19,6 +19,13 @@ public:
 
     bool event(QEvent* event) override;
 
+    /// Marks the target as one whose posted messages a progress dialog's
+    /// hold lets through: a question that a worker asks while the user
+    /// waits for that worker (a password for a map service) cannot wait for
+    /// the end of the work.
+    void SetNeverHeld(bool neverHeld);
+    [[nodiscard]] static bool IsNeverHeld(const QObject* receiver);
+
 private:
     Handler m_handler;
 };

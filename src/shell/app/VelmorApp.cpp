@@ -43,6 +43,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
 #include "shell/app/WindowManager.h"
@@ -50,6 +51,8 @@
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
+#include "views/timeline/TimeLineSettings.h"
+#include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -414,6 +417,8 @@ tOptionalString CVelmorApp::LoadSettings()
     // The map state lives above the hub; the hub makes it with the others.
     m_mapStateMaker.emplace(tCommonSettings::tUpperGroupKind::kMapState,
                             tMapState::SettingsMaker());
+    m_timeLineMaker.emplace(tCommonSettings::tUpperGroupKind::kTimeLine,
+                            tTimeLineSettings::SettingsMaker());
     return m_settings->LoadAll();
 }
 
@@ -609,6 +614,10 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CMapView::Register(windows, *m_mainFrame, [&windows]() -> tArtistManagerBase& {
         return windows.GetDocument()->GetArtistManager();
     });
+    // The Time Line window.
+    CTimeLineView::Register(windows, *m_mainFrame);
+    // The search windows over the document's features and selection.
+    RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
 }
 
 void CVelmorApp::ShowMainWindow()

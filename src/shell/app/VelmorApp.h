@@ -166,6 +166,8 @@ private:
     plat::OwnedService<tCommonSettings> m_settings;
     // The settings hub makes the map state with it.
     std::optional<tCommonSettings::tMakerScope> m_mapStateMaker;
+    // And the time-line settings.
+    std::optional<tCommonSettings::tMakerScope> m_timeLineMaker;
     // The display formats, also as the exchange helpers' default fields, and
     // the display symbols they install.
     plat::OwnedService<tDisplayFormats> m_displayFormats;

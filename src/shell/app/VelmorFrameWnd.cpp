@@ -135,8 +135,8 @@ CVelmorFrameWnd::CVelmorFrameWnd()
     });
     // The finished requests of an internet map client: the id is looked up,
     // so a client that has gone meanwhile is not reached.
-    Messages().On(CMapServerBase::kResultsMessage, [](quintptr, qintptr lParam) {
-        if (CMapServerBase* client = CMapServerBase::FindClient(lParam)) {
+    Messages().On(CMapServiceClient::kResultsMessage, [](quintptr, qintptr lParam) {
+        if (CMapServiceClient* client = CMapServiceClient::FindClient(lParam)) {
             client->DispatchResults();
         }
         return qintptr{0};

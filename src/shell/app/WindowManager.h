@@ -72,7 +72,7 @@ public:
     /// frame goes again).
     [[nodiscard]] bool Open(int kind, int show = 1) override;
     /// Closes the kind's window; true when there was none.
-    bool Close(int kind);
+    bool Close(int kind) override;
     void Toggle(int kind);
     [[nodiscard]] bool IsOpen(int kind) const;
     /// The kind's dialog or child frame; null when closed.

@@ -52,6 +52,8 @@ public:
     /// opened (nothing changes then) or its view refuses its creation (its
     /// frame goes again).
     [[nodiscard]] virtual bool Open(int kind, int show = 1) = 0;
+    /// Closes the kind's window; true when there was none.
+    virtual bool Close(int kind) = 0;
     /// The view of an open template kind; null otherwise.
     [[nodiscard]] virtual CVelmorView* GetView(int kind) const = 0;
     /// The view of the active child frame; null when none.

@@ -108,6 +108,30 @@ TEST(ProgressDialog, MessagesTimersAndTheQuitSignalWaitForTheWork)
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("timer")), 1);
 }
 
+TEST(ProgressDialog, AWorkersQuestionPassesTheHold)
+{
+    int questions = 0;
+    plat::MessageTarget question([&](unsigned, quintptr, qintptr) {
+        ++questions;
+        return qintptr{0};
+    });
+    question.SetNeverHeld(true);
+    int others = 0;
+    plat::MessageTarget other([&](unsigned, quintptr, qintptr) {
+        ++others;
+        return qintptr{0};
+    });
+    CProgressDialog dialog(10000, nullptr, QString(), QStringLiteral("Reading"));
+    dialog.show();
+    EXPECT_TRUE(plat::PostMessage(&question, plat::WM_USER + 1));
+    EXPECT_TRUE(plat::PostMessage(&other, plat::WM_USER + 1));
+    dialog.SetPercentComplete(50);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(others, 0);
+    dialog.End();
+    ASSERT_TRUE(plat::WaitProcessingEvents([&] { return others == 1; }, std::chrono::seconds(30)));
+}
+
 TEST(ProgressDialog, DisabledCancelCannotBePressed)
 {
     CProgressDialog dialog(10000, nullptr, QString(), QString());

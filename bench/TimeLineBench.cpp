@@ -1,0 +1,491 @@
+// The Time Line window's goals on the benches' million-position data files
+// (8,000 roads; and the same with a note after every position outside the
+// roads, 200,000 note symbols), in a 1920-pixel window fitted to the whole
+// file, on the offscreen platform. The window is the time line's own,
+// without the program around it.
+//
+// - The rebuild of the bars (under 1 s) and the heap it takes per bar (at
+//   most 300 bytes).
+// - A whole-window drawing, from the invalidation to the drawing thread's
+//   "drawing finished" (under 100 ms), median of 20, beside bare QPainter
+//   drawing the same bars from precomputed device coordinates (fillRect,
+//   drawLine, drawRect, drawImage of the 16 × 16 symbol; RGB32, aliasing
+//   off; a symbol on its predecessor's device point drawn once): within 2×.
+//
+// - While the window draws again and again: the largest lateness of a 10 ms
+//   timer (at most 30 ms), and the window's close in the middle of a
+//   drawing (within 100 ms).
+//
+// A table of the figures and their goals ends the run.
+
+#include "BenchMain.h"
+#include "BenchManagers.h"
+#include "core/settings/TimeManager.h"
+#include "data/capture/DataCapture.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
+#include "data/file/RVXDataFile.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/RedrawPortView.h"
+#include "graphics/items/LineStringItems.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/paint/FillStyle.h"
+#include "mapview/symbology/FeatureLibrary.h"
+#include "support/MillionPositionFile.h"
+#include "views/timeline/TimeLineModel.h"
+#include "views/timeline/TimeLineSettings.h"
+#include "views/ui/timeline/TimeLineWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velmor::test;
+
+constexpr int kWidth = 1920;
+constexpr int kDrawings = 20;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct tFigure
+{
+    std::string what;
+    double value;
+    std::string goal;
+};
+std::vector<tFigure>& Figures()
+{
+    static std::vector<tFigure> figures;
+    return figures;
+}
+
+QString FilePath(bool notes)
+{
+    return notes ? GenerateSurveyWithNotes(QStringLiteral("timeline-notes.rvx"))
+                 : GenerateSurvey(QStringLiteral("timeline-roads.rvx"), false, kMillionPositions,
+                                  1906545600);
+}
+
+/// The document's managers over the opened file, the time-line settings
+/// and the window; the window is made by Open.
+struct tDocument : tBenchManagers
+{
+    explicit tDocument(const QString& path)
+        : tBenchManagers(CtCoordinateSystem::Utm(31, true))
+    {
+        CFeatureLibrary library;
+        (void)library.Load(nullptr);
+        symbology.ApplyLibraryDefaults(library);
+        opened = features.GetDataFile().Open(path, nullptr, tRVXDataFile::kReadWrite, false)
+                 == tRVXDataFile::kDone;
+    }
+    ~tDocument()
+    {
+        window.reset();
+        features.GetDataFile().DoClose();
+    }
+    tDocument(const tDocument&) = delete;
+    tDocument& operator=(const tDocument&) = delete;
+
+    /// The window shown at its width; its bars made (the rebuild, timed in
+    /// seconds) and fitted to the file.
+    double Open(std::size_t& heapBytes)
+    {
+        window = std::make_unique<CTimeLineWindow>(
+            tTimeLineDocument{features, capture, symbology, selection, &time}, settings, nullptr);
+        window->resize(kWidth, CTimeLineWindow::GetRequiredClientHeight());
+        window->show();
+        QCoreApplication::processEvents();
+        // The feature manager's cache fills with the first walk over the
+        // features: walked once before, so that the heap counted is the
+        // bars'.
+        {
+            tFeatureIterator walk(features);
+            for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+            }
+        }
+        const std::size_t before = mallinfo2().uordblks;
+        QElapsedTimer clock;
+        clock.start();
+        window->Start();
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+        heapBytes = mallinfo2().uordblks - before;
+        return seconds;
+    }
+    /// The whole window drawn again; the seconds to "drawing finished", or
+    /// -1.
+    double Redraw() const
+    {
+        const int before = window->GetFinishedDrawings();
+        QElapsedTimer clock;
+        clock.start();
+        window->InvalidatePixels({});
+        while (window->GetFinishedDrawings() == before) {
+            if (clock.elapsed() > 60000) {
+                return -1.0;
+            }
+            QTimer wake;
+            wake.start(1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    }
+
+    CTimeManager time{nullptr};
+    plat::ServiceScope<CTimeManager> timeScope{time};
+    CDataCapture capture{features};
+    tTimeLineSettings settings;
+    bool opened = false;
+    std::unique_ptr<CTimeLineWindow> window;
+};
+
+bool OpenWindow(benchmark::State& state, tDocument& document, double& seconds, std::size_t& heap)
+{
+    if (!document.opened) {
+        state.SkipWithError("the file did not open");
+        return false;
+    }
+    seconds = document.Open(heap);
+    if (!document.window->HasTimeRange() || document.Redraw() < 0.0) {
+        state.SkipWithError("the Time Line did not draw");
+        return false;
+    }
+    return true;
+}
+
+const char* Name(bool notes)
+{
+    return notes ? "with notes" : "roads";
+}
+
+void Rebuild(benchmark::State& state, bool notes)
+{
+    std::vector<double> times;
+    double perBar = 0.0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tDocument document(FilePath(notes));
+        double seconds = 0.0;
+        std::size_t heap = 0;
+        if (!OpenWindow(state, document, seconds, heap)) {
+            break;
+        }
+        times.push_back(seconds * 1000.0);
+        const std::size_t bars = document.window->GetModel()->GetBarCount();
+        perBar = bars > 0 ? static_cast<double>(heap) / static_cast<double>(bars) : 0.0;
+        state.counters["bars"] = static_cast<double>(bars);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["median_ms"] = Median(times);
+    state.counters["bytes_per_bar"] = perBar;
+    Figures().push_back(
+        {std::string("rebuild, ") + Name(notes) + " (ms)", Median(times), "< 1000"});
+    Figures().push_back(
+        {std::string("heap per bar, ") + Name(notes) + " (bytes)", perBar, "<= 300"});
+}
+
+void BM_TimeLineRebuildRoads(benchmark::State& state)
+{
+    Rebuild(state, false);
+}
+BENCHMARK(BM_TimeLineRebuildRoads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TimeLineRebuildWithNotes(benchmark::State& state)
+{
+    Rebuild(state, true);
+}
+BENCHMARK(BM_TimeLineRebuildWithNotes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void Draw(benchmark::State& state, bool notes)
+{
+    tDocument document(FilePath(notes));
+    double seconds = 0.0;
+    std::size_t heap = 0;
+    if (!OpenWindow(state, document, seconds, heap)) {
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const double took = document.Redraw();
+        if (took < 0.0) {
+            state.SkipWithError("the drawing did not finish");
+            break;
+        }
+        times.push_back(took * 1000.0);
+        state.SetIterationTime(took);
+    }
+    state.counters["median_ms"] = Median(times);
+    Figures().push_back(
+        {std::string("window drawing, ") + Name(notes) + " (ms)", Median(times), "< 100"});
+}
+
+void BM_TimeLineDrawRoads(benchmark::State& state)
+{
+    Draw(state, false);
+}
+BENCHMARK(BM_TimeLineDrawRoads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrawings);
+
+void BM_TimeLineDrawWithNotes(benchmark::State& state)
+{
+    Draw(state, true);
+}
+BENCHMARK(BM_TimeLineDrawWithNotes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrawings);
+
+/// What bare QPainter draws of the bars, in device pixels.
+struct tBareBars
+{
+    std::vector<QRect> filled;    // spans: filled and outlined
+    std::vector<QRect> hollow;    // area markers: outlined
+    std::vector<QLine> lines;     // line markers
+    std::vector<QPoint> symbols;  // symbols' hot spots, each once on its point
+};
+
+tBareBars CollectBars(const tTimeLineModel& model)
+{
+    tBareBars bars;
+    const tMatrix full = model.GetPortView().GetViewport()->GetFull();
+    const auto device = [&full](const QPointF& p) {
+        return full.TransformPoint(p.x(), p.y()).toPoint();
+    };
+    std::vector<tItem*> items;
+    model.GetDisplayList().CollectItems(items, nullptr, nullptr);
+    QPoint previous(-100000, -100000);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        tItem* item = *it;
+        if (auto* symbol = dynamic_cast<tSymbolItem*>(item)) {
+            const tPoint3 p = symbol->GetPosition();
+            const QPoint at = device(QPointF(p.x, p.y));
+            if (at != previous) {
+                bars.symbols.push_back(at);
+                previous = at;
+            }
+        } else if (auto* polygon = dynamic_cast<tFilledPolylineItem*>(item)) {
+            const tPoint2Vector& points = polygon->GetPoints();
+            const QRect rect = QRect(device(points[1]), device(points[3])).normalized();
+            const bool hollow = polygon->GetFillStyle() != nullptr
+                                && polygon->GetFillStyle()->QueryType(kHollowFillStyle) != nullptr;
+            (hollow ? bars.hollow : bars.filled).push_back(rect);
+        } else if (auto* line = dynamic_cast<tLineStringItem*>(item)) {
+            const tPoint2Vector& points = line->GetPoints();
+            bars.lines.emplace_back(device(points.front()), device(points.back()));
+        }
+    }
+    return bars;
+}
+
+void Bare(benchmark::State& state, bool notes)
+{
+    tBareBars bars;
+    QSize size;
+    {
+        tDocument document(FilePath(notes));
+        double seconds = 0.0;
+        std::size_t heap = 0;
+        if (!OpenWindow(state, document, seconds, heap)) {
+            return;
+        }
+        bars = CollectBars(*document.window->GetModel());
+        size = document.window->GetClientSize();
+    }
+    QImage symbol(16, 16, QImage::Format_RGB32);
+    symbol.fill(Qt::black);
+    QImage image(size, QImage::Format_RGB32);
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const auto start = std::chrono::steady_clock::now();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1));
+        for (const QRect& rect : bars.filled) {
+            painter.fillRect(rect, Qt::black);
+            painter.drawRect(rect);
+        }
+        for (const QRect& rect : bars.hollow) {
+            painter.drawRect(rect);
+        }
+        painter.setPen(QPen(Qt::black, 2));
+        for (const QLine& line : bars.lines) {
+            painter.drawLine(line);
+        }
+        for (const QPoint& at : bars.symbols) {
+            painter.drawImage(at - QPoint(7, 7), symbol);
+        }
+        painter.end();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    state.counters["spans"] = static_cast<double>(bars.filled.size());
+    state.counters["symbols"] = static_cast<double>(bars.symbols.size());
+    state.counters["median_ms"] = Median(times);
+    Figures().push_back({std::string("bare QPainter, same bars, ") + Name(notes) + " (ms)",
+                         Median(times), "drawing within 2x"});
+}
+
+void BM_PainterSameBarsRoads(benchmark::State& state)
+{
+    Bare(state, false);
+}
+BENCHMARK(BM_PainterSameBarsRoads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrawings);
+
+void BM_PainterSameBarsWithNotes(benchmark::State& state)
+{
+    Bare(state, true);
+}
+BENCHMARK(BM_PainterSameBarsWithNotes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrawings);
+
+/// A 10 ms timer's largest lateness over twenty whole-window drawings.
+void Lateness(benchmark::State& state, bool notes)
+{
+    tDocument document(FilePath(notes));
+    double seconds = 0.0;
+    std::size_t heap = 0;
+    if (!OpenWindow(state, document, seconds, heap)) {
+        return;
+    }
+    double latest = 0.0;
+    QElapsedTimer since;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (since.isValid()) {
+            latest = std::max(latest, static_cast<double>(since.nsecsElapsed()) * 1e-6 - 10.0);
+        }
+        since.restart();
+    });
+    timer.start(10);
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        for (int i = 0; i < kDrawings; ++i) {
+            if (document.Redraw() < 0.0) {
+                state.SkipWithError("the drawing did not finish");
+                break;
+            }
+        }
+    }
+    state.counters["latest_ms"] = latest;
+    Figures().push_back(
+        {std::string("10 ms timer, largest lateness, ") + Name(notes) + " (ms)", latest, "<= 30"});
+}
+
+void BM_TimeLineTimerRoads(benchmark::State& state)
+{
+    Lateness(state, false);
+}
+BENCHMARK(BM_TimeLineTimerRoads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TimeLineTimerWithNotes(benchmark::State& state)
+{
+    Lateness(state, true);
+}
+BENCHMARK(BM_TimeLineTimerWithNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// The window's close in the middle of a drawing: the model's thread
+/// stopped, its bars and items deleted, the window deleted.
+void CloseMidDrawing(benchmark::State& state, bool notes)
+{
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        tDocument document(FilePath(notes));
+        double seconds = 0.0;
+        std::size_t heap = 0;
+        if (!OpenWindow(state, document, seconds, heap)) {
+            break;
+        }
+        document.window->InvalidatePixels({});
+        QCoreApplication::processEvents();  // the paint queues the drawing
+        const auto start = std::chrono::steady_clock::now();
+        document.window.reset();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    const double longest = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+    state.counters["longest_ms"] = longest;
+    Figures().push_back(
+        {std::string("close mid-drawing, longest, ") + Name(notes) + " (ms)", longest, "<= 100"});
+}
+
+void BM_TimeLineCloseRoads(benchmark::State& state)
+{
+    CloseMidDrawing(state, false);
+}
+BENCHMARK(BM_TimeLineCloseRoads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TimeLineCloseWithNotes(benchmark::State& state)
+{
+    CloseMidDrawing(state, true);
+}
+BENCHMARK(BM_TimeLineCloseWithNotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PrintFigures()
+{
+    std::printf("\n%-52s %10s   %s\n", "Time Line, 1920 px, 1,000,000 positions", "figure", "goal");
+    for (const tFigure& figure : Figures()) {
+        std::printf("%-52s %10.1f   %s\n", figure.what.c_str(), figure.value, figure.goal.c_str());
+    }
+    const auto find = [](const std::string& start) -> const tFigure* {
+        for (const tFigure& figure : Figures()) {
+            if (figure.what.rfind(start, 0) == 0) {
+                return &figure;
+            }
+        }
+        return nullptr;
+    };
+    for (const bool notes : {false, true}) {
+        const tFigure* drawn = find(std::string("window drawing, ") + Name(notes));
+        const tFigure* bare = find(std::string("bare QPainter, same bars, ") + Name(notes));
+        if (drawn != nullptr && bare != nullptr && bare->value > 0.0) {
+            std::printf("%-52s %10.2f   %s\n",
+                        (std::string("drawing / bare QPainter, ") + Name(notes)).c_str(),
+                        drawn->value / bare->value, "<= 2");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return velmor::bench::RunDrawingBenchmarks(argc, argv, [] {
+        PrintFigures();
+        if (qEnvironmentVariableIsEmpty("VELMOR_BENCH_KEEP")) {
+            QDir(BenchFolder()).removeRecursively();
+        }
+    });
+}

@@ -1,0 +1,277 @@
+#pragma once
+
+#include "backgrounds/webmap/HttpSession.h"
+#include "backgrounds/webmap/MapServerLayer.h"
+#include "core/notify/MapServerClients.h"
+#include "core/values/Result.h"
+#include "graphics/geometry/Extents.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+/// Result codes of the map-service clients.
+namespace map_server_result {
+inline constexpr std::int32_t kServerError = static_cast<std::int32_t>(0x81190001U);
+inline constexpr std::int32_t kNoExpectedElement = static_cast<std::int32_t>(0x81190002U);
+inline constexpr std::int32_t kCancelled = static_cast<std::int32_t>(0x81190003U);
+inline constexpr std::int32_t kFailed = static_cast<std::int32_t>(0x81190004U);
+inline constexpr std::int32_t kHtmlReply = static_cast<std::int32_t>(0x8119000AU);
+inline constexpr std::int32_t kOtherContent = static_cast<std::int32_t>(0x8119000BU);
+inline constexpr std::int32_t kTransport = static_cast<std::int32_t>(0x81190064U);
+}  // namespace map_server_result
+
+/// The extent and size of the image one request asks for: each request
+/// carries its own, so that a newer request never moves an older one's
+/// world file.
+struct tImageFrame
+{
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+    double height = 0.0;
+    double width = 0.0;
+};
+
+/// A request of a client, found again by its session request number.
+struct tMapServerRequest
+{
+    enum tKind : int
+    {
+        kArcImsImage = 1,
+        kArcImsImageFetch = 2,
+        kArcImsServices = 3,
+        kArcImsServiceInfo = 4,
+        kWmsMap = 11,
+        kWmsCapabilities = 14,
+    };
+
+    int tag = 0;
+    int kind = 0;
+    tHttpCompletion lastCompletion;
+    tImageFrame frame;
+};
+
+/// A finished image request for the owner. Whoever receives it owns the
+/// image file (empty: none).
+struct tMapServerResult
+{
+    int tag = 0;
+    tResult result;
+    std::string imageFile;
+};
+
+/// The client's requests by session number, shared by the request threads
+/// and the user-interface thread.
+class tRequestTable
+{
+public:
+    void Insert(int number, tMapServerRequest request);
+    /// A copy of the request, kept in the table.
+    [[nodiscard]] std::optional<tMapServerRequest> Find(int number) const;
+    /// Stores a completion as the request's last one, when it is still there.
+    void SetLastCompletion(int number, const tHttpCompletion& completion);
+    [[nodiscard]] std::optional<tMapServerRequest> Take(int number);
+    [[nodiscard]] std::size_t Size() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<int, tMapServerRequest> m_requests;
+};
+
+/// Finished image requests, oldest first.
+class tResultQueue
+{
+public:
+    ~tResultQueue();
+    void Push(tMapServerResult result);
+    [[nodiscard]] std::optional<tMapServerResult> Pop();
+
+private:
+    std::mutex m_lock;
+    std::deque<tMapServerResult> m_results;
+};
+
+/// The client of an internet map service: it owns an HTTP session, keeps
+/// what it learned from the server (services, coordinate systems, layers),
+/// and hands finished image requests to its owner on the user-interface
+/// thread, through the owner window's map-service results message.
+///
+/// A derived client calls ShutDown() first in its destructor: the session's
+/// threads call OnRequestComplete until then.
+class CMapServerBase : public CMapServiceClient
+{
+public:
+    /// Answers true to cancel the running synchronous request.
+    using ProgressCallback = std::function<bool(const tHttpProgress&)>;
+    /// Gets each finished image request; takes the image file by moving it
+    /// out of the result.
+    using ResultCallback = std::function<void(tMapServerResult&)>;
+
+    /// `ownerWindow` receives the results message; none drops results.
+    CMapServerBase(const std::string& agent, QObject* ownerWindow, tHttpLimits limits = {});
+    ~CMapServerBase() override;
+
+    tResult SetServerURL(const std::string& url);
+    [[nodiscard]] std::string GetServerURL() const { return m_serverUrl; }
+    tResult SetService(const std::string& name);
+    [[nodiscard]] std::string GetService() const { return m_serviceName; }
+    tResult SetCoordSys(const std::string& coordSys);
+    [[nodiscard]] std::string GetCoordSys() const { return m_coordSys; }
+    tResult ListServices(std::vector<std::string>& services);
+    tResult ListCoordSystems(std::vector<std::string>& coordSystems);
+    const std::vector<tMapServerLayer>& ListLayers();
+    /// The layers to change their selection; no loading.
+    [[nodiscard]] std::vector<tMapServerLayer>& Layers() { return m_layers; }
+
+    void SetTempFolder(const std::string& folder);
+    void SetProgressCallback(ProgressCallback callback);
+    void SetResultCallback(ResultCallback callback);
+    void SetLogFile(const std::string& path);
+    [[nodiscard]] bool IsLogging() const;
+    [[nodiscard]] CHttpSession& GetSession() { return *m_session; }
+    void SetCredentialsQuestion(CHttpSession::CredentialsQuestion question);
+
+    /// Calls the progress callback with the session's last report; true
+    /// (and the request cancelled) when it asks to cancel.
+    bool PollProgress();
+    /// Hands every queued result to the result callback; the owner window's
+    /// handler calls it, and a layer drawing on a thread of its own may too.
+    void DispatchResults() override;
+    void PollResults() { DispatchResults(); }
+
+    /// Cancels the running request; any thread (a drawing thread too).
+    void Cancel();
+    [[nodiscard]] bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
+    [[nodiscard]] tResult GetStoredResult() const;
+    /// The HTML page of the last HTML reply, held for showing; empty: none.
+    [[nodiscard]] std::string GetReplyFile() const;
+    void DeleteReplyFile();
+
+    virtual tResult OnServerChanged() = 0;
+    virtual tResult GetServices() = 0;
+    virtual tResult GetServiceInfo() = 0;
+    virtual tResult LoadCoordSystems() = 0;
+    virtual tResult CheckCoordSys() = 0;
+    virtual tResult LoadLayers() = 0;
+    /// Runs on a request thread for each completion of a known request.
+    virtual void OnRequestComplete(const tHttpCompletion& completion,
+                                   const tMapServerRequest& request) = 0;
+    /// Asks for an image; answers the request's tag, 0 when nothing was sent.
+    virtual int ImageRequest(double maxY,
+                             double minY,
+                             double minX,
+                             double maxX,
+                             int height,
+                             int width) = 0;
+    virtual tResult ImageRequestSync(double maxY,
+                                     double minY,
+                                     double minX,
+                                     double maxX,
+                                     int height,
+                                     int width) = 0;
+
+    /// The world file beside an image: pixel sizes and the centre of the
+    /// upper-left pixel. False when it cannot be written.
+    [[nodiscard]] static bool WriteWorldFile(const std::string& imageFile,
+                                             const tImageFrame& frame);
+    /// The world file's name of an image file.
+    [[nodiscard]] static std::string WorldFileName(const std::string& imageFile);
+    /// A number as "%.Nf" writes it in the C locale, whatever the locale.
+    [[nodiscard]] static std::string FixedText(double value, int decimals);
+
+    /// Longest text reply read whole.
+    static constexpr std::int64_t kLongestTextReply = std::int64_t{32} * 1024 * 1024;
+
+protected:
+    /// Ends the session and its threads; derived destructors call it first.
+    void ShutDown();
+    int NextTag() { return ++m_tagCounter; }
+    /// Queues a request carrying `frame`; answers the session's number.
+    int QueueRequest(const std::string& url,
+                     const std::string& body,
+                     int tag,
+                     int kind,
+                     const tImageFrame& frame = {});
+    void RemoveRequest(int number);
+    void PostResult(tMapServerResult result);
+    void Log(const std::string& line) const;
+    /// The URL for logs: without user name and password.
+    [[nodiscard]] static std::string LoggedUrl(const std::string& url);
+    /// Waits for the busy flag to fall, polling progress every 200 ms.
+    tResult WaitForCompletion();
+    /// Reads a text reply whole and removes it unless logging; false (with
+    /// the result) when it is too long or cannot be read.
+    bool ReadReply(const std::string& file, std::string& text, tResult& failure);
+    /// Closes a reply: removes the file unless logging.
+    void DropReplyFile(const std::string& file);
+    /// Holds an HTML reply for showing, in place of the one held before.
+    void HoldReplyFile(const std::string& file);
+
+    void SetBusy(bool busy) { m_busy.store(busy, std::memory_order_release); }
+    void SetFailed(bool failed) { m_failed.store(failed, std::memory_order_release); }
+    [[nodiscard]] bool IsFailed() const { return m_failed.load(std::memory_order_acquire); }
+    void StoreResult(tResult result);
+
+    std::string m_serverUrl;
+    std::vector<std::string> m_services;
+    bool m_servicesValid = false;
+    std::string m_serviceName;
+    std::vector<std::string> m_coordSystems;
+    bool m_coordSystemsValid = false;
+    std::string m_coordSys;
+    std::vector<tMapServerLayer> m_layers;
+    bool m_layersValid = false;
+
+private:
+    void OnSessionComplete(const tHttpCompletion& completion);
+
+    std::unique_ptr<CHttpSession> m_session;
+    QObject* m_ownerWindow;
+    std::atomic<int> m_tagCounter{0};
+    tRequestTable m_requests;
+    tResultQueue m_results;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_failed{false};
+    mutable std::mutex m_lock;  // stored result, reply file, callbacks
+    tResult m_storedResult;
+    std::string m_replyFile;
+    ProgressCallback m_progress;
+    ResultCallback m_resultCallback;
+};
+
+/// The narrow face through which an internet map layer asks for images.
+class CMapServerAdapter
+{
+public:
+    explicit CMapServerAdapter(CMapServerBase& client)
+        : m_client(client)
+    {}
+    /// x1/y1 the lower-left corner, x2/y2 the upper-right.
+    int RequestImage(const tExtents& extent, int height, int width)
+    {
+        return m_client.ImageRequest(extent.y2, extent.y1, extent.x1, extent.x2, height, width);
+    }
+    tResult RequestImageSync(const tExtents& extent, int height, int width)
+    {
+        return m_client.ImageRequestSync(extent.y2, extent.y1, extent.x1, extent.x2, height, width);
+    }
+    void SetResultCallback(CMapServerBase::ResultCallback callback)
+    {
+        m_client.SetResultCallback(std::move(callback));
+    }
+    void PollResults() { m_client.PollResults(); }
+
+private:
+    CMapServerBase& m_client;
+};

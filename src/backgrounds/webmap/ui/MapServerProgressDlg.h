@@ -1,0 +1,62 @@
+#pragma once
+
+#include "backgrounds/webmap/HttpSession.h"
+#include "platform/ui/Dialog.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+/// Disables a window for the scope and enables it again after.
+class tDisabledWindowScope
+{
+public:
+    explicit tDisabledWindowScope(QWidget* window);
+    ~tDisabledWindowScope();
+    tDisabledWindowScope(const tDisabledWindowScope&) = delete;
+    tDisabledWindowScope& operator=(const tDisabledWindowScope&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+/// The progress of a synchronous map-service request, with a Cancel
+/// button; its parent stays disabled while it is open. Modeless: the
+/// request's wait runs the events.
+class CMapServerProgressDlg : public plat::ui::Dialog
+{
+public:
+    explicit CMapServerProgressDlg(QWidget* parent);
+    ~CMapServerProgressDlg() override;
+
+    [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
+    [[nodiscard]] QString GetStatusText() const { return m_statusText; }
+    /// Shows the text (and repaints at once) when it differs.
+    void SetStatusText(const QString& text);
+
+    /// The status text of a progress report; empty leaves the display as it
+    /// is. `lastBytes` is the byte count shown last, updated here.
+    [[nodiscard]] static QString StatusTextFor(const tHttpProgress& progress,
+                                               std::int64_t& lastBytes);
+    /// "N KB" below 1025 KB, else "N.NN MB".
+    [[nodiscard]] static QString AmountText(std::int64_t bytes);
+
+    /// Shows the status text of a report.
+    void ShowProgress(const tHttpProgress& progress);
+
+protected:
+    void OnCancel() override;
+
+private:
+    tDisabledWindowScope m_disabledParent;
+    bool m_cancelled = false;
+    QString m_statusText;
+    std::int64_t m_lastBytes = 0;
+};
+
+/// The progress callback of a client while the dialog is open: shows the
+/// report, runs the waiting events and answers whether the user cancelled
+/// (false when the dialog has gone).
+bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog,
+                               const tHttpProgress& progress);

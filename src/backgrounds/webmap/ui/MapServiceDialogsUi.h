@@ -1,0 +1,16 @@
+#pragma once
+
+#include "backgrounds/webmap/MapServiceDialogs.h"
+
+/// The map-service windows as the program shows them.
+class tMapServiceDialogsUi : public tMapServiceDialogs
+{
+public:
+    [[nodiscard]] std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent,
+                                                                    int captionId) override;
+    void ShowHtmlReply(const std::string& pageFile, QWidget* parent) override;
+    [[nodiscard]] int AskLoggingOff() override;
+    [[nodiscard]] std::optional<plat::inet::HttpCredentials> AskCredentials(
+        const tCredentialsPrompt& prompt,
+        QWidget* parent) override;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/ui/VelmorView.h"
+
+#include <functional>
+
+class CDeleteFeaturesForm;
+class CFindFeatureForm;
+class CFindNoteForm;
+class tMapDocument;
+class tViewWindows;
+
+/// The view of a search window (Find Note, Find Feature, Delete Features):
+/// it holds its form over the document's feature and selection managers
+/// in a fixed-size tool frame; the form's Close button closes the kind's
+/// window once the click has been handled.
+template <class Form>
+class CSearchView : public CVelmorView
+{
+public:
+    explicit CSearchView(tMapDocument& document);
+    [[nodiscard]] Form& GetForm() const { return *m_form; }
+
+private:
+    void CloseLater();
+
+    Form* m_form;
+};
+
+using CFindFeatureView = CSearchView<CFindFeatureForm>;
+using CDeleteFeaturesView = CSearchView<CDeleteFeaturesForm>;
+using CFindNoteView = CSearchView<CFindNoteForm>;
+
+extern template class CSearchView<CFindFeatureForm>;
+extern template class CSearchView<CDeleteFeaturesForm>;
+extern template class CSearchView<CFindNoteForm>;
+
+/// Registers the views of the three search windows (kinds 5, 6 and 7) over
+/// the document the function gives (none: the kind is not opened).
+void RegisterSearchViews(tViewWindows& windows, const std::function<tMapDocument*()>& document);

@@ -1,0 +1,296 @@
+#include "AppTestSupport.h"
+#include "core/messages/ResString.h"
+#include "data/features/DictionaryAttribute.h"
+#include "data/features/DictionaryFeatureType.h"
+#include "data/features/FeatureIterator.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/NoteFeature.h"
+#include "data/features/TypedFeature.h"
+#include "data/file/DataFileCommands.h"
+#include "data/selection/SelectionManager.h"
+#include "data/support/FakeProgress.h"
+#include "data/support/StoreDump.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/VelmorDoc.h"
+#include "views/search/MexicoAttributeSurvey.h"
+#include "views/ui/search/FeatureViewBase.h"
+#include "views/ui/search/SearchViews.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+// The program on the Mexico sample with attributes: the search windows
+// opened by their commands and driven as a user drives them.
+
+namespace {
+
+using velmor::test::DumpMatches;
+
+bool IsY(const QString& value)
+{
+    return value == QStringLiteral("Y");
+}
+
+class SearchWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForgetLayout();
+        m_path = velmor::test::MakeTempDir() + QStringLiteral("/mexico.rvx");
+        ASSERT_TRUE(velmor::test::WriteMexicoAttributeSurvey(m_path));
+        ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(14, true)));
+        m_frame = m_app->GetMainFrame();
+        m_windows = m_app->GetWindowManager();
+        ASSERT_TRUE(Features().GetDataFile().IsOpen());
+        // Whatever the start said is not the searches' business.
+        m_startBoxes = m_boxes.Boxes().size();
+    }
+    void TearDown() override
+    {
+        if (m_app) {
+            (void)m_app->ExitInstance();
+            m_app.reset();
+        }
+    }
+
+    [[nodiscard]] CFeatureManager& Features() const { return *m_app->GetFeatureManager(); }
+    [[nodiscard]] CSelectionManager& Selection() const
+    {
+        return m_windows->GetDocument()->GetSelectionManager();
+    }
+    [[nodiscard]] std::vector<QString> Texts() const
+    {
+        std::vector<QString> texts;
+        for (std::size_t i = m_startBoxes; i < m_boxes.Boxes().size(); ++i) {
+            texts.push_back(m_boxes.Boxes()[i].text);
+        }
+        return texts;
+    }
+    /// The roads in file order, by entry index.
+    [[nodiscard]] std::map<std::int32_t, int> RoadOrder() const
+    {
+        std::map<std::int32_t, int> order;
+        tFeatureIterator walk(Features());
+        for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+            const auto* typed = dynamic_cast<const tTypedFeature*>(feature);
+            const tDictionaryFeatureType* type = typed ? typed->GetDictionaryFeature() : nullptr;
+            if (type != nullptr && type->GetName() == "Road") {
+                const int next = static_cast<int>(order.size());
+                order[feature->GetEntryIndex()] = next;
+            }
+        }
+        return order;
+    }
+    static void Choose(QComboBox& combo, const char* text)
+    {
+        const int index = combo.findText(QString::fromLatin1(text));
+        ASSERT_GE(index, 0) << text;
+        combo.setCurrentIndex(index);
+        emit combo.activated(index);
+    }
+    /// Road, TOLL_RD, the first operator, Y.
+    static void TollRoads(CFeatureViewBase& form)
+    {
+        Choose(*form.GetCombo(CFeatureViewBase::kFeatureTypeCombo), "Road");
+        Choose(*form.GetCombo(CFeatureViewBase::kAttributeCombo), "TOLL_RD");
+        form.GetCombo(CFeatureViewBase::kOperatorCombo)->setCurrentIndex(0);
+        Choose(*form.GetCombo(CFeatureViewBase::kMenuCombo), "Y");
+    }
+    [[nodiscard]] std::int32_t CountTolls(CFeatureViewBase& form, bool deleted) const
+    {
+        std::int32_t count = -1;
+        EXPECT_FALSE(form.GetSearch().CountMatches(form.GetCriteria(), deleted, count).IsSet());
+        return count;
+    }
+
+    plat::MessageBoxRecorder m_boxes;
+    plat::BeepRecorder m_beeps;
+    std::size_t m_startBoxes = 0;
+    QString m_path;
+    std::unique_ptr<tTestApp> m_app;
+    CVelmorFrameWnd* m_frame = nullptr;
+    CWindowManager* m_windows = nullptr;
+};
+
+TEST_F(SearchWindows, FindFeatureStepsThroughTheTollRoads)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_FEATURE));
+    auto* view = m_windows->FindView<CFindFeatureView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetKind(), CWindowManager::kFindFeature);
+    CFindFeatureForm& form = view->GetForm();
+    TollRoads(form);
+    const std::map<std::int32_t, int> order = RoadOrder();
+    std::vector<int> found;
+    for (int i = 0; i < 10; ++i) {
+        form.OnFind();
+        ASSERT_NE(Selection().GetSelectedFeature(), nullptr);
+        found.push_back(order.at(Selection().GetSelectedFeature()->GetEntryIndex()));
+        EXPECT_TRUE(form.GetModes().GetButton(tFeatureSearch::kNext)->isChecked());
+    }
+    EXPECT_EQ(found, DumpMatches("roads", "TOLL_RD", IsY));
+    EXPECT_TRUE(Texts().empty());
+    form.OnFind();
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts().back(), LoadResString(6080).arg(QStringLiteral("Road")));
+    form.GetModes().SetMode(tFeatureSearch::kLast);
+    form.OnFind();
+    EXPECT_TRUE(form.GetModes().GetButton(tFeatureSearch::kPrevious)->isChecked());
+    EXPECT_EQ(order.at(Selection().GetSelectedFeature()->GetEntryIndex()), found.back());
+}
+
+TEST_F(SearchWindows, FindNoteFindsBothBajas)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_NOTE));
+    auto* view = m_windows->FindView<CFindNoteView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetKind(), CWindowManager::kFindNote);
+    CFindNoteForm& form = view->GetForm();
+    const auto selected = [this] {
+        const auto* note = dynamic_cast<const tNoteFeature*>(Selection().GetSelectedFeature());
+        return note ? QString::fromStdString(note->GetNoteText()) : QString();
+    };
+    form.GetTextEdit().setText(QStringLiteral("baja"));
+    form.OnFind();
+    EXPECT_EQ(selected(), QStringLiteral("Baja California Norte"));
+    form.OnFind();
+    EXPECT_EQ(selected(), QStringLiteral("Baja California Sur"));
+    EXPECT_TRUE(Texts().empty());
+    form.GetTextEdit().setText(QStringLiteral("zzz"));
+    form.OnFind();
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts().back(), LoadResString(6079).arg(QStringLiteral("zzz")));
+    // Close takes the window away once its click has been handled.
+    auto* close = form.findChild<QPushButton*>(QStringLiteral("close"));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kFindNote));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kFindNote));
+}
+
+TEST_F(SearchWindows, DeleteFeaturesGoesPastRefusedSelections)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_FEATURES));
+    auto* view = m_windows->FindView<CDeleteFeaturesView>();
+    ASSERT_NE(view, nullptr);
+    CDeleteFeaturesForm& form = view->GetForm();
+    TollRoads(form);
+    // A toll-free road is selected, and Edit Feature keeps its edits: every
+    // selection change is refused.
+    const std::map<std::int32_t, int> order = RoadOrder();
+    const std::int32_t freeRoad = order.begin()->first;
+    Selection().SelectFeatureByIndex(freeRoad, 0);
+    struct Refuser
+    {
+        CSelectionManager& selection;
+        void On(tSelection* /*next*/) { selection.VetoSelectionChange(); }
+    } refuser{Selection()};
+    {
+        const tSubscription veto =
+            Selection().GetChangingNotifier().SubscribeScoped(&refuser, &Refuser::On);
+        m_boxes.Answer(plat::IDYES);
+        form.OnDelete();
+    }
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts().back(), LoadResString(6085).arg(10).arg(QStringLiteral("Road")));
+    EXPECT_EQ(CountTolls(form, false), 0);
+    EXPECT_EQ(CountTolls(form, true), 10);
+    ASSERT_NE(Selection().GetSelectedFeature(), nullptr);
+    EXPECT_EQ(Selection().GetSelectedFeature()->GetEntryIndex(), freeRoad);
+    EXPECT_FALSE(Selection().GetSelectedFeature()->IsDeleted());
+    // Nothing left to delete; Restore asks about the ten (No here).
+    form.OnDelete();
+    EXPECT_EQ(Texts().back(), LoadResString(6086).arg(QStringLiteral("Road")));
+    m_boxes.Answer(plat::IDNO);
+    form.OnRestore();
+    EXPECT_EQ(Texts().back(), LoadResString(6087).arg(10).arg(QStringLiteral("Road")));
+    EXPECT_EQ(CountTolls(form, true), 10);
+
+    // Saved, closed and opened again: the ten stay deleted, the rest live.
+    tDataFileCommands& commands = m_windows->GetDocument()->GetDataFileCommands();
+    ASSERT_TRUE(commands.SaveCommand());
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(Features().GetDataFile().IsOpen());
+    EXPECT_EQ(form.GetCombo(CFeatureViewBase::kFeatureTypeCombo)->count(), 0);
+    EXPECT_EQ(form.GetCombo(CFeatureViewBase::kAttributeCombo)->count(), 0);
+    EXPECT_FALSE(form.GetControl(CFeatureViewBase::kOperatorCombo)->isEnabled());
+    ASSERT_TRUE(commands.OpenPath(m_path));
+    const std::string dump = velmor::test::DumpStore(Features(), CtTime::FromParts(2030, 6, 1));
+    std::size_t deleted = 0;
+    for (std::size_t at = dump.find(" deleted\n"); at != std::string::npos;
+         at = dump.find(" deleted\n", at + 1)) {
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, 10U);
+    EXPECT_EQ(RoadOrder().size(), 105U);
+    TollRoads(form);
+    EXPECT_EQ(CountTolls(form, false), 0);
+    EXPECT_EQ(CountTolls(form, true), 10);
+}
+
+TEST_F(SearchWindows, CancelHalfWayKeepsWhatWasDone)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_FEATURES));
+    CDeleteFeaturesForm& form = m_windows->FindView<CDeleteFeaturesView>()->GetForm();
+    TollRoads(form);
+    // The progress dialog's Cancel is pressed once it has been asked four
+    // times.
+    velmor::test::tFakeProgressHost progress;
+    progress.m_cancelAfter = 4;
+    const plat::ServiceScope<CtProgressHost> progressScope(progress);
+    m_boxes.Answer(plat::IDYES);
+    form.OnDelete();
+    const std::int32_t deleted = CountTolls(form, true);
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, 10);
+    EXPECT_EQ(CountTolls(form, false), 10 - deleted);
+    EXPECT_EQ(progress.m_captions.back(), LoadResString(6090));
+    EXPECT_EQ(progress.m_ended, 1);
+}
+
+TEST_F(SearchWindows, WindowsFilledInAsPictures)
+{
+    // The three windows filled in as a user leaves them, each frame saved as
+    // a picture beside the test binary (look at them under xvfb-run).
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_FEATURE));
+    CFindFeatureForm& find = m_windows->FindView<CFindFeatureView>()->GetForm();
+    TollRoads(find);
+    find.OnFind();
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_DELETE_FEATURES));
+    CDeleteFeaturesForm& remove = m_windows->FindView<CDeleteFeaturesView>()->GetForm();
+    Choose(*remove.GetCombo(CFeatureViewBase::kFeatureTypeCombo), "City");
+    Choose(*remove.GetCombo(CFeatureViewBase::kAttributeCombo), "POPULATION");
+    remove.GetCombo(CFeatureViewBase::kOperatorCombo)->setCurrentIndex(3);
+    static_cast<QLineEdit*>(remove.GetControl(CFeatureViewBase::kNumberEdit))
+        ->setText(QStringLiteral("1000000"));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_NOTE));
+    CFindNoteForm& note = m_windows->FindView<CFindNoteView>()->GetForm();
+    note.GetTextEdit().setText(QStringLiteral("baja"));
+    note.OnFind();
+    QCoreApplication::processEvents();
+    const std::pair<int, const char*> kinds[] = {
+        {CWindowManager::kFindFeature, "find-feature"},
+        {CWindowManager::kDeleteFeatures, "delete-features"},
+        {CWindowManager::kFindNote, "find-note"}};
+    for (const auto& [kind, name] : kinds) {
+        QWidget* frame = m_windows->GetWindow(kind);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_GT(frame->width(), 200) << name;
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/search-")
+                             + QString::fromLatin1(name) + QStringLiteral(".png");
+        EXPECT_TRUE(frame->grab().save(file)) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "AppTestSupport.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/paint/MarkerStyle.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/TimeLineView.h"
+#include "support/MillionPositionFile.h"
+#include "views/timeline/TimeLineModel.h"
+#include "views/timeline/TimeScrollBar.h"
+#include "views/ui/timeline/TimeLineWindow.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// The Time Line stays responsive while a large data file draws: the program
+// on the generated million-position file (8,000 roads) and on a variant with
+// a note after every position outside the roads (200,000 note symbols). A
+// gate in the time line's display list holds its drawing thread in the
+// middle of a drawing for as long as a test needs. The timer's lateness and
+// the close's duration are the time line bench's figures.
+
+namespace {
+
+/// Holds a drawing thread that reaches it while it is closed, until it opens
+/// or a writer asks for the display list.
+class DrawingGate
+{
+public:
+    void Close() { m_closed.store(true); }
+    void Open() { m_closed.store(false); }
+    [[nodiscard]] bool Holding() const { return m_holding.load(); }
+    void Pass(const tDisplayList& list)
+    {
+        m_holding.store(m_closed.load());
+        while (m_closed.load() && !list.IsAbortRequested()) {
+            std::this_thread::yield();
+        }
+        m_holding.store(false);
+    }
+
+private:
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_holding{false};
+};
+
+class GateItem final : public tMarkerItem
+{
+public:
+    GateItem(double x, double y, tPointStyle* style, const tDisplayList& list, DrawingGate& gate)
+        : tMarkerItem(x, y, 0.0, style)
+        , m_list(list)
+        , m_gate(gate)
+    {}
+    void Draw(tPortView& /*view*/, bool /*erase*/, const tExtents& /*rect*/) override
+    {
+        m_gate.Pass(m_list);
+    }
+
+private:
+    const tDisplayList& m_list;
+    DrawingGate& m_gate;
+};
+
+class TimeLineResponsiveness : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ForgetLayout();
+        const QString path =
+            GetParam()
+                ? velmor::test::GenerateSurveyWithNotes(QStringLiteral("notes.rvx"))
+                : velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"), true,
+                                               velmor::test::kMillionPositions, 1906545600, 0.26);
+        ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(33, true)));
+        m_windows = m_app->GetWindowManager();
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_TIME_LINE));
+        auto* view = m_windows->FindView<CTimeLineView>();
+        ASSERT_NE(view, nullptr);
+        m_window = view->GetTimeLineWindow();
+        ASSERT_TRUE(m_window->HasTimeRange());
+        QWidget* frame = m_windows->GetWindow(CWindowManager::kTimeLine);
+        frame->resize(1000, frame->height());
+        // An hour from the file's start: some hundred bars in view.
+        m_window->SetStartAndSpan(m_window->GetFileStart(), 3600.0);
+        AddGate();
+        FreshRedraw();
+    }
+    void TearDown() override
+    {
+        m_gate.Open();
+        if (m_app) {
+            (void)m_app->ExitInstance();
+            m_app.reset();
+        }
+    }
+
+    /// The gate in a layer of its own, at the left edge of the view.
+    void AddGate()
+    {
+        tTimeLineModel& model = *m_window->GetModel();
+        tDisplayList& list = model.GetDisplayList();
+        tMarkerStyle style;
+        style.SetSize(3.0);
+        auto* layer = new tLayer(QStringLiteral("gate"));
+        layer->SetVisibility(true, 0xFFFF);
+        list.AddLayer(layer);
+        auto* item = new GateItem(model.SecondsFromOrigin(m_window->GetViewStart()) + 1.0, 50.0,
+                                  static_cast<tPointStyle*>(list.AddStyle(style)), list, m_gate);
+        item->SetLayer(layer);
+        list.AddItem(item, false);
+    }
+    static bool WaitUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            QTimer wake;
+            wake.start(5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+    /// Waits until a drawing finished after `before` and none followed for
+    /// a while.
+    bool WaitForDrawn(int before)
+    {
+        if (!WaitUntil([&] { return m_window->GetFinishedDrawings() > before; })) {
+            return false;
+        }
+        for (int quiet = 0; quiet < 10;) {
+            const int seen = m_window->GetFinishedDrawings();
+            QTimer wake;
+            wake.start(20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            quiet = m_window->GetFinishedDrawings() == seen ? quiet + 1 : 0;
+        }
+        return true;
+    }
+    void FreshRedraw()
+    {
+        const int before = m_window->GetFinishedDrawings();
+        m_window->InvalidatePixels({});
+        ASSERT_TRUE(WaitForDrawn(before));
+    }
+    void StartDrawing()
+    {
+        m_gate.Close();
+        m_window->InvalidatePixels({});
+        ASSERT_TRUE(WaitUntil([this] { return m_gate.Holding(); }));
+    }
+    [[nodiscard]] QImage Picture() const
+    {
+        return m_window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    plat::MessageBoxRecorder m_boxes;
+    std::unique_ptr<tTestApp> m_app;
+    CWindowManager* m_windows = nullptr;
+    CTimeLineWindow* m_window = nullptr;
+    DrawingGate m_gate;
+};
+
+TEST_P(TimeLineResponsiveness, TheUserInterfaceRunsWhileTheBarsDraw)
+{
+    // A user-interface thread that waited for the drawing would see no tick
+    // while the drawing thread is held inside it. How late the ticks are is
+    // the time line bench's to measure.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_gate.Holding() ? 1 : 0; });
+    timer.start(10);
+    StartDrawing();
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+    const int before = m_window->GetFinishedDrawings();
+    m_gate.Open();
+    EXPECT_TRUE(WaitForDrawn(before));
+}
+
+TEST_P(TimeLineResponsiveness, AScrollMidDrawingEndsInTheFreshRedrawsPixels)
+{
+    StartDrawing();
+    const int before = m_window->GetFinishedDrawings();
+    m_window->OnHScroll(tTimeScrollBar::kLineRight, 0);
+    m_gate.Open();
+    ASSERT_TRUE(WaitForDrawn(before));
+    const QImage scrolled = Picture();
+    FreshRedraw();
+    const QImage fresh = Picture();
+    EXPECT_EQ(scrolled, fresh);
+    if (scrolled != fresh) {
+        (void)scrolled.save(QCoreApplication::applicationDirPath()
+                            + QStringLiteral("/timeline-scrolled.png"));
+        (void)fresh.save(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/timeline-fresh.png"));
+    }
+}
+
+TEST_P(TimeLineResponsiveness, ClosingMidDrawingStopsTheDrawing)
+{
+    StartDrawing();
+    // The user closes the frame: the drawing held at the gate is abandoned
+    // and the thread stopped (how long that takes is the bench's to
+    // measure); nothing waits for the gate.
+    const QPointer<QWidget> frame = m_windows->GetWindow(CWindowManager::kTimeLine);
+    ASSERT_TRUE(frame->close());
+    EXPECT_FALSE(m_gate.Holding());
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kTimeLine));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_windows->FindView<CTimeLineView>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files,
+                         TimeLineResponsiveness,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("WithNotes") : std::string("Roads");
+                         });
+
+}  // namespace

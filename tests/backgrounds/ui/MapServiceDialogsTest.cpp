@@ -1,0 +1,224 @@
+#include "backgrounds/webmap/ArcIMSServer.h"
+#include "backgrounds/webmap/ui/MapServerProgressDlg.h"
+#include "backgrounds/webmap/ui/MapServiceDialogsUi.h"
+#include "backgrounds/webmap/ui/MapServiceReplyDialogs.h"
+#include "backgrounds/webmap/ui/MapServiceTemplates.h"
+#include "platform/kernel/Thread.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using velmor::test::LoopbackHttpServer;
+using namespace std::chrono_literals;
+namespace ids = map_service_ui;
+
+tHttpProgress Progress(int phase, int value, std::string text = {})
+{
+    tHttpProgress progress;
+    progress.phase = phase;
+    progress.value = value;
+    progress.text = std::move(text);
+    return progress;
+}
+
+/// Runs `act` on the dialog once it is shown modally.
+void WhenShown(QWidget& dialog, std::function<void()> act)
+{
+    auto* timer = new QTimer(&dialog);
+    QObject::connect(timer, &QTimer::timeout, &dialog, [&dialog, timer, act = std::move(act)] {
+        if (dialog.isVisible()) {
+            timer->stop();
+            act();
+        }
+    });
+    timer->start(10);
+}
+
+/// Where the pictures of the dialogs go: the build tree.
+QString PictureFolder()
+{
+    QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/map-service-dialogs");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+TEST(MapServiceDialogs, ProgressTexts)
+{
+    std::int64_t last = 0;
+    struct tCase
+    {
+        tHttpProgress progress;
+        QString text;
+    };
+    const std::vector<tCase> cases = {
+        {Progress(1, 0), QStringLiteral("Request queued")},
+        {Progress(4, 1048576), QStringLiteral("Received 1024 KB")},
+        {Progress(4, 1048576), QString()},  // the same count changes nothing
+        {Progress(4, 1049600), QStringLiteral("Received 1.00 MB")},
+        {Progress(4, 5 * 1048576 + 512 * 1024), QStringLiteral("Received 5.50 MB")},
+        {Progress(1, 0), QStringLiteral("Request queued")},
+        {Progress(4, 1049600), QStringLiteral("Received 1.00 MB")},
+        {Progress(6, 10, "maps.example"), QStringLiteral("Looking up the server: maps.example")},
+        {Progress(6, 21), QStringLiteral("Connected to the server")},
+        {Progress(6, 60), QString()},
+        {Progress(5, 10), QStringLiteral("Reply complete")},
+        {Progress(7, 0), QStringLiteral("Reading the reply")},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(CMapServerProgressDlg::StatusTextFor(c.progress, last), c.text)
+            << c.progress.phase << " " << c.progress.value;
+    }
+}
+
+TEST(MapServiceDialogs, ProgressDisablesItsParentAndCancels)
+{
+    QWidget parent;
+    parent.show();
+    QPointer<CMapServerProgressDlg> dialog = new CMapServerProgressDlg(&parent);
+    ASSERT_TRUE(dialog->Create());
+    EXPECT_FALSE(parent.isEnabled());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_FALSE(MapServerProgressCallback(dialog, Progress(3, 0)));
+    EXPECT_EQ(dialog->GetStatusText(), QStringLiteral("Receiving the reply"));
+    dialog->GetItem<QAbstractButton>(ids::kProgressCancel)->click();
+    EXPECT_TRUE(MapServerProgressCallback(dialog, Progress(4, 2048)));
+    delete dialog.data();
+    EXPECT_TRUE(parent.isEnabled());
+    EXPECT_FALSE(MapServerProgressCallback(dialog, Progress(4, 4096)));
+}
+
+TEST(MapServiceDialogs, HtmlReplyLoadsNothingFromOutside)
+{
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        ::unsetenv(name);
+    }
+    LoopbackHttpServer server;
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("html"));
+    const QString page = folder + QStringLiteral("/0.htm");
+    const QString base = QString::fromStdString(server.Url(""));
+    velmor::test::WriteFile(page,
+                            QStringLiteral("<HTML><HEAD><script src=\"%1/s.js\"></script>"
+                                           "<link rel=\"stylesheet\" href=\"%1/c.css\"></HEAD>"
+                                           "<BODY><p>Service unavailable</p><img src=\"%1/i.png\">"
+                                           "<img src=\"/etc/passwd\"><a href=\"%1/next\">next</a>"
+                                           "</BODY></HTML>")
+                                .arg(base)
+                                .toUtf8());
+    CHtmlReplyDlg dialog(page, nullptr);
+    ASSERT_TRUE(dialog.Create());
+    ASSERT_NE(dialog.GetBrowser(), nullptr);
+    EXPECT_TRUE(dialog.GetBrowser()->toPlainText().contains(QStringLiteral("Service unavailable")));
+    EXPECT_FALSE(dialog.GetBrowser()->openLinks());
+    // Not even a link followed on purpose leads away from the page.
+    dialog.GetBrowser()->setSource(QUrl(base + QStringLiteral("/next")));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.GetBrowser()->toPlainText().contains(QStringLiteral("Service unavailable")));
+    EXPECT_GT(dialog.GetBrowser()->GetResourceAsks(), 0);
+    dialog.grab().save(PictureFolder() + QStringLiteral("/9038-html-reply.png"));
+    EXPECT_TRUE(server.Received().empty());
+
+    // A page file gone before the dialog opens: an empty dialog.
+    CHtmlReplyDlg empty(folder + QStringLiteral("/gone.htm"), nullptr);
+    ASSERT_TRUE(empty.Create());
+    EXPECT_EQ(empty.GetBrowser(), nullptr);
+}
+
+TEST(MapServiceDialogs, LoggingAndCredentialsAnswers)
+{
+    for (const bool tick : {true, false}) {
+        CImsLoggingDlg logging;
+        WhenShown(logging, [&] {
+            logging.CheckDlgButton(ids::kLoggingOff, tick);
+            logging.grab().save(PictureFolder() + QStringLiteral("/9100-logging.png"));
+            logging.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+        });
+        EXPECT_EQ(logging.DoModal(), tick ? 1 : 0);
+    }
+
+    tMapServiceDialogsUi dialogs;
+    tCredentialsPrompt prompt;
+    prompt.url = "http://maps.example/ims";
+    prompt.proxy = true;
+    for (const bool ok : {true, false}) {
+        const auto answer = [&] {
+            auto* dialog = dynamic_cast<plat::ui::Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->GetDlgItemText(ids::kCredentialsQuestion)
+                            .contains(QStringLiteral("proxy")));
+            EXPECT_EQ(dialog->GetDlgItemText(ids::kCredentialsAddress),
+                      QStringLiteral("http://maps.example/ims"));
+            auto* password = dialog->GetItem<QLineEdit>(ids::kCredentialsPassword);
+            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+            dialog->SetDlgItemText(ids::kCredentialsUser, QStringLiteral("mapuser"));
+            password->setText(QStringLiteral("pw"));
+            dialog->grab().save(PictureFolder() + QStringLiteral("/credentials.png"));
+            dialog->GetItem<QAbstractButton>(ok ? plat::ui::IDC_OK : plat::ui::IDC_CANCEL)->click();
+        };
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr) {
+                timer.stop();
+                answer();
+            }
+        });
+        timer.start(10);
+        const auto credentials = dialogs.AskCredentials(prompt, nullptr);
+        ASSERT_EQ(credentials.has_value(), ok);
+        if (ok) {
+            EXPECT_EQ(credentials->user, "mapuser");
+            EXPECT_EQ(credentials->password, "pw");
+        }
+    }
+}
+
+TEST(MapServiceDialogs, SynchronousCallCancelledInTheProgressWindow)
+{
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
+        ::unsetenv(name);
+    }
+    LoopbackHttpServer server;
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    QWidget frame;
+    frame.resize(400, 300);
+    frame.show();
+    tHttpLimits limits;
+    limits.quiet = 20ms;
+    CArcIMSServer client("WDV agent", &frame, limits);
+    static_cast<void>(client.SetServerURL(server.Url("")));
+    tMapServiceDialogsUi dialogs;
+    const std::unique_ptr<tMapServiceProgress> progress =
+        dialogs.OpenProgress(&frame, tMapServiceDialogs::kCaptionServiceList);
+    EXPECT_FALSE(frame.isEnabled());
+    client.SetProgressCallback(
+        [&](const tHttpProgress& report) { return progress->Report(report); });
+    // Once the server holds the request, the user presses Cancel.
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dialog = frame.findChild<CMapServerProgressDlg*>();
+        if (dialog != nullptr && !server.Received().empty() && !dialog->GetStatusText().isEmpty()) {
+            clicker.stop();
+            dialog->grab().save(PictureFolder() + QStringLiteral("/9034-progress.png"));
+            dialog->GetItem<QAbstractButton>(ids::kProgressCancel)->click();
+        }
+    });
+    clicker.start(10);
+    const tResult result = client.GetServices();
+    EXPECT_EQ(result.GetCode(), map_server_result::kCancelled);
+    server.Release();
+}

@@ -1,0 +1,12 @@
+#include "comui/app/LibraryServices.h"
+#include "core/settings/CommonServices.h"
+#include "support/ServicesForEveryTest.h"
+
+namespace {
+
+// The library's module states and format settings, as the application has them.
+[[maybe_unused]] const bool s_added = velmor::test::ServicesForEveryTest<CtLibraryServices>::Add();
+// The shell's confidence factors, as the application has them.
+[[maybe_unused]] const bool s_common = velmor::test::ServicesForEveryTest<tCommonServices>::Add();
+
+}  // namespace

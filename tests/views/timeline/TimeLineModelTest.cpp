@@ -1,0 +1,253 @@
+#include "TimeLineFixture.h"
+#include "data/entries/CapturePosition.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureAttributes.h"
+#include "data/features/FeatureIterator.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "platform/user/MessageBeep.h"
+#include "platform/user/WindowHandle.h"
+#include "views/timeline/TimeBars.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using namespace timelinetest;
+
+/// The window as the model sees it: a surface of its own, and a record of
+/// what the model asked.
+class Host final : public tTimeLineHost
+{
+public:
+    Host() { surface->SetClientSize(QSize(600, 114)); }
+    [[nodiscard]] std::shared_ptr<plat::WindowSurface> GetSurface() const override
+    {
+        return surface;
+    }
+    [[nodiscard]] plat::HWND GetWindowHandle() const override { return registration.Handle(); }
+    [[nodiscard]] QObject* GetProgressOwner() override { return nullptr; }
+    void SetTimeRange() override { ++ranges; }
+    void ClearTimeRange() override { ++cleared; }
+    void FitAll() override { ++fitted; }
+    void FollowSelection() override { ++followed; }
+    [[nodiscard]] int GetTrackingMode() const override { return 2; }
+    void OnDataAppended() override { ++appended; }
+    void InvalidatePixels(const QRect& /*pixels*/) override { ++invalidated; }
+
+    QObject owner;
+    plat::WindowRegistration registration{&owner};
+    std::shared_ptr<plat::WindowSurface> surface =
+        std::make_shared<plat::WindowSurface>(registration.Handle(), 0);
+    int ranges = 0;
+    int cleared = 0;
+    int fitted = 0;
+    int followed = 0;
+    int appended = 0;
+    int invalidated = 0;
+};
+
+class TimeLineModelTest : public DocumentFixture
+{
+protected:
+    ~TimeLineModelTest() override
+    {
+        if (model) {
+            model->Clear();
+        }
+    }
+
+    void Build()
+    {
+        ASSERT_EQ(Open(TimeLineFile()), tRVXDataFile::kDone);
+        model = std::make_unique<tTimeLineModel>(host, Document());
+        model->SetBaseLine(40);
+        model->OnResize(600, 114);
+        model->Rebuild();
+        ASSERT_TRUE(model->IsBuilt());
+    }
+
+    /// The bars by entry index: the bar's class and its range in seconds.
+    struct Shape
+    {
+        std::string kind;
+        double first;
+        double last;
+        bool operator==(const Shape&) const = default;
+    };
+    std::map<std::int32_t, Shape> Shapes()
+    {
+        std::map<std::int32_t, Shape> shapes;
+        tFeatureIterator walk(features);
+        for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+            const tTimeBar* bar = model->FindBar(feature->GetEntryIndex());
+            if (bar == nullptr) {
+                continue;
+            }
+            bool has = false;
+            Shape shape{KindOf(*bar), 0.0, 0.0};
+            bar->ExtendRange(has, shape.first, shape.last);
+            shapes[feature->GetEntryIndex()] = shape;
+        }
+        EXPECT_EQ(shapes.size(), model->GetBarCount());
+        return shapes;
+    }
+    static std::string KindOf(const tTimeBar& bar)
+    {
+        if (dynamic_cast<const tPositionBar*>(&bar) != nullptr) {
+            return "note";
+        }
+        if (dynamic_cast<const tPointFeatureBar*>(&bar) != nullptr) {
+            return "point";
+        }
+        if (dynamic_cast<const tLineFeatureBar*>(&bar) != nullptr) {
+            return "line";
+        }
+        if (dynamic_cast<const tAreaFeatureBar*>(&bar) != nullptr) {
+            return "area";
+        }
+        return "span";
+    }
+    /// The entry index of the first feature of the kind.
+    std::int32_t IndexOf(std::int32_t kind)
+    {
+        tFeatureIterator walk(features);
+        for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+            if (feature->GetKind() == kind) {
+                return feature->GetEntryIndex();
+            }
+        }
+        return -1;
+    }
+
+    Host host;
+    std::unique_ptr<tTimeLineModel> model;
+};
+
+TEST_F(TimeLineModelTest, FeaturesAndNotesGetBarsRunsAndMismatchedTypesNone)
+{
+    Build();
+    EXPECT_EQ(host.ranges, 1);
+    EXPECT_EQ(model->GetOrigin(), velmor::test::kBaseTime);
+    std::vector<Shape> shapes;
+    for (const auto& [index, shape] : Shapes()) {
+        shapes.push_back(shape);
+    }
+    // The point-kind feature of the line type Road and the runs: no bar.
+    EXPECT_EQ(shapes, (std::vector<Shape>{{"point", at::kPole, at::kPole},
+                                          {"line", at::kRoadStart, at::kRoadEnd},
+                                          {"note", at::kNote, at::kNote},
+                                          {"area", at::kParkStart, at::kParkEnd}}));
+}
+
+TEST_F(TimeLineModelTest, DeletedFeaturesAndNotesLoseTheirBarsAndGetThemBack)
+{
+    Build();
+    for (const std::int32_t kind : {tFeature::kLine, tFeature::kNote}) {
+        SCOPED_TRACE(kind);
+        const std::int32_t index = IndexOf(kind);
+        tFeature* feature = features.GetFeature(index);
+        ASSERT_NE(feature, nullptr);
+        feature->Delete();
+        EXPECT_EQ(model->FindBar(index), nullptr);
+        EXPECT_EQ(model->GetBarCount(), 3U);
+        feature->Undelete();
+        ASSERT_NE(model->FindBar(index), nullptr);
+        EXPECT_EQ(model->GetBarCount(), 4U);
+        features.ReleaseFeature(feature);
+    }
+}
+
+TEST_F(TimeLineModelTest, ACapturedLineStretchesAndANestedOneIsRaised)
+{
+    Build();
+    plat::BeepRecorder beeps;
+    const auto typed = [](double seconds) {
+        tCapturePosition position;
+        position.x = 0.9;
+        position.y = 0.08;
+        position.z = 10.0;
+        position.time = velmor::test::kBaseTime + CtTimeSpan::FromSeconds(seconds);
+        position.manualFlag = 1;
+        return position;
+    };
+    ASSERT_GE(capture.StartFeature(1), 0);  // Road
+    ASSERT_EQ(model->GetCaptureBarCount(), 1);
+    const tSpanBar* road = model->GetCaptureBar(0);
+    EXPECT_EQ(road->GetStart(), road->GetEnd()) << "a new capture covers no time";
+    EXPECT_EQ(road->GetY0(), 0.0);
+
+    EXPECT_TRUE(capture.LogPosition(typed(40.0)));
+    EXPECT_EQ(road->GetEnd(), 40.0);
+    EXPECT_EQ(host.appended, 1);
+
+    ASSERT_GE(capture.StartFeature(0), 0);  // a Pole inside it
+    ASSERT_EQ(model->GetCaptureBarCount(), 2);
+    EXPECT_EQ(model->GetCaptureBar(1)->GetY0(), tTimeBar::kRaisedY);
+    EXPECT_TRUE(capture.LogPosition(typed(45.0)));
+    EXPECT_EQ(model->GetCaptureBar(1)->GetEnd(), 45.0);
+    EXPECT_EQ(road->GetEnd(), 40.0) << "only the innermost grows";
+
+    EXPECT_TRUE(capture.AbandonFeature());
+    EXPECT_EQ(model->GetCaptureBarCount(), 1);
+    EXPECT_GE(capture.FinishFeature(tFeatureAttributes()), 0);
+    EXPECT_EQ(model->GetCaptureBarCount(), 0);
+    // The finished Road is a feature like the others now.
+    EXPECT_EQ(model->GetBarCount(), 5U);
+}
+
+TEST_F(TimeLineModelTest, ACancelledRebuildKeepsTheBarsMadeSoFar)
+{
+    ASSERT_EQ(Open(TimeLineFile()), tRVXDataFile::kDone);
+    model = std::make_unique<tTimeLineModel>(host, Document());
+    progress.m_asked = 0;
+    progress.m_cancelAfter = 3;  // after the Pole and the Road
+    model->Rebuild();
+    EXPECT_TRUE(model->IsBuilt());
+    EXPECT_EQ(model->GetBarCount(), 2U);
+    EXPECT_EQ(model->GetCaptureBarCount(), 0);
+    // A rebuild is refused while built; a clear and a rebuild make them all.
+    model->Rebuild();
+    EXPECT_EQ(model->GetBarCount(), 2U);
+    progress.m_cancelAfter = -1;
+    model->Clear();
+    EXPECT_EQ(host.cleared, 1);
+    model->Rebuild();
+    EXPECT_EQ(model->GetBarCount(), 4U);
+}
+
+TEST_F(TimeLineModelTest, AHiddenTypeLeavesTheRangeAndComesBack)
+{
+    Build();
+    const auto range = [this] {
+        CtTime first;
+        CtTime last;
+        EXPECT_TRUE(model->GetBarsTimeRange(first, last));
+        return std::make_pair(model->SecondsFromOrigin(first), model->SecondsFromOrigin(last));
+    };
+    EXPECT_EQ(range(), std::make_pair(double{at::kPole}, double{at::kParkEnd}));
+    ShowType("Park", false);
+    EXPECT_EQ(range(), std::make_pair(double{at::kPole}, double{at::kNote}));
+    ShowType("Park", true);
+    EXPECT_EQ(range(), std::make_pair(double{at::kPole}, double{at::kParkEnd}));
+}
+
+TEST_F(TimeLineModelTest, ARightClickSelectsTheBarUnderIt)
+{
+    Build();
+    // Ten pixels a second from the file's start; the base line 40 pixels
+    // above the bottom of 114.
+    model->SetTransform(model->GetOrigin(), 10.0 / (96 * 39.37007874015748));
+    const std::int32_t road = IndexOf(tFeature::kLine);
+    model->SelectAt(50, 114 - 40 - 1);
+    EXPECT_EQ(selection.GetSelectedFeatureIndex(), road);
+    EXPECT_EQ(model->SecondsFromOrigin(model->GetSelectedTime()), 5.0);
+    model->SelectAt(300, 114 - 40 - 1);  // 30 s: no bar
+    EXPECT_EQ(selection.GetSelectedFeatureIndex(), -1);
+    EXPECT_TRUE(model->GetSelectedTime().IsUnset());
+}
+
+}  // namespace
