@@ -197,6 +197,8 @@ inline constexpr int kMessageOpenFailed = 5797;
 inline constexpr int kMessageSaveFailed = 5799;
 /// "the combined data files"
 inline constexpr int kTextCombinedFiles = 5801;
+/// "MrSID images cannot be shown by this version"
+inline constexpr int kMessageMrSIDUnavailable = 5803;
 /// "(combined data files)"
 inline constexpr int kTextCombinedTitle = 5946;
 /// "Waypoint"

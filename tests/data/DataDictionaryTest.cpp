@@ -208,6 +208,73 @@ TEST_F(DataDictionary, AttributeOfKindNoneKeepsItsDefinition)
     EXPECT_EQ(Write(dictionary), file.Get());
 }
 
+TEST_F(DataDictionary, DefinitionFieldsRoundTrip)
+{
+    // A number's bounds, default and decimals, a text's default and file
+    // flag, a menu's default item and a date's current-time bit, written by
+    // our writer and read back.
+    tRVXAttributeDefRecord number;
+    number.SetKind(tRVXAttributeDefRecord::kNumber);
+    number.SetDefaultNumber(2.5);
+    number.SetMaximum(10);
+    number.SetMinimum(-0.5);
+    number.SetDecimals(1);
+    tRVXAttributeDefRecord file;
+    file.SetKind(tRVXAttributeDefRecord::kText);
+    file.SetFlags(0xCB | tDictionaryAttribute::kFileNameFlag);
+    file.SetWord6(64);
+    file.SetDefaultText("photos/none.jpg");
+    tRVXAttributeDefRecord menu;
+    menu.SetKind(tRVXAttributeDefRecord::kMenu);
+    menu.SetWord6(2);
+    tRVXAttributeDefRecord date;
+    date.SetKind(tRVXAttributeDefRecord::kDate);
+    date.SetWord6(2);
+
+    // The fields' places in the body.
+    EXPECT_EQ(number.Get<double>(6), 2.5);
+    EXPECT_EQ(number.Get<double>(14), 10.0);
+    EXPECT_EQ(number.Get<double>(22), -0.5);
+    EXPECT_EQ(number.Get<std::int16_t>(30), 1);
+    EXPECT_EQ(file.GetText(32), "photos/none.jpg");
+
+    RvxBytes bytes;
+    bytes.Record(51, Header("D"))
+        .Record(52, Item("MARK", "Mark", 0x21, "    "))
+        .Record(52, Item("HGHT", "Height", 0x41, "MARK", 1, 1))
+        .Record(54, Bytes(number.GetBody().begin(), number.GetBody().end()))
+        .Record(52, Item("FILE", "Photo", 0x41, "MARK", 1, 2))
+        .Record(54, Bytes(file.GetBody().begin(), file.GetBody().end()))
+        .Record(52, Item("KIND", "Kind", 0x41, "MARK", 1, 3))
+        .Record(54, Bytes(menu.GetBody().begin(), menu.GetBody().end()))
+        .Record(52, Item("OAK1", "Oak", 0x00, "KIND"))
+        .Record(52, Item("ELM1", "Elm", 0x00, "KIND"))
+        .Record(52, Item("DATE", "Set on", 0x41, "MARK", 1, 4))
+        .Record(54, Bytes(date.GetBody().begin(), date.GetBody().end()))
+        .Record(53, kEnd);
+    tDataDictionary dictionary;
+    ASSERT_EQ(Read(dictionary, bytes.Get()), 0);
+    tDataDictionary again;
+    ASSERT_EQ(Read(again, Write(dictionary)), 0);
+    const tDictionaryAttribute* height = again.GetAttributeAt(0);
+    ASSERT_NE(height, nullptr);
+    EXPECT_DOUBLE_EQ(height->GetDefaultNumber(), 2.5);
+    EXPECT_DOUBLE_EQ(height->GetMaximum(), 10);
+    EXPECT_DOUBLE_EQ(height->GetMinimum(), -0.5);
+    EXPECT_EQ(height->GetDecimals(), 1);
+    EXPECT_FALSE(height->IsFileName());
+    const tDictionaryAttribute* photo = height->GetNext();
+    EXPECT_TRUE(photo->IsFileName());
+    EXPECT_EQ(photo->GetLength(), 64);
+    EXPECT_EQ(photo->GetDefaultText(), "photos/none.jpg");
+    const tDictionaryAttribute* kind = photo->GetNext();
+    EXPECT_EQ(kind->GetDefaultItem(), 2);
+    EXPECT_EQ(kind->GetValueCount(), 2);
+    const tDictionaryAttribute* setOn = kind->GetNext();
+    EXPECT_TRUE(setOn->HasCurrentTimeDefault());
+    EXPECT_EQ(Write(again), Write(dictionary));
+}
+
 TEST_F(DataDictionary, ReaderStatuses)
 {
     struct Case

@@ -215,6 +215,11 @@ std::unique_ptr<CtDateTimeField> tDisplayFormats::CreateDurationField()
     return field;
 }
 
+std::unique_ptr<tTimeField> tDisplayFormats::CreateTimeField() const
+{
+    return std::make_unique<tTimeField>(m_timePattern);
+}
+
 std::unique_ptr<CtAreaField> tDisplayFormats::CreateAreaField()
 {
     auto field = std::make_unique<CtAreaField>();

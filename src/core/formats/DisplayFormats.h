@@ -2,6 +2,7 @@
 
 #include "comui/fields/AreaField.h"
 #include "core/formats/BearingField.h"
+#include "core/formats/TimeField.h"
 #include "core/notify/Notifier.h"
 #include "core/text/DefaultFields.h"
 #include "core/text/ValueFormats.h"
@@ -72,6 +73,8 @@ public:
     [[nodiscard]] std::unique_ptr<CtTimeSpanField> CreateSpanField() override;
     /// A zero span written with the time pattern.
     [[nodiscard]] std::unique_ptr<CtDateTimeField> CreateDurationField() override;
+    /// A time of day written with the time pattern; unset.
+    [[nodiscard]] std::unique_ptr<tTimeField> CreateTimeField() const;
     /// Areas in the "Area" units; unset.
     [[nodiscard]] virtual std::unique_ptr<CtAreaField> CreateAreaField();
 

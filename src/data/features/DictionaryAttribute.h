@@ -16,6 +16,11 @@ class tDictionaryValue;
 class tDictionaryAttribute
 {
 public:
+    /// Definition flags the views test.
+    static constexpr std::uint8_t kEntryFlag = 0x02;
+    static constexpr std::uint8_t kMayBeEmptyFlag = 0x08;
+    static constexpr std::uint8_t kFileNameFlag = 0x20;
+
     /// hasDefinition says whether the definition came with the item (read or
     /// generated) rather than being made up for an item without one.
     tDictionaryAttribute(const tRVXDictItemRecord& record,
@@ -42,6 +47,20 @@ public:
     [[nodiscard]] std::uint8_t GetFlags() const { return m_definition.GetFlags() & 0x0a; }
     /// The text length of a text attribute (the word at definition offset 6).
     [[nodiscard]] std::int32_t GetLength() const { return m_definition.GetWord6(); }
+    /// A text attribute whose value names a file (definition flag 0x20).
+    [[nodiscard]] bool IsFileName() const { return (m_definition.GetFlags() & kFileNameFlag) != 0; }
+    /// The bounds and default of a number attribute, as stored.
+    [[nodiscard]] double GetMinimum() const { return m_definition.GetMinimum(); }
+    [[nodiscard]] double GetMaximum() const { return m_definition.GetMaximum(); }
+    [[nodiscard]] double GetDefaultNumber() const { return m_definition.GetDefaultNumber(); }
+    /// The decimals of a number attribute as stored (the views clamp them).
+    [[nodiscard]] std::int32_t GetDecimals() const { return m_definition.GetDecimals(); }
+    [[nodiscard]] std::string_view GetDefaultText() const { return m_definition.GetDefaultText(); }
+    /// The default item of a menu attribute, counted from 1; 0 for none.
+    [[nodiscard]] std::int32_t GetDefaultItem() const { return m_definition.GetWord6(); }
+    /// A time or date attribute that starts at the current local time (bit 1
+    /// of the word at definition offset 6; bit 0 is a time's 24-hour clock).
+    [[nodiscard]] bool HasCurrentTimeDefault() const { return (m_definition.GetWord6() & 2) != 0; }
 
     [[nodiscard]] std::int32_t GetIndex() const { return m_index; }
     [[nodiscard]] tDataDictionary* GetDictionary() const { return m_dictionary; }

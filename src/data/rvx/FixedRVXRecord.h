@@ -111,7 +111,9 @@ public:
         }
         std::memset(m_body.data() + offset, 0, fieldSize);
         const std::size_t count = std::min({text.size(), maxChars, fieldSize});
-        std::memcpy(m_body.data() + offset, text.data(), count);
+        if (count > 0) {  // an empty view may have no data at all
+            std::memcpy(m_body.data() + offset, text.data(), count);
+        }
     }
 
 protected:

@@ -3,12 +3,16 @@
 #include "data/rvx/FixedRVXRecord.h"
 
 #include <cstdint>
+#include <string_view>
 
 /// Type 54, attribute definition (110-byte body), following its attribute
 /// item: attribute number (int16) at 0, definition flags at 2 (0xCB in new
-/// records), value kind (signed byte, 0 to 6) at 3, int16 at 6 (text length
-/// for text attributes), int16 at 8, doubles at 14 and 22, int16 at 30,
-/// kind-dependent data at 32.
+/// records; 0x20 marks a text that names a file), value kind (signed byte, 0
+/// to 6) at 3, the word at 6 (a text's length; a menu's default item counted
+/// from 1; for times and dates, bit 0 a time's 24-hour clock and bit 1 the
+/// current-time default; a number attribute keeps its default as a double
+/// from 6), int16 at 8, the maximum at 14 and the minimum at 22 (doubles),
+/// the decimals (int16) at 30 and the default text from 32.
 ///
 /// Reading accepts the older, shorter bodies (36 to 109 bytes) and a 112-byte
 /// body, and brings them up to date.
@@ -49,6 +53,20 @@ public:
         return value == 1 || value == 2 ? value : std::int16_t{0};
     }
     void SetWord8(std::int16_t value) { Set<std::int16_t>(8, value); }
+
+    /// The default of a number attribute (the double at 6).
+    [[nodiscard]] double GetDefaultNumber() const { return Get<double>(6); }
+    void SetDefaultNumber(double value) { Set<double>(6, value); }
+    [[nodiscard]] double GetMaximum() const { return Get<double>(14); }
+    void SetMaximum(double value) { Set<double>(14, value); }
+    [[nodiscard]] double GetMinimum() const { return Get<double>(22); }
+    void SetMinimum(double value) { Set<double>(22, value); }
+    [[nodiscard]] std::int16_t GetDecimals() const { return Get<std::int16_t>(30); }
+    void SetDecimals(std::int16_t decimals) { Set<std::int16_t>(30, decimals); }
+    /// The default of a text attribute, NUL-terminated from 32 (at most 77
+    /// bytes).
+    [[nodiscard]] std::string_view GetDefaultText() const { return GetText(32).substr(0, 77); }
+    void SetDefaultText(std::string_view text) { SetText(32, 78, 77, text); }
 
 private:
     void Upgrade();

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 namespace plat::ui {
 
@@ -155,6 +156,9 @@ void Dialog::Build(const ControlMaker& maker)
             control = list;
             break;
         }
+        case ControlKind::Report:
+            control = MakeReport(line.id);
+            break;
         }
         // A radio group ends at the first control that is not a radio button.
         if (line.kind != ControlKind::RadioButton) {
@@ -168,6 +172,31 @@ void Dialog::Build(const ControlMaker& maker)
     }
     m_built = true;
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
+}
+
+QWidget* Dialog::MakeReport(int id)
+{
+    auto* const report = new QTreeWidget(this);
+    report->setRootIsDecorated(false);
+    report->setItemsExpandable(false);
+    report->setUniformRowHeights(true);
+    report->setAllColumnsShowFocus(true);
+    report->setSelectionMode(QAbstractItemView::SingleSelection);
+    report->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The selected row stays marked while another control has the focus.
+    QPalette palette = report->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    report->setPalette(palette);
+    connect(report, &QTreeWidget::itemSelectionChanged, this, [this, id, report] {
+        if (!report->selectedItems().isEmpty()) {
+            Notify(id, LVN_ITEMCHANGED);
+        }
+    });
+    connect(report, &QTreeWidget::itemClicked, this, [this, id] { Notify(id, NM_CLICK); });
+    connect(report, &QTreeWidget::itemDoubleClicked, this, [this, id] { Notify(id, NM_DBLCLK); });
+    return report;
 }
 
 int Dialog::DoModal()

@@ -34,6 +34,11 @@ inline constexpr unsigned LBN_DBLCLK = 2;
 inline constexpr unsigned EN_SETFOCUS = 0x100;
 inline constexpr unsigned EN_KILLFOCUS = 0x200;
 inline constexpr unsigned EN_CHANGE = 0x300;
+// A report's selected row changed (the row is the report's selected one), a
+// row was clicked, a row was double-clicked.
+inline constexpr unsigned LVN_ITEMCHANGED = 0x1001;
+inline constexpr unsigned NM_CLICK = 0x1002;
+inline constexpr unsigned NM_DBLCLK = 0x1003;
 
 /// The base of the program's dialogs: built from a template, its controls
 /// found by numeric id, notifications of controls handled by (id,
@@ -130,6 +135,7 @@ protected:
 
 private:
     void Build(const ControlMaker& maker);
+    QWidget* MakeReport(int id);
     void Notify(int id, unsigned notification);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

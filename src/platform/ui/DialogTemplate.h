@@ -22,6 +22,9 @@ enum class ControlKind
     /// A drop-down list with an edit: its text is typed or picked.
     ComboBox,
     ListBox,
+    /// A report list: rows of columns, one full row selected at a time, the
+    /// selection shown also without the focus.
+    Report,
 };
 
 /// One control of a dialog template: its numeric id, kind and text (already

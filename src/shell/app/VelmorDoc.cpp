@@ -17,6 +17,7 @@
 #include "platform/kernel/Thread.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/VelmorView.h"
+#include "views/attributes/AttributeHistory.h"
 
 #include <QFileInfo>
 
@@ -110,6 +111,7 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         return plat::Services::Get<CWindowManager>().Close(CWindowManager::kMap);
     };
     m_artistManager->SetMapWindow(std::move(mapWindow));
+    m_attributeHistory = std::make_unique<tAttributeHistory>();
     // The precision circles shown or hidden: the survey data is drawn again.
     SetSurveyRefresh([this] {
         if (m_artistManager) {
@@ -132,6 +134,7 @@ CVelmorDoc::~CVelmorDoc()
     m_captureController.reset();
     m_capture.reset();
     m_openSubscription.Reset();
+    m_attributeHistory.reset();
     m_artistManager.reset();
     m_symbology.reset();
     m_symbolSet.reset();

@@ -16,6 +16,7 @@ class CFeatureManager;
 class CFeatureSymbology;
 class CSelectionManager;
 class QObject;
+class tAttributeHistory;
 class tDataFileCommands;
 class tSelection;
 class tSymbolSet;
@@ -65,6 +66,8 @@ public:
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const override { return *m_symbology; }
     [[nodiscard]] CArtistManager& GetArtistManager() const { return *m_artistManager; }
+    /// The strings recently entered per attribute, for the attribute pages.
+    [[nodiscard]] tAttributeHistory& GetAttributeHistory() const { return *m_attributeHistory; }
     [[nodiscard]] CDataCapture& GetDataCapture() const override { return *m_capture; }
     [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<tSymbolSet> m_symbolSet;
     std::unique_ptr<CFeatureSymbology> m_symbology;
     std::unique_ptr<CArtistManager> m_artistManager;
+    std::unique_ptr<tAttributeHistory> m_attributeHistory;
     tSelectionFollower m_selectionFollower;
     tNotifier::tSubscription m_openSubscription;
     std::unique_ptr<CDataCapture> m_capture;
