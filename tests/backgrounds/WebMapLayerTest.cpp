@@ -23,11 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
-#include <atomic>
 #include <vector>
 
 namespace {
@@ -57,16 +58,12 @@ public:
     void OnRequestComplete(const tHttpCompletion& /*completion*/,
                            const tMapServerRequest& /*request*/) override
     {}
-    int ImageRequest(double maxY,
-                     double minY,
-                     double minX,
-                     double maxX,
-                     int height,
-                     int width) override
+    int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
+        override
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        m_frames.push_back({minX, minY, maxX, maxY, static_cast<double>(height),
-                            static_cast<double>(width)});
+        m_frames.push_back(
+            {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
         return static_cast<int>(m_frames.size());
     }
     tResult ImageRequestSync(double /*maxY*/,
@@ -324,7 +321,8 @@ TEST_F(WebMapLayerView, FailedImagesAskAndNoStopsRequests)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tag += 1;
-        ShowArea(Box(0.10 + 0.01 * tag, 0.80, 0.20 + 0.01 * tag, 0.90), static_cast<std::size_t>(tag));
+        ShowArea(Box(0.10 + 0.01 * tag, 0.80, 0.20 + 0.01 * tag, 0.90),
+                 static_cast<std::size_t>(tag));
         std::string path = MakeReply(tag, Qt::red);
         if (c.garbage) {
             QFile file(QString::fromStdString(path));
@@ -375,6 +373,41 @@ TEST(WebMapLayer, AnswersForItsTypesAndTheBitmapItems)
     EXPECT_EQ(layer.QueryType(kBitmapItemType), &layer);
     EXPECT_EQ(layer.QueryType(0), &layer);
     EXPECT_EQ(layer.QueryType(kImageItemType), nullptr);
+}
+
+TEST(WebMapLayer, PrintImageSizeFollowsTheScreenAndIsClamped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        double w, h;
+        int screenW, screenH, factor;
+        bool ok;
+        int width, height;
+    } cases[] = {
+        // r = max(1920 / 4800, 1080 / 3600) = 0.4
+        {"page wider than the screen", 4800, 3600, 1920, 1080, 100, true, 1920, 1440},
+        {"printing factor 150", 4800, 3600, 1920, 1080, 150, true, 2880, 2160},
+        // r = max(1920 / 100, 1080 / 50) = 21.6: 2160 × 1080, times 5
+        {"clamped alike", 100, 50, 1920, 1080, 500, true, 8192, 4096},
+        {"sliver", 4800, 2, 1920, 1080, 100, false, 1920, 0},
+        {"no drawing", 0, 3600, 1920, 1080, 100, false, 0, 0},
+        {"not a number", nan, 3600, 1920, 1080, 100, false, 0, 0},
+        {"no factor", 4800, 3600, 1920, 1080, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(
+            tWebMapLayer::PrintImageSize(c.w, c.h, c.screenW, c.screenH, c.factor, width, height),
+            c.ok);
+        if (c.ok) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
 }
 
 TEST(WebMapLayer, DeleteImageFilesTakesTheWorldFileBesideTheImage)

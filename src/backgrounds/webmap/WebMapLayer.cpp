@@ -378,6 +378,36 @@ bool tWebMapLayer::IsClientLogging() const
     return m_adapter != nullptr && m_adapter->IsLogging();
 }
 
+bool tWebMapLayer::PrintImageSize(double drawnWidth,
+                                  double drawnHeight,
+                                  int screenWidth,
+                                  int screenHeight,
+                                  int factorPercent,
+                                  int& width,
+                                  int& height)
+{
+    width = 0;
+    height = 0;
+    if (!(drawnWidth > 0.0) || !(drawnHeight > 0.0) || !std::isfinite(drawnWidth)
+        || !std::isfinite(drawnHeight) || screenWidth <= 0 || screenHeight <= 0
+        || factorPercent <= 0) {
+        return false;
+    }
+    const double ratio = std::max(screenWidth / drawnWidth, screenHeight / drawnHeight);
+    const double factor = factorPercent / 100.0;
+    double w = ratio * drawnWidth * factor;
+    double h = ratio * factor * drawnHeight;
+    const double largest = std::max(w, h);
+    if (largest > kLargestPrintSide) {
+        // Both sides alike, so that the image keeps its proportions.
+        w *= kLargestPrintSide / largest;
+        h *= kLargestPrintSide / largest;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return width >= 4 && height >= 4;
+}
+
 std::string tWebMapLayer::GetImagePath(const tRasterBackgroundItem* item)
 {
     if (item == nullptr || item->GetFile() == nullptr) {

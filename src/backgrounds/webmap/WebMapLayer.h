@@ -83,6 +83,20 @@ public:
     /// image file out of the result.
     void OnImageReady(tMapServerResult& result);
 
+    /// The largest print image asked for, a side.
+    static constexpr int kLargestPrintSide = 8192;
+    /// The print image's size for a drawing of `drawnWidth` × `drawnHeight`
+    /// device pixels: as many pixels as the screen (`screenWidth` ×
+    /// `screenHeight`) shows across the drawing, times `factorPercent` / 100;
+    /// a side over kLargestPrintSide scales both down alike. False when a
+    /// side is under 4 pixels or a value is not usable.
+    [[nodiscard]] static bool PrintImageSize(double drawnWidth,
+                                             double drawnHeight,
+                                             int screenWidth,
+                                             int screenHeight,
+                                             int factorPercent,
+                                             int& width,
+                                             int& height);
     /// The path of the item's image file; empty without one.
     [[nodiscard]] static std::string GetImagePath(const tRasterBackgroundItem* item);
     /// Removes the downloaded image and its world file ("name.wld"), unless
