@@ -185,6 +185,8 @@ inline constexpr int kFilterAllFiles = 4270;
 inline constexpr int kQuestionUnknownCode = 5184;
 /// "The data file could not be saved. It stays open as it was."
 inline constexpr int kMessageNotSaved = 5379;
+/// "Velmor": the background list's name, part of its "Ticked" value names
+inline constexpr int kBackgroundListName = 10000;
 /// "The working file of the open data file could not be created or opened."
 inline constexpr int kMessageWorkingFileFailed = 5562;
 /// "Reading %1"
