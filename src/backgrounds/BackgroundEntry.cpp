@@ -134,8 +134,8 @@ QString CBackgroundEntry::GetDescription(std::int64_t offset) const
     }
     const CtCoordinateSystem* system = GetCoordinateSystem();
     const QString systemText = system != nullptr ? system->ToRegistryText() : QString();
-    text += QStringLiteral(" [CS:%1]").arg(
-        SystemTag(systemText, background_kind::IsDataFileKind(kind) ? offset : 0));
+    text += QStringLiteral(" [CS:%1]")
+                .arg(SystemTag(systemText, background_kind::IsDataFileKind(kind) ? offset : 0));
     return text;
 }
 

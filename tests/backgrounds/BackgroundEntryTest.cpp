@@ -102,8 +102,8 @@ TEST_F(WebEntryRegistry, DamagedInternetValuesLoadNothingWrong)
         if (c.type >= 0) {
             ASSERT_TRUE(registry.SetInt({}, QStringLiteral("IMS Type"), c.type));
         }
-        ASSERT_TRUE(registry.SetString({}, QStringLiteral("IMS Extent"),
-                                       QString::fromLatin1(c.extent)));
+        ASSERT_TRUE(
+            registry.SetString({}, QStringLiteral("IMS Extent"), QString::fromLatin1(c.extent)));
         const CBackgroundEntry read(registry, kVelmor);
         EXPECT_EQ(read.GetServerType(), c.expectedType);
         EXPECT_EQ(read.GetServiceExtent(), c.expectedExtent);

@@ -173,7 +173,7 @@ const tExtents kServiceArea = Box(0.10, 0.80, 0.20, 0.90);
 // The item's own rectangle, so that the list draws it wherever the view is.
 const tExtents kWholeMap = Box(-1.0, -1.0, 1.0, 1.0);
 
-class WebMapLayerView : public ::testing::Test
+class WebMapLayerThreads : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -256,7 +256,7 @@ protected:
     bool answer = true;
 };
 
-TEST_F(WebMapLayerView, AsksForTheViewAndShowsTheAnswerInTheBuffer)
+TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
 {
     ShowArea(kServiceArea, 1);
     const tImageFrame frame = client->Frames().front();
@@ -287,7 +287,7 @@ TEST_F(WebMapLayerView, AsksForTheViewAndShowsTheAnswerInTheBuffer)
     EXPECT_EQ(client->Frames().size(), 2U);
 }
 
-TEST_F(WebMapLayerView, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
+TEST_F(WebMapLayerThreads, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
 {
     ShowArea(kServiceArea, 1);
     ShowArea(Box(0.12, 0.82, 0.22, 0.92), 2);
@@ -305,7 +305,7 @@ TEST_F(WebMapLayerView, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
     EXPECT_TRUE(questions.empty());
 }
 
-TEST_F(WebMapLayerView, FailedImagesAskAndNoStopsRequests)
+TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
 {
     struct Case
     {
@@ -347,7 +347,7 @@ TEST_F(WebMapLayerView, FailedImagesAskAndNoStopsRequests)
     EXPECT_EQ(client->Frames().size(), static_cast<std::size_t>(tag));
 }
 
-TEST_F(WebMapLayerView, ViewsWithoutServiceAreaAskForNothing)
+TEST_F(WebMapLayerThreads, ViewsWithoutServiceAreaAskForNothing)
 {
     // Outside the service area; then a view that shows a sliver of it, under
     // 4 pixels wide, at its left edge.

@@ -107,7 +107,11 @@ void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
     if (m_adapter != nullptr) {
         m_adapter->SetResultCallback(nullptr);
     }
-    m_adapter = adapter;
+    {
+        // The drawing thread asks through the adapter under the lock.
+        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        m_adapter = adapter;
+    }
     if (m_adapter != nullptr) {
         m_adapter->SetResultCallback([this](tMapServerResult& result) { OnImageReady(result); });
     }
