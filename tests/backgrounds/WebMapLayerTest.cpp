@@ -4,6 +4,7 @@
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerBase.h"
 #include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/coord/CoordinateConverter.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -25,9 +26,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -181,7 +184,8 @@ protected:
         m_folder = velmor::test::MakeTempDir(QStringLiteral("webmap"));
         client = std::make_unique<RecordingClient>(&m_owner);
         adapter = std::make_unique<CMapServerAdapter>(*client);
-        auto* layer = new CountingLayer(adapter.get(), nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+        auto* layer = new CountingLayer(adapter.get(), std::move(converter), 1.0, kWholeMap, 1, 1,
+                                        nullptr, 0);
         layer->SetExtent(kServiceArea);
         layer->SetImageFailedQuestion([this](const std::string& url) {
             questions.push_back(url);
@@ -245,6 +249,7 @@ protected:
         return shown.isNull() ? 0 : shown.pixel(shown.width() / 2, shown.height() / 2);
     }
 
+    std::unique_ptr<CtCoordinateConverter> converter;  // before SetUp: none
     QObject m_owner;
     QString m_folder;
     std::unique_ptr<RecordingClient> client;
@@ -363,6 +368,34 @@ TEST_F(WebMapLayerThreads, ViewsWithoutServiceAreaAskForNothing)
     shown.Normalize(0);
     ASSERT_LT(shown.x1, kServiceArea.x2);
     EXPECT_TRUE(client->Frames().empty());
+}
+
+/// A latitude/longitude map over a Web Mercator service.
+class WebMapGridThreads : public WebMapLayerThreads
+{
+protected:
+    WebMapGridThreads()
+    {
+        converter = std::make_unique<CtCoordinateConverter>(CtCoordinateSystem::FromEpsg(4326),
+                                                            CtCoordinateSystem::FromEpsg(3857));
+    }
+};
+
+TEST_F(WebMapGridThreads, CornersGoToTheServiceInItsGridMetres)
+{
+    ShowArea(kServiceArea, 1);
+    const tImageFrame frame = client->Frames().front();
+    // Web Mercator: x = R·longitude, y = R·ln(tan(π/4 + latitude/2)).
+    constexpr double kRadius = 6378137.0;
+    const auto northing = [](double latitude) {
+        return kRadius * std::log(std::tan(std::numbers::pi / 4.0 + latitude / 2.0));
+    };
+    tExtents shown = view->GetViewWorldExtents();
+    shown.Normalize(0);
+    EXPECT_NEAR(frame.minX, kRadius * std::max(shown.x1, kServiceArea.x1), 0.01);
+    EXPECT_NEAR(frame.maxX, kRadius * std::min(shown.x2, kServiceArea.x2), 0.01);
+    EXPECT_NEAR(frame.minY, northing(std::max(shown.y1, kServiceArea.y1)), 0.01);
+    EXPECT_NEAR(frame.maxY, northing(std::min(shown.y2, kServiceArea.y2)), 0.01);
 }
 
 TEST(WebMapLayer, AnswersForItsTypesAndTheBitmapItems)

@@ -28,7 +28,6 @@ namespace {
 constexpr int kTechPlotter = 0;
 constexpr int kTechRasterPrinter = 2;
 constexpr int kTechCharStream = 4;
-constexpr double kUnsetHeight = 1e308;
 /// Images smaller than this a side are not asked for.
 constexpr double kSmallestSide = 3.0;
 
@@ -73,9 +72,6 @@ tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
     , m_converter(std::move(converter))
     , m_unitScale(unitScale)
 {
-    if (m_converter) {
-        m_position = std::make_unique<CtPosition>(m_converter->GetTarget());
-    }
     SetServer(adapter);
 }
 
@@ -242,17 +238,23 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
 
 bool tWebMapLayer::ConvertCorner(double& x, double& y)
 {
-    if (!m_position->Set(CtPosition::Form::LatLongHeight, y, x, 0.0, kUnsetHeight)) {
-        return true;  // the corner keeps its coordinates
-    }
-    double northing = 0.0;
-    double easting = 0.0;
+    // From the map's display coordinates (latitude and longitude in radians,
+    // or grid metres) into the service's system, in the same two forms.
+    const auto formOf = [](const CtCoordinateSystem& system) {
+        return system.IsGeographic() ? CtPosition::Form::SystemLatLongHeight
+                                     : CtPosition::Form::Grid;
+    };
+    double first = 0.0;
+    double second = 0.0;
     double height = 0.0;
-    if (m_position->GetGrid(northing, easting, height)) {
-        y = northing;
-        x = easting;
+    if (!m_converter->Convert(formOf(m_converter->GetSource()), y, x, 0.0,
+                              formOf(m_converter->GetTarget()), first, second, height)
+        || !std::isfinite(first) || !std::isfinite(second)) {
+        return false;
     }
-    return std::isfinite(x) && std::isfinite(y);
+    y = first;
+    x = second;
+    return true;
 }
 
 void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rect)
@@ -339,6 +341,8 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
 {
     std::unique_ptr<CtCoordinateConverter> converter;
     if (m_converter) {
+        // The drawing thread converts with it under the lock.
+        const std::lock_guard<std::timed_mutex> guard(m_lock);
         converter = std::make_unique<CtCoordinateConverter>(*m_converter);
     }
     auto file = std::make_unique<tBackgroundRasterFile>(QString::fromStdString(path),

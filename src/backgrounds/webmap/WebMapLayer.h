@@ -13,7 +13,6 @@
 #include <string>
 
 class CtCoordinateConverter;
-class CtPosition;
 class tPort;
 class tRasterBackgroundItem;
 
@@ -42,7 +41,8 @@ public:
 
     /// The adapter (null: none) is not owned and gets this layer's result
     /// callback; the converter (null: the map shows latitude and longitude)
-    /// takes the current system's display coordinates into the service's.
+    /// runs from the current system into the service's; it is used on the
+    /// drawing thread, and copied for each image.
     /// Coordinates sent to the service are multiplied by `unitScale`.
     tWebMapLayer(CMapServerAdapter* adapter,
                  std::unique_ptr<CtCoordinateConverter> converter,
@@ -112,7 +112,6 @@ private:
     tExtents m_limit;
     CMapServerAdapter* m_adapter;  // not owned
     std::unique_ptr<CtCoordinateConverter> m_converter;
-    std::unique_ptr<CtPosition> m_position;  // for the converter
     double m_unitScale;
     tRefHandle<tPort> m_port;  // of the last drawing
     std::atomic<int> m_technology{-1};
