@@ -201,3 +201,15 @@ QString CBackgroundEntry::SystemTag(const QString& registryText, std::int64_t of
     }
     return QString::number(hash, 16).rightJustified(16, QLatin1Char('0'));
 }
+
+std::unique_ptr<CBackgroundRecord> CBackgroundEntryList::CreateRecord(const QString& fileName,
+                                                                      bool shown)
+{
+    return std::make_unique<CBackgroundEntry>(fileName, shown, GetName());
+}
+
+std::unique_ptr<CBackgroundRecord> CBackgroundEntryList::CreateRecordFromRegistry(
+    CtRegistry& registry)
+{
+    return std::make_unique<CBackgroundEntry>(registry, GetName());
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 /// The kinds of background, as the file sniffer tells them and the list
@@ -108,4 +109,16 @@ private:
     QString m_serviceCoordSys;
     QString m_serviceLayers;
     tExtents m_serviceExtent;
+};
+
+/// The background list whose records are entries.
+class CBackgroundEntryList : public CBackgroundList
+{
+public:
+    using CBackgroundList::CBackgroundList;
+
+    [[nodiscard]] std::unique_ptr<CBackgroundRecord> CreateRecord(const QString& fileName,
+                                                                  bool shown) override;
+    [[nodiscard]] std::unique_ptr<CBackgroundRecord> CreateRecordFromRegistry(
+        CtRegistry& registry) override;
 };

@@ -110,6 +110,40 @@ TEST_F(WebEntryRegistry, DamagedInternetValuesLoadNothingWrong)
     }
 }
 
+TEST(BackgroundEntryList, InternetEntryThroughTheList)
+{
+    plat::RegistryStore store(velmor::test::MakeTempDir(QStringLiteral("bgentrylist"))
+                              + QStringLiteral("/reg.txt"));
+    {
+        CBackgroundEntryList list(kVelmor, store);
+        auto record = list.CreateRecord(QStringLiteral("Topo"), true);
+        auto* entry = dynamic_cast<CBackgroundEntry*>(record.get());
+        ASSERT_NE(entry, nullptr);
+        entry->kind = background_kind::kInternet;
+        entry->SetServerType(CBackgroundEntry::kArcIms);
+        entry->SetServiceUrl(QStringLiteral("https://ims.example/servlet"));
+        entry->SetServiceLayers(QStringLiteral("0,3"));
+        entry->SetServiceExtent(Extent(-10.5, 40.25, 5, 52));
+        list.Append(std::move(record));
+        list.Append(list.CreateRecord(QStringLiteral("/maps/roads.shp"), false));
+        ASSERT_TRUE(list.SaveToRegistry());
+    }
+    CBackgroundEntryList list(kVelmor, store);
+    list.LoadFromRegistry();
+    ASSERT_EQ(list.GetCount(), 2U);
+    const auto* web = dynamic_cast<const CBackgroundEntry*>(&list.At(0));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->GetServerType(), CBackgroundEntry::kArcIms);
+    EXPECT_EQ(web->GetServiceUrl(), u"https://ims.example/servlet"_qs);
+    EXPECT_EQ(web->GetServiceLayers(), u"0,3"_qs);
+    EXPECT_EQ(web->GetServiceExtent(), Extent(-10.5, 40.25, 5, 52));
+    // Other kinds keep no internet values.
+    const auto* roads = dynamic_cast<const CBackgroundEntry*>(&list.At(1));
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(roads->GetServerType(), CBackgroundEntry::kNoServer);
+    EXPECT_TRUE(roads->GetServiceUrl().isEmpty());
+}
+
 TEST(BackgroundEntry, KindsAndCacheTags)
 {
     for (int kind = 0; kind <= 19; ++kind) {
