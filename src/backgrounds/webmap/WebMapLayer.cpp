@@ -265,7 +265,8 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         if (!guard.owns_lock()) {
             return;
         }
-        m_port = view.GetPort();
+        // The screen's port stays remembered: an answer arriving while
+        // printing redraws the window.
         if (m_printImage && m_printRect == rect) {
             print = m_printImage;
         }
@@ -313,7 +314,11 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     tBufferedArtistView* redraw = nullptr;
     {
         const std::lock_guard<std::timed_mutex> guard(m_lock);
-        if (m_technology.load() == kTechRasterPrinter) {
+        if (m_requestId != -1 && m_requestId != result.tag) {
+            // A newer request went out while the image was opened: its
+            // extents are the pending ones now, and its answer will come.
+            old = std::move(item);
+        } else if (m_requestId == -1) {
             old = std::exchange(m_printImage, item);
         } else {
             old = std::exchange(m_current, item);
