@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -48,6 +49,22 @@ tExtents Clip(tExtents rect, tExtents limit)
     out.Set(std::max(rect.x1, limit.x1), std::max(rect.y1, limit.y1), std::min(rect.x2, limit.x2),
             std::min(rect.y2, limit.y2));
     return out;
+}
+
+/// The lock when it comes within the layer's wait, else none. Spins with
+/// yields: the other side holds it only to swap pointers and extents.
+std::unique_lock<std::mutex> TryLockFor(std::mutex& mutex)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(tWebMapLayer::kLockWaitMs);
+    do {
+        std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            return lock;
+        }
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
 }
 
 bool Inside(const tExtents& outer, const tExtents& inner)
@@ -81,7 +98,7 @@ tWebMapLayer::~tWebMapLayer()
     std::shared_ptr<tRasterBackgroundItem> current;
     std::shared_ptr<tRasterBackgroundItem> print;
     {
-        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        const std::lock_guard<std::mutex> guard(m_lock);
         current = std::move(m_current);
         print = std::move(m_printImage);
     }
@@ -105,7 +122,7 @@ void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
     }
     {
         // The drawing thread asks through the adapter under the lock.
-        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        const std::lock_guard<std::mutex> guard(m_lock);
         m_adapter = adapter;
     }
     if (m_adapter != nullptr) {
@@ -115,19 +132,19 @@ void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
 
 void tWebMapLayer::SetExtent(const tExtents& extent)
 {
-    const std::lock_guard<std::timed_mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(m_lock);
     m_limit = extent;
 }
 
 tExtents tWebMapLayer::GetExtent() const
 {
-    const std::lock_guard<std::timed_mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(m_lock);
     return m_limit;
 }
 
 void tWebMapLayer::ResetRequests()
 {
-    const std::lock_guard<std::timed_mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(m_lock);
     m_currentView = tExtents();
     m_currentRect = tExtents();
     m_pendingView = tExtents();
@@ -141,13 +158,13 @@ void tWebMapLayer::SetImageFailedQuestion(ImageFailedQuestion question)
 
 int tWebMapLayer::GetRequestId() const
 {
-    const std::lock_guard<std::timed_mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(m_lock);
     return m_requestId;
 }
 
 std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetCurrentImage() const
 {
-    const std::lock_guard<std::timed_mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(m_lock);
     return m_current;
 }
 
@@ -171,7 +188,7 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
     // meanwhile can be swapped in at once.
     std::shared_ptr<tRasterBackgroundItem> current;
     {
-        std::unique_lock<std::timed_mutex> guard(m_lock, std::chrono::milliseconds(kLockWaitMs));
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
             return;
         }
@@ -182,7 +199,7 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         current->Draw(view, erase, rect);
     }
 
-    std::unique_lock<std::timed_mutex> guard(m_lock, std::chrono::milliseconds(kLockWaitMs));
+    std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
     if (!guard.owns_lock()) {
         return;
     }
@@ -261,7 +278,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
 {
     std::shared_ptr<tRasterBackgroundItem> print;
     {
-        std::unique_lock<std::timed_mutex> guard(m_lock, std::chrono::milliseconds(kLockWaitMs));
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
             return;
         }
@@ -287,7 +304,7 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     }
     const bool logging = IsClientLogging();
     {
-        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        const std::lock_guard<std::mutex> guard(m_lock);
         if (m_requestId != -1 && m_requestId != result.tag) {
             // An older request's answer: a newer view is on its way.
             DeleteImageFiles(path, logging);
@@ -313,7 +330,7 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     std::shared_ptr<tRasterBackgroundItem> old;
     tBufferedArtistView* redraw = nullptr;
     {
-        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        const std::lock_guard<std::mutex> guard(m_lock);
         if (m_requestId != -1 && m_requestId != result.tag) {
             // A newer request went out while the image was opened: its
             // extents are the pending ones now, and its answer will come.
@@ -347,7 +364,7 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
     std::unique_ptr<CtCoordinateConverter> converter;
     if (m_converter) {
         // The drawing thread converts with it under the lock.
-        const std::lock_guard<std::timed_mutex> guard(m_lock);
+        const std::lock_guard<std::mutex> guard(m_lock);
         converter = std::make_unique<CtCoordinateConverter>(*m_converter);
     }
     auto file = std::make_unique<tBackgroundRasterFile>(QString::fromStdString(path),

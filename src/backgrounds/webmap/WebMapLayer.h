@@ -128,5 +128,5 @@ private:
     std::atomic<bool> m_cancel{false};
     std::uint64_t m_memoryLimit = std::uint64_t{256} * 1024 * 1024;
     ImageFailedQuestion m_question;
-    mutable std::timed_mutex m_lock;
+    mutable std::mutex m_lock;
 };
