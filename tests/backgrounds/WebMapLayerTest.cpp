@@ -310,6 +310,22 @@ TEST_F(WebMapLayerThreads, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
     EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(WebMapLayerThreads, RepliesStayWhileTheClientLogs)
+{
+    client->SetLogFile((m_folder + QStringLiteral("/requests.log")).toStdString());
+    ASSERT_TRUE(client->IsLogging());
+    ShowArea(kServiceArea, 1);
+    ShowArea(Box(0.12, 0.82, 0.22, 0.92), 2);
+    const std::string late = MakeReply(1, Qt::green);
+    const std::string failed = MakeReply(2, Qt::blue);
+    client->Deliver(1, late);          // overtaken
+    client->Deliver(2, failed, true);  // failed
+    for (const std::string& path : {late, failed}) {
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(path))));
+    }
+}
+
 TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
 {
     struct Case

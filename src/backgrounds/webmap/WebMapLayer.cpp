@@ -297,12 +297,14 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
 void tWebMapLayer::OnImageReady(tMapServerResult& result)
 {
     tStatusBarText::PostBusy(false);
-    std::string path;
-    if (!result.result.IsError()) {
-        path = std::move(result.imageFile);
-        result.imageFile.clear();
-    }
+    // The layer takes any file, so that it stays while the client logs.
+    std::string path = std::move(result.imageFile);
+    result.imageFile.clear();
     const bool logging = IsClientLogging();
+    if (result.result.IsError()) {
+        DeleteImageFiles(path, logging);
+        path.clear();
+    }
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         if (m_requestId != -1 && m_requestId != result.tag) {
