@@ -25,6 +25,7 @@
 #include "shell/app/WindowManager.h"
 #include "shell/ui/ViewWindows.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QAction>
@@ -61,8 +62,10 @@ CTimeLineView::~CTimeLineView()
 {
     m_hooks.reset();
     if (m_window != nullptr) {
+        m_window->SetToolSet(nullptr);
         m_window->Stop();
     }
+    m_tools.reset();
     delete std::exchange(m_window, nullptr);
 }
 
@@ -120,6 +123,9 @@ bool CTimeLineView::OnCreate()
         }
     });
     m_window->SetContextMenuHandler([this](const QPoint& screen) { OnContextMenu(screen); });
+    m_tools = std::make_unique<tTimeLineToolSet>(*m_window, m_mainFrame.GetToolMode(),
+                                                 [this] { OpenSelection(); });
+    m_window->SetToolSet(m_tools.get());
     InstallHooks();
     return true;
 }
@@ -142,8 +148,10 @@ void CTimeLineView::OnDestroyView()
     m_hooks.reset();
     if (m_window != nullptr) {
         const plat::WaitCursor wait;
+        m_window->SetToolSet(nullptr);
         m_window->Stop();
     }
+    m_tools.reset();
     CVelmorView::OnDestroyView();
 }
 

@@ -36,8 +36,9 @@ std::string Utf8Prefix(const QString& text, std::size_t limit)
     if (size < static_cast<std::size_t>(bytes.size())) {
         // Back off continuation bytes (10xxxxxx) to the start of the cut
         // character.
-        while (size > 0 && (static_cast<unsigned char>(bytes[static_cast<qsizetype>(size)]) & 0xC0)
-                               == 0x80) {
+        while (size > 0
+               && (static_cast<unsigned char>(bytes[static_cast<qsizetype>(size)]) & 0xC0)
+                      == 0x80) {
             --size;
         }
     }
@@ -115,8 +116,9 @@ CtTime WholeSecond(const CtTime& time)
 std::int32_t UnixSeconds(const CtTime& time)
 {
     const std::int64_t seconds = time.GetUnixSeconds();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        seconds, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(seconds, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 bool Finite(float value)
@@ -217,13 +219,13 @@ int CWaypointFileWriter::NextRecord(std::unique_ptr<tRVXRecord>& record, bool& f
     }
     case 1: {
         const QString program = LoadResString(kProgramName);
-        record = tBody(78)
-                     .Put<std::uint16_t>(0, 5)
-                     .Text(2, 21, FormatMessage(LoadResString(str::kTextWaypointProgram), {program}))
-                     .Put<std::int32_t>(24, UnixSeconds(m_base))
-                     .Text(28, 41,
-                           FormatMessage(LoadResString(str::kTextWaypointFileFrom), {program}))
-                     .Make(kTypePrograms);
+        record =
+            tBody(78)
+                .Put<std::uint16_t>(0, 5)
+                .Text(2, 21, FormatMessage(LoadResString(str::kTextWaypointProgram), {program}))
+                .Put<std::int32_t>(24, UnixSeconds(m_base))
+                .Text(28, 41, FormatMessage(LoadResString(str::kTextWaypointFileFrom), {program}))
+                .Make(kTypePrograms);
         m_state = 2;
         break;
     }
@@ -334,8 +336,7 @@ bool CWaypointFileReader::SkipRecord(std::uint16_t /*type*/, bool flag)
 
 int CWaypointFileReader::EndRead()
 {
-    if (GetStatus() == 0
-        && (m_inside || GetFile().GetPosition() != GetFile().GetLength())) {
+    if (GetStatus() == 0 && (m_inside || GetFile().GetPosition() != GetFile().GetLength())) {
         return Fault();
     }
     return kGoOn;
@@ -371,8 +372,12 @@ int CWaypointFileReader::ProcessRecord(tRVXRecord& record, bool flag)
 
 int CWaypointFileReader::Process(std::uint16_t type, std::span<const std::uint8_t> body)
 {
-    const auto has = [&](std::size_t size) { return body.size() >= size; };
-    const auto f32 = [&](std::size_t offset) { return rvx::LoadLE<float>(body.data() + offset); };
+    const auto has = [&](std::size_t size) {
+        return body.size() >= size;
+    };
+    const auto f32 = [&](std::size_t offset) {
+        return rvx::LoadLE<float>(body.data() + offset);
+    };
     const auto id = [&](std::size_t offset) {
         return std::string(reinterpret_cast<const char*>(body.data() + offset), 4);
     };
@@ -393,7 +398,8 @@ int CWaypointFileReader::Process(std::uint16_t type, std::span<const std::uint8_
         }
         m_base = CtTime::FromUnixSeconds(rvx::LoadLE<std::int32_t>(body.data() + 86));
         const auto* text = reinterpret_cast<const char*>(body.data() + 4);
-        const QString headerText = QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, 82)));
+        const QString headerText =
+            QString::fromUtf8(text, static_cast<qsizetype>(strnlen(text, 82)));
         if (!m_base.IsSet()
             || (!headerText.contains(u"waypoint"_qs, Qt::CaseInsensitive)
                 && !headerText.contains(LoadResString(str::kTextWaypoint), Qt::CaseInsensitive))) {

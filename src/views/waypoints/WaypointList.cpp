@@ -193,8 +193,7 @@ bool CWaypointList::Open(const QString& path)
     }
     m_readOnly = IsPathReadOnly(path);
     tRVXDiskFile disk;
-    if (!OpenHeld(path)
-        || !disk.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
+    if (!OpenHeld(path) || !disk.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
         static_cast<void>(m_file.Close());
         m_readOnly = false;
         ShowError(LoadResString(str::kMessageOpenFailed));
@@ -351,8 +350,8 @@ bool CWaypointList::RewriteScratchRecord(const CWaypoint& waypoint)
         return false;
     }
     const tScratchRecord record = MakeScratchRecord(waypoint);
-    const bool written =
-        file.WriteAt(m_headerSize + waypoint.index * kScratchRecordSize, record.data(), record.size());
+    const bool written = file.WriteAt(m_headerSize + waypoint.index * kScratchRecordSize,
+                                      record.data(), record.size());
     return file.Close() && written;
 }
 

@@ -49,7 +49,8 @@ RvxBytes FileStart(std::int32_t start, std::int32_t end, std::int32_t live, tPoi
                         .Chars(2, "Wendelmoor Velmor")
                         .I32(24, start)
                         .Chars(28, "Waypoint file from Wendelmoor Velmor"))
-        .Record(52, RvxBody(94).Chars(0, "ZAAA").Chars(4, "Waypoint").U8(84, 0x20).Chars(86, "    "))
+        .Record(52,
+                RvxBody(94).Chars(0, "ZAAA").Chars(4, "Waypoint").U8(84, 0x20).Chars(86, "    "))
         .Record(52, RvxBody(94).Chars(0, "ZAAB").Chars(4, "Name").U8(84, 0x40).Chars(86, "ZAAA"))
         .Record(53, Zeros(2));
     return file;
@@ -82,7 +83,9 @@ Bytes Truncated(Bytes bytes, std::size_t cut)
     return bytes;
 }
 
-class WaypointFileTest : public ::testing::Test, public WaypointListFixture
+class WaypointFileTest
+    : public ::testing::Test
+    , public WaypointListFixture
 {
 protected:
     Bytes Write()
@@ -120,8 +123,9 @@ TEST_F(WaypointFileTest, TwoWaypointsAndADeletedOneWriteTheirRecords)
     // first live waypoint; the deleted one neither counts nor is written.
     RvxBytes expected = FileStart(kBase + 10, kBase + 70, 2, {0.9, -1.5, 100.0});
     AddWaypointRecords(expected, 0.25F, 0, "first", 0, 0, 0, 8);
-    AddWaypointRecords(expected, 60.0F, 2, "\xC3\x84"
-                                           "2",
+    AddWaypointRecords(expected, 60.0F, 2,
+                       "\xC3\x84"
+                       "2",
                        0, static_cast<float>(-1.25 - -1.5), -10.0F, 3);
     EXPECT_EQ(Write(), expected.Get());
 }
@@ -134,8 +138,9 @@ TEST_F(WaypointFileTest, ACountAbove65534LeavesTheShortCountZero)
     const Bytes bytes = Write();
     const Bytes header = HeaderBody(kBase, kBase, 65535, 1.0, 1.0, 1.0);
     ASSERT_GT(bytes.size(), 4 + header.size());
-    EXPECT_EQ(Bytes(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(header.size())),
-              header);
+    EXPECT_EQ(
+        Bytes(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(header.size())),
+        header);
     RvxBytes one = FileStart(kBase, kBase, 1, {1, 1, 1});
     const std::size_t prefix = one.Size();
     AddWaypointRecords(one, 0, 0, "w", 0, 0, 0, 8);
@@ -218,12 +223,15 @@ TEST_F(WaypointFileTest, EveryBreakOfTheLayoutIsRefusedAndClosesTheList)
         {"second top definition", defined().Record(52, item("ZAAA", "    ")).Get(), 5796},
         {"wrong first id", withHeader("waypoint").Record(52, item("ZAAC", "    ")).Get(), 5796},
         {"wrong second id",
-         withHeader("waypoint").Record(52, item("ZAAA", "    ")).Record(52, item("ZAAX", "ZAAA")).Get(),
+         withHeader("waypoint")
+             .Record(52, item("ZAAA", "    "))
+             .Record(52, item("ZAAX", "ZAAA"))
+             .Get(),
          5796},
         {"second child definition", defined().Record(52, item("ZAAB", "ZAAA")).Get(), 5796},
         {"start before definitions", withHeader("waypoint").Record(48, start).Get(), 5796},
-        {"feature of another type",
-         defined().Record(50, RvxBody(10).Chars(0, "ZAAB").Get()).Get(), 5796},
+        {"feature of another type", defined().Record(50, RvxBody(10).Chars(0, "ZAAB").Get()).Get(),
+         5796},
         {"name of another attribute",
          defined().Record(249, RvxBody(11).Chars(0, "ZAAA").Get()).Get(), 5796},
         {"name longer than its body",
@@ -234,9 +242,15 @@ TEST_F(WaypointFileTest, EveryBreakOfTheLayoutIsRefusedAndClosesTheList)
         {"end without position", defined().Record(48, start).Record(49, Zeros(2)).Get(), 5796},
         {"NaN coordinate", defined().Record(48, start).Record(29, nan).Get(), 5796},
         {"infinite time", defined().Record(48, start).Record(29, infiniteTime).Get(), 5796},
-        {"huge counts", RvxBytes().Record(255, RvxBody(168).Chars(4, "waypoint").I32(86, kBase)
-                                                   .U16(94, 65535).I32(134, 0x7fffffff).Get())
-                            .Get(),
+        {"huge counts",
+         RvxBytes()
+             .Record(255, RvxBody(168)
+                              .Chars(4, "waypoint")
+                              .I32(86, kBase)
+                              .U16(94, 65535)
+                              .I32(134, 0x7fffffff)
+                              .Get())
+             .Get(),
          0},
         {"the fixture of a waypoint dictionary", WaypointFile(), 0},
     };

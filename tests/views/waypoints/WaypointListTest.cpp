@@ -4,11 +4,11 @@
 #include "views/waypoints/WaypointTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace velmor::test;
 
@@ -51,7 +51,9 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-class WaypointListTest : public ::testing::Test, public WaypointListFixture
+class WaypointListTest
+    : public ::testing::Test
+    , public WaypointListFixture
 {
 protected:
     [[nodiscard]] Bytes Scratch() const { return ReadBytes(List().GetScratchPath()); }
@@ -121,9 +123,9 @@ TEST_F(WaypointListTest, EveryChangeIsMirroredIntoTheScratchFile)
     for (int i = 0; i < 10; ++i) {
         e20 += "\xC3\xA9";
     }
-    EXPECT_EQ(Scratch(), Join({header, ScratchRecord(first, "North gate"),
-                               ScratchRecord(second, "abcdefghijklmnopqrstu"),
-                               ScratchRecord(third, e20)}));
+    EXPECT_EQ(Scratch(),
+              Join({header, ScratchRecord(first, "North gate"),
+                    ScratchRecord(second, "abcdefghijklmnopqrstu"), ScratchRecord(third, e20)}));
     Events().clear();
 
     // A change of time or code alone is no change: no event, no write.
@@ -235,8 +237,8 @@ TEST_F(WaypointListTest, AFailedSaveKeepsTheOldFileTheEditsAndTheLock)
         const std::size_t boxes = Boxes().Boxes().size();
         const bool written = List().Save();
         const bool ok = !written && Boxes().Boxes().size() == boxes + 1
-                        && Boxes().Boxes().back().text == LoadResString(5799)
-                        && List().IsModified() && !QFile::exists(File(u"~~988xyz.tmp"_qs));
+                        && Boxes().Boxes().back().text == LoadResString(5799) && List().IsModified()
+                        && !QFile::exists(File(u"~~988xyz.tmp"_qs));
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
