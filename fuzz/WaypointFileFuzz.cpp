@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < live.size(); ++i) {
         if (second[i].GetCode() != (live[i].GetCode() & 0xffff)
             || second[i].index != static_cast<int>(i)
-            || second[i].name.toUtf8() != QByteArray::fromStdString(waypointfile::Utf8Prefix(
-                   live[i].name, waypointfile::kMaxNameBytes))) {
+            || second[i].name.toUtf8()
+                   != QByteArray::fromStdString(
+                       waypointfile::Utf8Prefix(live[i].name, waypointfile::kMaxNameBytes))) {
             std::abort();
         }
     }

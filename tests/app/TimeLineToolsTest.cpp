@@ -1,22 +1,30 @@
 #include "AppTestSupport.h"
+#include "core/messages/ResString.h"
+#include "core/settings/TimeManager.h"
 #include "core/settings/ToolModeState.h"
+#include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "support/MexicoSurvey.h"
+#include "views/ui/timeline/TimeLineSettingsDialog.h"
 #include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
-#include <chrono>
-
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
 
 // The time line's left button in the program on the "mexico" survey: the
 // frame's tool commands choose the tool, and presses, drags and releases on
@@ -239,6 +247,83 @@ TEST_F(TimeLineTools, TheFeedbackFrameIsPaintedOverThePictureAndGoesAgain)
             }
         }
     }
-    EXPECT_TRUE(changed.isEmpty()) << changed.x() << "," << changed.y() << " " << changed.width()
-                                   << "x" << changed.height();
+    EXPECT_TRUE(changed.isEmpty())
+        << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+}
+
+// The Time Window dialog through the frame's command: its list, refused
+// durations, the keyword and a typed start in a zone 5:30 off the
+// computer's.
+TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
+{
+    plat::Services::Get<CTimeManager>().SetTimeZone(
+        CtTimeZone(QStringLiteral("India"), CtTimeSpan::FromParts(0, 5, 30, 0)));
+    const double fitted = std::ceil(m_window->GetFitSpan() / 60.0) * 60.0;
+    const auto combo = [](CTimeLineSettingsDialog& dialog) {
+        return dialog.GetItem<QComboBox>(CTimeLineSettingsDialog::kDuration);
+    };
+    const auto ok = [](CTimeLineSettingsDialog& dialog) {
+        dialog.GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+    };
+
+    // OK on the proposed duration leaves the window fitting.
+    QString proposed;
+    WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
+        proposed = combo(dialog)->currentText();
+        ok(dialog);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
+    EXPECT_EQ(proposed.toStdString(),
+              QStringLiteral("%1h%2m")
+                  .arg(static_cast<int>(fitted) / 3600)
+                  .arg(static_cast<int>(fitted) / 60 % 60, 2, 10, QChar(u'0'))
+                  .toStdString());
+    EXPECT_FALSE(m_window->HasCustomSpan());
+    EXPECT_NEAR(m_window->GetVisibleSeconds(), fitted, 1e-6 * fitted);
+
+    bool ran = false;
+    WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
+        ran = true;
+        QStringList items;
+        for (int i = 0; i < combo(dialog)->count(); ++i) {
+            items << combo(dialog)->itemText(i);
+        }
+        EXPECT_EQ(items, LoadResString(5887).split(u'\n'));
+        dialog.grab().save(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/time-window-dialog.png"));
+        for (const QString& zero : {u"0h00m"_qs, u"0:00"_qs}) {
+            const std::size_t before = m_boxes.Boxes().size();
+            combo(dialog)->setEditText(zero);
+            ok(dialog);
+            ASSERT_EQ(m_boxes.Boxes().size(), before + 1) << zero.toStdString();
+            EXPECT_TRUE(m_boxes.Boxes().back().text.contains(u"zero has been entered"_qs));
+            EXPECT_TRUE(dialog.isVisible());
+        }
+        combo(dialog)->setEditText(LoadResString(5886).toUpper());
+        ok(dialog);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
+    ASSERT_TRUE(ran);
+    EXPECT_NEAR(m_window->GetVisibleSeconds(), fitted, 1e-6 * fitted);
+    EXPECT_FALSE(m_window->HasCustomSpan());
+
+    // A typed start lands at the left edge: the time is the program zone's.
+    CtTime typedStart;
+    WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
+        auto* time = dialog.GetItem<QLineEdit>(CTimeLineSettingsDialog::kTimeOfDay);
+        ASSERT_NE(time, nullptr);
+        time->setText(u"10:00:00"_qs);
+        combo(dialog)->setEditText(u"2:00"_qs);
+        ok(dialog);
+    });
+    const CtTime shownStart =
+        CtTimeZone(QStringLiteral("India"), CtTimeSpan::FromParts(0, 5, 30, 0))
+            .ToZone(m_window->GetViewStart());
+    typedStart =
+        CtTime::FromDateAndTimeOfDay(shownStart.GetDate(), CtTimeSpan::FromParts(0, 10, 0, 0))
+        - CtTimeSpan::FromParts(0, 5, 30, 0);
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
+    EXPECT_EQ(m_window->GetViewStart().GetFileTime(), typedStart.GetFileTime());
+    EXPECT_NEAR(m_window->GetVisibleSeconds(), 7200.0, 1e-6);
+    EXPECT_TRUE(m_window->HasCustomSpan());
 }

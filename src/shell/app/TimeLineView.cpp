@@ -25,6 +25,7 @@
 #include "shell/app/WindowManager.h"
 #include "shell/ui/ViewWindows.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/timeline/TimeLineSettingsDialog.h"
 #include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
@@ -174,8 +175,15 @@ void CTimeLineView::InstallHooks()
     hooks.hasTimeRange = [this] {
         return HasTimeRange();
     };
-    // The settings dialog comes with the time-line tools.
-    hooks.settingsDialog = m_mainFrame.GetHooks().timeLine.settingsDialog;
+    hooks.settingsDialog = [this] {
+        if (m_window == nullptr || !HasTimeRange()) {
+            return;
+        }
+        const CTimeManager* manager = plat::Services::Find<CTimeManager>();
+        CTimeLineSettingsDialog dialog(
+            *m_window, manager != nullptr ? manager->GetTimeZone() : CtTimeZone(), this);
+        static_cast<void>(dialog.DoModal());
+    };
     m_hooks.emplace(m_mainFrame.GetHooks().timeLine, std::move(hooks));
 }
 

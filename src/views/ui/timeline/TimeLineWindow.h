@@ -114,6 +114,12 @@ public:
     void ScrollByPixels(int pixels);
     [[nodiscard]] bool HasCustomSpan() const { return m_customSpanSet; }
     [[nodiscard]] double GetCustomSpan() const { return m_customSpan; }
+    /// The span the window was last set to show, and whether it was set.
+    void SetCustomSpan(double seconds, bool set)
+    {
+        m_customSpan = seconds;
+        m_customSpanSet = set;
+    }
 
     // Tracking.
     [[nodiscard]] int GetTrackingMode() const;
