@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "core/settings/TimeManager.h"
 #include "core/settings/ToolModeState.h"
@@ -298,6 +299,41 @@ TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
             ASSERT_EQ(m_boxes.Boxes().size(), before + 1) << zero.toStdString();
             EXPECT_TRUE(m_boxes.Boxes().back().text.contains(u"zero has been entered"_qs));
             EXPECT_TRUE(dialog.isVisible());
+        }
+        // Unreadable texts: the field's message, the focus kept on it.
+        const struct
+        {
+            int control;
+            QString text;
+            QString message;
+        } unreadable[] = {
+            {CTimeLineSettingsDialog::kDuration, u"soon"_qs,
+             FormatMessage(LoadResString(5884), {u"soon"_qs})},
+            {CTimeLineSettingsDialog::kTimeOfDay, u"25:99"_qs, LoadResString(5880)},
+            {CTimeLineSettingsDialog::kDate, u"no date"_qs, LoadResString(5882)},
+        };
+        combo(dialog)->setEditText(u"1:00"_qs);
+        for (const auto& c : unreadable) {
+            const QString duration = combo(dialog)->currentText();
+            auto* time = dialog.GetItem<QLineEdit>(CTimeLineSettingsDialog::kTimeOfDay);
+            auto* date = dialog.GetItem<QLineEdit>(CTimeLineSettingsDialog::kDate);
+            const QString timeText = time->text();
+            const QString dateText = date->text();
+            if (c.control == CTimeLineSettingsDialog::kDuration) {
+                combo(dialog)->setEditText(c.text);
+            } else {
+                dialog.GetItem<QLineEdit>(c.control)->setText(c.text);
+            }
+            ok(dialog);
+            EXPECT_EQ(m_boxes.Boxes().back().text, c.message);
+            QWidget* focus = dialog.focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(focus == dialog.GetDlgItem(c.control)
+                        || focus->parentWidget() == dialog.GetDlgItem(c.control))
+                << c.text.toStdString();
+            combo(dialog)->setEditText(duration);
+            time->setText(timeText);
+            date->setText(dateText);
         }
         combo(dialog)->setEditText(LoadResString(5886).toUpper());
         ok(dialog);

@@ -1,5 +1,7 @@
+#include "data/support/FakeProgress.h"
 #include "data/support/RvxBytes.h"
 #include "platform/kernel/File.h"
+#include "platform/kernel/Services.h"
 #include "views/waypoints/WaypointFile.h"
 #include "views/waypoints/WaypointTestSupport.h"
 
@@ -182,7 +184,15 @@ TEST_F(WaypointListTest, AnOpenFileIsHeldAgainstWritersAndReadsBack)
 
     List().CloseFile();
     Events().clear();
-    ASSERT_TRUE(List().Open(path));
+    tFakeProgressHost host;
+    {
+        const plat::ServiceScope<CtProgressHost> scope(host);
+        ASSERT_TRUE(List().Open(path));
+    }
+    ASSERT_FALSE(host.m_captions.empty());
+    EXPECT_EQ(host.m_captions.back(), u"Reading held.wpt"_qs);
+    EXPECT_TRUE(host.m_cancelDisabled);
+    EXPECT_GE(host.m_ended, 1);
     EXPECT_EQ(Events(), (EventList{{0, -1}, {5, -1}}));
     EXPECT_EQ(List().GetPath(), path);
     EXPECT_FALSE(List().IsModified());

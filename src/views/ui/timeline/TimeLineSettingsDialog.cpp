@@ -37,8 +37,10 @@ DialogControl Line(int id, ControlKind kind, int textId, int row, int column, in
 
 DialogTemplate MakeTemplate()
 {
-    DialogTemplate made{CTimeLineSettingsDialog::kTemplate, LoadResString(kCaption),
-                        CTimeLineSettingsDialog::kHelp, {}};
+    DialogTemplate made{CTimeLineSettingsDialog::kTemplate,
+                        LoadResString(kCaption),
+                        CTimeLineSettingsDialog::kHelp,
+                        {}};
     made.controls = {
         Line(0, ControlKind::Label, kDateLabel, 0, 0),
         Line(CTimeLineSettingsDialog::kDate, ControlKind::Edit, 0, 0, 1, 2),
@@ -106,9 +108,10 @@ CTimeLineSettingsDialog::CTimeLineSettingsDialog(CTimeLineWindow& window,
     m_date = start.GetDate();
     const double fitted = std::ceil(window.GetFitSpan() / 60.0) * 60.0;
     m_duration = CtTimeSpan::FromSeconds(fitted);
-    m_longForm = std::make_unique<CDurationEdit>(m_duration, QString::fromLatin1(CDurationEdit::kLongPattern));
-    m_shortForm =
-        std::make_unique<CDurationEdit>(m_duration, QString::fromLatin1(CDurationEdit::kShortPattern));
+    m_longForm = std::make_unique<CDurationEdit>(m_duration,
+                                                 QString::fromLatin1(CDurationEdit::kLongPattern));
+    m_shortForm = std::make_unique<CDurationEdit>(
+        m_duration, QString::fromLatin1(CDurationEdit::kShortPattern));
     if (window.HasCustomSpan()) {
         m_duration = CtTimeSpan::FromSeconds(window.GetCustomSpan());
     } else {
@@ -151,8 +154,7 @@ void CTimeLineSettingsDialog::DoDataExchange(plat::ui::DataExchange& exchange)
                                     && (m_longForm->GetRefusedText() == zero
                                         || m_shortForm->GetRefusedText() == zero);
                 const QString refused = isZero ? zero : typed.trimmed();
-                exchange.Fail(kDuration,
-                              FormatMessage(LoadResString(kDurationMessage), {refused}));
+                exchange.Fail(kDuration, FormatMessage(LoadResString(kDurationMessage), {refused}));
                 return;
             }
         }
