@@ -362,4 +362,15 @@ TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
     EXPECT_EQ(m_window->GetViewStart().GetFileTime(), typedStart.GetFileTime());
     EXPECT_NEAR(m_window->GetVisibleSeconds(), 7200.0, 1e-6);
     EXPECT_TRUE(m_window->HasCustomSpan());
+
+    // A span longer than the smallest scale shows is held to it.
+    ran = false;
+    WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
+        ran = true;
+        combo(dialog)->setEditText(u"200000h00m"_qs);
+        ok(dialog);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m_window->GetScaleValue(), CTimeLineWindow::kMinimumScale);
 }
