@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kLogText = 8031;
-constexpr int kDeleteLastText = 8032;
-constexpr int kMapBoxText = 8033;
+constexpr int kLogText = 8036;
+constexpr int kDeleteLastText = 8037;
+constexpr int kMapBoxText = 8038;
 
 plat::ui::DialogTemplate MakeTemplate()
 {
