@@ -1,16 +1,29 @@
-// Writes the seeds of the symbol file and feature library targets with the
-// program's own writers:
+// Writes the seeds of the symbol file, feature library and fast backdrop
+// file targets with the program's own writers:
 //   VELMOR_RESOURCE_DIR=src/resources/data build/fuzz/fuzz_make_seeds fuzz/corpus
 // (build it with: cmake --build build --target fuzz_make_seeds).
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/fastbackdrop/FastBackdropWriter.h"
+#include "graphics/items/CircleItem.h"
+#include "graphics/items/LineStringItems.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/items/PolylineItem.h"
+#include "graphics/items/SegmentItems.h"
+#include "graphics/items/TextItems.h"
+#include "graphics/paint/FillStyle43.h"
+#include "graphics/paint/LineStyle.h"
+#include "graphics/paint/MarkerStyle.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "platform/gdi/Dib.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -68,6 +81,60 @@ std::vector<std::uint8_t> LibraryWithStyles()
     return library.Write().value_or(std::vector<std::uint8_t>());
 }
 
+/// A fast backdrop file of every record kind the items write, on two
+/// layers, with owner data.
+std::vector<std::uint8_t> FastBackdropKinds()
+{
+    tDisplayList list;
+    auto* roads = new tLayer(QStringLiteral("roads"));
+    auto* water = new tLayer(QStringLiteral("water"));
+    list.AddLayer(roads);
+    list.AddLayer(water);
+    tLineStyle line;
+    line.SetColor(tColor(0, 255, 0));
+    line.SetWidth(2);
+    tMarkerStyle marker;
+    marker.SetColor(tColor(255, 0, 0));
+    tFillStyle43 hatch;
+    hatch.SetColor(tColor(0, 0, 255));
+    hatch.SetHatch(3);
+    tTextStyle text;
+    text.SetCoordinateSpace(tTextStyle::kWorldSpace);
+    text.SetHeight(2.0);
+    const auto add = [&](tItem* item, tLayer* layer) {
+        item->SetLayer(layer);
+        list.AddItem(item, false);
+    };
+    add(new tMarkerItem(1, 2, 0, &marker), roads);
+    add(new tLineSegmentItem(QPointF(3, 0), QPointF(2, 1), &line), roads);
+    add(new tArcItem(QPointF(11, 0), QPointF(10, 1), QPointF(10, 0), true, &line), water);
+    add(new tCircleItem(20, 5, 0, 2, &line), water);
+    add(new tPolylineItem(std::make_unique<tPointVector>(
+                              tPointVector{{30, 0, 0}, {31, 3, 0}, {33, 1, 0}, {35, 4, 0}}),
+                          &line, nullptr),
+        roads);
+    add(new tAreaItem(std::make_unique<tPoint2Vector>(tPoint2Vector{{40, 0}, {44, 4}, {48, 0}}),
+                      &line, &hatch, &marker),
+        water);
+    add(new tMarkedLineStringItem(
+            std::make_unique<tPoint2Vector>(tPoint2Vector{{50, 0}, {51, 1}, {52, 0}}), &line,
+            &marker),
+        roads);
+    add(new tAnchoredTextItem({60, 2, 0}, QStringLiteral("Łódź"), &text), water);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    {
+        tFastBackdropWriter writer(out, list, nullptr, false, true);
+        writer.SetOwnerData("owner");
+        writer.SetDescription(QStringLiteral("seed"));
+        (void)writer.Write();
+    }
+    list.RemoveAllItems();
+    list.RemoveAllLayers();
+    const QByteArray& bytes = out.data();
+    return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +157,7 @@ int main(int argc, char** argv)
         CFeatureLibrary().Write().value_or(std::vector<std::uint8_t>());
     const bool written = Write(corpus + "/symbol_file/small-12-colours.bmp", SmallSymbols())
                          && Write(corpus + "/feature_library/fresh", fresh)
-                         && Write(corpus + "/feature_library/named-styles", LibraryWithStyles());
+                         && Write(corpus + "/feature_library/named-styles", LibraryWithStyles())
+                         && Write(corpus + "/fast_backdrop_file/every-kind", FastBackdropKinds());
     return written ? 0 : 1;
 }

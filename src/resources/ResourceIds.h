@@ -185,6 +185,8 @@ inline constexpr int kFilterAllFiles = 4270;
 inline constexpr int kQuestionUnknownCode = 5184;
 /// "The data file could not be saved. It stays open as it was."
 inline constexpr int kMessageNotSaved = 5379;
+/// "Velmor": the background list's name, part of its "Ticked" value names
+inline constexpr int kBackgroundListName = 10000;
 /// "The working file of the open data file could not be created or opened."
 inline constexpr int kMessageWorkingFileFailed = 5562;
 /// "Reading %1"
@@ -197,6 +199,8 @@ inline constexpr int kMessageOpenFailed = 5797;
 inline constexpr int kMessageSaveFailed = 5799;
 /// "the combined data files"
 inline constexpr int kTextCombinedFiles = 5801;
+/// "MrSID images cannot be shown by this version"
+inline constexpr int kMessageMrSIDUnavailable = 5803;
 /// "(combined data files)"
 inline constexpr int kTextCombinedTitle = 5946;
 /// "Waypoint"

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
 #include "comui/coord/PositionConverter.h"
+#include "comui/files/Path.h"
+#include "core/formats/DisplayFormats.h"
 #include "core/formats/PositionEntryPanel.h"
 #include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
@@ -22,12 +24,15 @@
 #include "mapview/MapViewLink.h"
 #include "mapview/MapWindowGeometry.h"
 #include "mapview/SelectionArtist.h"
+#include "mapview/layout/PlotLayout.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/GoToDialog.h"
 #include "mapview/ui/MapView.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
@@ -38,7 +43,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -1232,6 +1240,8 @@ protected:
         m_folder = velmor::test::MakeTempDir();
         CMapView::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
             ++m_printed;
+            m_chosen = &printer;
+            m_chosenFormat = printer.outputFormat();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setResolution(600);
             printer.setOutputFileName(m_folder + QStringLiteral("/print%1.pdf").arg(m_printed));
@@ -1256,6 +1266,8 @@ protected:
     QString m_folder;
     int m_printed = 0;
     QString m_docName;
+    QPrinter* m_chosen = nullptr;
+    QPrinter::OutputFormat m_chosenFormat = QPrinter::NativeFormat;
 };
 
 TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
@@ -1280,6 +1292,12 @@ TEST_F(MapPrintTest, OkPrintsTheMapIntoTheFrameAndTheLayoutAroundIt)
     EXPECT_EQ(m_printed, 1);
     EXPECT_EQ(m_docName, QStringLiteral("Roads"));
     EXPECT_GT(PrintedSize(1), 0);
+    // The application's printer, printing to PDF where no printer is
+    // installed.
+    EXPECT_EQ(m_chosen, &plat::Services::Get<plat::ui::Printer>().Get());
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_EQ(m_chosenFormat, QPrinter::PdfFormat);
+    }
     EXPECT_EQ(m_layouts.alive, 0);
     // 600 dpi: a line scale of 0.005 / 9600 both ways, the frame of 0.1 m
     // by 0.05 m at 600 / 0.0254 pixels a metre.
@@ -1332,6 +1350,29 @@ TEST_F(MapPrintTest, PrintInThePreviewPrintsAtOnceWithoutTheDialog)
     EXPECT_EQ(m_printed, 1);
     EXPECT_GT(PrintedSize(1), 0);
     EXPECT_EQ(m_layouts.alive, 0);
+}
+
+TEST_F(MapPrintTest, ALandscapePrintSetupMakesTheNextLayoutTakeALandscapeTemplate)
+{
+    plat::ui::Printer& printer = plat::Services::Get<plat::ui::Printer>();
+    plat::ui::Printer::SetSetupRunner([](QPrinter& chosen, QWidget*) {
+        chosen.setPageSize(QPageSize(QPageSize::A4));
+        chosen.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT_SETUP));
+    plat::ui::Printer::SetSetupRunner({});
+    EXPECT_NEAR(printer.GetSheetSize().width(), 0.297, 1e-4);
+    EXPECT_NEAR(printer.GetSheetSize().height(), 0.210, 1e-4);
+
+    // The first start placed our templates; the layout takes the landscape
+    // one.
+    tPlotLayout layout(m_view->GetArtistView(), GetCommonSettings(),
+                       plat::Services::Get<tDisplayFormats>());
+    EXPECT_TRUE(layout.IsTemplateLoaded());
+    EXPECT_EQ(CtPath::GetFileName(layout.GetTemplatePath()),
+              QStringLiteral("297X210 A4 landscape.wdd"));
+    EXPECT_EQ(layout.Check(), tPlotLayout::kCheckOk);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +172,36 @@ TEST(Path, AbsolutePathsAndCreatingFolders)
     EXPECT_FALSE(CtPath::CreateFolder(root + u"/file/below"_qs));
     EXPECT_FALSE(CtPath::CreateFolder(u"/proc/velmor-test"_qs));
     EXPECT_FALSE(CtPath::CreateFolder(QString()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Path, ListFilesMatchesWithoutCaseRegularFilesOnlyInByteOrder)
+{
+    const QString folder = velmor::test::MakeTempDir();
+    for (const char* name : {"b.WDD", "a.wdd", "B.wdd", "c.wdd.txt", "x.wdd.bak", "notes.txt"}) {
+        WriteFile(folder + u'/' + QString::fromLatin1(name), "x");
+    }
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("folder.wdd")));
+    // A FIFO of a matching name is left out (reading it would block).
+    ASSERT_EQ(::mkfifo((folder + QStringLiteral("/fifo.wdd")).toLocal8Bit().constData(), 0600), 0);
+    QStringList paths;
+    ASSERT_TRUE(CtPath::ListFiles(folder, QStringLiteral("*.wdd"), paths));
+    EXPECT_EQ(paths,
+              (QStringList{folder + QStringLiteral("/B.wdd"), folder + QStringLiteral("/a.wdd"),
+                           folder + QStringLiteral("/b.WDD")}));
+
+    // A folder that is not there, or cannot be read, cannot be listed.
+    EXPECT_FALSE(CtPath::ListFiles(folder + QStringLiteral("/none"), QStringLiteral("*"), paths));
+    EXPECT_TRUE(paths.isEmpty());
+    if (::geteuid() != 0) {
+        const QString locked = velmor::test::MakeTempDir();
+        ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0), 0);
+        EXPECT_FALSE(CtPath::ListFiles(locked, QStringLiteral("*"), paths));
+        ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0700), 0);
+    }
 }
 
 }  // namespace

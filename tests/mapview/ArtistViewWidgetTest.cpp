@@ -10,6 +10,8 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/Printer.h"
 #include "platform/user/InputMessages.h"
 #include "support/TestEnv.h"
 
@@ -340,6 +342,9 @@ TEST_F(WidgetFixture, PrintAndPreviewRenderThroughAPrintPort)
     EXPECT_EQ(widget.GetView().PrintLayerCount(), 0);
     EXPECT_TRUE(artist.draws.empty()) << "printing queues nothing on the window's layers";
 
+    // The preview runs on the program's printer.
+    plat::ui::Printer programPrinter;
+    const plat::ServiceScope<plat::ui::Printer> printerScope(programPrinter);
     bool previewed = false;
     QTimer::singleShot(0, [&] {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());

@@ -1,4 +1,6 @@
 #include "ConfigurationFolder.h"
+#include "comui/files/Path.h"
+#include "mapview/layout/LayoutTemplate.h"
 #include "mapview/symbology/DisplayFileDefaults.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/SymbolBitmaps.h"
@@ -90,6 +92,47 @@ TEST_F(FirstStartFiles, TheBuiltSymbolFileGivesOneHundredSymbols)
         EXPECT_FALSE(seen.contains(cell)) << k;
         seen.push_back(cell);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FirstStartFiles, OurLayoutTemplatesArePlacedWhenTheFolderHasNone)
+{
+    // The program's own templates, from the source tree's resource folder.
+    const QString resources =
+        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/src/resources/data");
+    const int placed = DisplayFileDefaults::Place(m_folder, resources);
+    QStringList templates;
+    ASSERT_TRUE(CtPath::ListFiles(m_folder, QStringLiteral("*.wdd"), templates));
+    EXPECT_EQ(templates.size(), 6);
+    EXPECT_EQ(placed, 1 + 6) << "the styles and six templates (no symbols there)";
+    // Each paper finds its own, in both orientations.
+    const struct
+    {
+        double width;
+        double height;
+        const char* name;
+    } papers[] = {{0.210, 0.297, "A4 portrait"},       {0.297, 0.210, "A4 landscape"},
+                  {0.297, 0.420, "A3 portrait"},       {0.420, 0.297, "A3 landscape"},
+                  {0.2159, 0.2794, "Letter portrait"}, {0.2794, 0.2159, "Letter landscape"}};
+    for (const auto& paper : papers) {
+        const QString path =
+            layout_template::FindLayoutTemplate(paper.width, paper.height, m_folder);
+        EXPECT_EQ(layout_template::ReadLayoutName(path), QString::fromLatin1(paper.name));
+        tExtents bestFit(1);
+        EXPECT_TRUE(layout_template::ReadIniRect(path, "Plan Window", "Best Fit", bestFit));
+        EXPECT_LT(bestFit.x2, paper.width);
+        EXPECT_LT(bestFit.y2, paper.height);
+    }
+
+    // A folder with a template of the user's gets none of ours.
+    const QString other = MakeTempDir(QStringLiteral("other"));
+    WriteFile(other + QStringLiteral("/Mine.WDD"), "[Planform]\nName=mine\n");
+    static_cast<void>(DisplayFileDefaults::Place(other, resources));
+    ASSERT_TRUE(CtPath::ListFiles(other, QStringLiteral("*.wdd"), templates));
+    EXPECT_EQ(templates, QStringList{other + QStringLiteral("/Mine.WDD")});
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ int CMapServerBase::QueueRequest(const std::string& url,
     // The request goes into the table before its thread can complete it.
     const int number = m_session->QueueRequest(url, body);
     tMapServerRequest request;
-    request.tag = tag;
+    request.tag = tag == 0 ? number : tag;
     request.kind = kind;
     request.frame = frame;
     m_requests.Insert(number, std::move(request));

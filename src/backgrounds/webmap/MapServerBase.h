@@ -27,6 +27,15 @@ inline constexpr std::int32_t kCancelled = static_cast<std::int32_t>(0x81190003U
 inline constexpr std::int32_t kFailed = static_cast<std::int32_t>(0x81190004U);
 inline constexpr std::int32_t kHtmlReply = static_cast<std::int32_t>(0x8119000AU);
 inline constexpr std::int32_t kOtherContent = static_cast<std::int32_t>(0x8119000BU);
+inline constexpr std::int32_t kNotReadable = static_cast<std::int32_t>(0x81190014U);
+inline constexpr std::int32_t kNotOnlyCoordSys = static_cast<std::int32_t>(0x81190015U);
+inline constexpr std::int32_t kNoCapabilities = static_cast<std::int32_t>(0x81190016U);
+inline constexpr std::int32_t kVersionUnsupported = static_cast<std::int32_t>(0x81190017U);
+inline constexpr std::int32_t kNoJpeg = static_cast<std::int32_t>(0x81190018U);
+inline constexpr std::int32_t kNoLayerElement = static_cast<std::int32_t>(0x81190019U);
+inline constexpr std::int32_t kNoCoordSys = static_cast<std::int32_t>(0x8119001AU);
+inline constexpr std::int32_t kNoLayers = static_cast<std::int32_t>(0x8119001BU);
+inline constexpr std::int32_t kNoServices = static_cast<std::int32_t>(0x81190033U);
 inline constexpr std::int32_t kTransport = static_cast<std::int32_t>(0x81190064U);
 }  // namespace map_server_result
 
@@ -198,6 +207,7 @@ protected:
     void ShutDown();
     int NextTag() { return ++m_tagCounter; }
     /// Queues a request carrying `frame`; answers the session's number.
+    /// Tag 0 tags the request with that number.
     int QueueRequest(const std::string& url,
                      const std::string& body,
                      int tag,

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -225,4 +228,39 @@ QStringList CtPath::SplitMultipleSelection(const QString& text)
         }
     }
     return paths;
+}
+
+bool CtPath::ListFiles(const QString& folder, const QString& pattern, QStringList& paths)
+{
+    paths.clear();
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    std::error_code error;
+    std::filesystem::directory_iterator entry(std::filesystem::path(folder.toStdString()), error);
+    if (error) {
+        return false;
+    }
+    std::vector<std::string> names;
+    for (; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error) {
+            return false;
+        }
+        std::error_code kindError;
+        // Follows links; FIFOs, sockets, devices and folders are left out.
+        if (!entry->is_regular_file(kindError) || kindError) {
+            continue;
+        }
+        std::string name = entry->path().filename().string();
+        if (match.match(QString::fromStdString(name)).hasMatch()) {
+            names.push_back(std::move(name));
+        }
+    }
+    if (error) {
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        paths << Join(folder, QString::fromStdString(name));
+    }
+    return true;
 }

@@ -92,4 +92,12 @@ public:
     /// names (the text cannot be split reliably: nothing is guessed). A
     /// quoted name holds no quote itself.
     [[nodiscard]] static QStringList SplitMultipleSelection(const QString& text);
+
+    /// The paths of the regular files (or links to them) in a folder whose
+    /// names match a wildcard pattern ('*' any run, '?' one character)
+    /// without regard to case, in the byte order of their names. False when
+    /// the folder cannot be listed; the list is then empty.
+    [[nodiscard]] static bool ListFiles(const QString& folder,
+                                        const QString& pattern,
+                                        QStringList& paths);
 };

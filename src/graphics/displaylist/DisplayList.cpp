@@ -556,6 +556,10 @@ void tDisplayList::IndexItemsInto(tSpatialIndex& index)
 
 void tDisplayList::BeforeItemChange(tItem* item, int kind)
 {
+    if (m_quietChanges) {
+        kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
+                                                                           : tItem::kNothing;
+    }
     if (kind == tItem::kNothing) {
         return;
     }
@@ -570,6 +574,10 @@ void tDisplayList::BeforeItemChange(tItem* item, int kind)
 
 void tDisplayList::AfterItemChange(tItem* item, int kind)
 {
+    if (m_quietChanges) {
+        kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
+                                                                           : tItem::kNothing;
+    }
     if (kind == tItem::kNothing) {
         return;
     }

@@ -150,7 +150,8 @@ public:
                                     bool onlyVisible);
     /// Under the lock, every item of the rectangle in index order writes
     /// its records into the output. False when the progress callback
-    /// stopped it; what was written stays.
+    /// stopped it or a write failed (the export ends at the first); what
+    /// was written stays.
     [[nodiscard]] bool ExportItems(QIODevice& output,
                                    const tExtents& rect,
                                    tExportProgress progress,
@@ -163,6 +164,10 @@ public:
 
     /// Draws the item into each of its ports in the background colour.
     void EraseItem(tItem* item);
+    /// While set (under the lock), item changes only re-index their items:
+    /// nothing is erased or queued, so that a change of every item (a
+    /// conversion of the coordinates) redraws each port once, at its end.
+    void SetQuietChanges(bool quiet) { m_quietChanges = quiet; }
     /// The change notifications of items, by change kind.
     void BeforeItemChange(tItem* item, int kind);
     void AfterItemChange(tItem* item, int kind);
@@ -206,4 +211,5 @@ private:
     tItem* m_firstItem = nullptr;
     bool m_keepLayerExtents = false;
     bool m_useLayerTransform = false;
+    bool m_quietChanges = false;
 };

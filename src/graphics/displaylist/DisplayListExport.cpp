@@ -119,6 +119,10 @@ bool tDisplayList::ExportItems(QIODevice& output,
                 break;
             }
             static_cast<tItem*>(current)->WriteFastBackdrop(context);
+            if (context.failed) {
+                complete = false;
+                break;
+            }
             ++number;
         }
     }

@@ -14,8 +14,9 @@ class tViewTransform;
 /// output, the port whose visible layers filter the items (null: none),
 /// whether only those layers are written, the tables of layers and bitmap
 /// symbol styles the records refer to by position, the transform the
-/// extents are taken through, and the count of records written, raised by
-/// one per record.
+/// extents are taken through, the count of records written, raised by
+/// one per record, and whether a write failed: the first failure ends the
+/// export, an item's further records included.
 class tExportContext
 {
 public:
@@ -26,6 +27,7 @@ public:
     const std::vector<tBitmapSymbolStyle*>* bitmaps = nullptr;
     const tViewTransform* transform = nullptr;
     std::uint32_t* recordCount = nullptr;
+    bool failed = false;
 };
 
 /// The progress of an export: called before item `index` (counting from

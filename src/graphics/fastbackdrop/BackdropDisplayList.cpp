@@ -1,9 +1,12 @@
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 
+#include "graphics/fastbackdrop/FastBackdropText.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/PortView.h"
 #include "platform/gdi/GdiBitmap.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -252,7 +255,12 @@ void tBackdropDisplayList::DrawRequest(tDrawRequest request)
 
 std::unique_ptr<tRangeIterator> tBackdropDisplayList::WalkAll() const
 {
-    return m_primitives ? m_primitives->IteratorForExtent(m_primitives->GetExtent()) : nullptr;
+    // Every primitive, not only those of the file's extent: a file of
+    // another writer may keep an extent that leaves some out.
+    const double most = std::numeric_limits<double>::max();
+    tExtents everything;
+    everything.Set(-most, -most, most, most);
+    return m_primitives ? m_primitives->IteratorForExtent(everything) : nullptr;
 }
 
 std::uint32_t tBackdropDisplayList::GetObjectCount()
@@ -325,7 +333,7 @@ std::uint8_t tBackdropDisplayList::GetLayerCount()
 QString tBackdropDisplayList::GetLayerName(std::uint8_t index)
 {
     const tListLock lock(*this);
-    return index < m_layers.size() ? QString::fromLatin1(m_layers[index].GetName()) : QString();
+    return index < m_layers.size() ? FbkDecodeText(m_layers[index].GetName()) : QString();
 }
 
 tExtents tBackdropDisplayList::GetLayerExtent(std::uint8_t index)
@@ -562,5 +570,23 @@ void tBackdropDisplayList::SetBounds(const tExtents& extent, double largestWidth
     const tListLock lock(*this);
     if (m_primitives) {
         m_primitives->SetBounds(extent, largestWidth);
+    }
+}
+
+void tBackdropDisplayList::Reorder(double atLeast)
+{
+    const tListLock lock(*this);
+    if (!m_primitives) {
+        return;
+    }
+    m_primitives->SortByLeftEdge();
+    m_primitives->SetBounds(m_primitives->GetExtent(),
+                            std::max(atLeast, m_primitives->MeasureLargestWidth()));
+    // The waiting requests' queries carry the old width, and their drawn
+    // counts the old order: each starts again over the new order.
+    for (tDrawRequest& request : m_queue) {
+        request.iterator.reset();
+        request.query = m_primitives->MakeQuery(request.rect);
+        request.drawnCount = 0;
     }
 }

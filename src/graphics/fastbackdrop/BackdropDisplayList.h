@@ -70,7 +70,8 @@ public:
 
     [[nodiscard]] std::uint32_t GetObjectCount();
     [[nodiscard]] double GetLargestWidth();
-    /// Appends every primitive of the list's extent, in left-edge order.
+    /// Appends every primitive, in left-edge order (also those a file's
+    /// extent leaves out).
     /// The pointers stay the list's and are used under its lock.
     void CollectAll(std::vector<tFBKPrimitive*>& primitives);
     /// With `useLayers` the union of the layer extents (empty without
@@ -169,6 +170,12 @@ public:
     /// After a conversion of the coordinates: the file's extent and the
     /// largest width.
     void SetBounds(const tExtents& extent, double largestWidth);
+    /// After the order of the left edges or the widths changed (a file out
+    /// of order, a conversion of the coordinates): sorts the primitives
+    /// stably by left edge, takes the largest width from them (at least
+    /// `atLeast`) and gives each waiting request a fresh window query that
+    /// starts over, so that no range query misses a primitive.
+    void Reorder(double atLeast);
 
 private:
     /// The values a layer style call gave, remembered per layer.

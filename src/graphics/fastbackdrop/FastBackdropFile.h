@@ -65,6 +65,9 @@ enum tFbkStatus : std::uint32_t
     kFbkStatusBadSourceExtent = 0x81050004u,
     kFbkStatusObjectRefused = 0x81050005u,
     kFbkStatusConversionCancelled = 0x81050007u,
+    /// Writing: a write, seek or flush of the file failed; the file stays
+    /// refused (its lead byte is not 0).
+    kFbkStatusWriteFailed = 0x81050008u,
     kFbkStatusBadSignature = 0x8105000Cu,
     kFbkStatusNewerVersion = 0x8105000Du,
     kFbkStatusBadRecord = 0x8105000Eu,

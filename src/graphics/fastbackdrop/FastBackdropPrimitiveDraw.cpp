@@ -1,4 +1,5 @@
 #include "graphics/fastbackdrop/FastBackdropPrimitives.h"
+#include "graphics/fastbackdrop/FastBackdropText.h"
 #include "graphics/geometry/Clip.h"
 #include "graphics/geometry/PlaneGeometry.h"
 #include "graphics/paint/Bitmap.h"
@@ -509,7 +510,7 @@ void tFBKText::Draw(tPortView& view, const tExtents& window, const tFbkDrawConte
     port->SetTextColor(Palette(m_fields.colour));
     port->SetTransparent(m_fields.transparent != 0);
     port->MoveTo(at.x, at.y);
-    port->DrawText(QString::fromLatin1(m_fields.text));
+    port->DrawText(FbkDecodeText(m_fields.text));
 }
 
 void tFBKSymbol::Draw(tPortView& view, const tExtents& window, const tFbkDrawContext& context)

@@ -3,6 +3,8 @@
 #include "graphics/displaylist/SortedRangeIterator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,4 +56,30 @@ std::unique_ptr<tRangeIterator> tFBKPrimitiveList::IteratorForQuery(
 std::unique_ptr<tRangeIterator> tFBKPrimitiveList::IteratorForExtent(const tExtents& extent) const
 {
     return IteratorForQuery(*MakeQuery(extent));
+}
+
+void tFBKPrimitiveList::SortByLeftEdge()
+{
+    const auto key = [](const tElement& primitive) {
+        const double left = primitive->GetLeft();
+        return std::isnan(left) ? std::numeric_limits<double>::infinity() : left;
+    };
+    const auto before = [&](const tElement& a, const tElement& b) {
+        return key(a) < key(b);
+    };
+    if (!std::is_sorted(m_primitives.begin(), m_primitives.end(), before)) {
+        std::stable_sort(m_primitives.begin(), m_primitives.end(), before);
+    }
+}
+
+double tFBKPrimitiveList::MeasureLargestWidth() const
+{
+    double widest = 0.0;
+    for (const tElement& primitive : m_primitives) {
+        const double width = primitive->GetRight() - primitive->GetLeft();
+        if (std::isfinite(width)) {
+            widest = std::max(widest, width);
+        }
+    }
+    return widest;
 }

@@ -33,6 +33,10 @@ public:
     void Add(std::unique_ptr<tFBKPrimitive> primitive);
     /// The extent and largest width after a conversion of the coordinates.
     void SetBounds(const tExtents& extent, double largestWidth);
+    /// Stable, by left edge; an edge that is not a number sorts last.
+    void SortByLeftEdge();
+    /// The greatest right minus left edge of the primitives (finite ones).
+    [[nodiscard]] double MeasureLargestWidth() const;
 
     /// The window query of an extent: its smaller and larger x, and the
     /// list's largest width.

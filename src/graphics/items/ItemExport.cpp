@@ -2,6 +2,7 @@
 #include "graphics/displaylist/ExportContext.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/FastBackdropRecords.h"
+#include "graphics/fastbackdrop/FastBackdropText.h"
 #include "graphics/items/CircleItem.h"
 #include "graphics/items/LineStringItems.h"
 #include "graphics/items/LinkItems.h"
@@ -157,15 +158,17 @@ tExtents ExtentsOf(const tItem& item, const tExportContext& context)
     return extents;
 }
 
-void Count(const tExportContext& context, bool written)
+void Count(tExportContext& context, bool written)
 {
-    if (written && context.recordCount != nullptr) {
+    if (!written) {
+        context.failed = true;
+    } else if (context.recordCount != nullptr) {
         ++*context.recordCount;
     }
 }
 
 /// A segment record with the end of smaller x first (the first on a tie).
-void WriteSegment(const tExportContext& context,
+void WriteSegment(tExportContext& context,
                   const tFbkLine& line,
                   const QPointF& first,
                   const QPointF& second)
@@ -177,10 +180,10 @@ void WriteSegment(const tExportContext& context,
 
 /// Consecutive records of at most 4000 points each.
 template <class Write>
-void WriteSplit(const tExportContext& context, const tPoint2Vector& points, Write write)
+void WriteSplit(tExportContext& context, const tPoint2Vector& points, Write write)
 {
     const std::span<const QPointF> all(points);
-    for (std::size_t from = 0; from < all.size(); from += kFbkMaxRecordPoints) {
+    for (std::size_t from = 0; from < all.size() && !context.failed; from += kFbkMaxRecordPoints) {
         const std::size_t n = std::min(kFbkMaxRecordPoints, all.size() - from);
         Count(context, write(all.subspan(from, n)));
     }
@@ -198,7 +201,7 @@ tPoint2Vector PlanePoints(const tPointVector& points)
 
 /// A polyline's records: a segment for two points, else line records.
 void WriteLineRecords(const tItem& item,
-                      const tExportContext& context,
+                      tExportContext& context,
                       const tPoint2Vector& points,
                       const tExtents& bounds)
 {
@@ -221,7 +224,7 @@ void WriteLineRecords(const tItem& item,
 /// The records of a line string or polygon of two points or more, each
 /// of at most 4000 points with the item's line bytes.
 template <class Write>
-void WritePointListRecords(const tPointListItem& item, const tExportContext& context, Write write)
+void WritePointListRecords(const tPointListItem& item, tExportContext& context, Write write)
 {
     if (item.GetPoints().size() < 2 || !IsWritten(item, context)) {
         return;
@@ -236,18 +239,16 @@ void WritePointListRecords(const tPointListItem& item, const tExportContext& con
 
 /// The text record of an anchored text with its colour, yaw and height.
 void WriteText(const tAnchoredTextItem& item,
-               const tExportContext& context,
+               tExportContext& context,
                const tColor* colour,
                double yaw,
                double height)
 {
     const tTextStyle* style = item.GetStyle();
     const std::uint8_t transparent = style != nullptr && style->GetTransparency() == 1 ? 1 : 0;
-    QByteArray text = item.GetText().toLatin1();
-    // The length field has 16 bits: a longer text is cut there, not wrapped.
-    if (static_cast<std::size_t>(text.size()) > kFbkMaxTextLength) {
-        text.truncate(static_cast<qsizetype>(kFbkMaxTextLength));
-    }
+    // UTF-8, counted in bytes; the length field has 16 bits: a longer text
+    // is cut there, at a character boundary, not wrapped.
+    const QByteArray text = FbkEncodeText(item.GetText(), kFbkMaxTextLength);
     Count(context, WriteFbkText(*context.output, LayerIndex(item, context),
                                 colour != nullptr ? PaletteByte(*colour) : 0, transparent,
                                 static_cast<float>(yaw), static_cast<float>(height),

@@ -1,6 +1,7 @@
 #include "mapview/symbology/DisplayFileDefaults.h"
 
 #include "comui/files/Path.h"
+#include "mapview/layout/LayoutTemplate.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "platform/kernel/AtomicFile.h"
 
@@ -36,6 +37,18 @@ int Place(const QString& folder, const QString& resourceFolder)
                            static_cast<qsizetype>(bytes->size())),
                 error)) {
             ++placed;
+        }
+    }
+    // The layout templates, all of them, unless the user has any.
+    QStringList templates;
+    const QString pattern = QString::fromLatin1(layout_template::kPattern);
+    if (CtPath::ListFiles(folder, pattern, templates) && templates.isEmpty()
+        && CtPath::ListFiles(resourceFolder, pattern, templates)) {
+        for (const QString& source : templates) {
+            if (plat::CopyFileAtomically(source, CtPath::Join(folder, CtPath::GetFileName(source)),
+                                         error)) {
+                ++placed;
+            }
         }
     }
     return placed;

@@ -5,7 +5,9 @@
 /// The display files a first start finds in place, as after an install: the
 /// program's own symbol bitmap file ("symbols.bmp", made when the program
 /// was built and kept in its resource folder) and a feature style library
-/// ("feature.bin") of the seven default styles.
+/// ("feature.bin") of the seven default styles, and the program's layout
+/// templates ("*.wdd" of its resource folder: A4, A3 and Letter, each
+/// portrait and landscape) when the folder holds no layout template.
 namespace DisplayFileDefaults {
 
 /// The name of the program's own symbol bitmap file in its resource folder.

@@ -3,6 +3,8 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/kernel/Services.h"
+#include "platform/ui/Printer.h"
 #include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
@@ -53,14 +55,14 @@ CArtistViewWidget::CArtistViewWidget(QWidget* parent)
         return 0;
     });
     OnCommand(kPrintCommand, [this] {
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() == QDialog::Accepted) {
             (void)PrintTo(printer);
         }
     });
     OnCommand(kPrintPreviewCommand, [this] {
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
         QPrintPreviewDialog preview(&printer, this);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                          [this](QPrinter* pages) { (void)PrintTo(*pages); });

@@ -10,6 +10,7 @@
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
+#include "platform/ui/Printer.h"
 #include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
@@ -114,7 +115,7 @@ void CMapView::OnEndPrintPreview()
 
 void CMapView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
     // The print job bears the layout's title.
     if (m_plotLayout) {
         printer.setDocName(m_plotLayout->GetTitle());
@@ -136,7 +137,7 @@ void CMapView::OnFilePrint()
 
 void CMapView::RunPrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
     QDialog preview(&m_mainFrame.GetOwnerWidget());
     preview.setWindowTitle(
         LoadResString(tViewWindows::GetResourceId(GetKind())).section(u'\n', 0, 0));

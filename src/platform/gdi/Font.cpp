@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace plat {
@@ -100,6 +101,17 @@ Font::Font(const LogFont& logFont)
 FontHandle CreateFontIndirect(const LogFont& logFont)
 {
     return std::make_shared<const Font>(logFont);
+}
+
+FontHandle GetStockSystemFont()
+{
+    LogFont logFont;
+    logFont.height = kDefaultPixelSize;
+    logFont.weight = 700;
+    logFont.pitchAndFamily = kFamilySwiss;
+    const char face[] = "System";
+    std::copy(std::begin(face), std::end(face), logFont.faceName.begin());
+    return CreateFontIndirect(logFont);
 }
 
 }  // namespace plat

@@ -37,4 +37,8 @@ using FontHandle = std::shared_ptr<const Font>;
 /// The font of a logical font; never null.
 [[nodiscard]] FontHandle CreateFontIndirect(const LogFont& logFont);
 
+/// The stock system font: "System", 16 pixels high, bold, of the swiss
+/// family (drawn with the sans-serif face the system has). Never null.
+[[nodiscard]] FontHandle GetStockSystemFont();
+
 }  // namespace plat

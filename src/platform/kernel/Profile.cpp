@@ -17,13 +17,22 @@ namespace {
 /// The file's lines without their '\n'; a line keeps its '\r'.
 bool ReadLines(const QString& path, QList<QByteArray>& lines)
 {
+    // Only a regular file is read: a FIFO or a device of that name would
+    // block the open or the read.
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return false;
+    }
+    // A UTF-8 byte order mark is no part of the first line.
+    if (content.startsWith("\xEF\xBB\xBF")) {
+        content.remove(0, 3);
     }
     lines = content.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) {

@@ -24,3 +24,9 @@ inline constexpr auto kImageStatusNoWorldFile = static_cast<std::int32_t>(0x8106
 inline constexpr auto kImageStatusBadWorldFile = static_cast<std::int32_t>(0x810602C2u);
 /// JPEG library errors: this bitwise-or the library's message code.
 inline constexpr auto kImageStatusJpegBase = static_cast<std::int32_t>(0x81170000u);
+/// The rotated copy of a tile could not be made.
+inline constexpr auto kImageStatusCopyFailed = static_cast<std::int32_t>(0x8106000Eu);
+/// The view reaches beyond the image: the image is drawn, the rest is not.
+inline constexpr auto kImageStatusPartlyOutside = static_cast<std::int32_t>(0x810602BFu);
+/// The view does not meet the image: nothing is drawn.
+inline constexpr auto kImageStatusNothingToDraw = static_cast<std::int32_t>(0x810602C0u);

@@ -57,8 +57,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -297,6 +295,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printerSheetScope.reset();
+    m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
 }
 
@@ -460,6 +460,7 @@ void CVelmorApp::CreateServices()
     m_displaySymbols = std::make_unique<CtFormatSettings>();
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
+    m_printerSheetScope.emplace(m_printer.Emplace());
 }
 
 void CVelmorApp::DeleteDisplayFormats()
@@ -624,11 +625,8 @@ void CVelmorApp::ShowMainWindow()
 
 void CVelmorApp::OnFilePrintSetup()
 {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>();
-    }
-    QPrintDialog dialog(m_printer.get(), m_mainFrame.get());
-    (void)dialog.exec();
+    // A cancelled setup leaves the printer as it was.
+    static_cast<void>(m_printer->RunSetup(m_mainFrame.get()));
 }
 
 void CVelmorApp::OpenCommandLineFile()

@@ -9,6 +9,7 @@
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
+#include "platform/ui/Printer.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
 #include "shell/app/VelmorCommandLineInfo.h"
@@ -26,7 +27,6 @@ class tShellCaptureWindows;
 class tPickerDialogs;
 class tStylePickers;
 class tSymbolSetPreviews;
-class QPrinter;
 class tDataFileDialogs;
 class tProgramDataFileDialogs;
 
@@ -196,7 +196,10 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
     std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
-    std::unique_ptr<QPrinter> m_printer;
+    // The program's printer: Print Setup, the views' printing and previews,
+    // and the sheet the print layouts read.
+    plat::OwnedService<plat::ui::Printer> m_printer;
+    std::optional<plat::ServiceScope<plat::PrinterSheet>> m_printerSheetScope;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;

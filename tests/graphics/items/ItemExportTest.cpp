@@ -419,3 +419,69 @@ TEST(ItemExport, AStoppedExportKeepsWhatItWrote)
 }
 
 }  // namespace
+
+namespace {
+
+/// Takes the first `room` bytes, then refuses every write; counts the
+/// writes it was asked for.
+class FullDevice : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    int writes = 0;
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
+    qint64 writeData(const char* /*data*/, qint64 size) override
+    {
+        ++writes;
+        if (size > m_room) {
+            m_room = 0;
+            return -1;
+        }
+        m_room -= size;
+        return size;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TEST(ItemExport, TheFirstFailedWriteEndsTheExport)
+{
+    ExportList f;
+    tMarkerStyle marker;
+    for (int i = 0; i < 5; ++i) {
+        f.Add(new tMarkerItem(i, 0, 0, &marker));
+    }
+    auto points = std::make_unique<tPointVector>();
+    for (int i = 0; i < 9000; ++i) {
+        points->push_back(tPoint3(-1, i, 0));  // leftmost: written first, in three records
+    }
+    f.Add(new tPolylineItem(std::move(points), &f.line, nullptr));
+    FullDevice device(64100);  // the first 4000-point record and most of the second
+    std::uint32_t count = 0;
+    EXPECT_FALSE(f.list.ExportItems(device, Box(-10, -10, 10, 10000), nullptr, nullptr, nullptr,
+                                    false, {}, {}, &count));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(device.writes, 2);  // neither the third record nor the points were tried
+}
+
+TEST(ItemExport, TextsAreUtf8CutAtACharacterBoundary)
+{
+    ExportList f;
+    tTextStyle style;
+    f.Add(new tAnchoredTextItem({1, 2, 0}, QStringLiteral("Łódź"), &style));
+    f.Add(new tAnchoredTextItem({5, 2, 0}, QString(32768, QChar(0x017C)), &style));  // 65536 bytes
+    const std::vector<FbkRecord> records = f.Export();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(QString::fromUtf8(records[0].text), QStringLiteral("Łódź"));
+    EXPECT_EQ(records[1].text.size(), 65534);
+    EXPECT_EQ(QString::fromUtf8(records[1].text), QString(32767, QChar(0x017C)));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "backgrounds/images/RasterBackgroundItem.h"
+
+#include "backgrounds/images/BackgroundRasterFile.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/paint/Port.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/BufferedLayerPort.h"
+
+tRasterBackgroundItem::tRasterBackgroundItem(std::unique_ptr<tBackgroundRasterFile> file,
+                                             tPalette* palette,
+                                             plat::ColorRef background)
+    : tImageItem(std::move(file), palette, static_cast<std::int32_t>(background))
+    , m_file(static_cast<tBackgroundRasterFile*>(GetLayer()))
+{
+    SetCancelFlag(&m_cancelled);
+}
+
+tRasterBackgroundItem::~tRasterBackgroundItem() = default;
+
+tItem* tRasterBackgroundItem::QueryType(std::uint16_t type)
+{
+    return type == kType ? this : tImageItem::QueryType(type);
+}
+
+void tRasterBackgroundItem::Draw(tPortView& view, bool erase, const tExtents& rect)
+{
+    const tRefHandle<tPort> port = view.GetPort();
+    if (m_file == nullptr || !port) {
+        return;
+    }
+    const int technology = port->GetTechnology();
+    if (technology == plat::kDtPlotter || technology == plat::kDtCharStream) {
+        return;
+    }
+    m_file->SetPort(technology == plat::kDtRasPrinter
+                        ? nullptr
+                        : dynamic_cast<tBufferedLayerPort*>(port.Get()));
+    m_file->SetAbortSource(GetDisplayList());
+    tImageItem::Draw(view, erase, rect);
+    m_file->SetPort(nullptr);
+}

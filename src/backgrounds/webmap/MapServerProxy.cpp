@@ -1,0 +1,470 @@
+#include "backgrounds/webmap/MapServerProxy.h"
+
+#include "backgrounds/webmap/ArcIMSServer.h"
+#include "backgrounds/webmap/MapServiceDialogs.h"
+#include "backgrounds/webmap/OpenGISServer.h"
+#include "comui/app/Registry.h"
+#include "core/geo/CoordTransform.h"
+#include "core/messages/Message.h"
+#include "core/settings/AppServices.h"
+#include "platform/kernel/Services.h"
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+namespace code = map_server_result;
+
+/// Whether the logging question was asked in this run.
+std::atomic<bool> s_loggingAsked{false};
+
+constexpr int kLoggingValueBytes = 512;
+
+/// The texts of the map-service result codes. The first row of a code wins.
+struct tResultText
+{
+    std::int32_t code;
+    const char* text;  // null: the result's own text, else the fallback
+};
+
+constexpr const char* kNoConnection = "The map server could not be reached or did not answer.";
+
+const tResultText kResultTexts[] = {
+    {code::kServerError, "The map server reported an error."},
+    {code::kNoExpectedElement, "The map server's reply does not hold what was asked for."},
+    {code::kCancelled, ""},
+    {code::kFailed, kNoConnection},
+    {code::kHtmlReply, ""},
+    {code::kOtherContent, "The map server sent a reply of an unexpected kind."},
+    {code::kNotReadable, ""},
+    {code::kNotOnlyCoordSys, "Choose the coordinate system the map server offers."},
+    {code::kNoCapabilities, "The server's reply is not the capabilities of a web map service."},
+    {code::kVersionUnsupported,
+     "The web map service has no version, or one older than 1.0.0, which is not supported."},
+    {code::kNoJpeg, "The web map service does not deliver maps as JPEG images."},
+    {code::kNoLayerElement, "The web map service offers no layer."},
+    {code::kNoCoordSys, "The map server offers no coordinate system."},
+    {code::kNoLayers, "A layer was not found, or there are no layers."},
+    {code::kNoServices, ""},
+    {code::kTransport, nullptr},
+};
+
+std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId)
+{
+    tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>();
+    return dialogs != nullptr ? dialogs->OpenProgress(parent, captionId) : nullptr;
+}
+
+/// Shows progress on the client while it lives.
+class tProgressScope
+{
+public:
+    tProgressScope(CMapServerBase& client, QWidget* parent, int captionId)
+        : m_client(client)
+        , m_progress(OpenProgress(parent, captionId))
+    {
+        if (m_progress != nullptr) {
+            m_client.SetProgressCallback(
+                [this](const tHttpProgress& progress) { return m_progress->Report(progress); });
+        }
+    }
+    ~tProgressScope() { m_client.SetProgressCallback({}); }
+    tProgressScope(const tProgressScope&) = delete;
+    tProgressScope& operator=(const tProgressScope&) = delete;
+
+private:
+    CMapServerBase& m_client;
+    std::unique_ptr<tMapServiceProgress> m_progress;
+};
+
+std::string LocalTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&local, "%H:%M:%S %B %d, %Y");
+    return text.str();
+}
+
+}  // namespace
+
+CMapServerProxy::CMapServerProxy(int serverType,
+                                 const std::string& url,
+                                 bool quiet,
+                                 QObject* ownerWindow,
+                                 tHttpLimits limits)
+    : m_serverType(serverType)
+    , m_url(WithoutUserInfo(url))
+    , m_ownerWindow(ownerWindow)
+    , m_limits(limits)
+{
+    if (!CreateClient()) {
+        return;
+    }
+    if (const std::optional<std::string> log = OpenLog(!quiet)) {
+        m_client->SetLogFile(*log);
+        Log("Logging started - Proxy created OK at " + LocalTimeText() + " by "
+            + QCoreApplication::applicationName().toStdString());
+    }
+}
+
+CMapServerProxy::CMapServerProxy(const CMapServerProxy& other)
+    : m_serverType(other.m_serverType)
+    , m_url(other.m_url)
+    , m_serviceName(other.m_serviceName)
+    , m_coordSys(other.m_coordSys)
+    , m_selectedLayers(other.m_selectedLayers)
+    , m_layersExtent(other.m_layersExtent)
+    , m_ownerWindow(other.m_ownerWindow)
+    , m_limits(other.m_limits)
+{}
+
+CMapServerProxy::~CMapServerProxy()
+{
+    if (m_client != nullptr) {
+        m_client->SetLogFile({});
+        m_client.reset();
+    }
+}
+
+bool CMapServerProxy::CreateClient()
+{
+    QObject* owner = m_ownerWindow != nullptr ? m_ownerWindow : GetMessageOwner();
+    switch (m_serverType) {
+    case kArcIMS:
+        m_client = std::make_unique<CArcIMSServer>(kAgent, owner, m_limits);
+        break;
+    case kOpenGIS:
+        m_client = std::make_unique<COpenGISServer>(kAgent, owner, m_limits);
+        break;
+    default:
+        m_client.reset();
+        return false;
+    }
+    static_cast<void>(m_client->SetServerURL(m_url));  // the scheme only: no request
+    m_client->SetCredentialsQuestion([](const tCredentialsPrompt& prompt) {
+        tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>();
+        return dialogs != nullptr ? dialogs->AskCredentials(prompt, nullptr)
+                                  : std::optional<plat::inet::HttpCredentials>();
+    });
+    return true;
+}
+
+void CMapServerProxy::Log(const std::string& line) const
+{
+    if (m_client != nullptr && m_client->IsLogging()) {
+        m_client->GetSession().Log(line);
+    }
+}
+
+std::int32_t CMapServerProxy::GetServices(std::vector<std::string>& services, QWidget* parent)
+{
+    services.clear();
+    if (m_client == nullptr) {
+        return kEFail;
+    }
+    tResult result;
+    {
+        const tProgressScope progress(*m_client, parent, tMapServiceDialogs::kCaptionServiceList);
+        result = m_client->ListServices(services);
+    }
+    if (result.IsError()) {
+        ReportResult(result, parent);
+        return result.GetCode();
+    }
+    if (services.empty()) {
+        Log("**** no services - cannot continue");
+        return code::kNoServices;
+    }
+    return 0;
+}
+
+void CMapServerProxy::SetService(const std::string& name)
+{
+    if (name != m_serviceName) {
+        m_serviceName = name;
+        m_serviceInfoLoaded = false;
+    }
+}
+
+std::int32_t CMapServerProxy::LoadServiceInfo(QWidget* parent, bool force)
+{
+    if (!force && m_serviceInfoLoaded) {
+        return 0;
+    }
+    m_serviceInfoLoaded = false;
+    if (m_client == nullptr) {
+        return kEFail;
+    }
+    tResult result;
+    {
+        const tProgressScope progress(*m_client, parent, tMapServiceDialogs::kCaptionServiceInfo);
+        if (auto* wms = dynamic_cast<COpenGISServer*>(m_client.get())) {
+            result = wms->GetCapabilities();
+        } else {
+            result = m_client->SetService(m_serviceName);
+        }
+    }
+    if (result.IsError()) {
+        ReportResult(result, parent);
+        return result.GetCode();
+    }
+    m_serviceInfoLoaded = true;
+    return 0;
+}
+
+void CMapServerProxy::ListCoordSystems(std::vector<std::string>& coordSystems)
+{
+    coordSystems.clear();
+    if (m_client != nullptr) {
+        static_cast<void>(m_client->ListCoordSystems(coordSystems));  // the list says it
+    }
+}
+
+std::int32_t CMapServerProxy::SetCoordSys(const std::string& coordSys)
+{
+    m_coordSys = coordSys;
+    if (m_client == nullptr) {
+        return 0;
+    }
+    const tResult result = m_client->SetCoordSys(coordSys);
+    if (result.IsError()) {
+        m_coordSys.clear();
+        const QString text =
+            result.GetMessage().isEmpty() ? ResultText(result) : result.GetMessage();
+        if (!text.isEmpty()) {
+            static_cast<void>(CMessage::Error(text, GetMessageOwner()).Show());
+        }
+        return result.GetCode();
+    }
+    static_cast<void>(m_client->ListLayers());
+    return 0;
+}
+
+std::string CMapServerProxy::GetSelectedLayers()
+{
+    std::string names;
+    if (m_client != nullptr) {
+        for (const tMapServerLayer& layer : m_client->Layers()) {
+            if (layer.selected == 0) {
+                continue;
+            }
+            if (!names.empty()) {
+                names += ',';
+            }
+            names += layer.requestName;
+        }
+    }
+    m_selectedLayers = names;
+    return names;
+}
+
+std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
+{
+    m_selectedLayers = names;
+    if (m_client == nullptr || names.empty()) {
+        return code::kNoLayers;
+    }
+    static_cast<void>(m_client->ListLayers());
+    std::vector<tMapServerLayer>& layers = m_client->Layers();
+    if (layers.empty()) {
+        return code::kNoLayers;
+    }
+    for (tMapServerLayer& layer : layers) {
+        layer.selected = 0;
+    }
+    std::int32_t result = 0;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        const std::size_t comma = std::min(names.find(',', start), names.size());
+        const std::string name = names.substr(start, comma - start);
+        bool found = false;
+        for (tMapServerLayer& layer : layers) {
+            if (layer.requestName == name) {
+                layer.selected = 1;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            result = code::kNoLayers;
+        }
+        start = comma + 1;
+    }
+    return result;
+}
+
+tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool warn)
+{
+    tExtents all(1);
+    bool converted = false;
+    if (m_client != nullptr) {
+        for (const tMapServerLayer& layer : m_client->Layers()) {
+            if (layer.selected == 0) {
+                continue;
+            }
+            double x1 = std::min(layer.minX, layer.maxX);
+            double x2 = std::max(layer.minX, layer.maxX);
+            double y1 = std::min(layer.minY, layer.maxY);
+            double y2 = std::max(layer.minY, layer.maxY);
+            if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)
+                || x2 >= tMapServerLayer::kUnknown || y2 >= tMapServerLayer::kUnknown) {
+                continue;
+            }
+            if (layer.extentInDegrees != 0) {
+                converted = true;
+                if (ClassifyLatLonPairs(x1, y1, x2, y2) == 1) {
+                    DegreesToRadians2(x1, y1);
+                    DegreesToRadians2(x2, y2);
+                }
+                if (!ConvertToSystemCoords(system, x1, y1)
+                    || !ConvertToSystemCoords(system, x2, y2)) {
+                    continue;
+                }
+            }
+            if (x1 == x2 || y1 == y2) {
+                continue;
+            }
+            if (!IsPointValidInSystem(system, x1, y1) || !IsPointValidInSystem(system, x2, y2)) {
+                continue;
+            }
+            tExtents one;
+            one.Set(x1, y1, x2, y2);
+            one.Normalize(0);
+            all.IncludeExtents(one);
+        }
+    }
+    if (converted && warn) {
+        static_cast<void>(CMessage::Warning(QStringLiteral("The layers' extent was converted from "
+                                                           "latitude and longitude and may be "
+                                                           "approximate."),
+                                            GetMessageOwner())
+                              .Show());
+    }
+    m_layersExtent = all;
+    return all;
+}
+
+std::string CMapServerProxy::GetDisplayName() const
+{
+    std::string name = m_url.starts_with("http://") ? m_url : "http://" + m_url;
+    if (m_serverType == kArcIMS) {
+        if (!name.ends_with('/')) {
+            name += '/';
+        }
+        name += ", " + m_serviceName;
+    }
+    return name;
+}
+
+QString CMapServerProxy::ResultText(const tResult& result)
+{
+    const std::int32_t resultCode = result.GetCode();
+    if (resultCode == 0) {
+        return {};
+    }
+    for (const tResultText& row : kResultTexts) {
+        if (row.code != resultCode) {
+            continue;
+        }
+        if (row.text == nullptr) {
+            break;  // the result's own text
+        }
+        QString text = QString::fromUtf8(row.text);
+        if (resultCode == code::kServerError && !result.GetMessage().isEmpty()) {
+            text += QStringLiteral("\n") + result.GetMessage();
+        }
+        return text;
+    }
+    return result.GetMessage().isEmpty() ? QString::fromUtf8(kNoConnection) : result.GetMessage();
+}
+
+void CMapServerProxy::ReportResult(const tResult& result, QWidget* parent)
+{
+    if (!result.IsError()) {
+        return;
+    }
+    if (result.GetCode() == code::kHtmlReply && m_client != nullptr) {
+        const std::string page = m_client->GetReplyFile();
+        if (!page.empty()) {
+            Log("received HTML file " + page);
+            if (tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>()) {
+                dialogs->ShowHtmlReply(page, parent);
+            }
+            m_client->DeleteReplyFile();
+            return;
+        }
+    }
+    const QString text = ResultText(result);
+    if (text.isEmpty()) {
+        return;
+    }
+    Log(text.toStdString());
+    static_cast<void>(CMessage::Error(text, GetMessageOwner()).Show());
+}
+
+std::optional<std::string> CMapServerProxy::OpenLog(bool ask)
+{
+    CtRegistry registry(QStringLiteral("Wendelmoor"), QStringLiteral("Common"));
+    return OpenLog(ask, registry);
+}
+
+std::optional<std::string> CMapServerProxy::OpenLog(bool ask, CtRegistry& registry)
+{
+    const QString name = QStringLiteral("IMS Logging");
+    std::string path = registry.GetString({}, name).toStdString();
+    if (path.size() >= kLoggingValueBytes) {
+        path.resize(kLoggingValueBytes - 1);
+    }
+    const bool on = !path.empty();
+    if (ask && !s_loggingAsked.load()) {
+        if (!on) {
+            return std::nullopt;
+        }
+        s_loggingAsked.store(true);
+        tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>();
+        if (dialogs != nullptr && dialogs->AskLoggingOff() != 0) {
+            static_cast<void>(registry.SetString({}, name, QString()));  // a failed write: on
+                                                                         // again next run
+            return std::nullopt;
+        }
+    }
+    if (!on) {
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::close(fd);
+    return path;
+}
+
+void CMapServerProxy::ForgetLoggingQuestion()
+{
+    s_loggingAsked.store(false);
+}
+
+std::string CMapServerProxy::WithoutUserInfo(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto end = url.find_first_of("/?#", start);
+    const auto at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < start) {
+        return url;
+    }
+    return url.substr(0, start) + url.substr(at + 1);
+}

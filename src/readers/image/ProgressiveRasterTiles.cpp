@@ -1,0 +1,406 @@
+// The drawing half of the progressive raster display: the need for a new
+// decoding, the tile grid and the copies of tiles into the target.
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/Color.h"
+#include "graphics/paint/DibFunctions.h"
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/GdiObjects.h"
+#include "readers/image/DisplayStretch.h"
+#include "readers/image/ImageStatus.h"
+#include "readers/image/ProgressiveRasterDisplay.h"
+
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Tiles after the first of a row or column reach back by this share of a
+// tile, so that no gap opens between turned tiles.
+constexpr double kTileOverlapShare = 0.1;
+
+bool Overlap(const tExtents& a, const tExtents& b)
+{
+    return !a.empty && !b.empty && std::min(a.x2, b.x2) > std::max(a.x1, b.x1)
+           && std::min(a.y2, b.y2) > std::max(a.y1, b.y1);
+}
+
+int ToInt(double value)
+{
+    constexpr double kLimit = 1 << 30;
+    const double rounded = std::floor(value + 0.5);
+    if (!(rounded > -kLimit)) {
+        return static_cast<int>(-kLimit);
+    }
+    return rounded < kLimit ? static_cast<int>(rounded) : static_cast<int>(kLimit);
+}
+
+// Holds the caller's lock, when there is one.
+class tOptionalLock
+{
+public:
+    explicit tOptionalLock(std::recursive_mutex* lock)
+        : m_lock(lock)
+    {
+        if (m_lock != nullptr) {
+            m_lock->lock();
+        }
+    }
+    ~tOptionalLock()
+    {
+        if (m_lock != nullptr) {
+            m_lock->unlock();
+        }
+    }
+    tOptionalLock(const tOptionalLock&) = delete;
+    tOptionalLock& operator=(const tOptionalLock&) = delete;
+
+private:
+    std::recursive_mutex* m_lock;
+};
+
+}  // namespace
+
+std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& region,
+                                             plat::DeviceContext& dc,
+                                             const plat::RECT& deviceRect,
+                                             std::int32_t option,
+                                             tPort& /*port*/,
+                                             std::recursive_mutex& portLock)
+{
+    return Draw(region, dc, deviceRect, static_cast<plat::ColorRef>(option), false, &portLock);
+}
+
+bool tProgressiveRasterDisplay::NeedsDecoding(const tExtents& clipped) const
+{
+    if (!m_display || !Overlap(m_region, m_region)
+        || !(clipped.x1 >= m_region.x1 && clipped.y1 >= m_region.y1 && clipped.x2 <= m_region.x2
+             && clipped.y2 <= m_region.y2)) {
+        return true;
+    }
+    const double needX = (m_target.pixels.right - m_target.pixels.left) / m_view.GetWidth();
+    const double needY = (m_target.pixels.bottom - m_target.pixels.top) / m_view.GetHeight();
+    if (m_resolutionY >= GetPixelsPerUnitY()) {
+        return false;
+    }
+    return !(needY <= m_resolutionY
+             && (needX <= m_resolutionX || m_resolutionX >= GetPixelsPerUnitX()));
+}
+
+std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
+                                             plat::DeviceContext& dc,
+                                             const plat::RECT& pixels,
+                                             plat::ColorRef background,
+                                             bool transparent,
+                                             std::recursive_mutex* lock)
+{
+    m_transparent = transparent;
+    m_view = view;
+    m_target = {&dc, pixels, background, lock};
+    const bool validView = !view.IsUnset() && std::isfinite(view.GetX())
+                           && std::isfinite(view.GetY()) && std::isfinite(view.GetAngle())
+                           && view.GetWidth() > 0.0 && view.GetHeight() > 0.0
+                           && std::isfinite(view.GetWidth()) && std::isfinite(view.GetHeight());
+    if (!validView || pixels.right <= pixels.left || pixels.bottom <= pixels.top) {
+        return kImageStatusNothingToDraw;
+    }
+    const tExtents viewBounds = view.BoundingExtents(0);
+    tExtents image;
+    image.SetCorners(m_worldMin, m_worldMax);
+    image.Normalize(0);
+    if (!Overlap(viewBounds, image)) {
+        return kImageStatusNothingToDraw;
+    }
+    const bool inside = viewBounds.x1 >= image.x1 && viewBounds.y1 >= image.y1
+                        && viewBounds.x2 <= image.x2 && viewBounds.y2 <= image.y2;
+    const std::int32_t need = inside ? kImageStatusOk : kImageStatusPartlyOutside;
+    tExtents clipped;
+    clipped.Set(std::max(viewBounds.x1, image.x1), std::max(viewBounds.y1, image.y1),
+                std::min(viewBounds.x2, image.x2), std::min(viewBounds.y2, image.y2));
+    m_cos = std::cos(view.GetAngle());
+    m_sin = std::sin(view.GetAngle());
+
+    std::int32_t status = kImageStatusOk;
+    if (NeedsDecoding(clipped)) {
+        ++m_decodeCount;
+        BuildTiles(kMaxTiles);
+        m_pending[0] = clipped;
+        m_pending[1] = tExtents(1);
+        m_firstChunk = true;
+        m_progressive = true;
+        status = RenderRegion({clipped.x1, clipped.y1, 0.0}, {clipped.x2, clipped.y2, 0.0}, pixels);
+        m_progressive = false;
+        if (status < 0) {
+            OnCancel();  // a region decoded in part is not shown again
+        } else if (m_display) {
+            // Whatever the decoder left out of its chunks: every tile by the end.
+            ClearPending();
+            m_pending = {tExtents(1), tExtents(1)};
+            status = DrawDirtyTiles();
+            if (status == kImageStatusCancelled) {
+                OnCancel();
+            }
+        }
+    } else {
+        const bool turned = std::abs(m_sin) > 1e-12 || m_cos < 0.0;
+        BuildTiles(turned ? kMaxTiles : 1);
+        m_pending = {tExtents(1), tExtents(1)};
+        status = DrawDirtyTiles();
+    }
+    m_busy = false;
+    return status < 0 ? status : need;
+}
+
+void tProgressiveRasterDisplay::BuildTiles(int count)
+{
+    const double width = m_view.GetWidth();
+    const double height = m_view.GetHeight();
+    double tileWidth = 0.0;
+    double tileHeight = 0.0;
+    if (height > width) {
+        m_tileRows = count;
+        tileHeight = height / count;
+        m_tileColumns = static_cast<int>(
+            std::clamp(std::ceil(width / tileHeight), 1.0, static_cast<double>(count)));
+        tileWidth = width / m_tileColumns;
+    } else {
+        m_tileColumns = count;
+        tileWidth = width / count;
+        m_tileRows = static_cast<int>(
+            std::clamp(std::ceil(height / tileWidth), 1.0, static_cast<double>(count)));
+        tileHeight = height / m_tileRows;
+    }
+    for (int r = 0; r < m_tileRows; ++r) {
+        for (int c = 0; c < m_tileColumns; ++c) {
+            tTile& tile =
+                m_tiles[static_cast<std::size_t>(r) * kMaxTiles + static_cast<std::size_t>(c)];
+            const double reachX = c > 0 ? kTileOverlapShare * tileWidth : 0.0;
+            const double reachY = r > 0 ? kTileOverlapShare * tileHeight : 0.0;
+            tile.u = c * tileWidth - reachX;
+            tile.v = r * tileHeight - reachY;
+            tile.width = tileWidth + reachX;
+            tile.height = tileHeight + reachY;
+            const double x = m_view.GetX() + tile.u * m_cos - tile.v * m_sin;
+            const double y = m_view.GetY() + tile.u * m_sin + tile.v * m_cos;
+            tile.bounds = tRotatedRect(x, y, tile.width, tile.height, m_view.GetAngle(), false)
+                              .BoundingExtents(0);
+            tile.dirty = true;
+        }
+    }
+}
+
+std::int32_t tProgressiveRasterDisplay::DrawDirtyTiles()
+{
+    for (int r = m_tileRows - 1; r >= 0; --r) {
+        for (int c = m_tileColumns - 1; c >= 0; --c) {
+            if (Cancelled()) {
+                return kImageStatusCancelled;
+            }
+            tTile& tile =
+                m_tiles[static_cast<std::size_t>(r) * kMaxTiles + static_cast<std::size_t>(c)];
+            if (!tile.dirty) {
+                continue;
+            }
+            if (!Overlap(tile.bounds, m_region)) {
+                // Wholly beside the image: the background, unless drawn
+                // behind what the target shows.
+                tile.dirty = false;
+                if (!m_transparent) {
+                    const plat::RECT target = TileTargetRect(tile);
+                    {
+                        tOptionalLock hold(m_target.lock);
+                        FillRect(*m_target.dc, target);
+                    }
+                    OnDirtyRect(target);
+                }
+                continue;
+            }
+            if (!TileReady(tile)) {
+                continue;
+            }
+            tile.dirty = false;
+            const std::int32_t status = DrawTile(tile);
+            if (status < 0) {
+                return status;
+            }
+        }
+    }
+    return kImageStatusOk;
+}
+
+plat::RECT tProgressiveRasterDisplay::TileTargetRect(const tTile& tile) const
+{
+    const plat::RECT& p = m_target.pixels;
+    const double scaleX = (p.right - p.left) / m_view.GetWidth();
+    const double scaleY = (p.bottom - p.top) / m_view.GetHeight();
+    return {ToInt(p.left + tile.u * scaleX), ToInt(p.bottom - (tile.v + tile.height) * scaleY),
+            ToInt(p.left + (tile.u + tile.width) * scaleX), ToInt(p.bottom - tile.v * scaleY)};
+}
+
+void tProgressiveRasterDisplay::FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return;
+    }
+    const plat::BrushHandle old = dc.SelectBrush(plat::CreateSolidBrush(m_target.background));
+    dc.PaintRegion(QRegion(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    dc.SelectBrush(old);
+}
+
+bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
+                                           plat::DeviceContext& dc,
+                                           double originX,
+                                           double originY,
+                                           double scaleX,
+                                           double scaleY,
+                                           bool transparent)
+{
+    const int width = m_display->Width();
+    const int height = m_display->Height();
+    // The display pixels under the extents, rounded outwards and cut to the
+    // display image.
+    const QPointF low = WorldToBitmap(world.x1, world.y1);
+    const QPointF high = WorldToBitmap(world.x2, world.y2);
+    const int left = std::clamp(static_cast<int>(std::max(std::floor(low.x()), -1.0)), 0, width);
+    const int right = std::clamp(static_cast<int>(std::min(std::ceil(high.x()), 1e9)), 0, width);
+    const int top =
+        std::clamp(static_cast<int>(std::max(std::floor(height - high.y()), -1.0)), 0, height);
+    const int bottom =
+        std::clamp(static_cast<int>(std::min(std::ceil(height - low.y()), 1e9)), 0, height);
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    // Where those pixels' edges land in `dc`.
+    const auto toX = [&](int column) {
+        return ToInt((m_region.x1 + column / m_resolutionX - originX) * scaleX);
+    };
+    const auto toY = [&](int row) {
+        return ToInt((originY - (m_region.y2 - row / m_resolutionY)) * scaleY);
+    };
+    const int x = toX(left);
+    const int y = toY(top);
+    const int w = toX(right) - x;
+    const int h = toY(bottom) - y;
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    if (transparent) {
+        const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
+        const bool drawn = TransparentBlitWithMask(dc, x, y, w, h, m_displayDC, left, top,
+                                                   right - left, bottom - top);
+        dc.SetBkColor(oldBack);
+        return drawn;
+    }
+    // Onto a plain true-colour bitmap the display image is sampled
+    // directly; other targets go through the device-context layer.
+    const plat::BitmapHandle& bitmap = dc.GetBitmap();
+    if (dc.GetPainterTarget() == nullptr && !dc.GetClipRegion() && bitmap
+        && !bitmap->IsMonochromeDevice()
+        && StretchToRgb32(m_display->image, QRect(left, top, right - left, bottom - top),
+                          bitmap->image, QRect(x, y, w, h))) {
+        return true;
+    }
+    const int oldMode = dc.SetStretchBltMode(plat::kColorOnColor);
+    const bool drawn = plat::StretchBlt(dc, x, y, w, h, m_displayDC, left, top, right - left,
+                                        bottom - top, plat::kSrcCopy);
+    dc.SetStretchBltMode(oldMode);
+    return drawn;
+}
+
+std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
+{
+    const plat::RECT target = TileTargetRect(tile);
+    if (std::abs(m_sin) > 1e-12 || m_cos < 0.0) {
+        const std::int32_t status = DrawRotatedTile(tile, target);
+        if (status < 0) {
+            return status;
+        }
+    } else {
+        const plat::RECT& p = m_target.pixels;
+        const double scaleX = (p.right - p.left) / m_view.GetWidth();
+        const double scaleY = (p.bottom - p.top) / m_view.GetHeight();
+        // Pixel (0, 0) of the target is this map point.
+        const double originX = m_view.GetX() - p.left / scaleX;
+        const double originY = m_view.GetY() + p.bottom / scaleY;
+        tOptionalLock hold(m_target.lock);
+        const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
+                             && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
+        if (!m_transparent && !covered) {
+            // The image covers only part of the tile.
+            FillRect(*m_target.dc, target);
+        }
+        (void)CopySource(tile.bounds, *m_target.dc, originX, originY, scaleX, scaleY,
+                         m_transparent);
+    }
+    OnDirtyRect(target);
+    return kImageStatusOk;
+}
+
+std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile, const plat::RECT& target)
+{
+    const plat::RECT& p = m_target.pixels;
+    const double scaleX = (p.right - p.left) / m_view.GetWidth();
+    const double scaleY = (p.bottom - p.top) / m_view.GetHeight();
+    const double boxWidth = std::ceil((tile.bounds.x2 - tile.bounds.x1) * scaleX);
+    const double boxHeight = std::ceil((tile.bounds.y2 - tile.bounds.y1) * scaleY);
+    if (!(boxWidth >= 1.0 && boxHeight >= 1.0 && boxWidth <= plat::kMaxBitmapSide
+          && boxHeight <= plat::kMaxBitmapSide)) {
+        return kImageStatusNoMemory;
+    }
+    // The tile's bounding box, unturned, at the target's scale.
+    tBitmap box;
+    plat::BitmapHandle boxBitmap =
+        plat::CreateCompatibleBitmap(static_cast<int>(boxWidth), static_cast<int>(boxHeight));
+    if (!boxBitmap || !box.Attach(boxBitmap)) {
+        return kImageStatusNoMemory;
+    }
+    boxBitmap->image.fill(plat::ColorRefToQRgb(m_target.background));
+    {
+        plat::DeviceContext boxDC;
+        boxDC.SelectBitmap(boxBitmap);
+        (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY, false);
+    }
+    const plat::BitmapHandle turned =
+        RotateBitmap(box, -m_view.GetAngle(), tColor::FromColorRef(m_target.background));
+    if (!turned) {
+        return kImageStatusNoMemory;
+    }
+    // Where the tile's centre lands in the turned box: RotateBitmap turns
+    // bottom-up pixel coordinates about (0, 0) and moves the truncated
+    // corners' minimum to the origin.
+    const double c = std::cos(-m_view.GetAngle());
+    const double s = std::sin(-m_view.GetAngle());
+    const double w = boxWidth;
+    const double h = boxHeight;
+    const double minX =
+        std::min({0.0, std::trunc(-h * s), std::trunc(w * c - h * s), std::trunc(w * c)});
+    const double minY =
+        std::min({0.0, std::trunc(h * c), std::trunc(w * s + h * c), std::trunc(w * s)});
+    const double centreX = (tile.bounds.x2 - tile.bounds.x1) * scaleX / 2.0;
+    const double centreUp = h - (tile.bounds.y2 - tile.bounds.y1) * scaleY / 2.0;
+    const double turnedX = centreX * c - centreUp * s - minX;
+    const double turnedDown = turned->Height() - (centreX * s + centreUp * c - minY);
+    // The tile's centre in the target, and the target rectangle about it.
+    const double targetX = p.left + (tile.u + tile.width / 2.0) * scaleX;
+    const double targetY = p.bottom - (tile.v + tile.height / 2.0) * scaleY;
+    const int width = target.right - target.left;
+    const int height = target.bottom - target.top;
+    const int fromX = ToInt(turnedX - (targetX - target.left));
+    const int fromY = ToInt(turnedDown - (targetY - target.top));
+    plat::DeviceContext turnedDC;
+    turnedDC.SelectBitmap(turned);
+    tOptionalLock hold(m_target.lock);
+    bool copied = false;
+    if (m_transparent) {
+        const plat::ColorRef oldBack = m_target.dc->SetBkColor(m_target.background);
+        copied = TransparentBlitWithMask(*m_target.dc, target.left, target.top, width, height,
+                                         turnedDC, fromX, fromY, width, height);
+        m_target.dc->SetBkColor(oldBack);
+    } else {
+        copied = plat::BitBlt(*m_target.dc, target.left, target.top, width, height, turnedDC, fromX,
+                              fromY, plat::kSrcCopy);
+    }
+    return copied ? kImageStatusOk : kImageStatusCopyFailed;
+}

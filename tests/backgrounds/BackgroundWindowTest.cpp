@@ -1,0 +1,122 @@
+// A raster background in a buffered map window, as the user sees it: run
+// under an X server of its own by CTest (backgrounds-xvfb), offscreen with
+// the rest of the binary.
+#include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/RasterBackgroundItem.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DrawingThread.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/support/Geometry.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/BufferedLayerPort.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "readers/image/ImageStatus.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+/// One raster background item on its own list and drawing thread.
+class ImageArtist : public tDisplayListArtist
+{
+public:
+    explicit ImageArtist(std::unique_ptr<tBackgroundRasterFile> file)
+        : m_layer(new tLayer(QStringLiteral("image")))
+    {
+        m_list.AddLayer(m_layer);
+        item = new tRasterBackgroundItem(std::move(file), nullptr, 0xFFFFFF);
+        item->SetLayer(m_layer);
+        m_list.AddItem(item, false);
+        started = m_thread.Start();
+    }
+    ~ImageArtist() override
+    {
+        StopDrawingThread(m_list, m_thread);
+        m_list.RemoveAllItems();
+        m_list.RemoveAllLayers();
+    }
+    ImageArtist(const ImageArtist&) = delete;
+    ImageArtist& operator=(const ImageArtist&) = delete;
+
+    tDisplayList& GetDisplayList() override { return m_list; }
+    bool AttachPort(tPortView* layer, plat::HWND window) override
+    {
+        return m_list.AddPort(layer, window);
+    }
+    void DetachPort(tPortView* layer) override { m_list.RemovePort(layer); }
+
+    tRasterBackgroundItem* item;
+    bool started = false;
+
+private:
+    tDisplayList m_list;
+    tLayer* m_layer;
+    tDrawingThread m_thread{m_list};
+};
+
+/// The window of a buffered view of two buffers, as the Map window has.
+class TwoBufferWidget : public CArtistViewWidget
+{
+public:
+    TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+};
+
+TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
+{
+    auto file = std::make_unique<tBackgroundRasterFile>(
+        velmor::test::FixtureDir(QStringLiteral("readers/image/georef/gdal/utm_rgb.tif")), nullptr,
+        4096, 256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0, true);
+    ASSERT_EQ(file->Open(), kImageStatusOk);
+    const QPointF min = file->GetWorldMin();
+    const QPointF max = file->GetWorldMax();
+    ImageArtist artist(std::move(file));
+    ASSERT_TRUE(artist.started);
+
+    TwoBufferWidget widget;
+    widget.resize(200, 160);
+    auto& view = static_cast<tBufferedArtistView&>(widget.GetView());
+    view.SetMargins(10, 10);
+    tPort* port = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
+    view.InsertArtist(&artist, port, 1);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    view.ZoomToExtents(velmor::test::Box(min.x(), min.y(), max.x(), max.y()));
+    widget.repaint();
+
+    // The window's picture once the image has reached its middle.
+    QImage composed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const QRgb window = widget.grab().toImage().pixel(1, 1);
+    do {
+        QCoreApplication::processEvents();
+        widget.GetSurface()->Paint([&](const QImage& front) { composed = front.copy(); });
+    } while ((composed.isNull() || composed.pixel(100, 80) == window)
+             && std::chrono::steady_clock::now() < deadline);
+    ASSERT_FALSE(composed.isNull());
+    QCoreApplication::processEvents();
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/background-window.png"));
+    EXPECT_EQ(shown, composed.convertToFormat(QImage::Format_RGB32));
+
+    // The image fills the view inside the margins; the margins keep the
+    // window colour.
+    int image = 0;
+    for (int y = 20; y < 140; ++y) {
+        for (int x = 20; x < 180; ++x) {
+            image += shown.pixel(x, y) != window ? 1 : 0;
+        }
+    }
+    EXPECT_GT(image, 160 * 120 * 9 / 10);
+    EXPECT_EQ(shown.pixel(2, 2), window);
+    EXPECT_FALSE(artist.item->WasCancelled());
+    view.RemoveArtist(&artist);
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+#include "ConfigurationFolder.h"
+#include "SurfaceWindow.h"
+#include "comui/coord/CoordinateSystem.h"
+#include "core/formats/DisplayFormats.h"
+#include "core/settings/CoordSysSettings.h"
+#include "core/settings/DisplayStyle.h"
+#include "graphics/geometry/Viewport.h"
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapPrintContext.h"
+#include "mapview/MemoryPort.h"
+#include "mapview/layout/GridMarks.h"
+#include "mapview/layout/PlotLayout.h"
+#include "platform/gdi/Font.h"
+#include "platform/kernel/PrinterSheet.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using velmor::test::WriteFile;
+
+/// Device pixels per page metre, and the sheet's height in pixels (y down).
+constexpr double kPixelsPerMetre = 10000.0;
+constexpr double kSheetPixels = 3000.0;
+
+/// A port that records lines and texts with the state they were drawn in.
+class tRecordingPort : public tMemoryPort
+{
+public:
+    struct Line
+    {
+        plat::POINT from;
+        plat::POINT to;
+        tColor pen;
+        bool clipped;
+    };
+    struct Text
+    {
+        QString text;
+        plat::POINT at;
+        int horizontal;
+        int vertical;
+        tColor colour;
+        int points;
+        std::optional<QRect> clip;
+    };
+
+    explicit tRecordingPort(tBitmap& bitmap)
+        : tMemoryPort(bitmap)
+    {}
+    void MoveTo(int x, int y) override
+    {
+        m_at = {x, y};
+        tMemoryPort::MoveTo(x, y);
+    }
+    bool LineTo(int x, int y) override
+    {
+        lines.push_back({m_at, {x, y}, GetPenColor(), GetClipRegion().has_value()});
+        m_at = {x, y};
+        return tMemoryPort::LineTo(x, y);
+    }
+    void DrawText(const QString& text) override
+    {
+        std::optional<QRect> clip;
+        if (GetClipRegion()) {
+            clip = GetClipRegion()->boundingRect();
+        }
+        texts.push_back({text, m_at, GetHorizontalAlignment(), GetVerticalAlignment(),
+                         GetTextColor(), 0, clip});
+    }
+
+    std::vector<Line> lines;
+    std::vector<Text> texts;
+
+private:
+    plat::POINT m_at{};
+};
+
+class tFakeSheet : public plat::PrinterSheet
+{
+public:
+    [[nodiscard]] QSizeF GetSheetSize() const override { return {0.210, 0.297}; }
+};
+
+class PlotLayoutGridTest : public ConfigurationFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationFolderTest::SetUp();
+        m_hub.GetCoordSysSettings().SetCoordinateSystem(
+            std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(14, true)));
+        m_view.SetMargins(0, 0);
+        m_view.OnSize(800, 500);
+        tExtents box;
+        box.Set(500000.0, 2000000.0, 500800.0, 2000500.0);
+        m_view.ZoomToExtents(box);
+        ASSERT_TRUE(m_bitmap.CreateMonochrome(8, 8));
+    }
+    /// A template with the grid keys and `extra` lines of "Plan Window".
+    void Template(const QByteArray& extra)
+    {
+        WriteFile(InFolder("210X297.wdd"),
+                  "[Planform]\nName=grid\nRaster Font=Arial,12,1\n[Frame]\n"
+                  "Border 1=(0.005,0.01,0.215,0.18)\n[Plan Window]\n"
+                  "Best Fit=(0.01,0.02,0.21,0.17)\nGrid Divisions=3\n"
+                  "Grid Tick Radius=0.002\nGrid Cut Radius=0.001\n"
+                      + extra);
+    }
+    /// Draws the layout on a sheet of 10000 pixels a metre.
+    tRecordingPort& Draw(tPlotLayout& layout)
+    {
+        m_port = new tRecordingPort(m_bitmap);
+        m_sheet = std::make_unique<tPortView>(tRefHandle<tPort>(m_port));
+        tMatrix toPage;
+        tExtents frame(1);
+        // Without a template the sheet keeps the identity.
+        static_cast<void>(layout.GetMapToPageTransform(toPage, frame));
+        tMatrix device;
+        device.Scale(kPixelsPerMetre, -kPixelsPerMetre, 1.0);
+        device.Translate(0.0, kSheetPixels, 0.0);
+        tViewport* viewport = m_sheet->PeekViewport();
+        viewport->SetWorld(toPage);
+        viewport->SetView(tMatrix());
+        viewport->SetDevice(device);
+        m_sheet->SetContext(&m_context);
+        layout.Draw(*m_sheet);
+        return *m_port;
+    }
+    [[nodiscard]] std::unique_ptr<tPlotLayout> Make()
+    {
+        return std::make_unique<tPlotLayout>(m_view, m_hub, m_formats);
+    }
+    static std::vector<QString> TextsAt(const tRecordingPort& port, int h, int v)
+    {
+        std::vector<QString> texts;
+        for (const auto& t : port.texts) {
+            if (t.horizontal == h && t.vertical == v) {
+                texts.push_back(t.text);
+            }
+        }
+        return texts;
+    }
+
+    tFakeSheet m_printer;
+    plat::ServiceScope<plat::PrinterSheet> m_printerScope{m_printer};
+    tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
+    maptest::SurfaceWindow m_window{QSize(800, 500)};
+    tBufferedArtistView m_view{m_window, 2};
+    tBitmap m_bitmap;
+    tRecordingPort* m_port = nullptr;
+    std::unique_ptr<tPortView> m_sheet;
+    tMapPrintContext m_context;
+};
+
+TEST(GridAxisValues, MultiplesOfTheIntervalWithinTheExtents)
+{
+    const struct
+    {
+        double e1;
+        double e2;
+        std::vector<double> values;
+    } cases[] = {
+        {1000.0, 1999.0, {1000.0, 1250.0, 1500.0, 1750.0}},
+        {1001.0, 1999.0, {1250.0, 1500.0, 1750.0}},
+        {1999.0, 1000.0, {1750.0, 1500.0, 1250.0, 1000.0}},
+        {1001.0, 1249.0, {}},
+    };
+    for (const auto& c : cases) {
+        // The frame's model values equal the extents: the values themselves.
+        EXPECT_EQ(tGridAxisValues::AxisValues(c.e1, c.e2, c.e1, c.e2, 250.0), c.values) << c.e1;
+    }
+    // Onto a frame of other model values, scaled and shifted.
+    EXPECT_EQ(tGridAxisValues::AxisValues(0.0, 10.0, 1000.0, 2000.0, 250.0),
+              (std::vector<double>{0.0, 2.5, 5.0, 7.5, 10.0}));
+    // Too many lines, no interval, unset values: none.
+    EXPECT_TRUE(tGridAxisValues::AxisValues(0.0, 1.0, 0.0, 1e6, 1.0).empty());
+    EXPECT_TRUE(tGridAxisValues::AxisValues(0.0, 1.0, 0.0, 1.0, 0.0).empty());
+    EXPECT_TRUE(tGridAxisValues::AxisValues(0.0, 1.0, 0.0, 1e308, 1.0).empty());
+}
+
+TEST_F(PlotLayoutGridTest, TicksLabelsAndCrossesPerEdge)
+{
+    Template("Grid Left Labels=1\nGrid Bottom Labels=1\nGrid Top Labels=1\n");
+    auto layout = Make();
+    ASSERT_EQ(layout->Check(), tPlotLayout::kCheckOk);
+    ASSERT_EQ(layout->GetGridInterval(), 250.0);
+    tRecordingPort& port = Draw(*layout);
+    ASSERT_TRUE(layout->GetLayoutFont().has_value());
+    EXPECT_EQ(layout->GetLayoutFont()->GetPointSize(), 12);
+
+    // Plot extents 499900 .. 500900 by 1999875 .. 2000625: eastings 500000
+    // to 500750, northings 2000000 to 2000500. The left edge says the
+    // northings right-aligned on the baseline, the bottom and top edges the
+    // eastings below and above; the right edge has no labels.
+    EXPECT_EQ(TextsAt(port, 2, 1),
+              (std::vector<QString>{QStringLiteral("N2000000 m"), QStringLiteral("N2000250 m"),
+                                    QStringLiteral("N2000500 m")}));
+    const std::vector<QString> eastings{QStringLiteral("E500000 m"), QStringLiteral("E500250 m"),
+                                        QStringLiteral("E500500 m"), QStringLiteral("E500750 m")};
+    EXPECT_EQ(TextsAt(port, 1, 0), eastings);
+    EXPECT_EQ(TextsAt(port, 1, 3), eastings);
+    EXPECT_TRUE(TextsAt(port, 0, 1).empty());
+
+    // Each label at its tick on the frame: the left edge is x = 100 px.
+    for (const auto& t : port.texts) {
+        if (t.horizontal == 2) {
+            EXPECT_EQ(t.at.x, 100);
+        }
+        if (t.vertical == 0) {
+            EXPECT_EQ(t.at.y, static_cast<int>(kSheetPixels - 0.02 * kPixelsPerMetre));
+        }
+        EXPECT_FALSE(t.clip.has_value()) << "grid labels are not clipped";
+        EXPECT_EQ(t.colour, tColor::FromSysColor(3)) << "window text";
+    }
+    // The frame (4), ticks (3 + 3 + 4 + 4, 20 pixels long) and crosses (12
+    // of 2 strokes, clipped to the frame).
+    const auto count = [&port](bool clipped) {
+        return std::count_if(port.lines.begin(), port.lines.end(),
+                             [clipped](const auto& l) { return l.clipped == clipped; });
+    };
+    EXPECT_EQ(count(false), 4 + 14);
+    EXPECT_EQ(count(true), 24);
+    for (const auto& line : port.lines) {
+        EXPECT_EQ(line.pen, tColor::FromPalette(0));
+    }
+    const tRecordingPort::Line& tick = port.lines[4];
+    EXPECT_EQ(tick.from.x - tick.to.x, 20) << "inward from the left edge";
+}
+
+TEST_F(PlotLayoutGridTest, SwitchesAndUnsetRadiiLeaveMarksOut)
+{
+    Template("Grid Right Labels=1\n");
+    auto layout = Make();
+    layout->SetSwitches({true, false, false, false});
+    tRecordingPort& ticksOnly = Draw(*layout);
+    EXPECT_EQ(ticksOnly.lines.size(), 4u + 14u);
+    EXPECT_EQ(TextsAt(ticksOnly, 0, 1).size(), 3u) << "right edge, left-aligned";
+
+    // No tick radius: no ticks or labels; no cut radius: no crosses.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=grid\n[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n"
+              "Grid Divisions=3\nGrid Left Labels=1\n");
+    auto bare = Make();
+    tRecordingPort& frameOnly = Draw(*bare);
+    EXPECT_EQ(frameOnly.lines.size(), 4u);
+    EXPECT_TRUE(frameOnly.texts.empty());
+
+    // Without a template nothing is drawn.
+    QFile::remove(InFolder("210X297.wdd"));
+    auto none = Make();
+    EXPECT_TRUE(Draw(*none).lines.empty());
+}
+
+TEST_F(PlotLayoutGridTest, GraticuleIsGreyAndLabelsOnlyLeftAndBottom)
+{
+    // 5 seconds of latitude and longitude across the 1:5000 map.
+    Template("Grid Left Labels=1\nGrid Bottom Labels=1\n");
+    auto layout = Make();
+    layout->SetSwitches({false, false, true, true});
+    ASSERT_EQ(layout->Check(), tPlotLayout::kCheckOk);
+    tRecordingPort& port = Draw(*layout);
+    const tColor grey = tColor::FromPalette(3);
+    std::size_t greyLines = 0;
+    for (const auto& line : port.lines) {
+        if (line.pen == grey) {
+            ++greyLines;
+        }
+    }
+    EXPECT_GT(greyLines, 20u);
+    ASSERT_FALSE(port.texts.empty());
+    for (const auto& t : port.texts) {
+        EXPECT_EQ(t.colour, grey) << t.text.toStdString();
+        EXPECT_TRUE((t.horizontal == 2 && t.vertical == 1)
+                    || (t.horizontal == 1 && t.vertical == 0))
+            << "left or bottom only: " << t.text.toStdString();
+        ASSERT_TRUE(t.clip.has_value()) << "labels clipped to Border 1";
+        EXPECT_EQ(t.clip->left(), 50);
+    }
+}
+
+TEST_F(PlotLayoutGridTest, TheLayoutFontAndFarOffBoxes)
+{
+    // Two fields of three: the stock system font, its height as the size,
+    // times the print factor.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=grid\nRaster Font=Arial,10\n[Plan Window]\n"
+              "Best Fit=(0.01,0.02,0.21,0.17)\nGrid Tick Radius=0.002\nGrid Left Labels=1\n");
+    auto layout = Make();
+    m_context.printFactor = 2.0;
+    Draw(*layout);
+    ASSERT_TRUE(layout->GetLayoutFont().has_value());
+    EXPECT_STREQ(layout->GetLayoutFont()->GetLogFont().faceName.data(), "System");
+    const tFontSpec stock = tFontSpec::FromFont(*plat::GetStockSystemFont());
+    EXPECT_EQ(layout->GetLayoutFont()->GetPointSize(), 2 * std::abs(stock.GetHeight()));
+    m_context.printFactor = 1.0;
+
+    // A map frame far off the sheet draws without harm, and no more lines
+    // than the layout's check allows.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=far\n[Plan Window]\nBest Fit=(1e9,1e9,1e9,2e9)\n"
+              "Grid Tick Radius=0.002\nGrid Cut Radius=0.001\nGrid Divisions=1e9\n");
+    auto far = Make();
+    EXPECT_LE(Draw(*far).lines.size(), 4u + 2u * 501u + 2u * 501u * 501u);
+}
+
+TEST(GridLabelFormatters, DecimalsAndAngleFormatsFollowTheInterval)
+{
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(250.0, 4), 0);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(2.5, 4), 1);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(0.0025, 4), 4);
+    EXPECT_EQ(tGridLabelFormatter::DecimalsFor(0.00025, 4), 4) << "at most 4";
+}
+
+TEST_F(PlotLayoutGridTest, LatLongLabelsReduceTheAngleFormat)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const struct
+    {
+        int displayFormat;
+        double interval;
+        int format;
+        int decimals;
+    } cases[] = {
+        {0, 3.0 * kDegree, 2, 0},           // whole degrees: degrees
+        {0, 15.0 / 60.0 * kDegree, 1, 0},   // whole minutes: degrees and minutes
+        {0, 5.0 / 3600.0 * kDegree, 0, 0},  // seconds
+        {0, 0.5 / 3600.0 * kDegree, 0, 1}, {1, 2.0 * kDegree, 2, 0},
+        {1, 0.05 / 60.0 * kDegree, 1, 2},  {2, 0.25 * kDegree, 2, 2},
+    };
+    for (const auto& c : cases) {
+        m_hub.GetDisplayStyle().SetAngleFormat(c.displayFormat);
+        const tLatLongLabelFormatter labels(m_formats, c.interval);
+        EXPECT_EQ(labels.GetAngleFormat(), c.format) << c.interval / kDegree;
+        EXPECT_EQ(labels.GetDecimals(), c.decimals) << c.interval / kDegree;
+    }
+}
+
+TEST(GraticuleLines, OneIntervalBeyondTheCornersOrTheWholeGlobe)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const struct
+    {
+        double minLon;
+        double maxLon;
+        double step;
+        double firstLon;
+        int meridians;
+    } cases[] = {
+        {-2.0, 1.0, 0.5, 1.5, 9},  // 1.5 down to -2.5
+        {1.0, 3.0, 0.5, 3.5, 7},   // 3.5 down to 0.5
+    };
+    for (const auto& c : cases) {
+        tGraticuleLines lines;
+        ASSERT_TRUE(FindGraticuleLines(10.0 * kDegree, 11.0 * kDegree, c.minLon * kDegree,
+                                       c.maxLon * kDegree, c.step * kDegree, 43.0, 503.0, lines));
+        EXPECT_NEAR(lines.lonStart, c.firstLon * kDegree, 1e-12);
+        EXPECT_EQ(lines.meridians, c.meridians);
+        EXPECT_EQ(lines.parallels, 5) << "11.5 down to 9.5";
+    }
+    // A degree or more over more than 45 degrees: the whole globe.
+    tGraticuleLines globe;
+    ASSERT_TRUE(FindGraticuleLines(0.0, 50.0 * kDegree, 0.0, 10.0 * kDegree, 10.0 * kDegree, 100.0,
+                                   100.0, globe));
+    EXPECT_NEAR(globe.lonStart, 2.0 * 3.14159265358979323846, 1e-12);
+    EXPECT_EQ(globe.meridians, 38);
+    EXPECT_EQ(globe.parallels, 18);
+    // Beyond the limits, or no step: none.
+    EXPECT_FALSE(FindGraticuleLines(0.0, 0.1, 0.0, 0.1, 1e-6, 43.0, 503.0, globe));
+    EXPECT_FALSE(FindGraticuleLines(0.0, 0.1, 0.0, 0.1, 0.0, 43.0, 503.0, globe));
+}
+
+TEST_F(PlotLayoutGridTest, AGeographicGridLabelsTheBottomAndNeverTheTop)
+{
+    m_hub.GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    Template("Grid Top Labels=1\nGrid Left Labels=1\n");
+    auto layout = Make();
+    tExtents window;
+    window.Set(-1.75, 0.35, -1.70, 0.38);
+    layout->SetMapWindow(window);
+    layout->ComputeScale();
+    layout->ComputePlotExtents();
+    layout->ComputeIntervals();
+    ASSERT_EQ(layout->Check(), tPlotLayout::kCheckOk);
+    tRecordingPort& port = Draw(*layout);
+    EXPECT_FALSE(TextsAt(port, 1, 0).empty()) << "bottom labelled without its key";
+    EXPECT_TRUE(TextsAt(port, 1, 3).empty()) << "top never labelled";
+    EXPECT_FALSE(TextsAt(port, 2, 1).empty()) << "left: latitudes";
+    for (const QString& text : TextsAt(port, 2, 1)) {
+        EXPECT_TRUE(text.contains(u'N')) << text.toStdString();
+    }
+}
+
+}  // namespace
