@@ -40,7 +40,7 @@ protected:
     void MakePage()
     {
         m_page = std::make_unique<CCoordinateEntryPage>(nullptr, m_sheet, m_controller, features,
-                                                        &m_state);
+                                                        &m_state, &selection);
         ASSERT_TRUE(m_page->Create());
     }
 
@@ -145,12 +145,26 @@ TEST_F(CoordinateEntryPageTest, NoFeatureAndTheMapBoxLock)
     EXPECT_TRUE(m_controller.IsFromMap());
     EXPECT_FALSE(m_page->GetDlgItem(CCoordinateEntryPage::kLogButton)->isEnabled());
 
+    // Each point selected on the map is logged at once and stays shown.
+    for (int i = 0; i < 2; ++i) {
+        CtPosition place(CtCoordinateSystem::Utm(31, true));
+        ASSERT_TRUE(place.SetLatLongHeight((1.0 + i * 0.001) * kDegree, 3.0 * kDegree, 10.0));
+        selection.SelectPoint(&place);
+    }
+    EXPECT_EQ(m_sheet.count, 2);
+    EXPECT_FALSE(m_page->GetDlgItemText(CCoordinateEntryPage::kEdits[0]).isEmpty());
+
     m_state.SetHasData(false);
     m_state.Notify(tMapState::kDataChanged);
     EXPECT_FALSE(m_page->IsDlgButtonChecked(CCoordinateEntryPage::kMapBox));
     EXPECT_FALSE(m_page->GetDlgItem(CCoordinateEntryPage::kMapBox)->isEnabled());
     EXPECT_EQ(m_state.GetLockCount(), locks);
     EXPECT_FALSE(m_controller.IsFromMap());
+    // No longer from the map: a selection only changes the selection.
+    CtPosition place(CtCoordinateSystem::Utm(31, true));
+    ASSERT_TRUE(place.SetLatLongHeight(1.5 * kDegree, 3.0 * kDegree, 10.0));
+    selection.SelectPoint(&place);
+    EXPECT_EQ(m_sheet.count, 2);
 }
 
 }  // namespace

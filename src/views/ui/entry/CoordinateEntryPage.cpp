@@ -12,6 +12,8 @@
 #include "data/entries/CapturePosition.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/OpenFeature.h"
+#include "data/features/Position.h"
+#include "data/selection/SelectionManager.h"
 #include "mapview/MapState.h"
 #include "mapview/capture/CaptureController.h"
 #include "platform/kernel/Services.h"
@@ -50,13 +52,19 @@ CCoordinateEntryPage::CCoordinateEntryPage(QWidget* parent,
                                            tCoordinateEntrySheet& sheet,
                                            tCaptureController& controller,
                                            CFeatureManager& features,
-                                           tMapState* mapState)
+                                           tMapState* mapState,
+                                           CSelectionManager* selection)
     : CValidatingDialog(MakeTemplate(), parent)
     , m_sheet(sheet)
     , m_controller(controller)
     , m_features(features)
     , m_mapState(mapState)
+    , m_selection(selection)
 {
+    if (m_selection != nullptr) {
+        m_selectionSubscription = m_selection->GetSelectionNotifier().SubscribeScoped(
+            this, &CCoordinateEntryPage::OnSelectionChanged);
+    }
     OnNotify(kMapBox, plat::ui::BN_CLICKED, [this] { OnMapBox(); });
     OnNotify(kLogButton, plat::ui::BN_CLICKED, [this] { (void)LogEnteredPosition(true); });
     OnNotify(kDeleteLastButton, plat::ui::BN_CLICKED, [this] { DeleteLastPosition(); });
@@ -158,6 +166,10 @@ bool CCoordinateEntryPage::LogEnteredPosition(bool clearAfter)
         record.time = CtTime::GetUtcNow();
     }
     record.manualFlag = 1;
+    if (m_extraBlock) {
+        record.hasQuality = 1;
+        record.quality = *m_extraBlock;
+    }
     // A point keeps one position: the new one replaces it, but only once the
     // capture has taken it.
     if (!m_controller.LogPosition(record, open->IsPointFeature())) {
@@ -165,15 +177,43 @@ bool CCoordinateEntryPage::LogEnteredPosition(bool clearAfter)
     }
     if (clearAfter) {
         m_panel->Clear();
+        m_extraBlock.reset();
     }
     UpdateCount();
     return true;
 }
 
-void CCoordinateEntryPage::ShowPosition(const CtPosition& position)
+void CCoordinateEntryPage::ShowPosition(const CtPosition& position, const tPrecision* block)
 {
     if (m_panel != nullptr) {
         m_panel->SetPosition(position);
+    }
+    m_extraBlock.reset();
+    if (block != nullptr) {
+        m_extraBlock = *block;
+    }
+}
+
+void CCoordinateEntryPage::OnSelectionChanged(tSelection* /*selection*/)
+{
+    if (m_selection == nullptr || !m_controller.IsFromMap()) {
+        return;
+    }
+    const CtPosition* point = m_selection->GetSelectedPoint();
+    if (point == nullptr || !point->IsSet()) {
+        return;
+    }
+    // A vertex of a feature brings its precision block along.
+    const tPrecision* block = nullptr;
+    if (tFeature* feature = m_selection->GetSelectedFeature()) {
+        if (tPosition* vertex = feature->GetPosition(m_selection->GetSelectedVertexIndex())) {
+            block = vertex->GetQuality();
+        }
+    }
+    const CtPosition copy = *point;
+    ShowPosition(copy, block);
+    if (IsDlgButtonChecked(kMapBox)) {
+        (void)LogEnteredPosition(false);
     }
 }
 

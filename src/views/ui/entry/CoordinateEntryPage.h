@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/notify/Notifier.h"
+#include "core/values/Precision.h"
 #include "shell/ui/ValidatingDialog.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CFeatureManager;
+class CSelectionManager;
+class tSelection;
 class CtPosition;
 class CPositionEntryPanel;
 class tCaptureController;
@@ -39,12 +43,14 @@ public:
     static constexpr int kCaptions[3] = {200, 201, 202};
     static constexpr int kEdits[3] = {301, 302, 303};
 
-    /// `mapState` may be null (no map: the box stays disabled).
+    /// `mapState` may be null (no map: the box stays disabled);
+    /// `selection` null: no positions from the map.
     CCoordinateEntryPage(QWidget* parent,
                          tCoordinateEntrySheet& sheet,
                          tCaptureController& controller,
                          CFeatureManager& features,
-                         tMapState* mapState);
+                         tMapState* mapState,
+                         CSelectionManager* selection = nullptr);
     ~CCoordinateEntryPage() override;
 
     [[nodiscard]] CPositionEntryPanel* GetPanel() const { return m_panel.get(); }
@@ -55,8 +61,12 @@ public:
     /// capture takes the new one. With `clearAfter` a logged entry is
     /// cleared.
     bool LogEnteredPosition(bool clearAfter);
-    /// Shows a position (from the map selection).
-    void ShowPosition(const CtPosition& position);
+    /// Shows a position (from the map selection) with the precision block
+    /// of the vertex it came from, or none; the block goes with the next log.
+    void ShowPosition(const CtPosition& position, const tPrecision* block);
+    /// The map selection changed: while positions come from the map its
+    /// point is shown and, with the box checked, logged at once.
+    void OnSelectionChanged(tSelection* selection);
     /// Deletes the open feature's last logged position (marked).
     void DeleteLastPosition();
     void UpdateCount();
@@ -80,6 +90,9 @@ private:
     tCaptureController& m_controller;
     CFeatureManager& m_features;
     tMapState* m_mapState;
+    CSelectionManager* m_selection;
+    std::optional<tPrecision> m_extraBlock;
+    tNotifier::tSubscription m_selectionSubscription;
     std::unique_ptr<CPositionEntryPanel> m_panel;
     bool m_locked = false;
     tNotifier::tSubscription m_mapSubscription;
