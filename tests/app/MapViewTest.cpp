@@ -3,6 +3,8 @@
 #include "comui/coord/PositionConverter.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
+#include "core/formats/PositionEntryPanel.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -27,6 +29,7 @@
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/GoToDialog.h"
 #include "mapview/ui/MapView.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
@@ -386,6 +389,107 @@ TEST_F(MapViewTest, ZoomPreviousTwiceReturnsToWhereItStarted)
     back = view.GetArtistView().GetViewExtents();
     EXPECT_NEAR(back.x1, zoomed.x1, 0.01);
     EXPECT_NEAR(back.y2, zoomed.y2, 0.01);
+}
+
+// The go-to dialog of command 32803: leaving the width sets the scale,
+// leaving the scale sets the width, a new centre keeps both; widths outside
+// 0.002 m .. 5e8 m are refused with 6813; OK shows the geometry and 32798
+// goes back.
+TEST_F(MapViewTest, TheGoToDialogLinksScaleWidthAndCentre)
+{
+    CMapView& view = OpenMap();
+    AddFittedData(view);
+    const tExtents start = view.GetArtistView().GetViewExtents();
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_SCALE_DIALOG));
+
+    tMapWindowGeometry expected = view.MakeMapWindowGeometry();
+    double okScale = 0.0;
+    WhenModal<CGoToDialog>([&](CGoToDialog& dialog) {
+        const auto leave = [&dialog](int id, const QString& text) {
+            dialog.GotoDlgCtrl(id);
+            QApplication::processEvents();
+            dialog.SetDlgItemText(id, text);
+            dialog.GotoDlgCtrl(CGoToDialog::kThirdEdit);
+            QApplication::processEvents();
+        };
+        ASSERT_NE(dialog.GetPanel(), nullptr);
+        EXPECT_EQ(dialog.GetPanel()->GetCoordinateForm(), 6);
+        EXPECT_TRUE(dialog.grab().save(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/goto-dialog.png")));
+
+        // Width 1000 m: the scale follows.
+        leave(CGoToDialog::kWidthCombo, QStringLiteral("1000 m"));
+        ASSERT_TRUE(expected.SetGroundWidth(1000.0));
+        EXPECT_NEAR(dialog.GetGroundWidth(), 1000.0, 1e-6);
+        EXPECT_NEAR(dialog.GetScaleValue().ScaledToPaper(1.0).GetGround(), expected.GetScale(),
+                    expected.GetScale() * 1e-9);
+
+        // Scale 1:5000: the width follows.
+        leave(CGoToDialog::kScaleCombo, QStringLiteral("1:5000"));
+        ASSERT_TRUE(expected.SetScale(5000.0));
+        EXPECT_NEAR(dialog.GetGroundWidth(), expected.GetGroundWidth(), 1e-6);
+
+        // A centre 100 m further north keeps scale and width.
+        const double width = dialog.GetGroundWidth();
+        const QPointF before = dialog.GetGeometry().GetModelRect().Centre();
+        const int northing = dialog.GetPanel()->IsOrderSwapped() ? CGoToDialog::kSecondEdit
+                                                                 : CGoToDialog::kFirstEdit;
+        const double north =
+            dialog.GetDlgItemText(northing).split(QLatin1Char(' ')).front().toDouble();
+        leave(northing, QString::number(north + 100.0, 'f', 3));
+        EXPECT_NEAR(dialog.GetGroundWidth(), width, 1e-6);
+        EXPECT_NEAR(dialog.GetScaleValue().ScaledToPaper(1.0).GetGround(), 5000.0, 1e-6);
+        EXPECT_NEAR(dialog.GetGeometry().GetModelRect().Centre().y() - before.y(), 100.0, 0.01);
+
+        // Widths at and beyond the lower bound.
+        const std::size_t boxes = m_boxes.Boxes().size();
+        leave(CGoToDialog::kWidthCombo, QStringLiteral("0.001 m"));
+        ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
+        EXPECT_EQ(m_boxes.Boxes().back().text.left(20), LoadResString(6813).left(20));
+        leave(CGoToDialog::kWidthCombo, QStringLiteral("600000000 m"));
+        EXPECT_EQ(m_boxes.Boxes().size(), boxes + 2);
+        leave(CGoToDialog::kWidthCombo, QStringLiteral("0.002 m"));
+        EXPECT_EQ(m_boxes.Boxes().size(), boxes + 2);
+        EXPECT_NEAR(dialog.GetGroundWidth(), 0.002, 1e-9);
+
+        leave(CGoToDialog::kWidthCombo, QStringLiteral("1500 m"));
+        okScale = dialog.GetScaleValue().ScaledToPaper(1.0).GetGround();
+        dialog.GotoDlgCtrl(CGoToDialog::kWidthCombo);
+        QApplication::processEvents();
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SCALE_DIALOG));
+    ASSERT_GT(okScale, 0.0);
+    EXPECT_NEAR(view.MakeMapWindowGeometry().GetScale(), okScale, okScale * 1e-6);
+    EXPECT_NEAR(view.MakeMapWindowGeometry().GetGroundWidth(), 1500.0, 1e-3);
+
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PREVIOUS_VIEW));
+    const tExtents back = view.GetArtistView().GetViewExtents();
+    EXPECT_NEAR(back.x1, start.x1, 0.01);
+    EXPECT_NEAR(back.y2, start.y2, 0.01);
+}
+
+// OK refuses a scale of 1:0 and an empty scale with 7194; Cancel changes
+// nothing.
+TEST_F(MapViewTest, TheGoToDialogRefusesAZeroOrEmptyScale)
+{
+    CMapView& view = OpenMap();
+    AddFittedData(view);
+    const tExtents start = view.GetArtistView().GetViewExtents();
+    WhenModal<CGoToDialog>([&](CGoToDialog& dialog) {
+        for (const char* text : {"1:0", ""}) {
+            const std::size_t boxes = m_boxes.Boxes().size();
+            dialog.SetDlgItemText(CGoToDialog::kScaleCombo, QString::fromLatin1(text));
+            dialog.GotoDlgCtrl(CGoToDialog::kScaleCombo);
+            QApplication::processEvents();
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+            EXPECT_TRUE(dialog.isVisible()) << text;
+            ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1) << text;
+        }
+        dialog.EndDialog(plat::ui::IDC_CANCEL);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SCALE_DIALOG));
+    EXPECT_NEAR(view.GetArtistView().GetViewExtents().x1, start.x1, 1e-9);
 }
 
 TEST_F(MapViewTest, FullExtentFromTheFrameShowsTheData)

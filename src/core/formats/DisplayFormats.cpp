@@ -1,7 +1,9 @@
 #include "core/formats/DisplayFormats.h"
 
 #include "comui/fields/FormatSettings.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/UnitsSettings.h"
 #include "core/text/ScaleFields.h"
@@ -193,6 +195,54 @@ std::unique_ptr<CtDistanceField> tDisplayFormats::CreateCoordinateField2()
 std::unique_ptr<CtDistanceField> tDisplayFormats::CreateHeightField()
 {
     return CreateUnitField(m_settings.GetUnitsSettings().GetHeightUnits());
+}
+
+std::unique_ptr<CPositionEntryPanel> tDisplayFormats::CreatePositionEntryPanel(
+    CPositionEntryPanel::tControls controls)
+{
+    auto panel = std::make_unique<CPositionEntryPanel>(std::move(controls));
+    auto grid = CreateCoordinateField2();
+    grid->SetDisplayOptions(1, 1);
+    auto latitude = CreateLatitudeField();
+    latitude->SetDisplayOptions(0, 1);
+    auto longitude = CreateLongitudeField();
+    longitude->SetDisplayOptions(0, 1);
+    auto height = CreateHeightField();
+    height->SetDisplayOptions(1, 1);
+    panel->SetGridField(std::move(grid));
+    panel->SetLatitudeField(std::move(latitude));
+    panel->SetLongitudeField(std::move(longitude));
+    panel->SetHeightField(std::move(height));
+    // Sets A and C without their height rows, set B whole.
+    constexpr int kRows[7] = {0, 1, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 7; ++i) {
+        panel->SetCaptionText(kRows[i], LoadResString(7353 + i));
+    }
+    ConfigurePositionPanel(*panel);
+    return panel;
+}
+
+void tDisplayFormats::ConfigurePositionPanel(CPositionEntryPanel& panel)
+{
+    CtPosition position = panel.GetPosition();
+    const int reference = m_settings.GetUnitsSettings().GetAltitudeReference();
+    panel.SetCaptionText(2, LoadResString(reference != 0 ? 7362 : 7360));
+    panel.SetCaptionText(8, LoadResString(reference != 0 ? 7363 : 7361));
+    panel.SetHeightKind(reference);
+    const tCoordSysSettings& systems = m_settings.GetCoordSysSettings();
+    if (const CtCoordinateSystem* system = systems.GetCurrentSystem()) {
+        position.SetCoordinateSystem(*system);
+    }
+    panel.SetPosition(position);
+    panel.SetCoordinateForm(systems.IsGeographic() ? 2 : 6);
+    if (panel.IsOrderSwapped()) {
+        panel.ToggleOrderSwap();
+    }
+    if (m_settings.GetDisplayStyle().IsCoordinateOrderSwapped()) {
+        panel.ToggleOrderSwap();
+    }
+    panel.SetPosition(panel.GetStoredPosition());
+    panel.UpdateCaptions();
 }
 
 std::unique_ptr<CtAngleField> tDisplayFormats::CreateAngleField()

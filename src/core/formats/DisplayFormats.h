@@ -2,6 +2,7 @@
 
 #include "comui/fields/AreaField.h"
 #include "core/formats/BearingField.h"
+#include "core/formats/PositionEntryPanel.h"
 #include "core/formats/TimeField.h"
 #include "core/notify/Notifier.h"
 #include "core/text/DefaultFields.h"
@@ -77,6 +78,19 @@ public:
     [[nodiscard]] std::unique_ptr<tTimeField> CreateTimeField() const;
     /// Areas in the "Area" units; unset.
     [[nodiscard]] virtual std::unique_ptr<CtAreaField> CreateAreaField();
+
+    /// A position entry panel over a dialog's controls, with fields of the
+    /// current units (grid: "Coordinates", height: "Height" units, with
+    /// their unit texts; latitude and longitude without marks), caption
+    /// texts 7353 to 7359, then ConfigurePositionPanel.
+    [[nodiscard]] std::unique_ptr<CPositionEntryPanel> CreatePositionEntryPanel(
+        CPositionEntryPanel::tControls controls);
+    /// Brings a panel to the settings: height captions (7360/7361, or
+    /// 7362/7363 for altitude reference other than 0) and height kind, the
+    /// current coordinate system, form 2 (geographic) or 6 (projected), and
+    /// the display style's coordinate order. Dialogs that hold a panel run it
+    /// again when settings change.
+    void ConfigurePositionPanel(CPositionEntryPanel& panel);
 
     [[nodiscard]] virtual QString GetShortTimePattern() const { return m_shortTimePattern; }
     virtual void SetShortTimePattern(const QString& pattern) { m_shortTimePattern = pattern; }

@@ -182,7 +182,7 @@ bool CDataCapture::AbandonFeature()
     return true;
 }
 
-bool CDataCapture::LogPosition(const tCapturePosition& position)
+bool CDataCapture::LogPosition(const tCapturePosition& position, bool replace)
 {
     plat::AssertUiThread();
     if (m_active == 0 || m_blocked != 0 || !IsSet(position.x) || !IsSet(position.y)
@@ -197,6 +197,9 @@ bool CDataCapture::LogPosition(const tCapturePosition& position)
         tNotInFeature* run = m_featureManager.GetNotInFeature();
         added = run != nullptr && run->AppendPositionRecord(entry, false);
     } else if (tOpenFeature* open = m_featureManager.GetOpenFeatureAt(m_depth)) {
+        if (replace) {
+            open->DiscardPositions();
+        }
         added = open->AppendPositionRecord(entry, false);
     }
     if (!added) {

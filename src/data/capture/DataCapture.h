@@ -53,8 +53,10 @@ public:
     bool AbandonFeature();
     /// Adds an entered position: refused (false) while inactive or
     /// blocked, with an unset coordinate, or when it was not typed in
-    /// (manual flag clear). A beep says it was taken.
-    [[nodiscard]] bool LogPosition(const tCapturePosition& position);
+    /// (manual flag clear). A beep says it was taken. With `replace` the
+    /// open feature's positions so far are discarded, but only once every
+    /// check has passed: a refused position leaves them as they were.
+    [[nodiscard]] bool LogPosition(const tCapturePosition& position, bool replace = false);
     /// The open feature's offset; false with none open.
     [[nodiscard]] bool SetOffset(const tVector& vector);
     /// The open feature's offset in inclination and slope distance; null

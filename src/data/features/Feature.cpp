@@ -148,7 +148,7 @@ void tFeature::NotifyChanged()
     m_host->Notify(kFeatureChanged, this, -1);
 }
 
-void tFeature::DeletePosition(std::int32_t index, bool remove)
+void tFeature::DeletePosition(std::int32_t index, bool remove, bool mark)
 {
     tPosition* position = GetPosition(index);
     if (!position) {
@@ -157,7 +157,7 @@ void tFeature::DeletePosition(std::int32_t index, bool remove)
     if (position->GetEntryIndex() == -1) {
         position->SetDeleted(true);
     } else {
-        position->Delete(remove, false);
+        position->Delete(remove, mark);
         if (remove) {
             tPositionList& list = GetPositions();
             list.erase(list.begin() + index);

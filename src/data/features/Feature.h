@@ -67,8 +67,9 @@ public:
     virtual void UndeleteAllPositions();
     /// Deletes the vertices of these numbers (each with its run); event 4.
     virtual void DeletePositions(const std::vector<std::int32_t>& numbers);
-    /// Deletes the position at the index; with remove it leaves the list.
-    virtual void DeletePosition(std::int32_t index, bool remove);
+    /// Deletes the position at the index; with remove it leaves the list;
+    /// `mark` deletes its entry with the second mark.
+    virtual void DeletePosition(std::int32_t index, bool remove, bool mark = false);
     /// Undeletes the position at the index and renumbers the later ones.
     virtual void UndeletePosition(std::int32_t index);
     /// Drops the position list and the offset positions.

@@ -82,7 +82,7 @@ void tPointFeature::DeletePositions(const std::vector<std::int32_t>& /*numbers*/
     NotifyChanged();
 }
 
-void tPointFeature::DeletePosition(std::int32_t /*index*/, bool /*remove*/)
+void tPointFeature::DeletePosition(std::int32_t /*index*/, bool /*remove*/, bool /*mark*/)
 {
     DeleteAllPositions(false);
     ForgetDerivedData();

@@ -15,7 +15,7 @@ public:
     [[nodiscard]] std::int32_t GetLivePositionCount() override;
     /// A point deletes and undeletes all its entries at once.
     void DeletePositions(const std::vector<std::int32_t>& numbers) override;
-    void DeletePosition(std::int32_t index, bool remove) override;
+    void DeletePosition(std::int32_t index, bool remove, bool mark) override;
     void UndeletePosition(std::int32_t index) override;
     void UndeleteAllPositions() override;
 

@@ -125,9 +125,9 @@ void tCaptureController::EndFeature(bool next)
     }
 }
 
-bool tCaptureController::LogPosition(const tCapturePosition& position)
+bool tCaptureController::LogPosition(const tCapturePosition& position, bool replace)
 {
-    return m_capture.LogPosition(position);
+    return m_capture.LogPosition(position, replace);
 }
 
 void tCaptureController::OnDataFileEvent(std::int32_t code, std::int32_t /*value*/)

@@ -92,7 +92,13 @@ public:
     void AddFeature(const tFeatureAttributes& attributes);
     /// The Enter Attributes view agreed to close during capture.
     void EndFeature(bool next);
-    [[nodiscard]] bool LogPosition(const tCapturePosition& position);
+    /// An entered position for the feature being captured; `replace` drops
+    /// its positions so far once the capture takes the new one (a point).
+    [[nodiscard]] bool LogPosition(const tCapturePosition& position, bool replace = false);
+    /// Positions come from the map selection (the entry page's box); it
+    /// outlives the page.
+    [[nodiscard]] bool IsFromMap() const { return m_fromMap; }
+    void SetFromMap(bool fromMap) { m_fromMap = fromMap; }
 
     [[nodiscard]] std::int32_t GetCurrentFeatureType() const { return m_featureType; }
     [[nodiscard]] tFeatureTypeStyleList& GetStyleList() const { return *m_styles; }
@@ -110,6 +116,7 @@ private:
     CFeatureSymbology& m_symbology;
     tCaptureWindows* m_windows = nullptr;
     std::int32_t m_featureType = -1;
+    bool m_fromMap = false;
     std::unique_ptr<tFeatureTypeStyleList> m_styles;
     tNotifier::tSubscription m_dataFileSubscription;
 };

@@ -19,6 +19,7 @@
 #include "mapview/MapToolManager.h"
 #include "mapview/MapWindowGeometry.h"
 #include "mapview/symbology/FeatureSymbology.h"
+#include "mapview/ui/GoToDialog.h"
 #include "mapview/ui/MapDocument.h"
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
@@ -216,6 +217,10 @@ void CMapView::InstallHooks()
     };
     hooks.hasPreviousView = [this] {
         return HasMapData() && MapState().HasPrevious();
+    };
+    hooks.scaleDialog = [this] {
+        CGoToDialog dialog(&m_mainFrame.GetOwnerWidget(), *this);
+        (void)dialog.DoModal();
     };
     // The map prints only through a print layout.
     if (plat::Services::Find<tMapPrintLayouts>() != nullptr) {

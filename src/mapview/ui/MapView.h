@@ -112,6 +112,10 @@ public:
     bool KeepPointInView(const QPointF& point, bool recentre);
     /// A map window geometry of the view as it is.
     [[nodiscard]] tMapWindowGeometry MakeMapWindowGeometry() const;
+    /// The view shows the geometry's ground at its scale (in a geographic
+    /// system the rectangle is narrowed by the longitude factor of its
+    /// centre's latitude).
+    void ZoomToGeometry(const tMapWindowGeometry& geometry);
     /// The full extents of the artists, else the data extents; nothing when
     /// both are empty.
     void ZoomToFullExtents();
@@ -178,7 +182,6 @@ private:
     [[nodiscard]] tMapDocument* Document() const;
     [[nodiscard]] bool HasClientArea() const;
     /// The view shows the geometry's ground at its scale.
-    void ZoomToGeometry(const tMapWindowGeometry& geometry);
     /// The map state's centre and scale, as far as they are set.
     void ShowFirstView();
     void UpdateMargins();

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace plat::ui {
@@ -158,6 +160,12 @@ void Dialog::Build(const ControlMaker& maker)
         }
         case ControlKind::Report:
             control = MakeReport(line.id);
+            break;
+        case ControlKind::Tab:
+            control = new QTabWidget(this);
+            break;
+        case ControlKind::PageHost:
+            control = new QStackedWidget(this);
             break;
         }
         // A radio group ends at the first control that is not a radio button.

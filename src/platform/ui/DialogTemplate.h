@@ -25,6 +25,10 @@ enum class ControlKind
     /// A report list: rows of columns, one full row selected at a time, the
     /// selection shown also without the focus.
     Report,
+    /// Tabs over pages (a QTabWidget); the pages are added by its sheet.
+    Tab,
+    /// Pages without tabs, one shown at a time (a QStackedWidget).
+    PageHost,
 };
 
 /// One control of a dialog template: its numeric id, kind and text (already

@@ -34,6 +34,8 @@ public:
 
 protected:
     void OnControlNotify(int id, unsigned notification) override;
+    /// Makes a control count as the one last left (OK takes the focused one).
+    void SetLastKillFocusId(int id) { m_killFocusId = id; }
 
 private:
     class tWatcher;
