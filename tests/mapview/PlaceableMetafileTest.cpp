@@ -239,7 +239,7 @@ TEST_F(MetafilePlay, DeletedSlotsAreReusedAndSavedStatesComeBack)
     tWmfWriter w;
     // Slot 0 a pen, slot 1 red; slot 0 freed and taken by blue.
     w.Pen(plat::kPsNull, 0, 0).Brush(0, kRedRef).Delete(0).Brush(0, kBlueRef);
-    w.Pen(plat::kPsNull, 0, 0).Select(2);  // the pen went to slot 2
+    w.Pen(plat::kPsNull, 0, 0).Select(2);   // the pen went to slot 2
     w.Select(0).Rectangle(0, 0, 320, 320);  // blue
     w.Select(1).Record(0x001E, {}).Select(0).Record(0x0127, {-1});
     w.Rectangle(320, 320, 640, 640);  // red again after RestoreDC
@@ -303,9 +303,8 @@ std::vector<std::uint8_t> PackedDib(int width, int height, std::uint32_t colourR
         for (std::int64_t x = 0; x < row; ++x) {
             const int channel = static_cast<int>(x % 3);
             // Stored blue, green, red.
-            out.push_back(x / 3 >= width ? 0
-                                         : static_cast<std::uint8_t>(
-                                               colourRef >> (8 * (2 - channel))));
+            out.push_back(
+                x / 3 >= width ? 0 : static_cast<std::uint8_t>(colourRef >> (8 * (2 - channel))));
         }
     }
     return out;

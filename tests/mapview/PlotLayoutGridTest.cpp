@@ -1,6 +1,8 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/fields/DateTimeField.h"
+#include "comui/time/Time.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -133,6 +135,11 @@ protected:
         viewport->SetDevice(device);
         m_sheet->SetContext(&m_context);
         layout.Draw(*m_sheet);
+        // Border 1's outline comes before the grid: the items' tests see it.
+        if (layout.IsTemplateLoaded() && !layout.GetTemplate().border1.IsEmpty()
+            && m_port->lines.size() >= 4) {
+            m_port->lines.erase(m_port->lines.begin(), m_port->lines.begin() + 4);
+        }
         return *m_port;
     }
     [[nodiscard]] std::unique_ptr<tPlotLayout> Make()
@@ -397,6 +404,86 @@ TEST_F(PlotLayoutGridTest, AGeographicGridLabelsTheBottomAndNeverTheTop)
     EXPECT_FALSE(TextsAt(port, 2, 1).empty()) << "left: latitudes";
     for (const QString& text : TextsAt(port, 2, 1)) {
         EXPECT_TRUE(text.contains(u'N')) << text.toStdString();
+    }
+}
+
+using PlotLayoutItemsTest = PlotLayoutGridTest;
+
+TEST_F(PlotLayoutItemsTest, BordersAndTheNorthArrowInIntegerPixels)
+{
+    // The arrow's box: 165 by 333 pixels. w8 = 165 / 8 = 20; the tip lies
+    // (-333 * 5) / 8 = -208 (toward zero, not -209) from the bottom edge.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nBorder 1=(0.005,0.01,0.205,0.29)\n"
+              "North Arrow=(0.1,0.2,0.1165,0.2333)\n");
+    auto layout = Make();
+    tRecordingPort& port = Draw(*layout);
+    // Draw's helper drops Border 1's four lines: the arrow's three remain.
+    ASSERT_EQ(port.lines.size(), 3u);
+    const int bottom = static_cast<int>(kSheetPixels - 2000);
+    const int top = static_cast<int>(kSheetPixels - 2333);
+    const int tip = bottom - 208;
+    EXPECT_EQ(port.lines[0].from, (plat::POINT{1082, tip}));
+    EXPECT_EQ(port.lines[0].to, (plat::POINT{1082, bottom}));
+    EXPECT_EQ(port.lines[1].from, (plat::POINT{1082 - 20, tip + 1 + 20}));
+    EXPECT_EQ(port.lines[1].to, (plat::POINT{1082, tip}));
+    EXPECT_EQ(port.lines[2].from, (plat::POINT{1082 + 20, tip + 1 + 20}));
+    ASSERT_EQ(port.texts.size(), 1u);
+    EXPECT_EQ(port.texts[0].text, QStringLiteral("N"));
+    EXPECT_EQ(port.texts[0].at, (plat::POINT{1082, top}));
+    EXPECT_EQ(port.texts[0].horizontal, 1);
+    EXPECT_EQ(port.texts[0].vertical, 0);
+
+    // The border's outline, from the upper-left corner down and around.
+    m_port = new tRecordingPort(m_bitmap);
+    m_sheet = std::make_unique<tPortView>(tRefHandle<tPort>(m_port));
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nBorder 2=(0.005,0.01,0.205,0.29)\n");
+    auto border = Make();
+    const std::vector<tRecordingPort::Line> lines = Draw(*border).lines;
+    ASSERT_EQ(lines.size(), 4u);
+    const std::vector<plat::POINT> corners{{50, 100}, {50, 2900}, {2050, 2900}, {2050, 100}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].from, corners[i]) << i;
+        EXPECT_EQ(lines[i].to, corners[(i + 1) % 4]) << i;
+    }
+}
+
+TEST_F(PlotLayoutItemsTest, LabelsTheDateOfTheSeamAndTheFallbackTexts)
+{
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nFile Label=(0.01,0.02)\n"
+              "File Value=(0.03,0.02)\nDate Label=(0.01,0.015)\nDate Value=(0.03,0.015)\n"
+              "Application=(0.15,0.02)\nLogo=(0.1,0.01,0.12,0.0125)\n");
+    auto layout = Make();
+    layout->SetFileText(QStringLiteral("mexico.rvx"));
+    const CtTime when = CtTime::FromParts(2026, 3, 14, 15, 9, 26);
+    layout->SetNowSource([when] { return when; });
+    tRecordingPort& port = Draw(*layout);
+    std::unique_ptr<CtDateTimeField> date = m_formats.CreateDateField();
+    date->SetTime(when);
+    ASSERT_TRUE(date->GetText().contains(QStringLiteral("2026"))) << date->GetText().toStdString();
+    // The resources are not in the test's resource folder: the fallbacks.
+    const struct
+    {
+        QString text;
+        plat::POINT at;
+    } expected[] = {
+        {QStringLiteral("File:"), {100, 2800}},
+        {QStringLiteral("mexico.rvx"), {300, 2800}},
+        {QStringLiteral("Date:"), {100, 2850}},
+        {date->GetText(), {300, 2850}},
+        {QStringLiteral("GPS Wendelmoor"), {1500, 2800}},
+        // The logo box's lower-left corner: 1.6 times the 25 px height
+        // below the rectangle's top.
+        {QStringLiteral("Korvane"), {1000, 2875 + 40}},
+    };
+    ASSERT_EQ(port.texts.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(port.texts[i].text, expected[i].text) << i;
+        EXPECT_EQ(port.texts[i].at, expected[i].at) << i;
+        EXPECT_EQ(port.texts[i].horizontal, 0) << i;
+        EXPECT_EQ(port.texts[i].vertical, 0) << i;
     }
 }
 

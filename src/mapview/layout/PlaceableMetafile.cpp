@@ -26,8 +26,8 @@ std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at)
 
 std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return static_cast<std::uint32_t>(U16(bytes, at)) |
-           (static_cast<std::uint32_t>(U16(bytes, at + 2)) << 16);
+    return static_cast<std::uint32_t>(U16(bytes, at))
+           | (static_cast<std::uint32_t>(U16(bytes, at + 2)) << 16);
 }
 
 std::int16_t I16(std::span<const std::uint8_t> bytes, std::size_t at)
@@ -113,14 +113,14 @@ class tPlayer
 {
 public:
     tPlayer(plat::DeviceContext& dc, const QRect& frame, const QTransform& mapping, int objects)
-      : m_dc(dc)
-      , m_objects(static_cast<std::size_t>(objects))
+        : m_dc(dc)
+        , m_objects(static_cast<std::size_t>(objects))
     {
         m_state.windowOrg = frame.topLeft();
         m_state.windowExt = QPointF(frame.width(), frame.height());
         const QPointF a = mapping.map(QPointF(frame.topLeft()));
-        const QPointF b = mapping.map(QPointF(frame.left() + frame.width(),
-                                              frame.top() + frame.height()));
+        const QPointF b =
+            mapping.map(QPointF(frame.left() + frame.width(), frame.top() + frame.height()));
         m_state.viewportOrg = a;
         m_state.viewportExt = b - a;
         m_state.bkColor = dc.GetBkColor();
@@ -201,11 +201,21 @@ void tPlayer::SetMapMode(int mode)
         m_state.windowExt = {1, 1};
         m_state.viewportExt = {1, 1};
         break;
-    case kMmLoMetric: units = 254; break;
-    case kMmHiMetric: units = 2540; break;
-    case kMmLoEnglish: units = 100; break;
-    case kMmHiEnglish: units = 1000; break;
-    case kMmTwips: units = 1440; break;
+    case kMmLoMetric:
+        units = 254;
+        break;
+    case kMmHiMetric:
+        units = 2540;
+        break;
+    case kMmLoEnglish:
+        units = 100;
+        break;
+    case kMmHiEnglish:
+        units = 1000;
+        break;
+    case kMmTwips:
+        units = 1440;
+        break;
     case kMmIsotropic:
     case kMmAnisotropic:
         break;
@@ -281,46 +291,80 @@ void tPlayer::Apply()
 
 void tPlayer::Record(std::uint16_t function, std::span<const std::uint8_t> p)
 {
-    static_cast<void>(StateRecord(function, p) || ObjectRecord(function, p) ||
-                      ShapeRecord(function, p) || PolyRecord(function, p) ||
-                      TextRecord(function, p) || ImageRecord(function, p));
+    static_cast<void>(StateRecord(function, p) || ObjectRecord(function, p)
+                      || ShapeRecord(function, p) || PolyRecord(function, p)
+                      || TextRecord(function, p) || ImageRecord(function, p));
 }
 
 bool tPlayer::StateRecord(std::uint16_t function, std::span<const std::uint8_t> p)
 {
-    const auto word = [&](std::size_t i) { return p.size() >= 2 * (i + 1) ? I16(p, 2 * i) : 0; };
-    const auto colour = [&] { return p.size() >= 4 ? U32(p, 0) & 0x00FFFFFFu : 0u; };
+    const auto word = [&](std::size_t i) {
+        return p.size() >= 2 * (i + 1) ? I16(p, 2 * i) : 0;
+    };
+    const auto colour = [&] {
+        return p.size() >= 4 ? U32(p, 0) & 0x00FFFFFFu : 0u;
+    };
     // Points are stored y first.
     const QPointF point(word(1), word(0));
     switch (function) {
-    case 0x0201: m_state.bkColor = colour(); m_dc.SetBkColor(m_state.bkColor); return true;
-    case 0x0209: m_state.textColor = colour(); m_dc.SetTextColor(m_state.textColor); return true;
-    case 0x0102: m_state.bkMode = word(0); m_dc.SetBkMode(word(0)); return true;
-    case 0x0104: m_state.rop2 = word(0); m_dc.SetROP2(word(0)); return true;
-    case 0x0106: m_state.polyFillMode = word(0); m_dc.SetPolyFillMode(word(0)); return true;
-    case 0x0107: m_state.stretchMode = word(0); m_dc.SetStretchBltMode(word(0)); return true;
+    case 0x0201:
+        m_state.bkColor = colour();
+        m_dc.SetBkColor(m_state.bkColor);
+        return true;
+    case 0x0209:
+        m_state.textColor = colour();
+        m_dc.SetTextColor(m_state.textColor);
+        return true;
+    case 0x0102:
+        m_state.bkMode = word(0);
+        m_dc.SetBkMode(word(0));
+        return true;
+    case 0x0104:
+        m_state.rop2 = word(0);
+        m_dc.SetROP2(word(0));
+        return true;
+    case 0x0106:
+        m_state.polyFillMode = word(0);
+        m_dc.SetPolyFillMode(word(0));
+        return true;
+    case 0x0107:
+        m_state.stretchMode = word(0);
+        m_dc.SetStretchBltMode(word(0));
+        return true;
     case 0x012E:
         m_state.textAlign = static_cast<std::uint16_t>(word(0));
         m_dc.SetTextAlign(m_state.textAlign);
         return true;
-    case 0x0103: SetMapMode(word(0)); break;
-    case 0x020B: m_state.windowOrg = point; break;
+    case 0x0103:
+        SetMapMode(word(0));
+        break;
+    case 0x020B:
+        m_state.windowOrg = point;
+        break;
     case 0x020C:
         if (m_state.mapMode == kMmIsotropic || m_state.mapMode == kMmAnisotropic) {
             m_state.windowExt = point;
             Isotropic();
         }
         break;
-    case 0x020D: m_state.viewportOrg = point; break;
+    case 0x020D:
+        m_state.viewportOrg = point;
+        break;
     case 0x020E:
         if (m_state.mapMode == kMmIsotropic || m_state.mapMode == kMmAnisotropic) {
             m_state.viewportExt = point;
             Isotropic();
         }
         break;
-    case 0x020F: m_state.windowOrg += point; break;
-    case 0x0211: m_state.viewportOrg += point; break;
-    case 0x001E: m_saved.push_back(m_state); return true;
+    case 0x020F:
+        m_state.windowOrg += point;
+        break;
+    case 0x0211:
+        m_state.viewportOrg += point;
+        break;
+    case 0x001E:
+        m_saved.push_back(m_state);
+        return true;
     case 0x0127: {
         // A negative number counts back from the latest save; a positive one
         // names the save by its depth.
@@ -365,11 +409,11 @@ bool tPlayer::ObjectRecord(std::uint16_t function, std::span<const std::uint8_t>
             const std::uint16_t style = U16(p, 0);
             const plat::ColorRef colour = U32(p, 2) & 0x00FFFFFFu;
             tObject object{tObject::Kind::Brush, {}, {}, {}};
-            object.brush = style == 1   ? std::make_shared<const plat::Brush>(
-                                              plat::Brush{plat::Brush::Kind::Null, 0, 0, {}})
-                           : style == 2 ? plat::CreateHatchBrush(std::clamp<int>(U16(p, 6), 0, 5),
-                                                                 colour)
-                                        : plat::CreateSolidBrush(colour);
+            object.brush = style == 1 ? std::make_shared<const plat::Brush>(
+                               plat::Brush{plat::Brush::Kind::Null, 0, 0, {}})
+                           : style == 2
+                               ? plat::CreateHatchBrush(std::clamp<int>(U16(p, 6), 0, 5), colour)
+                               : plat::CreateSolidBrush(colour);
             Create(std::move(object));
         } else {
             Create({});
@@ -423,7 +467,9 @@ bool tPlayer::ObjectRecord(std::uint16_t function, std::span<const std::uint8_t>
 bool tPlayer::ShapeRecord(std::uint16_t function, std::span<const std::uint8_t> p)
 {
     // Parameters are stored last first: word(0) is the record's last argument.
-    const auto word = [&](std::size_t i) { return I16(p, 2 * i); };
+    const auto word = [&](std::size_t i) {
+        return I16(p, 2 * i);
+    };
     const std::size_t words = p.size() / 2;
     switch (function) {
     case 0x0214:  // MoveTo
@@ -491,8 +537,7 @@ bool tPlayer::PolyRecord(std::uint16_t function, std::span<const std::uint8_t> p
             const std::size_t count = U16(p, 0);
             if (2 + 4 * count <= p.size()) {
                 const auto shape = points(2, count);
-                static_cast<void>(function == 0x0324 ? m_dc.Polygon(shape)
-                                                     : m_dc.Polyline(shape));
+                static_cast<void>(function == 0x0324 ? m_dc.Polygon(shape) : m_dc.Polyline(shape));
             }
         }
         return true;
@@ -567,9 +612,13 @@ bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> 
     std::size_t at = 0;
     bool stretched = true;
     switch (function) {
-    case 0x0F43: at = 6; break;  // StretchDIB
-    case 0x0B41: at = 4; break;  // DIBStretchBlt
-    case 0x0940:                 // DIBBitBlt: no source size
+    case 0x0F43:
+        at = 6;
+        break;  // StretchDIB
+    case 0x0B41:
+        at = 4;
+        break;    // DIBStretchBlt
+    case 0x0940:  // DIBBitBlt: no source size
         at = 4;
         stretched = false;
         break;
@@ -581,7 +630,9 @@ bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> 
         return true;
     }
     const std::uint32_t rop = U32(p, 0);
-    const auto w = [&](std::size_t i) { return I16(p, at + 2 * i); };
+    const auto w = [&](std::size_t i) {
+        return I16(p, at + 2 * i);
+    };
     // Destination x, y, width, height in the file's units.
     const int dx = stretched ? w(7) : w(5);
     const int dy = stretched ? w(6) : w(4);
@@ -608,8 +659,8 @@ bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> 
     source.SelectBitmap(plat::CreateDIBitmap(*dib));
     // StretchDIB counts its source y from the image's bottom row.
     const int top = function == 0x0F43 ? dib->height - srcY - srcH : srcY;
-    static_cast<void>(plat::StretchBlt(m_dc, a.x, a.y, b.x - a.x, b.y - a.y, source, srcX, top,
-                                       srcW, srcH, rop));
+    static_cast<void>(
+        plat::StretchBlt(m_dc, a.x, a.y, b.x - a.x, b.y - a.y, source, srcX, top, srcW, srcH, rop));
     return true;
 }
 
@@ -647,7 +698,8 @@ bool tPlaceableMetafile::LoadBytes(std::span<const std::uint8_t> bytes)
         return false;
     }
     m_header = header;
-    m_records = QByteArray(reinterpret_cast<const char*>(meta.data()), static_cast<qsizetype>(take));
+    m_records =
+        QByteArray(reinterpret_cast<const char*>(meta.data()), static_cast<qsizetype>(take));
     return true;
 }
 
