@@ -6,6 +6,7 @@
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "graphics/geometry/Viewport.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/PortView.h"
@@ -81,6 +82,16 @@ public:
 
     std::vector<Line> lines;
     std::vector<Text> texts;
+    int technology = plat::kDtRasDisplay;
+
+protected:
+    void AttachDC() override
+    {
+        tMemoryPort::AttachDC();
+        if (GetHDC() != nullptr) {
+            GetHDC()->SetTechnology(technology);
+        }
+    }
 
 private:
     plat::POINT m_at{};
@@ -121,6 +132,7 @@ protected:
     tRecordingPort& Draw(tPlotLayout& layout)
     {
         m_port = new tRecordingPort(m_bitmap);
+        m_port->technology = m_technology;
         m_sheet = std::make_unique<tPortView>(tRefHandle<tPort>(m_port));
         tMatrix toPage;
         tExtents frame(1);
@@ -166,6 +178,7 @@ protected:
     tRecordingPort* m_port = nullptr;
     std::unique_ptr<tPortView> m_sheet;
     tMapPrintContext m_context;
+    int m_technology = plat::kDtRasDisplay;
 };
 
 TEST(GridAxisValues, MultiplesOfTheIntervalWithinTheExtents)
@@ -485,6 +498,81 @@ TEST_F(PlotLayoutItemsTest, LabelsTheDateOfTheSeamAndTheFallbackTexts)
         EXPECT_EQ(port.texts[i].horizontal, 0) << i;
         EXPECT_EQ(port.texts[i].vertical, 0) << i;
     }
+}
+
+TEST_F(PlotLayoutItemsTest, TheScaleBarCountsWholeCentredSegments)
+{
+    // The box is 550 pixels wide at (1000, 2800)-(1550, 2640): bands
+    // mid = 2800 - 80, q = 2800 - 60, low = 2 q - mid.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nScale=(0.1,0.02,0.155,0.036)\n"
+              "[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n");
+    m_hub.GetUnitsSettings().SetDistanceUnits(0);
+    const int mid = 2720;
+    const int low = 2760;
+    const struct
+    {
+        double ratio;
+        int start;
+        int end;
+        const char* total;
+    } cases[] = {
+        // 1 cm is 100 m: five segments of 1 cm, 2.5 mm in from the left.
+        {1.0 / 10000.0, 1025, 1525, "500"},
+        // 1 cm is 120 m, rounded down to 100 m: six of 0.8333 cm.
+        {1.0 / 12000.0, 1025, 1525, "600"},
+    };
+    for (const auto& c : cases) {
+        for (const int technology : {int{plat::kDtRasPrinter}, int{plat::kDtPlotter}}) {
+            m_technology = technology;
+            auto layout = Make();
+            layout->SetScaleRatio(c.ratio);
+            tRecordingPort& port = Draw(*layout);
+            ASSERT_EQ(port.texts.size(), 4u) << c.ratio;
+            EXPECT_EQ(port.texts[0].text, QStringLiteral("0"));
+            EXPECT_EQ(port.texts[0].at, (plat::POINT{c.start, mid}));
+            EXPECT_EQ(port.texts[0].horizontal, 0);
+            EXPECT_EQ(port.texts[0].vertical, 3);
+            EXPECT_TRUE(port.texts[1].text.startsWith(QLatin1String(c.total)))
+                << port.texts[1].text.toStdString();
+            EXPECT_EQ(port.texts[1].at, (plat::POINT{c.end, mid}));
+            EXPECT_EQ(port.texts[1].horizontal, 2);
+            EXPECT_TRUE(port.texts[2].text.startsWith(QStringLiteral("Scale ")));
+            EXPECT_EQ(port.texts[2].at, (plat::POINT{1275, 2640}));
+            EXPECT_EQ(port.texts[3].text, QStringLiteral("Metres"));
+            EXPECT_EQ(port.texts[3].at, (plat::POINT{1275, 2800}));
+            if (technology == plat::kDtPlotter) {
+                // Per segment a stroke and a step, then the two long lines
+                // and the end's stroke; the first stroke at the start. The
+                // map frame's four lines come after.
+                const std::size_t segments = c.total[0] == '5' ? 5 : 6;
+                ASSERT_EQ(port.lines.size(), 2 * segments + 3 + 4);
+                EXPECT_EQ(port.lines[0].from, (plat::POINT{c.start, low}));
+                EXPECT_EQ(port.lines[0].to, (plat::POINT{c.start, mid}));
+                EXPECT_EQ(port.lines[1].from.y, low + (mid - low) / 3);
+                EXPECT_EQ(port.lines[3].from.y, mid - (mid - low) / 3);
+                EXPECT_EQ(port.lines[2 * segments + 2].from, (plat::POINT{c.end, low}));
+            }
+        }
+    }
+
+    // Narrower than a segment: the zero and a total of 0 at the centre.
+    m_technology = plat::kDtRasPrinter;
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nScale=(0.1,0.02,0.104,0.036)\n"
+              "[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n");
+    auto narrow = Make();
+    narrow->SetScaleRatio(1.0 / 10000.0);
+    tRecordingPort& port = Draw(*narrow);
+    ASSERT_EQ(port.texts.size(), 4u);
+    EXPECT_EQ(port.texts[0].at, (plat::POINT{1020, mid}));
+    EXPECT_EQ(port.texts[1].at, (plat::POINT{1020, mid}));
+    EXPECT_TRUE(port.texts[1].text.startsWith(u'0')) << port.texts[1].text.toStdString();
+
+    // No scale: only the two centre texts.
+    auto unset = Make();
+    unset->SetScaleRatio(kUnset);
+    EXPECT_EQ(Draw(*unset).texts.size(), 2u);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ void tPlotLayout::Draw(tPortView& sheet)
     DrawBorders(sheet);
     DrawTitle(sheet);
     DrawNorthArrow(sheet);
+    DrawScaleBar(sheet);
     DrawLabels(sheet);
     DrawGrid(sheet);
     DrawPicture(sheet);

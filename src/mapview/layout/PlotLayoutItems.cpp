@@ -1,14 +1,21 @@
 #include "comui/fields/DateTimeField.h"
+#include "comui/fields/DistanceField.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
 #include "core/settings/TimeManager.h"
+#include "core/settings/UnitsSettings.h"
+#include "core/text/LengthUnitList.h"
+#include "core/text/ScaleField.h"
+#include "core/values/ScaleValue.h"
 #include "graphics/geometry/Viewport.h"
 #include "graphics/paint/Port.h"
 #include "graphics/paint/PortView.h"
 #include "mapview/PrintPort.h"
 #include "mapview/layout/GridMarks.h"
+#include "mapview/layout/NiceNumbers.h"
 #include "mapview/layout/PlaceableMetafile.h"
 #include "mapview/layout/PlotLayout.h"
 #include "platform/gdi/DeviceContext.h"
@@ -31,6 +38,11 @@ namespace {
 constexpr int kTextNorth = 6818;
 constexpr int kTextFileLabel = 2915;
 constexpr int kTextDateLabel = 2916;
+/// "Scale %1" and the zero mark of the scale bar.
+constexpr int kTextScale = 2913;
+constexpr int kTextZero = 2914;
+/// More whole segments than any sheet holds (each is at least 5 mm).
+constexpr double kMaxSegments = 1000.0;
 /// The metafile resources: the logo, the plotter's logo, the label.
 constexpr int kResourceLogo = 168;
 constexpr int kResourcePlotterLogo = 169;
@@ -150,6 +162,85 @@ void tPlotLayout::DrawNorthArrow(tPortView& sheet)
     static_cast<void>(port->LineTo(cx, tip));
     port->MoveTo(cx + w8, tip + 1 + w8);
     static_cast<void>(port->LineTo(cx, tip));
+}
+
+void tPlotLayout::DrawScaleBar(tPortView& sheet)
+{
+    if (!m_templateLoaded || !IsGiven(m_template.scaleBox)) {
+        return;
+    }
+    tPort* port = sheet.PeekPort();
+    const tGridDevice device = Device(sheet);
+    const tExtents& box = m_template.scaleBox;
+    const plat::POINT a = device.Page(box.x1, box.y1);
+    const plat::POINT b = device.Page(box.x2, box.y2);
+    const double ratio = GetScaleRatio();
+    const int unit = m_settings.GetUnitsSettings().GetDistanceUnits();
+    const double segment = IsUsable(ratio) && ratio > 0.0
+                               ? nice_numbers::NiceScaleBarInterval(0.01 / ratio, unit)
+                               : kUnset;
+    if (IsUsable(segment) && segment > 0.0) {
+        const bool plotter = port->GetTechnology() == plat::kDtPlotter;
+        const int h = b.y - a.y;
+        const int mid = a.y + h / 2;
+        const int q = a.y + 3 * h / 8;
+        const int low = 2 * q - mid;
+        const double onPage = segment * ratio;
+        const double width = box.x2 - box.x1;
+        const double n = std::clamp(std::trunc(width / onPage), 0.0, kMaxSegments);
+        const double start = box.x1 + (width - n * onPage) / 2.0;
+        const auto xAt = [&](double i) {
+            return device.Page(start + i * onPage, box.y1).x;
+        };
+        const int count = static_cast<int>(n);
+        for (int i = 0; i < count; ++i) {
+            const int x0 = xAt(i);
+            const int x1 = xAt(i + 1);
+            const bool even = i % 2 == 0;
+            if (plotter) {
+                port->MoveTo(x0, low);
+                static_cast<void>(port->LineTo(x0, mid));
+                const int y = even ? low + (mid - low) / 3 : mid - (mid - low) / 3;
+                port->MoveTo(x0, y);
+                static_cast<void>(port->LineTo(x1, y));
+            } else {
+                const int top = even ? q : low;
+                const int bottom = even ? mid : q;
+                port->FillPolygonRegion({{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}}, false);
+            }
+        }
+        const int x0 = xAt(0);
+        const int x1 = xAt(n);
+        if (plotter) {
+            port->MoveTo(x0, low);
+            static_cast<void>(port->LineTo(x1, low));
+            port->MoveTo(x0, mid);
+            static_cast<void>(port->LineTo(x1, mid));
+            port->MoveTo(x1, low);
+            static_cast<void>(port->LineTo(x1, mid));
+        } else {
+            port->ClosedPolyline({{x0, low}, {x1 - 1, low}, {x1 - 1, mid - 1}, {x0, mid - 1}});
+        }
+        port->SetTextAlignment(0, 3);
+        port->MoveTo(x0, mid);
+        port->DrawText(LoadResString(kTextZero));
+        std::unique_ptr<CtDistanceField> total = m_formats.CreateDistanceField();
+        total->SetValue(n * segment);
+        port->SetTextAlignment(2, 3);
+        port->MoveTo(x1, mid);
+        port->DrawText(total->GetText());
+    }
+    // The scale and the unit, centred above and below the bar.
+    const std::unique_ptr<tScaleField> scale = m_formats.CreateScaleField();
+    const tScaleValue value =
+        IsUsable(ratio) ? tScaleValue(ratio, 1.0) : tScaleValue(kUnset, kUnset);
+    const int cx = (a.x + b.x) / 2;
+    port->SetTextAlignment(1, 0);
+    port->MoveTo(cx, b.y);
+    port->DrawText(LoadResString(kTextScale).arg(scale ? scale->FormatValue(value) : QString()));
+    port->SetTextAlignment(1, 3);
+    port->MoveTo(cx, a.y);
+    port->DrawText(tLengthUnitList(unit).GetText());
 }
 
 void tPlotLayout::DrawLabels(tPortView& sheet)
