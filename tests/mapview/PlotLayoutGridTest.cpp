@@ -575,4 +575,40 @@ TEST_F(PlotLayoutItemsTest, TheScaleBarCountsWholeCentredSegments)
     EXPECT_EQ(Draw(*unset).texts.size(), 2u);
 }
 
+TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
+{
+    const CtCoordinateSystem* system = m_hub.GetCoordSysSettings().GetCurrentSystem();
+    ASSERT_NE(system, nullptr);
+    QStringList expected;
+    if (!system->GetName().isEmpty()) {
+        expected << system->GetName();
+    }
+    expected << system->GetSystemName() << system->GetZoneName() << system->GetDatumName();
+    // The cursor in a margin of 550 pixels, then of 100.
+    const auto block = [&](const char* frameRight, const char* borderRight) {
+        WriteFile(InFolder("210X297.wdd"),
+                  QByteArray("[Planform]\nName=items\nRaster Font=Arial,12,1\n[Frame]\n"
+                             "Border 2=(0.005,0.01,")
+                      + borderRight + ",0.29)\n[Coord System]\nCursor=(0.18,0.2)\n"
+                      + "[Plan Window]\nBest Fit=(0.01,0.02," + frameRight + ",0.17)\n");
+        auto layout = Make();
+        tRecordingPort& port = Draw(*layout);
+        QStringList texts;
+        for (const auto& t : port.texts) {
+            EXPECT_EQ(t.at.x, 1800);
+            EXPECT_EQ(t.horizontal, 1);
+            EXPECT_EQ(t.vertical, 0);
+            texts << t.text;
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(port.texts.front().at.y, 1000) << "hanging from the cursor";
+        return port.texts.size() > 1 ? port.texts[1].at.y - port.texts[0].at.y : 0;
+    };
+    const int wideStep = block("0.125", "0.235");
+    const int narrowStep = block("0.175", "0.185");
+    EXPECT_GT(wideStep, 0);
+    EXPECT_LT(narrowStep, wideStep) << "a smaller font";
+    EXPECT_GT(narrowStep, 0);
+}
+
 }  // namespace

@@ -198,6 +198,7 @@ private:
     void DrawBorders(tPortView& sheet);
     void DrawTitle(tPortView& sheet);
     void DrawNorthArrow(tPortView& sheet);
+    void DrawCoordinateSystemBlock(tPortView& sheet);
     void DrawScaleBar(tPortView& sheet);
     void DrawLabels(tPortView& sheet);
     void DrawPicture(tPortView& sheet);

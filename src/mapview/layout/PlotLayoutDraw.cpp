@@ -90,6 +90,7 @@ void tPlotLayout::Draw(tPortView& sheet)
     DrawBorders(sheet);
     DrawTitle(sheet);
     DrawNorthArrow(sheet);
+    DrawCoordinateSystemBlock(sheet);
     DrawScaleBar(sheet);
     DrawLabels(sheet);
     DrawGrid(sheet);

@@ -1,3 +1,4 @@
+#include "comui/coord/CoordinateSystem.h"
 #include "comui/fields/DateTimeField.h"
 #include "comui/fields/DistanceField.h"
 #include "comui/files/Path.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,11 @@ constexpr int kTextDateLabel = 2916;
 /// "Scale %1" and the zero mark of the scale bar.
 constexpr int kTextScale = 2913;
 constexpr int kTextZero = 2914;
+/// The line of a geographic system in the coordinate-system block.
+constexpr int kTextGeographic = 6750;
+/// Shrink steps of the coordinate-system block: from any size the font
+/// reaches 1 point sooner.
+constexpr int kMaxShrinkSteps = 64;
 /// More whole segments than any sheet holds (each is at least 5 mm).
 constexpr double kMaxSegments = 1000.0;
 /// The metafile resources: the logo, the plotter's logo, the label.
@@ -162,6 +169,70 @@ void tPlotLayout::DrawNorthArrow(tPortView& sheet)
     static_cast<void>(port->LineTo(cx, tip));
     port->MoveTo(cx + w8, tip + 1 + w8);
     static_cast<void>(port->LineTo(cx, tip));
+}
+
+void tPlotLayout::DrawCoordinateSystemBlock(tPortView& sheet)
+{
+    const CtCoordinateSystem* system = System();
+    tPort* port = sheet.PeekPort();
+    if (!m_templateLoaded || !IsGiven(m_template.cursor) || system == nullptr || !m_layoutFont
+        || port->GetHDC() == nullptr) {
+        return;
+    }
+    QStringList lines;
+    if (!system->GetName().isEmpty()) {
+        lines << system->GetName();
+    }
+    if (system->IsGeographic()) {
+        lines << LoadResString(kTextGeographic);
+    } else {
+        lines << system->GetSystemName() << system->GetZoneName();
+    }
+    lines << system->GetDatumName();
+
+    const tGridDevice device = Device(sheet);
+    const QPointF cursor = Usable(m_template.cursor);
+    const plat::POINT p = device.Page(cursor.x(), cursor.y());
+    // The right margin: between the map frame's right edge and border 2's.
+    bool fit = false;
+    int frameRight = 0;
+    int borderRight = 0;
+    if (IsGiven(m_template.bestFit) && IsGiven(m_template.border2)) {
+        const tExtents& f = m_template.bestFit;
+        const tExtents& b = m_template.border2;
+        frameRight = device.Page(std::max(f.x1, f.x2), f.y1).x;
+        borderRight = device.Page(std::max(b.x1, b.x2), b.y1).x;
+        fit = frameRight < p.x && p.x < borderRight;
+    }
+    port->SetTextAlignment(1, 0);
+    tFontSpec font = *m_layoutFont;
+    const auto fits = [&] {
+        plat::DeviceContext& dc = *port->GetHDC();
+        for (const QString& line : lines) {
+            plat::RECT r{0, 0, 0, 0};
+            static_cast<void>(dc.DrawText(line, r, plat::kDtCalcRect | plat::kDtSingleLine));
+            const int left = p.x - r.right / 2;
+            if (left < frameRight || left + r.right > borderRight) {
+                return false;
+            }
+        }
+        return true;
+    };
+    port->SetFont(&font);
+    int size = font.GetPointSize();
+    for (int step = 0; fit && step < kMaxShrinkSteps && size > 1 && !fits(); ++step) {
+        // Four fifths of the last size, never below 1 point.
+        size = std::max(1, size * 4 / 5);
+        font = *m_layoutFont;
+        font.SetPointSize(size);
+        port->SetFont(&font);
+    }
+    const int lineStep = port->GetHDC()->GetTextMetrics().height;
+    for (int i = 0; i < lines.size(); ++i) {
+        port->MoveTo(p.x, p.y + i * lineStep);
+        port->DrawText(lines[i]);
+    }
+    port->SetFont(&*m_layoutFont);
 }
 
 void tPlotLayout::DrawScaleBar(tPortView& sheet)
