@@ -412,4 +412,43 @@ TEST(PlaceableMetafile, LoadsFilesAndKeepsTheHeader)
     EXPECT_FALSE(picture.LoadFile(dir.filePath(QStringLiteral("missing.wmf"))));
 }
 
+TEST(PlaceableMetafile, TheBuiltResourcesLoadAndDraw)
+{
+    const QByteArray built = qgetenv("VELMOR_BUILT_METAFILES");
+    if (built.isEmpty()) {
+        GTEST_SKIP() << "run through ctest: VELMOR_BUILT_METAFILES names the build's folder";
+    }
+    const QByteArray before = qgetenv("VELMOR_RESOURCE_DIR");
+    qputenv("VELMOR_RESOURCE_DIR", built);
+    const auto inkOf = [](int id) {
+        tPlaceableMetafile picture;
+        if (!picture.LoadResource(id)) {
+            return -1;
+        }
+        plat::DeviceContext dc;
+        dc.SelectBitmap(plat::CreateCompatibleBitmap(344, 80));
+        dc.GetBitmap()->image.fill(kWhite);
+        static_cast<void>(
+            picture.Play(dc, MetafileMapping(picture.GetFrame(), {0, 0, 344, 80}, true)));
+        int ink = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 344; ++x) {
+                ink += dc.GetBitmap()->image.pixel(x, y) != kWhite ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    const int logo = inkOf(168);
+    const int plotterLogo = inkOf(169);
+    const int label = inkOf(170);
+    if (before.isEmpty()) {
+        qunsetenv("VELMOR_RESOURCE_DIR");
+    } else {
+        qputenv("VELMOR_RESOURCE_DIR", before);
+    }
+    EXPECT_GT(label, 50);
+    EXPECT_GT(plotterLogo, 50);
+    EXPECT_GT(logo, plotterLogo) << "the raster logo is filled, the plotter's outlined";
+}
+
 }  // namespace
