@@ -58,6 +58,8 @@ QString DecodeCp1252(std::span<const std::uint8_t> bytes)
 constexpr double kMaxDevice = 1 << 24;
 /// The largest image a record may ask for, in pixels.
 constexpr std::int64_t kMaxDibPixels = std::int64_t{1} << 24;
+/// The largest side, in device pixels, an image is stretched to.
+constexpr int kMaxImageSide = 2 * plat::kMaxBitmapSide;
 
 enum MapMode : int
 {
@@ -654,6 +656,11 @@ bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> 
     }
     if (b.y < a.y) {
         std::swap(a.y, b.y);
+    }
+    // No page is this large: an image stretched further is a damaged record,
+    // and the blit's maps would grow with it.
+    if (b.x - a.x > kMaxImageSide || b.y - a.y > kMaxImageSide) {
+        return true;
     }
     plat::DeviceContext source;
     source.SelectBitmap(plat::CreateDIBitmap(*dib));

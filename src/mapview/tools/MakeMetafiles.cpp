@@ -35,8 +35,8 @@ public:
         Put32(m_records, static_cast<std::uint32_t>(3 + params.size() / 2));
         Put16(m_records, function);
         m_records.insert(m_records.end(), params.begin(), params.end());
-        m_maxRecord = std::max<std::uint32_t>(m_maxRecord,
-                                              static_cast<std::uint32_t>(3 + params.size() / 2));
+        m_maxRecord =
+            std::max<std::uint32_t>(m_maxRecord, static_cast<std::uint32_t>(3 + params.size() / 2));
     }
     void Pen(int style, int width, std::uint32_t colour)
     {
