@@ -4,6 +4,7 @@
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
+#include "data/file/DataServices.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -28,6 +29,7 @@ inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void(
     QApplication application(argc, argv);
     const CtLibraryServices services;
     const tCommonServices commonServices;
+    const tDataServices dataServices;
     // The program's texts, loaded as the program loads them (from the
     // build's resource folder): messages that the settings of a bench
     // document may make.

@@ -19,6 +19,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
+#include "data/file/DataServices.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "data/rvx/RVXRecordReader.h"
@@ -256,6 +257,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
     const tCommonServices commonServices;
+    const tDataServices dataServices;
     if (argc == 2 && argv[1][0] != '-') {
         return OpenGiven(QString::fromLocal8Bit(argv[1]));
     }

@@ -68,7 +68,7 @@ public:
     tBenchHost()
         : m_file(m_settings, this, [] { return CtTime::FromParts(2030, 1, 1); })
     {}
-    tRVXDataFile& GetDataFile() override { return m_file; }
+    tEntryFile& GetEntryFile() override { return m_file; }
     const tProgramSettings& GetProgramSettings() const override { return m_settings; }
     CtCoordinateSystem GetCoordinateSystem() const override { return m_system; }
     QString GetEmptyValueText() const override { return {}; }

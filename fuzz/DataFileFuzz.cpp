@@ -10,6 +10,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/DataFileLibrary.h"
+#include "data/file/DataServices.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/user/MessageBoxRecorder.h"
 
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QCoreApplication s_application(s_argc, s_argv);
     static const CtLibraryServices s_services;
     static const tCommonServices s_commonServices;
+    static const tDataServices s_dataServices;
 
     const std::filesystem::path path = Folder() / "input.rvx";
     {

@@ -30,7 +30,8 @@ void CopyRows(QImage& target, const QImage& source, const QRect& rect)
     }
 }
 
-/// The source's pixels that are not in the window colour over the target.
+/// The source's pixels under the target: they show only where the target
+/// is still the window colour (nothing drawn there yet).
 void CopyMasked(QImage& target, const QImage& source, const QRect& rect, QRgb window)
 {
     const QRgb key = window & 0x00FFFFFFU;
@@ -38,7 +39,7 @@ void CopyMasked(QImage& target, const QImage& source, const QRect& rect, QRgb wi
         const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + rect.left();
         auto* to = reinterpret_cast<QRgb*>(target.scanLine(y)) + rect.left();
         for (int x = 0; x < rect.width(); ++x) {
-            if ((from[x] & 0x00FFFFFFU) != key) {
+            if ((to[x] & 0x00FFFFFFU) == key) {
                 to[x] = from[x];
             }
         }

@@ -53,16 +53,16 @@ private:
 };
 
 /// The artist view the program's windows use: its artists draw, on their
-/// drawing threads, into off-screen buffers of the client size (buffer 0 at
-/// the bottom), and the window shows the composition of the buffers' shown
-/// copies, so that a paint never waits for the data. Only the part of the
-/// window marked pending is drawn again by the artists; the rest is shown
-/// as the buffers hold it.
+/// drawing threads, into off-screen buffers of the client size (buffer 0,
+/// the data, on top; the backgrounds' buffers under it), and the window shows the composition of
+/// the buffers' shown copies, so that a paint never waits for the data. Only the part of the window
+/// marked pending is drawn again by the artists; the rest is shown as the buffers hold it.
 ///
 /// A buffered layer port shows what it drew by copying its rectangle into
 /// its buffer's shown copy and composing the shown copies into the
-/// window's picture (buffer 0 plain, each further buffer only where it is
-/// not in the window colour), then asks the window for one update.
+/// window's picture (buffer 0 plain, each further buffer only where what
+/// lies above it is still the window colour), then asks the window for one
+/// update.
 ///
 /// The user-interface thread touches a buffer (erase, resize) only inside
 /// LockArtists, so that no drawing thread is between a port's attach and

@@ -185,6 +185,8 @@ inline constexpr int kFilterAllFiles = 4270;
 inline constexpr int kQuestionUnknownCode = 5184;
 /// "The data file could not be saved. It stays open as it was."
 inline constexpr int kMessageNotSaved = 5379;
+/// "Velmor": the background list's name, part of its "Ticked" value names
+inline constexpr int kBackgroundListName = 10000;
 /// "The working file of the open data file could not be created or opened."
 inline constexpr int kMessageWorkingFileFailed = 5562;
 /// "Reading %1"
@@ -266,4 +268,20 @@ inline constexpr int kTitleCredits = 9630;
 /// "Save As"
 inline constexpr int kTitleSaveAs = 57689;
 
+/// "The waypoint file could not be read."
+inline constexpr int kMessageWaypointsUnread = 5795;
+/// "The file is not a waypoint file, or it is damaged."
+inline constexpr int kMessageNotWaypointFile = 5796;
+/// "%1" (the program's name), the program text of a waypoint file
+inline constexpr int kTextWaypointProgram = 6233;
+/// "Waypoint file from %1"
+inline constexpr int kTextWaypointFileFrom = 6234;
+/// "Name", the label of a waypoint's name in a waypoint file
+inline constexpr int kTextWaypointName = 6236;
+/// "Reading %1" (a waypoint file)
+inline constexpr int kCaptionReadingWaypoints = 7128;
+/// "The waypoint file could not be replaced with its saved copy. ..."
+inline constexpr int kMessageWaypointsNotReplaced = 7672;
+/// "The waypoint file could not be written."
+inline constexpr int kMessageWaypointsNotWritten = 5106;
 }  // namespace str

@@ -109,10 +109,12 @@ protected:
     }
     /// The window drawn again; its picture once the drawing thread said its
     /// drawing finished (wParam 1), null after a minute.
-    QImage RedrawAndGrab() const
+    QImage RedrawAndGrab(bool invalidate = true) const
     {
         const int before = m_window->GetFinishedDrawings();
-        m_window->InvalidatePixels({});
+        if (invalidate) {
+            m_window->InvalidatePixels({});
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (m_window->GetFinishedDrawings() == before) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -167,11 +169,18 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
     const int height = m_window->GetCanvas().height();
     const int base = height - CTimeLineWindow::kBaseLine;
     const QPoint middle(static_cast<int>(X((first + last) / 2.0)), base - 2);
-    const QImage image = RedrawAndGrab();
+    const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
+    // A drawing of the range set above may finish just after the erase of
+    // the redraw asked here and be counted as it: the one asked here then
+    // still comes, and brings the bars.
+    QImage image = RedrawAndGrab();
+    for (int wait = 0; wait < 3 && !image.isNull() && image.pixel(middle.x(), base - 1) != text;
+         ++wait) {
+        image = RedrawAndGrab(false);
+    }
     ASSERT_FALSE(image.isNull()) << "the bars were not drawn";
     (void)image.save(QCoreApplication::applicationDirPath()
                      + QStringLiteral("/timeline-mexico.png"));
-    const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
     int left = middle.x();
     while (left > 0 && image.pixel(left - 1, middle.y()) == text) {
         --left;

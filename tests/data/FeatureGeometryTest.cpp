@@ -386,17 +386,25 @@ private:
     std::size_t m_next = 0;
 };
 
+/// Makes north lines, or no line at all when told.
 class tNorthLineMaker : public tOffsetLineMaker
 {
 public:
+    explicit tNorthLineMaker(bool makesLines)
+        : m_makesLines(makesLines)
+    {}
+
     std::unique_ptr<tOffsetLine> Make(bool,
                                       const tOffsetVector&,
                                       const CtCoordinateSystem&,
                                       int,
                                       int) override
     {
-        return std::make_unique<tNorthLine>();
+        return m_makesLines ? std::make_unique<tNorthLine>() : nullptr;
     }
+
+private:
+    bool m_makesLines;
 };
 
 TEST(OffsetGeometry, FeaturesShowTheirOffsetPositions)
@@ -431,11 +439,17 @@ TEST(OffsetGeometry, FeaturesShowTheirOffsetPositions)
     EXPECT_NEAR(latitude, Rad(47.999999218431), 1e-11);
     EXPECT_NEAR(longitude, Rad(11.013400271385), 1e-11);
 
-    // Without an offset-line maker the line shows its own positions.
-    ASSERT_TRUE(l->GetPosition(1)->GetCoordinates().GetLatLongHeight(latitude, longitude, height));
-    EXPECT_DOUBLE_EQ(latitude, Rad(48.001));
+    {
+        // A maker that makes no line leaves the line its own positions.
+        tNorthLineMaker none(false);
+        const plat::ServiceScope<tOffsetLineMaker> scope(none);
+        l->ForgetDerivedData();
+        ASSERT_TRUE(
+            l->GetPosition(1)->GetCoordinates().GetLatLongHeight(latitude, longitude, height));
+        EXPECT_DOUBLE_EQ(latitude, Rad(48.001));
+    }
 
-    tNorthLineMaker maker;
+    tNorthLineMaker maker(true);
     const plat::ServiceScope<tOffsetLineMaker> scope(maker);
     l->ForgetDerivedData();
     ASSERT_TRUE(l->GetPosition(1)->GetCoordinates().GetLatLongHeight(latitude, longitude, height));

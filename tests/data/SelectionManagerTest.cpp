@@ -5,8 +5,8 @@
 #include "data/features/NotInFeature.h"
 #include "data/features/OpenFeature.h"
 #include "data/file/RVXDataFile.h"
+#include "data/selection/SelectableWaypoints.h"
 #include "data/selection/SelectionManager.h"
-#include "data/selection/WaypointList.h"
 #include "support/FeatureStoreFill.h"
 #include "support/TestEnv.h"
 
@@ -24,7 +24,7 @@ using velmor::test::Rad;
 constexpr std::uint8_t kLineType = 2;
 
 /// Waypoints by index, as latitude and longitude in degrees.
-class TestWaypointList : public CWaypointList
+class TestWaypointList : public tSelectableWaypoints
 {
 public:
     [[nodiscard]] std::optional<tPoint3> GetWaypoint(std::int32_t index) const override

@@ -26,6 +26,7 @@
 #include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/DataServices.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const CtLibraryServices services;
     const tCommonServices commonServices;
+    const tDataServices dataServices;
     const plat::MessageBoxRecorder boxes;
     tKillingProgressHost host;
     const plat::ServiceScope<CtProgressHost> hostScope(host);

@@ -389,7 +389,7 @@ TEST_F(BufferedViewTest, OneBufferIsCopiedPlain)
     EXPECT_EQ(window.Pixel(70, 10), WindowRgb());
 }
 
-TEST_F(TwoBufferViewTest, BufferOneLiesOverBufferZeroWhereItIsNotBackground)
+TEST_F(TwoBufferViewTest, BufferOneLiesUnderBufferZeroWhereBufferZeroIsBackground)
 {
     tBufferedLayerPort data(view, 0, Clock());
     tBufferedLayerPort background(view, 1, Clock());
@@ -404,8 +404,8 @@ TEST_F(TwoBufferViewTest, BufferOneLiesOverBufferZeroWhereItIsNotBackground)
 
     view.OnDraw(QRect(0, 0, 100, 100));
     EXPECT_EQ(window.Pixel(10, 10), kRed);   // buffer 1 is background there
-    EXPECT_EQ(window.Pixel(10, 30), kBlue);  // buffer 1 covers buffer 0
-    EXPECT_EQ(window.Pixel(10, 60), kBlue);  // buffer 1 over the window colour
+    EXPECT_EQ(window.Pixel(10, 30), kRed);   // the data covers the background
+    EXPECT_EQ(window.Pixel(10, 60), kBlue);  // the background beside the data
     EXPECT_EQ(window.Pixel(10, 90), WindowRgb());
 }
 

@@ -26,6 +26,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <array>
@@ -168,16 +169,27 @@ public:
         view.OnDraw(all);
         WaitForDrawn();
     }
-    /// Until the port window hears "drawn" (wParam 1).
+    /// Until the port window hears "drawn" (wParam 1), and then until it
+    /// stays quiet a moment: a paint the wait let through, or a drawing asked
+    /// before the one awaited that ended after it, may bring one more.
     void WaitForDrawn()
     {
-        for (;;) {
+        bool drawn = false;
+        while (!drawn) {
             for (const velmor::test::PortPost& post : portWindow.Take()) {
-                if (post.wParam == 1) {
-                    return;
-                }
+                drawn = drawn || post.wParam == 1;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (!drawn) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 200) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!portWindow.Take().empty()) {
+                quiet.restart();
+            }
         }
     }
     /// A pixel of the window for world (x, y).

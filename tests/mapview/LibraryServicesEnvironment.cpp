@@ -1,5 +1,6 @@
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
+#include "data/file/DataServices.h"
 #include "support/ServicesForEveryTest.h"
 
 namespace {
@@ -8,5 +9,7 @@ namespace {
 [[maybe_unused]] const bool s_added = velmor::test::ServicesForEveryTest<CtLibraryServices>::Add();
 // The shell's confidence factors, as the application has them.
 [[maybe_unused]] const bool s_common = velmor::test::ServicesForEveryTest<tCommonServices>::Add();
+// The data library's makers, as the application has them.
+[[maybe_unused]] const bool s_data = velmor::test::ServicesForEveryTest<tDataServices>::Add();
 
 }  // namespace

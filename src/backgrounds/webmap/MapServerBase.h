@@ -281,6 +281,8 @@ public:
         m_client.SetResultCallback(std::move(callback));
     }
     void PollResults() { m_client.PollResults(); }
+    [[nodiscard]] std::string GetServerURL() const { return m_client.GetServerURL(); }
+    [[nodiscard]] bool IsLogging() const { return m_client.IsLogging(); }
 
 private:
     CMapServerBase& m_client;

@@ -208,6 +208,19 @@ bool CtRegistry::DeleteValue(const QString& section, const QString& name)
     return m_store.DeleteValue(KeyOf(section), name);
 }
 
+std::optional<plat::RegistryValue> CtRegistry::GetValue(const QString& section,
+                                                        const QString& name) const
+{
+    return m_store.GetValue(KeyOf(section), name);
+}
+
+bool CtRegistry::SetValue(const QString& section,
+                          const QString& name,
+                          const plat::RegistryValue& value)
+{
+    return m_store.SetValue(KeyOf(section), name, value);
+}
+
 bool CtRegistry::OpenKey(const QString& subkey, bool create)
 {
     const QString path = JoinKeys(m_keyPath, CleanKeyPath(subkey));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class CtCoordinateSystem;
@@ -89,6 +90,13 @@ public:
                                        const QString& name,
                                        const QByteArray& defaultValue = {}) const;
     [[nodiscard]] bool ValueExists(const QString& section, const QString& name) const;
+    /// The value as stored, whatever its type (to carry values that the
+    /// caller does not read over to a rewritten key); none when absent.
+    [[nodiscard]] std::optional<plat::RegistryValue> GetValue(const QString& section,
+                                                              const QString& name) const;
+    [[nodiscard]] bool SetValue(const QString& section,
+                                const QString& name,
+                                const plat::RegistryValue& value);
 
     [[nodiscard]] bool SetInt(const QString& section, const QString& name, int value);
     /// Stored exactly: the same double reads back.

@@ -1,6 +1,7 @@
 #include "comui/app/SingleInstance.h"
 
 #include "platform/kernel/ErrnoText.h"
+#include "platform/kernel/RuntimeFolder.h"
 #include "platform/user/Messages.h"
 
 #include <QCryptographicHash>
@@ -9,14 +10,11 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -36,20 +34,6 @@ constexpr int kRetryPauseMs = 20;
 // The longest path a local socket can have: sun_path less its zero byte.
 constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
-// The lock name as a file name: plain characters kept, the rest replaced,
-// plus a short hash of the whole name so that two names that differ only in
-// replaced characters stay apart.
-QString SafeName(const QString& lockName)
-{
-    QString safe;
-    for (const QChar c : lockName) {
-        safe += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QChar(u'_');
-    }
-    const QByteArray hash =
-        QCryptographicHash::hash(lockName.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
-    return QStringLiteral("velmor-") + safe.left(40) + u'-' + QString::fromLatin1(hash);
-}
-
 // The socket's file name: short, since the whole path of a local socket must
 // fit in sun_path; a hash of the full lock name keeps names apart.
 QString SocketName(const QString& lockName)
@@ -64,43 +48,15 @@ bool FitsSocketPath(const QString& path)
     return QFile::encodeName(path).size() <= kLongestSocketPath;
 }
 
-// A folder (not a link to one) of this user that no one else may enter.
-bool IsPrivateFolder(const QString& path)
-{
-    struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return false;
-    }
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
-// Makes the folder with mode 0700 when it is missing; answers it when it is
-// private afterwards, else an empty text.
-QString PrivateFolder(const QString& path)
-{
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(path) ? path : QString();
-}
-
-// Opens (making it when missing) a lock file of this user in a private
-// folder: never through a link, never another user's file. -1 on failure.
+// Opens the lock file of this user, saying why when it cannot. -1 on
+// failure.
 int OpenLockFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int error = 0;
+    const int fd = plat::OpenPrivateLockFile(path, &error);
     if (fd < 0) {
-        qWarning("Single instance: cannot open the lock %s: %s", qPrintable(path),
-                 qPrintable(plat::ErrnoText(errno)));
-        return -1;
-    }
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        qWarning("Single instance: the lock %s is not a file of this user; it is not used",
-                 qPrintable(path));
-        ::close(fd);
-        return -1;
+        qWarning("Single instance: cannot use the lock %s: %s", qPrintable(path),
+                 qPrintable(plat::ErrnoText(error)));
     }
     return fd;
 }
@@ -184,7 +140,7 @@ private:
 }  // namespace
 
 CtSingleInstance::CtSingleInstance(const QString& lockName, unsigned broadcastMessage)
-    : m_baseName(SafeName(lockName))
+    : m_baseName(plat::LockFileBaseName(lockName))
     , m_socketName(SocketName(lockName))
     , m_message(broadcastMessage)
 {}
@@ -206,24 +162,7 @@ QString CtSingleInstance::Folder() const
     if (!m_folder.isEmpty()) {
         return m_folder;
     }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        if (IsPrivateFolder(runtime)) {
-            return m_folder = runtime;
-        }
-        qWarning("Single instance: the runtime folder %s is not a private folder of this user; "
-                 "it is not used",
-                 qPrintable(runtime));
-    }
-    const QString user = QString::number(::geteuid());
-    m_folder = PrivateFolder(QDir::tempPath() + QStringLiteral("/velmor-runtime-") + user);
-    if (m_folder.isEmpty()) {
-        const QString cache =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (!cache.isEmpty() && QDir().mkpath(cache)) {
-            m_folder = PrivateFolder(cache + QStringLiteral("/velmor-runtime"));
-        }
-    }
+    m_folder = plat::PrivateRuntimeFolder();
     return m_folder;
 }
 
@@ -256,7 +195,7 @@ QString CtSingleInstance::GetSocketPath() const
         if (!FitsSocketPath(candidate + u'/' + m_socketName)) {
             continue;
         }
-        const QString shortFolder = PrivateFolder(candidate);
+        const QString shortFolder = plat::MakePrivateFolder(candidate);
         if (!shortFolder.isEmpty()) {
             return m_socketPath = shortFolder + u'/' + m_socketName;
         }

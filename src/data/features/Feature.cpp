@@ -1,10 +1,10 @@
 #include "data/features/Feature.h"
 
 #include "data/entries/PositionEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureEntryIterator.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/PositionReader.h"
-#include "data/file/RVXDataFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,9 +18,14 @@ tFeature::tFeature(tFeatureHost* host, CtCoordinateSystem system, std::int32_t k
 
 tFeature::~tFeature() = default;
 
+tEntryFile& tFeature::GetEntryFile() const
+{
+    return m_host->GetEntryFile();
+}
+
 tRVXDataFile& tFeature::GetDataFile() const
 {
-    return m_host->GetDataFile();
+    return m_host->GetEntryFile().GetDataFile();
 }
 
 void tFeature::SetCoordinateSystem(const CtCoordinateSystem& system)
@@ -234,7 +239,7 @@ void tFeature::UndeleteAllPositions()
 
 bool tFeature::AppendPositionRecord(tPositionEntry& record, bool deleted)
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     tPositionList& list = GetPositions();  // made before the new entry exists
     std::int32_t index = -1;
     if (file.AddEntry(record, deleted, index).IsError()) {

@@ -11,6 +11,7 @@
 class tFeatureHost;
 class tPositionEntry;
 class tPositionReader;
+class tEntryFile;
 class tRVXDataFile;
 
 /// A recorded item of the open data file, made from the entries between its
@@ -81,6 +82,9 @@ public:
     [[nodiscard]] std::int32_t GetEntryIndex() const { return m_entryIndex; }
     void SetEntryIndex(std::int32_t index) { m_entryIndex = index; }
     [[nodiscard]] tFeatureHost* GetHost() const { return m_host; }
+    /// The data file that holds the feature's entries.
+    [[nodiscard]] tEntryFile& GetEntryFile() const;
+    /// The same file whole, for the program above the features.
     [[nodiscard]] tRVXDataFile& GetDataFile() const;
     [[nodiscard]] const CtCoordinateSystem& GetCoordinateSystem() const { return m_system; }
     /// Every position and offset position takes the system, and the feature

@@ -1,17 +1,17 @@
 #include "data/features/FeatureEntryIterator.h"
 
 #include "data/entries/FeatureStartEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/NotInFeature.h"
 #include "data/features/TypedFeature.h"
-#include "data/file/RVXDataFile.h"
 
 #include <algorithm>
 
 tFeatureEntryIterator::tFeatureEntryIterator(tFeature& feature, std::int32_t mode, bool backward)
-    : m_file(&feature.GetDataFile())
+    : m_file(&feature.GetEntryFile())
     , m_mode(mode)
     , m_backward(backward)
 {
@@ -38,7 +38,7 @@ tFeatureEntryIterator::tFeatureEntryIterator(tFeature& feature, std::int32_t mod
     m_next = backward ? m_last : m_first;
 }
 
-tFeatureEntryIterator::tFeatureEntryIterator(tRVXDataFile& file,
+tFeatureEntryIterator::tFeatureEntryIterator(tEntryFile& file,
                                              std::int32_t first,
                                              std::int32_t last,
                                              std::int32_t depth,

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class tFeature;
-class tRVXDataFile;
+class tEntryFile;
 
 /// Walks the entries of a feature and yields its own positions, and in
 /// segment mode the segment markers. A typed feature's walk runs between its
@@ -34,7 +34,7 @@ public:
 
     tFeatureEntryIterator(tFeature& feature, std::int32_t mode, bool backward = false);
     /// A walk over the entries first..last inclusive starting at a depth.
-    tFeatureEntryIterator(tRVXDataFile& file,
+    tFeatureEntryIterator(tEntryFile& file,
                           std::int32_t first,
                           std::int32_t last,
                           std::int32_t depth,
@@ -55,7 +55,7 @@ private:
     void Enter(std::int32_t startIndex);
     void Leave();
 
-    tRVXDataFile* m_file;
+    tEntryFile* m_file;
     std::int32_t m_first = 0;
     std::int32_t m_last = -1;
     std::int32_t m_next = 0;

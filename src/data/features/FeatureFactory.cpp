@@ -3,6 +3,7 @@
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/NoteEntry.h"
 #include "data/features/AreaFeature.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/FlagpinFeature.h"
@@ -10,7 +11,6 @@
 #include "data/features/NotInFeature.h"
 #include "data/features/NoteFeature.h"
 #include "data/features/PointFeature.h"
-#include "data/file/RVXDataFile.h"
 
 #include <algorithm>
 
@@ -50,7 +50,7 @@ std::unique_ptr<tTypedFeature> CreateFeature(tFeatureHost& host,
 
 std::unique_ptr<tFeature> LoadFeature(tFeatureHost& host, std::int32_t entryIndex)
 {
-    tRVXDataFile& file = host.GetDataFile();
+    tEntryFile& file = host.GetEntryFile();
     if (!file.IsEntryIndex(entryIndex)) {
         return nullptr;
     }
@@ -90,7 +90,7 @@ std::unique_ptr<tFeature> LoadFeature(tFeatureHost& host, std::int32_t entryInde
     }
 }
 
-std::int32_t ComputeOpenDepth(tRVXDataFile& file, std::int32_t entryIndex)
+std::int32_t ComputeOpenDepth(tEntryFile& file, std::int32_t entryIndex)
 {
     if (!file.IsEntryIndex(entryIndex)) {
         return 0;

@@ -10,7 +10,7 @@ class tFeature;
 class tFeatureAttributes;
 class tFeatureHost;
 class tFeatureStartEntry;
-class tRVXDataFile;
+class tEntryFile;
 
 /// Makes a finished feature of the class the start record's type byte
 /// names (1 point, 2 line, 3 area, 4 Flagpin) from its start and attribute
@@ -32,4 +32,4 @@ class tRVXDataFile;
 /// found walking forwards (marked entries passed over): 2 for a nested
 /// feature and 1 otherwise, less one for every start entry met before it;
 /// never below 0; 0 when no end follows.
-[[nodiscard]] std::int32_t ComputeOpenDepth(tRVXDataFile& file, std::int32_t entryIndex);
+[[nodiscard]] std::int32_t ComputeOpenDepth(tEntryFile& file, std::int32_t entryIndex);

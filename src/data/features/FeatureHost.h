@@ -10,7 +10,7 @@
 class tFeature;
 class tNotInFeature;
 class tProgramSettings;
-class tRVXDataFile;
+class tEntryFile;
 
 /// Feature events: code, feature, value.
 enum tFeatureEventCode : std::int32_t
@@ -38,7 +38,8 @@ class tFeatureHost
 public:
     virtual ~tFeatureHost() = default;
 
-    [[nodiscard]] virtual tRVXDataFile& GetDataFile() = 0;
+    /// The data file that holds the features' entries.
+    [[nodiscard]] virtual tEntryFile& GetEntryFile() = 0;
     /// "Max loop size" and "Offset method" for offset lines.
     [[nodiscard]] virtual const tProgramSettings& GetProgramSettings() const = 0;
     /// The current coordinate system, which new features take.

@@ -1,8 +1,8 @@
 #include "data/features/FeatureIterator.h"
 
+#include "data/features/EntryFile.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
-#include "data/file/RVXDataFile.h"
 
 tFeatureIterator::tFeatureIterator(CFeatureManager& manager)
     : m_manager(manager)
@@ -48,7 +48,7 @@ tFeature* tFeatureIterator::Advance()
 
 bool tFeatureIterator::IsStop(std::int32_t index) const
 {
-    const tRVXDataFile& file = m_manager.GetDataFile();
+    const tEntryFile& file = m_manager.GetEntryFile();
     if (file.HasSecondMark(index)) {
         return false;
     }
@@ -57,7 +57,7 @@ bool tFeatureIterator::IsStop(std::int32_t index) const
     case tFeature::kEntryNote:
         return true;
     case tFeature::kEntryPosition:
-        return (file.GetEntryFlags(index) & tRVXDataFile::kRunEnd) != 0;
+        return (file.GetEntryFlags(index) & tEntryFile::kRunEnd) != 0;
     default:
         return false;
     }
@@ -66,7 +66,7 @@ bool tFeatureIterator::IsStop(std::int32_t index) const
 tFeature* tFeatureIterator::Step(int direction)
 {
     m_manager.ReleaseFeature(m_current);
-    const std::int32_t count = m_manager.GetDataFile().GetEntryCount();
+    const std::int32_t count = m_manager.GetEntryFile().GetEntryCount();
     std::int32_t i = m_position;
     if (i < 0 && direction < 0) {
         i = count;

@@ -9,6 +9,7 @@
 #include "data/entries/NoteEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/RecordEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureEntryIterator.h"
 #include "data/features/FeatureFactory.h"
@@ -16,7 +17,7 @@
 #include "data/features/NotInFeature.h"
 #include "data/features/NoteFeature.h"
 #include "data/features/OpenFeature.h"
-#include "data/file/RVXDataFile.h"
+#include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ constexpr int kMessageUndeleteBreaksEnclosing = 7740;
 CFeatureManager::CFeatureManager(const tProgramSettings& settings,
                                  tCoordSysSettings* coordinateSystem,
                                  const tDisplayStyle* displayStyle,
-                                 tFeatureStore::Clock now)
-    : m_dataFile(std::make_unique<tRVXDataFile>(settings, this, std::move(now)))
+                                 Clock now)
+    : m_dataFile(plat::Services::Get<tEntryFileMaker>().Make(*this, settings, std::move(now)))
     , m_settings(settings)
     , m_coordinateSystem(coordinateSystem)
     , m_displayStyle(displayStyle)
@@ -198,7 +199,7 @@ tOpenFeature* CFeatureManager::OpenFeature(std::unique_ptr<tFeatureStartEntry> s
     if (m_dataFile->AddEntry(*start, false, index).IsError()) {
         return nullptr;
     }
-    m_dataFile->SetEntryFlags(index, tRVXDataFile::kSecondMark | tRVXDataFile::kOpenStart);
+    m_dataFile->SetEntryFlags(index, tEntryFile::kSecondMark | tEntryFile::kOpenStart);
     auto open = std::make_unique<tOpenFeature>(this, m_system);
     open->SetStartRecord(std::move(start));
     open->SetEntryIndex(index);
@@ -224,7 +225,7 @@ tTypedFeature* CFeatureManager::CloseFeature()
     tOpenFeature* open = m_open[static_cast<std::size_t>(--m_depth)];
     m_open[static_cast<std::size_t>(m_depth)] = nullptr;
     m_segmentOpen = false;
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
 
     std::unique_ptr<tFeatureAttributes> attributes = open->TakeAttributeRecord();
     if (!attributes) {
@@ -238,7 +239,7 @@ tTypedFeature* CFeatureManager::CloseFeature()
     }
     const std::int32_t start = open->GetStartEntry();
     const bool deleted = open->IsDeleted();
-    file.ClearEntryFlags(start, tRVXDataFile::kSecondMark | tRVXDataFile::kOpenStart);
+    file.ClearEntryFlags(start, tEntryFile::kSecondMark | tEntryFile::kOpenStart);
     attributes->SetLinkedValue(start);
     std::int32_t end = -1;
     static_cast<void>(file.AddEntry(*attributes, deleted, end));
@@ -252,7 +253,7 @@ tTypedFeature* CFeatureManager::CloseFeature()
         run->AdoptPositions(std::move(lists.positions));
         run->SetFirstEntry(first);
         run->SetLastEntryOnly(last);
-        file.SetEntryFlags(last, tRVXDataFile::kRunEnd);
+        file.SetEntryFlags(last, tEntryFile::kRunEnd);
         tFeature* raw = Keep(std::move(run));
         Cache(raw);
         raw->AddRef();
@@ -286,7 +287,7 @@ tTypedFeature* CFeatureManager::CloseFeature()
 
 void CFeatureManager::MarkNestedAfter(std::int32_t first, std::int32_t last, bool live)
 {
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
     const std::int32_t end = std::min(last, file.GetEntryCount());
     for (std::int32_t i = std::max(first + 1, 0); i < end; ++i) {
         if (file.GetEntryType(i) != tFeature::kEntryEnd || file.HasSecondMark(i)) {
@@ -319,10 +320,10 @@ void CFeatureManager::AbandonFeature()
     m_segmentOpen = false;
     m_startPending = false;
     Notify(kFeatureAbandoning, open, -1);
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
     const std::int32_t start = open->GetStartEntry();
     file.DeleteEntry(start);
-    file.ClearEntryFlags(start, tRVXDataFile::kOpenStart);
+    file.ClearEntryFlags(start, tEntryFile::kOpenStart);
 
     const tPositionList& positions = open->GetPositions();
     if (open->IsPointFeature()) {
@@ -393,7 +394,7 @@ void CFeatureManager::AddPositionRecord(tPositionEntry& record, bool deleted)
     if (!IsReading()) {
         // Outside a read the growing run keeps its end marked at once; a
         // read marks it when the run ends, sparing a write per position.
-        m_dataFile->SetEntryFlags(record.GetIndex(), tRVXDataFile::kRunEnd);
+        m_dataFile->SetEntryFlags(record.GetIndex(), tEntryFile::kRunEnd);
     }
 }
 
@@ -434,7 +435,7 @@ void CFeatureManager::EndSegment(tRecordEntry& record, bool deleted)
 
 void CFeatureManager::EndRun(tNotInFeature* run, bool announce)
 {
-    m_dataFile->SetEntryFlags(run->GetLastEntry(), tRVXDataFile::kRunEnd);
+    m_dataFile->SetEntryFlags(run->GetLastEntry(), tEntryFile::kRunEnd);
     run->SetEntryIndex(run->GetLastEntry());
     Cache(run);
     if (announce) {
@@ -562,7 +563,7 @@ void CFeatureManager::DeleteFeature(tFeature& feature)
     if (!typed) {
         return;
     }
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
     m_deleteInfo = {};
     const bool nestedFlagpin =
         typed->IsFlagpinFeature() && typed->GetNestedState() == tFeatureAttributes::kNestedInLive;
@@ -579,11 +580,11 @@ void CFeatureManager::DeleteFeature(tFeature& feature)
     typed->ForgetDerivedData();
     MarkNestedAfter(start, end, false);
     if (m_deleteInfo.middle >= 0) {
-        file.SetEntryFlags(m_deleteInfo.middle, tRVXDataFile::kRunEnd);
+        file.SetEntryFlags(m_deleteInfo.middle, tEntryFile::kRunEnd);
         tFeature* run = GetFeature(m_deleteInfo.middle);
         if (run) {
             run->ForgetDerivedData();
-            if (m_deleteInfo.middle == file.GetFeatureStore().GetLastPositionEntry()) {
+            if (m_deleteInfo.middle == file.GetLastPositionEntry()) {
                 StartNewNotInFeature(dynamic_cast<tNotInFeature*>(run));
             }
             ReleaseFeature(run);
@@ -595,9 +596,9 @@ void CFeatureManager::DeleteFeature(tFeature& feature)
 
 tNotInFeature* CFeatureManager::FindRunHolding(tTypedFeature& feature)
 {
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
     const std::int32_t last = LastOwnPosition(feature);
-    if (last >= 0 && (file.GetEntryFlags(last) & tRVXDataFile::kRunEnd) != 0) {
+    if (last >= 0 && (file.GetEntryFlags(last) & tEntryFile::kRunEnd) != 0) {
         tFeature* run = GetFeature(last);
         if (auto* typedRun = dynamic_cast<tNotInFeature*>(run)) {
             return typedRun;
@@ -612,7 +613,7 @@ tNotInFeature* CFeatureManager::FindRunHolding(tTypedFeature& feature)
         }
         const std::int32_t type = file.GetEntryType(i);
         if (type == tFeature::kEntryPosition
-            && (file.GetEntryFlags(i) & tRVXDataFile::kRunEnd) != 0) {
+            && (file.GetEntryFlags(i) & tEntryFile::kRunEnd) != 0) {
             tFeature* run = GetFeature(i);
             auto* typedRun = dynamic_cast<tNotInFeature*>(run);
             if (typedRun && typedRun->GetFirstEntry() >= 0 && typedRun->GetFirstEntry() < end) {
@@ -638,7 +639,7 @@ void CFeatureManager::RebuildRunAt(std::int32_t positionEntry)
     if (!m_dataFile->IsEntryIndex(positionEntry)) {
         return;
     }
-    m_dataFile->SetEntryFlags(positionEntry, tRVXDataFile::kRunEnd);
+    m_dataFile->SetEntryFlags(positionEntry, tEntryFile::kRunEnd);
     tFeature* run = GetFeature(positionEntry);
     if (run) {
         run->ForgetDerivedData();
@@ -653,7 +654,7 @@ void CFeatureManager::UndeleteFeature(tFeature& feature)
     if (!typed) {
         return;
     }
-    tRVXDataFile& file = *m_dataFile;
+    tEntryFile& file = *m_dataFile;
     const std::int32_t start = typed->GetStartEntry();
     const std::int32_t end = typed->GetEndEntry();
 
@@ -668,7 +669,7 @@ void CFeatureManager::UndeleteFeature(tFeature& feature)
         bool breaks = false;
         if (nestedTyped && nestedTyped->IsDeleted()) {
             const std::int32_t last = LastOwnPosition(*nestedTyped);
-            breaks = last >= 0 && (file.GetEntryFlags(last) & tRVXDataFile::kRunEnd) != 0;
+            breaks = last >= 0 && (file.GetEntryFlags(last) & tEntryFile::kRunEnd) != 0;
         }
         ReleaseFeature(nested);
         if (breaks) {
@@ -697,7 +698,7 @@ void CFeatureManager::UndeleteFeature(tFeature& feature)
                 if (split.last >= 0 && positions.back()->GetEntryIndex() > end) {
                     m_deleteInfo.next = positions.back()->GetEntryIndex();
                 }
-                file.ClearEntryFlags(run->GetLastEntry(), tRVXDataFile::kRunEnd);
+                file.ClearEntryFlags(run->GetLastEntry(), tEntryFile::kRunEnd);
                 run->ForgetDerivedData();
                 Notify(kFeatureDeleted, run, -1);
                 const bool current = m_run && m_run->GetLastEntry() == run->GetLastEntry();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/notify/EventNotifier.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureHost.h"
-#include "data/file/FeatureStore.h"
 
 #include <QString>
 
@@ -60,20 +60,27 @@ class CFeatureManager
     , public tEventNotifier<std::int32_t, tFeature*, std::int32_t>
 {
 public:
-    /// The coordinate-system settings may be null (features then use
+    /// The program's current time.
+    using Clock = tEntryFileMaker::Clock;
+
+    /// The data file is made by the installed tEntryFileMaker service. The
+    /// coordinate-system settings may be null (features then use
     /// WGS 84); so may the display style (the empty-value text is then
     /// empty).
     CFeatureManager(const tProgramSettings& settings,
                     tCoordSysSettings* coordinateSystem,
                     const tDisplayStyle* displayStyle,
-                    tFeatureStore::Clock now);
+                    Clock now);
     ~CFeatureManager() override;
 
     CFeatureManager(const CFeatureManager&) = delete;
     CFeatureManager& operator=(const CFeatureManager&) = delete;
 
+    /// The open data file, for the program: opening, saving, subscribing.
+    [[nodiscard]] tRVXDataFile& GetDataFile() { return m_dataFile->GetDataFile(); }
+
     // tFeatureHost
-    [[nodiscard]] tRVXDataFile& GetDataFile() override { return *m_dataFile; }
+    [[nodiscard]] tEntryFile& GetEntryFile() override { return *m_dataFile; }
     [[nodiscard]] const tProgramSettings& GetProgramSettings() const override { return m_settings; }
     [[nodiscard]] CtCoordinateSystem GetCoordinateSystem() const override { return m_system; }
     [[nodiscard]] QString GetEmptyValueText() const override;
@@ -169,7 +176,7 @@ private:
     void RebuildRunAt(std::int32_t positionEntry);
     [[nodiscard]] tNotInFeature* FindRunHolding(tTypedFeature& feature);
 
-    std::unique_ptr<tRVXDataFile> m_dataFile;
+    std::unique_ptr<tEntryFile> m_dataFile;
     std::map<std::int32_t, std::unique_ptr<tFeature>> m_cache;
     std::list<std::unique_ptr<tFeature>> m_released;  // oldest first
     std::map<const tFeature*, std::unique_ptr<tFeature>> m_uncached;

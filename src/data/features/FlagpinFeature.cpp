@@ -2,9 +2,9 @@
 
 #include "data/entries/PrecisionEntry.h"
 #include "data/features/DictionaryFeatureType.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/FlagpinLogBase.h"
-#include "data/file/RVXDataFile.h"
 
 #include <cmath>
 
@@ -89,7 +89,7 @@ void tFlagpinFeature::FindNeighbours()
 {
     m_before.reset();
     m_after.reset();
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     const CtTime time = GetFeatureTime();
     const std::int32_t start = GetStartEntry();
     if (!file.IsEntryIndex(start)) {
@@ -219,7 +219,7 @@ void tFlagpinFeature::Resolve(const CtTimeSpan& maximumGap, tFlagpinLogBase* log
         flags = m_after ? (m_before->GetFlags() & m_after->GetFlags()) : m_before->GetFlags();
     }
     attributes->SetPointFlags(flags);
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     tPrecisionSummary summary;
     if (m_before) {
         if (const auto precision = file.LoadOffsetEntry(m_before->GetPrecisionEntry())) {
@@ -250,7 +250,7 @@ void tFlagpinFeature::MoveAfterNeighbour()
     if (!m_before || !start || !attributes || m_before->GetIndex() <= GetStartEntry()) {
         return;
     }
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     auto movedStart = std::make_unique<tFeatureStartEntry>(*start);
     if (file.ReplaceEntry(*movedStart).IsError()) {
         return;

@@ -28,13 +28,13 @@ std::unique_ptr<tPositionList> tLineFeature::MakePositionList()
 
 std::unique_ptr<std::vector<CtPosition>> tLineFeature::MakeCoordinateList()
 {
-    auto* maker = plat::Services::Find<tOffsetLineMaker>();
-    if (!HasOffset() || !maker) {
+    if (!HasOffset()) {
         return nullptr;
     }
     const tProgramSettings& settings = GetHost()->GetProgramSettings();
-    auto line = maker->Make(IsClosed(), GetOffsetVector(), GetCoordinateSystem(),
-                            settings.GetMaxLoopSize(), settings.GetOffsetMethod());
+    auto line = plat::Services::Get<tOffsetLineMaker>().Make(
+        IsClosed(), GetOffsetVector(), GetCoordinateSystem(), settings.GetMaxLoopSize(),
+        settings.GetOffsetMethod());
     if (!line) {
         return nullptr;
     }

@@ -2,9 +2,9 @@
 
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureHost.h"
-#include "data/file/RVXDataFile.h"
 
 tNotInFeature::tNotInFeature(tFeatureHost* host, CtCoordinateSystem system)
     : tFeature(host, std::move(system), kNotInFeature)
@@ -24,10 +24,10 @@ bool tNotInFeature::AppendPositionRecord(tPositionEntry& record, bool deleted)
         }
     } else {
         std::int32_t index = -1;
-        if (GetDataFile().AddEntry(record, deleted, index).IsError()) {
+        if (GetEntryFile().AddEntry(record, deleted, index).IsError()) {
             return false;
         }
-        if (!GetDataFile().IsReading()) {
+        if (!GetEntryFile().IsReading()) {
             GetHost()->Notify(kFeaturePositionAdded, this, -1);
         }
     }
@@ -54,11 +54,11 @@ void tNotInFeature::AdoptPositions(tPositionList positions)
 
 void tNotInFeature::SetLastEntry(std::int32_t index)
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     if (m_lastEntry != index && file.IsEntryIndex(m_lastEntry)
-        && (file.GetEntryFlags(m_lastEntry) & tRVXDataFile::kRunEnd) != 0) {
-        file.ClearEntryFlags(m_lastEntry, tRVXDataFile::kRunEnd);
-        file.SetEntryFlags(index, tRVXDataFile::kRunEnd);
+        && (file.GetEntryFlags(m_lastEntry) & tEntryFile::kRunEnd) != 0) {
+        file.ClearEntryFlags(m_lastEntry, tEntryFile::kRunEnd);
+        file.SetEntryFlags(index, tEntryFile::kRunEnd);
     }
     SetLastEntryOnly(index);
 }
@@ -77,10 +77,9 @@ std::int32_t tNotInFeature::GetFirstEntry()
     return m_firstEntry;
 }
 
-bool tNotInFeature::IsDeletedLineOrArea(tRVXDataFile& file, std::int32_t start)
+bool tNotInFeature::IsDeletedLineOrArea(tEntryFile& file, std::int32_t start)
 {
-    if (!file.IsEntryFlagged(start)
-        || (file.GetEntryFlags(start) & tRVXDataFile::kOpenStart) != 0) {
+    if (!file.IsEntryFlagged(start) || (file.GetEntryFlags(start) & tEntryFile::kOpenStart) != 0) {
         return false;
     }
     const auto record = file.LoadStartEntry(start);
@@ -90,7 +89,7 @@ bool tNotInFeature::IsDeletedLineOrArea(tRVXDataFile& file, std::int32_t start)
 
 std::int32_t tNotInFeature::FindFirstEntry() const
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     if (!file.IsEntryIndex(m_lastEntry)) {
         return -1;
     }
@@ -102,7 +101,7 @@ std::int32_t tNotInFeature::FindFirstEntry() const
         }
         const std::int32_t type = file.GetEntryType(i);
         if (type == kEntryPosition) {
-            if (i != m_lastEntry && (file.GetEntryFlags(i) & tRVXDataFile::kRunEnd) != 0) {
+            if (i != m_lastEntry && (file.GetEntryFlags(i) & tEntryFile::kRunEnd) != 0) {
                 break;
             }
             first = i;

@@ -52,7 +52,7 @@ private:
     [[nodiscard]] std::int32_t FindFirstEntry() const;
     /// Whether the start entry is that of a deleted line or area (not one
     /// still open): its positions belong to the run around it.
-    [[nodiscard]] static bool IsDeletedLineOrArea(tRVXDataFile& file, std::int32_t start);
+    [[nodiscard]] static bool IsDeletedLineOrArea(tEntryFile& file, std::int32_t start);
 
     std::int32_t m_firstEntry = -1;
     std::int32_t m_lastEntry = -1;

@@ -1,7 +1,7 @@
 #include "data/features/NoteFeature.h"
 
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureHost.h"
-#include "data/file/RVXDataFile.h"
 
 tNoteFeature::tNoteFeature(tFeatureHost* host,
                            CtCoordinateSystem system,
@@ -14,18 +14,18 @@ tNoteFeature::tNoteFeature(tFeatureHost* host,
 
 bool tNoteFeature::IsDeleted() const
 {
-    return GetDataFile().IsEntryFlagged(GetEntryIndex());
+    return GetEntryFile().IsEntryFlagged(GetEntryIndex());
 }
 
 void tNoteFeature::Delete()
 {
-    GetDataFile().DeleteEntry(GetEntryIndex());
+    GetEntryFile().DeleteEntry(GetEntryIndex());
     GetHost()->Notify(kFeatureDeleted, this, -1);
 }
 
 void tNoteFeature::Undelete()
 {
-    GetDataFile().UndeleteEntry(GetEntryIndex());
+    GetEntryFile().UndeleteEntry(GetEntryIndex());
     GetHost()->Notify(kFeatureUndeleted, this, -1);
 }
 
@@ -44,5 +44,5 @@ bool tNoteFeature::SetNoteText(std::string_view text)
     if (!m_note || !m_note->SetText(text)) {
         return false;
     }
-    return !GetDataFile().UpdateEntry(*m_note).IsError();
+    return !GetEntryFile().UpdateEntry(*m_note).IsError();
 }

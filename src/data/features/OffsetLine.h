@@ -22,8 +22,8 @@ public:
     [[nodiscard]] virtual tPoint3 NextPoint() = 0;
 };
 
-/// Makes offset lines. The program installs one as a service; while none is
-/// installed, features with an offset show their positions unshifted.
+/// Makes offset lines: a service the program installs (tDataServices). A
+/// feature whose maker makes no line shows its positions unshifted.
 class tOffsetLineMaker
 {
 public:

@@ -1,6 +1,6 @@
 #include "data/features/OpenFeature.h"
 
-#include "data/file/RVXDataFile.h"
+#include "data/features/EntryFile.h"
 
 namespace {
 
@@ -14,22 +14,22 @@ tOpenFeature::tOpenFeature(tFeatureHost* host, CtCoordinateSystem system)
 
 bool tOpenFeature::IsDeleted() const
 {
-    return GetDataFile().IsEntryDeleted(GetStartEntry());
+    return GetEntryFile().IsEntryDeleted(GetStartEntry());
 }
 
 void tOpenFeature::Delete()
 {
-    GetDataFile().DeleteEntry(GetStartEntry());
+    GetEntryFile().DeleteEntry(GetStartEntry());
     if (GetEndEntry() >= 0) {
-        GetDataFile().DeleteEntry(GetEndEntry());
+        GetEntryFile().DeleteEntry(GetEndEntry());
     }
 }
 
 void tOpenFeature::Undelete()
 {
-    GetDataFile().UndeleteEntry(GetStartEntry());
+    GetEntryFile().UndeleteEntry(GetStartEntry());
     if (GetEndEntry() >= 0) {
-        GetDataFile().UndeleteEntry(GetEndEntry());
+        GetEntryFile().UndeleteEntry(GetEndEntry());
     }
 }
 
@@ -52,7 +52,7 @@ void tOpenFeature::RecordSegmentEnd(std::int32_t lastPosition, std::int32_t endM
 
 void tOpenFeature::DiscardPositions()
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     for (const auto& position : GetPositions()) {
         const std::int32_t index = position->GetEntryIndex();
         file.DeleteEntry(index);

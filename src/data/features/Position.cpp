@@ -2,9 +2,9 @@
 
 #include "data/entries/PositionEntry.h"
 #include "data/entries/SourceFileEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureHost.h"
-#include "data/file/RVXDataFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,7 @@ tPosition* tPosition::QueryKind(std::int32_t kind)
 
 void tPosition::MarkEntry(std::int32_t index, bool deleted, bool mark) const
 {
-    tRVXDataFile& file = m_feature->GetDataFile();
+    tEntryFile& file = m_feature->GetEntryFile();
     if (!file.IsEntryIndex(index)) {
         return;
     }
@@ -219,7 +219,7 @@ double tPosition::GetVerticalPrecision() const
 
 QString tPosition::GetText() const
 {
-    tRVXDataFile& file = m_feature->GetDataFile();
+    tEntryFile& file = m_feature->GetEntryFile();
     if (file.GetEntryType(m_sourceFileEntry) == tSourceFileEntry::kType) {
         std::unique_ptr<tStoreEntry> entry;
         if (!file.LoadEntry(m_sourceFileEntry, entry).IsError()) {
@@ -249,7 +249,7 @@ void tAveragedPosition::SetEntries(std::int32_t first, std::int32_t last)
 
 void tAveragedPosition::ChangeInner(bool deleted, bool mark) const
 {
-    tRVXDataFile& file = GetFeature()->GetDataFile();
+    tEntryFile& file = GetFeature()->GetEntryFile();
     if (!file.IsEntryIndex(m_firstEntry) || !file.IsEntryIndex(m_lastEntry)) {
         return;
     }
@@ -284,7 +284,7 @@ void tAveragedPosition::Undelete()
 
 bool tAveragedPosition::HasDeletedInnerPosition() const
 {
-    const tRVXDataFile& file = GetFeature()->GetDataFile();
+    const tEntryFile& file = GetFeature()->GetEntryFile();
     if (!file.IsEntryIndex(m_firstEntry) || !file.IsEntryIndex(m_lastEntry)) {
         return false;
     }

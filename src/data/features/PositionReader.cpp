@@ -3,9 +3,9 @@
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
 #include "data/entries/RecordEntry.h"
+#include "data/features/EntryFile.h"
 #include "data/features/Feature.h"
 #include "data/features/Position.h"
-#include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXSixValueRecord.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ constexpr std::int32_t kRecord43Entry = 14;
 
 tPositionReader::tPositionReader(tFeature& feature)
     : m_feature(feature)
-    , m_file(feature.GetDataFile())
+    , m_file(feature.GetEntryFile())
 {}
 
 tPositionReader::~tPositionReader() = default;

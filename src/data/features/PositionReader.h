@@ -11,7 +11,7 @@
 class tFeature;
 class tPosition;
 class tPositionEntry;
-class tRVXDataFile;
+class tEntryFile;
 struct tPositionValueList;
 
 /// Makes the positions of a feature from their entries: the entry's place,
@@ -45,7 +45,7 @@ private:
     const std::optional<std::array<float, 4>>& FindValues(std::int32_t index);
 
     tFeature& m_feature;
-    tRVXDataFile& m_file;
+    tEntryFile& m_file;
     std::unordered_map<std::int32_t, Precision> m_precisions;
     std::unordered_map<std::int32_t, std::optional<std::array<float, 4>>> m_values;
 };

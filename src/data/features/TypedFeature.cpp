@@ -2,11 +2,11 @@
 
 #include "data/entries/SourceFileEntry.h"
 #include "data/features/DataDictionary.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FeatureEntryIterator.h"
 #include "data/features/FeatureHost.h"
 #include "data/features/PositionListBuilder.h"
 #include "data/features/PositionReader.h"
-#include "data/file/RVXDataFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ bool tTypedFeature::IsTopLevelWithPositions()
 
 bool tTypedFeature::IsDeleted() const
 {
-    return GetDataFile().IsEntryFlagged(m_startEntry);
+    return GetEntryFile().IsEntryFlagged(m_startEntry);
 }
 
 void tTypedFeature::Delete()
@@ -70,7 +70,7 @@ void tTypedFeature::TakeOpenLists(tOpenFeatureLists lists)
         if (!inSegment && segment < lists.segments.size()
             && lists.segments[segment].firstPosition == entry) {
             const std::int32_t marker = lists.segments[segment].startMarker;
-            builder.OpenSegment(marker, GetDataFile().IsEntryFlagged(marker));
+            builder.OpenSegment(marker, GetEntryFile().IsEntryFlagged(marker));
             inSegment = true;
         }
         builder.AddPosition(std::move(position));
@@ -88,9 +88,9 @@ std::unique_ptr<tPositionList> tTypedFeature::BuildSegmentedList()
     if (IsDeleted()) {
         return std::make_unique<tPositionList>();
     }
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     // One pass in entry order: the cache would only copy every entry.
-    file.GetFeatureStore().SuspendCache();
+    file.SuspendEntryCache();
     tPositionReader reader(*this);
     // Room for an entry of every kind between start and end: a little more
     // than the positions, never a second growth of a long list.
@@ -114,13 +114,13 @@ std::unique_ptr<tPositionList> tTypedFeature::BuildSegmentedList()
             break;
         }
     }
-    file.GetFeatureStore().ResumeCache();
+    file.ResumeEntryCache();
     return builder.Finish();
 }
 
 void tTypedFeature::DeleteAllPositions(bool mark)
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     tFeatureEntryIterator walk(*this, tFeatureEntryIterator::kPositions);
     while (walk.Next() == tFeatureEntryIterator::Item::Position) {
         const std::int32_t index = walk.GetEntryIndex();
@@ -133,7 +133,7 @@ void tTypedFeature::DeleteAllPositions(bool mark)
 
 void tTypedFeature::UndeleteAllEntries()
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     tFeatureEntryIterator walk(*this, tFeatureEntryIterator::kPositions);
     while (walk.Next() == tFeatureEntryIterator::Item::Position) {
         const std::int32_t index = walk.GetEntryIndex();
@@ -145,7 +145,7 @@ void tTypedFeature::UndeleteAllEntries()
 
 QString tTypedFeature::GetFeatureText() const
 {
-    tRVXDataFile& file = GetDataFile();
+    tEntryFile& file = GetEntryFile();
     const std::int32_t source = m_attributes ? m_attributes->GetSourceFileEntry() : -1;
     if (file.GetEntryType(source) == tSourceFileEntry::kType) {
         std::unique_ptr<tStoreEntry> entry;
@@ -187,7 +187,7 @@ const tDictionaryFeatureType* tTypedFeature::GetDictionaryFeature() const
     if (!m_start) {
         return nullptr;
     }
-    return GetDataFile().GetDataDictionary().GetFeatureTypeAt(m_start->GetFeatureTypeIndex());
+    return GetEntryFile().GetDataDictionary().GetFeatureTypeAt(m_start->GetFeatureTypeIndex());
 }
 
 CtTime tTypedFeature::GetFeatureTime() const
@@ -211,15 +211,15 @@ std::int32_t tTypedFeature::GetNestedState() const
 
 void tTypedFeature::RewriteStart()
 {
-    if (m_start && GetDataFile().IsEntryIndex(m_start->GetIndex())) {
-        static_cast<void>(GetDataFile().UpdateEntry(*m_start));
+    if (m_start && GetEntryFile().IsEntryIndex(m_start->GetIndex())) {
+        static_cast<void>(GetEntryFile().UpdateEntry(*m_start));
     }
 }
 
 void tTypedFeature::RewriteAttributes()
 {
-    if (m_attributes && GetDataFile().IsEntryIndex(m_attributes->GetIndex())) {
-        static_cast<void>(GetDataFile().UpdateEntry(*m_attributes));
+    if (m_attributes && GetEntryFile().IsEntryIndex(m_attributes->GetIndex())) {
+        static_cast<void>(GetEntryFile().UpdateEntry(*m_attributes));
     }
 }
 

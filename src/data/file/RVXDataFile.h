@@ -2,6 +2,7 @@
 
 #include "core/notify/IdRefNotifier.h"
 #include "data/features/DataDictionary.h"
+#include "data/features/EntryFile.h"
 #include "data/features/FlagpinLog.h"
 #include "data/file/FeatureStore.h"
 
@@ -50,7 +51,9 @@ class File;
 /// | 12 | a save begins |
 ///
 /// User-interface thread only.
-class tRVXDataFile : public tIdRefNotifier
+class tRVXDataFile final
+    : public tIdRefNotifier
+    , public tEntryFile
 {
 public:
     enum Event : std::int32_t
@@ -70,14 +73,11 @@ public:
         kEventSaving = 12,
     };
 
-    /// Entry flag bits beyond the store's own three: the last position of a
-    /// not-in-feature run, and the start of a feature that is still open.
-    /// Neither makes an entry flagged.
-    static constexpr std::uint8_t kRunEnd = 0x08;
-    static constexpr std::uint8_t kOpenStart = 0x10;
-    /// The second mark: the entry was superseded, or starts a feature that is
-    /// still open. Walks over the entries pass it over.
-    static constexpr std::uint8_t kSecondMark = tRecordFile::kReplaced;
+    // The entry flag bits kRunEnd, kOpenStart and kSecondMark come from
+    // tEntryFile; the second mark is the store's own "replaced" bit.
+    static_assert(kSecondMark == tRecordFile::kReplaced);
+    static_assert((kRunEnd & tRecordFile::kFlaggedMask) == 0);
+    static_assert((kOpenStart & tRecordFile::kFlaggedMask) == 0);
 
     /// Access modes.
     static constexpr std::int32_t kReadOnly = 0;
@@ -114,52 +114,37 @@ public:
     tRVXDataFile(const tRVXDataFile&) = delete;
     tRVXDataFile& operator=(const tRVXDataFile&) = delete;
 
-    /// Appends the entry, marked deleted when asked; event 1 unless reading.
-    tFileStatus AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index);
-    /// Rewrites a stored entry in place; event 2 unless reading.
-    tFileStatus UpdateEntry(tStoreEntry& entry);
-    /// The same, leaving the store's modified flag as it was.
+    // tEntryFile: changes announce events 1 to 4 as the table says.
+    tFileStatus AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index) override;
+    tFileStatus UpdateEntry(tStoreEntry& entry) override;
+    /// UpdateEntry, leaving the store's modified flag as it was.
     tFileStatus UpdateEntryKeepModified(tStoreEntry& entry);
-    /// Appends a stored entry anew. The new entry is marked deleted when the
-    /// old one was deleted; otherwise the old one is marked deleted. The old
-    /// one is marked replaced either way, so that a save writes the entry
-    /// once. The entry learns its new index. Announces nothing.
-    tFileStatus ReplaceEntry(tStoreEntry& entry);
-    /// Event 3 unless reading.
-    void DeleteEntry(std::int32_t index);
-    /// Event 4.
-    void UndeleteEntry(std::int32_t index);
-    void SetEntryReplaced(std::int32_t index);
-    void ClearEntryReplaced(std::int32_t index);
-    /// The flag bits of the mask, set or cleared, without an event.
-    void SetEntryFlags(std::int32_t index, std::uint8_t mask);
-    void ClearEntryFlags(std::int32_t index, std::uint8_t mask);
-
-    /// Any of the bits 0x01, 0x02, 0x04.
-    [[nodiscard]] bool IsEntryFlagged(std::int32_t index) const;
-    /// The deleted bit 0x01 alone.
-    [[nodiscard]] bool IsEntryDeleted(std::int32_t index) const;
-    [[nodiscard]] bool IsEntryReplaced(std::int32_t index) const;
-    [[nodiscard]] bool HasSecondMark(std::int32_t index) const { return IsEntryReplaced(index); }
-    /// The whole flag byte; 0 outside the store.
-    [[nodiscard]] std::uint8_t GetEntryFlags(std::int32_t index) const;
-    /// The entry's type code; -1 outside the store.
-    [[nodiscard]] std::int32_t GetEntryType(std::int32_t index) const;
-    [[nodiscard]] std::int32_t GetEntryCount() const;
-    /// Whether the index names an entry of the store.
-    [[nodiscard]] bool IsEntryIndex(std::int32_t index) const
+    tFileStatus ReplaceEntry(tStoreEntry& entry) override;
+    void DeleteEntry(std::int32_t index) override;
+    void UndeleteEntry(std::int32_t index) override;
+    void SetEntryReplaced(std::int32_t index) override;
+    void ClearEntryReplaced(std::int32_t index) override;
+    void SetEntryFlags(std::int32_t index, std::uint8_t mask) override;
+    void ClearEntryFlags(std::int32_t index, std::uint8_t mask) override;
+    [[nodiscard]] bool IsEntryFlagged(std::int32_t index) const override;
+    [[nodiscard]] bool IsEntryDeleted(std::int32_t index) const override;
+    [[nodiscard]] bool IsEntryReplaced(std::int32_t index) const override;
+    [[nodiscard]] std::uint8_t GetEntryFlags(std::int32_t index) const override;
+    [[nodiscard]] std::int32_t GetEntryType(std::int32_t index) const override;
+    [[nodiscard]] std::int32_t GetEntryCount() const override;
+    tFileStatus LoadEntry(std::int32_t index, std::unique_ptr<tStoreEntry>& entry) override;
+    [[nodiscard]] std::unique_ptr<tFeatureStartEntry> LoadStartEntry(std::int32_t index) override;
+    [[nodiscard]] std::unique_ptr<tFeatureAttributes> LoadAttributeEntry(
+        std::int32_t index) override;
+    [[nodiscard]] std::unique_ptr<tPositionEntry> LoadPositionEntry(std::int32_t index) override;
+    [[nodiscard]] std::unique_ptr<tPrecisionEntry> LoadOffsetEntry(std::int32_t index) override;
+    void SuspendEntryCache() override { m_store->SuspendCache(); }
+    void ResumeEntryCache() override { m_store->ResumeCache(); }
+    [[nodiscard]] std::int32_t GetLastPositionEntry() const override
     {
-        return index >= 0 && index < GetEntryCount();
+        return m_store->GetLastPositionEntry();
     }
-
-    tFileStatus LoadEntry(std::int32_t index, std::unique_ptr<tStoreEntry>& entry);
-    /// The entry at the index when it is of the loader's type; null for an
-    /// index outside the store, another type or a failed read.
-    [[nodiscard]] std::unique_ptr<tFeatureStartEntry> LoadStartEntry(std::int32_t index);
-    [[nodiscard]] std::unique_ptr<tFeatureAttributes> LoadAttributeEntry(std::int32_t index);
-    [[nodiscard]] std::unique_ptr<tPositionEntry> LoadPositionEntry(std::int32_t index);
-    /// A precision entry (type 4 or 20), else null.
-    [[nodiscard]] std::unique_ptr<tPrecisionEntry> LoadOffsetEntry(std::int32_t index);
+    [[nodiscard]] tRVXDataFile& GetDataFile() override { return *this; }
 
     [[nodiscard]] bool IsOpen() const { return m_open; }
     [[nodiscard]] std::int32_t GetAccessMode() const { return m_accessMode; }
@@ -167,8 +152,8 @@ public:
     void SetAccessMode(std::int32_t mode) { m_accessMode = mode; }
     [[nodiscard]] tFeatureStore& GetFeatureStore() { return *m_store; }
     [[nodiscard]] const tFeatureStore& GetFeatureStore() const { return *m_store; }
-    [[nodiscard]] tDataDictionary& GetDataDictionary() { return m_dictionary; }
-    [[nodiscard]] const tDataDictionary& GetDataDictionary() const { return m_dictionary; }
+    [[nodiscard]] tDataDictionary& GetDataDictionary() override { return m_dictionary; }
+    [[nodiscard]] const tDataDictionary& GetDataDictionary() const override { return m_dictionary; }
     [[nodiscard]] const QString& GetPathName() const { return m_path; }
     [[nodiscard]] bool IsRecovered() const { return m_recovered; }
     /// After Recover: false when the working store was damaged and only the
@@ -184,9 +169,7 @@ public:
     [[nodiscard]] tFeatureHost* GetFeatureManager() const { return m_manager; }
     [[nodiscard]] const tProgramSettings& GetProgramSettings() const { return m_settings; }
 
-    /// Set while a reader fills the store or a recovery rebuilds it: entry
-    /// changes are then not announced.
-    [[nodiscard]] bool IsReading() const { return m_reading; }
+    [[nodiscard]] bool IsReading() const override { return m_reading; }
     void SetReading(bool reading) { m_reading = reading; }
 
     /// The folder of the working files; "." until set.

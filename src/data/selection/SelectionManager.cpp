@@ -5,7 +5,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
 #include "data/file/RVXDataFile.h"
-#include "data/selection/WaypointList.h"
+#include "data/selection/SelectableWaypoints.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Unset.h"
 
@@ -24,7 +24,7 @@ constexpr std::int32_t kPositionRemoved = 3;
 }  // namespace
 
 CSelectionManager::CSelectionManager(CFeatureManager& featureManager,
-                                     CWaypointList* waypointList,
+                                     tSelectableWaypoints* waypointList,
                                      tCoordSysSettings* coordinateSystem)
     : m_featureManager(featureManager)
     , m_waypointList(waypointList)
@@ -265,10 +265,11 @@ void CSelectionManager::OnWaypointEvent(std::int32_t code, std::int32_t value)
     if (selection == nullptr) {
         return;
     }
-    if (code == CWaypointList::kEventChanged && value == selection->GetWaypointIndex()) {
+    if (code == tSelectableWaypoints::kEventChanged && value == selection->GetWaypointIndex()) {
         ReselectWaypoint();
-    } else if ((code == CWaypointList::kEventDeleted && value == selection->GetWaypointIndex())
-               || code == CWaypointList::kEventAllGone) {
+    } else if ((code == tSelectableWaypoints::kEventDeleted
+                && value == selection->GetWaypointIndex())
+               || code == tSelectableWaypoints::kEventClosing) {
         ClearSelection();
     }
 }

@@ -7,7 +7,7 @@
 #include <memory>
 
 class CFeatureManager;
-class CWaypointList;
+class tSelectableWaypoints;
 class tCoordSysSettings;
 class tFeature;
 
@@ -36,7 +36,7 @@ public:
     /// The waypoint list and the coordinate-system settings may be null:
     /// then no waypoint can be selected, and points are in WGS 84.
     CSelectionManager(CFeatureManager& featureManager,
-                      CWaypointList* waypointList,
+                      tSelectableWaypoints* waypointList,
                       tCoordSysSettings* coordinateSystem);
     ~CSelectionManager();
     CSelectionManager(const CSelectionManager&) = delete;
@@ -89,7 +89,7 @@ private:
     void OnCoordinateSystemChanged(std::uint8_t change);
 
     CFeatureManager& m_featureManager;
-    CWaypointList* m_waypointList;
+    tSelectableWaypoints* m_waypointList;
     tCoordSysSettings* m_coordinateSystem;
     bool m_veto = false;
     std::unique_ptr<tSelectionNotifier> m_changing;

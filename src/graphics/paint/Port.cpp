@@ -133,10 +133,11 @@ int tPort::GetPenStyle() const
 
 bool tPort::SetPenColor(const tColor& colour)
 {
-    if (colour.ToColorRef() == m_penColour) {
+    const plat::ColorRef wanted = m_substitute.value_or(colour).ToColorRef();
+    if (wanted == m_penColour) {
         return true;
     }
-    m_penColour = colour.ToColorRef();
+    m_penColour = wanted;
     return MakePen();
 }
 
@@ -156,7 +157,7 @@ tColor tPort::GetTextColor() const
 void tPort::SetTextColor(const tColor& colour)
 {
     if (m_dc != nullptr) {
-        m_dc->SetTextColor(colour.ToColorRef());
+        m_dc->SetTextColor(m_substitute.value_or(colour).ToColorRef());
     }
 }
 
@@ -279,7 +280,7 @@ bool tPort::LineTo(int x, int y)
 void tPort::SetPixel(int x, int y, const tColor& colour)
 {
     if (m_dc != nullptr) {
-        m_dc->SetPixel(x, y, colour.ToColorRef());
+        m_dc->SetPixel(x, y, m_substitute.value_or(colour).ToColorRef());
     }
 }
 

@@ -79,6 +79,11 @@ public:
     /// The text colour, and a solid brush of it unless a pattern brush is in
     /// use; the solid brush is made only when its colour changes.
     bool SetFillColor(const tColor& colour);
+    /// One colour that pens, texts, fills, pixels and the keyed blits' opaque
+    /// pixels take instead of their own (drawing in one colour); none: each
+    /// its own. Colours set afterwards follow it.
+    void SetSubstituteColour(std::optional<tColor> colour) { m_substitute = colour; }
+    [[nodiscard]] const std::optional<tColor>& GetSubstituteColour() const { return m_substitute; }
     /// A pattern brush of the bitmap; null: a solid brush of the text colour.
     bool SetBrush(const tBitmap* pattern);
     /// Null takes the port's font away. A size in points becomes a pixel
@@ -251,6 +256,7 @@ private:
     int m_hatchStyle = plat::kHsHorizontal;
     plat::ColorRef m_penColour = 0;
     plat::ColorRef m_background = 0;
+    std::optional<tColor> m_substitute;
     // What the context had before the port's first pen, brush and font.
     plat::PenHandle m_savedPen;
     plat::BrushHandle m_savedBrush;

@@ -10,9 +10,38 @@
 #include <QImage>
 #include <QRegion>
 
+#include <optional>
+#include <utility>
+
 // The ports' bitmap copies and DIB drawing, all under the port lock.
 
 namespace {
+
+/// The bitmap in RGB32 with every pixel that is not the key colour in the
+/// colour given.
+plat::BitmapHandle Recoloured(const plat::GdiBitmap& source,
+                              const tColor& key,
+                              const tColor& colour)
+{
+    auto bitmap = std::make_shared<plat::GdiBitmap>();
+    bitmap->image = source.image.convertToFormat(QImage::Format_RGB32);
+    bitmap->bitsPerPixel = 32;
+    if (bitmap->image.isNull()) {
+        return nullptr;
+    }
+    const QRgb keyRgb = plat::ColorRefToQRgb(key.ToColorRef()) & 0x00FFFFFFU;
+    const QRgb paint = 0xFF000000U | plat::ColorRefToQRgb(colour.ToColorRef());
+    QImage& image = bitmap->image;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((row[x] & 0x00FFFFFFU) != keyRgb) {
+                row[x] = paint;
+            }
+        }
+    }
+    return bitmap;
+}
 
 int Width(const plat::RECT& r)
 {
@@ -188,6 +217,16 @@ void tPort::BlitPortKeyed(const tBitmap& source,
 {
     constexpr plat::ColorRef kBlack = 0x00000000;
     constexpr plat::ColorRef kWhite = 0x00FFFFFF;
+    if (m_substitute && source.GetHandle()) {
+        // Drawing in one colour: the symbol's opaque pixels take it.
+        tBitmap recoloured;
+        if (recoloured.Attach(Recoloured(*source.GetHandle(), key, *m_substitute))) {
+            const std::optional<tColor> substitute = std::exchange(m_substitute, std::nullopt);
+            tPort::BlitPortKeyed(recoloured, sourceRect, destinationRect, key, behind, palette);
+            m_substitute = substitute;
+        }
+        return;
+    }
     tBitmap composite;
     {
         const std::scoped_lock lock(GetPortLock());

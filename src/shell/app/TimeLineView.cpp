@@ -25,6 +25,8 @@
 #include "shell/app/WindowManager.h"
 #include "shell/ui/ViewWindows.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/timeline/TimeLineSettingsDialog.h"
+#include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QAction>
@@ -61,8 +63,10 @@ CTimeLineView::~CTimeLineView()
 {
     m_hooks.reset();
     if (m_window != nullptr) {
+        m_window->SetToolSet(nullptr);
         m_window->Stop();
     }
+    m_tools.reset();
     delete std::exchange(m_window, nullptr);
 }
 
@@ -120,6 +124,9 @@ bool CTimeLineView::OnCreate()
         }
     });
     m_window->SetContextMenuHandler([this](const QPoint& screen) { OnContextMenu(screen); });
+    m_tools = std::make_unique<tTimeLineToolSet>(*m_window, m_mainFrame.GetToolMode(),
+                                                 [this] { OpenSelection(); });
+    m_window->SetToolSet(m_tools.get());
     InstallHooks();
     return true;
 }
@@ -142,8 +149,10 @@ void CTimeLineView::OnDestroyView()
     m_hooks.reset();
     if (m_window != nullptr) {
         const plat::WaitCursor wait;
+        m_window->SetToolSet(nullptr);
         m_window->Stop();
     }
+    m_tools.reset();
     CVelmorView::OnDestroyView();
 }
 
@@ -166,8 +175,15 @@ void CTimeLineView::InstallHooks()
     hooks.hasTimeRange = [this] {
         return HasTimeRange();
     };
-    // The settings dialog comes with the time-line tools.
-    hooks.settingsDialog = m_mainFrame.GetHooks().timeLine.settingsDialog;
+    hooks.settingsDialog = [this] {
+        if (m_window == nullptr || !HasTimeRange()) {
+            return;
+        }
+        const CTimeManager* manager = plat::Services::Find<CTimeManager>();
+        CTimeLineSettingsDialog dialog(
+            *m_window, manager != nullptr ? manager->GetTimeZone() : CtTimeZone(), this);
+        static_cast<void>(dialog.DoModal());
+    };
     m_hooks.emplace(m_mainFrame.GetHooks().timeLine, std::move(hooks));
 }
 

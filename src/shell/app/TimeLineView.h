@@ -11,6 +11,7 @@
 #include <optional>
 
 class CTimeLineWindow;
+class tTimeLineToolSet;
 class CVelmorFrameWnd;
 class CVelmorDoc;
 class CWindowManager;
@@ -50,6 +51,8 @@ public:
     /// Null before the creation and after the view went.
     [[nodiscard]] CTimeLineWindow* GetTimeLineWindow() const { return m_window; }
     [[nodiscard]] bool HasTimeRange() const;
+    /// The tools of the left button; null before the creation.
+    [[nodiscard]] tTimeLineToolSet* GetToolSet() const { return m_tools.get(); }
 
     /// The menu of a right click over the selection as it is now: the items
     /// the selection allows, their texts, the default item and the enabled
@@ -71,6 +74,7 @@ private:
 
     CVelmorFrameWnd& m_mainFrame;
     CTimeLineWindow* m_window = nullptr;  // a child of this widget
+    std::unique_ptr<tTimeLineToolSet> m_tools;
     std::optional<plat::HookScope<tFrameHooks::tTimeLine>> m_hooks;
     bool m_destroyed = false;
 };

@@ -166,6 +166,9 @@ CVelmorApp::~CVelmorApp()
     // before the services it reads.
     DestroySplashWindow();
     DestroyMainFrame();
+    if (m_windowManager) {
+        m_windowManager->DeleteAll();
+    }
     m_windowManager.Reset();
     m_timeManager.Reset();
     m_singleInstance.reset();
@@ -283,6 +286,10 @@ int CVelmorApp::ExitInstance()
         }
     }
 
+    // The document goes while the window manager it reaches is installed.
+    if (m_windowManager) {
+        m_windowManager->DeleteAll();
+    }
     m_windowManager.Reset();
     m_captureWindows.reset();
     // Deleted in this order: display formats, settings hub, the time manager
@@ -539,9 +546,11 @@ bool CVelmorApp::CreateMainWindow()
 
 void CVelmorApp::CreateWindowManager()
 {
-    // The document recovers a data file whose open a crash interrupted.
-    CWindowManager& windows = m_windowManager.Emplace(
-        *m_mainFrame, m_mainFrame->GetMdiArea(), std::make_unique<CVelmorDoc>(m_mainFrame.get()));
+    // The document recovers a data file whose open a crash interrupted: it
+    // is made once the window manager is installed, which it reaches.
+    CWindowManager& windows =
+        m_windowManager.Emplace(*m_mainFrame, m_mainFrame->GetMdiArea(), nullptr);
+    windows.SetDocument(std::make_unique<CVelmorDoc>(m_mainFrame.get()));
     m_mainFrame->SetWindowManager(&windows);
     RegisterWindowKinds(windows);
     // Capture works with the windows; the frame's Enter Attributes command

@@ -5,7 +5,7 @@
 #include "core/settings/CommonServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/values/OptionalString.h"
-#include "data/features/OffsetLineBuilder.h"
+#include "data/file/DataServices.h"
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
@@ -153,9 +153,9 @@ private:
     // own texts) until the object goes.
     CtLibraryServices m_libraryServices;
     tCommonServices m_commonServices;
-    // Lines and areas recorded at an offset from the path are built by it.
-    tOffsetLineBuilderMaker m_offsetLineMaker;
-    plat::ServiceScope<tOffsetLineMaker> m_offsetLineMakerScope{m_offsetLineMaker};
+    // The document's feature manager makes its data file with it, and lines
+    // and areas recorded at an offset from the path are built by it.
+    tDataServices m_dataServices;
     // Owned services, each installed while it lives. ExitInstance deletes
     // them in a fixed order after the main frame; the destructor does the
     // same for whatever is left.

@@ -32,17 +32,17 @@ tEditFeatureView* EditFeatureView(CWindowManager& windows)
 
 void tSelectionFollower::OnOpenSelection(std::uint32_t event, std::optional<int> featureKind)
 {
-    CWindowManager* windows = plat::Services::Find<CWindowManager>();
-    if (event != 0 || !featureKind || *featureKind == kNotInFeature || *featureKind == kOpenFeature
-        || windows == nullptr) {
+    if (event != 0 || !featureKind || *featureKind == kNotInFeature
+        || *featureKind == kOpenFeature) {
         return;
     }
-    if (windows->IsOpen(CWindowManager::kEditFeature)) {
-        (void)windows->Open(CWindowManager::kEditFeature, 1);
+    CWindowManager& windows = plat::Services::Get<CWindowManager>();
+    if (windows.IsOpen(CWindowManager::kEditFeature)) {
+        (void)windows.Open(CWindowManager::kEditFeature, 1);
         return;
     }
-    if (windows->Open(CWindowManager::kEditFeature, 1)) {
-        if (tEditFeatureView* view = EditFeatureView(*windows)) {
+    if (windows.Open(CWindowManager::kEditFeature, 1)) {
+        if (tEditFeatureView* view = EditFeatureView(windows)) {
             view->ShowSelection();
         }
     }
@@ -60,11 +60,11 @@ void tSelectionFollower::OnOpen(tSelection* selection)
 
 bool tSelectionFollower::QueryClose()
 {
-    CWindowManager* windows = plat::Services::Find<CWindowManager>();
-    if (windows == nullptr || !windows->IsOpen(CWindowManager::kEditFeature)) {
+    CWindowManager& windows = plat::Services::Get<CWindowManager>();
+    if (!windows.IsOpen(CWindowManager::kEditFeature)) {
         return true;
     }
-    tEditFeatureView* view = EditFeatureView(*windows);
+    tEditFeatureView* view = EditFeatureView(windows);
     if (view == nullptr) {
         return true;
     }
@@ -101,16 +101,14 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     }
     m_artistManager =
         std::make_unique<CArtistManager>(*m_featureManager, *m_selectionManager, *m_symbology);
-    // The Map window through the window manager, which is made after the
-    // document: looked up when asked.
+    // The Map window through the window manager, which holds the document:
+    // looked up when asked.
     CArtistManager::tMapWindow mapWindow;
     mapWindow.isOpen = [] {
-        const CWindowManager* windows = plat::Services::Find<CWindowManager>();
-        return windows != nullptr && windows->IsOpen(CWindowManager::kMap);
+        return plat::Services::Get<CWindowManager>().IsOpen(CWindowManager::kMap);
     };
     mapWindow.close = [] {
-        CWindowManager* windows = plat::Services::Find<CWindowManager>();
-        return windows != nullptr && windows->Close(CWindowManager::kMap);
+        return plat::Services::Get<CWindowManager>().Close(CWindowManager::kMap);
     };
     m_artistManager->SetMapWindow(std::move(mapWindow));
     m_attributeHistory = std::make_unique<tAttributeHistory>();

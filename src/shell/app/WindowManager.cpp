@@ -58,6 +58,11 @@ void CWindowManager::OnFrameActivated(QMdiSubWindow* window)
 
 CWindowManager::~CWindowManager()
 {
+    DeleteAll();
+}
+
+void CWindowManager::DeleteAll()
+{
     // The views find no manager that is going.
     m_viewService.reset();
     DestroyWindows();
@@ -65,6 +70,11 @@ CWindowManager::~CWindowManager()
         entry.dialog.reset();
     }
     m_document.reset();
+}
+
+void CWindowManager::SetDocument(std::unique_ptr<CVelmorDoc> document)
+{
+    m_document = std::move(document);
 }
 
 void CWindowManager::DeleteDocument()

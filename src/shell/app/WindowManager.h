@@ -46,9 +46,16 @@ public:
     CWindowManager& operator=(const CWindowManager&) = delete;
 
     [[nodiscard]] CVelmorDoc* GetDocument() const { return m_document.get(); }
+    /// The document, made once the manager is installed as a service: what
+    /// it does while it is made (a recovery) may ask for windows.
+    void SetDocument(std::unique_ptr<CVelmorDoc> document);
     /// Deletes the document, and with it its managers; at exit, after the
     /// windows have gone.
     void DeleteDocument();
+    /// Deletes the windows, then the dialogs, then the document, while the
+    /// manager is still installed: at exit, before the manager goes. The
+    /// destructor does the same for what is left.
+    void DeleteAll();
 
     /// Registers the view of a template kind. `requiredHeight` is the Time
     /// Line frame's height, which replaces a remembered one.

@@ -65,7 +65,7 @@ public:
         EXPECT_FALSE(m_file.GetFeatureStore().CreateStore(path).IsError());
     }
 
-    tRVXDataFile& GetDataFile() override { return m_file; }
+    tEntryFile& GetEntryFile() override { return m_file; }
     const tProgramSettings& GetProgramSettings() const override { return m_settings; }
     CtCoordinateSystem GetCoordinateSystem() const override { return m_system; }
     QString GetEmptyValueText() const override { return QStringLiteral("---"); }

@@ -12,14 +12,18 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/Messages.h"
+#include "resources/CursorResources.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/timeline/TimeLineTools.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -782,6 +786,41 @@ void CTimeLineWindow::Paint(QWidget& canvas, const QRect& logical)
         }
     });
     m_scale->Draw(painter, m_client.width());
+    if (m_tools != nullptr) {
+        m_tools->DrawFeedback(painter);
+    }
+}
+
+void CTimeLineWindow::SetPointerCapture(bool capture)
+{
+    if (capture) {
+        if (m_canvas->isVisible()) {
+            m_canvas->grabMouse();
+        }
+    } else if (QWidget::mouseGrabber() == m_canvas) {
+        m_canvas->releaseMouse();
+    }
+}
+
+void CTimeLineWindow::SetToolCursor(int resource)
+{
+    m_toolCursor = resource;
+    QCursor cursor(Qt::ArrowCursor);
+    if (resource != 0) {
+        // A number without a picture shows the arrow.
+        if (const std::optional<tCursorResource> picture = FindCursorResource(resource)) {
+            cursor = QCursor(QPixmap::fromImage(picture->image), picture->hotSpot.x(),
+                             picture->hotSpot.y());
+        }
+    }
+    m_canvas->setCursor(cursor);
+}
+
+void CTimeLineWindow::InvalidateOverlay(const QRect& pixels)
+{
+    if (!pixels.isEmpty()) {
+        m_canvas->update(pixels);
+    }
 }
 
 void CTimeLineWindow::Resized(const QSize& client)
@@ -838,6 +877,6 @@ void CTimeLineWindow::MouseMove(QMouseEvent& event)
     const QPoint point = event.position().toPoint();
     ShowCursorTime(point.x());
     if (m_tools != nullptr) {
-        m_tools->OnMove(point);
+        m_tools->OnMove(point, (event.buttons() & (Qt::LeftButton | Qt::RightButton)) != 0);
     }
 }

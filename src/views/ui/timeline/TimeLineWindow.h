@@ -22,21 +22,7 @@
 class QScrollBar;
 class tMapState;
 class tTimeLineSettings;
-
-/// The tools of a time line as its window reaches them: the left button
-/// and pointer moves in client pixels, and the cursor to show. A window
-/// without a tool set does nothing with them.
-class tTimeLineToolSet
-{
-public:
-    virtual ~tTimeLineToolSet() = default;
-    virtual void OnButtonDown(const QPoint& client) = 0;
-    virtual void OnButtonUp(const QPoint& client) = 0;
-    virtual void OnDoubleClick(const QPoint& client) = 0;
-    virtual void OnMove(const QPoint& client) = 0;
-    /// The tools can be used: the window shows a time range.
-    virtual void SetEnabled(bool enabled) = 0;
-};
+class tTimeLineToolSet;
 
 /// The window of a time line: the bars of its model above the time axis
 /// strip, a horizontal scroll bar below them. Its window onto time (start
@@ -82,7 +68,16 @@ public:
     [[nodiscard]] QWidget& GetCanvas() const;
     [[nodiscard]] QSize GetClientSize() const;
 
+    /// The tools of the left button (see TimeLineTools.h); null: none.
     void SetToolSet(tTimeLineToolSet* tools) { m_tools = tools; }
+    /// The canvas holds the pointer (a tool's gesture) or lets it go.
+    void SetPointerCapture(bool capture);
+    /// The cursor over the canvas: a cursor resource, 0 the arrow.
+    void SetToolCursor(int resource);
+    [[nodiscard]] int GetToolCursor() const { return m_toolCursor; }
+    /// Pixels to paint again from the picture as it is (a tool's feedback
+    /// moved); the bars are not drawn anew.
+    void InvalidateOverlay(const QRect& pixels);
     /// Where the cursor's time text goes (the status bar).
     void SetCursorTextSink(std::function<void(const QString&)> sink)
     {
@@ -119,6 +114,12 @@ public:
     void ScrollByPixels(int pixels);
     [[nodiscard]] bool HasCustomSpan() const { return m_customSpanSet; }
     [[nodiscard]] double GetCustomSpan() const { return m_customSpan; }
+    /// The span the window was last set to show, and whether it was set.
+    void SetCustomSpan(double seconds, bool set)
+    {
+        m_customSpan = seconds;
+        m_customSpanSet = set;
+    }
 
     // Tracking.
     [[nodiscard]] int GetTrackingMode() const;
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<tTimeLineModel> m_model;
     tTimeScrollBar m_scrollBar;
     tTimeLineToolSet* m_tools = nullptr;
+    int m_toolCursor = 0;
     std::function<void(const QString&)> m_cursorSink;
     std::function<void(const QPoint&)> m_contextMenu;
     bool m_hasTimeRange = false;

@@ -1,0 +1,458 @@
+#include "backgrounds/webmap/WebMapLayer.h"
+
+#include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/RasterBackgroundItem.h"
+#include "comui/coord/CoordinateConverter.h"
+#include "comui/coord/Position.h"
+#include "core/geo/CoordTransform.h"
+#include "core/messages/StatusBarText.h"
+#include "graphics/geometry/Viewport.h"
+#include "graphics/items/ItemTypes.h"
+#include "graphics/paint/Port.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/ViewPort.h"
+#include "readers/image/ImageStatus.h"
+
+#include <QFile>
+#include <QRect>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr int kTechPlotter = 0;
+constexpr int kTechRasterPrinter = 2;
+constexpr int kTechCharStream = 4;
+/// Images smaller than this a side are not asked for.
+constexpr double kSmallestSide = 3.0;
+
+bool IsFinite(const tExtents& e)
+{
+    return std::isfinite(e.x1) && std::isfinite(e.y1) && std::isfinite(e.x2) && std::isfinite(e.y2);
+}
+
+/// The part of `rect` inside `limit`; empty when they do not meet.
+tExtents Clip(tExtents rect, tExtents limit)
+{
+    rect.Normalize(0);
+    limit.Normalize(0);
+    if (!rect.Intersects(limit)) {
+        return tExtents(1);
+    }
+    tExtents out;
+    out.Set(std::max(rect.x1, limit.x1), std::max(rect.y1, limit.y1), std::min(rect.x2, limit.x2),
+            std::min(rect.y2, limit.y2));
+    return out;
+}
+
+/// The lock when it comes within the layer's wait, else none. Spins with
+/// yields: the other side holds it only to swap pointers and extents.
+std::unique_lock<std::mutex> TryLockFor(std::mutex& mutex)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(tWebMapLayer::kLockWaitMs);
+    do {
+        std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            return lock;
+        }
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
+bool Inside(const tExtents& outer, const tExtents& inner)
+{
+    tExtents o = outer;
+    o.Normalize(0);
+    return o.ContainsPoint(inner.x1, inner.y1) && o.ContainsPoint(inner.x2, inner.y2);
+}
+
+}  // namespace
+
+tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
+                           std::unique_ptr<CtCoordinateConverter> converter,
+                           double unitScale,
+                           const tExtents& world,
+                           std::int32_t pixelWidth,
+                           std::int32_t pixelHeight,
+                           tPalette* palette,
+                           std::uint8_t tag)
+    : tBitmapItem(world, pixelWidth, pixelHeight, palette, tag)
+    , m_adapter(nullptr)
+    , m_converter(std::move(converter))
+    , m_unitScale(unitScale)
+{
+    SetServer(adapter);
+}
+
+tWebMapLayer::~tWebMapLayer()
+{
+    // The files go while the client still tells whether it logs.
+    std::shared_ptr<tRasterBackgroundItem> current;
+    std::shared_ptr<tRasterBackgroundItem> print;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        current = std::move(m_current);
+        print = std::move(m_printImage);
+    }
+    ReleaseImage(std::move(print));
+    ReleaseImage(std::move(current));
+    SetServer(nullptr);
+}
+
+tItem* tWebMapLayer::QueryType(std::uint16_t type)
+{
+    return type == kType ? this : tBitmapItem::QueryType(type);
+}
+
+void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
+{
+    if (adapter == m_adapter) {
+        return;
+    }
+    if (m_adapter != nullptr) {
+        m_adapter->SetResultCallback(nullptr);
+    }
+    {
+        // The drawing thread asks through the adapter under the lock.
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_adapter = adapter;
+    }
+    if (m_adapter != nullptr) {
+        m_adapter->SetResultCallback([this](tMapServerResult& result) { OnImageReady(result); });
+    }
+}
+
+void tWebMapLayer::SetExtent(const tExtents& extent)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_limit = extent;
+}
+
+tExtents tWebMapLayer::GetExtent() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_limit;
+}
+
+void tWebMapLayer::ResetRequests()
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_currentView = tExtents();
+    m_currentRect = tExtents();
+    m_pendingView = tExtents();
+    m_pendingRect = tExtents();
+}
+
+void tWebMapLayer::SetImageFailedQuestion(ImageFailedQuestion question)
+{
+    m_question = std::move(question);
+}
+
+int tWebMapLayer::GetRequestId() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_requestId;
+}
+
+std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetCurrentImage() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_current;
+}
+
+void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
+{
+    if (!m_enabled.load()) {
+        return;
+    }
+    tRefHandle<tPort> port = view.GetPort();
+    const int technology = port ? port->GetTechnology() : -1;
+    m_technology.store(technology);
+    if (technology == kTechPlotter || technology == kTechCharStream) {
+        return;
+    }
+    if (technology == kTechRasterPrinter) {
+        DrawForPrint(view, erase, rect);
+        return;
+    }
+
+    // The image is drawn outside the lock, so that an answer arriving
+    // meanwhile can be swapped in at once.
+    std::shared_ptr<tRasterBackgroundItem> current;
+    {
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            return;
+        }
+        m_port = port;
+        current = m_current;
+    }
+    if (current) {
+        current->Draw(view, erase, rect);
+    }
+
+    std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+    if (!guard.owns_lock()) {
+        return;
+    }
+    if (m_skipNextRequest) {
+        // The redraw that shows a new image asks for nothing.
+        m_skipNextRequest = false;
+        return;
+    }
+    const tExtents viewExtent = view.ClientWorldExtents();
+    if (m_current && viewExtent == m_currentView
+        && (rect == m_currentRect || Inside(m_currentRect, rect))) {
+        return;
+    }
+    m_currentView = tExtents();
+    m_currentRect = tExtents();
+    m_pendingView = tExtents();
+    m_pendingRect = tExtents();
+    if (m_adapter == nullptr || !IsFinite(rect) || !IsFinite(viewExtent)
+        || view.PeekViewport() == nullptr) {
+        return;
+    }
+    tExtents clip = Clip(rect, m_limit);
+    if (clip.IsEmpty()) {
+        return;
+    }
+    const tMatrix& toDevice = view.PeekViewport()->GetFull();
+    const QPointF a = toDevice.TransformPoint(clip.x1, clip.y1);
+    const QPointF b = toDevice.TransformPoint(clip.x2, clip.y2);
+    const double width = std::abs(b.x() - a.x());
+    const double height = std::abs(b.y() - a.y());
+    if (!(width > kSmallestSide && height > kSmallestSide)) {
+        return;
+    }
+    if (m_converter && (!ConvertCorner(clip.x1, clip.y1) || !ConvertCorner(clip.x2, clip.y2))) {
+        return;
+    }
+    if (m_unitScale != 1.0) {
+        clip.x1 *= m_unitScale;
+        clip.y1 *= m_unitScale;
+        clip.x2 *= m_unitScale;
+        clip.y2 *= m_unitScale;
+    }
+    tStatusBarText::PostBusy(true);
+    const int id = m_adapter->RequestImage(clip, static_cast<int>(height), static_cast<int>(width));
+    if (id == 0) {
+        // Nothing was sent: no answer will stop the busy icon.
+        tStatusBarText::PostBusy(false);
+    }
+    m_requestId = id;
+    m_pendingView = viewExtent;
+    m_pendingRect = rect;
+}
+
+bool tWebMapLayer::ConvertCorner(double& x, double& y)
+{
+    // From the map's display coordinates (latitude and longitude in radians,
+    // or grid metres) into the service's system, in the same two forms.
+    const auto formOf = [](const CtCoordinateSystem& system) {
+        return system.IsGeographic() ? CtPosition::Form::SystemLatLongHeight
+                                     : CtPosition::Form::Grid;
+    };
+    double first = 0.0;
+    double second = 0.0;
+    double height = 0.0;
+    if (!m_converter->Convert(formOf(m_converter->GetSource()), y, x, 0.0,
+                              formOf(m_converter->GetTarget()), first, second, height)
+        || !std::isfinite(first) || !std::isfinite(second)) {
+        return false;
+    }
+    y = first;
+    x = second;
+    return true;
+}
+
+void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rect)
+{
+    std::shared_ptr<tRasterBackgroundItem> print;
+    {
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            return;
+        }
+        // The screen's port stays remembered: an answer arriving while
+        // printing redraws the window.
+        if (m_printImage && m_printRect == rect) {
+            print = m_printImage;
+        }
+    }
+    // A print without an image of its own prints without the internet map.
+    if (print) {
+        print->Draw(view, erase, rect);
+    }
+}
+
+void tWebMapLayer::OnImageReady(tMapServerResult& result)
+{
+    tStatusBarText::PostBusy(false);
+    // The layer takes any file, so that it stays while the client logs.
+    std::string path = std::move(result.imageFile);
+    result.imageFile.clear();
+    const bool logging = IsClientLogging();
+    if (result.result.IsError()) {
+        DeleteImageFiles(path, logging);
+        path.clear();
+    }
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_requestId != -1 && m_requestId != result.tag) {
+            // An older request's answer: a newer view is on its way.
+            DeleteImageFiles(path, logging);
+            return;
+        }
+    }
+
+    // The image is opened outside the lock: the drawing thread keeps
+    // drawing the current one meanwhile.
+    std::shared_ptr<tRasterBackgroundItem> item;
+    if (!path.empty()) {
+        item = MakeImageItem(path);
+    }
+    if (!item) {
+        DeleteImageFiles(path, logging);
+        const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
+        if (m_question && !m_question(url)) {
+            m_enabled.store(false);
+        }
+        return;
+    }
+
+    std::shared_ptr<tRasterBackgroundItem> old;
+    tBufferedArtistView* redraw = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_requestId != -1 && m_requestId != result.tag) {
+            // A newer request went out while the image was opened: its
+            // extents are the pending ones now, and its answer will come.
+            old = std::move(item);
+        } else if (m_requestId == -1) {
+            old = std::exchange(m_printImage, item);
+        } else {
+            old = std::exchange(m_current, item);
+            m_currentView = m_pendingView;
+            m_currentRect = m_pendingRect;
+            m_skipNextRequest = true;
+            if (auto* port = dynamic_cast<tViewPort*>(m_port.Get())) {
+                redraw = dynamic_cast<tBufferedArtistView*>(&port->GetView());
+            }
+        }
+    }
+    ReleaseImage(std::move(old));
+    if (redraw != nullptr) {
+        // The buffered view draws only what is pending: the new image must
+        // be drawn into the buffer, not only shown from it again.
+        redraw->UpdateClientRect();
+        const QSize client = redraw->GetClientRecord();
+        const QRect all(QPoint(0, 0), client);
+        redraw->AddPending(all);
+        redraw->GetWindow().Invalidate(all, true);
+    }
+}
+
+std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::string& path)
+{
+    std::unique_ptr<CtCoordinateConverter> converter;
+    if (m_converter) {
+        // The drawing thread converts with it under the lock.
+        const std::lock_guard<std::mutex> guard(m_lock);
+        converter = std::make_unique<CtCoordinateConverter>(*m_converter);
+    }
+    auto file = std::make_unique<tBackgroundRasterFile>(QString::fromStdString(path),
+                                                        std::move(converter), 4096, m_memoryLimit,
+                                                        true, true, 1.0, 0.0, 0.0, true);
+    if (file->Open() != kImageStatusOk) {
+        return nullptr;
+    }
+    if (!m_converter) {
+        // The map shows latitude and longitude in radians.
+        const tImagePoint first = file->GetRawFirstCorner();
+        const tImagePoint second = file->GetRawSecondCorner();
+        const int kind = ClassifyLatLonPairs(first.x, first.y, second.x, second.y);
+        if (kind == 1) {
+            if (file->SetUnitFactor(std::numbers::pi / 180.0) != kImageStatusOk) {
+                return nullptr;
+            }
+        } else if (kind != 2) {
+            return nullptr;
+        }
+    }
+    auto item = std::make_shared<tRasterBackgroundItem>(std::move(file), GetPalette(), 0xFFFFFF);
+    item->SetLayer(GetLayer());
+    return item;
+}
+
+void tWebMapLayer::ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image)
+{
+    if (!image) {
+        return;
+    }
+    const std::string path = GetImagePath(image.get());
+    // A drawing thread may still draw it from its own reference; the
+    // files can go meanwhile, as the open file stays readable.
+    image.reset();
+    DeleteImageFiles(path, IsClientLogging());
+}
+
+bool tWebMapLayer::IsClientLogging() const
+{
+    return m_adapter != nullptr && m_adapter->IsLogging();
+}
+
+bool tWebMapLayer::PrintImageSize(double drawnWidth,
+                                  double drawnHeight,
+                                  int screenWidth,
+                                  int screenHeight,
+                                  int factorPercent,
+                                  int& width,
+                                  int& height)
+{
+    width = 0;
+    height = 0;
+    if (!(drawnWidth > 0.0) || !(drawnHeight > 0.0) || !std::isfinite(drawnWidth)
+        || !std::isfinite(drawnHeight) || screenWidth <= 0 || screenHeight <= 0
+        || factorPercent <= 0) {
+        return false;
+    }
+    const double ratio = std::max(screenWidth / drawnWidth, screenHeight / drawnHeight);
+    const double factor = factorPercent / 100.0;
+    double w = ratio * drawnWidth * factor;
+    double h = ratio * factor * drawnHeight;
+    const double largest = std::max(w, h);
+    if (largest > kLargestPrintSide) {
+        // Both sides alike, so that the image keeps its proportions.
+        w *= kLargestPrintSide / largest;
+        h *= kLargestPrintSide / largest;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return width >= 4 && height >= 4;
+}
+
+std::string tWebMapLayer::GetImagePath(const tRasterBackgroundItem* item)
+{
+    if (item == nullptr || item->GetFile() == nullptr) {
+        return {};
+    }
+    return item->GetFile()->GetPath().toStdString();
+}
+
+void tWebMapLayer::DeleteImageFiles(const std::string& path, bool logging)
+{
+    if (path.empty() || logging) {
+        return;
+    }
+    QFile::remove(QString::fromStdString(path));
+    QFile::remove(QString::fromStdString(CMapServerBase::WorldFileName(path)));
+}

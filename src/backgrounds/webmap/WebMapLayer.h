@@ -1,0 +1,132 @@
+#pragma once
+
+#include "backgrounds/webmap/MapServerBase.h"
+#include "graphics/geometry/Extents.h"
+#include "graphics/items/BitmapItems.h"
+#include "graphics/paint/RefHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CtCoordinateConverter;
+class tPort;
+class tRasterBackgroundItem;
+
+/// An internet map in a background's display list. Drawing shows the image
+/// it has and, once the view has moved beyond that image, asks the map
+/// service for the visible area; the answer comes back on the
+/// user-interface thread (OnImageReady), becomes the shown image and has
+/// the map window drawn again. Only the answer to the newest request is
+/// taken, so a slow older answer never replaces a newer view.
+///
+/// Draw runs on the drawing thread, OnImageReady on the user-interface
+/// thread. The lock guards only the image pointers, the extents and the
+/// request id: images are drawn from a shared reference outside it.
+class tWebMapLayer : public tBitmapItem
+{
+public:
+    static constexpr std::uint16_t kType = 81;
+    /// The warning when an image did not arrive or cannot be read.
+    static constexpr int kImageFailedMessage = 6744;
+    /// How long either thread waits for the lock.
+    static constexpr int kLockWaitMs = 10;
+
+    /// Asks, on the user-interface thread, whether to go on after an image
+    /// of the service at that URL failed: false (No) disables the layer.
+    using ImageFailedQuestion = std::function<bool(const std::string& serverUrl)>;
+
+    /// The adapter (null: none) is not owned and gets this layer's result
+    /// callback; the converter (null: the map shows latitude and longitude)
+    /// runs from the current system into the service's; it is used on the
+    /// drawing thread, and copied for each image.
+    /// Coordinates sent to the service are multiplied by `unitScale`.
+    tWebMapLayer(CMapServerAdapter* adapter,
+                 std::unique_ptr<CtCoordinateConverter> converter,
+                 double unitScale,
+                 const tExtents& world,
+                 std::int32_t pixelWidth,
+                 std::int32_t pixelHeight,
+                 tPalette* palette,
+                 std::uint8_t tag);
+    ~tWebMapLayer() override;
+    tWebMapLayer(const tWebMapLayer&) = delete;
+    tWebMapLayer& operator=(const tWebMapLayer&) = delete;
+
+    /// Answers for its own type, the bitmap item's and the base's.
+    [[nodiscard]] tItem* QueryType(std::uint16_t type) override;
+    [[nodiscard]] std::uint16_t GetType() const override { return kType; }
+    void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    /// A raster printer's drawing: the print image, when it covers exactly
+    /// the drawing rectangle.
+    virtual void DrawForPrint(tPortView& view, bool erase, const tExtents& rect);
+
+    /// A different adapter gets this layer's callback; the old one's is
+    /// cleared.
+    void SetServer(CMapServerAdapter* adapter);
+    /// The area the service can deliver.
+    void SetExtent(const tExtents& extent);
+    [[nodiscard]] tExtents GetExtent() const;
+    /// The next drawing asks for a new image.
+    void ResetRequests();
+    void SetImageFailedQuestion(ImageFailedQuestion question);
+    /// The memory an image may take whole before it is drawn piecewise.
+    void SetMemoryLimit(std::uint64_t bytes) { m_memoryLimit = bytes; }
+    [[nodiscard]] bool IsEnabled() const { return m_enabled.load(); }
+    [[nodiscard]] int GetRequestId() const;
+    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetCurrentImage() const;
+
+    /// The adapter's result callback (user-interface thread); takes the
+    /// image file out of the result.
+    void OnImageReady(tMapServerResult& result);
+
+    /// The largest print image asked for, a side.
+    static constexpr int kLargestPrintSide = 8192;
+    /// The print image's size for a drawing of `drawnWidth` × `drawnHeight`
+    /// device pixels: as many pixels as the screen (`screenWidth` ×
+    /// `screenHeight`) shows across the drawing, times `factorPercent` / 100;
+    /// a side over kLargestPrintSide scales both down alike. False when a
+    /// side is under 4 pixels or a value is not usable.
+    [[nodiscard]] static bool PrintImageSize(double drawnWidth,
+                                             double drawnHeight,
+                                             int screenWidth,
+                                             int screenHeight,
+                                             int factorPercent,
+                                             int& width,
+                                             int& height);
+    /// The path of the item's image file; empty without one.
+    [[nodiscard]] static std::string GetImagePath(const tRasterBackgroundItem* item);
+    /// Removes the downloaded image and its world file ("name.wld"), unless
+    /// the client keeps a log; nothing for an empty path.
+    static void DeleteImageFiles(const std::string& path, bool logging);
+
+private:
+    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> MakeImageItem(const std::string& path);
+    [[nodiscard]] bool ConvertCorner(double& x, double& y);
+    void ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image);
+    [[nodiscard]] bool IsClientLogging() const;
+
+    tExtents m_limit;
+    CMapServerAdapter* m_adapter;  // not owned
+    std::unique_ptr<CtCoordinateConverter> m_converter;
+    double m_unitScale;
+    tRefHandle<tPort> m_port;  // of the last drawing
+    std::atomic<int> m_technology{-1};
+    bool m_skipNextRequest = false;
+    std::shared_ptr<tRasterBackgroundItem> m_current;
+    std::shared_ptr<tRasterBackgroundItem> m_printImage;
+    int m_requestId = 0;
+    tExtents m_printRect;
+    tExtents m_currentView;
+    tExtents m_currentRect;
+    tExtents m_pendingView;
+    tExtents m_pendingRect;
+    std::atomic<bool> m_enabled{true};
+    std::atomic<bool> m_cancel{false};
+    std::uint64_t m_memoryLimit = std::uint64_t{256} * 1024 * 1024;
+    ImageFailedQuestion m_question;
+    mutable std::mutex m_lock;
+};

@@ -1,0 +1,493 @@
+// The internet map layer in an offscreen two-buffer map window, over a
+// client that records its image requests and answers when the test says.
+#include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/MapServerBase.h"
+#include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/coord/CoordinateConverter.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DrawingThread.h"
+#include "graphics/displaylist/Layer.h"
+#include "graphics/items/ItemTypes.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/BufferedLayerPort.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "support/TestEnv.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+tExtents Box(double x1, double y1, double x2, double y2)
+{
+    tExtents box;
+    box.Set(x1, y1, x2, y2);
+    return box;
+}
+
+/// A map-service client that only records what it is asked for.
+class RecordingClient : public CMapServerBase
+{
+public:
+    explicit RecordingClient(QObject* owner)
+        : CMapServerBase("test", owner)
+    {}
+    ~RecordingClient() override { ShutDown(); }
+
+    tResult OnServerChanged() override { return {}; }
+    tResult GetServices() override { return {}; }
+    tResult GetServiceInfo() override { return {}; }
+    tResult LoadCoordSystems() override { return {}; }
+    tResult CheckCoordSys() override { return {}; }
+    tResult LoadLayers() override { return {}; }
+    void OnRequestComplete(const tHttpCompletion& /*completion*/,
+                           const tMapServerRequest& /*request*/) override
+    {}
+    int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
+        override
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_frames.push_back(
+            {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
+        return static_cast<int>(m_frames.size());
+    }
+    tResult ImageRequestSync(double /*maxY*/,
+                             double /*minY*/,
+                             double /*minX*/,
+                             double /*maxX*/,
+                             int /*height*/,
+                             int /*width*/) override
+    {
+        return tResult(map_server_result::kFailed);
+    }
+
+    [[nodiscard]] std::vector<tImageFrame> Frames() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_frames;
+    }
+    /// Answers the request with the file, as the request thread would.
+    void Deliver(int tag, const std::string& file, bool failed = false)
+    {
+        tMapServerResult result;
+        result.tag = tag;
+        result.imageFile = file;
+        if (failed) {
+            result.result = tResult(map_server_result::kFailed);
+        }
+        PostResult(std::move(result));
+        DispatchResults();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<tImageFrame> m_frames;
+};
+
+/// The layer, counting the drawings it has finished.
+class CountingLayer : public tWebMapLayer
+{
+public:
+    using tWebMapLayer::tWebMapLayer;
+    void Draw(tPortView& view, bool erase, const tExtents& rect) override
+    {
+        tWebMapLayer::Draw(view, erase, rect);
+        draws.fetch_add(1);
+    }
+    std::atomic<int> draws{0};
+};
+
+/// The layer on its own list and drawing thread.
+class WebMapArtist : public tDisplayListArtist
+{
+public:
+    explicit WebMapArtist(CountingLayer* item)
+        : layer(item)
+        , m_layer(new tLayer(QStringLiteral("web map")))
+    {
+        m_list.AddLayer(m_layer);
+        layer->SetLayer(m_layer);
+        m_list.AddItem(layer, false);
+        started = m_thread.Start();
+    }
+    ~WebMapArtist() override
+    {
+        StopDrawingThread(m_list, m_thread);
+        m_list.RemoveAllItems();
+        m_list.RemoveAllLayers();
+    }
+    WebMapArtist(const WebMapArtist&) = delete;
+    WebMapArtist& operator=(const WebMapArtist&) = delete;
+
+    tDisplayList& GetDisplayList() override { return m_list; }
+    bool AttachPort(tPortView* view, plat::HWND window) override
+    {
+        return m_list.AddPort(view, window);
+    }
+    void DetachPort(tPortView* view) override { m_list.RemovePort(view); }
+
+    CountingLayer* layer;
+    bool started = false;
+
+private:
+    tDisplayList m_list;
+    tLayer* m_layer;
+    tDrawingThread m_thread{m_list};
+};
+
+class TwoBufferWidget : public CArtistViewWidget
+{
+public:
+    TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+};
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The service area, in radians as a latitude/longitude map shows it.
+const tExtents kServiceArea = Box(0.10, 0.80, 0.20, 0.90);
+// The item's own rectangle, so that the list draws it wherever the view is.
+const tExtents kWholeMap = Box(-1.0, -1.0, 1.0, 1.0);
+
+class WebMapLayerThreads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = velmor::test::MakeTempDir(QStringLiteral("webmap"));
+        client = std::make_unique<RecordingClient>(&m_owner);
+        adapter = std::make_unique<CMapServerAdapter>(*client);
+        auto* layer = new CountingLayer(adapter.get(), std::move(converter), 1.0, kWholeMap, 1, 1,
+                                        nullptr, 0);
+        layer->SetExtent(kServiceArea);
+        layer->SetImageFailedQuestion([this](const std::string& url) {
+            questions.push_back(url);
+            return answer;
+        });
+        artist = std::make_unique<WebMapArtist>(layer);
+        ASSERT_TRUE(artist->started);
+        widget.resize(200, 160);
+        view = &static_cast<tBufferedArtistView&>(widget.GetView());
+        tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
+        view->InsertArtist(artist.get(), port, 1);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+    void TearDown() override
+    {
+        view->RemoveArtist(artist.get());
+        artist.reset();
+        QDir(m_folder).removeRecursively();
+    }
+
+    /// Shows the area and waits for the layer's request.
+    void ShowArea(const tExtents& area, std::size_t requests)
+    {
+        Zoom(area);
+        ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= requests; }));
+    }
+
+    /// A downloaded image of the request in one colour, with its world file.
+    std::string MakeReply(int tag, QColor colour)
+    {
+        const tImageFrame frame = client->Frames().at(static_cast<std::size_t>(tag - 1));
+        QImage image(static_cast<int>(frame.width), static_cast<int>(frame.height),
+                     QImage::Format_RGB888);
+        image.fill(colour);
+        const QString path = m_folder + QStringLiteral("/reply.%1.bmp").arg(tag);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        EXPECT_TRUE(CMapServerBase::WriteWorldFile(path.toStdString(), frame));
+        return path.toStdString();
+    }
+
+    /// Waits until the layer has drawn again after `action`.
+    void DrawAgain(const std::function<void()>& action)
+    {
+        const int before = artist->layer->draws.load();
+        action();
+        ASSERT_TRUE(WaitFor([&] { return artist->layer->draws.load() > before; }));
+    }
+    void Zoom(const tExtents& area)
+    {
+        DrawAgain([&] {
+            view->ZoomToExtents(area);
+            widget.repaint();
+        });
+    }
+
+    [[nodiscard]] QRgb CentrePixel()
+    {
+        QImage shown;
+        widget.GetSurface()->Paint([&](const QImage& front) { shown = front.copy(); });
+        return shown.isNull() ? 0 : shown.pixel(shown.width() / 2, shown.height() / 2);
+    }
+
+    std::unique_ptr<CtCoordinateConverter> converter;  // before SetUp: none
+    QObject m_owner;
+    QString m_folder;
+    std::unique_ptr<RecordingClient> client;
+    std::unique_ptr<CMapServerAdapter> adapter;
+    std::unique_ptr<WebMapArtist> artist;
+    TwoBufferWidget widget;
+    tBufferedArtistView* view = nullptr;
+    std::vector<std::string> questions;
+    bool answer = true;
+};
+
+TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
+{
+    ShowArea(kServiceArea, 1);
+    const tImageFrame frame = client->Frames().front();
+    EXPECT_GE(frame.minX, kServiceArea.x1 - 1e-12);
+    EXPECT_LE(frame.maxX, kServiceArea.x2 + 1e-12);
+    EXPECT_GT(frame.width, 3.0);
+    EXPECT_GT(frame.height, 3.0);
+    EXPECT_LE(frame.width, 200.0);
+
+    // The answer is drawn into the buffer: the window shows it, and the
+    // redraw it causes asks for nothing more.
+    const std::string reply = MakeReply(1, Qt::red);
+    DrawAgain([&] { client->Deliver(1, reply); });
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::red); }));
+    EXPECT_EQ(client->Frames().size(), 1U);
+    EXPECT_TRUE(artist->layer->IsEnabled());
+    EXPECT_TRUE(questions.empty());
+
+    // A part of the same view drawn again asks for nothing.
+    DrawAgain([&] {
+        view->AddPending(QRect(60, 50, 30, 30));
+        view->GetWindow().Invalidate(QRect(60, 50, 30, 30), true);
+    });
+    EXPECT_EQ(client->Frames().size(), 1U);
+
+    // A view moved beyond the image asks once.
+    ShowArea(Box(0.15, 0.85, 0.25, 0.95), 2);
+    EXPECT_EQ(client->Frames().size(), 2U);
+}
+
+TEST_F(WebMapLayerThreads, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
+{
+    ShowArea(kServiceArea, 1);
+    ShowArea(Box(0.12, 0.82, 0.22, 0.92), 2);
+    const std::string late = MakeReply(1, Qt::green);
+    const std::string newest = MakeReply(2, Qt::blue);
+
+    client->Deliver(2, newest);
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::blue); }));
+    // The first request's answer comes last and is dropped with its files.
+    client->Deliver(1, late);
+    EXPECT_EQ(QColor(CentrePixel()), QColor(Qt::blue));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(late)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(late))));
+    EXPECT_EQ(artist->layer->GetRequestId(), 2);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(WebMapLayerThreads, RepliesStayWhileTheClientLogs)
+{
+    client->SetLogFile((m_folder + QStringLiteral("/requests.log")).toStdString());
+    ASSERT_TRUE(client->IsLogging());
+    ShowArea(kServiceArea, 1);
+    ShowArea(Box(0.12, 0.82, 0.22, 0.92), 2);
+    const std::string late = MakeReply(1, Qt::green);
+    const std::string failed = MakeReply(2, Qt::blue);
+    client->Deliver(1, late);          // overtaken
+    client->Deliver(2, failed, true);  // failed
+    for (const std::string& path : {late, failed}) {
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(path))));
+    }
+}
+
+TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
+{
+    struct Case
+    {
+        const char* what;
+        bool failed;
+        bool garbage;
+    };
+    const Case cases[] = {
+        {"failed request", true, false},
+        {"unreadable image", false, true},
+    };
+    int tag = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tag += 1;
+        ShowArea(Box(0.10 + 0.01 * tag, 0.80, 0.20 + 0.01 * tag, 0.90),
+                 static_cast<std::size_t>(tag));
+        std::string path = MakeReply(tag, Qt::red);
+        if (c.garbage) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("<html>not an image</html>");
+        }
+        questions.clear();
+        client->Deliver(tag, path, c.failed);
+        ASSERT_EQ(questions.size(), 1U);
+        EXPECT_TRUE(artist->layer->IsEnabled());  // Yes goes on
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(path))));
+    }
+
+    // No disables the layer: no further requests.
+    tag += 1;
+    ShowArea(Box(0.13, 0.80, 0.23, 0.90), static_cast<std::size_t>(tag));
+    answer = false;
+    client->Deliver(tag, {}, true);
+    EXPECT_FALSE(artist->layer->IsEnabled());
+    Zoom(Box(0.14, 0.81, 0.24, 0.91));
+    EXPECT_EQ(client->Frames().size(), static_cast<std::size_t>(tag));
+}
+
+TEST_F(WebMapLayerThreads, ViewsWithoutServiceAreaAskForNothing)
+{
+    // Outside the service area; then a view that shows a sliver of it, under
+    // 4 pixels wide, at its left edge.
+    Zoom(Box(0.50, 0.30, 0.60, 0.40));
+    EXPECT_TRUE(client->Frames().empty());
+
+    tExtents shown = view->GetViewWorldExtents();
+    shown.Normalize(0);
+    const double pixel = (shown.x2 - shown.x1) / 200.0;
+    const double shift = kServiceArea.x2 - 2.0 * pixel - shown.x1;
+    Zoom(Box(0.50 + shift, 0.80, 0.60 + shift, 0.90));
+    shown = view->GetViewWorldExtents();
+    shown.Normalize(0);
+    ASSERT_LT(shown.x1, kServiceArea.x2);
+    EXPECT_TRUE(client->Frames().empty());
+}
+
+/// A latitude/longitude map over a Web Mercator service.
+class WebMapGridThreads : public WebMapLayerThreads
+{
+protected:
+    WebMapGridThreads()
+    {
+        converter = std::make_unique<CtCoordinateConverter>(CtCoordinateSystem::FromEpsg(4326),
+                                                            CtCoordinateSystem::FromEpsg(3857));
+    }
+};
+
+TEST_F(WebMapGridThreads, CornersGoToTheServiceInItsGridMetres)
+{
+    ShowArea(kServiceArea, 1);
+    const tImageFrame frame = client->Frames().front();
+    // Web Mercator: x = R·longitude, y = R·ln(tan(π/4 + latitude/2)).
+    constexpr double kRadius = 6378137.0;
+    const auto northing = [](double latitude) {
+        return kRadius * std::log(std::tan(std::numbers::pi / 4.0 + latitude / 2.0));
+    };
+    tExtents shown = view->GetViewWorldExtents();
+    shown.Normalize(0);
+    EXPECT_NEAR(frame.minX, kRadius * std::max(shown.x1, kServiceArea.x1), 0.01);
+    EXPECT_NEAR(frame.maxX, kRadius * std::min(shown.x2, kServiceArea.x2), 0.01);
+    EXPECT_NEAR(frame.minY, northing(std::max(shown.y1, kServiceArea.y1)), 0.01);
+    EXPECT_NEAR(frame.maxY, northing(std::min(shown.y2, kServiceArea.y2)), 0.01);
+}
+
+TEST(WebMapLayer, AnswersForItsTypesAndTheBitmapItems)
+{
+    tWebMapLayer layer(nullptr, nullptr, 1.0, kServiceArea, 1, 1, nullptr, 0);
+    EXPECT_EQ(layer.GetType(), 81);
+    EXPECT_EQ(layer.QueryType(81), &layer);
+    EXPECT_EQ(layer.QueryType(kBitmapItemType), &layer);
+    EXPECT_EQ(layer.QueryType(0), &layer);
+    EXPECT_EQ(layer.QueryType(kImageItemType), nullptr);
+}
+
+TEST(WebMapLayer, PrintImageSizeFollowsTheScreenAndIsClamped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        double w, h;
+        int screenW, screenH, factor;
+        bool ok;
+        int width, height;
+    } cases[] = {
+        // r = max(1920 / 4800, 1080 / 3600) = 0.4
+        {"page wider than the screen", 4800, 3600, 1920, 1080, 100, true, 1920, 1440},
+        {"printing factor 150", 4800, 3600, 1920, 1080, 150, true, 2880, 2160},
+        // r = max(1920 / 100, 1080 / 50) = 21.6: 2160 × 1080, times 5
+        {"clamped alike", 100, 50, 1920, 1080, 500, true, 8192, 4096},
+        {"sliver", 4800, 2, 1920, 1080, 100, false, 1920, 0},
+        {"no drawing", 0, 3600, 1920, 1080, 100, false, 0, 0},
+        {"not a number", nan, 3600, 1920, 1080, 100, false, 0, 0},
+        {"no factor", 4800, 3600, 1920, 1080, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(
+            tWebMapLayer::PrintImageSize(c.w, c.h, c.screenW, c.screenH, c.factor, width, height),
+            c.ok);
+        if (c.ok) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
+}
+
+TEST(WebMapLayer, DeleteImageFilesTakesTheWorldFileBesideTheImage)
+{
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.dot"));
+    const struct
+    {
+        const char* name;
+        bool logging;
+        bool kept;
+    } cases[] = {
+        {"/reply.jpg", false, false},
+        {"/reply", false, false},  // no extension: the world file is "reply.wld"
+        {"/reply.jpg", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = folder.toStdString() + c.name;
+        const std::string world = CMapServerBase::WorldFileName(image);
+        for (const std::string& path : {image, world}) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        tWebMapLayer::DeleteImageFiles(image, c.logging);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(image)), c.kept);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(world)), c.kept);
+        // The folder's dot is never taken for the extension.
+        EXPECT_NE(world.find("webmap.dot"), std::string::npos);
+    }
+    tWebMapLayer::DeleteImageFiles({}, false);  // nothing to delete
+    QDir(folder).removeRecursively();
+}
+
+}  // namespace
