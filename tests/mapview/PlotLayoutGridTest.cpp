@@ -611,4 +611,53 @@ TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
     EXPECT_GT(narrowStep, 0);
 }
 
+TEST_F(PlotLayoutItemsTest, ThePictureBesideTheTemplateIsFoundWithoutCase)
+{
+    // A red picture: pen and brush red, a rectangle over its whole frame.
+    std::vector<std::uint8_t> bytes;
+    const auto put16 = [&bytes](int v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto record = [&](int function, std::initializer_list<int> words) {
+        put16(static_cast<int>(3 + words.size()));
+        put16(0);
+        put16(function);
+        for (const int w : words) {
+            put16(w);
+        }
+    };
+    put16(0xCDD7);
+    put16(0x9AC6);
+    for (const int v : {0, 0, 0, 100, 100, 1440, 0, 0, 0}) {
+        put16(v);
+    }
+    for (const int v : {1, 9, 0x0300, 0, 0, 2, 0, 0, 0}) {
+        put16(v);
+    }
+    record(0x02FA, {0, 0, 0, 0xFF, 0});  // pen: solid, red
+    record(0x02FC, {0, 0xFF, 0, 0});     // brush: solid, red
+    record(0x012D, {0});
+    record(0x012D, {1});
+    record(0x041B, {100, 100, 0, 0});
+    record(0, {});
+    const std::uint32_t words = static_cast<std::uint32_t>((bytes.size() - 22) / 2);
+    bytes[22 + 6] = static_cast<std::uint8_t>(words);
+    bytes[22 + 7] = static_cast<std::uint8_t>(words >> 8);
+    WriteFile(InFolder("Picture.WMF"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
+    // Device pixels 1 to 7 across and down.
+    WriteFile(InFolder("210X297.wdd"), "[Planform]\nName=items\n[PWMF]\nFilename=picture.wmf\n"
+                                       "Extents=(0.0001,0.2993,0.0007,0.2999)\n");
+    ASSERT_TRUE(m_bitmap.CreateCompatible(8, 8, plat::DeviceContext()));
+    m_bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+    auto layout = Make();
+    Draw(*layout);
+    const QImage& image = m_bitmap.GetHandle()->image;
+    EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(6, 6), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(7, 7), 0xFFFFFFFFu);
+}
+
 }  // namespace
