@@ -165,7 +165,7 @@ QByteArray Label()
     w.Record(0x0103, {8});
     w.Record(0x020B, {0, 0});
     w.Record(0x020C, {450, 3200});
-    w.Font(380, 700, "Arial");
+    w.Font(340, 700, "Arial");
     w.Record(0x012D, {0});
     w.Record(0x0102, {1});
     w.Record(0x0209, {static_cast<int>(kInk & 0xFFFF), static_cast<int>(kInk >> 16)});
