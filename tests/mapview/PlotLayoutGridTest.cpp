@@ -1,9 +1,12 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/fields/DateTimeField.h"
+#include "comui/time/Time.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "graphics/geometry/Viewport.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/PortView.h"
@@ -79,6 +82,16 @@ public:
 
     std::vector<Line> lines;
     std::vector<Text> texts;
+    int technology = plat::kDtRasDisplay;
+
+protected:
+    void AttachDC() override
+    {
+        tMemoryPort::AttachDC();
+        if (GetHDC() != nullptr) {
+            GetHDC()->SetTechnology(technology);
+        }
+    }
 
 private:
     plat::POINT m_at{};
@@ -119,6 +132,7 @@ protected:
     tRecordingPort& Draw(tPlotLayout& layout)
     {
         m_port = new tRecordingPort(m_bitmap);
+        m_port->technology = m_technology;
         m_sheet = std::make_unique<tPortView>(tRefHandle<tPort>(m_port));
         tMatrix toPage;
         tExtents frame(1);
@@ -133,6 +147,11 @@ protected:
         viewport->SetDevice(device);
         m_sheet->SetContext(&m_context);
         layout.Draw(*m_sheet);
+        // Border 1's outline comes before the grid: the items' tests see it.
+        if (layout.IsTemplateLoaded() && !layout.GetTemplate().border1.IsEmpty()
+            && m_port->lines.size() >= 4) {
+            m_port->lines.erase(m_port->lines.begin(), m_port->lines.begin() + 4);
+        }
         return *m_port;
     }
     [[nodiscard]] std::unique_ptr<tPlotLayout> Make()
@@ -159,6 +178,7 @@ protected:
     tRecordingPort* m_port = nullptr;
     std::unique_ptr<tPortView> m_sheet;
     tMapPrintContext m_context;
+    int m_technology = plat::kDtRasDisplay;
 };
 
 TEST(GridAxisValues, MultiplesOfTheIntervalWithinTheExtents)
@@ -398,6 +418,246 @@ TEST_F(PlotLayoutGridTest, AGeographicGridLabelsTheBottomAndNeverTheTop)
     for (const QString& text : TextsAt(port, 2, 1)) {
         EXPECT_TRUE(text.contains(u'N')) << text.toStdString();
     }
+}
+
+using PlotLayoutItemsTest = PlotLayoutGridTest;
+
+TEST_F(PlotLayoutItemsTest, BordersAndTheNorthArrowInIntegerPixels)
+{
+    // The arrow's box: 165 by 333 pixels. w8 = 165 / 8 = 20; the tip lies
+    // (-333 * 5) / 8 = -208 (toward zero, not -209) from the bottom edge.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nBorder 1=(0.005,0.01,0.205,0.29)\n"
+              "North Arrow=(0.1,0.2,0.1165,0.2333)\n");
+    auto layout = Make();
+    tRecordingPort& port = Draw(*layout);
+    // Draw's helper drops Border 1's four lines: the arrow's three remain.
+    ASSERT_EQ(port.lines.size(), 3u);
+    const int bottom = static_cast<int>(kSheetPixels - 2000);
+    const int top = static_cast<int>(kSheetPixels - 2333);
+    const int tip = bottom - 208;
+    EXPECT_EQ(port.lines[0].from, (plat::POINT{1082, tip}));
+    EXPECT_EQ(port.lines[0].to, (plat::POINT{1082, bottom}));
+    EXPECT_EQ(port.lines[1].from, (plat::POINT{1082 - 20, tip + 1 + 20}));
+    EXPECT_EQ(port.lines[1].to, (plat::POINT{1082, tip}));
+    EXPECT_EQ(port.lines[2].from, (plat::POINT{1082 + 20, tip + 1 + 20}));
+    ASSERT_EQ(port.texts.size(), 1u);
+    EXPECT_EQ(port.texts[0].text, QStringLiteral("N"));
+    EXPECT_EQ(port.texts[0].at, (plat::POINT{1082, top}));
+    EXPECT_EQ(port.texts[0].horizontal, 1);
+    EXPECT_EQ(port.texts[0].vertical, 0);
+
+    // The border's outline, from the upper-left corner down and around.
+    m_port = new tRecordingPort(m_bitmap);
+    m_sheet = std::make_unique<tPortView>(tRefHandle<tPort>(m_port));
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nBorder 2=(0.005,0.01,0.205,0.29)\n");
+    auto border = Make();
+    const std::vector<tRecordingPort::Line> lines = Draw(*border).lines;
+    ASSERT_EQ(lines.size(), 4u);
+    const std::vector<plat::POINT> corners{{50, 100}, {50, 2900}, {2050, 2900}, {2050, 100}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].from, corners[i]) << i;
+        EXPECT_EQ(lines[i].to, corners[(i + 1) % 4]) << i;
+    }
+}
+
+TEST_F(PlotLayoutItemsTest, LabelsTheDateOfTheSeamAndTheFallbackTexts)
+{
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nFile Label=(0.01,0.02)\n"
+              "File Value=(0.03,0.02)\nDate Label=(0.01,0.015)\nDate Value=(0.03,0.015)\n"
+              "Application=(0.15,0.02)\nLogo=(0.1,0.01,0.12,0.0125)\n");
+    auto layout = Make();
+    layout->SetFileText(QStringLiteral("mexico.rvx"));
+    const CtTime when = CtTime::FromParts(2026, 3, 14, 15, 9, 26);
+    layout->SetNowSource([when] { return when; });
+    tRecordingPort& port = Draw(*layout);
+    std::unique_ptr<CtDateTimeField> date = m_formats.CreateDateField();
+    date->SetTime(when);
+    ASSERT_TRUE(date->GetText().contains(QStringLiteral("2026"))) << date->GetText().toStdString();
+    // The resources are not in the test's resource folder: the fallbacks.
+    const struct
+    {
+        QString text;
+        plat::POINT at;
+    } expected[] = {
+        {QStringLiteral("File:"), {100, 2800}},
+        {QStringLiteral("mexico.rvx"), {300, 2800}},
+        {QStringLiteral("Date:"), {100, 2850}},
+        {date->GetText(), {300, 2850}},
+        {QStringLiteral("GPS Wendelmoor"), {1500, 2800}},
+        // The logo box's lower-left corner: 1.6 times the 25 px height
+        // below the rectangle's top.
+        {QStringLiteral("Korvane"), {1000, 2875 + 40}},
+    };
+    ASSERT_EQ(port.texts.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(port.texts[i].text, expected[i].text) << i;
+        EXPECT_EQ(port.texts[i].at, expected[i].at) << i;
+        EXPECT_EQ(port.texts[i].horizontal, 0) << i;
+        EXPECT_EQ(port.texts[i].vertical, 0) << i;
+    }
+}
+
+TEST_F(PlotLayoutItemsTest, TheScaleBarCountsWholeCentredSegments)
+{
+    // The box is 550 pixels wide at (1000, 2800)-(1550, 2640): bands
+    // mid = 2800 - 80, q = 2800 - 60, low = 2 q - mid.
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nScale=(0.1,0.02,0.155,0.036)\n"
+              "[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n");
+    m_hub.GetUnitsSettings().SetDistanceUnits(0);
+    const int mid = 2720;
+    const int low = 2760;
+    const struct
+    {
+        double ratio;
+        int start;
+        int end;
+        const char* total;
+    } cases[] = {
+        // 1 cm is 100 m: five segments of 1 cm, 2.5 mm in from the left.
+        {1.0 / 10000.0, 1025, 1525, "500"},
+        // 1 cm is 120 m, rounded down to 100 m: six of 0.8333 cm.
+        {1.0 / 12000.0, 1025, 1525, "600"},
+    };
+    for (const auto& c : cases) {
+        for (const int technology : {int{plat::kDtRasPrinter}, int{plat::kDtPlotter}}) {
+            m_technology = technology;
+            auto layout = Make();
+            layout->SetScaleRatio(c.ratio);
+            tRecordingPort& port = Draw(*layout);
+            ASSERT_EQ(port.texts.size(), 4u) << c.ratio;
+            EXPECT_EQ(port.texts[0].text, QStringLiteral("0"));
+            EXPECT_EQ(port.texts[0].at, (plat::POINT{c.start, mid}));
+            EXPECT_EQ(port.texts[0].horizontal, 0);
+            EXPECT_EQ(port.texts[0].vertical, 3);
+            EXPECT_TRUE(port.texts[1].text.startsWith(QLatin1String(c.total)))
+                << port.texts[1].text.toStdString();
+            EXPECT_EQ(port.texts[1].at, (plat::POINT{c.end, mid}));
+            EXPECT_EQ(port.texts[1].horizontal, 2);
+            EXPECT_TRUE(port.texts[2].text.startsWith(QStringLiteral("Scale ")));
+            EXPECT_EQ(port.texts[2].at, (plat::POINT{1275, 2640}));
+            EXPECT_EQ(port.texts[3].text, QStringLiteral("Metres"));
+            EXPECT_EQ(port.texts[3].at, (plat::POINT{1275, 2800}));
+            if (technology == plat::kDtPlotter) {
+                // Per segment a stroke and a step, then the two long lines
+                // and the end's stroke; the first stroke at the start. The
+                // map frame's four lines come after.
+                const std::size_t segments = c.total[0] == '5' ? 5 : 6;
+                ASSERT_EQ(port.lines.size(), 2 * segments + 3 + 4);
+                EXPECT_EQ(port.lines[0].from, (plat::POINT{c.start, low}));
+                EXPECT_EQ(port.lines[0].to, (plat::POINT{c.start, mid}));
+                EXPECT_EQ(port.lines[1].from.y, low + (mid - low) / 3);
+                EXPECT_EQ(port.lines[3].from.y, mid - (mid - low) / 3);
+                EXPECT_EQ(port.lines[2 * segments + 2].from, (plat::POINT{c.end, low}));
+            }
+        }
+    }
+
+    // Narrower than a segment: the zero and a total of 0 at the centre.
+    m_technology = plat::kDtRasPrinter;
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nScale=(0.1,0.02,0.104,0.036)\n"
+              "[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n");
+    auto narrow = Make();
+    narrow->SetScaleRatio(1.0 / 10000.0);
+    tRecordingPort& port = Draw(*narrow);
+    ASSERT_EQ(port.texts.size(), 4u);
+    EXPECT_EQ(port.texts[0].at, (plat::POINT{1020, mid}));
+    EXPECT_EQ(port.texts[1].at, (plat::POINT{1020, mid}));
+    EXPECT_TRUE(port.texts[1].text.startsWith(u'0')) << port.texts[1].text.toStdString();
+
+    // No scale: only the two centre texts.
+    auto unset = Make();
+    unset->SetScaleRatio(kUnset);
+    EXPECT_EQ(Draw(*unset).texts.size(), 2u);
+}
+
+TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
+{
+    const CtCoordinateSystem* system = m_hub.GetCoordSysSettings().GetCurrentSystem();
+    ASSERT_NE(system, nullptr);
+    QStringList expected;
+    if (!system->GetName().isEmpty()) {
+        expected << system->GetName();
+    }
+    expected << system->GetSystemName() << system->GetZoneName() << system->GetDatumName();
+    // The cursor in a margin of 550 pixels, then of 100.
+    const auto block = [&](const char* frameRight, const char* borderRight) {
+        WriteFile(InFolder("210X297.wdd"),
+                  QByteArray("[Planform]\nName=items\nRaster Font=Arial,12,1\n[Frame]\n"
+                             "Border 2=(0.005,0.01,")
+                      + borderRight + ",0.29)\n[Coord System]\nCursor=(0.18,0.2)\n"
+                      + "[Plan Window]\nBest Fit=(0.01,0.02," + frameRight + ",0.17)\n");
+        auto layout = Make();
+        tRecordingPort& port = Draw(*layout);
+        QStringList texts;
+        for (const auto& t : port.texts) {
+            EXPECT_EQ(t.at.x, 1800);
+            EXPECT_EQ(t.horizontal, 1);
+            EXPECT_EQ(t.vertical, 0);
+            texts << t.text;
+        }
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(port.texts.front().at.y, 1000) << "hanging from the cursor";
+        return port.texts.size() > 1 ? port.texts[1].at.y - port.texts[0].at.y : 0;
+    };
+    const int wideStep = block("0.125", "0.235");
+    const int narrowStep = block("0.175", "0.185");
+    EXPECT_GT(wideStep, 0);
+    EXPECT_LT(narrowStep, wideStep) << "a smaller font";
+    EXPECT_GT(narrowStep, 0);
+}
+
+TEST_F(PlotLayoutItemsTest, ThePictureBesideTheTemplateIsFoundWithoutCase)
+{
+    // A red picture: pen and brush red, a rectangle over its whole frame.
+    std::vector<std::uint8_t> bytes;
+    const auto put16 = [&bytes](int v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto record = [&](int function, std::initializer_list<int> words) {
+        put16(static_cast<int>(3 + words.size()));
+        put16(0);
+        put16(function);
+        for (const int w : words) {
+            put16(w);
+        }
+    };
+    put16(0xCDD7);
+    put16(0x9AC6);
+    for (const int v : {0, 0, 0, 100, 100, 1440, 0, 0, 0}) {
+        put16(v);
+    }
+    for (const int v : {1, 9, 0x0300, 0, 0, 2, 0, 0, 0}) {
+        put16(v);
+    }
+    record(0x02FA, {0, 0, 0, 0xFF, 0});  // pen: solid, red
+    record(0x02FC, {0, 0xFF, 0, 0});     // brush: solid, red
+    record(0x012D, {0});
+    record(0x012D, {1});
+    record(0x041B, {100, 100, 0, 0});
+    record(0, {});
+    const std::uint32_t words = static_cast<std::uint32_t>((bytes.size() - 22) / 2);
+    bytes[22 + 6] = static_cast<std::uint8_t>(words);
+    bytes[22 + 7] = static_cast<std::uint8_t>(words >> 8);
+    WriteFile(InFolder("Picture.WMF"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size())));
+    // Device pixels 1 to 7 across and down.
+    WriteFile(InFolder("210X297.wdd"), "[Planform]\nName=items\n[PWMF]\nFilename=picture.wmf\n"
+                                       "Extents=(0.0001,0.2993,0.0007,0.2999)\n");
+    ASSERT_TRUE(m_bitmap.CreateCompatible(8, 8, plat::DeviceContext()));
+    m_bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+    auto layout = Make();
+    Draw(*layout);
+    const QImage& image = m_bitmap.GetHandle()->image;
+    EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(6, 6), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(7, 7), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -157,4 +157,31 @@ TEST(DeviceContext, PixelsThroughTheXorPen)
     EXPECT_EQ(s.dc.SetPixel(0, -1, kRed), plat::kInvalidColor);
 }
 
+TEST(Blit, ASourceRectangleBeyondTheBitmapDrawsOnlyWhatLiesInside)
+{
+    // Source x from -2 over 8 pixels of a 4-pixel row: destination pixels 2
+    // to 5 get the row, the others stay. A rectangle far beyond the bitmap
+    // reads only the bitmap.
+    for (const bool mono : {false, true}) {
+        Surface source = mono ? Mono(4, 1) : Colour(4, 1);
+        source.dc.SetPixel(0, 0, kWhite);
+        source.dc.SetPixel(1, 0, kBlack);
+        source.dc.SetPixel(2, 0, kWhite);
+        source.dc.SetPixel(3, 0, kBlack);
+        Surface target = Colour(8, 1);
+        for (int x = 0; x < 8; ++x) {
+            target.dc.SetPixel(x, 0, kBlue);
+        }
+        ASSERT_TRUE(
+            plat::StretchBlt(target.dc, 0, 0, 8, 1, source.dc, -2, 0, 8, 1, plat::kSrcCopy));
+        const plat::ColorRef expected[] = {kBlue,  kBlue,  kWhite, kBlack,
+                                           kWhite, kBlack, kBlue,  kBlue};
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(target.dc.GetPixel(x, 0), expected[x]) << mono << " " << x;
+        }
+        ASSERT_TRUE(plat::StretchBlt(target.dc, 0, 0, 8, 1, source.dc, -30000, -30000, 32000, 32000,
+                                     plat::kSrcCopy));
+    }
+}
+
 }  // namespace

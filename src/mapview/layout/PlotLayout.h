@@ -5,12 +5,15 @@
 #include "graphics/geometry/Matrix.h"
 #include "graphics/paint/FontSpec.h"
 #include "mapview/MapPrintLayout.h"
+#include "platform/kernel/Unset.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class CtTime;
 class tBufferedArtistView;
 class tCommonSettings;
 class tDisplayFormats;
@@ -123,22 +126,22 @@ public:
     [[nodiscard]] const tSwitches& GetSwitches() const { return m_switches; }
     void SetSwitches(const tSwitches& switches) { m_switches = switches; }
 
-    /// The template's values.
+    /// The template's values; rectangles empty and points unset until read.
     struct tTemplate
     {
-        tExtents bestFit;
-        tExtents border1;
-        tExtents border2;
-        tExtents titleBox;
-        tExtents northArrowBox;
-        tExtents scaleBox;
-        tExtents logoBox;
-        QPointF cursor;
-        QPointF fileLabelAt;
-        QPointF fileValueAt;
-        QPointF dateLabelAt;
-        QPointF dateValueAt;
-        QPointF applicationAt;
+        tExtents bestFit{1};
+        tExtents border1{1};
+        tExtents border2{1};
+        tExtents titleBox{1};
+        tExtents northArrowBox{1};
+        tExtents scaleBox{1};
+        tExtents logoBox{1};
+        QPointF cursor{kUnset, kUnset};
+        QPointF fileLabelAt{kUnset, kUnset};
+        QPointF fileValueAt{kUnset, kUnset};
+        QPointF dateLabelAt{kUnset, kUnset};
+        QPointF dateValueAt{kUnset, kUnset};
+        QPointF applicationAt{kUnset, kUnset};
         double gridTickRadius = 0.0;
         double gridCutRadius = 0.0;
         double gridDivisions = 0.0;
@@ -147,13 +150,18 @@ public:
         QString gridBottomLabels;
         QString gridTopLabels;
         QString pictureFile;
-        tExtents pictureExtents;
+        tExtents pictureExtents{1};
         std::optional<tFontSpec> rasterFont;
     };
     [[nodiscard]] const tTemplate& GetTemplate() const { return m_template; }
     [[nodiscard]] const QString& GetTemplatePath() const { return m_templatePath; }
     /// The layout font chosen by the last Draw (its size in points).
     [[nodiscard]] const std::optional<tFontSpec>& GetLayoutFont() const { return m_layoutFont; }
+
+    /// Where today's date of the date label comes from; the time manager's
+    /// "now" unless set (tests).
+    using tNowSource = std::function<CtTime()>;
+    void SetNowSource(tNowSource source) { m_now = std::move(source); }
 
     /// Keeps the path when the template has a name; else empties it.
     bool ReadTemplatePath(const QString& path);
@@ -186,6 +194,15 @@ private:
     /// Item 1: the drawing state and the layout font.
     void DrawStateAndFont(tPortView& sheet);
     void DrawGraticule(tPortView& sheet, const tMatrix& pageToDevice, const tMatrix& modelToDevice);
+    // Items 2 to 7, 9 and 10 on the sheet, each skipped without its values.
+    void DrawBorders(tPortView& sheet);
+    void DrawTitle(tPortView& sheet);
+    void DrawNorthArrow(tPortView& sheet);
+    void DrawCoordinateSystemBlock(tPortView& sheet);
+    void DrawScaleBar(tPortView& sheet);
+    void DrawLabels(tPortView& sheet);
+    void DrawPicture(tPortView& sheet);
+    void DrawApplicationAndLogo(tPortView& sheet);
 
     tBufferedArtistView& m_view;
     tCommonSettings& m_settings;
@@ -202,4 +219,5 @@ private:
     bool m_templateLoaded = false;
     QString m_templatePath;
     tTemplate m_template;
+    tNowSource m_now;
 };

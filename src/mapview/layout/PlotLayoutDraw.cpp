@@ -87,7 +87,15 @@ void tPlotLayout::Draw(tPortView& sheet)
         port->BeginDraw();
     }
     DrawStateAndFont(sheet);
+    DrawBorders(sheet);
+    DrawTitle(sheet);
+    DrawNorthArrow(sheet);
+    DrawCoordinateSystemBlock(sheet);
+    DrawScaleBar(sheet);
+    DrawLabels(sheet);
     DrawGrid(sheet);
+    DrawPicture(sheet);
+    DrawApplicationAndLogo(sheet);
     if (begun) {
         port->EndDraw();
     }

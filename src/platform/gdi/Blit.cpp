@@ -155,10 +155,15 @@ bool StretchBlt(DeviceContext& destination,
     if (destination.GetPainterTarget() != nullptr) {
         return StretchToPage(destination, QRect(x, y, width, height), source, sourceRect, rop);
     }
-    const SourcePixels pixels = ReadSource(source, sourceRect);
-    // The part of the source rectangle that lies inside the source bitmap.
-    const QRect inside =
-        sourceRect.intersected(source.GetBitmap()->image.rect()).translated(-sourceX, -sourceY);
+    // The part of the source rectangle that lies inside the source bitmap,
+    // relative to the rectangle; only that part is read, however large the
+    // rectangle.
+    const QRect readable = sourceRect.intersected(source.GetBitmap()->image.rect());
+    if (readable.isEmpty()) {
+        return true;
+    }
+    const SourcePixels pixels = ReadSource(source, readable);
+    const QRect inside = readable.translated(-sourceX, -sourceY);
 
     GdiBitmap& target = *destination.GetBitmap();
     const bool targetMono = target.IsMonochromeDevice();
@@ -182,13 +187,14 @@ bool StretchBlt(DeviceContext& destination,
         if (sy < inside.top() || sy > inside.bottom()) {
             continue;
         }
-        const uchar* in = pixels.image.constScanLine(sy);
+        const uchar* in = pixels.image.constScanLine(sy - inside.top());
         uchar* out = image.scanLine(dy);
         for (int dx = clipped.left(); dx <= clipped.right(); ++dx) {
-            const int sx = columns[static_cast<std::size_t>(dx - x)];
-            if (sx < inside.left() || sx > inside.right()) {
+            const int column = columns[static_cast<std::size_t>(dx - x)];
+            if (column < inside.left() || column > inside.right()) {
                 continue;
             }
+            const int sx = column - inside.left();
             if (targetMono) {
                 const bool s = pixels.mono ? Bit(in, sx)
                                            : (reinterpret_cast<const QRgb*>(in)[sx] | 0xFF000000u)

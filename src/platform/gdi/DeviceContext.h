@@ -255,6 +255,24 @@ public:
     /// through (startX, startY) to the ray through (endX, endY); equal rays
     /// draw the whole outline.
     bool Arc(int left, int top, int right, int bottom, int startX, int startY, int endX, int endY);
+    /// The wedge of the ellipse of Ellipse between the rays of Arc, its
+    /// two radii and its arc outlined with the pen and filled with the brush.
+    bool Pie(int left, int top, int right, int bottom, int startX, int startY, int endX, int endY);
+    /// As Pie, closed by the chord between the arc's ends instead of the radii.
+    bool Chord(int left,
+               int top,
+               int right,
+               int bottom,
+               int startX,
+               int startY,
+               int endX,
+               int endY);
+    /// Several closed polygons filled together by the fill mode (a hole
+    /// where alternate filling crosses an odd number of them) and each
+    /// outlined with the pen: `counts` gives each polygon's number of points,
+    /// taken in turn from `points`. False when the counts ask for more points
+    /// than there are, or a polygon has fewer than two.
+    bool PolyPolygon(std::span<const POINT> points, std::span<const int> counts);
     /// Paints the region with the brush (no outline).
     bool PaintRegion(const QRegion& region);
 

@@ -2,6 +2,7 @@
 #include "platform/gdi/KeptPainter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
 
@@ -542,16 +543,20 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom)
     return Paint(true, true, [&](QPainter& painter) { painter.drawEllipse(box); });
 }
 
-bool DeviceContext::Arc(int left,
-                        int top,
-                        int right,
-                        int bottom,
-                        int startX,
-                        int startY,
-                        int endX,
-                        int endY)
+namespace {
+
+/// The start and span of an arc in sixteenths of a degree, counter-clockwise
+/// from the ray through (startX, startY) to the ray through (endX, endY)
+/// about the box's centre; equal rays give the whole ellipse.
+std::pair<int, int> ArcAngles16(int left,
+                                int top,
+                                int right,
+                                int bottom,
+                                int startX,
+                                int startY,
+                                int endX,
+                                int endY)
 {
-    const QRect box = InnerBox(left, top, right, bottom);
     const QPointF centre((left + right) / 2.0, (top + bottom) / 2.0);
     // Angles counter-clockwise from the positive x axis, y pointing up.
     const auto angle = [&](int x, int y) {
@@ -562,9 +567,75 @@ bool DeviceContext::Arc(int left,
     if (span <= 0.0) {
         span += 360.0;
     }
-    const int start16 = static_cast<int>(std::lround(start * 16.0));
-    const int span16 = static_cast<int>(std::lround(span * 16.0));
+    return {static_cast<int>(std::lround(start * 16.0)),
+            static_cast<int>(std::lround(span * 16.0))};
+}
+
+}  // namespace
+
+bool DeviceContext::Arc(int left,
+                        int top,
+                        int right,
+                        int bottom,
+                        int startX,
+                        int startY,
+                        int endX,
+                        int endY)
+{
+    const QRect box = InnerBox(left, top, right, bottom);
+    const auto [start16, span16] =
+        ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
     return Paint(true, false, [&](QPainter& painter) { painter.drawArc(box, start16, span16); });
+}
+
+bool DeviceContext::Pie(int left,
+                        int top,
+                        int right,
+                        int bottom,
+                        int startX,
+                        int startY,
+                        int endX,
+                        int endY)
+{
+    const QRect box = InnerBox(left, top, right, bottom);
+    const auto [start16, span16] =
+        ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
+    return Paint(true, true, [&](QPainter& painter) { painter.drawPie(box, start16, span16); });
+}
+
+bool DeviceContext::Chord(int left,
+                          int top,
+                          int right,
+                          int bottom,
+                          int startX,
+                          int startY,
+                          int endX,
+                          int endY)
+{
+    const QRect box = InnerBox(left, top, right, bottom);
+    const auto [start16, span16] =
+        ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
+    return Paint(true, true, [&](QPainter& painter) { painter.drawChord(box, start16, span16); });
+}
+
+bool DeviceContext::PolyPolygon(std::span<const POINT> points, std::span<const int> counts)
+{
+    QPainterPath path;
+    path.setFillRule(m_polyFillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    std::size_t used = 0;
+    for (const int count : counts) {
+        if (count < 2 || static_cast<std::size_t>(count) > points.size() - used) {
+            return false;
+        }
+        path.addPolygon(
+            QPolygonF(ToQPolygon(points.subspan(used, static_cast<std::size_t>(count)))));
+        path.closeSubpath();
+        used += static_cast<std::size_t>(count);
+    }
+    if (counts.empty()) {
+        return false;
+    }
+    return Paint(true, true, [&](QPainter& painter) { painter.drawPath(path); });
 }
 
 bool DeviceContext::PaintRegion(const QRegion& region)
