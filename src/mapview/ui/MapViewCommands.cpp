@@ -41,20 +41,8 @@ void CMapView::OnRightButtonDown(const QPoint& client)
 QString CMapView::SelectedTypeName() const
 {
     const tMapDocument* document = Document();
-    const auto* feature = document != nullptr ? dynamic_cast<const tTypedFeature*>(
-                              document->GetSelectionManager().GetSelectedFeature())
-                                              : nullptr;
-    const tDictionaryFeatureType* type =
-        feature != nullptr ? feature->GetDictionaryFeature() : nullptr;
-    if (type == nullptr) {
-        return {};
-    }
-    // A name that fills its field has no terminator.
-    const std::string_view name = type->GetName();
-    const std::string_view shown = name.substr(0, std::min(name.find('\0'), name.size()));
-    QString text = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
-    text.replace(u'&', QStringLiteral("&&"));
-    return text;
+    return SelectedTypeMenuName(
+        document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr);
 }
 
 std::unique_ptr<QMenu> CMapView::MakeContextMenu()

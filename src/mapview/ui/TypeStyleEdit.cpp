@@ -12,6 +12,8 @@
 #include "shell/ui/ColourPickerDialog.h"
 #include "shell/ui/StylePickers.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <string_view>
 
@@ -97,4 +99,19 @@ bool EditFeatureTypeStyle(QWidget* parent,
     // A file that cannot be written has said so; the views show the edit.
     (void)library.Save();
     return true;
+}
+
+QString SelectedTypeMenuName(const tFeature* selected)
+{
+    const auto* feature = dynamic_cast<const tTypedFeature*>(selected);
+    const tDictionaryFeatureType* type =
+        feature != nullptr ? feature->GetDictionaryFeature() : nullptr;
+    if (type == nullptr) {
+        return {};
+    }
+    const std::string_view name = type->GetName();
+    const std::string_view shown = name.substr(0, std::min(name.find('\0'), name.size()));
+    QString text = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+    text.replace(u'&', QStringLiteral("&&"));
+    return text;
 }

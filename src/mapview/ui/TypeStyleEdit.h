@@ -1,6 +1,7 @@
 #pragma once
 
 class CFeatureSymbology;
+class QString;
 class QWidget;
 class tDataDictionary;
 class tFeature;
@@ -16,3 +17,8 @@ bool EditFeatureTypeStyle(QWidget* parent,
                           const tDataDictionary& dictionary,
                           CFeatureSymbology& symbology,
                           const tFeature& feature);
+
+/// The selected feature's type name as a menu shows it (a name that fills
+/// its field has no terminator; "&" doubled); empty without a selected typed
+/// feature.
+[[nodiscard]] QString SelectedTypeMenuName(const tFeature* selected);
