@@ -23,8 +23,8 @@
 #include <thread>
 
 // The Time Line stays responsive while a large data file draws: the program
-// on the generated million-position file (8,000 roads) and on a variant with
-// a note after every position outside the roads (200,000 note symbols). A
+// on a generated 200,000-position file (1,600 roads) and on a variant with
+// a note after every position outside the roads (40,000 note symbols). A
 // gate in the time line's display list holds its drawing thread in the
 // middle of a drawing for as long as a test needs. The timer's lateness and
 // the close's duration are the time line bench's figures.
@@ -77,11 +77,14 @@ protected:
     void SetUp() override
     {
         ForgetLayout();
+        // The gate holds the drawing however large the file: a fifth of the
+        // bench's million positions keeps the run short under the sanitizers.
+        constexpr std::int64_t kPositions = velmor::test::kMillionPositions / 5;
         const QString path =
-            GetParam()
-                ? velmor::test::GenerateSurveyWithNotes(QStringLiteral("notes.rvx"))
-                : velmor::test::GenerateSurvey(QStringLiteral("responsive.rvx"), true,
-                                               velmor::test::kMillionPositions, 1906545600, 0.26);
+            GetParam() ? velmor::test::GenerateSurveyWithNotes(QStringLiteral("notes-fifth.rvx"),
+                                                               kPositions)
+                       : velmor::test::GenerateSurvey(QStringLiteral("responsive-fifth.rvx"), true,
+                                                      kPositions, 1906545600, 0.26);
         ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(33, true)));
         m_windows = m_app->GetWindowManager();
         ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_TIME_LINE));

@@ -107,7 +107,8 @@ inline QString GenerateSurvey(const QString& name,
 /// The even survey without quality records, with a note after every
 /// position outside the roads (200,000 notes in a million positions):
 /// written once by its name.
-inline QString GenerateSurveyWithNotes(const QString& name)
+inline QString GenerateSurveyWithNotes(const QString& name,
+                                       std::int64_t positions = kMillionPositions)
 {
     constexpr int kLinePositions = 100;
     constexpr int kRunPositions = 25;
@@ -128,13 +129,13 @@ inline QString GenerateSurveyWithNotes(const QString& name)
         seconds += 1.0F;
         ++written;
     };
-    while (written < kMillionPositions) {
-        for (int i = 0; i < kRunPositions && written < kMillionPositions; ++i) {
+    while (written < positions) {
+        for (int i = 0; i < kRunPositions && written < positions; ++i) {
             position();
             file.Record(250, Text("Checkpoint"));
         }
         file.Record(48, FeatureStart(2, seconds)).Record(50, Code("ROAD", seconds));
-        for (int i = 0; i < kLinePositions && written < kMillionPositions; ++i) {
+        for (int i = 0; i < kLinePositions && written < positions; ++i) {
             position();
         }
         file.Record(49, FeatureEnd());
