@@ -58,7 +58,7 @@ void WriteMillionSegments(benchmark::State& state)
         state.SkipWithError("no temporary file");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         file.seek(0);
         tFastBackdropWriter writer(file, *list, nullptr, false, true);
         if (writer.Write() != 0) {
@@ -74,7 +74,7 @@ void ReadMillionSegments(benchmark::State& state)
 {
     QTemporaryFile& file = File();
     double perSegment = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         file.seek(0);
         const std::size_t before = mallinfo2().uordblks;
         auto list = std::make_unique<tBackdropDisplayList>();

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)s_platform;
     static Target target;
     QBuffer in;
-    in.setData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    in.setData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     in.open(QIODevice::ReadOnly);
     tBackdropDisplayList list;
     tFastBackdropReader reader(in, list);

@@ -57,6 +57,8 @@ inline void PresetComputersZone()
 template <class T>
 void WhenModal(std::function<void(T&)> drive)
 {
+    // The timer owns its slot object and frees it once it ran.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
     QTimer::singleShot(0, [drive] {
         auto* const dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);

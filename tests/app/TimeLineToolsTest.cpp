@@ -192,7 +192,8 @@ TEST_F(TimeLineTools, APanDragKeepsTheGrabbedTimeUnderThePointer)
     // Two pixels are a click: the time there comes to the middle.
     const double there = TimeAt(302);
     Gesture({300, 302});
-    EXPECT_NEAR(TimeAt(m_window->GetClientSize().width() / 2), there, SecondsPerPixel());
+    const int middle = m_window->GetClientSize().width() / 2;
+    EXPECT_NEAR(TimeAt(middle), there, SecondsPerPixel());
 }
 
 TEST_F(TimeLineTools, MeasureAndAModeChangeMidDragDoNothing)

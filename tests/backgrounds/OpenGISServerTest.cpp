@@ -239,6 +239,7 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         ASSERT_FALSE(client->SetCoordSys(c.coordSys).IsError());
         const auto& layers = client->ListLayers();
         std::vector<std::string> names;
+        names.reserve(layers.size());
         for (const auto& layer : layers) {
             names.push_back(layer.requestName);
         }

@@ -16,7 +16,7 @@
 namespace {
 
 /// Bytes asked of the device at a time once the records are read.
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kChunk = qint64{256} * 1024;
 /// The smallest primitive record (a point): no file holds more primitives
 /// than its bytes divided by this.
 constexpr std::uint64_t kSmallestRecord = 19;

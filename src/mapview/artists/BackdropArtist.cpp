@@ -100,7 +100,7 @@ void tBackdropArtist::Unlock()
 tBackgroundLayerPort::tBackgroundLayerPort(tBufferedArtistView& view,
                                            std::function<bool()> monochrome,
                                            tSecondsClock clock)
-    : tBufferedLayerPort(view, kBackgroundBuffer, clock)
+    : tBufferedLayerPort(view, kBackgroundBuffer, std::move(clock))
     , m_monochrome(std::move(monochrome))
 {}
 

@@ -681,7 +681,7 @@ QString MetafileResourceName(int id)
 bool tPlaceableMetafile::LoadBytes(std::span<const std::uint8_t> bytes)
 {
     Delete();
-    if (bytes.size() < static_cast<std::size_t>(kPlaceableHeaderSize + kMetaHeaderSize)) {
+    if (bytes.size() < static_cast<std::size_t>(kPlaceableHeaderSize) + kMetaHeaderSize) {
         return false;
     }
     tPlaceableHeader header;

@@ -583,9 +583,10 @@ bool DeviceContext::Arc(int left,
                         int endY)
 {
     const QRect box = InnerBox(left, top, right, bottom);
-    const auto [start16, span16] =
+    const std::pair<int, int> angles =
         ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
-    return Paint(true, false, [&](QPainter& painter) { painter.drawArc(box, start16, span16); });
+    return Paint(true, false,
+                 [&](QPainter& painter) { painter.drawArc(box, angles.first, angles.second); });
 }
 
 bool DeviceContext::Pie(int left,
@@ -598,9 +599,10 @@ bool DeviceContext::Pie(int left,
                         int endY)
 {
     const QRect box = InnerBox(left, top, right, bottom);
-    const auto [start16, span16] =
+    const std::pair<int, int> angles =
         ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
-    return Paint(true, true, [&](QPainter& painter) { painter.drawPie(box, start16, span16); });
+    return Paint(true, true,
+                 [&](QPainter& painter) { painter.drawPie(box, angles.first, angles.second); });
 }
 
 bool DeviceContext::Chord(int left,
@@ -613,9 +615,10 @@ bool DeviceContext::Chord(int left,
                           int endY)
 {
     const QRect box = InnerBox(left, top, right, bottom);
-    const auto [start16, span16] =
+    const std::pair<int, int> angles =
         ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
-    return Paint(true, true, [&](QPainter& painter) { painter.drawChord(box, start16, span16); });
+    return Paint(true, true,
+                 [&](QPainter& painter) { painter.drawChord(box, angles.first, angles.second); });
 }
 
 bool DeviceContext::PolyPolygon(std::span<const POINT> points, std::span<const int> counts)

@@ -32,7 +32,7 @@ QString MakePrivateFolder(const QString& path)
 
 QString PrivateRuntimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty()) {
         if (IsPrivateFolder(runtime)) {
             return runtime;

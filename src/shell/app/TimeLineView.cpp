@@ -232,8 +232,8 @@ std::unique_ptr<QMenu> CTimeLineView::MakeContextMenu()
         plat::ui::CmdUI ui(id);
         RouteUpdate(ui);
         action->setEnabled(ui.IsEnabled());
-        if (ui.GetText() && !ui.GetText()->isEmpty()) {
-            action->setText(*ui.GetText());
+        if (const std::optional<QString>& text = ui.GetText(); text && !text->isEmpty()) {
+            action->setText(*text);
         }
         if (id == cmd::ID_SELECTION_PROPERTIES) {
             QFont font = action->font();

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kMessageCreateFailed = 5800;
-constexpr std::size_t kScratchBufferSize = 64 * 1024;
+constexpr std::size_t kScratchBufferSize = std::size_t{64} * 1024;
 
 using tScratchRecord = std::array<std::uint8_t, CWaypointList::kScratchRecordSize>;
 

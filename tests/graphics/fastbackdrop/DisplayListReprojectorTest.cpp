@@ -76,6 +76,7 @@ struct Backdrop
         std::vector<tFBKPrimitive*> all;
         list.CollectAll(all);
         std::vector<double> lefts;
+        lefts.reserve(all.size());
         for (const tFBKPrimitive* p : all) {
             lefts.push_back(p->GetLeft());
         }
@@ -344,7 +345,8 @@ TEST(DisplayListReprojector, MexicoToUtm14NorthMatchesProj)
     const tExtents all = backdrop.GetExtent(false);
     for (int i = 0; i < 40; ++i) {
         const double x1 = all.x1 + (all.x2 - all.x1) * (i % 10) / 10.0;
-        const double x2 = x1 + (all.x2 - all.x1) * (1 + i / 10) / 25.0;
+        const int widths = 1 + i / 10;
+        const double x2 = x1 + (all.x2 - all.x1) * widths / 25.0;
         std::uint32_t brute = 0;
         for (const tFBKPrimitive* p : primitives) {
             brute += p->GetLeft() <= x2 && p->GetRight() >= x1 ? 1 : 0;

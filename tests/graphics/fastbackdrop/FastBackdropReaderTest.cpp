@@ -14,7 +14,6 @@
 
 namespace {
 
-using velmor::test::Box;
 using velmor::test::FbkBytes;
 using velmor::test::FbkHeaderFields;
 

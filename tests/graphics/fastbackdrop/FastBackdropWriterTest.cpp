@@ -461,7 +461,7 @@ TEST(FastBackdropWriter, AWriteBeyondTheFileSizeLimitFailsAndIsRefused)
         // The child alone runs under the limit; a write past it fails with
         // EFBIG instead of ending the process.
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
+        const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         WriterList f;
         f.AddPolyline(20000);

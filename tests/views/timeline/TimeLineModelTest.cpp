@@ -52,7 +52,7 @@ public:
 
 class TimeLineModelTest : public DocumentFixture
 {
-protected:
+public:
     ~TimeLineModelTest() override
     {
         if (model) {
@@ -60,6 +60,7 @@ protected:
         }
     }
 
+protected:
     void Build()
     {
         ASSERT_EQ(Open(TimeLineFile()), tRVXDataFile::kDone);

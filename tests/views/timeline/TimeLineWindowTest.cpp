@@ -26,12 +26,14 @@ constexpr int kWidth = 600;
 
 class TimeLineWindowTest : public DocumentFixture
 {
+public:
+    ~TimeLineWindowTest() override { window.reset(); }
+
 protected:
     TimeLineWindowTest()
     {
         time.SetTimeZone(CtTimeZone(QStringLiteral("UTC"), CtTimeSpan::FromSeconds(0)));
     }
-    ~TimeLineWindowTest() override { window.reset(); }
 
     void OpenWindow()
     {
