@@ -4,6 +4,7 @@
 #include "backgrounds/LayerStyles.h"
 #include "graphics/paint/FillStyle42.h"
 #include "graphics/paint/FillStyle43.h"
+#include "graphics/paint/HollowFillStyle.h"
 #include "mapview/artists/FeatureLineStyle.h"
 #include "mapview/artists/FeatureMarkerStyle.h"
 #include "mapview/artists/TransparentBitmapStyle.h"
@@ -71,7 +72,10 @@ tEntryStyles MakeEntryStyles(const tLayerStyle& entry, const tLayerSymbols& symb
     styles.line = std::make_unique<tFeatureLineStyle>();
     styles.line->SetPattern(0);
     if (const auto* area = dynamic_cast<const tAreaLayerStyle*>(&entry)) {
-        if (area->fillMode == tAreaLayerStyle::kSolidFill) {
+        if (area->fillMode == tAreaLayerStyle::kNoFill) {
+            // Outlined, not filled.
+            styles.fill = std::make_unique<tHollowFillStyle>();
+        } else if (area->fillMode == tAreaLayerStyle::kSolidFill) {
             styles.fill = std::make_unique<tFillStyle42>();
         } else if (area->fillMode == tAreaLayerStyle::kHatchFill) {
             auto hatched = std::make_unique<tFillStyle43>();

@@ -39,12 +39,14 @@ TEST(LayerEntryStyles, AreaFillModesInPixels)
     struct Case
     {
         std::uint8_t mode;
+        std::uint16_t type;  // of the fill style made, 0 for none
         bool filled;
         bool gaps;
     };
-    for (const Case& c : {Case{tAreaLayerStyle::kNoFill, false, true},
-                          Case{tAreaLayerStyle::kSolidFill, true, false},
-                          Case{tAreaLayerStyle::kHatchFill, true, true}, Case{9, false, true}}) {
+    for (const Case& c :
+         {Case{tAreaLayerStyle::kNoFill, 41, false, true},
+          Case{tAreaLayerStyle::kSolidFill, 42, true, false},
+          Case{tAreaLayerStyle::kHatchFill, 43, true, true}, Case{9, 0, false, true}}) {
         SCOPED_TRACE(c.mode);
         tAreaLayerStyle entry(tLayerKey(2, 2, QStringLiteral("A"), false), true);
         entry.colour = fillColour;
@@ -53,9 +55,9 @@ TEST(LayerEntryStyles, AreaFillModesInPixels)
         const tEntryStyles styles = MakeEntryStyles(entry, {});
         ASSERT_NE(styles.line, nullptr);
         ASSERT_NE(styles.marker, nullptr);
-        EXPECT_EQ(styles.fill != nullptr, c.filled);
+        EXPECT_EQ(styles.fill != nullptr, c.type != 0);
         if (styles.fill) {
-            EXPECT_EQ(styles.fill->GetType(), c.mode == tAreaLayerStyle::kSolidFill ? 42 : 43);
+            EXPECT_EQ(styles.fill->GetType(), c.type);
         }
         Canvas canvas;
         canvas.port->BeginDraw();

@@ -8,6 +8,7 @@
 #include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/paint/Bitmap.h"
+#include "graphics/paint/FillStyle.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,9 @@ TEST_F(DisplayListLayerItems, FeatureTypesGetLayersAndStylesByTheirGeometry)
     static_cast<void>(map.GetFeatureLayer(list, QStringLiteral("Lake"), 3, {}, &item));
     ASSERT_NE(item, nullptr);
     EXPECT_NE(item->GetLineStyle(), nullptr);
-    EXPECT_EQ(item->GetFillStyle(), nullptr);  // a new area entry has no fill
+    // A new area entry is outlined, not filled.
+    ASSERT_NE(item->GetFillStyle(), nullptr);
+    EXPECT_EQ(item->GetFillStyle()->GetType(), 41);
 
     tLayer* unknown = map.GetFeatureLayer(list, QStringLiteral("Odd"), 999, {}, &item);
     ASSERT_NE(item, nullptr);
