@@ -32,7 +32,7 @@ bool TakesAreaStyle(std::uint8_t tag)
 
 /// A white 1 by 1 bitmap, for the symbol indexes below one that has a
 /// bitmap.
-std::shared_ptr<const tBitmap> Placeholder()
+std::shared_ptr<const tBitmap> WhiteDot()
 {
     auto bitmap = std::make_shared<tBitmap>();
     if (bitmap->Attach(plat::CreateCompatibleBitmap(1, 1))) {
@@ -457,7 +457,7 @@ bool tBackdropDisplayList::SetLayerSymbolBitmap(std::uint8_t layer,
     }
     tFbkSymbolTable& table = *m_symbols;
     while (table.size() < *symbol) {
-        table.push_back(tFbkSymbolEntry{0, 0, 1, 1, Placeholder(), tColor(255, 255, 255)});
+        table.push_back(tFbkSymbolEntry{0, 0, 1, 1, WhiteDot(), tColor(255, 255, 255)});
     }
     if (table.size() == *symbol) {
         table.push_back(tFbkSymbolEntry{

@@ -120,7 +120,7 @@ public:
     /// The bitmap of the symbol index that the layer's first symbol uses;
     /// its width and height are the symbol's size, the hot spot falls on
     /// each anchor. Lower indexes without a bitmap get white 1 by 1
-    /// placeholders. False when no symbol is on the layer or the bitmap
+    /// bitmaps. False when no symbol is on the layer or the bitmap
     /// cannot be copied.
     bool SetLayerSymbolBitmap(std::uint8_t layer,
                               const tBitmap& bitmap,

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kDescriptionBytes = 256;
 constexpr std::size_t kLayerNameBytes = 31;
 /// The lead byte of a header that is not final yet.
-constexpr std::uint8_t kPlaceholderLead = 0xFF;
+constexpr std::uint8_t kUnfinishedLead = 0xFF;
 
 bool WriteAll(QIODevice& out, const std::uint8_t* bytes, std::size_t size)
 {
@@ -199,9 +199,9 @@ std::uint32_t tFastBackdropWriter::Write(std::uint8_t /*option*/)
     Select();
     tFbkHeader header = MakeHeader();
     const qint64 start = m_file.pos();
-    tFbkHeader placeholder = header;
-    placeholder.lead = kPlaceholderLead;
-    if (!WriteHeaderAt(start, placeholder) || !WriteOpening()) {
+    tFbkHeader unfinished = header;
+    unfinished.lead = kUnfinishedLead;
+    if (!WriteHeaderAt(start, unfinished) || !WriteOpening()) {
         return kFbkStatusWriteFailed;
     }
     const bool complete = WriteObjects();

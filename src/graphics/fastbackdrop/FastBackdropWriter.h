@@ -22,7 +22,7 @@ class tPortView;
 /// the file, make a writer over the background's list, give it the
 /// description, the owner data and the owner value, and call Write.
 ///
-/// A file is either complete or refused: Write first puts a placeholder
+/// A file is either complete or refused: Write first puts an unfinished
 /// header whose lead byte is 0xFF, then the records, and only after the
 /// last record reached the file the real header, with the count of records
 /// written. A stopped walk, a failed write or a crash in between leaves a

@@ -47,12 +47,14 @@ bool CHtmlReplyDlg::OnInitDialog()
         return true;  // an empty dialog
     }
     const QByteArray html = page.read(kLongestPage);
-    QWidget* placeholder = GetDlgItem(ids::kHtmlPlaceholder);
+    // The template keeps the reply's area (the dialog host has no browser
+    // control): the page browser takes its place in the layout.
+    QWidget* area = GetDlgItem(ids::kHtmlReplyArea);
     m_browser = new CPageBrowser(this);
     m_browser->setMinimumSize(480, 320);
-    if (placeholder != nullptr && layout() != nullptr) {
-        delete layout()->replaceWidget(placeholder, m_browser);
-        placeholder->hide();
+    if (area != nullptr && layout() != nullptr) {
+        delete layout()->replaceWidget(area, m_browser);
+        area->hide();
     }
     m_browser->setHtml(QString::fromUtf8(html));
     m_browser->show();

@@ -34,7 +34,7 @@ plat::ui::DialogTemplate LoadMapServiceTemplate(int id)
     case ids::kHtmlReplyDialog:
         made.caption = LoadResString(9070);
         made.controls = {
-            Line(ids::kHtmlPlaceholder, ControlKind::Label, 0, 0, 0, 3),
+            Line(ids::kHtmlReplyArea, ControlKind::Label, 0, 0, 0, 3),
             Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9071, 1, 2),
         };
         break;
