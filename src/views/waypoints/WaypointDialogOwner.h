@@ -1,0 +1,40 @@
+#pragma once
+
+class CtPosition;
+class QString;
+class tPositionEntryData;
+
+/// What the New and Edit Waypoint dialogs ask of the window that opened them
+/// (Waypoint Properties in the program, a recording owner in tests).
+class tWaypointDialogOwner
+{
+public:
+    /// Adds a new waypoint to the list; false when the list refuses it.
+    virtual bool AddWaypoint(const tPositionEntryData& record) = 0;
+    /// The current waypoint gets the name and the position's primary
+    /// latitude/longitude/height triple.
+    virtual bool UpdateCurrentWaypoint(const QString& name, const CtPosition& position) = 0;
+    /// The current local time as "ddhhmmss".
+    [[nodiscard]] virtual QString MakeDefaultWaypointName() const = 0;
+    /// True when x, y or z of the position's primary triple is unset.
+    [[nodiscard]] virtual bool IsPositionUnset(const CtPosition& position) const = 0;
+    /// Refills the list, selects the current waypoint and brings the
+    /// owner's frame back after the dialog closed.
+    virtual bool RefreshAfterDialog() = 0;
+
+protected:
+    ~tWaypointDialogOwner() = default;
+};
+
+/// The waypoint manager's position-from-selection flag: while it is set, a
+/// position selected elsewhere is copied into an open waypoint dialog. The
+/// setter takes the map's update lock when set and returns it when cleared.
+class tWaypointSelectionFlag
+{
+public:
+    virtual void SetPositionFromSelection(bool on) = 0;
+    [[nodiscard]] virtual bool IsPositionFromSelection() const = 0;
+
+protected:
+    ~tWaypointSelectionFlag() = default;
+};
