@@ -332,7 +332,9 @@ void CBackgroundManager::Reproject(CBackgroundEntryList& list)
                 point = QPointF(x, y);
                 return true;
             };
-            const auto items = [](tItem&, const tFbkPointConverter&) { return true; };
+            const auto items = [](tItem&, const tFbkPointConverter&) {
+                return true;
+            };
             const auto report = [](void* user, std::uint32_t index) {
                 return tLoadProgress::Callback(user, index) != 0;
             };
@@ -349,10 +351,10 @@ void CBackgroundManager::Reproject(CBackgroundEntryList& list)
             transform->ResetConverters();
             if (FbkFailed(status)) {
                 if (status != kFbkStatusConversionCancelled) {
-                    static_cast<void>(
-                        CMessage::Error(LoadResString(kReprojectFailed)
-                                            .replace(QStringLiteral("%s"), entry.GetLoadedFileName()))
-                            .Show());
+                    static_cast<void>(CMessage::Error(LoadResString(kReprojectFailed)
+                                                          .replace(QStringLiteral("%s"),
+                                                                   entry.GetLoadedFileName()))
+                                          .Show());
                 }
                 entry.FreeContent();
                 static_cast<void>(list.DetachAt(i));
@@ -392,7 +394,8 @@ void CBackgroundManager::WriteCaches(CBackgroundEntryList& list)
             if (entry.cachePending && !background_kind::IsRasterKind(entry.kind)
                 && !folder.isEmpty()) {
                 progress.StartReader();
-                static_cast<void>(WriteFastBackdrop(entry, folder, offset, WriterProgress, &progress));
+                static_cast<void>(
+                    WriteFastBackdrop(entry, folder, offset, WriterProgress, &progress));
             }
         }
         progress.End();

@@ -47,7 +47,9 @@ tLayerSymbols Symbols()
         return made;
     }();
     tLayerSymbols symbols;
-    symbols.symbolOf = [](int) { return bitmap.get(); };
+    symbols.symbolOf = [](int) {
+        return bitmap.get();
+    };
     return symbols;
 }
 
@@ -82,9 +84,8 @@ protected:
     {
         const QString to = m_dir + u'/' + name;
         QFile::remove(to);
-        EXPECT_TRUE(QFile::copy(FixtureDir(QFileInfo(fixture).path()) + u'/'
-                                    + QFileInfo(fixture).fileName(),
-                                to));
+        EXPECT_TRUE(QFile::copy(
+            FixtureDir(QFileInfo(fixture).path()) + u'/' + QFileInfo(fixture).fileName(), to));
         QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return to;
     }
@@ -100,7 +101,8 @@ protected:
     /// A shown entry of the kind in WGS 84 (degrees).
     static std::unique_ptr<CBackgroundEntry> Entry(const QString& path, int kind)
     {
-        auto entry = std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
+        auto entry =
+            std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
         entry->kind = kind;
         entry->units = background_kind::IsDataFileKind(kind) ? 0 : 1;
         static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
@@ -109,9 +111,15 @@ protected:
     CBackgroundManager::tContext Context(CtCoordinateSystem* current)
     {
         CBackgroundManager::tContext context;
-        context.currentSystem = [current] { return *current; };
-        context.fbkFolder = [this] { return m_fbk; };
-        context.zoneOffset = [] { return std::int64_t{3600}; };
+        context.currentSystem = [current] {
+            return *current;
+        };
+        context.fbkFolder = [this] {
+            return m_fbk;
+        };
+        context.zoneOffset = [] {
+            return std::int64_t{3600};
+        };
         context.symbols = Symbols();
         return context;
     }
@@ -280,8 +288,8 @@ TEST_F(BackgroundLoading, EntriesPrepareFromTheirFileOrTheirCache)
         std::function<void(CBackgroundEntry&)> change;
         const CtCoordinateSystem* current;
     } stale[] = {
-        {"other system", [](CBackgroundEntry& e) { static_cast<void>(e.SetCoordinateSystem(Utm32())); },
-         &Utm32()},
+        {"other system",
+         [](CBackgroundEntry& e) { static_cast<void>(e.SetCoordinateSystem(Utm32())); }, &Utm32()},
         {"map in another system", [](CBackgroundEntry&) {}, &Utm32()},
     };
     for (const auto& c : stale) {
@@ -313,7 +321,9 @@ TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
     // A writer stopped half-way leaves no cache, and an older one stays.
     ASSERT_TRUE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0));
     const QByteArray whole = velmor::test::ReadFile(cache);
-    const auto stop = [](void*, std::uint32_t index) { return index >= 1 ? 1 : 0; };
+    const auto stop = [](void*, std::uint32_t index) {
+        return index >= 1 ? 1 : 0;
+    };
     EXPECT_FALSE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0, stop, nullptr));
     EXPECT_EQ(velmor::test::ReadFile(cache), whole);
     EXPECT_EQ(QDir(m_fbk).entryList(QDir::Files).size(), 1);
@@ -325,7 +335,8 @@ TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
     } damaged[] = {
         {"cut in the header", whole.left(300)},
         {"cut in the records", whole.left(whole.size() - 10)},
-        {"version 7", [&] {
+        {"version 7",
+         [&] {
              QByteArray b = whole;
              b[5] = 7;  // the version after the lead byte and signature
              return b;
@@ -402,8 +413,8 @@ TEST_F(BackgroundLoading, ProblemsAskAndNoFreesTheWholeList)
         // question each and have no drawing; damaged files the readers
         // recover load without a question.
         plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDYES});
-        auto list = make({{pts, 6}, {garbageDxf, 4}, {garbageShp, 6}, {lines, 4}, {recover, 4},
-                          {corrupt, 6}});
+        auto list = make(
+            {{pts, 6}, {garbageDxf, 4}, {garbageShp, 6}, {lines, 4}, {recover, 4}, {corrupt, 6}});
         EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
         ASSERT_EQ(boxes.Boxes().size(), 2u);
         EXPECT_TRUE(boxes.Boxes()[0].text.contains(garbageDxf));

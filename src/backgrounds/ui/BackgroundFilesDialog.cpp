@@ -51,8 +51,10 @@ DialogControl Line(int id, ControlKind kind, const QString& text, int row, int c
 
 plat::ui::DialogTemplate MakeTemplate(int descriptionId, int helpContext)
 {
-    plat::ui::DialogTemplate made{CBackgroundFilesDlg::kTemplateId, LoadResString(4130),
-                                  static_cast<unsigned>(helpContext), {}};
+    plat::ui::DialogTemplate made{CBackgroundFilesDlg::kTemplateId,
+                                  LoadResString(4130),
+                                  static_cast<unsigned>(helpContext),
+                                  {}};
     made.controls = {
         Line(CBackgroundFilesDlg::kDescriptionId, ControlKind::Label, LoadResString(descriptionId),
              0, 0, 4),
@@ -117,8 +119,8 @@ public:
         painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
         // The state image: a check box, ticked for 2 and 3, greyed for 3.
         QStyleOptionButton box;
-        box.rect = QRect(option.rect.left(), option.rect.top() + (option.rect.height() - 13) / 2,
-                         13, 13);
+        box.rect =
+            QRect(option.rect.left(), option.rect.top() + (option.rect.height() - 13) / 2, 13, 13);
         box.state = (state == kUnticked ? QStyle::State_Off : QStyle::State_On)
                     | (state == kFixed ? QStyle::State_None : QStyle::State_Enabled);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
@@ -415,14 +417,16 @@ void CBackgroundFilesDlg::ShowSelectionCoordSys()
     }
     CBackgroundRecord& record = m_records.At(static_cast<std::size_t>(first));
     const CtCoordinateSystem* system = record.GetCoordinateSystem();
-    if (system != nullptr && system->IsDefined() && m_policy.CanShow(record.fileName, record.kind)) {
+    if (system != nullptr && system->IsDefined()
+        && m_policy.CanShow(record.fileName, record.kind)) {
         m_list->SetSelectable(first, true);
         record.selectable = true;
     }
     bool same = system != nullptr && system->IsDefined();
     for (int row = m_list->GetNextSelected(first); row >= 0 && same;
          row = m_list->GetNextSelected(row)) {
-        const CtCoordinateSystem* other = m_records.At(static_cast<std::size_t>(row)).GetCoordinateSystem();
+        const CtCoordinateSystem* other =
+            m_records.At(static_cast<std::size_t>(row)).GetCoordinateSystem();
         same = other != nullptr && other->IsDefined() && other->Equals(*system);
     }
     if (same) {
@@ -601,7 +605,8 @@ void CBackgroundFilesDlg::OnCoordinateSystem()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CtCoordinateSystem* own = m_records.At(static_cast<std::size_t>(first)).GetCoordinateSystem();
+    const CtCoordinateSystem* own =
+        m_records.At(static_cast<std::size_t>(first)).GetCoordinateSystem();
     const CtCoordinateSystem offered = own != nullptr && own->IsDefined() ? *own : m_current;
     QApplication::restoreOverrideCursor();
     const std::unique_ptr<CtCoordinateSystem> chosen =
