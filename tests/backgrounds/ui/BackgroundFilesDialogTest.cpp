@@ -55,11 +55,10 @@ protected:
         auto dialog = std::make_unique<CBackgroundFilesDlg>(
             list, m_coordSysStore, CtCoordinateSystem::FromEpsg(4326), m_policy, 4147, 11, 7000,
             QString(), false, nullptr);
-        dialog->SetSystemChooser(
-            [this](QWidget*, const CtCoordinateSystem& offered) {
-                m_offered = offered;
-                return m_answer ? std::make_unique<CtCoordinateSystem>(*m_answer) : nullptr;
-            });
+        dialog->SetSystemChooser([this](QWidget*, const CtCoordinateSystem& offered) {
+            m_offered = offered;
+            return m_answer ? std::make_unique<CtCoordinateSystem>(*m_answer) : nullptr;
+        });
         EXPECT_TRUE(dialog->Create());
         return dialog;
     }
@@ -100,7 +99,8 @@ QString WriteBackdrop(const QString& path, bool withSystem)
 TEST_F(BackgroundFilesDialog, AddRemoveTickAndSystemsAsTheUserDoesThem)
 {
     const QString dir = MakeTempDir(QStringLiteral("bgadd"));
-    const QString shp = FixtureDir(QStringLiteral("backgrounds/shp/generated/ogr2ogr")) + "/pts.shp";
+    const QString shp =
+        FixtureDir(QStringLiteral("backgrounds/shp/generated/ogr2ogr")) + "/pts.shp";
     const QString dxf = FixtureDir(QStringLiteral("readers/dxf")) + "/generated__shpdxf_lines.dxf";
     const QString fbk = WriteBackdrop(dir + "/cached.fbk", true);
     const QString bare = WriteBackdrop(dir + "/bare.fbk", false);
