@@ -290,3 +290,35 @@ TEST_F(BackgroundFilesDialog, ASecondProcessWatchesTheFirstAndEditsAfterItDies)
 }
 
 }  // namespace
+
+namespace {
+
+/// The dialog with a few rows, shown on a real X server and kept as a PNG
+/// in the build tree (CTest backgrounds-xvfb).
+TEST_F(BackgroundFilesDialog, ScreenWithRowsOfEachState)
+{
+    const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "run by the backgrounds-xvfb test";
+    }
+    {
+        CBackgroundEntryList writer(kVelmor, *m_store);
+        writer.Append(writer.CreateRecord(QStringLiteral("/maps/no system.dxf"), true));
+        ASSERT_TRUE(writer.SaveToRegistry());
+    }
+    CBackgroundEntryList list(kVelmor, *m_store);
+    auto dialog = Open(list);
+    plat::MessageBoxRecorder boxes;
+    const QString shp = FixtureDir(QStringLiteral("backgrounds/shp/generated/ogr2ogr"));
+    dialog->AddPaths({shp + "/pts.shp", shp + "/polys.shp"});
+    dialog->GetList()->SelectItem(-1);
+    dialog->GetList()->SelectItem(1);
+    dialog->ToggleSelected();  // polys unticked
+    dialog->GetList()->SelectItem(-1);
+    dialog->GetList()->SelectItem(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(folder)
+                                    + QStringLiteral("/background-files.png")));
+}
+
+}  // namespace
