@@ -14,7 +14,6 @@
 #include "support/TestEnv.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -227,7 +226,8 @@ TEST_F(BackgroundFilesDialog, ChildSecondDialogIsReadOnlyAndFollows)
         // The editor that is killed: hold the lock until then.
         ASSERT_FALSE(dialog->IsReadOnly());
         WriteFile(ready, "ready");
-        QTest::qWait(60000);
+        // Held until the parent kills this process.
+        static_cast<void>(QTest::qWaitFor([] { return false; }, 60000));
         return;
     }
     ASSERT_TRUE(dialog->IsReadOnly());
@@ -238,11 +238,8 @@ TEST_F(BackgroundFilesDialog, ChildSecondDialogIsReadOnlyAndFollows)
     const int before = dialog->GetList()->count();
     WriteFile(ready, "ready");
     // The first dialog's addition shows within a second.
-    QDeadlineTimer deadline(1000 + CBackgroundFilesDlg::kPollMs);
-    while (dialog->GetList()->count() == before && !deadline.hasExpired()) {
-        QTest::qWait(20);
-    }
-    EXPECT_EQ(dialog->GetList()->count(), before + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->GetList()->count() == before + 1; },
+                                1000 + CBackgroundFilesDlg::kPollMs));
 }
 
 TEST_F(BackgroundFilesDialog, ASecondProcessWatchesTheFirstAndEditsAfterItDies)
@@ -253,12 +250,10 @@ TEST_F(BackgroundFilesDialog, ASecondProcessWatchesTheFirstAndEditsAfterItDies)
     extra.insert(QStringLiteral("VELMOR_TEST_STORE"), m_storePath);
     extra.insert(QStringLiteral("VELMOR_TEST_READY"), ready);
     const auto waitReady = [&](QProcess& child) {
-        QDeadlineTimer deadline(30000);
-        while (!QFile::exists(ready) && !deadline.hasExpired()
-               && child.state() != QProcess::NotRunning) {
-            QTest::qWait(20);
-        }
-        return QFile::exists(ready);
+        return QTest::qWaitFor(
+                   [&] { return QFile::exists(ready) || child.state() == QProcess::NotRunning; },
+                   30000)
+               && QFile::exists(ready);
     };
     {
         CBackgroundEntryList list(kVelmor, *m_store);
