@@ -626,11 +626,10 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
         if (document == nullptr) {
             return std::nullopt;
         }
-        return tEnterAttributesParts{&document->GetFeatureManager(),
-                                     &document->GetSelectionManager(),
-                                     &document->GetDataCapture(),
-                                     &document->GetCaptureController(),
-                                     &document->GetAttributeHistory(), GetMapState()};
+        return tEnterAttributesParts{
+            &document->GetFeatureManager(),   &document->GetSelectionManager(),
+            &document->GetDataCapture(),      &document->GetCaptureController(),
+            &document->GetAttributeHistory(), GetMapState()};
     });
 }
 

@@ -96,7 +96,11 @@ public:
                          CAttributeSheetDialog& sheet,
                          CEnterAttributesView& view,
                          const tEnterAttributesParts& parts)
-        : CCoordinateEntryPage(parent, sheet, *parts.controller, *parts.features, parts.mapState,
+        : CCoordinateEntryPage(parent,
+                               sheet,
+                               *parts.controller,
+                               *parts.features,
+                               parts.mapState,
                                parts.selection)
         , m_view(view)
     {}
@@ -309,12 +313,11 @@ void CEnterAttributesView::SetFeature(std::unique_ptr<tFeatureAttributes> attrib
     }
 
     QString header;
-    if (const tDictionaryFeatureType* type =
-            file.GetDataDictionary().GetFeatureTypeAt(typeIndex)) {
+    if (const tDictionaryFeatureType* type = file.GetDataDictionary().GetFeatureTypeAt(typeIndex)) {
         const int kind = std::clamp(type->GetKind(), tDictionaryFeatureType::kPoint,
                                     tDictionaryFeatureType::kArea);
-        header = FormatMessage(LoadResString(kPointHeader + kind),
-                               {FromLatin1Bytes(type->GetName())});
+        header =
+            FormatMessage(LoadResString(kPointHeader + kind), {FromLatin1Bytes(type->GetName())});
     }
     m_form->SetDlgItemText(kHeader, header);
 
@@ -411,12 +414,14 @@ bool CEnterAttributesView::QueryCloseFrame()
 
 void CEnterAttributesView::ApplyLater()
 {
-    QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Apply(); }, Qt::QueuedConnection);
 }
 
 void CEnterAttributesView::QueryCloseLater()
 {
-    QMetaObject::invokeMethod(this, [this] { (void)QueryClose(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { (void)QueryClose(); }, Qt::QueuedConnection);
 }
 
 void CEnterAttributesView::RefreshIfModified()
@@ -451,14 +456,13 @@ void CEnterAttributesView::OpenOffsetDialog()
 void RegisterEnterAttributesView(tViewWindows& windows,
                                  std::function<std::optional<tEnterAttributesParts>()> parts)
 {
-    windows.RegisterView(tViewWindows::kEnterAttributes,
-                         [parts = std::move(parts)]() -> std::unique_ptr<CVelmorView> {
-                             const std::optional<tEnterAttributesParts> shown =
-                                 parts ? parts() : std::nullopt;
-                             if (!shown || shown->features == nullptr
-                                 || shown->controller == nullptr) {
-                                 return nullptr;
-                             }
-                             return std::make_unique<CEnterAttributesView>(*shown);
-                         });
+    windows.RegisterView(
+        tViewWindows::kEnterAttributes,
+        [parts = std::move(parts)]() -> std::unique_ptr<CVelmorView> {
+            const std::optional<tEnterAttributesParts> shown = parts ? parts() : std::nullopt;
+            if (!shown || shown->features == nullptr || shown->controller == nullptr) {
+                return nullptr;
+            }
+            return std::make_unique<CEnterAttributesView>(*shown);
+        });
 }

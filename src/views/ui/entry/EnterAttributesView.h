@@ -82,8 +82,8 @@ private:
 
     CEnterAttributesView& m_view;
     std::unique_ptr<CTabSheet> m_tabs;
-    CAttributeValuePage* m_valuePage = nullptr;            // a child of the tabs
-    CCoordinateEntryPage* m_coordinatePage = nullptr;      // a child of the tabs
+    CAttributeValuePage* m_valuePage = nullptr;        // a child of the tabs
+    CCoordinateEntryPage* m_coordinatePage = nullptr;  // a child of the tabs
     int m_shownTab = kValueTab;
 };
 
@@ -144,9 +144,9 @@ private:
     [[nodiscard]] QString FeatureTypeName() const;
 
     tEnterAttributesParts m_parts;
-    plat::ui::Dialog* m_form = nullptr;         // a child of this view
+    plat::ui::Dialog* m_form = nullptr;  // a child of this view
     std::unique_ptr<CDialogSheet> m_pages;
-    CAttributeSheetDialog* m_sheet = nullptr;   // a child of the page host
+    CAttributeSheetDialog* m_sheet = nullptr;  // a child of the page host
     std::unique_ptr<tFeatureAttributes> m_attributes;
     std::unique_ptr<tAttributeValueList> m_list;
     QSize m_minimumFrame;
