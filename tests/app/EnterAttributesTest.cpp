@@ -137,8 +137,9 @@ protected:
     void SavePicture(const char* name) const
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(View()->parentWidget()->grab().save(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromLatin1(name)));
+        EXPECT_TRUE(View()->parentWidget()->grab().save(QCoreApplication::applicationDirPath()
+                                                        + QStringLiteral("/")
+                                                        + QString::fromLatin1(name)));
     }
     /// Processes events until that many feature-type dialogs have shown, or
     /// a few seconds have passed.
@@ -380,16 +381,22 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
     EXPECT_EQ(m_boxes.Boxes().back().text, LoadResString(5630));
     EXPECT_EQ(Document().GetDataCapture().GetDepth(), 1);
     EXPECT_EQ(View()->GetValueList()->GetNode(kNameRow).value.GetText(), "Velmoor");
+    m_boxes.Answer(plat::IDNO);
+    EXPECT_FALSE(View()->parentWidget()->close()) << "the close box asks too";
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(m_boxes.Boxes().back().text, LoadResString(5630));
 
-    // Yes abandons the feature and asks for the next one.
+    // Yes abandons the feature and asks for the next one; from the close
+    // box once its close event is over.
     m_boxes.Answer(plat::IDYES);
     WhenChoosing(nullptr, 0);
     const int before = m_choosers;
-    EXPECT_TRUE(View()->QueryClose());
+    (void)View()->parentWidget()->close();
+    WaitForChooser(before + 1);
     EXPECT_EQ(View(), nullptr);
     EXPECT_EQ(Document().GetDataCapture().GetDepth(), 0);
-    WaitForChooser(before + 1);
     EXPECT_EQ(m_choosers, before + 1);
+    EXPECT_NE(Selection().GetSelectedFeature(), nullptr) << "a finished city stays selected";
 }
 
 // A capture that refuses the position keeps the point's old

@@ -30,6 +30,7 @@
 #include "views/attributes/AttributeValueList.h"
 #include "views/attributes/Latin1Text.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -255,15 +256,13 @@ void CEnterAttributesView::OnInitialUpdate()
 
 void CEnterAttributesView::GetFrameLimits(QSize& minimum, QSize& /*maximum*/) const
 {
-    // The frame never gets smaller than it was made for the form.
-    QSize made = minimumSizeHint().expandedTo(sizeHint());
+    // The frame never gets smaller than the form needs, every tab's page
+    // whole: the form's least size and the frame's edges.
     if (const QWidget* const frame = parentWidget()) {
-        const QSize decoration = frame->sizeHint() - sizeHint();
-        if (decoration.isValid()) {
-            made += decoration;
-        }
+        minimum = minimum.expandedTo(frame->minimumSizeHint());
+    } else {
+        minimum = minimum.expandedTo(minimumSizeHint());
     }
-    minimum = minimum.expandedTo(made);
 }
 
 QString CEnterAttributesView::GetHeaderText() const
@@ -327,6 +326,28 @@ void CEnterAttributesView::SetFeature(std::unique_ptr<tFeatureAttributes> attrib
     }
     m_sheet->GetCoordinatePage().UpdateMapCheck();
     m_sheet->GetCoordinatePage().UpdateCount();
+    KeepFrameAroundForm();
+}
+
+bool CEnterAttributesView::event(QEvent* event)
+{
+    const bool handled = CVelmorView::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        KeepFrameAroundForm();
+    }
+    return handled;
+}
+
+void CEnterAttributesView::KeepFrameAroundForm()
+{
+    // The editors of the feature's type are shown now: the frame grows to
+    // hold them when it is smaller.
+    if (QWidget* const frame = parentWidget()) {
+        QSize minimum = frame->minimumSize();
+        QSize maximum = frame->maximumSize();
+        GetFrameLimits(minimum, maximum);
+        frame->setMinimumSize(minimum);
+    }
 }
 
 void CEnterAttributesView::ForgetPendingSelection()

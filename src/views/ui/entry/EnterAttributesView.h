@@ -138,8 +138,14 @@ public:
     [[nodiscard]] QString GetHeaderText() const;
     [[nodiscard]] tAttributeValueList* GetValueList() const { return m_list.get(); }
 
+protected:
+    /// A change of what the form needs (editors shown, a page laid out)
+    /// keeps the frame around it.
+    bool event(QEvent* event) override;
+
 private:
     [[nodiscard]] bool AskAbandon();
+    void KeepFrameAroundForm();
     void ForgetPendingSelection();
     [[nodiscard]] QString FeatureTypeName() const;
 
@@ -149,7 +155,6 @@ private:
     CAttributeSheetDialog* m_sheet = nullptr;  // a child of the page host
     std::unique_ptr<tFeatureAttributes> m_attributes;
     std::unique_ptr<tAttributeValueList> m_list;
-    QSize m_minimumFrame;
     bool m_modified = false;
 };
 
