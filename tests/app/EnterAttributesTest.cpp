@@ -241,7 +241,7 @@ protected:
 // both survive a save and a new read.
 TEST_F(EnterAttributes, ACityTypedAndARoadFromTheMapAreSavedWhole)
 {
-    Start("City", 0);
+    ASSERT_NO_FATAL_FAILURE(Start("City", 0));
     EXPECT_EQ(View()->GetHeaderText(), FormatMessage(LoadResString(5645), {u"City"_qs}));
     EXPECT_EQ(View()->parentWidget()->windowTitle(), LoadResString(5625));
     EXPECT_EQ(Sheet().GetTabs().GetCurrentPage(), CAttributeSheetDialog::kValueTab);
@@ -285,7 +285,7 @@ TEST_F(EnterAttributes, ACityTypedAndARoadFromTheMapAreSavedWhole)
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->HasMapData());
     const std::int32_t locks = GetMapState()->GetLockCount();
-    Start("Road", 0);
+    ASSERT_NO_FATAL_FAILURE(Start("Road", 0));
     EXPECT_EQ(View()->GetHeaderText(), FormatMessage(LoadResString(5646), {u"Road"_qs}));
     TypeRow(0, u"Paved Undivided"_qs);
     TypeRow(1, u"N"_qs);
@@ -345,7 +345,7 @@ TEST_F(EnterAttributes, ACityTypedAndARoadFromTheMapAreSavedWhole)
 // window and the values, Yes abandons the feature.
 TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
 {
-    Start("City", 0);
+    ASSERT_NO_FATAL_FAILURE(Start("City", 0));
     TypeRow(kNameRow, u"Velmoor"_qs);
     TypeRow(kPopulationRow, u"777"_qs);
     TypeRow(kCapitalRow, u"N"_qs);
@@ -357,7 +357,7 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
     Selection().SelectFeatureByIndex(city, 0);
     ASSERT_NE(Selection().GetSelectedFeature(), nullptr);
 
-    Start("City", 1);
+    ASSERT_NO_FATAL_FAILURE(Start("City", 1));
     ASSERT_EQ(View()->GetValueList()->GetCount(), 3);
     EXPECT_EQ(View()->GetValueList()->GetNode(kNameRow).value.GetText(), "Velmoor");
     EXPECT_EQ(View()->GetValueList()->GetNode(kPopulationRow).value.GetNumber(), 777.0);
@@ -403,7 +403,7 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
 // position and the typed text.
 TEST_F(EnterAttributes, ARefusedPositionKeepsTheOldOneAndTheText)
 {
-    Start("City", 0);
+    ASSERT_NO_FATAL_FAILURE(Start("City", 0));
     ASSERT_TRUE(Sheet().GetTabs().SelectTab(CAttributeSheetDialog::kCoordinateTab));
     TypePlace(20.0, -99.0);
     ASSERT_TRUE(Page().LogEnteredPosition(true));
@@ -418,6 +418,46 @@ TEST_F(EnterAttributes, ARefusedPositionKeepsTheOldOneAndTheText)
     tOpenFeature* open = Features().GetOpenFeature();
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->GetNextPositionNumber(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A type without attributes: the header names it, the list is empty and the
+// row buttons are off. Capture's own check asks before an area of two
+// positions is finished; No keeps the window, the third position lets the
+// empty attribute set through.
+TEST_F(EnterAttributes, ATypeWithoutAttributesAndCapturesOwnCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Lake", 0));
+    EXPECT_EQ(View()->GetHeaderText(), FormatMessage(LoadResString(5647), {u"Lake"_qs}));
+    EXPECT_EQ(View()->GetValueList()->GetCount(), 0);
+    EXPECT_FALSE(Sheet().GetDlgItem(CAttributePageDialog::kPreviousRow)->isEnabled());
+    EXPECT_FALSE(Sheet().GetDlgItem(CAttributePageDialog::kNextRow)->isEnabled());
+    ASSERT_TRUE(Sheet().GetTabs().SelectTab(CAttributeSheetDialog::kCoordinateTab));
+    for (const double east : {-100.0, -99.9}) {
+        TypePlace(21.0, east);
+        ASSERT_TRUE(Page().LogEnteredPosition(true));
+    }
+    EXPECT_TRUE(Page().GetDlgItem(CCoordinateEntryPage::kDeleteLastButton)->isEnabled());
+
+    m_boxes.Answer(plat::IDNO);
+    View()->Apply();
+    ASSERT_NE(View(), nullptr) << "No to finishing with two positions";
+    EXPECT_TRUE(m_boxes.Boxes().back().text.endsWith(LoadResString(5650)));
+    EXPECT_EQ(Document().GetDataCapture().GetDepth(), 1);
+
+    TypePlace(21.1, -99.95);
+    ASSERT_TRUE(Page().LogEnteredPosition(true));
+    EXPECT_EQ(CountText(), Count(3));
+    ApplyAndCancelTheNext();
+    EXPECT_EQ(Document().GetDataCapture().GetDepth(), 0);
+    const std::vector<QStringList> last = NewEntries(Features().GetDataFile().GetEntryCount() - 1);
+    ASSERT_EQ(last.size(), 1U);
+    const QString line = last.front().join(u' ');
+    EXPECT_TRUE(line.contains(u": 9 00 type=3 "_qs)) << line.toStdString();
+    EXPECT_FALSE(line.contains(u'[')) << "an attribute set of the Lake without values";
 }
 
 }  // namespace
