@@ -5,6 +5,7 @@
 #include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "data/capture/DataCapture.h"
+#include "data/capture/Vector.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/OpenFeature.h"
@@ -362,16 +363,19 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
     EXPECT_EQ(View()->GetValueList()->GetNode(kNameRow).value.GetText(), "Velmoor");
     EXPECT_EQ(View()->GetValueList()->GetNode(kPopulationRow).value.GetNumber(), 777.0);
 
-    // The offset of the feature, captioned with its type.
+    // The offset of the feature, captioned with its type: OK replaces it.
+    ASSERT_FALSE(Document().GetDataCapture().GetOffset()->IsNonZero());
     bool offsetShown = false;
     WhenModal<CVectorDlg>([&offsetShown](CVectorDlg& dialog) {
         offsetShown = true;
         EXPECT_EQ(dialog.windowTitle(), FormatMessage(LoadResString(5772), {u"City"_qs}));
         EXPECT_TRUE(dialog.GetDlgItem(CVectorDlg::kFirstEdit)->isEnabled()) << "read-write";
-        dialog.EndDialog(plat::ui::IDC_CANCEL);
+        dialog.SetDlgItemText(CVectorDlg::kFirstEdit, u"5"_qs);
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
     });
     Button(Sheet(), CAttributeSheetDialog::kOffsetButton)->click();
     EXPECT_TRUE(offsetShown);
+    EXPECT_TRUE(Document().GetDataCapture().GetOffset()->IsNonZero());
 
     // No keeps everything.
     m_boxes.Answer(plat::IDNO);

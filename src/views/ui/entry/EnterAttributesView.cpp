@@ -466,7 +466,8 @@ void CEnterAttributesView::OpenOffsetDialog()
     if (units.GetOffsetFormat() != kSlopeOffsets) {
         vector->ToggleSlopeForm();
     }
-    const bool readOnly = m_parts.features->GetDataFile().GetAccessMode() == 0;
+    const bool readOnly =
+        m_parts.features->GetDataFile().GetAccessMode() == tRVXDataFile::kReadOnly;
     CVectorDlg dialog(this, *vector, units.GetOffsetUnits(), kUnset, kUnset, kUnset, caption,
                       readOnly);
     if (dialog.DoModal() == plat::ui::IDC_OK && !readOnly) {
