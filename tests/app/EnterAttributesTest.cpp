@@ -385,6 +385,19 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
     EXPECT_EQ(m_boxes.Boxes().back().text, LoadResString(5630));
     EXPECT_EQ(Document().GetDataCapture().GetDepth(), 1);
     EXPECT_EQ(View()->GetValueList()->GetNode(kNameRow).value.GetText(), "Velmoor");
+    // The Escape key asks too, on either tab, and hides no page.
+    for (const int index :
+         {CAttributeSheetDialog::kValueTab, CAttributeSheetDialog::kCoordinateTab}) {
+        Sheet().GetTabs().ShowPage(index);
+        QWidget* const tab = Sheet().GetTabs().GetPage(index);
+        const std::size_t asked = m_boxes.Boxes().size();
+        m_boxes.Answer(plat::IDNO);
+        QTest::keyClick(tab, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_NE(View(), nullptr);
+        EXPECT_EQ(m_boxes.Boxes().size(), asked + 1) << index;
+        EXPECT_TRUE(tab->isVisibleTo(&Sheet())) << index;
+    }
     m_boxes.Answer(plat::IDNO);
     EXPECT_FALSE(View()->parentWidget()->close()) << "the close box asks too";
     ASSERT_NE(View(), nullptr);
