@@ -226,9 +226,9 @@ bool CPageLayoutDialog::OnInitDialog()
     m_lowerLeftPanel =
         CreatePositionEntryPanel(*this, kLowerLeftCaption1, kLowerLeftEdit1, kLowerLeftCaption2,
                                  kLowerLeftEdit2, kLowerLeftCaption3, kLowerLeftEdit3);
-    m_upperRightPanel = CreatePositionEntryPanel(*this, kUpperRightCaption1, kUpperRightEdit1,
-                                                 kUpperRightCaption2, kUpperRightEdit2,
-                                                 kUpperRightCaption3, kUpperRightEdit3);
+    m_upperRightPanel =
+        CreatePositionEntryPanel(*this, kUpperRightCaption1, kUpperRightEdit1, kUpperRightCaption2,
+                                 kUpperRightEdit2, kUpperRightCaption3, kUpperRightEdit3);
     // A corner is a place on the sheet's plane: no height.
     for (const int id :
          {kLowerLeftCaption3, kLowerLeftEdit3, kUpperRightCaption3, kUpperRightEdit3}) {
@@ -344,8 +344,8 @@ void CPageLayoutDialog::DoDataExchange(plat::ui::DataExchange& dx)
             apply = m_applyOnSave;
             break;
         }
-        m_shown = {m_scaleValue, m_lowerLeftPanel ? m_lowerLeftPanel->GetStoredPosition()
-                                                  : CtPosition(),
+        m_shown = {m_scaleValue,
+                   m_lowerLeftPanel ? m_lowerLeftPanel->GetStoredPosition() : CtPosition(),
                    m_upperRightPanel ? m_upperRightPanel->GetStoredPosition() : CtPosition()};
     }
     (void)DDX_ScaleValue(dx, kScaleEdit, m_scaleValue, kTextNoScale, m_scaleFormatter.get());
@@ -445,9 +445,9 @@ bool CPageLayoutDialog::CheckBeforeLeaving()
         } else if (code == tPlotLayout::kCheckNoInterval
                    || code == tPlotLayout::kCheckIntervalNotPositive) {
             // The interval that is wrong keeps the focus.
-            const bool grid = IsProjected()
-                              && !(IsUsable(m_layout.GetGridInterval())
-                                   && m_layout.GetGridInterval() > 0.0);
+            const bool grid =
+                IsProjected()
+                && !(IsUsable(m_layout.GetGridInterval()) && m_layout.GetGridInterval() > 0.0);
             GotoDlgCtrl(grid ? kGridIntervalEdit : kLatLongIntervalEdit);
         }
         return false;
@@ -459,8 +459,7 @@ bool CPageLayoutDialog::CheckFit()
 {
     const QPointF map = m_layout.GetMapSizeOnPage();
     const QPointF frame = m_layout.GetMapFrameSize();
-    if (!IsUsable(map.x()) || !IsUsable(map.y()) || !IsUsable(frame.x())
-        || !IsUsable(frame.y())) {
+    if (!IsUsable(map.x()) || !IsUsable(map.y()) || !IsUsable(frame.x()) || !IsUsable(frame.y())) {
         // Without a size or a map frame nothing would print: say so rather
         // than keep the dialog without a word.
         (void)CMessage::Error(LoadResString(kTextNoTemplate), this).Show();
@@ -522,8 +521,8 @@ void CPageLayoutDialog::OnFont()
         confirmed = FontChooser()(font, this);
     } else {
         bool ok = false;
-        const QFont picked = QFontDialog::getFont(&ok, font, this, QString(),
-                                                  QFontDialog::ScalableFonts);
+        const QFont picked =
+            QFontDialog::getFont(&ok, font, this, QString(), QFontDialog::ScalableFonts);
         if (ok) {
             font = picked;
         }
@@ -539,9 +538,9 @@ void CPageLayoutDialog::OnFont()
     stored.italic = font.italic() ? 1 : 0;
     stored.faceName.fill('\0');
     const QByteArray face = font.family().toLatin1();
-    std::memcpy(stored.faceName.data(), face.constData(),
-                std::min<std::size_t>(static_cast<std::size_t>(face.size()),
-                                      stored.faceName.size() - 1));
+    std::memcpy(
+        stored.faceName.data(), face.constData(),
+        std::min<std::size_t>(static_cast<std::size_t>(face.size()), stored.faceName.size() - 1));
     settings.SetPrintFont(stored);
     if (auto* registry = plat::Services::Find<CtRegistry>()) {
         (void)settings.SavePrintFont(*registry);
