@@ -227,15 +227,16 @@ TEST_F(PageLayoutDialogTest, EachCheckShowsItsMessageAndKeepsTheDialog)
     const struct
     {
         const char* what;
-        bool noTemplate;                            // the folder holds none
+        bool noTemplate;                           // the folder holds none
         std::function<void(tPlotLayout&)> before;  // on the layout, before the dialog
-        int field;                                  // typed into, when not 0
+        int field;                                 // typed into, when not 0
         const char* text;
         int message;
         int focus;  // 0: not checked
     } cases[] = {
         {"no template", true, nullptr, 0, "", 2927, 0},
-        {"no map window", false, [](tPlotLayout& l) { l.SetMapWindow(tExtents(1)); }, 0, "", 2928, 0},
+        {"no map window", false, [](tPlotLayout& l) { l.SetMapWindow(tExtents(1)); }, 0, "", 2928,
+         0},
         {"no width", false,
          [](tPlotLayout& l) {
              tExtents w;
@@ -252,11 +253,14 @@ TEST_F(PageLayoutDialogTest, EachCheckShowsItsMessageAndKeepsTheDialog)
          0, "", 2930, 0},
         {"scale 0:0", false, nullptr, Dlg::kScaleEdit, "0:0", 2923, Dlg::kScaleEdit},
         {"scale 1:-5000", false, nullptr, Dlg::kScaleEdit, "1:-5000", 2923, 0},
-        {"empty interval", false, nullptr, Dlg::kGridIntervalEdit, "", 2926, Dlg::kGridIntervalEdit},
+        {"empty interval", false, nullptr, Dlg::kGridIntervalEdit, "", 2926,
+         Dlg::kGridIntervalEdit},
         {"negative interval", false, nullptr, Dlg::kGridIntervalEdit, "-5", 2926,
          Dlg::kGridIntervalEdit},
-        {"empty angle", false, nullptr, Dlg::kLatLongIntervalEdit, "", 2926, Dlg::kLatLongIntervalEdit},
-        {"800 grid lines", false, nullptr, Dlg::kGridIntervalEdit, "1", 2931, Dlg::kGridIntervalEdit},
+        {"empty angle", false, nullptr, Dlg::kLatLongIntervalEdit, "", 2926,
+         Dlg::kLatLongIntervalEdit},
+        {"800 grid lines", false, nullptr, Dlg::kGridIntervalEdit, "1", 2931,
+         Dlg::kGridIntervalEdit},
     };
     const QString portrait = InFolder("210X297 A4 portrait.wdd");
     for (const auto& c : cases) {
@@ -331,7 +335,8 @@ TEST_F(PageLayoutDialogTest, TheMapMustFitItsFrame)
         Press(dialog, plat::ui::IDC_OK);
     });
     EXPECT_EQ(answer, plat::ui::IDC_OK);
-    EXPECT_EQ(BoxTextsSince(boxes), (std::vector<QString>{LoadResString(2912), LoadResString(2912)}));
+    EXPECT_EQ(BoxTextsSince(boxes),
+              (std::vector<QString>{LoadResString(2912), LoadResString(2912)}));
 }
 
 // OK stores the title and switches in the map state; Cancel and Preview do
@@ -446,7 +451,8 @@ TEST_F(PageLayoutDialogTest, APrinterChangeChoosesAnotherTemplate)
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const QString us = Dlg::SizePairText({0.15, 0.21});
     QLocale::setDefault(saved);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^5\\.91 ?in x 8\\.27 ?in$")).match(us).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^5\\.91 ?in x 8\\.27 ?in$")).match(us).hasMatch())
         << us.toStdString();
     EXPECT_EQ(Dlg::SizePairText({kUnset, 0.21}), QStringLiteral(" x 210 mm"));
 }
