@@ -51,9 +51,10 @@ public:
         m_ok = wmf_start(path.c_str(), 4096, 4096, &m_track) == 0
                && wmf_htable_create(32, 32, &m_handles) == 0;
         U_PAIRF size{1.0F, 1.0F};  // an inch at 1000 units an inch
-        m_ok = m_ok && wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(&size, 1000)),
-                                         m_track, 1)
-                           == 0;
+        m_ok = m_ok
+               && wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(&size, 1000)),
+                                    m_track, 1)
+                      == 0;
     }
     ~tSample()
     {
@@ -157,9 +158,9 @@ bool WriteShapes(const std::string& folder)
             const U_POINT16 points[] = {P(s.left, s.bottom), P(cx, s.top), P(s.right, s.bottom)};
             w.Add(U_WMRPOLYGON_set(3, points));
         } else if (name == "PolyPolygon") {
-            const U_POINT16 points[] = {P(s.left, s.top),    P(s.right, s.top), P(s.right, s.bottom),
-                                        P(s.left, s.bottom), P(850, 100),       P(900, 100),
-                                        P(900, 150),         P(850, 150)};
+            const U_POINT16 points[] = {
+                P(s.left, s.top), P(s.right, s.top), P(s.right, s.bottom), P(s.left, s.bottom),
+                P(850, 100),      P(900, 100),       P(900, 150),          P(850, 150)};
             const uint16_t counts[] = {4, 4};
             w.Add(U_WMRPOLYPOLYGON_set(2, counts, points));
         } else if (name == "Polyline") {
@@ -243,7 +244,8 @@ bool WriteDib(const std::string& folder, const std::string& bmp)
     const bool core = Read(file, 14, 4) == 12;
     const unsigned width = core ? Read(file, 18, 2) : Read(file, 18, 4);
     const unsigned height = core ? Read(file, 20, 2) : Read(file, 22, 4);
-    const int h = static_cast<int>(height) < 0 ? -static_cast<int>(height) : static_cast<int>(height);
+    const int h =
+        static_cast<int>(height) < 0 ? -static_cast<int>(height) : static_cast<int>(height);
     // META_STRETCHDIB: size, 0x0F43, raster operation, colour usage, source
     // height, width, y, x, destination height, width, y, x, then the DIB.
     std::vector<char> record(6);

@@ -133,10 +133,7 @@ protected:
         ASSERT_TRUE(s_written) << "the libUEMF sample writer failed";
     }
 
-    [[nodiscard]] static QString Sample(const QString& name)
-    {
-        return *s_folder + u'/' + name;
-    }
+    [[nodiscard]] static QString Sample(const QString& name) { return *s_folder + u'/' + name; }
 
     /// Our player: the sample's frame onto a white square of kSide pixels.
     [[nodiscard]] static QImage Play(const QString& name, QSize size = {kSide, kSide})
@@ -188,7 +185,8 @@ TEST_F(UemfSamples, ShapesLandWhereTheWriterPutThem)
 {
     const QImage ours = Play(QStringLiteral("shapes.wmf"));
     ASSERT_FALSE(ours.isNull());
-    EXPECT_TRUE(ours.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uemf-shapes.png")));
+    EXPECT_TRUE(
+        ours.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uemf-shapes.png")));
     const QImage theirs = Wmf2gd(QStringLiteral("shapes.wmf"));
     if (theirs.isNull()) {
         ADD_FAILURE() << "wmf2gd (libwmf-bin) did not run";
@@ -205,7 +203,8 @@ TEST_F(UemfSamples, ShapesLandWhereTheWriterPutThem)
             EXPECT_LE(ink.bottom(), expected.bottom() + 2) << s.name;
             continue;
         }
-        EXPECT_TRUE(Near(ink, expected, 2)) << s.name << ": " << Text(ink) << " for " << Text(expected);
+        EXPECT_TRUE(Near(ink, expected, 2))
+            << s.name << ": " << Text(ink) << " for " << Text(expected);
         const std::string name = s.name;
         if (!theirs.isNull() && name != "Pie" && name != "Chord") {
             const QRect other = Ink(theirs, area);

@@ -87,6 +87,7 @@ public:
     /// in US units.
     [[nodiscard]] static QString SizePairText(const QPointF& metres);
 
+    [[nodiscard]] tPlotLayout& GetLayout() const { return m_layout; }
     [[nodiscard]] const tScaleValue& GetScaleValue() const { return m_scaleValue; }
     [[nodiscard]] double GetGridInterval() const { return m_gridInterval; }
     [[nodiscard]] double GetLatLongInterval() const { return m_latLongInterval; }
