@@ -226,9 +226,9 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     // The page at 100 dots an inch, kept in the build tree.
     const QString prefix = out + QStringLiteral("/page-layout-utm14n");
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"),
-                                                QStringLiteral("-png"),
-                                                QStringLiteral("-singlefile"), pdf, prefix});
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                    QStringLiteral("-singlefile"), pdf, prefix});
     ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0)
         << "pdftoppm (poppler-utils) did not run";
     const QImage page(prefix + QStringLiteral(".png"));
@@ -296,8 +296,9 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     }
     const tExtents& logo = t.logoBox;
     const double logoHeight = (logo.y2 - logo.y1) * 1.6;
-    EXPECT_GT(inkIn(Pixel(logo.x1, logo.y2 - logoHeight), Pixel(logo.x1 + logoHeight * 4.3, logo.y2)),
-              20);
+    EXPECT_GT(
+        inkIn(Pixel(logo.x1, logo.y2 - logoHeight), Pixel(logo.x1 + logoHeight * 4.3, logo.y2)),
+        20);
     // The cities where the transform puts PROJ's projection of them.
     std::vector<QPointF> places;
     for (const velmor::test::tMexicoFeature& feature : m_features) {
