@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/LocalSiteParameters.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/formats/PositionEntryPanel.h"
@@ -410,6 +411,32 @@ TEST_F(PageLayoutDialogTest, AGeographicSystemHasNoGridInterval)
         EXPECT_FALSE(dialog.GetDlgItem(Dlg::kGridIntervalCaption)->isEnabled());
         EXPECT_TRUE(dialog.GetDlgItem(Dlg::kLatLongIntervalEdit)->isEnabled());
         EXPECT_FALSE(dialog.GetDlgItemText(Dlg::kLatLongIntervalEdit).isEmpty());
+    });
+}
+
+// A local site over the UTM zone with a 200-character name: the corners
+// show in its grid, and reading them back moves nothing.
+TEST_F(PageLayoutDialogTest, ALocalSiteWithALongNameKeepsTheCorners)
+{
+    LocalSiteParameters level;  // a flat height shift only: the grid stays
+    level.verticalShift = 2.0;
+    level.slopeX = 0.0;
+    level.slopeY = 0.0;
+    level.planeOriginX = 0.0;
+    level.planeOriginY = 0.0;
+    const CtCoordinateSystem site =
+        CtCoordinateSystem::LocalSite(CtCoordinateSystem::Utm(14, true), level, QString(200, u'S'));
+    ASSERT_TRUE(site.IsDefined());
+    m_hub.GetCoordSysSettings().SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(site));
+    auto layout = Make();
+    const tExtents window = layout->GetMapWindow();
+    Run(*layout, false, [&](Dlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItemText(Dlg::kUpperRightEdit1).isEmpty());
+        ASSERT_TRUE(dialog.ApplyFields(false));
+        EXPECT_EQ(layout->GetMapWindow().x1, window.x1);
+        EXPECT_EQ(layout->GetMapWindow().y2, window.y2);
+        Press(dialog, plat::ui::IDC_OK);
+        EXPECT_FALSE(dialog.isVisible());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/LocalSiteParameters.h"
 #include "comui/fields/DateTimeField.h"
 #include "comui/time/Time.h"
 #include "core/formats/DisplayFormats.h"
@@ -641,6 +642,25 @@ TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
     EXPECT_GT(wideStep, 0);
     EXPECT_LT(narrowStep, wideStep) << "a smaller font";
     EXPECT_GT(narrowStep, 0);
+
+    // A local site's name of 200 characters fits no margin: the font stops
+    // at its smallest and the block is drawn all the same.
+    LocalSiteParameters level;
+    level.verticalShift = 2.0;
+    level.slopeX = 0.0;
+    level.slopeY = 0.0;
+    level.planeOriginX = 0.0;
+    level.planeOriginY = 0.0;
+    m_hub.GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::LocalSite(
+            CtCoordinateSystem::Utm(14, true), level, QString(200, u'S'))));
+    const CtCoordinateSystem* site = m_hub.GetCoordSysSettings().GetCurrentSystem();
+    ASSERT_EQ(site->GetName(), QString(200, u'S'));
+    expected = QStringList{site->GetName(), site->GetSystemName(), site->GetZoneName(),
+                           site->GetDatumName()};
+    const int tinyStep = block("0.175", "0.185");
+    EXPECT_GT(tinyStep, 0);
+    EXPECT_LE(tinyStep, narrowStep);
 }
 
 TEST_F(PlotLayoutItemsTest, ThePictureBesideTheTemplateIsFoundWithoutCase)
