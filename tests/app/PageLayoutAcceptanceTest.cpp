@@ -262,8 +262,8 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     const tExtents& arrow = t.northArrowBox;
     const double arrowX = (arrow.x1 + arrow.x2) / 2;
     const double tip = arrow.y1 + (arrow.y2 - arrow.y1) * 5 / 8;
-    for (double y = arrow.y1 + 0.0005; y < tip - 0.0005; y += 0.001) {
-        EXPECT_TRUE(dark(arrowX, y)) << "shaft at " << y;
+    for (int mm = 1; arrow.y1 + mm * 0.001 < tip - 0.0005; ++mm) {
+        EXPECT_TRUE(dark(arrowX, arrow.y1 + mm * 0.001)) << "shaft " << mm << " mm up";
     }
     EXPECT_FALSE(dark(arrowX, tip + 0.002)) << "above the tip";
     // The bar: blocks alternate between the upper and the lower band.

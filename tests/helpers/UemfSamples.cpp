@@ -68,17 +68,24 @@ public:
     tSample(const tSample&) = delete;
     tSample& operator=(const tSample&) = delete;
 
+    /// Appends a record and frees it; a record not appended is freed too.
     void Add(char* record)
     {
-        m_ok = m_ok && record != nullptr
-               && wmf_append(reinterpret_cast<U_METARECORD*>(record), m_track, 1) == 0;
+        if (record == nullptr) {
+            m_ok = false;
+            return;
+        }
+        if (!m_ok) {
+            std::free(record);
+            return;
+        }
+        m_ok = wmf_append(reinterpret_cast<U_METARECORD*>(record), m_track, 1) == 0;
     }
     /// A record built here (its size in words first).
     void AddRaw(std::vector<char> record)
     {
-        auto* copy = static_cast<char*>(std::malloc(record.size()));
-        std::memcpy(copy, record.data(), record.size());
-        Add(copy);
+        // Copied into the file's buffer; the vector stays ours.
+        m_ok = m_ok && wmf_append(reinterpret_cast<U_METARECORD*>(record.data()), m_track, 0) == 0;
     }
     void Window(int mapMode, int width, int height)
     {

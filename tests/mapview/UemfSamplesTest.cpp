@@ -232,8 +232,8 @@ TEST_F(UemfSamples, DeletedSlotsAreReusedAndStatesComeBack)
         }
         const double scale = static_cast<double>(image.width()) / kFrame;
         const auto at = [&](const tShape& s) {
-            return image.pixel(static_cast<int>((s.left + s.right) / 2 * scale),
-                               static_cast<int>((s.top + s.bottom) / 2 * scale))
+            return image.pixel(static_cast<int>((s.left + s.right) / 2.0 * scale),
+                               static_cast<int>((s.top + s.bottom) / 2.0 * scale))
                    & 0xFFFFFF;
         };
         EXPECT_EQ(at(kSlotA), Rgb(kSlotBlue) & 0xFFFFFF);

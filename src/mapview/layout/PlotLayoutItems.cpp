@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The items around the map: borders, title, north arrow, the file and date
 // labels, the picture, the application label and the logo. Page points
@@ -297,7 +298,9 @@ void tPlotLayout::DrawScaleBar(tPortView& sheet)
         // Only the segments that reach onto the page are drawn, however wide
         // the box.
         const auto [first, last] = SegmentsOnPage(*port, device, start, onPage, n);
-        for (double i = first; i < last; ++i) {
+        const auto count = static_cast<std::int64_t>(last - first);
+        for (std::int64_t k = 0; k < count; ++k) {
+            const double i = first + static_cast<double>(k);
             const int x0 = xAt(i);
             const int x1 = xAt(i + 1);
             const bool even = std::fmod(i, 2.0) == 0.0;
