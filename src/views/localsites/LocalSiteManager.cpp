@@ -25,12 +25,14 @@ bool ValidIndex(int index, std::size_t count)
     return index >= 0 && static_cast<std::size_t>(index) < count;
 }
 
-/// A stored point in the grid of `system`; unset where it does not convert.
+/// A stored point in the grid of `system`; unset where it does not convert
+/// or lies outside the system's area (its projection would give numbers far
+/// from the place).
 tPoint3 ToGrid(const CtCoordinateSystem& system, const tPoint3& stored)
 {
     CtPosition position(system);
     tPoint3 grid(kUnset, kUnset, kUnset);
-    if (!position.SetLatLongHeight(stored.x, stored.y, stored.z)) {
+    if (!position.SetLatLongHeight(stored.x, stored.y, stored.z) || !position.IsValidInSystem()) {
         return grid;
     }
     double northing = kUnset;
