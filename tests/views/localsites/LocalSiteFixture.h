@@ -3,6 +3,7 @@
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/Position.h"
 #include "core/messages/ResString.h"
+#include "core/formats/DisplayFormats.h"
 #include "core/settings/CoordSysSettings.h"
 #include "mapview/ConfigurationFolder.h"
 #include "mapview/MapState.h"
@@ -11,6 +12,8 @@
 #include "views/localsites/LocalSiteManager.h"
 
 #include <gtest/gtest.h>
+
+#include <QLocale>
 
 #include <memory>
 #include <set>
@@ -70,6 +73,8 @@ protected:
 
     CtCoordSysStore m_store;
     plat::ServiceScope<CtCoordSysStore> m_storeScope{m_store};
+    tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
+    plat::ServiceScope<tDisplayFormats> m_formatsScope{m_formats};
     tMapState m_mapState;
 };
 
