@@ -90,8 +90,7 @@ tControlPair CLocalSiteManager::GetPair(int index) const
 
 QString CLocalSiteManager::GetPairName(int index) const
 {
-    return ValidIndex(index, m_names.size()) ? m_names[static_cast<std::size_t>(index)]
-                                             : QString();
+    return ValidIndex(index, m_names.size()) ? m_names[static_cast<std::size_t>(index)] : QString();
 }
 
 void CLocalSiteManager::Clear()
@@ -107,7 +106,8 @@ bool CLocalSiteManager::Calculate()
 {
     plat::AssertUiThread();
     LocalSiteParameters transform;
-    const CtCoordinateSystem& projection = GetCommonSettings().GetCoordSysSettings().GetProjection();
+    const CtCoordinateSystem& projection =
+        GetCommonSettings().GetCoordSysSettings().GetProjection();
     // The calibration works on grid values of the system; the stored points
     // stay as they are.
     tControlPairList working;

@@ -2,8 +2,8 @@
 
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/Position.h"
-#include "core/messages/ResString.h"
 #include "core/formats/DisplayFormats.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CoordSysSettings.h"
 #include "mapview/ConfigurationFolder.h"
 #include "mapview/MapState.h"
@@ -11,14 +11,14 @@
 #include "support/TestEnv.h"
 #include "views/localsites/LocalSiteManager.h"
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <numbers>
 #include <set>
 #include <vector>
-#include <numbers>
 
 namespace localsitetest {
 

@@ -1,5 +1,4 @@
 #include "LocalSiteFixture.h"
-
 #include "core/settings/UnitsSettings.h"
 #include "platform/user/MessageBoxRecorder.h"
 
@@ -126,7 +125,8 @@ TEST_F(LocalSiteManagerTest, CalibratedSiteTakesEachPointToItsLocalCoordinates)
 {
     const CtCoordinateSystem utm = CtCoordinateSystem::Utm(33, true);
     const std::vector<tPoint3> from = {Stored(48.000, 15.000, 300.0), Stored(48.012, 15.021, 312.5),
-                                       Stored(48.021, 14.988, 290.0), Stored(47.994, 15.013, 305.25)};
+                                       Stored(48.021, 14.988, 290.0),
+                                       Stored(47.994, 15.013, 305.25)};
     std::vector<tPoint3> grid;
     tPoint3 centre(0, 0, 0);
     for (const tPoint3& point : from) {

@@ -1,5 +1,4 @@
 #include "LocalSiteFixture.h"
-
 #include "core/formats/PositionEntryPanel.h"
 #include "core/geo/PositionEntryData.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -212,7 +211,8 @@ TEST_F(LocalSiteVectorDialogTest, EditClosesAndBadInputKeepsTheDialog)
 {
     auto dialog = MakeDialog();
     dialog->Setup(m_owner, false);
-    const tControlPair pair = tControlPair::Make(Stored(48.0, 15.0, 300.0), Stored(48.001, 15.0, 301.0));
+    const tControlPair pair =
+        tControlPair::Make(Stored(48.0, 15.0, 300.0), Stored(48.001, 15.0, 301.0));
     dialog->Load(3, QStringLiteral("Corner"), pair);
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), Text(7635));

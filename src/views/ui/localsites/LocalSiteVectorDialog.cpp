@@ -44,11 +44,13 @@ plat::ui::DialogTemplate MakeTemplate()
     made.controls.push_back({0, ControlKind::Label, LoadResString(kToTitle), 1, 2, 2});
     for (int row = 0; row < 3; ++row) {
         made.controls.push_back({D::kFromIds[2 * row], ControlKind::Label, QString(), row + 2, 0});
-        made.controls.push_back({D::kFromIds[2 * row + 1], ControlKind::Edit, QString(), row + 2, 1});
+        made.controls.push_back(
+            {D::kFromIds[2 * row + 1], ControlKind::Edit, QString(), row + 2, 1});
         made.controls.push_back({D::kToIds[2 * row], ControlKind::Label, QString(), row + 2, 2});
         made.controls.push_back({D::kToIds[2 * row + 1], ControlKind::Edit, QString(), row + 2, 3});
     }
-    made.controls.push_back({D::kMapBox, ControlKind::CheckBox, LoadResString(kMapBoxText), 5, 0, 4});
+    made.controls.push_back(
+        {D::kMapBox, ControlKind::CheckBox, LoadResString(kMapBoxText), 5, 0, 4});
     made.controls.push_back(
         {plat::ui::IDC_OK, ControlKind::DefaultButton, LoadResString(kOkText), 6, 2});
     made.controls.push_back(
@@ -102,7 +104,8 @@ void CLocalSiteVectorDialog::Setup(tLocalSiteVectorOwner& owner, bool addMode)
     Release();
     m_owner = &owner;
     m_addMode = addMode;
-    const int kind = addMode ? CLocalSiteManager::kAddVectorKind : CLocalSiteManager::kEditVectorKind;
+    const int kind =
+        addMode ? CLocalSiteManager::kAddVectorKind : CLocalSiteManager::kEditVectorKind;
     setWindowTitle(LoadResString(addMode ? kAddCaption : kEditCaption));
     if (m_windows != nullptr) {
         m_windows->PlaceWindow(kind, this);
@@ -119,8 +122,8 @@ void CLocalSiteVectorDialog::Setup(tLocalSiteVectorOwner& owner, bool addMode)
         settings.GetUnitsSettings().SubscribeScoped(this, &CLocalSiteVectorDialog::OnUnitsEvent);
     m_styleSubscription =
         settings.GetDisplayStyle().SubscribeScoped(this, &CLocalSiteVectorDialog::OnStyleEvent);
-    m_systemSubscription =
-        settings.GetCoordSysSettings().SubscribeScoped(this, &CLocalSiteVectorDialog::OnSystemEvent);
+    m_systemSubscription = settings.GetCoordSysSettings().SubscribeScoped(
+        this, &CLocalSiteVectorDialog::OnSystemEvent);
     m_mapState = m_mapStateSource ? m_mapStateSource() : nullptr;
     if (m_mapState != nullptr) {
         m_mapSubscription =
@@ -203,8 +206,8 @@ void CLocalSiteVectorDialog::OnMapBox()
 void CLocalSiteVectorDialog::SyncLock()
 {
     const QWidget* box = GetDlgItem(kMapBox);
-    const bool wanted = IsSetUp() && m_mapState != nullptr && box != nullptr
-                        && box->isEnabled() && IsDlgButtonChecked(kMapBox);
+    const bool wanted = IsSetUp() && m_mapState != nullptr && box != nullptr && box->isEnabled()
+                        && IsDlgButtonChecked(kMapBox);
     if (wanted == m_locked) {
         return;
     }

@@ -25,8 +25,10 @@ public:
     [[nodiscard]] virtual CLocalSiteManager& GetLocalSiteManager() = 0;
     /// A new pair; its points as WGS 84 latitude, longitude and height.
     virtual bool OnAddPair(const QString& name, const tPoint3& from, const tPoint3& to) = 0;
-    virtual bool OnEditPair(int index, const QString& name, const tPoint3& from, const tPoint3& to)
-        = 0;
+    virtual bool OnEditPair(int index,
+                            const QString& name,
+                            const tPoint3& from,
+                            const tPoint3& to) = 0;
     /// The dialog went: the owner's frame comes back.
     virtual bool OnDialogClosed() = 0;
 
@@ -57,7 +59,9 @@ public:
 
     /// `windows` places and reopens the windows (may be null in tests);
     /// `mapState` answers the map state at each opening (null: no map).
-    CLocalSiteVectorDialog(tViewWindows* windows, tMapStateSource mapState, QWidget* parent = nullptr);
+    CLocalSiteVectorDialog(tViewWindows* windows,
+                           tMapStateSource mapState,
+                           QWidget* parent = nullptr);
     ~CLocalSiteVectorDialog() override;
 
     /// Readies the dialog for adding (true) or editing a pair for `owner`.

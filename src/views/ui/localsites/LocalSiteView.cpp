@@ -37,7 +37,8 @@ plat::ui::DialogTemplate MakeForm()
 {
     using plat::ui::ControlKind;
     using V = CLocalSiteView;
-    plat::ui::DialogTemplate made{V::kFormId, LoadResString(kTitleText).section(u'\n', 0, 0), 0, {}};
+    plat::ui::DialogTemplate made{
+        V::kFormId, LoadResString(kTitleText).section(u'\n', 0, 0), 0, {}};
     made.controls = {
         {V::kList, ControlKind::Report, QString(), 0, 0, 3},
         {V::kAdd, ControlKind::Button, LoadResString(kAddText), 1, 0},
@@ -94,7 +95,8 @@ CLocalSiteView::~CLocalSiteView()
 {
     // A pair dialog does not outlive the window it reports to.
     if (m_parts) {
-        for (CLocalSiteVectorDialog* dialog : {m_parts->addDialog.data(), m_parts->editDialog.data()}) {
+        for (CLocalSiteVectorDialog* dialog :
+             {m_parts->addDialog.data(), m_parts->editDialog.data()}) {
             if (dialog != nullptr && dialog->IsSetUp() && GetWindowManager() != nullptr) {
                 (void)GetWindowManager()->Close(dialog->IsAddMode()
                                                     ? CLocalSiteManager::kAddVectorKind
@@ -125,8 +127,11 @@ void CLocalSiteView::OnInitialUpdate()
     m_unitText = field->GetText().mid(1).trimmed();
     const int w = m_report->GetColumnSpace() / 4;
     m_report->InsertColumn(0, LoadResString(kNameColumnText), 2 * w);
-    m_report->InsertColumn(1, QString(LoadResString(kHorizontalColumnText)).replace(QStringLiteral("%s"), m_unitText), w);
-    m_report->InsertColumn(2, QString(LoadResString(kSpatialColumnText)).replace(QStringLiteral("%s"), m_unitText), w);
+    m_report->InsertColumn(
+        1, QString(LoadResString(kHorizontalColumnText)).replace(QStringLiteral("%s"), m_unitText),
+        w);
+    m_report->InsertColumn(
+        2, QString(LoadResString(kSpatialColumnText)).replace(QStringLiteral("%s"), m_unitText), w);
     if (QTreeWidgetItem* header = list->headerItem()) {
         header->setTextAlignment(0, Qt::AlignHCenter);
         header->setTextAlignment(1, Qt::AlignRight);
@@ -273,7 +278,10 @@ bool CLocalSiteView::OnAddPair(const QString& name, const tPoint3& from, const t
     return true;
 }
 
-bool CLocalSiteView::OnEditPair(int index, const QString& name, const tPoint3& from, const tPoint3& to)
+bool CLocalSiteView::OnEditPair(int index,
+                                const QString& name,
+                                const tPoint3& from,
+                                const tPoint3& to)
 {
     m_manager.SetPair(index, tControlPair::Make(from, to), name);
     Refresh();
@@ -329,18 +337,20 @@ void RegisterLocalSiteWindows(
     tViewWindows* shown = &windows;
     for (const int kind : {CLocalSiteManager::kAddVectorKind, CLocalSiteManager::kEditVectorKind}) {
         registerDialog(kind, [parts, shown, kind]() -> std::unique_ptr<QDialog> {
-            auto dialog = std::make_unique<CLocalSiteVectorDialog>(shown, [] { return GetMapState(); });
+            auto dialog =
+                std::make_unique<CLocalSiteVectorDialog>(shown, [] { return GetMapState(); });
             (kind == CLocalSiteManager::kAddVectorKind ? parts->addDialog : parts->editDialog) =
                 dialog.get();
             return dialog;
         });
     }
-    windows.RegisterView(CLocalSiteManager::kLocalSiteKind, [parts]() -> std::unique_ptr<CVelmorView> {
-        CLocalSiteManager* site = parts->manager ? parts->manager() : nullptr;
-        if (site == nullptr) {
-            return nullptr;
-        }
-        return std::make_unique<CLocalSiteView>(*site, parts->selection ? parts->selection() : nullptr,
-                                                parts);
-    });
+    windows.RegisterView(CLocalSiteManager::kLocalSiteKind,
+                         [parts]() -> std::unique_ptr<CVelmorView> {
+                             CLocalSiteManager* site = parts->manager ? parts->manager() : nullptr;
+                             if (site == nullptr) {
+                                 return nullptr;
+                             }
+                             return std::make_unique<CLocalSiteView>(
+                                 *site, parts->selection ? parts->selection() : nullptr, parts);
+                         });
 }

@@ -71,7 +71,10 @@ public:
     // tLocalSiteVectorOwner
     [[nodiscard]] CLocalSiteManager& GetLocalSiteManager() override { return m_manager; }
     bool OnAddPair(const QString& name, const tPoint3& from, const tPoint3& to) override;
-    bool OnEditPair(int index, const QString& name, const tPoint3& from, const tPoint3& to) override;
+    bool OnEditPair(int index,
+                    const QString& name,
+                    const tPoint3& from,
+                    const tPoint3& to) override;
     bool OnDialogClosed() override;
 
 private:

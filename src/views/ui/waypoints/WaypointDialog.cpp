@@ -50,7 +50,8 @@ plat::ui::DialogTemplate MakeTemplate()
         made.controls.push_back(
             {D::kSystemIds[row + 4], ControlKind::Label, QString(), row + 4, 1, 2});
     }
-    made.controls.push_back({D::kMapBox, ControlKind::CheckBox, LoadResString(kMapBoxText), 8, 0, 3});
+    made.controls.push_back(
+        {D::kMapBox, ControlKind::CheckBox, LoadResString(kMapBoxText), 8, 0, 3});
     made.controls.push_back({D::kHiddenButton, ControlKind::Button, QString(), 9, 0});
     made.controls.push_back(
         {D::kSaveButton, ControlKind::DefaultButton, LoadResString(kSaveText), 9, 1});
@@ -260,12 +261,8 @@ bool CWaypointDialog::Save()
         tPositionEntryData record;
         record.name = name;
         record.point = point;
-        if (m_pendingTime.IsSet()) {
-            record.time = m_pendingTime;
-            m_pendingTime = CtTime();
-        } else {
-            record.time = CtTime::GetUtcNow();
-        }
+        // The time entry began; a refused waypoint keeps it for the next try.
+        record.time = m_pendingTime.IsSet() ? m_pendingTime : CtTime::GetUtcNow();
         if (!m_owner->AddWaypoint(record)) {
             ShowError(kRefusedText);
             return false;
