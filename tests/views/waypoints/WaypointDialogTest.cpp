@@ -1,5 +1,4 @@
 #include "../localsites/LocalSiteFixture.h"
-
 #include "core/geo/PositionEntryData.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "views/ui/waypoints/WaypointDialog.h"
@@ -102,7 +101,9 @@ protected:
     }
 
     tRecordingWaypointOwner m_owner;
-    CWaypointDialog m_dialog{nullptr, [this] { return &m_mapState; }};
+    CWaypointDialog m_dialog{nullptr, [this] {
+                                 return &m_mapState;
+                             }};
 };
 
 TEST_F(WaypointDialogTest, NewSavesWithThePendingUtcTimeAndStaysOpen)

@@ -30,8 +30,8 @@ constexpr int kCalculateText = 7652;
 constexpr int kOkText = 9414;
 constexpr int kCloseText = 5918;
 constexpr int kTitleText = 10008;
-/// The offset field's option that shows a length with its unit.
-constexpr int kResidualOption = 3;
+/// Residuals show to the millimetre, trailing zeros kept.
+constexpr int kResidualDecimals = 3;
 
 plat::ui::DialogTemplate MakeForm()
 {
@@ -144,7 +144,8 @@ void CLocalSiteView::OnInitialUpdate()
 void CLocalSiteView::Refresh()
 {
     auto field = GetDisplayFormats().CreateOffsetField();
-    field->SetOption(kResidualOption);
+    field->SetDecimals(kResidualDecimals);
+    field->SetOption(kResidualDecimals);
     field->SetDisplayOptions(0, 1);
     const int selected = m_report->GetSelectedRow();
     m_report->SetRedraw(false);
