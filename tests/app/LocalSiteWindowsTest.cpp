@@ -115,8 +115,8 @@ protected:
     void Grab(QWidget& widget, const char* name) const
     {
         QApplication::processEvents();
-        (void)widget.grab().save(QCoreApplication::applicationDirPath() + u'/'
-                                 + QLatin1String(name) + QStringLiteral(".png"));
+        (void)widget.grab().save(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name)
+                                 + QStringLiteral(".png"));
     }
 
     plat::MessageBoxRecorder m_boxes;
@@ -197,7 +197,8 @@ TEST_F(LocalSiteWindows, PairsTypedCalculatedAndMadeCurrent)
     Click(form, plat::ui::IDC_OK);
     QApplication::processEvents();
     EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kLocalSite));
-    const CtCoordinateSystem* current = GetCommonSettings().GetCoordSysSettings().GetCurrentSystem();
+    const CtCoordinateSystem* current =
+        GetCommonSettings().GetCoordSysSettings().GetCurrentSystem();
     ASSERT_NE(current, nullptr);
     EXPECT_TRUE(current->IsLocalSite());
     EXPECT_EQ(current->GetName(), QStringLiteral("Pit"));
@@ -287,7 +288,8 @@ TEST_F(LocalSiteWindows, NewWaypointDialogOpensAsItsKind)
     } owner;
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     ASSERT_TRUE(m_windows->Open(CWindowManager::kNewWaypoint, 0));
-    auto* dialog = dynamic_cast<CWaypointDialog*>(m_windows->GetWindow(CWindowManager::kNewWaypoint));
+    auto* dialog =
+        dynamic_cast<CWaypointDialog*>(m_windows->GetWindow(CWindowManager::kNewWaypoint));
     ASSERT_NE(dialog, nullptr);
     dialog->Setup(owner, nullptr, true);
     dialog->LoadName(owner.MakeDefaultWaypointName());

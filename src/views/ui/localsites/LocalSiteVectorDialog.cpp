@@ -110,6 +110,8 @@ void CLocalSiteVectorDialog::Setup(tLocalSiteVectorOwner& owner, bool addMode)
     if (m_windows != nullptr) {
         m_windows->PlaceWindow(kind, this);
     }
+    // Where it was, at the size its controls need.
+    resize(sizeHint());
     SetDlgItemText(plat::ui::IDC_OK, LoadResString(addMode ? kAddButtonText : kOkText));
     m_fromActive = true;
     m_fromPanel = CreatePositionEntryPanel(*this, kFromIds[0], kFromIds[1], kFromIds[2],

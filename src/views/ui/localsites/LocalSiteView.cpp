@@ -14,8 +14,11 @@
 
 #include <QMdiSubWindow>
 #include <QMetaObject>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,8 @@ constexpr int kCalculateText = 7652;
 constexpr int kOkText = 9414;
 constexpr int kCloseText = 5918;
 constexpr int kTitleText = 10008;
+constexpr int kListWidth = 420;
+constexpr int kListHeight = 160;
 /// Residuals show to the millimetre, trailing zeros kept.
 constexpr int kResidualDecimals = 3;
 
@@ -73,6 +78,7 @@ CLocalSiteView::CLocalSiteView(CLocalSiteManager& manager,
     , m_form(new tLocalSiteForm(this))
     , m_report(std::make_unique<CSingleSelReport>(m_form->GetItem<QTreeWidget>(kList)))
 {
+    m_report->GetControl()->setMinimumSize(kListWidth, kListHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
@@ -118,6 +124,10 @@ bool CLocalSiteView::OnCreate()
 void CLocalSiteView::OnInitialUpdate()
 {
     CVelmorView::OnInitialUpdate();
+    // The frame fits the form at least.
+    if (QWidget* frame = Frame()) {
+        frame->resize(frame->size().expandedTo(frame->sizeHint()));
+    }
     QTreeWidget* list = m_report->GetControl();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     // The unit of the offsets, as a zero shows it, without the number.
@@ -125,7 +135,10 @@ void CLocalSiteView::OnInitialUpdate()
     field->SetDisplayOptions(1, 0);
     field->SetValue(0.0);
     m_unitText = field->GetText().mid(1).trimmed();
-    const int w = m_report->GetColumnSpace() / 4;
+    // Before the frame first shows, the list has no width of its own yet.
+    const int space = std::max(m_report->GetColumnSpace(),
+                               kListWidth - list->verticalScrollBar()->sizeHint().width());
+    const int w = space / 4;
     m_report->InsertColumn(0, LoadResString(kNameColumnText), 2 * w);
     m_report->InsertColumn(
         1, QString(LoadResString(kHorizontalColumnText)).replace(QStringLiteral("%s"), m_unitText),

@@ -99,6 +99,8 @@ void CWaypointDialog::Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag*
         m_windows->PlaceWindow(newMode ? tViewWindows::kNewWaypoint : tViewWindows::kEditWaypoint,
                                this);
     }
+    // Where it was, at the size its controls need.
+    resize(sizeHint());
     SetDlgItemText(plat::ui::IDC_CANCEL, LoadResString(newMode ? kNewCancelText : kEditCancelText));
     m_name = tNumberedText();
     SetDlgItemText(kNameEdit, QString());
