@@ -118,6 +118,27 @@ TEST_F(LocalSiteManagerTest, NoUsablePairShows7632AndChangesNothing)
     EXPECT_FALSE(m_store.HasLocalSite(QStringLiteral("Nothing")));
 }
 
+TEST_F(LocalSiteManagerTest, SavedWithoutMakingCurrentOrRefusedByTheStore)
+{
+    m_manager.AddPair(Pair(48.0, 15.0), "A");
+    m_manager.AddPair(Pair(48.01, 15.02), "B");
+    ASSERT_TRUE(m_manager.Calculate());
+    tCoordSysSettings& systems = m_hub.GetCoordSysSettings();
+    // Saved only: the current system stays.
+    ASSERT_TRUE(m_manager.CreateCoordinateSystem(QStringLiteral("Kept"), false));
+    EXPECT_TRUE(m_store.HasLocalSite(QStringLiteral("Kept")));
+    EXPECT_FALSE(systems.GetCurrentSystem()->IsLocalSite());
+    // Over a geographic system the store refuses: nothing is made, the
+    // pairs and the transform stay for another try.
+    systems.SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    EXPECT_FALSE(m_manager.CreateCoordinateSystem(QStringLiteral("Refused"), true));
+    EXPECT_FALSE(m_store.HasLocalSite(QStringLiteral("Refused")));
+    EXPECT_TRUE(systems.IsGeographic());
+    EXPECT_EQ(m_manager.GetPairCount(), 2);
+    EXPECT_TRUE(m_manager.GetTransform().IsValid());
+}
+
 // Four control points near 48° N 15° E, and the same points in a local frame
 // made from their UTM 33 north grid values by a similarity (30°, scale
 // 1.0002, shifted) about their centre and an inclined height plane.
