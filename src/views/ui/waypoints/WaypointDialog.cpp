@@ -182,6 +182,11 @@ void CWaypointDialog::SetLocked(bool locked)
 bool CWaypointDialog::UpdateMapCheck()
 {
     const bool hasData = IsSetUp() && m_mapState != nullptr && m_mapState->HasData();
+    const QWidget* box = GetDlgItem(kMapBox);
+    if (hasData && box != nullptr && !box->isEnabled()) {
+        // Enabled again, the box shows the flag as it stands now.
+        CheckDlgButton(kMapBox, m_flag != nullptr ? m_flag->IsPositionFromSelection() : m_ownFlag);
+    }
     EnableDlgItem(kMapBox, hasData);
     SetLocked(hasData && IsDlgButtonChecked(kMapBox));
     return hasData;
