@@ -24,10 +24,10 @@ void tShellLocalSiteWindows::Close(int kind)
 
 void RegisterPositionEntryKinds(CWindowManager& windows)
 {
-    const auto registerDialog = [&windows](int kind,
-                                           std::function<std::unique_ptr<QDialog>()> factory) {
-        windows.RegisterDialog(kind, factory);
-    };
+    const auto registerDialog =
+        [&windows](int kind, const std::function<std::unique_ptr<QDialog>()>& factory) {
+            windows.RegisterDialog(kind, factory);
+        };
     RegisterLocalSiteWindows(
         windows, registerDialog,
         [&windows]() -> CLocalSiteManager* {

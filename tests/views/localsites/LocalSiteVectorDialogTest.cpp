@@ -147,9 +147,12 @@ TEST_F(LocalSiteVectorDialogTest, AddKeepsNumberingAndPicksIntoTheFocusedPanel)
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), Text(7636));
     EXPECT_EQ(dialog->GetDlgItemText(CLocalSiteVectorDialog::kNameEdit), Text(7633) + u'1');
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(dialog->GetDlgItemText(CLocalSiteVectorDialog::kFromIds[2 * i]), Text(7642 + i));
-        EXPECT_EQ(dialog->GetDlgItemText(CLocalSiteVectorDialog::kToIds[2 * i]), Text(7645 + i));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int offset = static_cast<int>(i);
+        EXPECT_EQ(dialog->GetDlgItemText(CLocalSiteVectorDialog::kFromIds[2 * i]),
+                  Text(7642 + offset));
+        EXPECT_EQ(dialog->GetDlgItemText(CLocalSiteVectorDialog::kToIds[2 * i]),
+                  Text(7645 + offset));
     }
 
     const tPoint3 from(5317000.0, 500100.0, 300.0);

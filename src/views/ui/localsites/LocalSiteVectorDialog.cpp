@@ -42,12 +42,12 @@ plat::ui::DialogTemplate MakeTemplate()
     made.controls.push_back({D::kNameEdit, ControlKind::Edit, QString(), 0, 1, 3});
     made.controls.push_back({0, ControlKind::Label, LoadResString(kFromTitle), 1, 0, 2});
     made.controls.push_back({0, ControlKind::Label, LoadResString(kToTitle), 1, 2, 2});
-    for (int row = 0; row < 3; ++row) {
-        made.controls.push_back({D::kFromIds[2 * row], ControlKind::Label, QString(), row + 2, 0});
-        made.controls.push_back(
-            {D::kFromIds[2 * row + 1], ControlKind::Edit, QString(), row + 2, 1});
-        made.controls.push_back({D::kToIds[2 * row], ControlKind::Label, QString(), row + 2, 2});
-        made.controls.push_back({D::kToIds[2 * row + 1], ControlKind::Edit, QString(), row + 2, 3});
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int row = static_cast<int>(i) + 2;
+        made.controls.push_back({D::kFromIds[2 * i], ControlKind::Label, QString(), row, 0});
+        made.controls.push_back({D::kFromIds[2 * i + 1], ControlKind::Edit, QString(), row, 1});
+        made.controls.push_back({D::kToIds[2 * i], ControlKind::Label, QString(), row, 2});
+        made.controls.push_back({D::kToIds[2 * i + 1], ControlKind::Edit, QString(), row, 3});
     }
     made.controls.push_back(
         {D::kMapBox, ControlKind::CheckBox, LoadResString(kMapBoxText), 5, 0, 4});
@@ -207,9 +207,12 @@ void CLocalSiteVectorDialog::OnMapBox()
 
 void CLocalSiteVectorDialog::SyncLock()
 {
+    if (m_mapState == nullptr) {
+        return;  // no map, no lock: Release gave back the one it held
+    }
     const QWidget* box = GetDlgItem(kMapBox);
-    const bool wanted = IsSetUp() && m_mapState != nullptr && box != nullptr && box->isEnabled()
-                        && IsDlgButtonChecked(kMapBox);
+    const bool wanted =
+        IsSetUp() && box != nullptr && box->isEnabled() && IsDlgButtonChecked(kMapBox);
     if (wanted == m_locked) {
         return;
     }
