@@ -207,7 +207,7 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         const char* capabilities;
         const char* coordSys;
         std::vector<std::string> names;
-        bool degrees;  // the extent is latitude/longitude of another system
+        bool degrees;  // the extent is latitude/longitude
         double minX;
     };
     const std::vector<tCase> cases = {
@@ -224,7 +224,7 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml",
          "EPSG:4326",
          {"fields", "roads", "points"},
-         false,
+         true,
          7.0},
     };
     for (const tCase& c : cases) {
@@ -298,7 +298,7 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
     EXPECT_TRUE(systems.empty());
     const std::size_t sent = server.Received().size();
     EXPECT_EQ(client->ImageRequest(51, 50, 7, 8, 100, 100), 0);
-    EXPECT_EQ(client->ImageRequestSync(51, 50, 7, 8, 100, 100).GetCode(), code::kNoLayers);
+    EXPECT_EQ(client->ImageRequestSync(51, 50, 7, 8, 100, 100).result.GetCode(), code::kNoLayers);
     EXPECT_EQ(server.Received().size(), sent);
     // A server that answers again is read again: the failure does not stick.
     server.ThenRespond(LoopbackHttpServer::Response(
@@ -367,11 +367,19 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
     for (const tCase& c : cases) {
         ThenSend(c.reply);
         const std::size_t before = results.size();
-        const tResult sync = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
-        EXPECT_EQ(sync.GetCode(), c.sync) << c.what;
+        // The answer comes back to the caller, never through the queue.
+        tMapServerResult sync = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
+        EXPECT_EQ(sync.result.GetCode(), c.sync) << c.what;
+        EXPECT_EQ(results.size(), before) << c.what;
+        // The same request without waiting posts its result.
+        ThenSend(c.reply);
+        const int tag = client->ImageRequest(51, 50.5, 7, 7.9, 300, 400);
         ASSERT_TRUE(WaitForResults(before + 1)) << c.what;
         const tMapServerResult& result = results.back();
+        EXPECT_EQ(result.tag, tag) << c.what;
         EXPECT_EQ(result.result.GetCode(), c.posted) << c.what;
+        EXPECT_EQ(!sync.imageFile.empty(), c.image) << c.what;
+        CHttpSession::RemoveReplyFile(sync.imageFile);
         EXPECT_EQ(!result.imageFile.empty(), c.image) << c.what;
         if (c.image) {
             EXPECT_TRUE(result.imageFile.ends_with(".jpg")) << c.what;
@@ -442,8 +450,8 @@ TEST_F(OpenGISThreads, AreasNoServerCanDraw)
     for (const tCase& c : cases) {
         EXPECT_EQ(client->ImageRequest(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width), 0)
             << c.what;
-        EXPECT_TRUE(
-            client->ImageRequestSync(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width).IsError())
+        EXPECT_TRUE(client->ImageRequestSync(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width)
+                        .result.IsError())
             << c.what;
         EXPECT_FALSE(client->IsBusy()) << c.what;
     }

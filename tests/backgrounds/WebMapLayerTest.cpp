@@ -69,14 +69,35 @@ public:
             {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
         return static_cast<int>(m_frames.size());
     }
-    tResult ImageRequestSync(double /*maxY*/,
-                             double /*minY*/,
-                             double /*minX*/,
-                             double /*maxX*/,
-                             int /*height*/,
-                             int /*width*/) override
+    /// Records the request like ImageRequest and answers with the file set
+    /// by SetSyncAnswer (none: a failure).
+    tMapServerResult ImageRequestSync(double maxY,
+                                      double minY,
+                                      double minX,
+                                      double maxX,
+                                      int height,
+                                      int width) override
     {
-        return tResult(map_server_result::kFailed);
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_syncFrames.push_back(
+            {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
+        tMapServerResult answer;
+        answer.tag = -1;
+        answer.imageFile = std::exchange(m_syncFile, std::string());
+        if (answer.imageFile.empty()) {
+            answer.result = tResult(map_server_result::kFailed);
+        }
+        return answer;
+    }
+    void SetSyncAnswer(const std::string& file)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_syncFile = file;
+    }
+    [[nodiscard]] std::vector<tImageFrame> SyncFrames() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_syncFrames;
     }
 
     [[nodiscard]] std::vector<tImageFrame> Frames() const
@@ -100,6 +121,8 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<tImageFrame> m_frames;
+    std::vector<tImageFrame> m_syncFrames;
+    std::string m_syncFile;
 };
 
 /// The layer, counting the drawings it has finished.
