@@ -9,6 +9,12 @@
 #include <memory>
 #include <string>
 
+class tArtist;
+class tBackdropDisplayList;
+class tCoordTransform;
+class tDisplayList;
+class tLayerItemMap;
+
 /// The kinds of background, as the file sniffer tells them and the list
 /// stores them.
 namespace background_kind {
@@ -100,8 +106,81 @@ public:
     /// system's registry text and the offset, in hexadecimal.
     [[nodiscard]] static QString SystemTag(const QString& registryText, std::int64_t offset);
 
+    // -- Loading: the drawing, its artist, its transform and its layers -----
+
+    /// Makes the entry ready for the loader in the current system: an
+    /// internet map needs only its transform; a Dudu Dedezare file is read
+    /// as it is (its header and system); any other kind is taken from its
+    /// cache in `fbkFolder` when the cache still describes it, else from
+    /// its own file. False with an error text for the user (6713 missing,
+    /// 6733 unreadable Dudu Dedezare file, 6734 a kind that does not load,
+    /// 6724 an image not in the current system), or with none when the
+    /// systems cannot be converted.
+    [[nodiscard]] bool Prepare(const CtCoordinateSystem& current,
+                               const QString& fbkFolder,
+                               std::int64_t offset,
+                               QString& error);
+    /// Takes a Dudu Dedezare file's header and system: as the background
+    /// itself (it is never cached again) or as its cache, which counts only
+    /// when its description is the entry's and its system the current one.
+    [[nodiscard]] bool ReadFastBackdrop(const CtCoordinateSystem& current,
+                                        const QString& path,
+                                        std::int64_t offset,
+                                        bool asBackground);
+    /// The entry's own file, through a transform from its system to the
+    /// current one; images and internet maps only in the current system.
+    [[nodiscard]] bool PrepareTransform(const CtCoordinateSystem& current, QString& error);
+    /// What the file's coordinates are multiplied by: π/180 for degrees of
+    /// a geographic system (1 for radians), metres per unit of a projected
+    /// one.
+    [[nodiscard]] double GetUnitsFactor() const;
+
+    /// The drawing read from the background's own file (or none); the
+    /// backdrop list goes, and the artist is made again over it: a threaded
+    /// display-list artist or a backdrop artist, not yet attached.
+    void AttachDisplayList(std::unique_ptr<tDisplayList> list);
+    void AttachBackdrop(std::unique_ptr<tBackdropDisplayList> list);
+    /// Hands the display list over without freeing it (the artist goes).
+    [[nodiscard]] std::unique_ptr<tDisplayList> ReleaseDisplayList();
+    /// Artist, layer items and drawing go, in that order; the transform and
+    /// the prepared state stay.
+    void FreeContent();
+    void SetTransform(std::unique_ptr<tCoordTransform> transform);
+    void SetLayerItems(std::unique_ptr<tLayerItemMap> items);
+
+    [[nodiscard]] tArtist* GetArtist() const { return m_artist.get(); }
+    [[nodiscard]] tDisplayList* GetDisplayList() const { return m_displayList.get(); }
+    [[nodiscard]] tBackdropDisplayList* GetBackdropList() const { return m_backdropList.get(); }
+    [[nodiscard]] tLayerItemMap* GetLayerItems() const { return m_layerItems.get(); }
+    [[nodiscard]] tCoordTransform* GetTransform() const { return m_transform.get(); }
+    [[nodiscard]] const QString& GetLoadedFileName() const { return m_loadedFile; }
+    [[nodiscard]] int GetLoadedKind() const { return m_loadedKind; }
+    /// Items of the display list or primitives of the backdrop list.
+    [[nodiscard]] std::size_t GetObjectCount() const;
+
+    /// The drawing is in the entry's system and must be converted.
+    bool needsReprojection = false;
+    /// A Dudu Dedezare cache is to be written after loading.
+    bool cachePending = false;
+    /// False for Dudu Dedezare files, which are never cached.
+    bool mayCache = true;
+    /// The artist is in the map view.
+    bool inView = false;
+
+    /// Frees a display list with its items and layers.
+    static void DestroyDisplayList(std::unique_ptr<tDisplayList> list);
+
 private:
     void ReadInternetValues(CtRegistry& registry);
+
+    // Loading state; the artist goes before the layer items and the drawing.
+    QString m_loadedFile;
+    int m_loadedKind = background_kind::kUnknown;
+    std::unique_ptr<tDisplayList> m_displayList;
+    std::unique_ptr<tBackdropDisplayList> m_backdropList;
+    std::unique_ptr<tLayerItemMap> m_layerItems;
+    std::unique_ptr<tCoordTransform> m_transform;
+    std::unique_ptr<tArtist> m_artist;
 
     int m_serverType = kNoServer;
     QString m_serviceUrl;
