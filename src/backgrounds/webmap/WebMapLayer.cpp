@@ -141,6 +141,12 @@ void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
     }
 }
 
+CMapServerAdapter* tWebMapLayer::GetServer() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_adapter;
+}
+
 void tWebMapLayer::SetExtent(const tExtents& extent)
 {
     {

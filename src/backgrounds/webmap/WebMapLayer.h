@@ -70,6 +70,7 @@ public:
     /// A different adapter gets this layer's callback; the old one's is
     /// cleared.
     void SetServer(CMapServerAdapter* adapter);
+    [[nodiscard]] CMapServerAdapter* GetServer() const;
     /// The area the service can deliver; the item's display layer takes it
     /// as its extents.
     void SetExtent(const tExtents& extent);
