@@ -10,9 +10,12 @@
 #include "graphics/displaylist/DrawingThread.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/ItemTypes.h"
+#include "graphics/support/ListSupport.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/SystemMetrics.h"
 #include "support/TestEnv.h"
 
 #include <QColor>
@@ -435,6 +438,95 @@ TEST_F(WebMapGridThreads, CornersGoToTheServiceInItsGridMetres)
     EXPECT_NEAR(frame.maxX, kRadius * std::min(shown.x2, kServiceArea.x2), 0.01);
     EXPECT_NEAR(frame.minY, northing(std::max(shown.y1, kServiceArea.y1)), 0.01);
     EXPECT_NEAR(frame.maxY, northing(std::min(shown.y2, kServiceArea.y2)), 0.01);
+}
+
+TEST(WebMapLayer, PrintAsksOnceAtTheScreensResolutionAndSkipsAFailedImage)
+{
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.print"));
+    QObject owner;
+    RecordingClient client(&owner);
+    CMapServerAdapter adapter(client);
+    std::vector<std::string> questions;
+    std::string reply;
+    {
+        tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+        layer.SetExtent(kServiceArea);
+        layer.SetImageFailedQuestion([&](const std::string& url) {
+            questions.push_back(url);
+            return true;
+        });
+        // A printer page of 400 × 300 pixels showing the service area.
+        velmor::test::Canvas page(400, 300);
+        page.dc.SetTechnology(plat::kDtRasPrinter);
+        tMatrix device;
+        device.Translate(-kServiceArea.x1, -kServiceArea.y2, 0.0);
+        device.Scale(4000.0, -3000.0, 1.0);
+        page.view->GetViewport()->SetDevice(device);
+        const tExtents rect = page.view->ClientWorldExtents();
+        const auto print = [&] {
+            page.port->BeginDraw();
+            layer.Draw(*page.view, false, rect);
+            page.port->EndDraw();
+        };
+
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(tWebMapLayer::PrintImageSize(
+            400, 300, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+            plat::GetSystemMetrics(plat::SM_CYSCREEN), 100, width, height));
+
+        // A failed image prints without the map and asks nothing.
+        print();
+        ASSERT_EQ(client.SyncFrames().size(), 1U);
+        const tImageFrame frame = client.SyncFrames().front();
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
+        EXPECT_NEAR(frame.minX, kServiceArea.x1, 1e-9);
+        EXPECT_NEAR(frame.maxY, kServiceArea.y2, 1e-9);
+        EXPECT_EQ(layer.GetPrintImage(), nullptr);
+        EXPECT_EQ(page.Image().pixel(200, 150), 0xFFFFFFFFu);
+
+        // The answer is printed; the same page drawn again asks nothing.
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        reply = (folder + QStringLiteral("/print.bmp")).toStdString();
+        ASSERT_TRUE(image.save(QString::fromStdString(reply), "BMP"));
+        ASSERT_TRUE(CMapServerBase::WriteWorldFile(reply, frame));
+        client.SetSyncAnswer(reply);
+        print();
+        ASSERT_NE(layer.GetPrintImage(), nullptr);
+        EXPECT_EQ(QColor(page.Image().pixel(200, 150)), QColor(Qt::red));
+        print();
+        EXPECT_EQ(client.SyncFrames().size(), 2U);
+        // Printing neither asks for screen images nor asks the user.
+        EXPECT_TRUE(client.Frames().empty());
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(layer.GetRequestId(), 0);
+    }
+    // The print image's files go with the layer.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(reply)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(reply))));
+    QDir(folder).removeRecursively();
+}
+
+TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
+{
+    QObject owner;
+    RecordingClient client(&owner);
+    static_cast<void>(client.SetServerURL("http://maps.example/wms"));
+    CMapServerAdapter adapter(client);
+    tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+    const plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDNO});
+    for (const bool goOn : {true, false}) {
+        tMapServerResult failed;
+        failed.tag = layer.GetRequestId();
+        failed.result = tResult(map_server_result::kFailed);
+        layer.OnImageReady(failed);
+        EXPECT_EQ(layer.IsEnabled(), goOn);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 2U);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(u"http://maps.example/wms"_qs));
+    EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 
 TEST(WebMapLayer, AnswersForItsTypesAndTheBitmapItems)
