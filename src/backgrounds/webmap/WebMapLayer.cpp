@@ -491,9 +491,12 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
 {
     std::unique_ptr<CtCoordinateConverter> converter;
     if (m_converter) {
-        // The drawing thread converts with it under the lock.
+        // The layer's converter runs from the map into the service's system;
+        // the image's grid comes back the other way. The drawing thread
+        // converts with the layer's one under the lock.
         const std::lock_guard<std::mutex> guard(m_lock);
-        converter = std::make_unique<CtCoordinateConverter>(*m_converter);
+        converter = std::make_unique<CtCoordinateConverter>(m_converter->GetTarget(),
+                                                            m_converter->GetSource());
     }
     const std::uint64_t limit =
         m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
