@@ -6,6 +6,7 @@
 #include "backgrounds/webmap/MapServerBase.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/coord/CoordinateConverter.h"
+#include "core/messages/ResString.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -462,7 +463,8 @@ TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
         EXPECT_EQ(layer.IsEnabled(), goOn);
     }
     ASSERT_EQ(boxes.Boxes().size(), 2U);
-    EXPECT_TRUE(boxes.Boxes()[0].text.contains(u"http://maps.example/wms"_qs));
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              LoadResString(tWebMapLayer::kImageFailedMessage).arg(u"http://maps.example/wms"_qs));
     EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 
