@@ -4,15 +4,18 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -479,3 +482,72 @@ TEST_F(OpenGISThreads, EachImageKeepsItsOwnFrame)
     EXPECT_EQ(world0.substr(0, world0.find('\r')), CMapServerBase::FixedText(1, 25));
     EXPECT_EQ(world1.substr(0, world1.find('\r')), CMapServerBase::FixedText(2, 25));
 }
+
+namespace {
+
+TEST_F(OpenGISThreads, SyncAnswersReachTheirCallerOnAnyThread)
+{
+    Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");
+    const std::string jpeg = Fixture("mapservice/mapproxy-map-1.0.0.jpg");
+
+    // A printing thread waits without events; the answer is its own.
+    ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
+    tMapServerResult printed;
+    std::thread printer([&] { printed = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
+    printer.join();
+    EXPECT_FALSE(printed.result.IsError()) << printed.result.GetMessage().toStdString();
+    EXPECT_FALSE(printed.imageFile.empty());
+    EXPECT_EQ(printed.tag, static_cast<int>(server.Received().size()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(results.empty());
+    CHttpSession::RemoveReplyFile(printed.imageFile);
+
+    // A newer request cancels a waiting one, which hears so at once.
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
+    tMapServerResult held;
+    std::thread waiting([&] { held = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
+    ASSERT_TRUE(server.WaitForRequests(3, 10s));
+    const int screen = client->ImageRequest(51, 50.5, 7, 7.9, 30, 40);
+    waiting.join();
+    server.Release();
+    EXPECT_EQ(held.result.GetCode(), code::kCancelled);
+    EXPECT_TRUE(held.imageFile.empty());
+    ASSERT_TRUE(WaitForResults(1));
+    EXPECT_EQ(results.back().tag, screen);
+}
+
+TEST_F(OpenGISThreads, RequestsOfTheDrawingThreadSeeWholeChoices)
+{
+    Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");
+    std::vector<tMapServerLayer> all = client->Layers();
+    std::vector<tMapServerLayer> one = all;
+    for (tMapServerLayer& layer : one) {
+        layer.selected = layer.requestName == "points" ? 1 : 0;
+    }
+    std::atomic<bool> done{false};
+    std::thread drawing([&] {
+        while (!done.load()) {
+            static_cast<void>(client->ImageRequest(51, 50.5, 7, 7.9, 30, 40));
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        client->SetLayers(i % 2 == 0 ? one : all);
+    }
+    done.store(true);
+    drawing.join();
+    client->Cancel();
+    // Whatever reached the server asked for one choice or the other.
+    for (const auto& request : server.Received()) {
+        if (request.target.find("REQUEST=map") == std::string::npos) {
+            continue;
+        }
+        EXPECT_TRUE(request.target.find("LAYERS=points&") != std::string::npos
+                    || request.target.find("LAYERS=fields,roads,points&") != std::string::npos)
+            << request.target;
+    }
+}
+
+}  // namespace
