@@ -5,8 +5,10 @@
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerBase.h"
 #include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/app/Registry.h"
 #include "comui/coord/CoordinateConverter.h"
 #include "core/messages/ResString.h"
+#include "core/settings/CommonSettings.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -16,6 +18,7 @@
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/SystemMetrics.h"
 #include "support/TestEnv.h"
@@ -444,6 +447,48 @@ TEST(WebMapLayer, PrintAsksOnceAtTheScreensResolutionAndSkipsAFailedImage)
     // The print image's files go with the layer.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(reply)));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(reply))));
+    QDir(folder).removeRecursively();
+}
+
+TEST(WebMapLayer, TheProgramSettingsGiveTheMemoryShareAndThePrintFactor)
+{
+    // Without settings: the defaults, 70 % and 100 %.
+    EXPECT_EQ(tWebMapLayer::MemoryLimit(1000), 700U);
+
+    const plat::MessageBoxRecorder boxes;
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.settings"));
+    plat::RegistryStore store(folder + QStringLiteral("/reg.txt"));
+    CtRegistry registry(QStringLiteral("Wendelmoor"), QStringLiteral("Common"), store);
+    const QString section = QStringLiteral("Velmor\\Main Program\\Settings");
+    ASSERT_TRUE(registry.SetInt(section, QStringLiteral("Percent of memory left"), 40));
+    ASSERT_TRUE(registry.SetInt(section, QStringLiteral("WebMap printing factor"), 150));
+    tCommonSettings settings(registry);
+    ASSERT_FALSE(settings.LoadAll().IsSet());
+    const plat::ServiceScope<tCommonSettings> scope(settings);
+    EXPECT_EQ(tWebMapLayer::MemoryLimit(1000), 400U);
+
+    QObject owner;
+    RecordingClient client(&owner);
+    CMapServerAdapter adapter(client);
+    tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+    layer.SetExtent(kServiceArea);
+    velmor::test::Canvas page(400, 300);
+    page.dc.SetTechnology(plat::kDtRasPrinter);
+    tMatrix device;
+    device.Translate(-kServiceArea.x1, -kServiceArea.y2, 0.0);
+    device.Scale(4000.0, -3000.0, 1.0);
+    page.view->GetViewport()->SetDevice(device);
+    page.port->BeginDraw();
+    layer.Draw(*page.view, false, page.view->ClientWorldExtents());
+    page.port->EndDraw();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(tWebMapLayer::PrintImageSize(400, 300, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+                                             plat::GetSystemMetrics(plat::SM_CYSCREEN), 150, width,
+                                             height));
+    ASSERT_EQ(client.SyncFrames().size(), 1U);
+    EXPECT_EQ(client.SyncFrames().front().width, width);
+    EXPECT_EQ(client.SyncFrames().front().height, height);
     QDir(folder).removeRecursively();
 }
 
