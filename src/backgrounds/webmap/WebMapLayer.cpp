@@ -326,6 +326,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
     std::shared_ptr<tRasterBackgroundItem> print;
     std::shared_ptr<tRasterBackgroundItem> old;
     tExtents clip;
+    CMapServerAdapter* adapter = nullptr;
     {
         std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
@@ -339,6 +340,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
             old = std::move(m_printImage);
             m_printImage.reset();
             clip = Clip(rect, m_limit);
+            adapter = m_adapter;
         }
     }
     if (print) {
@@ -346,7 +348,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         return;
     }
     ReleaseImage(std::move(old));
-    if (m_adapter == nullptr || !IsFinite(rect) || clip.IsEmpty() || !IsFinite(clip)
+    if (adapter == nullptr || !IsFinite(rect) || clip.IsEmpty() || !IsFinite(clip)
         || view.PeekViewport() == nullptr) {
         return;
     }
@@ -400,7 +402,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
     }
 
     tStatusBarText::PostBusy(true);
-    tMapServerResult answer = m_adapter->RequestImageSync(service, height, width);
+    tMapServerResult answer = adapter->RequestImageSync(service, height, width);
     tStatusBarText::PostBusy(false);
     const bool logging = IsClientLogging();
     if (answer.result.IsError() || answer.imageFile.empty()) {
