@@ -18,6 +18,7 @@
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "platform/kernel/SystemMemory.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/SystemMetrics.h"
@@ -452,8 +453,10 @@ TEST(WebMapLayer, PrintAsksOnceAtTheScreensResolutionAndSkipsAFailedImage)
 
 TEST(WebMapLayer, TheProgramSettingsGiveTheMemoryShareAndThePrintFactor)
 {
-    // Without settings: the defaults, 70 % and 100 %.
+    // Without settings: the defaults, 70 % and 100 %; of the memory the
+    // system reports available.
     EXPECT_EQ(tWebMapLayer::MemoryLimit(1000), 700U);
+    EXPECT_GT(plat::GetAvailablePhysicalMemory(), 0U);
 
     const plat::MessageBoxRecorder boxes;
     const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.settings"));
