@@ -205,7 +205,8 @@ public:
     /// (and the request cancelled) when it asks to cancel.
     bool PollProgress();
     /// Hands every queued result to the result callback; the owner window's
-    /// handler calls it, and a layer drawing on a thread of its own may too.
+    /// handler calls it on the user-interface thread. Synchronous requests
+    /// never queue theirs.
     void DispatchResults() override;
     void PollResults() { DispatchResults(); }
 

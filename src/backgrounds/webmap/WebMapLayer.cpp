@@ -199,6 +199,9 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetPrintImage() const
 
 bool tWebMapLayer::AskImageFailed(const std::string& serverUrl)
 {
+    if (!plat::IsUiThread()) {
+        return true;  // only the user-interface thread shows message boxes
+    }
     const QString text = LoadResString(kImageFailedMessage).arg(QString::fromStdString(serverUrl));
     return CMessage::WarningQuestion(text, GetMessageOwner()).Show() != plat::IDNO;
 }

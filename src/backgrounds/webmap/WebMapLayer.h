@@ -81,7 +81,7 @@ public:
     /// user is asked in a message box (AskImageFailed).
     void SetImageFailedQuestion(ImageFailedQuestion question);
     /// The program's question: string 6744 with the URL, a warning with Yes
-    /// and No. User-interface thread.
+    /// and No; off the user-interface thread nothing is asked (true).
     [[nodiscard]] static bool AskImageFailed(const std::string& serverUrl);
     /// A fixed memory an image may take whole before it is drawn piecewise;
     /// 0 (the default) takes the "Percent of memory left" setting's share of
