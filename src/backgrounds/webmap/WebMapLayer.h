@@ -24,8 +24,10 @@ class tRasterBackgroundItem;
 /// taken, so a slow older answer never replaces a newer view.
 ///
 /// Draw runs on the drawing thread, OnImageReady on the user-interface
-/// thread. The lock guards only the image pointers, the extents and the
-/// request id: images are drawn from a shared reference outside it.
+/// thread. A print asks synchronously on the thread that prints and takes
+/// its image there: nothing of it reaches OnImageReady. The lock guards
+/// only the image pointers, the extents and the request id: images are
+/// drawn from a shared reference outside it.
 class tWebMapLayer : public tBitmapItem
 {
 public:
@@ -42,7 +44,7 @@ public:
     /// The adapter (null: none) is not owned and gets this layer's result
     /// callback; the converter (null: the map shows latitude and longitude)
     /// runs from the current system into the service's; it is used on the
-    /// drawing thread, and copied for each image.
+    /// drawing thread, and turned round for each image.
     /// Coordinates sent to the service are multiplied by `unitScale`.
     tWebMapLayer(CMapServerAdapter* adapter,
                  std::unique_ptr<CtCoordinateConverter> converter,
