@@ -262,6 +262,15 @@ TEST_F(PageLayoutDialogTest, EachCheckShowsItsMessageAndKeepsTheDialog)
          Dlg::kLatLongIntervalEdit},
         {"800 grid lines", false, nullptr, Dlg::kGridIntervalEdit, "1", 2931,
          Dlg::kGridIntervalEdit},
+        // Graticule ticks across 800 m at 0.02 seconds: far beyond 40
+        // meridians.
+        {"too many meridians", false,
+         [](tPlotLayout& l) {
+             tPlotLayout::tSwitches on = l.GetSwitches();
+             on.graticuleTicks = true;
+             l.SetSwitches(on);
+         },
+         Dlg::kLatLongIntervalEdit, "0°00'00.02\"", 2931, Dlg::kLatLongIntervalEdit},
     };
     const QString portrait = InFolder("210X297 A4 portrait.wdd");
     for (const auto& c : cases) {
@@ -278,7 +287,7 @@ TEST_F(PageLayoutDialogTest, EachCheckShowsItsMessageAndKeepsTheDialog)
         const std::size_t boxes = m_boxes.Boxes().size();
         const int answer = Run(*layout, false, [&](Dlg& dialog) {
             if (c.field != 0) {
-                dialog.SetDlgItemText(c.field, QLatin1String(c.text));
+                dialog.SetDlgItemText(c.field, QString::fromUtf8(c.text));
             } else {
                 // Intervals the layout could not compute are typed first.
                 dialog.SetDlgItemText(Dlg::kGridIntervalEdit, QStringLiteral("100"));
