@@ -33,6 +33,7 @@
 #include "mapview/ui/FeatureStylesCommand.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/PlotLayouts.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
@@ -43,6 +44,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -303,6 +305,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printLayoutsScope.reset();
+    m_printLayouts.reset();
     m_printerSheetScope.reset();
     m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
@@ -333,6 +337,7 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -469,6 +474,10 @@ void CVelmorApp::CreateServices()
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
     m_printerSheetScope.emplace(m_printer.Emplace());
+    if (plat::Services::Find<tMapPrintLayouts>() == nullptr) {
+        m_printLayouts = std::make_unique<tPlotLayouts>();
+        m_printLayoutsScope.emplace(*m_printLayouts);
+    }
 }
 
 void CVelmorApp::DeleteDisplayFormats()
@@ -578,6 +587,7 @@ void CVelmorApp::CreateWindowManager()
                                    document.GetCaptureController().OnNewFeature();
                                }});
     }
+    m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
@@ -631,6 +641,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
             &document->GetDataCapture(),      &document->GetCaptureController(),
             &document->GetAttributeHistory(), GetMapState()};
     });
+    // Local Site, Add and Edit Vector, New and Edit Waypoint.
+    RegisterPositionEntryKinds(windows);
 }
 
 void CVelmorApp::ShowMainWindow()
