@@ -54,6 +54,7 @@
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/entry/EnterAttributesView.h"
 #include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
@@ -629,6 +630,17 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // The Enter Attributes window over the document's capture.
+    RegisterEnterAttributesView(windows, [&windows]() -> std::optional<tEnterAttributesParts> {
+        CVelmorDoc* const document = windows.GetDocument();
+        if (document == nullptr) {
+            return std::nullopt;
+        }
+        return tEnterAttributesParts{
+            &document->GetFeatureManager(),   &document->GetSelectionManager(),
+            &document->GetDataCapture(),      &document->GetCaptureController(),
+            &document->GetAttributeHistory(), GetMapState()};
+    });
     // Local Site, Add and Edit Vector, New and Edit Waypoint.
     RegisterPositionEntryKinds(windows);
 }
