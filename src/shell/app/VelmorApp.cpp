@@ -52,6 +52,7 @@
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
@@ -619,6 +620,13 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // The Position Properties and Edit Feature windows.
+    RegisterQueryViews(
+        windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); },
+        [&windows]() -> tAttributeHistory* {
+            CVelmorDoc* document = windows.GetDocument();
+            return document != nullptr ? &document->GetAttributeHistory() : nullptr;
+        });
 }
 
 void CVelmorApp::ShowMainWindow()
