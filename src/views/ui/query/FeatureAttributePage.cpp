@@ -1,8 +1,6 @@
 #include "views/ui/query/FeatureAttributePage.h"
 
 #include "comui/ui/TabSheet.h"
-
-#include <QStackedWidget>
 #include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -12,6 +10,7 @@
 #include "views/ui/query/PrecisionPage.h"
 #include "views/ui/query/QueryTemplates.h"
 
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace {
@@ -28,9 +27,16 @@ CFeatureAttributePage::CFeatureAttributePage(QWidget* parent,
     , m_owner(owner)
     , m_tabs(std::make_unique<CTabSheet>(GetItem<QTabWidget>(kTabs), this))
 {
-    m_details = new CFeatureDetailsPage(nullptr, owner);
-    m_values = new CAttributeValuePage(nullptr, *this, owner);
-    m_precision = new CPrecisionPage(nullptr);
+    // The pages are children of the tabs from the start, never windows of
+    // their own.
+    QTabWidget* tabs = m_tabs->GetControl();
+    m_details = new CFeatureDetailsPage(tabs, owner);
+    m_values = new CAttributeValuePage(tabs, *this, owner);
+    m_precision = new CPrecisionPage(tabs);
+    for (QWidget* page : {static_cast<QWidget*>(m_details), static_cast<QWidget*>(m_values),
+                          static_cast<QWidget*>(m_precision)}) {
+        page->setWindowFlags(Qt::Widget);
+    }
     SetValuePage(m_values);
 
     Messages().On(CTabSheet::kTabChanged, [this](quintptr index, qintptr) {
@@ -62,8 +68,8 @@ bool CFeatureAttributePage::OnInitDialog()
     }
     (void)m_tabs->AddPage(m_details, LoadResString(kDetailsTitle));
     (void)m_tabs->AddPage(m_values, LoadResString(kValuesTitle));
-    (void)m_tabs->AddPage(m_precision,
-                          LoadResString(GetCommonSettings().GetUnitsSettings().GetConfidenceTextId()));
+    (void)m_tabs->AddPage(
+        m_precision, LoadResString(GetCommonSettings().GetUnitsSettings().GetConfidenceTextId()));
     return true;
 }
 

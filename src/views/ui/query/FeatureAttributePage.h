@@ -36,7 +36,9 @@ public:
     static constexpr int kValueTab = 1;
     static constexpr int kPrecisionTab = 2;
 
-    CFeatureAttributePage(QWidget* parent, tFeatureAttributePageOwner& owner, tDisplayFormats& formats);
+    CFeatureAttributePage(QWidget* parent,
+                          tFeatureAttributePageOwner& owner,
+                          tDisplayFormats& formats);
     ~CFeatureAttributePage() override;
 
     [[nodiscard]] CTabSheet& GetTabSheet() const { return *m_tabs; }

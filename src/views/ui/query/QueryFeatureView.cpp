@@ -114,6 +114,7 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
     , m_history(std::move(history))
 {
     m_form = new plat::ui::Dialog(LoadQueryTemplate(kFormId), this);
+    m_form->setWindowFlags(Qt::Widget);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
@@ -202,9 +203,15 @@ bool CQueryFeatureView::OnCreate()
 
 void CQueryFeatureView::OnInitialUpdate()
 {
-    m_note = new CNotePageDialog(nullptr, *this);
-    m_attributes = new CFeatureAttributePage(nullptr, *this, GetDisplayFormats());
-    m_empty = new COwnerCancelDialog(nullptr, this);
+    // The pages are children of the page host from the start.
+    QStackedWidget* host = m_sheet->GetControl();
+    m_note = new CNotePageDialog(host, *this);
+    m_attributes = new CFeatureAttributePage(host, *this, GetDisplayFormats());
+    m_empty = new COwnerCancelDialog(host, this);
+    for (QWidget* page : {static_cast<QWidget*>(m_note), static_cast<QWidget*>(m_attributes),
+                          static_cast<QWidget*>(m_empty)}) {
+        page->setWindowFlags(Qt::Widget);
+    }
     if (!m_note->Create() || !m_attributes->Create() || !m_empty->Create()) {
         return;
     }
@@ -284,8 +291,8 @@ void CQueryFeatureView::Subscribe()
     m_changedSubscription = Selection().GetSelectionNotifier().SubscribeScoped(
         this, &CQueryFeatureView::OnSelectionChanged);
     tCommonSettings& settings = GetCommonSettings();
-    m_styleSubscription = settings.GetDisplayStyle().SubscribeScoped(
-        this, &CQueryFeatureView::OnDisplayStyleChanged);
+    m_styleSubscription =
+        settings.GetDisplayStyle().SubscribeScoped(this, &CQueryFeatureView::OnDisplayStyleChanged);
     m_unitsSubscription =
         settings.GetUnitsSettings().SubscribeScoped(this, &CQueryFeatureView::OnUnitsChanged);
 }
@@ -839,14 +846,16 @@ void CQueryFeatureView::ShowDetails()
     }
     const int level = GetCommonSettings().GetUnitsSettings().GetConfidenceInterval();
     const std::int32_t kind = typed->GetKind();
-    const auto unset = [this](double value) { return m_precision->FormatValue(value); };
+    const auto unset = [this](double value) {
+        return m_precision->FormatValue(value);
+    };
 
     // The offset.
     if (typed->HasOffset()) {
         const tRVXOffsetRecord& offset = typed->GetStartRecord()->GetOffsetRecord();
         const double distanceValue = offset.GetHorizontalDistance();
-        const QString distance = m_distance->FormatValue(
-            std::isfinite(distanceValue) ? distanceValue : kUnset);
+        const QString distance =
+            m_distance->FormatValue(std::isfinite(distanceValue) ? distanceValue : kUnset);
         const double bearing = offset.GetBearing();
         if (kind == tFeature::kPoint) {
             if (m_bearing->GetNorthMode() == 1) {
@@ -861,8 +870,8 @@ void CQueryFeatureView::ShowDetails()
                     m_bearing->SetPosition(reference->GetPoint());
                 }
             }
-            d.SetDlgItemText(kOffsetLine, LoadResString(4028).arg(
-                                              distance, m_bearing->FormatValue(bearing)));
+            d.SetDlgItemText(kOffsetLine,
+                             LoadResString(4028).arg(distance, m_bearing->FormatValue(bearing)));
         } else {
             const double right = std::numbers::pi / 2;
             const double left = 3 * std::numbers::pi / 2;
@@ -895,15 +904,16 @@ void CQueryFeatureView::ShowDetails()
     switch (kind) {
     case tFeature::kPoint: {
         tPosition* first = typed->GetFirstPosition();
-        auto* averaged = first != nullptr
-                             ? static_cast<tAveragedPosition*>(first->QueryKind(tAveragedPosition::kKind))
-                             : nullptr;
+        auto* averaged =
+            first != nullptr
+                ? static_cast<tAveragedPosition*>(first->QueryKind(tAveragedPosition::kKind))
+                : nullptr;
         d.SetDlgItemText(kCaptionA, first ? LoadResString(5776) : QString());
-        d.SetDlgItemText(kValueA, averaged ? QString::number(averaged->GetAveragedCount())
-                                           : QString());
+        d.SetDlgItemText(kValueA,
+                         averaged ? QString::number(averaged->GetAveragedCount()) : QString());
         d.SetDlgItemText(kCaptionB, first ? LoadResString(4014) : QString());
-        d.SetDlgItemText(kValueB, averaged ? m_precision->FormatValue(averaged->GetWeightSum())
-                                           : QString());
+        d.SetDlgItemText(kValueB,
+                         averaged ? m_precision->FormatValue(averaged->GetWeightSum()) : QString());
         d.SetDlgItemText(kCaptionC, QString());
         d.SetDlgItemText(kValueC, QString());
         setPrecision(8056, 8057, 0, 0);
@@ -952,9 +962,8 @@ void CQueryFeatureView::ShowDetails()
             unset(ScaleHorizontalPrecision(line->GetWorstHorizontalPrecision(), level)));
         p.SetDlgItemText(CPrecisionPage::kThirdValue,
                          unset(ScalePositionalPrecision(line->GetVerticalPrecision(), level)));
-        p.SetDlgItemText(
-            CPrecisionPage::kFourthValue,
-            unset(ScalePositionalPrecision(line->GetWorstVerticalPrecision(), level)));
+        p.SetDlgItemText(CPrecisionPage::kFourthValue,
+                         unset(ScalePositionalPrecision(line->GetWorstVerticalPrecision(), level)));
         break;
     }
     case tFeature::kFlagpin: {
@@ -1156,8 +1165,8 @@ void CQueryFeatureView::OpenOffsetDialog()
     const tDictionaryFeatureType* type = typed->GetDictionaryFeature();
     const QString caption =
         LoadResString(kOffsetCaption).arg(type ? FromLatin1Bytes(type->GetName()) : QString());
-    CVectorDlg dialog(this, vector, units.GetOffsetUnits(), reference.x, reference.y,
-                      reference.z, caption, !IsFileOpen() || IsFileReadOnly());
+    CVectorDlg dialog(this, vector, units.GetOffsetUnits(), reference.x, reference.y, reference.z,
+                      caption, !IsFileOpen() || IsFileReadOnly());
     if (dialog.DoModal() == plat::ui::IDC_OK && !IsFileReadOnly()) {
         StoreOffset(vector);
     }

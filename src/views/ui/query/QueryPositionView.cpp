@@ -73,7 +73,9 @@ QString StatusText(std::int32_t s, std::int32_t k)
     } else if (k == 3) {
         kind = LoadResString(4009);
     }
-    const auto withKind = [&kind](int id) { return kind + QLatin1Char(' ') + LoadResString(id); };
+    const auto withKind = [&kind](int id) {
+        return kind + QLatin1Char(' ') + LoadResString(id);
+    };
     const bool c = (s & 0x20) != 0;
     const std::int32_t b = (s >> 8) & 0xFF;
     if ((s & 0x02) != 0) {
@@ -110,13 +112,19 @@ CQueryPositionView::CQueryPositionView(tMapDocument& document, tMapState* mapSta
     , m_mapState(mapState)
 {
     m_form = new plat::ui::Dialog(LoadQueryTemplate(kFormId), this);
+    m_form->setWindowFlags(Qt::Widget);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
     m_tabs = std::make_unique<CTabSheet>(m_form->GetItem<QTabWidget>(kTabs), m_form);
-    m_pages[kDetailsTab] = new plat::ui::Dialog(LoadQueryTemplate(28352), nullptr);
-    m_pages[kPrecisionTab] = new plat::ui::Dialog(LoadQueryTemplate(28353), nullptr);
-    m_pages[kQualityTab] = new plat::ui::Dialog(LoadQueryTemplate(28354), nullptr);
+    // The pages are children of the tabs from the start.
+    QTabWidget* tabs = m_tabs->GetControl();
+    m_pages[kDetailsTab] = new plat::ui::Dialog(LoadQueryTemplate(28352), tabs);
+    m_pages[kPrecisionTab] = new plat::ui::Dialog(LoadQueryTemplate(28353), tabs);
+    m_pages[kQualityTab] = new plat::ui::Dialog(LoadQueryTemplate(28354), tabs);
+    for (plat::ui::Dialog* page : m_pages) {
+        page->setWindowFlags(Qt::Widget);
+    }
     using plat::ui::BN_CLICKED;
     for (int id = kFirstPosition; id <= kFeatureEnd2; ++id) {
         m_form->OnNotify(id, BN_CLICKED, [this, id] { RunCommand(static_cast<unsigned>(id)); });
@@ -215,8 +223,7 @@ bool CQueryPositionView::OnCreate()
         settings.GetUnitsSettings().SubscribeScoped(this, &CQueryPositionView::OnUnitsChanged);
     m_styleSubscription = settings.GetDisplayStyle().SubscribeScoped(
         this, &CQueryPositionView::OnDisplayStyleChanged);
-    m_timeSubscription =
-        GetTimeManager().SubscribeScoped(this, &CQueryPositionView::OnTimeChanged);
+    m_timeSubscription = GetTimeManager().SubscribeScoped(this, &CQueryPositionView::OnTimeChanged);
     m_systemSubscription = settings.GetCoordSysSettings().SubscribeScoped(
         this, &CQueryPositionView::OnCoordinateSystemChanged);
     if (m_mapState != nullptr) {
@@ -391,8 +398,9 @@ void CQueryPositionView::OnFeatureEvent(std::int32_t code, tFeature* feature, st
 void CQueryPositionView::OnUnitsChanged(std::uint16_t /*bits*/)
 {
     if (QTabWidget* tabs = m_tabs->GetControl()) {
-        tabs->setTabText(kPrecisionTab, LoadResString(
-                                            GetCommonSettings().GetUnitsSettings().GetConfidenceTextId()));
+        tabs->setTabText(
+            kPrecisionTab,
+            LoadResString(GetCommonSettings().GetUnitsSettings().GetConfidenceTextId()));
     }
     CreateFormatters();
     RefreshAll();
@@ -415,7 +423,8 @@ void CQueryPositionView::OnTimeChanged(std::uint8_t /*change*/)
 
 void CQueryPositionView::OnCoordinateSystemChanged(std::uint8_t /*change*/)
 {
-    if (const CtCoordinateSystem* system = GetCommonSettings().GetCoordSysSettings().GetCurrentSystem()) {
+    if (const CtCoordinateSystem* system =
+            GetCommonSettings().GetCoordSysSettings().GetCurrentSystem()) {
         m_point.SetCoordinateSystem(*system);
     }
     ShowCoordinates();
@@ -600,7 +609,8 @@ void CQueryPositionView::RunCommand(unsigned command)
 void CQueryPositionView::DeleteOrRestorePosition(int mode)
 {
     tPosition* position = SelectedPosition();
-    if (position == nullptr || Features().GetDataFile().GetAccessMode() == tRVXDataFile::kReadOnly) {
+    if (position == nullptr
+        || Features().GetDataFile().GetAccessMode() == tRVXDataFile::kReadOnly) {
         return;
     }
     tFeature* feature = Features().AddRefFeature(m_current);
@@ -635,10 +645,9 @@ void CQueryPositionView::RefreshAll()
 
 void CQueryPositionView::UpdateNavigation()
 {
-    const std::array<int, 10> all = {kFirstPosition, kFeatureStart, kPreviousPosition,
-                                     kNextPosition,  kFeatureEnd,   kLastPosition,
-                                     kFeatureStart2, kPreviousPosition2, kNextPosition2,
-                                     kFeatureEnd2};
+    const std::array<int, 10> all = {
+        kFirstPosition, kFeatureStart,  kPreviousPosition,  kNextPosition,  kFeatureEnd,
+        kLastPosition,  kFeatureStart2, kPreviousPosition2, kNextPosition2, kFeatureEnd2};
     const bool active = isActiveWindow();
     if (!IsFileOpen() || m_first == nullptr || m_last == nullptr) {
         for (const int id : all) {
@@ -657,8 +666,7 @@ void CQueryPositionView::UpdateNavigation()
     const std::int32_t i = m_index;
     const std::int32_t n = c != nullptr ? c->GetPositionCount() : 0;
     const bool forward =
-        c != nullptr
-        && (ComesBefore(c, m_last) || (c == m_last && i != -1 && i < n - 1));
+        c != nullptr && (ComesBefore(c, m_last) || (c == m_last && i != -1 && i < n - 1));
     const bool backward = c != nullptr && (ComesBefore(m_first, c) || (c == m_first && i > 0));
     m_form->EnableDlgItem(kFirstPosition, !(c == m_first && i == 0));
     m_form->EnableDlgItem(kFeatureStart, backward);
@@ -784,8 +792,8 @@ void CQueryPositionView::ShowDetails()
         SetText(kAveragingCaption, LoadResString(4042));
         SetText(kAveraging, QString());
         SetText(kMemberCaption, LoadResString(4011));
-        SetText(kMembership, m_point.IsSet() ? LoadResString(m_vertex >= 0 ? 4032 : 4020)
-                                             : QString());
+        SetText(kMembership,
+                m_point.IsSet() ? LoadResString(m_vertex >= 0 ? 4032 : 4020) : QString());
         clearAll({kPrecision, kStatus, kSource, 1020, 1021, 1022, 1023, 1024, 1025, 1031, 1032,
                   1033, 1034, 1035});
         for (const auto& [id, text] : {std::pair{1027, 10010}, std::pair{1028, 10012},
@@ -855,8 +863,8 @@ void CQueryPositionView::ShowDetails()
     const int level = settings.GetUnitsSettings().GetConfidenceInterval();
     if (const tPrecision* quality = position->GetQuality()) {
         const tPrecisionValue value(*quality, level);
-        const bool northFirst =
-            settings.GetCoordSysSettings().IsGeographic() || settings.GetDisplayStyle().IsCoordinateOrderSwapped();
+        const bool northFirst = settings.GetCoordSysSettings().IsGeographic()
+                                || settings.GetDisplayStyle().IsCoordinateOrderSwapped();
         const QString north = m_precision->FormatValue(value.GetNorthPrecision());
         const QString east = m_precision->FormatValue(value.GetEastPrecision());
         SetText(kPrecision, m_precision->FormatValue(value.GetHorizontalPrecision()));
@@ -866,10 +874,10 @@ void CQueryPositionView::ShowDetails()
         SetText(1023, m_precision->FormatValue(value.GetSemiMajorAxis()));
         SetText(1024, m_precision->FormatValue(value.GetSemiMinorAxis()));
         const double orientation = quality->Get(8);
-        SetText(1025, m_bearing->FormatValue(
-                          std::isfinite(orientation) && orientation != tPrecision::kUnsetValue
-                              ? orientation
-                              : kUnset));
+        SetText(1025, m_bearing->FormatValue(std::isfinite(orientation)
+                                                     && orientation != tPrecision::kUnsetValue
+                                                 ? orientation
+                                                 : kUnset));
     } else {
         for (const int id : {kPrecision, 1020, 1021, 1022, 1023, 1024, 1025}) {
             SetText(id, null);
@@ -892,8 +900,8 @@ void CQueryPositionView::ShowDetails()
     // 6. Satellites, never more than the list holds.
     QStringList satellites;
     if (const tPositionValueList* list = position->GetValueList()) {
-        const std::int32_t shown =
-            std::clamp<std::int32_t>(list->count, 0, static_cast<std::int32_t>(list->values.size()));
+        const std::int32_t shown = std::clamp<std::int32_t>(
+            list->count, 0, static_cast<std::int32_t>(list->values.size()));
         for (std::int32_t k = 0; k < shown; ++k) {
             satellites << QString::number(list->values[static_cast<std::size_t>(k)]);
         }

@@ -72,15 +72,24 @@ DialogTemplate MakePositionForm()
 {
     DialogTemplate made{28333, QString(), 0, {}};
     made.controls = {
-        Line(29121, ControlKind::Label, 5292, 0, 0, 2), Line(29141, ControlKind::Label, 0, 0, 2, 4),
-        Line(29122, ControlKind::Label, 5293, 1, 0, 2), Line(29142, ControlKind::Label, 0, 1, 2, 4),
-        Line(29123, ControlKind::Label, 5296, 2, 0, 2), Line(29143, ControlKind::Label, 0, 2, 2, 4),
-        Text(29101, ControlKind::Button, "|<", 3, 0),   Text(29102, ControlKind::Button, "<<", 3, 1),
-        Text(29103, ControlKind::Button, "<", 3, 2),    Text(29104, ControlKind::Button, ">", 3, 3),
-        Text(29105, ControlKind::Button, ">>", 3, 4),   Text(29106, ControlKind::Button, ">|", 3, 5),
-        Text(29107, ControlKind::Button, "<<", 4, 1),   Text(29108, ControlKind::Button, "<", 4, 2),
-        Text(29109, ControlKind::Button, ">", 4, 3),    Text(29110, ControlKind::Button, ">>", 4, 4),
-        Line(1061, ControlKind::Label, 0, 5, 0, 2),     Line(1013, ControlKind::Tab, 0, 6, 0, 6),
+        Line(29121, ControlKind::Label, 5292, 0, 0, 2),
+        Line(29141, ControlKind::Label, 0, 0, 2, 4),
+        Line(29122, ControlKind::Label, 5293, 1, 0, 2),
+        Line(29142, ControlKind::Label, 0, 1, 2, 4),
+        Line(29123, ControlKind::Label, 5296, 2, 0, 2),
+        Line(29143, ControlKind::Label, 0, 2, 2, 4),
+        Text(29101, ControlKind::Button, "|<", 3, 0),
+        Text(29102, ControlKind::Button, "<<", 3, 1),
+        Text(29103, ControlKind::Button, "<", 3, 2),
+        Text(29104, ControlKind::Button, ">", 3, 3),
+        Text(29105, ControlKind::Button, ">>", 3, 4),
+        Text(29106, ControlKind::Button, ">|", 3, 5),
+        Text(29107, ControlKind::Button, "<<", 4, 1),
+        Text(29108, ControlKind::Button, "<", 4, 2),
+        Text(29109, ControlKind::Button, ">", 4, 3),
+        Text(29110, ControlKind::Button, ">>", 4, 4),
+        Line(1061, ControlKind::Label, 0, 5, 0, 2),
+        Line(1013, ControlKind::Tab, 0, 6, 0, 6),
     };
     return made;
 }
