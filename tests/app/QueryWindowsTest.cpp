@@ -3,6 +3,7 @@
 #include "comui/ui/TabSheet.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/messages/ResString.h"
+#include "core/settings/DisplayStyle.h"
 #include "data/capture/Vector.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureIterator.h"
@@ -128,8 +129,9 @@ protected:
     {
         tFeatureIterator walk(Features());
         for (tFeature* f = walk.First(); f != nullptr; f = walk.Next()) {
-            if ((TypeName(f) == type || (f->GetKind() == tFeature::kNote && type[0] == 0))
-                && n-- == 0) {
+            const bool note = f->GetKind() == tFeature::kNote;
+            const bool match = type[0] == 0 ? note : !note && TypeName(f) == type;
+            if (match && n-- == 0) {
                 return Features().AddRefFeature(f);
             }
         }
@@ -176,7 +178,8 @@ protected:
         }
         QApplication::processEvents();
         QWidget* frame = view.window() != nullptr ? view.parentWidget() : &view;
-        EXPECT_TRUE(frame->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(
+            frame->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
 
     plat::MessageBoxRecorder m_boxes;
@@ -306,8 +309,7 @@ TEST_F(QueryWindows, EditsAreStoredOrDroppedAsTheUserSays)
     m_boxes.Answer(plat::IDNO);
     Show("City", 1);
     EXPECT_NE(view->GetShownFeature(), monterrey);
-    EXPECT_EQ(FirstText(monterrey),
-              "Monterrey");
+    EXPECT_EQ(FirstText(monterrey), "Monterrey");
 
     // Yes stores it.
     Selection().SelectFeature(monterrey, 0);
@@ -317,8 +319,7 @@ TEST_F(QueryWindows, EditsAreStoredOrDroppedAsTheUserSays)
     m_boxes.Answer(plat::IDYES);
     Show("City", 1);
     EXPECT_NE(view->GetShownFeature(), monterrey);
-    EXPECT_EQ(FirstText(monterrey),
-              "Monterrey Norte");
+    EXPECT_EQ(FirstText(monterrey), "Monterrey Norte");
     Features().ReleaseFeature(monterrey);
 
     // Saved and read again, the file holds it.
@@ -329,8 +330,7 @@ TEST_F(QueryWindows, EditsAreStoredOrDroppedAsTheUserSays)
               tRVXDataFile::kDone);
     tFeature* again = Nth("City", 0);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(FirstText(again),
-              "Monterrey Norte");
+    EXPECT_EQ(FirstText(again), "Monterrey Norte");
     Features().ReleaseFeature(again);
 }
 
@@ -342,7 +342,7 @@ TEST_F(QueryWindows, ANoteTakesAtMost255Bytes)
     ASSERT_EQ(view->GetShownPageType(), CQueryFeatureView::kNotePage);
     EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle), LoadResString(5769));
     QPlainTextEdit* edit = view->GetNotePage().GetTextEdit();
-    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Sonora"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Jalisco"));
     edit->setPlainText(QString(300, u'n'));
     EXPECT_EQ(edit->toPlainText().size(), 255);
     ASSERT_TRUE(view->IsModified());
@@ -437,6 +437,44 @@ TEST_F(QueryWindows, APositionIsShownAndTheMapStaysLocked)
     EXPECT_EQ(state->GetLockCount(), locks);
 }
 
+TEST_F(QueryWindows, ADoubleClickOnACityOpensTheWindow)
+{
+    ASSERT_FALSE(m_windows->IsOpen(CWindowManager::kEditFeature));
+    Show("City", 2);
+    // The map's select tool sends the double-clicked selection on.
+    auto selection = Selection().GetSelection()->Clone();
+    Selection().GetOpenNotifier().Notify(selection.get());
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kEditFeature));
+    auto* view = m_windows->FindView<CQueryFeatureView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetShownFeature(), Selection().GetSelectedFeature());
+    EXPECT_EQ(FirstText(view->GetShownFeature()), "Guadalajara");
+}
+
+TEST_F(QueryWindows, AReadOnlyFileIsShownButNotEdited)
+{
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_CLOSE));
+    ASSERT_EQ(Features().GetDataFile().Open(m_path, nullptr, tRVXDataFile::kReadOnly, false),
+              tRVXDataFile::kDone);
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    Show("City", 0);
+    EXPECT_FALSE(view->GetForm().GetDlgItem(CQueryFeatureView::kDelete)->isEnabled());
+    EXPECT_TRUE(view->GetAttributePage().IsReadOnly());
+    view->StoreFeatureFlags(2);
+    auto* city = dynamic_cast<tTypedFeature*>(view->GetShownFeature());
+    EXPECT_EQ(city->GetStartRecord()->GetStartRecord().GetStatusFlags(), 0);
+    Show("", 0);
+    EXPECT_TRUE(view->GetNotePage().GetTextEdit()->isReadOnly());
+    EXPECT_TRUE(view->QueryLeave(true));
+    EXPECT_TRUE(Texts().empty());
+
+    CQueryPositionView* positions = OpenPositionView();
+    ASSERT_NE(positions, nullptr);
+    Show("Road", 0);
+    EXPECT_EQ(positions->GetDropDown()->GetItemCount(), 0);
+}
+
 // Both windows on each of their pages, as pictures in the build tree, for
 // a look (only on a real display with a screenshot folder).
 TEST_F(QueryWindows, Pictures)
@@ -447,10 +485,9 @@ TEST_F(QueryWindows, Pictures)
         frame->resize(460, 520);
     }
     Show("City", 0);
-    const std::pair<int, const char*> pages[] = {
-        {CQueryFeatureView::kDetailsPage, "details"},
-        {CQueryFeatureView::kValuesPage, "values"},
-        {CQueryFeatureView::kPrecisionPage, "precision"}};
+    const std::pair<int, const char*> pages[] = {{CQueryFeatureView::kDetailsPage, "details"},
+                                                 {CQueryFeatureView::kValuesPage, "values"},
+                                                 {CQueryFeatureView::kPrecisionPage, "precision"}};
     for (const auto& [type, name] : pages) {
         feature->ShowPageType(type);
         Picture(*feature, QStringLiteral("edit-feature-") + QString::fromLatin1(name));
@@ -567,6 +604,51 @@ TEST_F(OnePosition, EveryButtonIsDisabledOnTheOnlyPosition)
         EXPECT_FALSE(view->GetForm().GetDlgItem(id)->isEnabled()) << id;
     }
     EXPECT_EQ(view->GetFirstFeature(), view->GetLastFeature());
+}
+
+}  // namespace
+
+namespace {
+
+/// The program's full survey fixture: a quality position outside features.
+class QualityPosition : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = MakeTempDir() + QStringLiteral("/full-survey.rvx");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELMOR_SOURCE_DIR")
+                                    + QStringLiteral("/tests/fixtures/data/survey/full-survey.rvx"),
+                                path));
+        Start(path);
+    }
+};
+
+TEST_F(QualityPosition, ItsTextsComeFromItsRecords)
+{
+    CQueryPositionView* view = OpenPositionView();
+    ASSERT_NE(view, nullptr);
+    Click(view->GetForm(), CQueryPositionView::kFirstPosition);
+    ASSERT_NE(view->GetCurrentFeature(), nullptr);
+    ASSERT_EQ(view->GetCurrentFeature()->GetKind(), tFeature::kNotInFeature);
+    // The second position has the quality record of its own time: values
+    // 1.5, 2.5, 3.5, ... 9.5; north 2.5, east 3.5, vertical 5.5 at 68%, the
+    // horizontal sqrt(2.5^2 + 3.5^2) * 1.04 = 4.47.
+    Click(view->GetForm(), CQueryPositionView::kNextPosition);
+    ASSERT_EQ(view->GetPositionIndex(), 1);
+    EXPECT_EQ(view->GetItemText(29126), LoadResString(4012));
+    EXPECT_EQ(view->GetItemText(29146), LoadResString(4015).arg(2).arg(4));
+    EXPECT_EQ(view->GetItemText(1020), QStringLiteral("3.5 m"));
+    EXPECT_EQ(view->GetItemText(1021), QStringLiteral("2.5 m"));
+    EXPECT_EQ(view->GetItemText(1022), QStringLiteral("5.5 m"));
+    EXPECT_EQ(view->GetItemText(29147), QStringLiteral("4.5 m"));
+    // No dilutions or satellites in its records.
+    EXPECT_EQ(view->GetItemText(1031), GetCommonSettings().GetDisplayStyle().GetNullString());
+    EXPECT_EQ(view->GetItemText(1035), QString());
+    // A position without a quality record.
+    Click(view->GetForm(), CQueryPositionView::kNextPosition);
+    EXPECT_EQ(view->GetItemText(1020), GetCommonSettings().GetDisplayStyle().GetNullString());
 }
 
 }  // namespace

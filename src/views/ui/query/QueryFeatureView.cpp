@@ -148,6 +148,27 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
         }
         return qintptr{0};
     });
+    // The pages are children of the page host from the start.
+    QStackedWidget* host = m_sheet->GetControl();
+    m_note = new CNotePageDialog(host, *this);
+    m_attributes = new CFeatureAttributePage(host, *this, GetDisplayFormats());
+    m_empty = new COwnerCancelDialog(host, this);
+    for (QWidget* page : {static_cast<QWidget*>(m_note), static_cast<QWidget*>(m_attributes),
+                          static_cast<QWidget*>(m_empty)}) {
+        page->setWindowFlags(Qt::Widget);
+    }
+    (void)m_note->Create();
+    (void)m_attributes->Create();
+    (void)m_empty->Create();
+    m_notePage = m_sheet->AddPage(m_note);
+    m_attributePage = m_sheet->AddPage(m_attributes);
+    m_emptyPage = m_sheet->AddPage(m_empty);
+    if (QPlainTextEdit* edit = m_note->GetTextEdit()) {
+        connect(edit, &QPlainTextEdit::textChanged, this, [this] { LimitNoteText(); });
+    }
+    // The frame takes its limits before the first update: the pages are
+    // there by then.
+    m_minimumSize = m_form->minimumSizeHint();
     setFocusProxy(m_form);
 }
 
@@ -203,25 +224,6 @@ bool CQueryFeatureView::OnCreate()
 
 void CQueryFeatureView::OnInitialUpdate()
 {
-    // The pages are children of the page host from the start.
-    QStackedWidget* host = m_sheet->GetControl();
-    m_note = new CNotePageDialog(host, *this);
-    m_attributes = new CFeatureAttributePage(host, *this, GetDisplayFormats());
-    m_empty = new COwnerCancelDialog(host, this);
-    for (QWidget* page : {static_cast<QWidget*>(m_note), static_cast<QWidget*>(m_attributes),
-                          static_cast<QWidget*>(m_empty)}) {
-        page->setWindowFlags(Qt::Widget);
-    }
-    if (!m_note->Create() || !m_attributes->Create() || !m_empty->Create()) {
-        return;
-    }
-    m_notePage = m_sheet->AddPage(m_note);
-    m_attributePage = m_sheet->AddPage(m_attributes);
-    m_emptyPage = m_sheet->AddPage(m_empty);
-    if (QPlainTextEdit* edit = m_note->GetTextEdit()) {
-        connect(edit, &QPlainTextEdit::textChanged, this, [this] { LimitNoteText(); });
-    }
-    m_minimumSize = m_form->minimumSizeHint();
     CVelmorView::OnInitialUpdate();
     ResetEnds();
     EnableCommands();

@@ -74,7 +74,7 @@ QString StatusText(std::int32_t s, std::int32_t k)
         kind = LoadResString(4009);
     }
     const auto withKind = [&kind](int id) {
-        return kind + QLatin1Char(' ') + LoadResString(id);
+        return (kind + QLatin1Char(' ') + LoadResString(id)).trimmed();
     };
     const bool c = (s & 0x20) != 0;
     const std::int32_t b = (s >> 8) & 0xFF;
@@ -145,6 +145,30 @@ CQueryPositionView::CQueryPositionView(tMapDocument& document, tMapState* mapSta
     });
     m_form->installEventFilter(this);
     setFocusProxy(m_form);
+    // The pages and the drop-down are there before the frame fits the view.
+    for (plat::ui::Dialog* page : m_pages) {
+        (void)page->Create();
+    }
+    const tUnitsSettings& units = GetCommonSettings().GetUnitsSettings();
+    (void)m_tabs->AddPage(m_pages[kDetailsTab], LoadResString(5774));
+    (void)m_tabs->AddPage(m_pages[kPrecisionTab], LoadResString(units.GetConfidenceTextId()));
+    (void)m_tabs->AddPage(m_pages[kQualityTab], LoadResString(5781));
+    // The drop-down button takes the place kept for it.
+    m_dropDown = new CDropDownButton();
+    QWidget* place = m_form->GetDlgItem(kDropDownPlace);
+    if (m_dropDown->Create(LoadResString(7977), place ? place->geometry() : QRect(), m_form,
+                           kDropDown)) {
+        if (auto* grid = qobject_cast<QGridLayout*>(m_form->layout()); grid && place) {
+            const int index = grid->indexOf(place);
+            int row = 0;
+            int column = 0;
+            int rows = 1;
+            int columns = 1;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            place->hide();
+            grid->addWidget(m_dropDown, row, column, rows, columns);
+        }
+    }
 }
 
 CQueryPositionView::~CQueryPositionView()
@@ -254,29 +278,6 @@ void CQueryPositionView::Unsubscribe()
 
 void CQueryPositionView::OnInitialUpdate()
 {
-    for (plat::ui::Dialog* page : m_pages) {
-        (void)page->Create();
-    }
-    const tUnitsSettings& units = GetCommonSettings().GetUnitsSettings();
-    (void)m_tabs->AddPage(m_pages[kDetailsTab], LoadResString(5774));
-    (void)m_tabs->AddPage(m_pages[kPrecisionTab], LoadResString(units.GetConfidenceTextId()));
-    (void)m_tabs->AddPage(m_pages[kQualityTab], LoadResString(5781));
-    // The drop-down button takes the place kept for it.
-    m_dropDown = new CDropDownButton();
-    QWidget* place = m_form->GetDlgItem(kDropDownPlace);
-    if (m_dropDown->Create(LoadResString(7977), place ? place->geometry() : QRect(), m_form,
-                           kDropDown)) {
-        if (auto* grid = qobject_cast<QGridLayout*>(m_form->layout()); grid && place) {
-            const int index = grid->indexOf(place);
-            int row = 0;
-            int column = 0;
-            int rows = 1;
-            int columns = 1;
-            grid->getItemPosition(index, &row, &column, &rows, &columns);
-            place->hide();
-            grid->addWidget(m_dropDown, row, column, rows, columns);
-        }
-    }
     CVelmorView::OnInitialUpdate();
     ResetEnds();
     UpdateFromSelection();
