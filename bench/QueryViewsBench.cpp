@@ -86,8 +86,8 @@ struct tDocument final
 
 void BM_PositionStepsWithBothWindows(benchmark::State& state)
 {
-    const QString path = GenerateSurvey(QStringLiteral("query-40k.rvx"), true, kFilePositions,
-                                        1906545600);
+    const QString path =
+        GenerateSurvey(QStringLiteral("query-40k.rvx"), true, kFilePositions, 1906545600);
     tDocument document(path);
     if (!document.opened) {
         state.SkipWithError("the generated file did not open");

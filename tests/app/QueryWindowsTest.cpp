@@ -13,6 +13,7 @@
 #include "data/features/TypedFeature.h"
 #include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
+#include "data/support/DictionaryBytes.h"
 #include "data/support/SurveyBytes.h"
 #include "data/support/SurveyFixtures.h"
 #include "mapview/MapState.h"
@@ -351,6 +352,34 @@ TEST_F(QueryWindows, ANoteTakesAtMost255Bytes)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->GetNoteText(), std::string(255, 'n'));
     EXPECT_FALSE(view->IsModified());
+    // A text the file cannot hold is refused with a reason; the edit stays.
+    edit->setPlainText(QString::fromUtf8("Guadalajara \xc5\x91"));
+    EXPECT_FALSE(view->StoreChanges());
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(Texts().back(), LoadResString(9711).arg(255));
+    EXPECT_EQ(note->GetNoteText(), std::string(255, 'n'));
+    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("Guadalajara \xc5\x91"));
+}
+
+TEST_F(QueryWindows, CancelClosesTheWindowOnceTheEditsAreSettled)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    Show("", 1);
+    view->GetNotePage().GetTextEdit()->setPlainText(QStringLiteral("Sonora, north"));
+    m_boxes.Answer(plat::IDCANCEL);
+    Click(view->GetForm(), plat::ui::IDC_CANCEL);
+    QApplication::processEvents();
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kEditFeature));
+    EXPECT_EQ(Texts().back(), LoadResString(5762));
+    m_boxes.Answer(plat::IDYES);
+    Click(view->GetForm(), plat::ui::IDC_CANCEL);
+    QApplication::processEvents();
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kEditFeature));
+    tFeature* note = Nth("", 1);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(dynamic_cast<tNoteFeature*>(note)->GetNoteText(), "Sonora, north");
+    Features().ReleaseFeature(note);
 }
 
 TEST_F(QueryWindows, DeleteAndRestoreAFeature)
@@ -649,6 +678,63 @@ TEST_F(QualityPosition, ItsTextsComeFromItsRecords)
     // A position without a quality record.
     Click(view->GetForm(), CQueryPositionView::kNextPosition);
     EXPECT_EQ(view->GetItemText(1020), GetCommonSettings().GetDisplayStyle().GetNullString());
+}
+
+}  // namespace
+
+namespace {
+
+/// Two Flagpins of a type with a required label: one between two positions,
+/// one after the last.
+class Flagpins : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = MakeTempDir() + QStringLiteral("/flagpins.rvx");
+        RvxBytes file = SurveyHeader();
+        file.Record(51, DictHeader("Flags"))
+            .Record(52, DictItem("FLAG", "Flag", 0x21, "    "))
+            .Record(52, DictItem("LABL", "Label", 0x41, "FLAG", 1, 1))
+            .Record(54, DictDefinition(1, 0xc3, 2, 8))
+            .Record(53, kDictEnd)
+            .Record(29, Position(0.001F, 0.002F, 3.0F, 1.0F))
+            .Record(48, FeatureStart(4, 2.0F))
+            .Record(50, Code("FLAG", 2.0F))
+            .Record(49, FeatureEnd())
+            .Record(29, Position(0.002F, 0.002F, 3.0F, 5.0F))
+            .Record(48, FeatureStart(4, 9.0F))
+            .Record(50, Code("FLAG", 9.0F))
+            .Record(49, FeatureEnd());
+        ASSERT_TRUE(WriteBytes(path, file.Get()));
+        Start(path);
+    }
+};
+
+TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
+{
+    // The window opens on the last feature: the Flagpin after the last
+    // position, which has no place.
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetShownFeature(), nullptr);
+    ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kFlagpin);
+    EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle),
+              QStringLiteral("Flagpin without a position: Flag"));
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_FALSE(view->QueryLeave(true));
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(Texts()[0], LoadResString(5610));
+    EXPECT_TRUE(view->QueryLeave(true));
+    Show("Flag", 0);
+    EXPECT_EQ(Texts().size(), 1U);
+    EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle), QStringLiteral("Flagpin: Flag"));
+    // The times to its neighbours, one second before and three after.
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4026));
+    EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 507).isEmpty());
+    EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 508).isEmpty());
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kPrecisionPage, 1038),
+              GetCommonSettings().GetDisplayStyle().GetNullString());
 }
 
 }  // namespace

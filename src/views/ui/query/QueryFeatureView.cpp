@@ -133,7 +133,7 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
     m_form->OnNotify(kNext2, BN_CLICKED, [this] { Step(1); });
     m_form->OnNotify(kLast, BN_CLICKED, [this] { SelectLast(); });
     m_form->OnNotify(kDelete, BN_CLICKED, [this] { ToggleDeleted(); });
-    m_form->OnNotify(plat::ui::IDC_CANCEL, BN_CLICKED, [this] { (void)QueryCloseFrame(); });
+    m_form->OnNotify(plat::ui::IDC_CANCEL, BN_CLICKED, [this] { CloseLater(); });
     for (const int id : {kFirst, kPrevious, kNext, kLast}) {
         if (QWidget* button = m_form->GetDlgItem(id)) {
             button->setToolTip(GetToolTipText(id));
@@ -142,7 +142,7 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
     // Cancel from the pages, and the offset command.
     Messages().On(plat::WM_COMMAND, [this](quintptr command, qintptr) {
         if ((command & 0xFFFFU) == plat::ui::IDC_CANCEL) {
-            (void)QueryCloseFrame();
+            CloseLater();
         } else if ((command & 0xFFFFU) == kOffsetCommand) {
             OpenOffsetDialog();
         }
@@ -241,6 +241,22 @@ void CQueryFeatureView::GetFrameLimits(QSize& minimum, QSize& maximum) const
 {
     CVelmorView::GetFrameLimits(minimum, maximum);
     minimum = minimum.expandedTo(m_minimumSize);
+}
+
+void CQueryFeatureView::CloseLater()
+{
+    // Pending edits are settled first; the window goes after the click.
+    if (!QueryCloseFrame()) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (tViewWindows* manager = GetWindowManager()) {
+                (void)manager->Close(GetKind());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool CQueryFeatureView::QueryCloseFrame()

@@ -137,6 +137,8 @@ private:
     void OnDisplayStyleChanged(std::uint16_t bits);
     void OnUnitsChanged(std::uint16_t bits);
 
+    /// Cancel: the window closes after the click, when the view lets it.
+    void CloseLater();
     void FollowSelection();
     void ResetEnds();
     void AddToEnds(tFeature* feature);
