@@ -457,11 +457,36 @@ TEST_F(QueryWindows, APositionIsShownAndTheMapStaysLocked)
     EXPECT_FALSE(view->GetForm().GetDlgItem(CQueryPositionView::kFirstPosition)->isEnabled());
     EXPECT_EQ(view->GetItemText(29121), LoadResString(5294));
     EXPECT_EQ(view->GetItemText(29122), LoadResString(5295));
-    const QString easting = view->GetItemText(29141);
+    // Monterrey, the first city, -100.317085266113 25.6773529052734:
+    //   cs2cs -f "%.3f" +proj=longlat +datum=WGS84 +to +proj=utm +zone=14 +datum=WGS84
+    //   367823.882 2840611.857
+    // The file keeps positions as float offsets from its reference point:
+    // within a centimetre.
+    EXPECT_EQ(FirstText(view->GetCurrentFeature()), "Monterrey");
+    const auto metres = [view](int id) {
+        QString text = view->GetItemText(id);
+        text.chop(2);  // " m"
+        return text.toDouble();
+    };
+    EXPECT_NEAR(metres(29141), 367823.882, 0.01);
+    EXPECT_NEAR(metres(29142), 2840611.857, 0.01);
     GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
     EXPECT_EQ(view->GetItemText(29121), LoadResString(5292));
-    EXPECT_NE(view->GetItemText(29141), easting);
+    EXPECT_EQ(view->GetItemText(29122), LoadResString(5293));
+    // Degrees, minutes and seconds to a tenth (about 3 m).
+    constexpr double kRadians = 3.14159265358979323846 / 180.0;
+    const QString latitude =
+        GetDisplayFormats().CreateLatitudeField()->FormatValue(25.6773529052734 * kRadians);
+    const QString longitude =
+        GetDisplayFormats().CreateLongitudeField()->FormatValue(-100.317085266113 * kRadians);
+    EXPECT_EQ(view->GetItemText(29141).left(10), latitude.left(10));
+    EXPECT_EQ(view->GetItemText(29142).left(11), longitude.left(11));
+    // And back.
+    GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(14, true)));
+    EXPECT_EQ(view->GetItemText(29121), LoadResString(5294));
+    EXPECT_NEAR(metres(29141), 367823.882, 0.01);
     ASSERT_TRUE(m_windows->Close(CWindowManager::kPositionProperties));
     EXPECT_EQ(state->GetLockCount(), locks);
 }
@@ -684,6 +709,9 @@ TEST_F(QualityPosition, ItsTextsComeFromItsRecords)
 
 namespace {
 
+/// A type name of 20 characters with "&", "%1" and markup, shown as it is.
+constexpr const char* kFlagName = "Fl&g %1 <b>twenty</b";
+
 /// Two Flagpins of a type with a required label: one between two positions,
 /// one after the last.
 class Flagpins : public QueryWindowsBase
@@ -694,7 +722,7 @@ protected:
         const QString path = MakeTempDir() + QStringLiteral("/flagpins.rvx");
         RvxBytes file = SurveyHeader();
         file.Record(51, DictHeader("Flags"))
-            .Record(52, DictItem("FLAG", "Flag", 0x21, "    "))
+            .Record(52, DictItem("FLAG", kFlagName, 0x21, "    "))
             .Record(52, DictItem("LABL", "Label", 0x41, "FLAG", 1, 1))
             .Record(54, DictDefinition(1, 0xc3, 2, 8))
             .Record(53, kDictEnd)
@@ -720,15 +748,16 @@ TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
     ASSERT_NE(view->GetShownFeature(), nullptr);
     ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kFlagpin);
     EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle),
-              QStringLiteral("Flagpin without a position: Flag"));
+              QStringLiteral("Flagpin without a position: ") + QString::fromLatin1(kFlagName));
     EXPECT_FALSE(view->IsModified());
     EXPECT_FALSE(view->QueryLeave(true));
     ASSERT_EQ(Texts().size(), 1U);
     EXPECT_EQ(Texts()[0], LoadResString(5610));
     EXPECT_TRUE(view->QueryLeave(true));
-    Show("Flag", 0);
+    Show(kFlagName, 0);
     EXPECT_EQ(Texts().size(), 1U);
-    EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle), QStringLiteral("Flagpin: Flag"));
+    EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle),
+              QStringLiteral("Flagpin: ") + QString::fromLatin1(kFlagName));
     // The times to its neighbours, one second before and three after.
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4026));
     EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 507).isEmpty());

@@ -50,6 +50,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -119,6 +120,10 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
     m_sheet = std::make_unique<CDialogSheet>(m_form->GetItem<QStackedWidget>(kPageHost));
+    // A feature type's name is shown as it is, "&" and "<" included.
+    if (auto* title = m_form->GetItem<QLabel>(kTitle)) {
+        title->setTextFormat(Qt::PlainText);
+    }
     // The keyboard's second buttons do what the first ones do.
     for (const int id : {kPrevious2, kNext2}) {
         if (QWidget* button = m_form->GetDlgItem(id)) {
@@ -408,7 +413,7 @@ void CQueryFeatureView::OnSelectionChanged(tSelection* /*previous*/)
 
 void CQueryFeatureView::OnDisplayStyleChanged(std::uint16_t bits)
 {
-    if ((bits & 0x100U) != 0) {
+    if ((bits & tDisplayStyle::kNullStringChanged) != 0) {
         RefreshAll();
     }
 }

@@ -409,10 +409,13 @@ void CQueryPositionView::OnUnitsChanged(std::uint16_t /*bits*/)
 
 void CQueryPositionView::OnDisplayStyleChanged(std::uint16_t bits)
 {
-    if ((bits & 1U) != 0) {
+    if ((bits & tDisplayStyle::kAngleFormatChanged) != 0) {
         CreateFormatters();
     }
-    if ((bits & (1U | 4U | 8U)) != 0) {
+    if ((bits
+         & (tDisplayStyle::kAngleFormatChanged | tDisplayStyle::kCoordinateOrderChanged
+            | tDisplayStyle::kNullStringChanged))
+        != 0) {
         RefreshAll();
     }
 }
