@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ class tAttributeHistory;
 class tAttributeValueList;
 class tBearingField;
 class tFeature;
+class tFlagpinFeature;
+class tLineFeature;
 class tMapDocument;
 class tSelection;
 class tTypedFeature;
@@ -157,6 +160,15 @@ private:
     void SetReadOnly(bool readOnly);
     void SetDeletedState(bool deleted);
     void ShowDetails();
+    void ShowOffsetLine(tTypedFeature& typed);
+    void ShowPointFigures(tTypedFeature& point);
+    void ShowLineFigures(tLineFeature& line);
+    void ShowFlagpinFigures(tFlagpinFeature& flagpin);
+    /// The details page's captions and values: 504/507, 505/508, 1055/1056.
+    void SetFigures(const std::array<QString, 6>& figures);
+    /// The precision page's four captions (string numbers, 0 empty) and
+    /// values.
+    void SetPrecisions(const std::array<int, 4>& captions, const std::array<QString, 4>& values);
     void ShowNoteText();
     void LimitNoteText();
 

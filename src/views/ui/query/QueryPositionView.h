@@ -117,6 +117,13 @@ private:
     void UpdateDropDown();
     void ShowCoordinates();
     void ShowDetails();
+    void ShowNoPosition();
+    void ShowTime(const tPosition& position);
+    void ShowMembership(tPosition& position);
+    /// The quality page's captions, for a point's averaged fixes or not.
+    void SetQualityCaptions(bool averagedFixes);
+    void ShowPrecision(const tPosition& position);
+    void ShowQuality(const tPosition& position);
     [[nodiscard]] tPosition* SelectedPosition() const;
     void SetText(int id, const QString& text);
 
