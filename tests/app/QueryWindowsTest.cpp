@@ -4,6 +4,7 @@
 #include "core/formats/DisplayFormats.h"
 #include "core/messages/ResString.h"
 #include "core/settings/DisplayStyle.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/capture/Vector.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureIterator.h"
@@ -260,6 +261,15 @@ TEST_F(QueryWindows, TextsComeFromTheRecords)
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4019));
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 506), LoadResString(6490));
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1051), LoadResString(4038));
+    // A new confidence level renames the precision tab of both windows.
+    CQueryPositionView* positions = OpenPositionView();
+    ASSERT_NE(positions, nullptr);
+    GetCommonSettings().GetUnitsSettings().SetConfidenceInterval(1);
+    EXPECT_EQ(view->GetAttributePage().GetTabSheet().GetControl()->tabText(2), LoadResString(5779));
+    EXPECT_EQ(positions->GetTabSheet().GetControl()->tabText(1), LoadResString(5779));
+    GetCommonSettings().GetUnitsSettings().SetConfidenceInterval(0);
+    EXPECT_EQ(view->GetAttributePage().GetTabSheet().GetControl()->tabText(2), LoadResString(5782));
+
     // The deleted road, the sample's first once more.
     int roads = 0;
     while (tFeature* road = Nth("Road", roads)) {
@@ -764,6 +774,46 @@ TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
     EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 508).isEmpty());
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kPrecisionPage, 1038),
               GetCommonSettings().GetDisplayStyle().GetNullString());
+}
+
+}  // namespace
+
+namespace {
+
+/// A file with a dictionary and nothing recorded.
+class EmptyFile : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = MakeTempDir() + QStringLiteral("/empty.rvx");
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file);
+        ASSERT_TRUE(WriteBytes(path, file.Get()));
+        Start(path);
+    }
+};
+
+TEST_F(EmptyFile, BothWindowsShowNothingAndStepNowhere)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetShownPageType(), CQueryFeatureView::kEmptyPage);
+    EXPECT_EQ(view->GetItemText(0, CQueryFeatureView::kTitle), QString());
+    EXPECT_EQ(view->GetFirstFeature(), nullptr);
+    for (const int id :
+         {CQueryFeatureView::kFirst, CQueryFeatureView::kPrevious, CQueryFeatureView::kNext,
+          CQueryFeatureView::kLast, CQueryFeatureView::kDelete}) {
+        EXPECT_FALSE(view->GetForm().GetDlgItem(id)->isEnabled()) << id;
+    }
+    CQueryPositionView* positions = OpenPositionView();
+    ASSERT_NE(positions, nullptr);
+    for (int id = CQueryPositionView::kFirstPosition; id <= CQueryPositionView::kFeatureEnd2;
+         ++id) {
+        EXPECT_FALSE(positions->GetForm().GetDlgItem(id)->isEnabled()) << id;
+    }
+    EXPECT_EQ(positions->GetDropDown()->GetItemCount(), 0);
+    EXPECT_EQ(positions->GetItemText(29141), GetCommonSettings().GetDisplayStyle().GetNullString());
 }
 
 }  // namespace

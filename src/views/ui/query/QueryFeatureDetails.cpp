@@ -1,5 +1,3 @@
-#include "views/ui/query/QueryFeatureView.h"
-
 #include "comui/fields/AreaField.h"
 #include "comui/fields/DistanceField.h"
 #include "comui/fields/TimeSpanField.h"
@@ -47,6 +45,7 @@
 #include "views/attributes/Latin1Text.h"
 #include "views/ui/query/FeatureViewParts.h"
 #include "views/ui/query/PrecisionPage.h"
+#include "views/ui/query/QueryFeatureView.h"
 #include "views/ui/query/QueryTemplates.h"
 
 #include <QApplication>
@@ -60,8 +59,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -233,8 +232,7 @@ void CQueryFeatureView::SetPrecisions(const std::array<int, 4>& captions,
         CPrecisionPage::kFirstCaption, CPrecisionPage::kSecondCaption,
         CPrecisionPage::kThirdCaption, CPrecisionPage::kFourthCaption};
     const std::array<int, 4> valueIds = {CPrecisionPage::kFirstValue, CPrecisionPage::kSecondValue,
-                                         CPrecisionPage::kThirdValue,
-                                         CPrecisionPage::kFourthValue};
+                                         CPrecisionPage::kThirdValue, CPrecisionPage::kFourthValue};
     for (std::size_t i = 0; i < captionIds.size(); ++i) {
         p.SetDlgItemText(captionIds[i], captions[i] != 0 ? LoadResString(captions[i]) : QString());
         p.SetDlgItemText(valueIds[i], values[i]);
@@ -262,9 +260,8 @@ void CQueryFeatureView::ShowPointFigures(tTypedFeature& point)
         horizontal = value.GetHorizontalPrecision();
         vertical = value.GetVerticalPrecision();
     }
-    SetPrecisions({8056, 8057, 0, 0},
-                  {m_precision->FormatValue(horizontal), m_precision->FormatValue(vertical),
-                   QString(), QString()});
+    SetPrecisions({8056, 8057, 0, 0}, {m_precision->FormatValue(horizontal),
+                                       m_precision->FormatValue(vertical), QString(), QString()});
 }
 
 void CQueryFeatureView::ShowLineFigures(tLineFeature& line)
@@ -317,7 +314,6 @@ void CQueryFeatureView::ShowFlagpinFigures(tFlagpinFeature& flagpin)
     d.SetDlgItemText(kValueA, span.FormatValue(before));
     d.SetDlgItemText(kCaptionB, LoadResString(4027));
     d.SetDlgItemText(kValueB, span.FormatValue(after));
-    SetPrecisions({8056, 8057, 0, 0},
-                  {m_precision->FormatValue(kUnset), m_precision->FormatValue(kUnset), QString(),
-                   QString()});
+    SetPrecisions({8056, 8057, 0, 0}, {m_precision->FormatValue(kUnset),
+                                       m_precision->FormatValue(kUnset), QString(), QString()});
 }

@@ -1,5 +1,3 @@
-#include "views/ui/query/QueryFeatureView.h"
-
 #include "comui/fields/AreaField.h"
 #include "comui/fields/DistanceField.h"
 #include "comui/fields/TimeSpanField.h"
@@ -47,6 +45,7 @@
 #include "views/attributes/Latin1Text.h"
 #include "views/ui/query/FeatureViewParts.h"
 #include "views/ui/query/PrecisionPage.h"
+#include "views/ui/query/QueryFeatureView.h"
 #include "views/ui/query/QueryTemplates.h"
 
 #include <QApplication>

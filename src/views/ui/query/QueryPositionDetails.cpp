@@ -1,5 +1,3 @@
-#include "views/ui/query/QueryPositionView.h"
-
 #include "core/formats/PrecisionValue.h"
 #include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
@@ -11,6 +9,7 @@
 #include "data/features/Feature.h"
 #include "data/features/Position.h"
 #include "platform/kernel/Unset.h"
+#include "views/ui/query/QueryPositionView.h"
 
 #include <QStringList>
 
@@ -195,10 +194,8 @@ void CQueryPositionView::SetQualityCaptions(bool averagedFixes)
                                                             {1028, 10016},
                                                             {1029, 10015},
                                                             {1030, 10017}}}
-                      : std::array<std::pair<int, int>, 4>{{{1027, 10010},
-                                                            {1028, 10012},
-                                                            {1029, 10011},
-                                                            {1030, 10013}}};
+                      : std::array<std::pair<int, int>, 4>{
+                          {{1027, 10010}, {1028, 10012}, {1029, 10011}, {1030, 10013}}};
     for (const auto& [id, text] : captions) {
         SetText(id, LoadResString(text));
     }
@@ -262,10 +259,10 @@ void CQueryPositionView::ShowPrecision(const tPosition& position)
     SetText(1023, m_precision->FormatValue(value.GetSemiMajorAxis()));
     SetText(1024, m_precision->FormatValue(value.GetSemiMinorAxis()));
     const double orientation = quality->Get(8);
-    SetText(1025, m_bearing->FormatValue(
-                      std::isfinite(orientation) && orientation != tPrecision::kUnsetValue
-                          ? orientation
-                          : kUnset));
+    SetText(1025, m_bearing->FormatValue(std::isfinite(orientation)
+                                                 && orientation != tPrecision::kUnsetValue
+                                             ? orientation
+                                             : kUnset));
 }
 
 void CQueryPositionView::ShowQuality(const tPosition& position)
