@@ -50,10 +50,8 @@
 #include "views/ui/query/QueryTemplates.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCursor>
