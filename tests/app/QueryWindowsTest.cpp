@@ -345,6 +345,29 @@ TEST_F(QueryWindows, EditsAreStoredOrDroppedAsTheUserSays)
     Features().ReleaseFeature(again);
 }
 
+TEST_F(QueryWindows, TheProgramAsksForPendingEditsBeforeItCloses)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    Show("City", 4);
+    view->ShowPageType(CQueryFeatureView::kValuesPage);
+    view->GetAttributePage().SelectRow(0);
+    view->GetAttributePage()
+        .GetValuePage()
+        ->GetItem<QLineEdit>(CAttributeValuePage::kText)
+        ->setText(QStringLiteral("Ciudad de Mexico"));
+    ASSERT_TRUE(view->IsModified());
+    CVelmorDoc& document = *m_windows->GetDocument();
+    m_boxes.Answer(plat::IDCANCEL);
+    EXPECT_FALSE(document.QueryClose());
+    EXPECT_EQ(Texts().back(), LoadResString(5761));
+    EXPECT_TRUE(view->IsModified());
+    m_boxes.Answer(plat::IDNO);
+    m_boxes.Answer(plat::IDNO);  // the data file's own question, should it ask
+    EXPECT_TRUE(document.QueryClose());
+    EXPECT_FALSE(view->IsModified());
+}
+
 TEST_F(QueryWindows, ANoteTakesAtMost255Bytes)
 {
     CQueryFeatureView* view = OpenFeatureView();
