@@ -43,6 +43,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -333,6 +334,7 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -578,6 +580,7 @@ void CVelmorApp::CreateWindowManager()
                                    document.GetCaptureController().OnNewFeature();
                                }});
     }
+    m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
@@ -627,6 +630,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
             CVelmorDoc* document = windows.GetDocument();
             return document != nullptr ? &document->GetAttributeHistory() : nullptr;
         });
+    // Local Site, Add and Edit Vector, New and Edit Waypoint.
+    RegisterPositionEntryKinds(windows);
 }
 
 void CVelmorApp::ShowMainWindow()
