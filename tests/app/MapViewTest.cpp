@@ -31,6 +31,7 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/GoToDialog.h"
 #include "mapview/ui/MapView.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -1269,6 +1270,25 @@ protected:
     QPrinter* m_chosen = nullptr;
     QPrinter::OutputFormat m_chosenFormat = QPrinter::NativeFormat;
 };
+
+// Without print layouts of a host's, the program's own are installed: Print
+// Layout is enabled with data and opens the page layout dialog on a plot
+// layout of the map; Cancel gives it up.
+TEST_F(MapViewTest, TheProgramsPrintLayoutsOpenThePageLayoutDialog)
+{
+    CMapView& view = OpenMap();
+    ASSERT_FALSE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+    AddFittedData(view);
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+    bool shown = false;
+    WhenModal<CPageLayoutDialog>([&shown](CPageLayoutDialog& dialog) {
+        shown = true;
+        EXPECT_FALSE(dialog.GetLayout().GetMapWindow().IsEmpty());
+        dialog.EndDialog(plat::ui::IDC_CANCEL);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    EXPECT_TRUE(shown);
+}
 
 TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
 {

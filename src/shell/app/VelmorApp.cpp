@@ -33,6 +33,7 @@
 #include "mapview/ui/FeatureStylesCommand.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/PlotLayouts.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
@@ -304,6 +305,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printLayoutsScope.reset();
+    m_printLayouts.reset();
     m_printerSheetScope.reset();
     m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
@@ -471,6 +474,10 @@ void CVelmorApp::CreateServices()
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
     m_printerSheetScope.emplace(m_printer.Emplace());
+    if (plat::Services::Find<tMapPrintLayouts>() == nullptr) {
+        m_printLayouts = std::make_unique<tPlotLayouts>();
+        m_printLayoutsScope.emplace(*m_printLayouts);
+    }
 }
 
 void CVelmorApp::DeleteDisplayFormats()
