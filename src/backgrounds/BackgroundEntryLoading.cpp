@@ -3,7 +3,6 @@
 // system), and the drawing, artist and layer items the loader gives it.
 
 #include "backgrounds/BackgroundEntry.h"
-
 #include "backgrounds/LayerItems.h"
 #include "comui/fields/Units.h"
 #include "core/geo/CoordTransform.h"

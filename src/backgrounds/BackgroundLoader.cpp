@@ -13,13 +13,13 @@
 #include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropReader.h"
-#include "graphics/paint/FontSpec.h"
 #include "graphics/paint/FillStyle.h"
+#include "graphics/paint/FontSpec.h"
+#include "mapview/ArtistView.h"
 #include "mapview/artists/FeatureLineStyle.h"
 #include "mapview/artists/MapDisplayList.h"
-#include "mapview/artists/TransparentBitmapStyle.h"
-#include "mapview/ArtistView.h"
 #include "mapview/artists/RVXDrawingReader.h"
+#include "mapview/artists/TransparentBitmapStyle.h"
 #include "platform/user/MessageBox.h"
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFStatus.h"
@@ -292,9 +292,8 @@ QString CBackgroundLoader::ErrorText(std::uint32_t status)
         return LoadResString(kUnsupportedEntity);
     }
     const bool coded = status == 0x80070026u || (status >= 0x81050001u && status <= 0x81050002u)
-                       || (status >= 0x81050004u && status <= 0x81050013u)
-                       || status == 0x81060001u || status == 0x810600CAu
-                       || (status >= 0x81070001u && status <= 0x8107001Bu)
+                       || (status >= 0x81050004u && status <= 0x81050013u) || status == 0x81060001u
+                       || status == 0x810600CAu || (status >= 0x81070001u && status <= 0x8107001Bu)
                        || status == 0x01050003u || status == 0x01050014u;
     if (!coded) {
         return {};
@@ -362,8 +361,7 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDxf(CBackgroundEntry& entry
     } else if (body == kDXFStatusNoSection) {
         static_cast<void>(AskContinue(entry.fileName, LoadResString(kNotDxf)));
     } else if (body < 0) {
-        static_cast<void>(
-            AskContinue(entry.fileName, ErrorText(static_cast<std::uint32_t>(body))));
+        static_cast<void>(AskContinue(entry.fileName, ErrorText(static_cast<std::uint32_t>(body))));
     }
     if (!m_cancelled) {
         map.AddDxfLayers(*list);
@@ -397,7 +395,9 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadShapefile(CBackgroundEntry&
     }
     if (!failed) {
         importer.SetProgressCallback(
-            [](void* user, std::int64_t position) { return tLoadProgress::Callback(user, position); },
+            [](void* user, std::int64_t position) {
+                return tLoadProgress::Callback(user, position);
+            },
             &progress);
         auto items = std::make_unique<tLayerItemMap>(m_table);
         tLayerItemMap& map = *items;
@@ -478,9 +478,9 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDataFile(CBackgroundEntry& 
 std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& entry,
                                                            tLoadProgress& /*progress*/)
 {
-    auto file = std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr,
-                                                        kChunkBudget, kImageMemoryLimit, true, true,
-                                                        1.0, 0.0, 0.0, true);
+    auto file =
+        std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr, kChunkBudget,
+                                                kImageMemoryLimit, true, true, 1.0, 0.0, 0.0, true);
     const std::int32_t open = file->Open();
     if (open < 0) {
         const int reason = open == kImageStatusNoWorldFile    ? kNoWorldFile
@@ -526,9 +526,8 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntr
     return nullptr;
 }
 
-std::unique_ptr<tBackdropDisplayList> CBackgroundLoader::LoadFastBackdrop(
-    CBackgroundEntry& entry,
-    tLoadProgress& progress)
+std::unique_ptr<tBackdropDisplayList> CBackgroundLoader::LoadFastBackdrop(CBackgroundEntry& entry,
+                                                                          tLoadProgress& progress)
 {
     QFile file(entry.GetLoadedFileName());
     if (!file.open(QIODevice::ReadOnly)) {

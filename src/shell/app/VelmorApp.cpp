@@ -55,6 +55,7 @@
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/entry/EnterAttributesView.h"
+#include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
@@ -641,6 +642,13 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
             &document->GetDataCapture(),      &document->GetCaptureController(),
             &document->GetAttributeHistory(), GetMapState()};
     });
+    // The Position Properties and Edit Feature windows.
+    RegisterQueryViews(
+        windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); },
+        [&windows]() -> tAttributeHistory* {
+            CVelmorDoc* document = windows.GetDocument();
+            return document != nullptr ? &document->GetAttributeHistory() : nullptr;
+        });
     // Local Site, Add and Edit Vector, New and Edit Waypoint.
     RegisterPositionEntryKinds(windows);
 }
