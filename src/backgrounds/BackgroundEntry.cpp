@@ -1,6 +1,7 @@
 #include "backgrounds/BackgroundEntry.h"
 
 #include "backgrounds/LayerItems.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "core/geo/CoordTransform.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"

@@ -9,11 +9,14 @@
 #include <memory>
 #include <string>
 
+class CMapServerAdapter;
+class CMapServerProxy;
 class tArtist;
 class tBackdropDisplayList;
 class tCoordTransform;
 class tDisplayList;
 class tLayerItemMap;
+class tWebMapLayer;
 
 /// The kinds of background, as the file sniffer tells them and the list
 /// stores them.
@@ -80,12 +83,37 @@ public:
     [[nodiscard]] const QString& GetServiceName() const { return m_serviceName; }
     void SetServiceName(const QString& name) { m_serviceName = name; }
     [[nodiscard]] const QString& GetServiceCoordSys() const { return m_serviceCoordSys; }
-    void SetServiceCoordSys(const QString& coordSys) { m_serviceCoordSys = coordSys; }
+    /// Also chosen on the proxy, when there is one.
+    void SetServiceCoordSys(const QString& coordSys);
     /// Comma-separated layer names.
     [[nodiscard]] const QString& GetServiceLayers() const { return m_serviceLayers; }
-    void SetServiceLayers(const QString& layers) { m_serviceLayers = layers; }
+    /// Also selected on the proxy, when there is one.
+    void SetServiceLayers(const QString& layers);
     [[nodiscard]] const tExtents& GetServiceExtent() const { return m_serviceExtent; }
     void SetServiceExtent(const tExtents& extent) { m_serviceExtent = extent; }
+
+    // -- The internet map's service proxy and the layer that draws it -------
+
+    /// Keeps the service's proxy (none: no proxy) and an adapter over its
+    /// client for the internet map layer; the layer first lets go of the
+    /// old one.
+    void SetProxy(std::unique_ptr<CMapServerProxy> proxy);
+    /// Gives the proxy up; the layer lets go of it first.
+    [[nodiscard]] std::unique_ptr<CMapServerProxy> TakeProxy();
+    [[nodiscard]] CMapServerProxy* GetProxy() const { return m_proxy.get(); }
+    /// Hands the internet map layer the entry's proxy (`proxy` is the
+    /// entry's own) or none (null). False when the entry has no such layer
+    /// or `proxy` is not its own.
+    bool SetInternetLayerProxy(const CMapServerProxy* proxy);
+    /// Hands the internet map layer the area the service can deliver, in
+    /// the current system's display coordinates; false without the layer.
+    bool RequestInternetImage(const tExtents& extent);
+    /// The internet map layer: for an internet map whose drawing is that
+    /// one item; else null.
+    [[nodiscard]] tWebMapLayer* GetWebMapLayer() const;
+    /// How many service layers are shown: of the proxy's layers with one
+    /// (6757), else the stored names (6756), else none (6755).
+    [[nodiscard]] QString GetLayerSummary() const;
 
     /// The background's description as its cache stores it: file name, time
     /// stamp, size and a tag of the coordinate system (with the time-zone
@@ -188,6 +216,9 @@ private:
     QString m_serviceCoordSys;
     QString m_serviceLayers;
     tExtents m_serviceExtent;
+    // The adapter goes before the proxy whose client it reaches.
+    std::unique_ptr<CMapServerProxy> m_proxy;
+    std::unique_ptr<CMapServerAdapter> m_adapter;
 };
 
 /// The background list whose records are entries.

@@ -34,6 +34,7 @@
 #include "mapview/ui/FeatureStylesCommand.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/PlotLayouts.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
@@ -45,6 +46,7 @@
 #include "resources/StringTable.h"
 #include "shell/app/BackgroundCommands.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -54,6 +56,8 @@
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/entry/EnterAttributesView.h"
+#include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
 
 #include <QApplication>
@@ -304,6 +308,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printLayoutsScope.reset();
+    m_printLayouts.reset();
     m_printerSheetScope.reset();
     m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
@@ -334,6 +340,7 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -470,6 +477,10 @@ void CVelmorApp::CreateServices()
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
     m_printerSheetScope.emplace(m_printer.Emplace());
+    if (plat::Services::Find<tMapPrintLayouts>() == nullptr) {
+        m_printLayouts = std::make_unique<tPlotLayouts>();
+        m_printLayoutsScope.emplace(*m_printLayouts);
+    }
 }
 
 void CVelmorApp::DeleteDisplayFormats()
@@ -580,6 +591,7 @@ void CVelmorApp::CreateWindowManager()
                                    document.GetCaptureController().OnNewFeature();
                                }});
     }
+    m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
@@ -645,6 +657,26 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // The Enter Attributes window over the document's capture.
+    RegisterEnterAttributesView(windows, [&windows]() -> std::optional<tEnterAttributesParts> {
+        CVelmorDoc* const document = windows.GetDocument();
+        if (document == nullptr) {
+            return std::nullopt;
+        }
+        return tEnterAttributesParts{
+            &document->GetFeatureManager(),   &document->GetSelectionManager(),
+            &document->GetDataCapture(),      &document->GetCaptureController(),
+            &document->GetAttributeHistory(), GetMapState()};
+    });
+    // The Position Properties and Edit Feature windows.
+    RegisterQueryViews(
+        windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); },
+        [&windows]() -> tAttributeHistory* {
+            CVelmorDoc* document = windows.GetDocument();
+            return document != nullptr ? &document->GetAttributeHistory() : nullptr;
+        });
+    // Local Site, Add and Edit Vector, New and Edit Waypoint.
+    RegisterPositionEntryKinds(windows);
 }
 
 void CVelmorApp::ShowMainWindow()
