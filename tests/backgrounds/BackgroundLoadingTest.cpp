@@ -553,3 +553,27 @@ TEST_F(BackgroundLoading, TheManagerLoadsKeepsAndDropsByTheEditedList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
+{
+    auto entry = Entry(QStringLiteral("Topo"), background_kind::kInternet);
+    entry->SetServerType(CBackgroundEntry::kNoServer);
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_FALSE(entry->cachePending && background_kind::IsRasterKind(entry->kind)
+                 && !entry->mayCache);
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes({plat::IDYES});
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(6753)));
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+    EXPECT_EQ(loaded.GetDisplayList(), nullptr);
+    EXPECT_EQ(loaded.GetProxy(), nullptr);
+}
+
+}  // namespace

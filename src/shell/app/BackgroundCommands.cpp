@@ -69,17 +69,22 @@ std::unique_ptr<CBackgroundManager> MakeBackgroundManager(CArtistManager& artist
             artists.FitViewIfNoData(view->GetArtistView());
         }
     };
-    context.currentSystem = [] { return CurrentSystem(); };
-    context.fbkFolder = [] { return GetCommonSettings().GetFileLocations().GetFbkDirectory(); };
+    context.currentSystem = [] {
+        return CurrentSystem();
+    };
+    context.fbkFolder = [] {
+        return GetCommonSettings().GetFileLocations().GetFbkDirectory();
+    };
     context.zoneOffset = [] {
         const CTimeManager* time = plat::Services::Find<CTimeManager>();
-        return time == nullptr
-                   ? std::int64_t{0}
-                   : static_cast<std::int64_t>(
-                         std::llround(time->GetTimeZone().GetOffset().GetSeconds()));
+        return time == nullptr ? std::int64_t{0}
+                               : static_cast<std::int64_t>(
+                                   std::llround(time->GetTimeZone().GetOffset().GetSeconds()));
     };
     context.styleFile = CLayerStyleTable::GetPath();
-    context.symbols.symbolOf = [&symbols](int number) { return symbols.GetSymbol(number); };
+    context.symbols.symbolOf = [&symbols](int number) {
+        return symbols.GetSymbol(number);
+    };
     context.symbols.transparent = symbols.GetSymbolColour();
     return std::make_unique<CBackgroundManager>(std::move(context));
 }
