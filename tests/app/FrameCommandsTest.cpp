@@ -534,7 +534,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
               (std::set<unsigned>{cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT,
                                   cmd::ID_TOOL_MEASURE, cmd::ID_TOOL_DELETE}));
     // A disabled command that arrives anyway is dropped.
-    EXPECT_FALSE(m_frame->RouteCommand(106));
+    EXPECT_FALSE(m_frame->RouteCommand(cmd::ID_BACKGROUND_LAYERS));
 }
 
 TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
