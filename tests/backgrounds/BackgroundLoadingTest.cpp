@@ -11,6 +11,9 @@
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropFile.h"
 #include "graphics/paint/Bitmap.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapViewLink.h"
+#include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -19,9 +22,11 @@
 #include "readers/image/ImageStatus.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -574,6 +579,88 @@ TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
     auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
     EXPECT_EQ(loaded.GetDisplayList(), nullptr);
     EXPECT_EQ(loaded.GetProxy(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+/// The window of a buffered view of two buffers, as the Map window has,
+/// and the link the manager reaches it by.
+class tMapWindowLink final
+    : public CArtistViewWidget
+    , public tMapViewLink
+{
+public:
+    tMapWindowLink() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+    tBufferedArtistView& GetArtistView() override
+    {
+        return static_cast<tBufferedArtistView&>(GetView());
+    }
+    bool HasMapData() const override { return false; }
+    bool OnCoordinateSystemChanged() override { return true; }
+    void FollowSelection() override {}
+};
+
+TEST_F(BackgroundLoading, LoadedBackgroundsJoinTheViewAndDrawUnderIt)
+{
+    CtCoordinateSystem current = Wgs84();
+    const QString polys = Shapefile(QStringLiteral("polys"));
+    CBackgroundManager::tContext context = Context(&current);
+    int fits = 0;
+    std::vector<bool> invalidations;
+    tMapWindowLink window;
+    window.resize(200, 160);
+    context.fitIfNoData = [&] {
+        ++fits;
+        window.GetArtistView().ZoomToFullExtents();
+    };
+    context.invalidate = [&](bool erase) {
+        invalidations.push_back(erase);
+    };
+    CBackgroundManager manager(std::move(context));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Loaded without a view: kept, not in one; attaching adds it.
+    CBackgroundEntryList edited(CBackgroundList::ProgramListName());
+    edited.Append(Entry(polys, 6));
+    manager.ApplyChanges(edited);
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    auto& entry = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+    EXPECT_FALSE(entry.inView);
+    EXPECT_TRUE(invalidations.empty());  // nothing shown before or after
+    EXPECT_TRUE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+
+    manager.AttachView(window);
+    EXPECT_TRUE(entry.inView);
+    EXPECT_EQ(fits, 1);
+    EXPECT_FALSE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+    window.repaint();
+    // The outlines reach the window through the background buffer.
+    const QRgb paper = window.grab().toImage().pixel(0, 0);
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            window.update();
+            shown = window.grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) != paper) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        30000));
+
+    manager.DetachView();
+    EXPECT_FALSE(entry.inView);
+    ASSERT_FALSE(invalidations.empty());
+    EXPECT_TRUE(invalidations.back());  // erased: the backgrounds went
+    EXPECT_TRUE(IsEmptyExtents(manager.GetBackgroundsExtents()));
 }
 
 }  // namespace
