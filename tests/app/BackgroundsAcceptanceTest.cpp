@@ -163,14 +163,42 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     EXPECT_GT(data, 0);
     EXPECT_GT(background, 100);
 
-    // Background Layers lists the layers of what was loaded.
+    // Background Layers lists the layers of what was loaded; hiding the
+    // drawing's layers takes its lines (below the polygon) off the map.
+    const auto drawingPixels = [paper](const QImage& image) {
+        int count = 0;
+        for (int y = image.height() - 20; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += image.pixel(x, y) != paper ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_GT(drawingPixels(after), 0);
     WhenModal<CBackgroundLayersDlg>([](CBackgroundLayersDlg& dialog) {
-        EXPECT_GE(dialog.GetList()->count(), 3);
+        CBackgroundLayerList& list = *dialog.GetList();
+        EXPECT_GE(list.count(), 3);
         static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/backgrounds-layers.png")));
-        dialog.EndDialog(plat::ui::IDC_CANCEL);
+        for (int row = 0; row < list.count(); ++row) {
+            if (list.item(row)->text().startsWith(QStringLiteral("lvl_"))) {
+                list.SetChecked(row, false);
+            }
+        }
+        dialog.CheckDlgButton(CBackgroundLayersDlg::kFirstModeId, true);  // as ticked
+        QTest::mouseClick(dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUND_LAYERS));
+    QImage hidden;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            m_view->GetMapWindow().update();
+            QCoreApplication::processEvents();
+            hidden = Picture();
+            return drawingPixels(hidden) == 0;
+        },
+        30000));
+    Save(hidden, QStringLiteral("backgrounds-hidden.png"));
 
     // A second start shows none; the list shows all three ticked, and one
     // OK loads them again from their caches.
