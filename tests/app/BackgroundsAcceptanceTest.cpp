@@ -257,6 +257,20 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kAddId),
                           Qt::LeftButton);
         EXPECT_EQ(dialog.GetList()->count(), 5);
+        // Every row selected, WGS 84 given by the system button.
+        dialog.GetList()->selectAll();
+        bool chosen = false;
+        QTimer::singleShot(0, [&chosen] {
+            auto* choose = dynamic_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(choose, nullptr);
+            choose->ShowKind(CSelectCoordSysDialog::kGeographic,
+                             CtCoordinateSystem::FromEpsg(4326));
+            chosen = true;
+            choose->accept();
+        });
+        QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kCoordSysId),
+                          Qt::LeftButton);
+        EXPECT_TRUE(chosen);
         EXPECT_FALSE(dialog.IsReadOnly());
         static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/backgrounds-dialog.png")));
@@ -273,6 +287,11 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     };
     EXPECT_EQ(lzwQuestions(boxes), 1);
     ASSERT_EQ(Manager()->GetLoaded().GetCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const CtCoordinateSystem* system = Manager()->GetLoaded().At(i).GetCoordinateSystem();
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->Equals(CtCoordinateSystem::FromEpsg(4326)));
+    }
     EXPECT_TRUE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
 
     const QImage after = SettledPictureUnlike(before);
