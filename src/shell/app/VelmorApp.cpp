@@ -46,6 +46,7 @@
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/WaypointCommands.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/ProjectsDialog.h"
@@ -53,6 +54,8 @@
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/search/SearchViews.h"
+#include "views/ui/waypoints/WaypointManager.h"
+#include "views/ui/waypoints/WaypointManagerView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -578,6 +581,8 @@ void CVelmorApp::CreateWindowManager()
                                }});
     }
     BindStyleCommands(document);
+    m_waypointHooks.emplace(hooks.waypoints,
+                            MakeWaypointHooks(document.GetWaypointManager(), m_mainFrame.get()));
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
@@ -619,6 +624,11 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // Waypoint Properties over the document's waypoint manager.
+    RegisterWaypointViews(windows, [&windows]() -> CWaypointManager* {
+        return windows.GetDocument() != nullptr ? &windows.GetDocument()->GetWaypointManager()
+                                                : nullptr;
+    });
 }
 
 void CVelmorApp::ShowMainWindow()
@@ -649,11 +659,8 @@ void CVelmorApp::OpenCommandLineFile()
         m_mainFrame->OnUpdateFrameTitle();
         break;
     case CVelmorCommandLineInfo::OpenWaypointFile:
-        if (!CtPath::FileExists(path)) {
-            (void)CMessage::Error(LoadResString(6713).replace(QStringLiteral("%s"), path),
-                                  GetMessageOwner())
-                .Show();
-        }
+        // A file that is not there is reported; nothing opens then.
+        (void)GetDocument()->GetWaypointManager().OpenFromCommandLine(path);
         break;
     default:
         break;

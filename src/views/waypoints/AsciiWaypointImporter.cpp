@@ -151,8 +151,8 @@ QString CAsciiWaypointImporter::DecodeText(const QByteArray& bytes)
 
 CtTime CAsciiWaypointImporter::ParseDateTime(const QString& text, const CtTimeZone& zone)
 {
-    static const std::array<const char*, 12> kMonths = {
-        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                        "jul", "aug", "sep", "oct", "nov", "dec"};
     // dd-MMM-yy HH:mm:ss
     if (text.size() != 18 || text[2] != u'-' || text[6] != u'-' || text[9] != u' '
         || text[12] != u':' || text[15] != u':') {
@@ -278,8 +278,8 @@ bool CAsciiWaypointImporter::ParseDated(const QString& line, tParsed& parsed)
         }
         dateField = 6;
     }
-    parsed.time = ParseDateTime(fields[dateField].trimmed() + u' ' + fields[dateField + 1].trimmed(),
-                                m_zone);
+    parsed.time =
+        ParseDateTime(fields[dateField].trimmed() + u' ' + fields[dateField + 1].trimmed(), m_zone);
     return parsed.time.IsSet();
 }
 

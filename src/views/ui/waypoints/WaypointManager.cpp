@@ -50,9 +50,9 @@ bool IsSameFile(const QString& a, const QString& b)
     }
     const QString first = QFileInfo(a).canonicalFilePath();
     const QString second = QFileInfo(b).canonicalFilePath();
-    return first.isEmpty() || second.isEmpty() ? QFileInfo(a).absoluteFilePath()
-                                                     == QFileInfo(b).absoluteFilePath()
-                                               : first == second;
+    return first.isEmpty() || second.isEmpty()
+               ? QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath()
+               : first == second;
 }
 
 QString LastWaypointPath()
@@ -305,7 +305,8 @@ bool CWaypointManager::OnImportAsciiWaypoints(QWidget* owner)
         return false;
     }
     const QString textPath = select.GetPathName();
-    const CtCoordinateSystem* current = GetCommonSettings().GetCoordSysSettings().GetCurrentSystem();
+    const CtCoordinateSystem* current =
+        GetCommonSettings().GetCoordSysSettings().GetCurrentSystem();
     std::unique_ptr<CtCoordinateSystem> chosen;
     if (!SelectCoordinateSystem(GetCoordSysStore(), current, chosen, 0, kCoordSysHelp,
                                 kCoordSysTemplate,
@@ -325,8 +326,8 @@ bool CWaypointManager::OnImportAsciiWaypoints(QWidget* owner)
     }
     const QFileInfo text(textPath);
     tLarunNewWaypointFileDialog save(owner);
-    save.SetRecentPaths({text.dir().filePath(text.completeBaseName() + u'.'
-                                             + LoadResString(kExtensionWaypoints))});
+    save.SetRecentPaths(
+        {text.dir().filePath(text.completeBaseName() + u'.' + LoadResString(kExtensionWaypoints))});
     const bool accepted = save.DoModal() == QDialog::Accepted;
     const QString path = accepted ? save.GetPathName() : QString();
     if (!m_list->FinishImport(false, accepted, path) || !accepted) {

@@ -70,7 +70,9 @@ void CWaypointManagerView::MakeControls()
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_statics.push_back(label);
     }
-    const auto label = [this](int id) { return m_statics[static_cast<std::size_t>(id - kCaptionFirst)]; };
+    const auto label = [this](int id) {
+        return m_statics[static_cast<std::size_t>(id - kCaptionFirst)];
+    };
     grid->addWidget(label(kName), 0, 1, 1, 2);
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(label(kCaptionFirst + i), 1 + i, 1);
@@ -100,8 +102,7 @@ void CWaypointManagerView::MakeControls()
             EditWaypoint();
         }
     });
-    QObject::connect(m_listBox, &QListWidget::currentRowChanged, this,
-                     [this] { OnRowChanged(); });
+    QObject::connect(m_listBox, &QListWidget::currentRowChanged, this, [this] { OnRowChanged(); });
 }
 
 QWidget* CWaypointManagerView::GetControl(int id) const
@@ -150,8 +151,8 @@ bool CWaypointManagerView::OnCreate()
         m_selectionSubscription = m_selection->GetSelectionNotifier().SubscribeScoped(
             this, &CWaypointManagerView::OnSelectionChanged);
     }
-    m_unitsSubscription = settings.GetUnitsSettings().SubscribeScoped(
-        this, &CWaypointManagerView::OnUnitsChanged);
+    m_unitsSubscription =
+        settings.GetUnitsSettings().SubscribeScoped(this, &CWaypointManagerView::OnUnitsChanged);
     m_coordSysSubscription = settings.GetCoordSysSettings().SubscribeScoped(
         this, &CWaypointManagerView::OnCoordinateSystemChanged);
     m_displayStyleSubscription = settings.GetDisplayStyle().SubscribeScoped(
@@ -244,8 +245,7 @@ int CWaypointManagerView::RowOfIndex(std::int32_t index) const
 int CWaypointManagerView::SelectedRow() const
 {
     const int row = m_listBox->currentRow();
-    return row >= 0 && row < static_cast<int>(m_rowMap.size())
-                   && m_listBox->item(row)->isSelected()
+    return row >= 0 && row < static_cast<int>(m_rowMap.size()) && m_listBox->item(row)->isSelected()
                ? row
                : -1;
 }
@@ -351,7 +351,8 @@ void CWaypointManagerView::ShowCoordinates(const tPoint3& point)
         texts.fill(LoadResString(str::kTextNoCoordinate));
     }
     for (int i = 0; i < 3; ++i) {
-        static_cast<QLabel*>(GetControl(kValueFirst + i))->setText(texts[static_cast<std::size_t>(i)]);
+        static_cast<QLabel*>(GetControl(kValueFirst + i))
+            ->setText(texts[static_cast<std::size_t>(i)]);
     }
     m_shownPoint = point;
 }
