@@ -7,7 +7,6 @@
 #include "core/messages/ResString.h"
 #include "platform/kernel/File.h"
 #include "platform/user/MessageBox.h"
-#include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
 
 #include <QFileInfo>
@@ -339,7 +338,6 @@ bool CAsciiWaypointImporter::Run(const QString& path,
                                  const CtCoordinateSystem& system,
                                  std::vector<CWaypoint>& out)
 {
-    const plat::WaitCursor wait;
     out.clear();
     m_system = system;
     m_geographic = system.IsGeographic();

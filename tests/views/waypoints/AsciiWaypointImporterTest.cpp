@@ -87,11 +87,11 @@ TEST_F(AsciiImportTest, PlainLinesReadTheirNumbersWhateverTheLocaleAndRefuseTheR
         {"1 2", true, 1, 2},
         {"  -100.5\t25.25  \"Monterrey\",", true, -100.5, 25.25},
         {"1:5 2.5 10", true, 1.5, 2.5},
-        {"1.5,2.5,10", true, 1.5, 2.5},   // commas are blanks
-        {"1,5 2,5", false, 0, 0},          // so four numbers
-        {"1", false, 0, 0},                // a single number
+        {"1.5,2.5,10", true, 1.5, 2.5},  // commas are blanks
+        {"1,5 2,5", false, 0, 0},        // so four numbers
+        {"1", false, 0, 0},              // a single number
         {"1 2 3 4", false, 0, 0},
-        {"1 2 \"open", false, 0, 0},      // unbalanced quote
+        {"1 2 \"open", false, 0, 0},  // unbalanced quote
         {"nan 2", false, 0, 0},
         {"1 inf", false, 0, 0},
         {"1e400 2", false, 0, 0},
@@ -138,7 +138,9 @@ TEST_F(AsciiImportTest, TextIsUtf8OrWindows1252WithAnyLineEnds)
 {
     std::vector<CWaypoint> out;
     // A byte-order mark, then CR, CR LF and LF line ends.
-    ASSERT_TRUE(Import("\xEF\xBB\xBF" "1 2 \"Caf\xC3\xA9\"\r3 4\r\n\r\n5 6\n", out));
+    ASSERT_TRUE(Import("\xEF\xBB\xBF"
+                       "1 2 \"Caf\xC3\xA9\"\r3 4\r\n\r\n5 6\n",
+                       out));
     ASSERT_EQ(out.size(), 3U);
     EXPECT_EQ(out[0].name, QString::fromUtf8("Café"));
     EXPECT_NEAR(LongitudeOf(out[2]), 5, 1e-9);
@@ -217,9 +219,8 @@ TEST_F(AsciiImportTest, DatedGeographicLinesTakeHemispheresInEitherCaseAndThePro
                              "#12345A,N,25,30,W,100,15,0,01-Jxn-99,06:00:00,$",
                              "#12345A,N,25,30,W,100,15,0,01-Jan-99,06:00:00$"}) {
         SCOPED_TRACE(line);
-        ASSERT_FALSE(Import(QByteArray("#12345B,N,1,0,E,1,0,0,01-Jan-99,06:00:00,$\n") + line
-                                + "\n",
-                            out));
+        ASSERT_FALSE(
+            Import(QByteArray("#12345B,N,1,0,E,1,0,0,01-Jan-99,06:00:00,$\n") + line + "\n", out));
         EXPECT_TRUE(LastBox().startsWith(LoadResString(str::kMessageWaypointLineFaulty)));
     }
 }
@@ -301,9 +302,9 @@ TEST_F(AsciiImportTest, TheMexicanCitiesComeInAtTheirPlacesGeographicAndInUtm14N
     const QString folder = FixtureDir(QStringLiteral("views/waypoints"));
     for (const bool grid : {false, true}) {
         SCOPED_TRACE(grid ? "UTM 14N" : "WGS 84");
-        const QString path =
-            folder + (grid ? QStringLiteral("/mexico-cities-utm14n.csv")
-                           : QStringLiteral("/mexico-cities.csv"));
+        const QString path = folder
+                             + (grid ? QStringLiteral("/mexico-cities-utm14n.csv")
+                                     : QStringLiteral("/mexico-cities.csv"));
         const std::vector<tCsvCity> cities = ReadCsv(path);
         ASSERT_EQ(cities.size(), 36U);
         std::vector<CWaypoint> out;

@@ -316,7 +316,13 @@ bool CWaypointManager::OnImportAsciiWaypoints(QWidget* owner)
     }
     const CtCoordinateSystem system =
         chosen ? *chosen : (current != nullptr ? *current : CtCoordinateSystem());
-    if (!m_list->ImportAscii(textPath, append, system, GetTimeManager().GetTimeZone(), owner)) {
+    bool imported = false;
+    {
+        const plat::WaitCursor wait;
+        imported =
+            m_list->ImportAscii(textPath, append, system, GetTimeManager().GetTimeZone(), owner);
+    }
+    if (!imported) {
         return false;
     }
     if (append) {
