@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const CWaypoint& waypoint : out) {
             const qsizetype length = static_cast<qsizetype>(waypoint.name.toUcs4().size());
             if (length < 1 || length > CAsciiWaypointImporter::kMaxNameLength
-                || IsSet(waypoint.point.x) != IsSet(waypoint.point.y)
-                || !waypoint.time.IsSet()) {
+                || IsSet(waypoint.point.x) != IsSet(waypoint.point.y) || !waypoint.time.IsSet()) {
                 std::abort();
             }
         }

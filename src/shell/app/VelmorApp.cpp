@@ -335,6 +335,7 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_waypointHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
