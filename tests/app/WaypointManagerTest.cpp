@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-
 #include "comui/coord/Position.h"
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/FileLocations.h"
@@ -70,7 +69,7 @@ public:
         if (refuse) {
             return false;
         }
-        hide();
+        done(QDialog::Rejected);
         if (m_owner != nullptr) {
             (void)m_owner->RefreshAfterDialog();
         }
@@ -142,9 +141,9 @@ protected:
 
     [[nodiscard]] QString Path(const QString& name) const { return m_folder + u'/' + name; }
 
-    /// A waypoint file of our own writer with waypoints at (lat, long)
-    /// degrees, the second of them deleted when asked.
-    void MakeFile(const QString& path, int count, bool deleteSecond = false)
+    /// A waypoint file of our own writer with waypoints Pn at (25 + n - 1,
+    /// -100 - n + 1) degrees, 12:(n - 1) UTC on 1 March 2024.
+    void MakeFile(const QString& path, int count)
     {
         tFileLocations locations;
         locations.SetDataDirectory(velmor::test::MakeTempDir(QStringLiteral("scratch")));
@@ -156,9 +155,6 @@ protected:
             waypoint.name = QStringLiteral("P%1").arg(i + 1);
             waypoint.time = CtTime::FromParts(2024, 3, 1, 12, i, 0);
             ASSERT_TRUE(list.Add(waypoint));
-        }
-        if (deleteSecond) {
-            ASSERT_TRUE(list.Delete(1));
         }
         ASSERT_TRUE(list.Close());
     }
@@ -299,7 +295,9 @@ TEST_F(WaypointManagerTest, TheQuestionsFollowTheirAnswers)
     EXPECT_TRUE(Manager().QueryClose(owner, false));
     EXPECT_FALSE(List().IsOpen());
     const std::size_t before = boxes.Boxes().size();
-    ASSERT_TRUE(List().Open(path)) << (boxes.Boxes().size() > before ? boxes.Boxes().back().text.toStdString() : std::string("no box"));
+    ASSERT_TRUE(List().Open(path))
+        << (boxes.Boxes().size() > before ? boxes.Boxes().back().text.toStdString()
+                                          : std::string("no box"));
     EXPECT_EQ(List().GetCount(), 5);
     // A file without live waypoints takes the import without a question.
     for (std::int32_t i = 0; i < List().GetCount(); ++i) {
@@ -354,14 +352,240 @@ TEST_F(WaypointManagerTest, TheCommandLineOpensAWaypointFileOrReportsAMissingOne
     const QString missing = Path(QStringLiteral("gone.wpt"));
     EXPECT_FALSE(Manager().OpenFromCommandLine(missing));
     ASSERT_EQ(boxes.Boxes().size(), 1U);
-    EXPECT_EQ(boxes.Boxes()[0].text, LoadResString(str::kMessageWaypointFileMissing)
-                                         .replace(QStringLiteral("%s"), missing));
+    EXPECT_EQ(
+        boxes.Boxes()[0].text,
+        LoadResString(str::kMessageWaypointFileMissing).replace(QStringLiteral("%s"), missing));
     const QString path = Path(QString::fromUtf8("Zürich.wpt"));
     MakeFile(path, 3);
     EXPECT_TRUE(Manager().OpenFromCommandLine(path));
     EXPECT_EQ(List().GetPath(), path);
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     EXPECT_EQ(boxes.Boxes().size(), 1U);
+}
+
+TEST_F(WaypointManagerTest, WaypointPropertiesListsTheLiveWaypointsAndShowsTheSelectedOne)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("shown.wpt"));
+    MakeFile(path, 4);
+    GetTimeManager().SetTimeZone(
+        CtTimeZone(QStringLiteral("India"), CtTimeSpan::FromParts(0, 5, 30, 0)));
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetSubscriptionCount(), 7);
+    ASSERT_TRUE(List().Delete(1));
+    ASSERT_TRUE(view->RefreshAfterDialog());
+    m_app->GetDocument()->GetSelectionManager().SelectWaypoint(0);
+    // The deleted second waypoint is no row; the others keep their indexes.
+    EXPECT_EQ(view->GetRowMap(), (std::vector<std::int32_t>{0, 2, 3}));
+    EXPECT_EQ(view->GetListBox().count(), 3);
+    EXPECT_EQ(view->GetListBox().item(1)->text(), QStringLiteral("P3"));
+    EXPECT_EQ(view->RowOfIndex(1), 1);
+    EXPECT_EQ(view->RowOfIndex(3), 2);
+    EXPECT_EQ(view->RowOfIndex(9), 2);
+    EXPECT_TRUE(view->windowTitle().contains(QStringLiteral("shown.wpt")));
+    // Row 0 is selected, and so is its waypoint.
+    CSelectionManager& selection = m_app->GetDocument()->GetSelectionManager();
+    EXPECT_EQ(selection.GetSelectedWaypointIndex(), 0);
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kName), QStringLiteral("P1"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst),
+              LoadResString(str::kCaptionLatitude));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond),
+              LoadResString(str::kCaptionLongitude));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
+              QString::fromUtf8("25°00'00.00000\" N"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
+              QString::fromUtf8("100°00'00.00000\" W"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueThird), QStringLiteral("16.250 m"));
+    // 12:00 UTC on the program's clock, 5:30 ahead.
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kDate), QStringLiteral("1 Mar 2024"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kTime), QStringLiteral("17:30:00"));
+
+    // UTM 14N with the coordinate order swapped: easting first.
+    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
+    SetSystem(CtCoordinateSystem::Utm(14, true));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst),
+              LoadResString(str::kCaptionEasting));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond),
+              LoadResString(str::kCaptionNorthing));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
+              QStringLiteral("399086.973 m"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
+              QStringLiteral("2765319.944 m"));
+    // A place the zone cannot show.
+    CWaypoint far;
+    ASSERT_TRUE(List().GetWaypoint(far, 3));
+    // A quarter of the Earth from the zone's meridian, on the equator.
+    far.point = {0.0, -9 * kDegree, 0.0};
+    ASSERT_TRUE(List().Update(far));
+    selection.SelectWaypoint(3);
+    EXPECT_EQ(view->GetListBox().currentRow(), 2);
+    for (const int id : {CWaypointManagerView::kValueFirst, CWaypointManagerView::kValueSecond,
+                         CWaypointManagerView::kValueThird}) {
+        EXPECT_EQ(view->GetStaticText(id), LoadResString(str::kTextNoCoordinate));
+    }
+    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(false);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(WaypointManagerTest, DeletingARowAsksAndSelectsTheNextOne)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("deleted.wpt"));
+    MakeFile(path, 3);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    CSelectionManager& selection = m_app->GetDocument()->GetSelectionManager();
+    auto* edit = static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kEdit));
+    EXPECT_TRUE(edit->isDefault());
+
+    // No keeps it.
+    selection.SelectWaypoint(2);
+    boxes.Answer(plat::IDNO);
+    view->DeleteWaypoint();
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              FormatMessage(LoadResString(str::kQuestionDeleteWaypoint), {QStringLiteral("P3")}));
+    EXPECT_EQ(view->GetListBox().count(), 3);
+    // The last row goes: the row before it is selected, in the selection too.
+    view->DeleteWaypoint();
+    EXPECT_EQ(view->GetRowMap(), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(view->GetListBox().currentRow(), 1);
+    EXPECT_EQ(selection.GetSelectedWaypointIndex(), 1);
+    CWaypoint gone;
+    ASSERT_TRUE(List().GetWaypoint(gone, 2));
+    EXPECT_TRUE(gone.IsDeleted());
+    // The map's delete reaches the same operation.
+    selection.SelectWaypoint(0);
+    static_cast<tWaypointListView*>(view)->DeleteSelectedWaypoints();
+    EXPECT_EQ(view->GetRowMap(), (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(selection.GetSelectedWaypointIndex(), 1);
+    view->DeleteWaypoint();
+    EXPECT_EQ(view->GetListBox().count(), 0);
+    EXPECT_TRUE(view->GetStaticText(CWaypointManagerView::kName).isEmpty());
+    EXPECT_FALSE(view->GetControl(CWaypointManagerView::kEdit)->isEnabled());
+    EXPECT_FALSE(view->GetControl(CWaypointManagerView::kDelete)->isEnabled());
+    EXPECT_EQ(List().GetLiveCount(), 0);
+}
+
+TEST_F(WaypointManagerTest, AReadOnlyListEditsOnlyByItsButton)
+{
+    const QString path = Path(QStringLiteral("read-only.wpt"));
+    MakeFile(path, 2);
+    if (!Freeze(true)) {
+        GTEST_SKIP() << "chattr cannot make the folder read-only here";
+    }
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsReadOnly());
+    auto* edit = static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kEdit));
+    EXPECT_FALSE(edit->isDefault());
+    emit view->GetListBox().itemDoubleClicked(view->GetListBox().item(0));
+    EXPECT_FALSE(m_windows->IsOpen(CWindowManager::kEditWaypoint));
+    edit->click();
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kEditWaypoint));
+    ASSERT_TRUE(Manager().CloseWaypointWindows());
+    List().CloseFile();
+    ASSERT_TRUE(Freeze(false));
+}
+
+TEST_F(WaypointManagerTest, TheWaypointDialogsFollowTheViewTheSelectionAndTheSettings)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("dialogs.wpt"));
+    MakeFile(path, 2);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    QWidget* frame = m_windows->GetWindow(CWindowManager::kWaypointProperties);
+    CSelectionManager& selection = m_app->GetDocument()->GetSelectionManager();
+
+    // New: the frame goes while the dialog is open and comes back after.
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kNew))->click();
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kNewWaypoint));
+    tRecordingDialog& created = *m_dialogs[0];
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_EQ(m_dialogLog.size(), 2U);
+    EXPECT_EQ(m_dialogLog[0], QStringLiteral("9 setup new"));
+    EXPECT_TRUE(m_dialogLog[1].startsWith(QStringLiteral("9 name ")));
+    EXPECT_EQ(m_dialogLog[1].size(), 7 + 8);
+    tPositionEntryData record;
+    record.name = QStringLiteral("Added");
+    record.point = {20 * kDegree, -90 * kDegree, 5.0};
+    ASSERT_TRUE(created.Owner()->AddWaypoint(record));
+    EXPECT_EQ(List().GetCount(), 3);
+    EXPECT_TRUE(created.Owner()->IsPositionUnset(CtPosition()));
+
+    // A point selected while the box is checked fills the open dialog; the
+    // map's lock is taken once however often the box is set.
+    tMapState& state = *GetMapState();
+    const std::int32_t locks = state.GetLockCount();
+    Manager().SetPositionFromSelection(true);
+    Manager().SetPositionFromSelection(true);
+    EXPECT_EQ(state.GetLockCount(), locks + 1);
+    CtPosition picked(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(picked.SetLatLongHeight(21 * kDegree, -91 * kDegree, 0));
+    m_dialogLog.clear();
+    selection.SelectPoint(&picked);
+    EXPECT_EQ(m_dialogLog, std::vector<QString>{QStringLiteral("9 point 21.000 -91.000")});
+    Manager().SetPositionFromSelection(false);
+    EXPECT_EQ(state.GetLockCount(), locks);
+
+    // Settings reach the dialog.
+    m_dialogLog.clear();
+    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
+    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(false);
+    SetSystem(CtCoordinateSystem::Utm(14, true));
+    EXPECT_EQ(m_dialogLog,
+              (std::vector<QString>{QStringLiteral("9 style"), QStringLiteral("9 style"),
+                                    QStringLiteral("9 system")}));
+
+    // The dialog closes: the frame comes back with the new row selected.
+    ASSERT_TRUE(created.Close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(view->GetListBox().count(), 3);
+    EXPECT_EQ(view->GetListBox().currentRow(), 2);
+
+    // Edit: the selected waypoint; a waypoint picked elsewhere while the
+    // dialog stays open does not change the view's current one.
+    selection.SelectWaypoint(0);
+    m_dialogLog.clear();
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kEdit))->click();
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kEditWaypoint));
+    tRecordingDialog& edited = *m_dialogs[1];
+    EXPECT_EQ(m_dialogLog, (std::vector<QString>{QStringLiteral("10 setup edit"),
+                                                 QStringLiteral("10 waypoint P1")}));
+    edited.refuse = true;
+    selection.SelectWaypoint(1);
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kEditWaypoint));
+    CtPosition moved(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(moved.SetLatLongHeight(22 * kDegree, -92 * kDegree, 7));
+    ASSERT_TRUE(edited.Owner()->UpdateCurrentWaypoint(QStringLiteral("Moved"), moved));
+    CWaypoint changed;
+    ASSERT_TRUE(List().GetWaypoint(changed, 0));
+    EXPECT_EQ(changed.name, QStringLiteral("Moved"));
+    EXPECT_NEAR(changed.point.x, 22 * kDegree, 1e-12);
+    // Let go, the next waypoint picked elsewhere closes the dialog and
+    // shows the window again.
+    edited.refuse = false;
+    selection.SelectWaypoint(0);
+    EXPECT_FALSE(edited.isVisible());
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+}
+
+TEST_F(WaypointManagerTest, AWaypointSelectedElsewhereOpensWaypointProperties)
+{
+    const QString path = Path(QStringLiteral("elsewhere.wpt"));
+    MakeFile(path, 2);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
+    m_app->GetDocument()->GetSelectionManager().SelectWaypoint(1);
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    EXPECT_EQ(View()->GetListBox().currentRow(), 1);
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ bool CWaypointManager::CloseWaypointWindows()
             answer = m_windows.close(kind);
         }
     }
-    if (IsWindowOpen(kWaypointProperties) && m_windows.close) {
+    // A dialog that stays open keeps its owner, Waypoint Properties.
+    if (answer && IsWindowOpen(kWaypointProperties) && m_windows.close) {
         static_cast<void>(m_windows.close(kWaypointProperties));
     }
     return answer;

@@ -79,7 +79,8 @@ public:
     bool OpenFromCommandLine(const QString& path);
 
     /// Cancels New and Edit Waypoint (each may refuse) and closes Waypoint
-    /// Properties; false when a dialog refused.
+    /// Properties; false when a dialog refused, and Waypoint Properties, the
+    /// dialog's owner, then stays.
     bool CloseWaypointWindows();
     /// Whether the open file may close, and closes it. Silent (shutdown):
     /// the windows close and the file is saved without a question. Not
