@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "MapWindowSize.h"
 #include "comui/coord/Position.h"
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/FileLocations.h"
@@ -8,15 +9,22 @@
 #include "core/settings/UnitsSettings.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/MapState.h"
+#include "mapview/artists/ArtistManager.h"
+#include "mapview/artists/SurveyDrawable.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/FileDialogs.h"
+#include "shell/ui/StylePickers.h"
 #include "views/ui/waypoints/WaypointManager.h"
 #include "views/ui/waypoints/WaypointManagerView.h"
+#include "views/waypoints/WaypointArtist.h"
 #include "views/waypoints/WaypointList.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 
@@ -586,6 +594,167 @@ TEST_F(WaypointManagerTest, AWaypointSelectedElsewhereOpensWaypointProperties)
     m_app->GetDocument()->GetSelectionManager().SelectWaypoint(1);
     ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     EXPECT_EQ(View()->GetListBox().currentRow(), 1);
+}
+
+/// The program's Map window over a waypoint file in UTM zone 14 north.
+class WaypointMapTest : public WaypointManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        WaypointManagerTest::SetUp();
+        SetSystem(CtCoordinateSystem::Utm(14, true));
+    }
+
+    CMapView& OpenMap()
+    {
+        EXPECT_TRUE(m_windows->Open(CWindowManager::kMap));
+        auto* view = m_windows->FindView<CMapView>();
+        EXPECT_NE(view, nullptr);
+        SetMapClientSize(*view, {400, 300});
+        return *view;
+    }
+    CWaypointArtist* Artist() const
+    {
+        return dynamic_cast<CWaypointArtist*>(
+            m_app->GetDocument()->GetArtistManager().GetWaypointArtist());
+    }
+    QStringList MenuLines(CMapView& view)
+    {
+        std::unique_ptr<QMenu> menu = view.MakeContextMenu();
+        QStringList lines;
+        for (const QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->isSeparator()) {
+                lines << QStringLiteral("-");
+                continue;
+            }
+            QString line = QString::number(action->data().toUInt()) + u' ' + action->text();
+            if (menu->defaultAction() == action) {
+                line += QStringLiteral(" default");
+            }
+            if (!action->isEnabled()) {
+                line += QStringLiteral(" disabled");
+            }
+            if (action->font().bold()) {
+                line += QStringLiteral(" bold");
+            }
+            lines << line;
+        }
+        return lines;
+    }
+};
+
+TEST_F(WaypointMapTest, TheArtistDrawsTheWaypointsAndFollowsTheList)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("drawn.wpt"));
+    MakeFile(path, 2);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    // Two waypoints the zone cannot show, a quarter of the Earth from its
+    // meridian on the equator: one question for both.
+    for (const double longitude : {-9.0, 171.0}) {
+        CWaypoint away;
+        away.name = QStringLiteral("Away");
+        away.point = {0.0, longitude * kDegree, 0.0};
+        ASSERT_TRUE(List().Add(away));
+    }
+    boxes.Answer(plat::IDYES);
+    CMapView& view = OpenMap();
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].text, LoadResString(str::kMessageWaypointNotShown)
+                                         + LoadResString(str::kQuestionContinueDrawing));
+    CWaypointArtist* artist = Artist();
+    ASSERT_NE(artist, nullptr);
+    EXPECT_TRUE(artist->IsActive());
+    EXPECT_NE(artist->FindItem(0), nullptr);
+    EXPECT_NE(artist->FindItem(1), nullptr);
+    EXPECT_EQ(artist->FindItem(2), nullptr);
+    EXPECT_EQ(artist->FindItem(3), nullptr);
+
+    // Added, moved and deleted waypoints.
+    CWaypoint added;
+    added.point = {26.5 * kDegree, -99.5 * kDegree, 0.0};
+    ASSERT_TRUE(List().Add(added));
+    ASSERT_NE(artist->FindItem(4), nullptr);
+    const tPoint3 before = artist->FindItem(4)->GetFirstPoint();
+    ASSERT_TRUE(List().GetWaypoint(added, 4));
+    added.point = {26.6 * kDegree, -99.5 * kDegree, 0.0};
+    ASSERT_TRUE(List().Update(added));
+    ASSERT_NE(artist->FindItem(4), nullptr);
+    EXPECT_GT(artist->FindItem(4)->GetFirstPoint().y, before.y);
+    ASSERT_TRUE(List().Delete(4));
+    EXPECT_EQ(artist->FindItem(4), nullptr);
+
+    // The selected waypoint is drawn selected.
+    const tSurveyDrawable* first = artist->FindItem(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetItem(), nullptr);
+    m_app->GetDocument()->GetSelectionManager().SelectWaypoint(1);
+    EXPECT_FALSE(first->GetItem()->IsSelected());
+    EXPECT_TRUE(artist->FindItem(1)->GetItem()->IsSelected());
+    m_app->GetDocument()->GetSelectionManager().SelectWaypoint(0);
+    EXPECT_TRUE(first->GetItem()->IsSelected());
+    EXPECT_FALSE(artist->FindItem(1)->GetItem()->IsSelected());
+
+    // The file opened again: No stops the rebuild, the artist stays
+    // inactive and the map shows nothing of the waypoints.
+    ASSERT_TRUE(List().Close());
+    EXPECT_FALSE(artist->IsActive());
+    boxes.Answer(plat::IDNO);
+    ASSERT_TRUE(List().Open(path));
+    EXPECT_EQ(boxes.Boxes().size(), 2U);
+    EXPECT_FALSE(artist->IsActive());
+    EXPECT_EQ(artist->FindItem(0), nullptr);
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kMap));
+    static_cast<void>(view);
+}
+
+TEST_F(WaypointMapTest, TheMapsMenuOffersTheWaypointsCommands)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("menu.wpt"));
+    MakeFile(path, 3);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CMapView& view = OpenMap();
+    CSelectionManager& selection = m_app->GetDocument()->GetSelectionManager();
+    selection.SelectWaypoint(1);
+    const QStringList lines = MenuLines(view);
+    EXPECT_FALSE(lines.join(u'|').contains(QStringLiteral("32856")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("32857 &Delete"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32858 ") + LoadResString(57694)))
+        << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("32859 ") + LoadResString(57697)
+                               + QStringLiteral(" default bold")))
+        << lines.join(u'|').toStdString();
+
+    // 32859 opens Waypoint Properties.
+    ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    ASSERT_TRUE(view.RouteCommand(32859));
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    // 32857 opens it too and deletes after the question.
+    ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    selection.SelectWaypoint(1);
+    boxes.Answer(plat::IDYES);
+    ASSERT_TRUE(view.RouteCommand(32857));
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().back().text,
+              FormatMessage(LoadResString(str::kQuestionDeleteWaypoint), {QStringLiteral("P2")}));
+    CWaypoint deleted;
+    ASSERT_TRUE(List().GetWaypoint(deleted, 1));
+    EXPECT_TRUE(deleted.IsDeleted());
+    // 32858 reaches the waypoint style command (32801), whose dialog shows.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    selection.SelectWaypoint(0);
+    bool styleShown = false;
+    WhenModal<QDialog>([&styleShown](QDialog& dialog) {
+        styleShown = true;
+        dialog.reject();
+    });
+    ASSERT_TRUE(view.RouteCommand(32858));
+    EXPECT_TRUE(styleShown);
 }
 
 }  // namespace
