@@ -25,6 +25,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 
@@ -594,6 +595,123 @@ TEST_F(WaypointManagerTest, AWaypointSelectedElsewhereOpensWaypointProperties)
     m_app->GetDocument()->GetSelectionManager().SelectWaypoint(1);
     ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     EXPECT_EQ(View()->GetListBox().currentRow(), 1);
+}
+
+/// Drives the modal dialogs that come, one step each in order: a step
+/// takes the dialog and answers whether it was the one it drives.
+class tModalDriver
+{
+public:
+    using tStep = std::function<bool(QWidget&)>;
+
+    explicit tModalDriver(std::vector<tStep> steps)
+        : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && m_next < m_steps.size() && modal != m_last
+                && m_steps[m_next](*modal)) {
+                m_last = modal;
+                ++m_next;
+            }
+        });
+        m_timer.start(10);
+    }
+    [[nodiscard]] std::size_t Done() const { return m_next; }
+
+private:
+    std::vector<tStep> m_steps;
+    std::size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+template <class T>
+tModalDriver::tStep Drive(std::function<void(T&)> drive)
+{
+    return [drive](QWidget& widget) {
+        T* dialog = dynamic_cast<T*>(&widget);
+        if (dialog == nullptr) {
+            return false;
+        }
+        drive(*dialog);
+        return true;
+    };
+}
+
+template <class T>
+tModalDriver::tStep ChooseFile(const QString& path)
+{
+    return Drive<T>([path](T& dialog) {
+        dialog.selectFile(path);
+        dialog.accept();
+    });
+}
+
+TEST_F(WaypointManagerTest, AnImportMakesANewFileOrAddsToTheOpenOne)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString fixtures = velmor::test::FixtureDir(QStringLiteral("views/waypoints"));
+    const QString cities = Path(QStringLiteral("cities.csv"));
+    const QString utm = Path(QStringLiteral("cities-utm.txt"));
+    ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("/mexico-cities.csv"), cities));
+    ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("/mexico-cities-utm14n.csv"), utm));
+    const QString target = Path(QStringLiteral("cities.wpt"));
+    QString offered;
+    {
+        // A new list: the text file, the current system, the file name.
+        tModalDriver driver(
+            {ChooseFile<tLarunSelectASCIIWaypointFileDialog>(cities),
+             Drive<CSelectCoordSysDialog>([](CSelectCoordSysDialog& dialog) { dialog.accept(); }),
+             Drive<tLarunNewWaypointFileDialog>([&offered, target](auto& dialog) {
+                 offered = dialog.GetRecentPaths().value(0);
+                 dialog.selectFile(target);
+                 dialog.accept();
+             })});
+        EXPECT_TRUE(m_frame->RouteCommand(kImportCommand));
+        EXPECT_EQ(driver.Done(), 3U);
+    }
+    EXPECT_EQ(offered, Path(QStringLiteral("cities.wpt")));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(List().IsOpen());
+    EXPECT_EQ(List().GetPath(), target);
+    EXPECT_EQ(List().GetLiveCount(), 36);
+    EXPECT_TRUE(List().IsModified());
+    EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    EXPECT_EQ(View()->GetListBox().count(), 36);
+    EXPECT_EQ(GetCommonSettings().GetFileLocations().GetLastWaypointFiles().GetFirstPath(), target);
+
+    // Added to the open file, read in UTM 14N: the same places again.
+    {
+        boxes.Answer(plat::IDYES);
+        tModalDriver driver({ChooseFile<tLarunSelectASCIIWaypointFileDialog>(utm),
+                             Drive<CSelectCoordSysDialog>([](CSelectCoordSysDialog& dialog) {
+                                 const CtCoordinateSystem zone = CtCoordinateSystem::Utm(14, true);
+                                 dialog.ShowKind(CSelectCoordSysDialog::kUtm, zone);
+                                 EXPECT_TRUE(dialog.SelectSystem(zone));
+                                 dialog.accept();
+                             })});
+        EXPECT_TRUE(m_frame->RouteCommand(kImportCommand));
+        EXPECT_EQ(driver.Done(), 2U);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].text, LoadResString(str::kQuestionImportMode));
+    ASSERT_EQ(List().GetLiveCount(), 72);
+    EXPECT_EQ(View()->GetListBox().count(), 72);
+    for (std::int32_t i = 0; i < 36; ++i) {
+        CWaypoint geographic;
+        CWaypoint grid;
+        ASSERT_TRUE(List().GetWaypoint(geographic, i));
+        ASSERT_TRUE(List().GetWaypoint(grid, i + 36));
+        EXPECT_EQ(grid.name, geographic.name);
+        // 1 mm on the Earth is about 1.6e-10 radians.
+        EXPECT_NEAR(grid.point.x, geographic.point.x, 1.6e-10);
+        EXPECT_NEAR(grid.point.y, geographic.point.y, 1.6e-10);
+    }
+    // Saved, the file holds them all.
+    ASSERT_TRUE(Manager().QueryClose(m_frame, true));
+    ASSERT_TRUE(List().Open(target));
+    EXPECT_EQ(List().GetLiveCount(), 72);
 }
 
 /// The program's Map window over a waypoint file in UTM zone 14 north.
