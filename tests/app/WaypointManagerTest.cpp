@@ -597,6 +597,33 @@ TEST_F(WaypointManagerTest, AWaypointSelectedElsewhereOpensWaypointProperties)
     EXPECT_EQ(View()->GetListBox().currentRow(), 1);
 }
 
+TEST_F(WaypointManagerTest, TheWaypointFileOfTheCommandLineShowsItsWindow)
+{
+    // The program started again with "-W" and a file of our writer.
+    const QString path = Path(QStringLiteral("command line.wpt"));
+    MakeFile(path, 3);
+    (void)m_app->ExitInstance();
+    m_app.reset();
+    m_app = std::make_unique<tTestApp>();
+    m_app->m_realKinds = true;
+    plat::MessageBoxRecorder boxes;
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("-W"), path}));
+    m_windows = m_app->GetWindowManager();
+    for (const auto& box : boxes.Boxes()) {
+        EXPECT_FALSE(box.text.contains(path)) << box.text.toStdString();
+    }
+    EXPECT_EQ(List().GetPath(), path);
+    ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetListBox().count(), 3);
+    QWidget* frame = m_windows->GetWindow(CWindowManager::kWaypointProperties);
+    frame->resize(460, 260);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(QCoreApplication::applicationDirPath()
+                                   + QStringLiteral("/waypoint-properties.png")));
+}
+
 /// Drives the modal dialogs that come, one step each in order: a step
 /// takes the dialog and answers whether it was the one it drives.
 class tModalDriver
