@@ -1,15 +1,18 @@
 // Reads bytes as an ASCII waypoint list the way the import does, with a
 // geographic and with a grid coordinate system, every question answered
 // Yes. Whatever the text, a read that failed must have said so and left
-// nothing; one that succeeded must give names of one to twelve characters
+// nothing; one that succeeded must give names of at most twelve characters
+// (none empty but the default)
 // and points either wholly set or wholly unset. Appending the list to an
 // open waypoint list must change it only when the read succeeded.
 #include "comui/app/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/files/FileLocations.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CommonServices.h"
 #include "platform/kernel/Unset.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "views/waypoints/AsciiWaypointImporter.h"
 #include "views/waypoints/WaypointList.h"
 
@@ -78,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const CWaypoint& waypoint : out) {
             const qsizetype length = static_cast<qsizetype>(waypoint.name.toUcs4().size());
-            if (length < 1 || length > CAsciiWaypointImporter::kMaxNameLength
+            // Without the string table the default name is empty.
+            if ((length < 1 && waypoint.name != LoadResString(str::kTextWaypoint))
+                || length > CAsciiWaypointImporter::kMaxNameLength
                 || IsSet(waypoint.point.x) != IsSet(waypoint.point.y) || !waypoint.time.IsSet()) {
                 std::abort();
             }
