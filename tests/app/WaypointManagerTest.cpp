@@ -52,10 +52,11 @@ public:
         setFixedSize(240, 120);
     }
 
-    void Setup(tWaypointDialogOwner* owner, bool newWaypoint) override
+    void Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag* flag, bool newMode) override
     {
-        m_owner = owner;
-        Log(newWaypoint ? QStringLiteral("setup new") : QStringLiteral("setup edit"));
+        m_owner = &owner;
+        EXPECT_NE(flag, nullptr);
+        Log(newMode ? QStringLiteral("setup new") : QStringLiteral("setup edit"));
     }
     void LoadName(const QString& name) override { Log(QStringLiteral("name ") + name); }
     void LoadWaypoint(const tPositionEntryData& waypoint) override

@@ -277,8 +277,7 @@ std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
     if (m_client == nullptr || names.empty()) {
         return code::kNoLayers;
     }
-    static_cast<void>(m_client->ListLayers());
-    std::vector<tMapServerLayer>& layers = m_client->Layers();
+    std::vector<tMapServerLayer> layers = m_client->ListLayers();
     if (layers.empty()) {
         return code::kNoLayers;
     }
@@ -303,6 +302,7 @@ std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
         }
         start = comma + 1;
     }
+    m_client->SetLayers(std::move(layers));
     return result;
 }
 

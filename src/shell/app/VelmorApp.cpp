@@ -43,6 +43,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
@@ -336,6 +337,7 @@ void CVelmorApp::DestroyMainFrame()
     m_captureHooks.reset();
     m_backgroundHooks.reset();
     m_waypointHooks.reset();
+    m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -581,6 +583,7 @@ void CVelmorApp::CreateWindowManager()
                                    document.GetCaptureController().OnNewFeature();
                                }});
     }
+    m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
     m_waypointHooks.emplace(hooks.waypoints,
                             MakeWaypointHooks(document.GetWaypointManager(), m_mainFrame.get()));
@@ -630,6 +633,8 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
         return windows.GetDocument() != nullptr ? &windows.GetDocument()->GetWaypointManager()
                                                 : nullptr;
     });
+    // Local Site, Add and Edit Vector, New and Edit Waypoint.
+    RegisterPositionEntryKinds(windows);
 }
 
 void CVelmorApp::ShowMainWindow()

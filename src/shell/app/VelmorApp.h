@@ -196,6 +196,7 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
     std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
     std::optional<plat::HookScope<tFrameHooks::tWaypoints>> m_waypointHooks;
+    std::optional<plat::HookScope<tFrameHooks::tLocalSites>> m_localSiteHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     // The program's printer: Print Setup, the views' printing and previews,
     // and the sheet the print layouts read.

@@ -15,6 +15,7 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/VelmorView.h"
 #include "views/attributes/AttributeHistory.h"
@@ -151,6 +152,12 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     m_capture = std::make_unique<CDataCapture>(*m_featureManager);
     m_captureController = std::make_unique<tCaptureController>(*m_featureManager, *m_capture,
                                                                *m_selectionManager, *m_symbology);
+    // The local site being defined; closing asks about it first.
+    m_localSiteManager = std::make_unique<CLocalSiteManager>();
+    SetLocalSiteQuestion([this] {
+        tShellLocalSiteWindows windows;
+        return m_localSiteManager->QueryDiscard(true, &windows, GetMessageOwner());
+    });
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();
 }

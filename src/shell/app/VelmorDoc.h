@@ -14,6 +14,7 @@ class CDataCapture;
 class tCaptureController;
 class CFeatureManager;
 class CFeatureSymbology;
+class CLocalSiteManager;
 class CSelectionManager;
 class CWaypointManager;
 class QObject;
@@ -72,6 +73,8 @@ public:
     /// The strings recently entered per attribute, for the attribute pages.
     [[nodiscard]] tAttributeHistory& GetAttributeHistory() const { return *m_attributeHistory; }
     [[nodiscard]] CDataCapture& GetDataCapture() const override { return *m_capture; }
+    /// The local site being defined.
+    [[nodiscard]] CLocalSiteManager& GetLocalSiteManager() const { return *m_localSiteManager; }
     [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 
@@ -115,6 +118,7 @@ private:
     tNotifier::tSubscription m_openSubscription;
     std::unique_ptr<CDataCapture> m_capture;
     std::unique_ptr<tCaptureController> m_captureController;
+    std::unique_ptr<CLocalSiteManager> m_localSiteManager;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
     std::function<void()> m_surveyRefresh;

@@ -44,8 +44,10 @@ protected:
 class tWaypointDialogTarget
 {
 public:
-    /// The owner the dialog reports to, and its mode: new (true) or edit.
-    virtual void Setup(tWaypointDialogOwner* owner, bool newWaypoint) = 0;
+    /// Readies the dialog for the owner it reports to, with the waypoint
+    /// manager's map flag (null: the dialog keeps the box's state itself),
+    /// for a new waypoint (true) or for editing the owner's current one.
+    virtual void Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag* flag, bool newMode) = 0;
     /// The name shown, without its number prefix; not modified.
     virtual void LoadName(const QString& name) = 0;
     /// The waypoint's name and point (latitude, longitude, height); not

@@ -434,7 +434,7 @@ void CWaypointManagerView::NewWaypoint()
         plat::MessageBeep(0);
         return;
     }
-    dialog->Setup(this, true);
+    dialog->Setup(*this, &m_manager, true);
     dialog->LoadName(MakeDefaultWaypointName());
 }
 
@@ -449,7 +449,7 @@ void CWaypointManagerView::EditWaypoint()
         plat::MessageBeep(0);
         return;
     }
-    dialog->Setup(this, false);
+    dialog->Setup(*this, &m_manager, false);
     m_current = SelectedIndex();
     CWaypoint waypoint;
     if (m_current < 0 || !m_list.GetWaypoint(waypoint, m_current)) {
