@@ -1,9 +1,8 @@
 // Reads bytes as an ASCII waypoint list the way the import does, with a
 // geographic and with a grid coordinate system, every question answered
 // Yes. Whatever the text, a read that failed must have said so and left
-// nothing; one that succeeded must give names of at most twelve characters
-// (none empty but the default)
-// and points either wholly set or wholly unset. Appending the list to an
+// nothing; one that succeeded must give names of one to twelve characters
+// (or the default name) and points either wholly set or wholly unset. Appending the list to an
 // open waypoint list must change it only when the read succeeded.
 #include "comui/app/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
@@ -23,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,10 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const CWaypoint& waypoint : out) {
             const qsizetype length = static_cast<qsizetype>(waypoint.name.toUcs4().size());
-            // Without the string table the default name is empty.
-            if ((length < 1 && waypoint.name != LoadResString(str::kTextWaypoint))
-                || length > CAsciiWaypointImporter::kMaxNameLength
+            // The default name is the string table's, whatever it says
+            // without the table.
+            const bool named = waypoint.name != LoadResString(str::kTextWaypoint);
+            if ((named && (length < 1 || length > CAsciiWaypointImporter::kMaxNameLength))
                 || IsSet(waypoint.point.x) != IsSet(waypoint.point.y) || !waypoint.time.IsSet()) {
+                std::fprintf(stderr, "name \"%s\" (%lld), point %g %g, time %d\n",
+                             waypoint.name.toUtf8().constData(), static_cast<long long>(length),
+                             waypoint.point.x, waypoint.point.y, waypoint.time.IsSet() ? 1 : 0);
                 std::abort();
             }
         }

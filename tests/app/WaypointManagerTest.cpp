@@ -18,11 +18,14 @@
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/FileDialogs.h"
 #include "shell/ui/StylePickers.h"
+#include "views/ui/waypoints/WaypointDialog.h"
 #include "views/ui/waypoints/WaypointManager.h"
 #include "views/ui/waypoints/WaypointManagerView.h"
 #include "views/waypoints/WaypointArtist.h"
 #include "views/waypoints/WaypointList.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -623,6 +626,81 @@ TEST_F(WaypointManagerTest, TheWaypointFileOfTheCommandLineShowsItsWindow)
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->grab().save(QCoreApplication::applicationDirPath()
                                    + QStringLiteral("/waypoint-properties.png")));
+}
+
+TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("waypoint-program"));
+    const QString path = folder + QStringLiteral("/typed.wpt");
+    {
+        tFileLocations locations;
+        locations.SetDataDirectory(folder);
+        CWaypointList list(locations);
+        ASSERT_TRUE(list.New(path));
+        CWaypoint first;
+        first.name = QStringLiteral("First");
+        first.point = {25 * kDegree, -100 * kDegree, 0.0};
+        ASSERT_TRUE(list.Add(first));
+        ASSERT_TRUE(list.Close());
+    }
+    tTestApp app;
+    app.m_realKinds = true;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), path}));
+    GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    CWindowManager& windows = *app.GetWindowManager();
+    ASSERT_TRUE(windows.Open(CWindowManager::kMap));
+    CWaypointManager& manager = app.GetDocument()->GetWaypointManager();
+    auto* view =
+        dynamic_cast<CWaypointManagerView*>(windows.GetView(CWindowManager::kWaypointProperties));
+    ASSERT_NE(view, nullptr);
+    auto* artist =
+        dynamic_cast<CWaypointArtist*>(app.GetDocument()->GetArtistManager().GetWaypointArtist());
+    ASSERT_NE(artist, nullptr);
+    EXPECT_NE(artist->FindItem(0), nullptr);
+
+    const std::size_t startBoxes = boxes.Boxes().size();
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kNew))->click();
+    auto* dialog = dynamic_cast<CWaypointDialog*>(windows.GetWindow(CWindowManager::kNewWaypoint));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath()
+                                    + QStringLiteral("/new-waypoint.png")));
+    const auto type = [dialog](int id, const QString& text) {
+        auto* edit = dialog->GetItem<QLineEdit>(id);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->setText(text);
+    };
+    type(CWaypointDialog::kNameEdit, QStringLiteral("Typed"));
+    type(CWaypointDialog::kEdits[0], QStringLiteral("20"));
+    type(CWaypointDialog::kEdits[1], QStringLiteral("-90"));
+    type(CWaypointDialog::kEdits[2], QStringLiteral("5"));
+    dialog->GetItem<QAbstractButton>(CWaypointDialog::kSaveButton)->click();
+    for (std::size_t i = startBoxes; i < boxes.Boxes().size(); ++i) {
+        ADD_FAILURE() << boxes.Boxes()[i].text.toStdString();
+    }
+    ASSERT_EQ(manager.GetList().GetCount(), 2);
+    CWaypoint typed;
+    ASSERT_TRUE(manager.GetList().GetWaypoint(typed, 1));
+    EXPECT_EQ(typed.name, QStringLiteral("Typed"));
+    EXPECT_NEAR(typed.point.x, 20 * kDegree, 1e-9);
+    EXPECT_NEAR(typed.point.y, -90 * kDegree, 1e-9);
+    EXPECT_NE(artist->FindItem(1), nullptr);
+    ASSERT_TRUE(dialog->Close());
+    EXPECT_EQ(view->GetListBox().count(), 2);
+    EXPECT_EQ(view->GetListBox().currentRow(), 1);
+    EXPECT_TRUE(windows.GetWindow(CWindowManager::kWaypointProperties)->isVisible());
+    (void)app.ExitInstance();
+    // Saved at exit without a question.
+    tFileLocations locations;
+    locations.SetDataDirectory(folder);
+    CWaypointList reread(locations);
+    ASSERT_TRUE(reread.Open(path));
+    EXPECT_EQ(reread.GetLiveCount(), 2);
 }
 
 /// Drives the modal dialogs that come, one step each in order: a step
