@@ -71,10 +71,9 @@ CWaypointManager::CWaypointManager(tWaypointWindows windows, QWidget* owner)
 
 CWaypointManager::~CWaypointManager()
 {
+    // The map lock is the open dialog's while it lives: it gives it back as
+    // it goes, so the flag alone is left here.
     DetachSelection();
-    if (m_positionFromSelection) {
-        SetPositionFromSelection(false);
-    }
 }
 
 void CWaypointManager::AttachSelection(CSelectionManager& selection)
