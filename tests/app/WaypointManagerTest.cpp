@@ -25,6 +25,7 @@
 #include "views/waypoints/WaypointList.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -595,7 +596,11 @@ TEST_F(WaypointManagerTest, AWaypointSelectedElsewhereOpensWaypointProperties)
     const QString path = Path(QStringLiteral("elsewhere.wpt"));
     MakeFile(path, 2);
     ASSERT_TRUE(Manager().OpenFromCommandLine(path));
-    ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
+    // Escape (Cancel) closes the window.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(View(), &escape);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     m_app->GetDocument()->GetSelectionManager().SelectWaypoint(1);
     ASSERT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     EXPECT_EQ(View()->GetListBox().currentRow(), 1);

@@ -28,6 +28,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -288,6 +289,24 @@ void CWaypointManagerView::OnRowChanged()
         // details follow the row in any case.
         ShowDetails(SelectedRow());
     }
+}
+
+void CWaypointManagerView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && GetWindowManager() != nullptr) {
+        event->accept();
+        // The frame goes once the key has been handled.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (tViewWindows* manager = GetWindowManager()) {
+                    (void)manager->Close(tViewWindows::kWaypointProperties);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    CVelmorView::keyPressEvent(event);
 }
 
 void CWaypointManagerView::ClearValues()

@@ -15,6 +15,7 @@ class CSelectionManager;
 class CWaypointList;
 class CWaypointManager;
 class CtTime;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -88,6 +89,10 @@ public:
     [[nodiscard]] QString MakeDefaultWaypointName() const override;
     [[nodiscard]] bool IsPositionUnset(const CtPosition& position) const override;
     bool RefreshAfterDialog() override;
+
+protected:
+    /// Escape (Cancel) closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void MakeControls();
