@@ -294,13 +294,14 @@ inline constexpr int kQuestionDropReadOnlyWaypoints = 5385;
 inline constexpr int kQuestionSaveChanges = 5380;
 /// "Coordinate system of %1"
 inline constexpr int kCaptionImportSystem = 5058;
-/// "Latitude", "Longitude", "Northing", "Easting", "Altitude", "Height"
+/// "Latitude:", "Longitude:", "Easting:", "Northing:", "Height:" (altitude
+/// reference 0), "Altitude:"
 inline constexpr int kCaptionLatitude = 5292;
 inline constexpr int kCaptionLongitude = 5293;
-inline constexpr int kCaptionNorthing = 5294;
-inline constexpr int kCaptionEasting = 5295;
-inline constexpr int kCaptionAltitude = 5296;
-inline constexpr int kCaptionHeight = 5297;
+inline constexpr int kCaptionEasting = 5294;
+inline constexpr int kCaptionNorthing = 5295;
+inline constexpr int kCaptionHeight = 5296;
+inline constexpr int kCaptionAltitude = 5297;
 /// "None": a coordinate the current system cannot show
 inline constexpr int kTextNoCoordinate = 5298;
 /// "Waypoint Properties - %1"

@@ -404,9 +404,9 @@ TEST_F(WaypointManagerTest, WaypointPropertiesListsTheLiveWaypointsAndShowsTheSe
     EXPECT_EQ(selection.GetSelectedWaypointIndex(), 0);
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kName), QStringLiteral("P1"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst),
-              LoadResString(str::kCaptionLatitude));
+              QStringLiteral("Latitude:"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond),
-              LoadResString(str::kCaptionLongitude));
+              QStringLiteral("Longitude:"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
               QString::fromUtf8("25°00'00.00000\" N"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
@@ -416,17 +416,18 @@ TEST_F(WaypointManagerTest, WaypointPropertiesListsTheLiveWaypointsAndShowsTheSe
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kDate), QStringLiteral("1 Mar 2024"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kTime), QStringLiteral("17:30:00"));
 
-    // UTM 14N with the coordinate order swapped: easting first.
-    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
+    // UTM 14N: easting first, northing first once the order is swapped.
     SetSystem(CtCoordinateSystem::Utm(14, true));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst), QStringLiteral("Easting:"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst), QStringLiteral("399086.973 m"));
+    GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst),
-              LoadResString(str::kCaptionEasting));
-    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond),
-              LoadResString(str::kCaptionNorthing));
+              QStringLiteral("Northing:"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond), QStringLiteral("Easting:"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
-              QStringLiteral("399086.973 m"));
-    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
               QStringLiteral("2765319.944 m"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
+              QStringLiteral("399086.973 m"));
     // A place the zone cannot show.
     CWaypoint far;
     ASSERT_TRUE(List().GetWaypoint(far, 3));

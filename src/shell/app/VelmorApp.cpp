@@ -33,6 +33,7 @@
 #include "mapview/ui/FeatureStylesCommand.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/PlotLayouts.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
@@ -54,6 +55,8 @@
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/entry/EnterAttributesView.h"
+#include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
 #include "views/ui/waypoints/WaypointManager.h"
 #include "views/ui/waypoints/WaypointManagerView.h"
@@ -306,6 +309,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printLayoutsScope.reset();
+    m_printLayouts.reset();
     m_printerSheetScope.reset();
     m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
@@ -474,6 +479,10 @@ void CVelmorApp::CreateServices()
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
     m_printerSheetScope.emplace(m_printer.Emplace());
+    if (plat::Services::Find<tMapPrintLayouts>() == nullptr) {
+        m_printLayouts = std::make_unique<tPlotLayouts>();
+        m_printLayoutsScope.emplace(*m_printLayouts);
+    }
 }
 
 void CVelmorApp::DeleteDisplayFormats()
@@ -633,6 +642,24 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
         return windows.GetDocument() != nullptr ? &windows.GetDocument()->GetWaypointManager()
                                                 : nullptr;
     });
+    // The Enter Attributes window over the document's capture.
+    RegisterEnterAttributesView(windows, [&windows]() -> std::optional<tEnterAttributesParts> {
+        CVelmorDoc* const document = windows.GetDocument();
+        if (document == nullptr) {
+            return std::nullopt;
+        }
+        return tEnterAttributesParts{
+            &document->GetFeatureManager(),   &document->GetSelectionManager(),
+            &document->GetDataCapture(),      &document->GetCaptureController(),
+            &document->GetAttributeHistory(), GetMapState()};
+    });
+    // The Position Properties and Edit Feature windows.
+    RegisterQueryViews(
+        windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); },
+        [&windows]() -> tAttributeHistory* {
+            CVelmorDoc* document = windows.GetDocument();
+            return document != nullptr ? &document->GetAttributeHistory() : nullptr;
+        });
     // Local Site, Add and Edit Vector, New and Edit Waypoint.
     RegisterPositionEntryKinds(windows);
 }

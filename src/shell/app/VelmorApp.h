@@ -28,6 +28,7 @@ class tPickerDialogs;
 class tStylePickers;
 class tSymbolSetPreviews;
 class tDataFileDialogs;
+class tMapPrintLayouts;
 class tProgramDataFileDialogs;
 
 class CSplashWindow;
@@ -202,6 +203,10 @@ private:
     // and the sheet the print layouts read.
     plat::OwnedService<plat::ui::Printer> m_printer;
     std::optional<plat::ServiceScope<plat::PrinterSheet>> m_printerSheetScope;
+    // The print layouts of the Map view's Print Layout command, unless the
+    // program's host installed its own first.
+    std::unique_ptr<tMapPrintLayouts> m_printLayouts;
+    std::optional<plat::ServiceScope<tMapPrintLayouts>> m_printLayoutsScope;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;

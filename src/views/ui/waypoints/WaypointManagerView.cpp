@@ -360,8 +360,9 @@ void CWaypointManagerView::ShowCoordinates(const tPoint3& point)
         double height = kUnset;
         shown = position.GetGrid(northing, easting, gridHeight);
         (void)position.GetSystemLatLongHeight(latitude, longitude, height);
-        texts = {formats.CreateCoordinateField()->FormatValue(northing),
-                 formats.CreateCoordinateField2()->FormatValue(easting), heightText(height)};
+        // Easting first, unless the display style swaps the order.
+        texts = {formats.CreateCoordinateField()->FormatValue(easting),
+                 formats.CreateCoordinateField2()->FormatValue(northing), heightText(height)};
         if (settings.GetDisplayStyle().IsCoordinateOrderSwapped()) {
             std::swap(texts[0], texts[1]);
         }
@@ -395,12 +396,12 @@ void CWaypointManagerView::SetCaptions()
     int first = str::kCaptionLatitude;
     int second = str::kCaptionLongitude;
     if (!geographic) {
-        first = swapped ? str::kCaptionEasting : str::kCaptionNorthing;
-        second = swapped ? str::kCaptionNorthing : str::kCaptionEasting;
+        first = swapped ? str::kCaptionNorthing : str::kCaptionEasting;
+        second = swapped ? str::kCaptionEasting : str::kCaptionNorthing;
     }
     const int third = settings.GetUnitsSettings().GetAltitudeReference() == 0
-                          ? str::kCaptionAltitude
-                          : str::kCaptionHeight;
+                          ? str::kCaptionHeight
+                          : str::kCaptionAltitude;
     static_cast<QLabel*>(GetControl(kCaptionFirst))->setText(LoadResString(first));
     static_cast<QLabel*>(GetControl(kCaptionSecond))->setText(LoadResString(second));
     static_cast<QLabel*>(GetControl(kCaptionThird))->setText(LoadResString(third));
