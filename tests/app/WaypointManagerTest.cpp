@@ -419,11 +419,13 @@ TEST_F(WaypointManagerTest, WaypointPropertiesListsTheLiveWaypointsAndShowsTheSe
     // UTM 14N: easting first, northing first once the order is swapped.
     SetSystem(CtCoordinateSystem::Utm(14, true));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst), QStringLiteral("Easting:"));
-    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst), QStringLiteral("399086.973 m"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
+              QStringLiteral("399086.973 m"));
     GetCommonSettings().GetDisplayStyle().SetCoordinateOrderSwapped(true);
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionFirst),
               QStringLiteral("Northing:"));
-    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond), QStringLiteral("Easting:"));
+    EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kCaptionSecond),
+              QStringLiteral("Easting:"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueFirst),
               QStringLiteral("2765319.944 m"));
     EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kValueSecond),
