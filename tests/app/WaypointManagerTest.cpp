@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <numbers>
 
@@ -917,6 +918,18 @@ TEST_F(WaypointMapTest, TheArtistDrawsTheWaypointsAndFollowsTheList)
     ASSERT_TRUE(List().Delete(4));
     EXPECT_EQ(artist->FindItem(4), nullptr);
 
+    // A click on a waypoint's symbol selects it.
+    m_frame->SelectToolMode(0);
+    const tSurveyDrawable* second = artist->FindItem(1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(artist->GetScreenPort(), nullptr);
+    const plat::RECT symbol = second->GetDeviceRect(*artist->GetScreenPort());
+    m_app->GetDocument()->GetSelectionManager().ClearSelection();
+    QTest::mouseClick(&view.GetMapWindow(), Qt::LeftButton, {},
+                      QPoint((symbol.left + symbol.right) / 2, (symbol.top + symbol.bottom) / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_app->GetDocument()->GetSelectionManager().GetSelectedWaypointIndex(), 1);
+
     // The selected waypoint is drawn selected.
     const tSurveyDrawable* first = artist->FindItem(0);
     ASSERT_NE(first, nullptr);
@@ -938,7 +951,6 @@ TEST_F(WaypointMapTest, TheArtistDrawsTheWaypointsAndFollowsTheList)
     EXPECT_FALSE(artist->IsActive());
     EXPECT_EQ(artist->FindItem(0), nullptr);
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kMap));
-    static_cast<void>(view);
 }
 
 TEST_F(WaypointMapTest, TheMapsMenuOffersTheWaypointsCommands)
