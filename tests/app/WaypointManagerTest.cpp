@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -110,6 +109,57 @@ private:
     tWaypointDialogOwner* m_owner = nullptr;
 };
 
+/// Drives the modal dialogs that come, one step each in order: a step
+/// takes the dialog and answers whether it was the one it drives.
+class tModalDriver
+{
+public:
+    using tStep = std::function<bool(QWidget&)>;
+
+    explicit tModalDriver(std::vector<tStep> steps)
+        : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && m_next < m_steps.size() && modal != m_last
+                && m_steps[m_next](*modal)) {
+                m_last = modal;
+                ++m_next;
+            }
+        });
+        m_timer.start(10);
+    }
+    [[nodiscard]] std::size_t Done() const { return m_next; }
+
+private:
+    std::vector<tStep> m_steps;
+    std::size_t m_next = 0;
+    const QWidget* m_last = nullptr;  // compared only: the dialog driven last
+    QTimer m_timer;
+};
+
+template <class T>
+tModalDriver::tStep Drive(std::function<void(T&)> drive)
+{
+    return [drive](QWidget& widget) {
+        T* dialog = dynamic_cast<T*>(&widget);
+        if (dialog == nullptr) {
+            return false;
+        }
+        drive(*dialog);
+        return true;
+    };
+}
+
+template <class T>
+tModalDriver::tStep ChooseFile(const QString& path)
+{
+    return Drive<T>([path](T& dialog) {
+        dialog.selectFile(path);
+        dialog.accept();
+    });
+}
+
 class WaypointManagerTest : public ::testing::Test
 {
 protected:
@@ -179,10 +229,9 @@ protected:
     template <class T>
     void RunWithFile(int command, const QString& path, QString* seen = nullptr)
     {
-        WhenModal<T>([path, seen](T& dialog) {
+        const tModalDriver driver({Drive<T>([path, seen](T& dialog) {
             if (seen != nullptr) {
-                *seen = dialog.GetRecentPaths().isEmpty() ? QString()
-                                                          : dialog.GetRecentPaths().constFirst();
+                *seen = dialog.GetRecentPaths().value(0);
             }
             if (path.isEmpty()) {
                 dialog.reject();
@@ -190,8 +239,9 @@ protected:
                 dialog.selectFile(path);
                 dialog.accept();
             }
-        });
+        })});
         EXPECT_TRUE(m_frame->RouteCommand(command));
+        EXPECT_EQ(driver.Done(), 1U);
     }
 
     /// The folder of `path` read-only to everyone, root included, or back.
@@ -712,57 +762,6 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     EXPECT_EQ(reread.GetLiveCount(), 2);
 }
 
-/// Drives the modal dialogs that come, one step each in order: a step
-/// takes the dialog and answers whether it was the one it drives.
-class tModalDriver
-{
-public:
-    using tStep = std::function<bool(QWidget&)>;
-
-    explicit tModalDriver(std::vector<tStep> steps)
-        : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && m_next < m_steps.size() && modal != m_last
-                && m_steps[m_next](*modal)) {
-                m_last = modal;
-                ++m_next;
-            }
-        });
-        m_timer.start(10);
-    }
-    [[nodiscard]] std::size_t Done() const { return m_next; }
-
-private:
-    std::vector<tStep> m_steps;
-    std::size_t m_next = 0;
-    QPointer<QWidget> m_last;
-    QTimer m_timer;
-};
-
-template <class T>
-tModalDriver::tStep Drive(std::function<void(T&)> drive)
-{
-    return [drive](QWidget& widget) {
-        T* dialog = dynamic_cast<T*>(&widget);
-        if (dialog == nullptr) {
-            return false;
-        }
-        drive(*dialog);
-        return true;
-    };
-}
-
-template <class T>
-tModalDriver::tStep ChooseFile(const QString& path)
-{
-    return Drive<T>([path](T& dialog) {
-        dialog.selectFile(path);
-        dialog.accept();
-    });
-}
-
 TEST_F(WaypointManagerTest, AnImportMakesANewFileOrAddsToTheOpenOne)
 {
     plat::MessageBoxRecorder boxes;
@@ -992,13 +991,9 @@ TEST_F(WaypointMapTest, TheMapsMenuOffersTheWaypointsCommands)
     // 32858 reaches the waypoint style command (32801), whose dialog shows.
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     selection.SelectWaypoint(0);
-    bool styleShown = false;
-    WhenModal<QDialog>([&styleShown](QDialog& dialog) {
-        styleShown = true;
-        dialog.reject();
-    });
+    const tModalDriver driver({Drive<QDialog>([](QDialog& dialog) { dialog.reject(); })});
     ASSERT_TRUE(view.RouteCommand(32858));
-    EXPECT_TRUE(styleShown);
+    EXPECT_EQ(driver.Done(), 1U);
 }
 
 }  // namespace

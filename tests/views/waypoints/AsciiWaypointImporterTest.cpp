@@ -41,7 +41,7 @@ class AsciiImportTest
 protected:
     QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("list.txt"))
     {
-        const QString path = File(name);
+        QString path = File(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -355,7 +355,7 @@ TEST_F(AsciiImportTest, AFailedAppendLeavesListAndScratchAsTheyWere)
     EXPECT_EQ(ReadBytes(List().GetScratchPath()), scratch);
     EXPECT_TRUE(List().FinishImport(true, true, QString()));
     EXPECT_EQ(Events(), (std::vector<std::pair<int, int>>{{7, -1}, {5, -1}}));
-    EXPECT_EQ(ReadBytes(List().GetScratchPath()).size(), scratch.size() + 2 * 58);
+    EXPECT_EQ(ReadBytes(List().GetScratchPath()).size(), scratch.size() + std::size_t{2} * 58);
     EXPECT_TRUE(List().IsModified());
     EXPECT_EQ(List().GetPath(), wpt);
 }

@@ -295,7 +295,9 @@ void CWaypointManagerView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && GetWindowManager() != nullptr) {
         event->accept();
-        // The frame goes once the key has been handled.
+        // The frame goes once the key has been handled. The posted call
+        // owns its slot object and frees it once it ran.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
         QMetaObject::invokeMethod(
             this,
             [this] {
