@@ -826,7 +826,8 @@ TEST_F(WaypointManagerTest, AnImportMakesANewFileOrAddsToTheOpenOne)
     ASSERT_TRUE(Manager().QueryClose(m_frame, true));
     ASSERT_TRUE(List().Open(target));
     EXPECT_EQ(List().GetLiveCount(), 72);
-}
+    // The analyzer loses the driver's steps in their initializer list.
+}  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 /// The program's Map window over a waypoint file in UTM zone 14 north.
 class WaypointMapTest : public WaypointManagerTest

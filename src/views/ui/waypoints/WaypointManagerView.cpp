@@ -104,6 +104,12 @@ void CWaypointManagerView::MakeControls()
         }
     });
     QObject::connect(m_listBox, &QListWidget::currentRowChanged, this, [this] { OnRowChanged(); });
+    m_closeTimer.setSingleShot(true);
+    QObject::connect(&m_closeTimer, &QTimer::timeout, this, [this] {
+        if (tViewWindows* manager = GetWindowManager()) {
+            (void)manager->Close(tViewWindows::kWaypointProperties);
+        }
+    });
 }
 
 QWidget* CWaypointManagerView::GetControl(int id) const
@@ -295,17 +301,8 @@ void CWaypointManagerView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && GetWindowManager() != nullptr) {
         event->accept();
-        // The frame goes once the key has been handled. The posted call
-        // owns its slot object and frees it once it ran.
-        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (tViewWindows* manager = GetWindowManager()) {
-                    (void)manager->Close(tViewWindows::kWaypointProperties);
-                }
-            },
-            Qt::QueuedConnection);
+        // The frame goes once the key has been handled.
+        m_closeTimer.start(0);
         return;
     }
     CVelmorView::keyPressEvent(event);

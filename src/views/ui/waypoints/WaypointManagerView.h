@@ -6,6 +6,7 @@
 #include "views/waypoints/WaypointDialogOwner.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,8 @@ private:
     bool m_readOnly = false;
     std::int32_t m_current = -1;
     bool m_filling = false;
+    /// Closes the window after the Escape key that asked for it.
+    QTimer m_closeTimer;
 
     tSubscription m_listSubscription;
     tSubscription m_selectionSubscription;
