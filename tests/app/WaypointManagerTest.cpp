@@ -974,14 +974,14 @@ TEST_F(WaypointMapTest, TheMapsMenuOffersTheWaypointsCommands)
     // 32859 opens Waypoint Properties.
     ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
-    ASSERT_TRUE(view.RouteCommand(32859));
+    ASSERT_TRUE(view.RouteCommand(cmd::ID_SELECTION_PROPERTIES));
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     // 32857 opens it too and deletes after the question.
     ASSERT_TRUE(m_windows->Close(CWindowManager::kWaypointProperties));
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     selection.SelectWaypoint(1);
     boxes.Answer(plat::IDYES);
-    ASSERT_TRUE(view.RouteCommand(32857));
+    ASSERT_TRUE(view.RouteCommand(cmd::ID_DELETE_SELECTION));
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kWaypointProperties));
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Boxes().back().text,
@@ -993,7 +993,7 @@ TEST_F(WaypointMapTest, TheMapsMenuOffersTheWaypointsCommands)
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     selection.SelectWaypoint(0);
     const tModalDriver driver({Drive<QDialog>([](QDialog& dialog) { dialog.reject(); })});
-    ASSERT_TRUE(view.RouteCommand(32858));
+    ASSERT_TRUE(view.RouteCommand(cmd::ID_SELECTION_STYLE));
     EXPECT_EQ(driver.Done(), 1U);
 }
 
