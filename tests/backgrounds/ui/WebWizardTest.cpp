@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -101,6 +102,19 @@ public:
         wizard.next();
     }
 
+    /// The wizard as the user sees it, when pictures are asked for
+    /// (web-wizard-<name>.png in the screenshot folder).
+    static void Picture(CWebWizard& wizard, const char* name)
+    {
+        const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QApplication::processEvents();
+            EXPECT_TRUE(wizard.grab().save(
+                QString::fromLocal8Bit(folder)
+                + QStringLiteral("/web-wizard-%1.png").arg(QLatin1String(name))));
+        }
+    }
+
     QString Stored(const QString& name) const
     {
         return registry.GetString(QStringLiteral("WebWizard\\History"), name);
@@ -144,8 +158,8 @@ TEST_F(WebWizard, HistoryKeepsTheNewestTwentyPerKind)
     // Higher numbers stay as they were; the other kind is untouched.
     EXPECT_EQ(Stored(QStringLiteral("ArcIMS24")), QStringLiteral("http://beyond/"));
     EXPECT_EQ(Stored(QStringLiteral("OpenGIS0")), QStringLiteral("http://wms/"));
-    EXPECT_FALSE(registry.ValueExists(QStringLiteral("WebWizard\\History"),
-                                      QStringLiteral("OpenGIS1")));
+    EXPECT_FALSE(
+        registry.ValueExists(QStringLiteral("WebWizard\\History"), QStringLiteral("OpenGIS1")));
 
     // A known URL moves to the top once; the comparison is byte for byte.
     history.Add(QStringLiteral("http://host10/"));
@@ -169,6 +183,9 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     auto wizard = NewWizard();
     EXPECT_EQ(wizard->windowTitle(), LoadResString(9033));
     EXPECT_EQ(wizard->wizardStyle(), QWizard::ModernStyle);
+    EXPECT_FALSE(wizard->pixmap(QWizard::WatermarkPixmap).isNull());
+    EXPECT_FALSE(wizard->pixmap(QWizard::LogoPixmap).isNull());
+    Picture(*wizard, "intro");
 
     // An empty or blank URL beeps twice and stays.
     ToUrl(*wizard, false, QStringLiteral("   "));
@@ -183,6 +200,7 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     url->setEditText(QStringLiteral("  ") + QString::fromStdString(typed) + QStringLiteral(" "));
     wizard->next();
     ASSERT_EQ(wizard->currentId(), ids::kCoordSysPage);
+    Picture(*wizard, "coordinate-system");
     EXPECT_EQ(Stored(QStringLiteral("OpenGIS0")), QString::fromStdString(server.Url("/wms")));
     EXPECT_EQ(wizard->GetURL(), server.Url("/wms"));
     ASSERT_EQ(server.Received().size(), 1U);
@@ -192,6 +210,7 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     CMapServerProxy* proxy = wizard->GetServer();
     wizard->back();
     EXPECT_EQ(wizard->currentId(), ids::kUrlPage);
+    Picture(*wizard, "url");
     wizard->next();
     EXPECT_EQ(wizard->currentId(), ids::kCoordSysPage);
     EXPECT_EQ(wizard->GetServer(), proxy);
@@ -230,6 +249,7 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     roads->setCheckState(0, Qt::Checked);
     EXPECT_FALSE(layers->LowerLeft()->text().isEmpty());
     EXPECT_TRUE(layers->LowerLeft()->text().contains(QStringLiteral("  ")));
+    Picture(*wizard, "layers");
     wizard->button(QWizard::FinishButton)->click();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     // The degree extent's warning of the proxy is the only other box.
@@ -282,6 +302,7 @@ TEST_F(WebWizard, ArcIMSGoesThroughItsServices)
     ASSERT_EQ(wizard->currentId(), ids::kServicePage);
     auto* services = PageOf<CGetServicePage>(*wizard, ids::kServicePage);
     ASSERT_EQ(services->Combo()->count(), 2);
+    Picture(*wizard, "service");
     EXPECT_EQ(services->Combo()->currentText(), QStringLiteral("World"));
     services->Combo()->setCurrentIndex(1);
     wizard->next();
@@ -334,7 +355,8 @@ TEST(WebWizardCorners, LatitudeFirstOrGridWithThreeDecimals)
     // Degrees and radians give the same text.
     const QString fromDegrees = CWebWizard::CornerText(wgs84, 7.2, 50.75, false);
     EXPECT_EQ(fromDegrees, CWebWizard::CornerText(wgs84, 7.2 * degree, 50.75 * degree, false));
-    EXPECT_TRUE(fromDegrees.indexOf(QStringLiteral("50")) < fromDegrees.indexOf(QStringLiteral("  ")));
+    EXPECT_TRUE(fromDegrees.indexOf(QStringLiteral("50"))
+                < fromDegrees.indexOf(QStringLiteral("  ")));
 
     const CtCoordinateSystem utm = CtCoordinateSystem::Utm(32, true);
     const QString north = CWebWizard::CornerText(utm, 350000.25, 5600000.5, false);

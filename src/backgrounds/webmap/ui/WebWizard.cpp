@@ -89,8 +89,8 @@ QPixmap ResourcePixmap(int id)
         return {};
     }
     // A packed bitmap lacks the 14-byte file header; put one in front.
-    const std::uint32_t headerSize = static_cast<std::uint32_t>(packed[0])
-                                     | (static_cast<std::uint32_t>(packed[1]) << 8);
+    const std::uint32_t headerSize =
+        static_cast<std::uint32_t>(packed[0]) | (static_cast<std::uint32_t>(packed[1]) << 8);
     const std::uint16_t bits = static_cast<std::uint16_t>(packed[14] | (packed[15] << 8));
     const std::uint32_t colours = bits <= 8 ? (1u << bits) : 0u;
     const std::uint32_t offset = 14 + headerSize + colours * 4;
@@ -103,7 +103,8 @@ QPixmap ResourcePixmap(int id)
         }
     }
     file.resize(14);
-    file.append(reinterpret_cast<const char*>(packed.data()), static_cast<qsizetype>(packed.size()));
+    file.append(reinterpret_cast<const char*>(packed.data()),
+                static_cast<qsizetype>(packed.size()));
     QPixmap pixmap;
     pixmap.loadFromData(file, "BMP");
     return pixmap;
@@ -128,7 +129,8 @@ QString CWebWizardHistory::Prefix(bool arcIms)
 CtRegistry& CWebWizardHistory::Registry()
 {
     if (m_registry == nullptr) {
-        m_own = std::make_unique<CtRegistry>(QStringLiteral("Wendelmoor"), QStringLiteral("Velmor"));
+        m_own =
+            std::make_unique<CtRegistry>(QStringLiteral("Wendelmoor"), QStringLiteral("Velmor"));
         m_registry = m_own.get();
     }
     return *m_registry;
@@ -178,8 +180,8 @@ void CWebWizardHistory::Save()
     CtRegistry& registry = Registry();
     CtRegistry::WriteScope scope(registry);
     for (std::size_t n = 0; n < m_urls.size(); ++n) {
-        static_cast<void>(registry.SetString(
-            kHistorySection, Prefix(m_arcIms) + QString::number(n), m_urls[n]));
+        static_cast<void>(
+            registry.SetString(kHistorySection, Prefix(m_arcIms) + QString::number(n), m_urls[n]));
     }
 }
 
@@ -269,8 +271,9 @@ bool CWebWizard::Connect(const std::string& url)
     m_url = url;
     m_proxy.reset();
     m_services.clear();
-    auto proxy = std::make_unique<CMapServerProxy>(
-        m_arcIms ? CMapServerProxy::kArcIMS : CMapServerProxy::kOpenGIS, url, false, this, m_limits);
+    auto proxy = std::make_unique<CMapServerProxy>(m_arcIms ? CMapServerProxy::kArcIMS
+                                                            : CMapServerProxy::kOpenGIS,
+                                                   url, false, this, m_limits);
     if (proxy->GetClient() == nullptr) {
         ShowError(9044, this);
         return false;
@@ -703,8 +706,7 @@ bool CLayersListPage::validatePage()
         return false;
     }
     const CtCoordinateSystem* system = m_wizard.GetCoordinateSystem();
-    const tExtents extent =
-        system != nullptr ? proxy->GetLayersExtent(*system, true) : tExtents(1);
+    const tExtents extent = system != nullptr ? proxy->GetLayersExtent(*system, true) : tExtents(1);
     if (extent.IsEmpty() || extent.x1 == extent.x2 || extent.y1 == extent.y2) {
         ShowError(9051, this);
         return false;
