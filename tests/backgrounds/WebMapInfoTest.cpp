@@ -1,7 +1,6 @@
 // The web-map info file byte for byte, its private numbered folder, and the
 // start of the web download tool through a recording launcher.
 #include "backgrounds/webmap/WebMapInfo.h"
-
 #include "comui/coord/CoordinateSystem.h"
 #include "core/files/ShellLauncher.h"
 #include "core/messages/ResString.h"
@@ -14,10 +13,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -53,9 +52,7 @@ private:
 class tRecordingLauncher final : public tShellLauncher
 {
 public:
-    int StartProgram(const QString& started,
-                     const QStringList& given,
-                     const QString& in) override
+    int StartProgram(const QString& started, const QStringList& given, const QString& in) override
     {
         program = started;
         arguments = given;
@@ -191,7 +188,8 @@ TEST(WebMapInfo, TheDownloadToolGetsTheFileOrTheUserAMessage)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\nexit 0\n");
     }
-    ASSERT_TRUE(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_TRUE(record.StartDownload(nullptr, temp, folder));
     EXPECT_EQ(launcher.starts, 1);
     EXPECT_EQ(launcher.program, stub);

@@ -9,11 +9,12 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 namespace {
 
@@ -74,15 +75,16 @@ QByteArray CWebMapInfo::Contents() const
 QString CWebMapInfo::InfoFolder()
 {
     const QString folder =
-        QDir::tempPath() + QStringLiteral("/velmor-webmap-%1").arg(static_cast<qulonglong>(::getuid()));
+        QDir::tempPath()
+        + QStringLiteral("/velmor-webmap-%1").arg(static_cast<qulonglong>(::getuid()));
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         return {};
     }
     // Only a real folder of ours that nobody else may enter.
     struct stat info = {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0) {
         return {};
     }
     return folder;
@@ -112,8 +114,8 @@ QString CWebMapInfo::Write(const QString& folder) const
     for (int n = 0; n < kMostNumbers; ++n) {
         const QString name = NameOf(folder, n);
         const QByteArray path = QFile::encodeName(name);
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600);
+        const int fd =
+            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
