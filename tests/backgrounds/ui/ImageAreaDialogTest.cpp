@@ -2,7 +2,6 @@
 // pixels-per-metre factor taken once), the scale it starts with, and what
 // OK refuses.
 #include "backgrounds/webmap/ui/ImageAreaDialog.h"
-
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
 #include "core/formats/DisplayFormats.h"
@@ -65,8 +64,8 @@ TEST(ImageArea, SizesOfCornersAndScales)
     // to 0.5 are 35287.051870 m each, (50.78, -0.5)-(50.72, -0.5) is
     // 6674.609134 m; one leg along 50.78 would be 70528.584967 m (2000 px).
     const tCase cases[] = {
-        {"10 km at 1:100,000 and 72 dpi", Corner(wgs84, 0, 1), Corner(wgs84, 0, 1 + tenKm),
-         100000, kScreen, true, 284, 0},
+        {"10 km at 1:100,000 and 72 dpi", Corner(wgs84, 0, 1), Corner(wgs84, 0, 1 + tenKm), 100000,
+         kScreen, true, 284, 0},
         {"across longitude 0 in two legs", Corner(wgs84, 50.72, -0.5), Corner(wgs84, 50.78, 0.5),
          100000, kScreen, true, 2001, 190},
         {"same side: along the second latitude", Corner(wgs84, 50.72, 0.5),

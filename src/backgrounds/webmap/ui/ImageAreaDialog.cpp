@@ -163,8 +163,8 @@ bool CImageAreaDialog::OnInitDialog()
                                          kCorner1Edit2, kCorner1Caption3, kCorner1Edit3);
     m_corner2 = CreatePositionEntryPanel(*this, kCorner2Caption1, kCorner2Edit1, kCorner2Caption2,
                                          kCorner2Edit2, kCorner2Caption3, kCorner2Edit3);
-    const int form = static_cast<int>(m_system.IsGeographic() ? CtPosition::Form::SystemLatLongHeight
-                                                             : CtPosition::Form::Grid);
+    const int form = static_cast<int>(
+        m_system.IsGeographic() ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid);
     m_corner1->SetPosition(CornerPosition(m_area.x1, m_area.y1));
     m_corner1->SetCoordinateForm(form);
     m_corner2->SetPosition(CornerPosition(m_area.x2, m_area.y2));
@@ -248,7 +248,8 @@ bool CImageAreaDialog::ComputeSize(double a,
         }
         double west = 0;
         double east = 0;
-        if (!distance(middle, lon1, middle, 0.0, west) || !distance(middle, 0.0, middle, lon2, east)) {
+        if (!distance(middle, lon1, middle, 0.0, west)
+            || !distance(middle, 0.0, middle, lon2, east)) {
             return false;
         }
         eastWest = west + east;
@@ -354,10 +355,10 @@ void CImageAreaDialog::OnOK()
     double a2 = 0;
     double b2 = 0;
     double h = 0;
-    const bool read = m_system.IsGeographic()
-                          ? corner1.GetSystemLatLongHeight(a1, b1, h)
-                                && corner2.GetSystemLatLongHeight(a2, b2, h)
-                          : corner1.GetGrid(a1, b1, h) && corner2.GetGrid(a2, b2, h);
+    const bool read =
+        m_system.IsGeographic()
+            ? corner1.GetSystemLatLongHeight(a1, b1, h) && corner2.GetSystemLatLongHeight(a2, b2, h)
+            : corner1.GetGrid(a1, b1, h) && corner2.GetGrid(a2, b2, h);
     if (!read) {
         ShowPlain(kBadCorner, this);
         return;
