@@ -75,8 +75,8 @@ std::unique_ptr<CBackgroundEntry> NewEntry(std::unique_ptr<CMapServerProxy> prox
                                            const QString& listName,
                                            int unitsSetting)
 {
-    auto entry = std::make_unique<CBackgroundEntry>(
-        QString::fromStdString(proxy->GetDisplayName()), true, listName);
+    auto entry = std::make_unique<CBackgroundEntry>(QString::fromStdString(proxy->GetDisplayName()),
+                                                    true, listName);
     entry->kind = background_kind::kInternet;
     entry->SetServerType(proxy->GetServerType());
     entry->SetServiceUrl(QString::fromStdString(proxy->GetURL()));

@@ -1,8 +1,7 @@
 // Internet backgrounds apart from their dialog: entries from the wizard's
 // choice, the start area of an image download and its record.
-#include "backgrounds/InternetBackgrounds.h"
-
 #include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/messages/ResString.h"
@@ -63,8 +62,8 @@ TEST(InternetBackgrounds, EntriesFromTheWizardsChoice)
     plat::RegistryStores stores;
     const plat::ServiceScope<plat::RegistryStores> storesScope{stores};
     const CtCoordinateSystem wgs84 = CtCoordinateSystem::FromEpsg(4326);
-    auto proxy = std::make_unique<CMapServerProxy>(
-        CMapServerProxy::kOpenGIS, "http://ann:pw@127.0.0.1:9/service", true);
+    auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                   "http://ann:pw@127.0.0.1:9/service", true);
     const std::string name = proxy->GetDisplayName();
     auto entry = ib::NewEntry(std::move(proxy), wgs84, QStringLiteral("Velmor"), 3);
     EXPECT_EQ(entry->fileName, QString::fromStdString(name));
@@ -105,8 +104,7 @@ TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
     };
     const tCase cases[] = {
         {"no map window", false, tExtents(1), Box(7.0, 50.5, 7.9, 51.0)},
-        {"view inside", true,
-         Box(7.15 * kDegree, 50.72 * kDegree, 7.25 * kDegree, 50.78 * kDegree),
+        {"view inside", true, Box(7.15 * kDegree, 50.72 * kDegree, 7.25 * kDegree, 50.78 * kDegree),
          Box(7.15, 50.72, 7.25, 50.78)},
         {"view across the edge", true,
          Box(6.5 * kDegree, 50.9 * kDegree, 7.5 * kDegree, 51.5 * kDegree),
@@ -129,9 +127,9 @@ TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
     entry.SetServerType(CBackgroundEntry::kOpenGis);
     entry.SetServiceCoordSys(QStringLiteral("EPSG:4326"));
     entry.SetServiceLayers(QStringLiteral("roads,points"));
-    const CWebMapInfo record = ib::DownloadRecord(entry, QStringLiteral("/tmp/Map 1.jpg"),
-                                                  Box(7.15, 50.72, 7.25, 50.78), 284, 300,
-                                                  QStringLiteral("Velmor"));
+    const CWebMapInfo record =
+        ib::DownloadRecord(entry, QStringLiteral("/tmp/Map 1.jpg"), Box(7.15, 50.72, 7.25, 50.78),
+                           284, 300, QStringLiteral("Velmor"));
     EXPECT_TRUE(record.Contents().startsWith(
         "OpenGIS\r\r\nhttp://127.0.0.1:9/service\r\r\n\r\r\nEPSG:4326\r\r\nroads,points\r\r\n"
         "/tmp/Map 1.jpg\r\r\n7.150000\r\r\n50.720000\r\r\n7.250000\r\r\n50.780000\r\r\n284\r\r\n"

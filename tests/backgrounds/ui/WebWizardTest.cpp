@@ -1,5 +1,6 @@
 // The web-map wizard, driven page by page offscreen against loopback stubs of
 // an ArcIMS server and a WMS, and its URL history in a registry of its own.
+#include "backgrounds/WmsPeers.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/ui/WebWizard.h"
 #include "comui/app/Registry.h"
@@ -379,8 +380,72 @@ TEST(WebWizardCorners, LatitudeFirstOrGridWithThreeDecimals)
     good.extentInDegrees = 1;
     EXPECT_TRUE(CWebWizard::CheckedLayersExtent({flat, unknown}, {true, true}, wgs84).IsEmpty());
     EXPECT_TRUE(CWebWizard::CheckedLayersExtent({good}, {false}, wgs84).IsEmpty());
+    // A whole-world layer keeps its width: -180 degrees does not wrap.
+    tMapServerLayer world;
+    world.minX = -180;
+    world.maxX = 180;
+    world.minY = -90;
+    world.maxY = 90;
+    world.extentInDegrees = 1;
+    const tExtents whole = CWebWizard::CheckedLayersExtent({world}, {true}, wgs84);
+    ASSERT_FALSE(whole.IsEmpty());
+    EXPECT_NEAR(whole.x1, -std::numbers::pi, 1e-9);
+    EXPECT_NEAR(whole.x2, std::numbers::pi, 1e-9);
     const tExtents extent = CWebWizard::CheckedLayersExtent({flat, good}, {true, true}, wgs84);
     ASSERT_FALSE(extent.IsEmpty());
     EXPECT_NEAR(extent.x1, 7 * degree, 1e-12);
     EXPECT_NEAR(extent.y2, 51 * degree, 1e-12);
+}
+
+TEST_F(WebWizard, RealPeersThroughEveryPage)
+{
+    const QString missing = velmor::test::tWmsPeers::Missing();
+    if (!missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    velmor::test::tWmsPeers peers;
+    QString failure;
+    ASSERT_TRUE(peers.Start(failure)) << failure.toStdString();
+
+    // The raw MapServer front answers with an HTML page: the page stays.
+    auto wizard = NewWizard();
+    ToUrl(*wizard, false, QString::fromStdString(peers.RawUrl()));
+    EXPECT_EQ(wizard->currentId(), ids::kUrlPage);
+    EXPECT_EQ(wizard->GetServer(), nullptr);
+
+    for (const std::string& url : {peers.MapServerUrl(), peers.MapProxyUrl()}) {
+        auto* typed = PageOf<CGetURLPage>(*wizard, ids::kUrlPage)->Combo();
+        typed->setEditText(QString::fromStdString(url));
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), ids::kCoordSysPage) << url << peers.Logs();
+        auto* systems = PageOf<CGetCoordSysPage>(*wizard, ids::kCoordSysPage);
+        const int wgs84 = systems->Combo()->findText(QStringLiteral("EPSG:4326"));
+        ASSERT_GE(wgs84, 0) << url;
+        systems->Combo()->setCurrentIndex(wgs84);
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), ids::kLayersPage) << url;
+        auto* layers = PageOf<CLayersListPage>(*wizard, ids::kLayersPage);
+        for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = layers->List()->topLevelItem(i);
+            row->setCheckState(0, row->text(0).contains(QStringLiteral("ields")) ? Qt::Unchecked
+                                                                                 : Qt::Checked);
+        }
+        EXPECT_FALSE(layers->UpperRight()->text().isEmpty()) << url;
+        if (url == peers.MapProxyUrl()) {
+            break;
+        }
+        wizard->back();
+        wizard->back();
+        ASSERT_EQ(wizard->currentId(), ids::kUrlPage);
+    }
+    wizard->button(QWizard::FinishButton)->click();
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    std::unique_ptr<CMapServerProxy> proxy = wizard->TakeServer();
+    EXPECT_EQ(proxy->GetURL(), peers.MapProxyUrl());
+    EXPECT_EQ(proxy->GetCoordSysText(), "EPSG:4326");
+    EXPECT_EQ(proxy->GetSelectedLayers().find("fields"), std::string::npos);
+    EXPECT_NE(proxy->GetSelectedLayers().find("roads"), std::string::npos);
+    // Both URLs are in the history, the newest first.
+    EXPECT_EQ(Stored(QStringLiteral("OpenGIS0")), QString::fromStdString(peers.MapProxyUrl()));
+    EXPECT_EQ(Stored(QStringLiteral("OpenGIS1")), QString::fromStdString(peers.MapServerUrl()));
 }

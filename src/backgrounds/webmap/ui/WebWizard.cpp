@@ -347,7 +347,7 @@ tExtents CWebWizard::CheckedLayersExtent(const std::vector<tMapServerLayer>& lay
                 DegreesToRadians2(x1, y1);
                 DegreesToRadians2(x2, y2);
             }
-            if (!ConvertToSystemCoords(system, x1, y1) || !ConvertToSystemCoords(system, x2, y2)) {
+            if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
                 continue;
             }
         } else if (system.IsGeographic() && degrees) {
