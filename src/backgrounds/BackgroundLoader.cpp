@@ -5,6 +5,8 @@
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/images/ShapefileBackgroundImporter.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
@@ -49,6 +51,9 @@ constexpr int kUnsupportedEntity = 6742;
 constexpr int kNotDxf = 6735;
 constexpr int kNotOpened = 6736;
 constexpr int kMrSidNotShown = 5803;
+constexpr int kNoServiceExtent = 6751;
+constexpr int kServiceLayers = 6752;
+constexpr int kNoServiceClient = 6753;
 constexpr int kImageUnreadable = 5791;
 constexpr int kImageNotOpened = 5797;
 
@@ -254,6 +259,8 @@ bool CBackgroundLoader::LoadAll(CBackgroundEntryList& list)
             break;
         case background_kind::kInternet:
             entry.AttachDisplayList(LoadInternetMap(entry));
+            // The layer asks its images through the entry's proxy.
+            static_cast<void>(entry.SetInternetLayerProxy(entry.GetProxy()));
             break;
         default:
             break;
@@ -377,8 +384,12 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadShapefile(CBackgroundEntry&
                                                                tLoadProgress& progress)
 {
     std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
+    // The layer is named by the file's name without its folder: a cache
+    // keeps 31 bytes of a layer name, and its ".shp" name finds the
+    // shapefile's style again.
     tShapefileBackgroundImporter importer(entry.GetLoadedFileName(), nullptr, nullptr, list.get(),
-                                          entry.fileName, entry.GetUnitsFactor(), 0.0, 0.0, true);
+                                          QFileInfo(entry.fileName).fileName(),
+                                          entry.GetUnitsFactor(), 0.0, 0.0, true);
     QString reason;
     bool failed = false;
     if (!importer.IsValid()) {
@@ -519,11 +530,49 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadMrSid(CBackgroundEntry& ent
     return nullptr;
 }
 
-std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntry& /*entry*/)
+std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntry& entry)
 {
-    // An internet map is drawn through the entry's own service proxy, which
-    // the entry does not hold yet: nothing is loaded.
-    return nullptr;
+    if (entry.GetProxy() == nullptr) {
+        auto proxy = std::make_unique<CMapServerProxy>(entry.GetServerType(),
+                                                       entry.GetServiceUrl().toStdString(), true);
+        if (proxy->GetClient() == nullptr) {
+            static_cast<void>(AskContinue(entry.fileName, LoadResString(kNoServiceClient)));
+            return nullptr;
+        }
+        if (!entry.GetServiceName().isEmpty()) {
+            proxy->SetService(entry.GetServiceName().toStdString());
+        }
+        if (proxy->LoadServiceInfo() != 0) {
+            return nullptr;  // the proxy has told the user
+        }
+        static_cast<void>(proxy->SetCoordSys(entry.GetServiceCoordSys().toStdString()));
+        if (proxy->SelectLayers(entry.GetServiceLayers().toStdString()) != 0) {
+            static_cast<void>(CMessage::Warning(LoadResString(kServiceLayers)).Show());
+        }
+        entry.SetProxy(std::move(proxy));
+    }
+    const CtCoordinateSystem* own = entry.GetCoordinateSystem();
+    tExtents extent = own != nullptr ? entry.GetProxy()->GetLayersExtent(*own, true) : tExtents(1);
+    double factor = 1.0;
+    if (IsEmptyExtents(extent) || !CheckImageExtents(extent, *own, factor)) {
+        static_cast<void>(AskContinue(entry.fileName, LoadResString(kNoServiceExtent)));
+        static_cast<void>(entry.TakeProxy());
+        return nullptr;
+    }
+    entry.SetServiceExtent(extent);
+    std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
+    auto items = std::make_unique<tLayerItemMap>(m_table);
+    tLayer* layer = items->AddImage(*list, entry.fileName, entry.GetLoadedKind());
+    entry.SetLayerItems(std::move(items));
+    // The map shows the service in its own system (images are never
+    // converted): the layer sends the view's corners as they are.
+    const double unitsFactor = entry.GetUnitsFactor();
+    auto* item = new tWebMapLayer(nullptr, nullptr, unitsFactor > 0.0 ? 1.0 / unitsFactor : 1.0,
+                                  extent, 1, 1, nullptr, 0);
+    item->SetExtent(extent);
+    item->SetLayer(layer);
+    list->AddItem(item, false);  // the list owns it
+    return list;
 }
 
 std::unique_ptr<tBackdropDisplayList> CBackgroundLoader::LoadFastBackdrop(CBackgroundEntry& entry,

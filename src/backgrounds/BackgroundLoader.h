@@ -74,6 +74,8 @@ private:
     std::unique_ptr<tDisplayList> LoadDataFile(CBackgroundEntry& entry, tLoadProgress& progress);
     std::unique_ptr<tDisplayList> LoadImage(CBackgroundEntry& entry, tLoadProgress& progress);
     std::unique_ptr<tDisplayList> LoadMrSid(CBackgroundEntry& entry);
+    /// The entry's proxy (made and loaded when it has none) and one internet
+    /// map layer over the service's extent.
     std::unique_ptr<tDisplayList> LoadInternetMap(CBackgroundEntry& entry);
     std::unique_ptr<tBackdropDisplayList> LoadFastBackdrop(CBackgroundEntry& entry,
                                                            tLoadProgress& progress);

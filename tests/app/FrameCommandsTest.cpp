@@ -502,8 +502,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
-    const std::set<unsigned> hooked = {106,
-                                       107,
+    const std::set<unsigned> hooked = {107,
                                        109,
                                        110,
                                        115,
@@ -520,6 +519,8 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
                                        cmd::ID_HELP_USING,
                                        cmd::ID_HELP};
     EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
+    // Backgrounds has its hook; Background Layers waits for a shown one.
+    EXPECT_EQ(EnabledCommands({106}), std::set<unsigned>{106});
     // The style commands have theirs from the start.
     const std::set<unsigned> styles = {cmd::ID_FEATURE_STYLES, cmd::ID_DEFAULT_POINT_STYLE,
                                        cmd::ID_WAYPOINT_STYLE, cmd::ID_PRECISION_CIRCLE_STYLE};
@@ -533,7 +534,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
               (std::set<unsigned>{cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT,
                                   cmd::ID_TOOL_MEASURE, cmd::ID_TOOL_DELETE}));
     // A disabled command that arrives anyway is dropped.
-    EXPECT_FALSE(m_frame->RouteCommand(106));
+    EXPECT_FALSE(m_frame->RouteCommand(cmd::ID_BACKGROUND_LAYERS));
 }
 
 TEST_F(FrameCommandsTest, CommandsReachTheirHooks)

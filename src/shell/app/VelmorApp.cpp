@@ -1,5 +1,6 @@
 #include "shell/app/VelmorApp.h"
 
+#include "backgrounds/BackgroundManager.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
@@ -43,6 +44,7 @@
 #include "resources/ResourceFolder.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
+#include "shell/app/BackgroundCommands.h"
 #include "shell/app/CaptureWindows.h"
 #include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
@@ -582,6 +584,7 @@ void CVelmorApp::CreateWindowManager()
     backgrounds.confirmCoordinateSystemChange = [&artists] {
         return artists.ConfirmCoordinateSystemChange();
     };
+    BindBackgroundCommands(artists, backgrounds);
     m_backgroundHooks.emplace(hooks.backgrounds, std::move(backgrounds));
     if (windows.HasFactory(CWindowManager::kEnterAttributes)) {
         m_captureHooks.emplace(hooks.capture, tFrameHooks::tCapture{[&document] {
@@ -593,6 +596,29 @@ void CVelmorApp::CreateWindowManager()
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
+}
+
+void CVelmorApp::BindBackgroundCommands(CArtistManager& artists,
+                                        tFrameHooks::tBackgrounds& backgrounds)
+{
+    QWidget* const frame = m_mainFrame.get();
+    const auto manager = [&artists] {
+        return dynamic_cast<CBackgroundManager*>(artists.GetBackgrounds());
+    };
+    backgrounds.backgroundsDialog = [frame, manager] {
+        if (CBackgroundManager* backgroundManager = manager()) {
+            RunBackgroundsCommand(frame, *backgroundManager);
+        }
+    };
+    backgrounds.layersDialog = [this, frame, manager] {
+        CBackgroundManager* backgroundManager = manager();
+        if (backgroundManager != nullptr && m_symbolPreviews && m_stylePickers) {
+            RunBackgroundLayersDialog(frame, *backgroundManager, *m_symbolPreviews,
+                                      *m_stylePickers);
+        }
+    };
+    m_internetBackgrounds = std::make_unique<tDocumentInternetBackgrounds>(artists);
+    m_internetBackgroundsScope.emplace(*m_internetBackgrounds);
 }
 
 void CVelmorApp::BindStyleCommands(CVelmorDoc& document)

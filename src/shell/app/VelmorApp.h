@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 
+class CArtistManager;
 class CFeatureManager;
+class tInternetBackgrounds;
 class CVelmorDoc;
 class CWindowManager;
 class tShellCaptureWindows;
@@ -143,6 +145,9 @@ private:
     void CreateWindowManager();
     /// The frame's style commands over the document's symbology and symbols.
     void BindStyleCommands(CVelmorDoc& document);
+    /// The Backgrounds and Background Layers commands over the document's
+    /// background manager; the internet backgrounds for Redraw All.
+    void BindBackgroundCommands(CArtistManager& artists, tFrameHooks::tBackgrounds& backgrounds);
     void ShowMainWindow();
     void OpenCommandLineFile();
     void OnFilePrintSetup();
@@ -196,6 +201,8 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tFeatureStyles>> m_styleHooks;
     std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
     std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
+    std::unique_ptr<tInternetBackgrounds> m_internetBackgrounds;
+    std::optional<plat::ServiceScope<tInternetBackgrounds>> m_internetBackgroundsScope;
     std::optional<plat::HookScope<tFrameHooks::tLocalSites>> m_localSiteHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     // The program's printer: Print Setup, the views' printing and previews,

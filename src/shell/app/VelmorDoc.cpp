@@ -1,5 +1,6 @@
 #include "shell/app/VelmorDoc.h"
 
+#include "backgrounds/BackgroundManager.h"
 #include "comui/time/Time.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -15,6 +16,7 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
+#include "shell/app/BackgroundCommands.h"
 #include "shell/app/LocalSiteKinds.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/VelmorView.h"
@@ -112,6 +114,9 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         return plat::Services::Get<CWindowManager>().Close(CWindowManager::kMap);
     };
     m_artistManager->SetMapWindow(std::move(mapWindow));
+    // The backgrounds under the map: none is loaded until the Backgrounds
+    // command asks for them.
+    m_artistManager->SetBackgrounds(MakeBackgroundManager(*m_artistManager, *m_symbolSet));
     m_attributeHistory = std::make_unique<tAttributeHistory>();
     // The precision circles shown or hidden: the survey data is drawn again.
     SetSurveyRefresh([this] {
