@@ -64,8 +64,10 @@ void AddInternetControls(plat::ui::DialogTemplate& made)
             control.row = row + 4;
         }
     }
-    made.controls.push_back(Line(D::kDetailsCaption, ControlKind::Label, kHiddenCaption, row, 0, 4));
-    made.controls.push_back(Line(D::kCoordSysCaption, ControlKind::Label, kSystemLabel, row + 1, 0));
+    made.controls.push_back(
+        Line(D::kDetailsCaption, ControlKind::Label, kHiddenCaption, row, 0, 4));
+    made.controls.push_back(
+        Line(D::kCoordSysCaption, ControlKind::Label, kSystemLabel, row + 1, 0));
     made.controls.push_back(Line(D::kCoordSysText, ControlKind::Label, 0, row + 1, 1, 3));
     made.controls.push_back(Line(D::kLayersCaption, ControlKind::Label, kLayersLabel, row + 2, 0));
     made.controls.push_back(Line(D::kLayersText, ControlKind::Label, 0, row + 2, 1, 3));
@@ -92,12 +94,25 @@ CInternetBackgroundDlg::CInternetBackgroundDlg(CBackgroundList& list,
                                                QString defaultFolder,
                                                bool showChoice,
                                                QWidget* parent)
-    : CBackgroundFilesDlg(list, store, current, policy, descriptionId, selectionId1, selectionId2,
-                          std::move(defaultFolder), showChoice, &AddInternetControls, parent)
+    : CBackgroundFilesDlg(list,
+                          store,
+                          current,
+                          policy,
+                          descriptionId,
+                          selectionId1,
+                          selectionId2,
+                          std::move(defaultFolder),
+                          showChoice,
+                          &AddInternetControls,
+                          parent)
     , m_coordSysStore(store)
 {
-    m_runWizard = [](CWebWizard& wizard) { return wizard.exec(); };
-    m_runImageArea = [](CImageAreaDialog& dialog) { return dialog.DoModal() == plat::ui::IDC_OK; };
+    m_runWizard = [](CWebWizard& wizard) {
+        return wizard.exec();
+    };
+    m_runImageArea = [](CImageAreaDialog& dialog) {
+        return dialog.DoModal() == plat::ui::IDC_OK;
+    };
     m_chooseImage = [](QWidget* owner, const QString& folder, const QString& name) {
         QFileDialog dialog(owner, QString(), QDir(folder).filePath(name));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -160,7 +175,8 @@ void CInternetBackgroundDlg::UpdateButtons()
     for (int row = GetList()->GetFirstSelected(); row >= 0; row = GetList()->GetNextSelected(row)) {
         ++selected;
         if (static_cast<std::size_t>(row) < GetRecords().GetCount()) {
-            if (CBackgroundEntry* entry = AsInternet(GetRecords().At(static_cast<std::size_t>(row)))) {
+            if (CBackgroundEntry* entry =
+                    AsInternet(GetRecords().At(static_cast<std::size_t>(row)))) {
                 found = true;
                 internet = entry;
             }
@@ -179,7 +195,8 @@ void CInternetBackgroundDlg::UpdateButtons()
         SetDlgItemText(kLayersText, internet->GetLayerSummary());
     }
     if (found && IsReadOnly()) {
-        for (int id : {kAddId, kAddInternetMap, kRemoveId, kCoordSysId, kEditInternetMap, kSaveImage}) {
+        for (int id :
+             {kAddId, kAddInternetMap, kRemoveId, kCoordSysId, kEditInternetMap, kSaveImage}) {
             EnableDlgItem(id, false);
         }
     }
@@ -189,8 +206,15 @@ void CInternetBackgroundDlg::UpdateButtons()
 void CInternetBackgroundDlg::ReloadList()
 {
     setEnabled(false);
-    GetList()->clear();
     CBackgroundList& records = GetRecords();
+    // The rows selected stay selected when their entries stay.
+    QStringList selected;
+    for (int row = GetList()->GetFirstSelected(); row >= 0; row = GetList()->GetNextSelected(row)) {
+        if (static_cast<std::size_t>(row) < records.GetCount()) {
+            selected << records.At(static_cast<std::size_t>(row)).fileName;
+        }
+    }
+    GetList()->clear();
     // Entries that stay keep their proxies; those gone let go of their
     // layers first.
     for (std::size_t i = 0; i < records.GetCount(); ++i) {
@@ -202,19 +226,26 @@ void CInternetBackgroundDlg::ReloadList()
     }
     records.MergeFromRegistry();
     FillList();
+    for (std::size_t i = 0; i < records.GetCount(); ++i) {
+        if (selected.contains(records.At(i).fileName)) {
+            if (QListWidgetItem* item = GetList()->item(static_cast<int>(i))) {
+                item->setSelected(true);
+            }
+        }
+    }
     setEnabled(true);
     ShowSelectionCoordSys();
     UpdateButtons();
 }
 
-std::unique_ptr<CWebWizard> CInternetBackgroundDlg::NewWizard(std::unique_ptr<CMapServerProxy> proxy,
-                                                              int mode,
-                                                              bool start,
-                                                              const CtCoordinateSystem& system)
+std::unique_ptr<CWebWizard> CInternetBackgroundDlg::NewWizard(
+    std::unique_ptr<CMapServerProxy> proxy,
+    int mode,
+    bool start,
+    const CtCoordinateSystem& system)
 {
-    auto wizard =
-        std::make_unique<CWebWizard>(std::move(proxy), mode, start, &m_coordSysStore,
-                                     std::make_unique<CtCoordinateSystem>(system), this);
+    auto wizard = std::make_unique<CWebWizard>(std::move(proxy), mode, start, &m_coordSysStore,
+                                               std::make_unique<CtCoordinateSystem>(system), this);
     wizard->SetHttpLimits(m_limits);
     return wizard;
 }
@@ -297,9 +328,8 @@ void CInternetBackgroundDlg::EditInternetMap(bool start)
         proxy = std::make_unique<CMapServerProxy>(*entry->GetProxy());
         static_cast<void>(proxy->CreateClient());
     } else {
-        proxy = std::make_unique<CMapServerProxy>(entry->GetServerType(),
-                                                  entry->GetServiceUrl().toStdString(), false,
-                                                  this, m_limits);
+        proxy = std::make_unique<CMapServerProxy>(
+            entry->GetServerType(), entry->GetServiceUrl().toStdString(), false, this, m_limits);
     }
     if (proxy->GetClient() == nullptr) {
         static_cast<void>(CMessage::Error(LoadResString(kNoClient), this).Show());
@@ -312,8 +342,9 @@ void CInternetBackgroundDlg::EditInternetMap(bool start)
         return;
     }
     const QString coordSys = entry->GetServiceCoordSys();
-    static_cast<void>(proxy->SetCoordSys(
-        coordSys == QLatin1String(ib::kDefaultServerSystem) ? std::string() : coordSys.toStdString()));
+    static_cast<void>(proxy->SetCoordSys(coordSys == QLatin1String(ib::kDefaultServerSystem)
+                                             ? std::string()
+                                             : coordSys.toStdString()));
     if (proxy->SelectLayers(entry->GetServiceLayers().toStdString()) != 0) {
         static_cast<void>(CMessage::Warning(LoadResString(kLayersNotSelected), this).Show());
     }
@@ -387,7 +418,8 @@ void CInternetBackgroundDlg::RemoveSelected()
     }
     for (int row = GetList()->GetFirstSelected(); row >= 0; row = GetList()->GetNextSelected(row)) {
         if (static_cast<std::size_t>(row) < GetRecords().GetCount()) {
-            if (CBackgroundEntry* entry = AsInternet(GetRecords().At(static_cast<std::size_t>(row)))) {
+            if (CBackgroundEntry* entry =
+                    AsInternet(GetRecords().At(static_cast<std::size_t>(row)))) {
                 static_cast<void>(entry->SetInternetLayerProxy(nullptr));
             }
         }

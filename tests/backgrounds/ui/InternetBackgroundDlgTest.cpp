@@ -168,6 +168,10 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
     EXPECT_EQ(dialog->GetDlgItemText(D::kLayersText), entry->GetLayerSummary());
     EXPECT_EQ(dialog->GetDlgItemText(CBackgroundFilesDlg::kCoordSysId), LoadResString(785));
     EXPECT_TRUE(dialog->GetDlgItem(D::kSaveImage)->isVisibleTo(dialog.get()));
+    if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(folder)
+                                        + QStringLiteral("/internet-backgrounds.png")));
+    }
     {
         // Stored at once, with the service's values.
         CBackgroundEntryList stored(kVelmor, m_store);
@@ -202,7 +206,7 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
         for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = layers->List()->topLevelItem(i);
             row->setCheckState(0, row->text(0).contains(QStringLiteral("oads")) ? Qt::Checked
-                                                                                 : Qt::Unchecked);
+                                                                                : Qt::Unchecked);
         }
         wizard.button(QWizard::FinishButton)->click();
         return wizard.result();
@@ -210,12 +214,19 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
     m_server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", Capabilities()));
     dialog->GetItem<QAbstractButton>(D::kEditInternetMap)->click();
     EXPECT_EQ(entry->GetServiceLayers(), QStringLiteral("roads"));
+    // A change announced elsewhere reloads the list: the entry stays, with
+    // its proxy, and stays selected.
+    CMapServerProxy* const proxy = entry->GetProxy();
+    dialog->ReloadList();
+    ASSERT_EQ(dialog->SelectedInternetEntry(), entry);
+    EXPECT_EQ(entry->GetProxy(), proxy);
 
     // Save image: the area dialog, a file name, then the download tool.
     dialog->SetImageAreaRunner([](CImageAreaDialog& area) {
         EXPECT_TRUE(area.Create());
         area.SetDlgItemText(CImageAreaDialog::kScale, QStringLiteral("1:50000"));
         area.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+        EXPECT_EQ(area.result(), plat::ui::IDC_OK) << area.GetImageWidth();
         return area.result() == plat::ui::IDC_OK;
     });
     const QString image = m_infoFolder + QStringLiteral("/Karte mit Ümlaut.jpg");
@@ -229,10 +240,13 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
     tRecordingLauncher launcher;
     const plat::ServiceScope<tShellLauncher> launcherScope(launcher);
     const std::size_t before = boxes.Boxes().size();
+    ASSERT_NE(dialog->SelectedInternetEntry(), nullptr);
+    ASSERT_TRUE(dialog->GetDlgItem(D::kSaveImage)->isEnabled());
     dialog->GetItem<QAbstractButton>(D::kSaveImage)->click();
     ASSERT_EQ(boxes.Boxes().size(), before + 1);
     EXPECT_EQ(boxes.Boxes().back().text, LoadResString(7721).arg(QStringLiteral("wvwebget")));
-    EXPECT_TRUE(QDir(m_infoFolder).entryList(QStringList{QStringLiteral("WDVWebMapInfo*")}).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_infoFolder).entryList(QStringList{QStringLiteral("WDVWebMapInfo*")}).isEmpty());
 
     QFile stub(tools + QStringLiteral("/wvwebget"));
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
