@@ -294,6 +294,29 @@ TEST_F(WebWizard, ServersThatFailOrNameNoSystemKeepThePage)
     EXPECT_EQ(boxes.Boxes()[1].text, LoadResString(9057));
 }
 
+TEST_F(WebWizard, UrlsThatReachNoMapKeepThePage)
+{
+    auto wizard = NewWizard();
+    ToUrl(*wizard, false, QStringLiteral("http://127.0.0.1:1/no server"));
+    EXPECT_EQ(wizard->currentId(), ids::kUrlPage);
+    const std::string longPath = "/" + std::string(3000, 'w');
+    const QString cases[] = {
+        QStringLiteral("ftp://127.0.0.1:1/wms"),
+        QString::fromStdString(server.Url(longPath)),
+        QStringLiteral("http://127.0.0.1:1/a b c"),
+    };
+    for (const QString& url : cases) {
+        PageOf<CGetURLPage>(*wizard, ids::kUrlPage)->Combo()->setEditText(url);
+        wizard->next();
+        EXPECT_EQ(wizard->currentId(), ids::kUrlPage) << url.left(40).toStdString();
+        EXPECT_EQ(wizard->GetServer(), nullptr);
+    }
+    // One message per refusal; each typed URL is kept, the newest first.
+    EXPECT_EQ(boxes.Boxes().size(), 4U);
+    EXPECT_EQ(Stored(QStringLiteral("OpenGIS0")), QStringLiteral("http://127.0.0.1:1/a b c"));
+    EXPECT_EQ(Stored(QStringLiteral("OpenGIS1")).size(), server.Url(longPath).size());
+}
+
 TEST_F(WebWizard, ArcIMSGoesThroughItsServices)
 {
     server.ThenRespond(XmlReply(kServices));
