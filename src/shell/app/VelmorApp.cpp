@@ -611,9 +611,9 @@ void CVelmorApp::BindBackgroundCommands(CArtistManager& artists,
     const auto manager = [&artists] {
         return dynamic_cast<CBackgroundManager*>(artists.GetBackgrounds());
     };
-    backgrounds.backgroundsDialog = [frame, manager] {
+    backgrounds.backgroundsDialog = [frame, manager, &artists] {
         if (CBackgroundManager* backgroundManager = manager()) {
-            RunBackgroundsCommand(frame, *backgroundManager);
+            RunBackgroundsCommand(frame, *backgroundManager, artists.GetView());
         }
     };
     backgrounds.layersDialog = [this, frame, manager] {
