@@ -502,10 +502,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
-    const std::set<unsigned> hooked = {107,
-                                       109,
-                                       110,
-                                       115,
+    const std::set<unsigned> hooked = {110,
                                        cmd::ID_FULL_EXTENT,
                                        cmd::ID_PREVIOUS_VIEW,
                                        cmd::ID_BACKGROUND_LAYERS,
@@ -525,6 +522,10 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     const std::set<unsigned> styles = {cmd::ID_FEATURE_STYLES, cmd::ID_DEFAULT_POINT_STYLE,
                                        cmd::ID_WAYPOINT_STYLE, cmd::ID_PRECISION_CIRCLE_STYLE};
     EXPECT_EQ(EnabledCommands(styles), styles);
+    // So do the waypoint manager's Open, New and Import; Close waits for a
+    // waypoint file.
+    const std::set<unsigned> waypoints = {107, 109, 115};
+    EXPECT_EQ(EnabledCommands(waypoints), waypoints);
     // Capture is there: Enter Attributes has its hook.
     EXPECT_EQ(EnabledCommands({cmd::ID_ENTER_ATTRIBUTES}),
               std::set<unsigned>{cmd::ID_ENTER_ATTRIBUTES});

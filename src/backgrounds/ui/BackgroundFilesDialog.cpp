@@ -77,6 +77,15 @@ plat::ui::DialogTemplate MakeTemplate(int descriptionId, int helpContext)
     return made;
 }
 
+plat::ui::DialogTemplate EditedTemplate(plat::ui::DialogTemplate made,
+                                        const std::function<void(plat::ui::DialogTemplate&)>& edit)
+{
+    if (edit) {
+        edit(made);
+    }
+    return made;
+}
+
 /// The system serialised in a Dudu Dedezare file's header; false when it
 /// has none or it cannot be read.
 bool ReadBackdropSystem(const QString& path, CtCoordinateSystem& system)
@@ -261,7 +270,31 @@ CBackgroundFilesDlg::CBackgroundFilesDlg(CBackgroundList& list,
                                          QString defaultFolder,
                                          bool showChoice,
                                          QWidget* parent)
-    : plat::ui::Dialog(MakeTemplate(descriptionId, selectionId1), parent)
+    : CBackgroundFilesDlg(list,
+                          store,
+                          current,
+                          policy,
+                          descriptionId,
+                          selectionId1,
+                          selectionId2,
+                          std::move(defaultFolder),
+                          showChoice,
+                          {},
+                          parent)
+{}
+
+CBackgroundFilesDlg::CBackgroundFilesDlg(CBackgroundList& list,
+                                         const CtCoordSysStore& store,
+                                         const CtCoordinateSystem& current,
+                                         tBackgroundFilePolicy& policy,
+                                         int descriptionId,
+                                         int selectionId1,
+                                         int selectionId2,
+                                         QString defaultFolder,
+                                         bool showChoice,
+                                         const tTemplateEdit& edit,
+                                         QWidget* parent)
+    : plat::ui::Dialog(EditedTemplate(MakeTemplate(descriptionId, selectionId1), edit), parent)
     , m_records(list)
     , m_store(store)
     , m_current(current)
@@ -470,6 +503,18 @@ void CBackgroundFilesDlg::PollChanges()
         m_seenCount = count;
         ReloadList();
     }
+}
+
+QString CBackgroundFilesDlg::LastFilesFolder() const
+{
+    const QString last = m_readLastFolder ? m_readLastFolder() : QString();
+    return last.isEmpty() ? m_defaultFolder : last;
+}
+
+void CBackgroundFilesDlg::MarkChanged()
+{
+    EnableDlgItem(plat::ui::IDC_CANCEL, false);
+    m_changed = true;
 }
 
 void CBackgroundFilesDlg::NotifyChanged()

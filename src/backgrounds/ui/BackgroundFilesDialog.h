@@ -161,7 +161,7 @@ public:
     /// and ticked instead.
     void AddPaths(QStringList paths);
     /// The selected rows, highest first.
-    void RemoveSelected();
+    virtual void RemoveSelected();
     /// The chosen system for every selected record.
     void OnCoordinateSystem();
     /// Every selected row toggles.
@@ -174,17 +174,41 @@ public:
     virtual void ReloadList();
 
 protected:
+    /// Changes the dialog's template before it is built (a derived dialog's
+    /// own controls).
+    using tTemplateEdit = std::function<void(plat::ui::DialogTemplate&)>;
+    CBackgroundFilesDlg(CBackgroundList& list,
+                        const CtCoordSysStore& store,
+                        const CtCoordinateSystem& current,
+                        tBackgroundFilePolicy& policy,
+                        int descriptionId,
+                        int selectionId1,
+                        int selectionId2,
+                        QString defaultFolder,
+                        bool showChoice,
+                        const tTemplateEdit& edit,
+                        QWidget* parent);
+
     bool OnInitDialog() override;
     void OnOK() override;
 
-private:
+    [[nodiscard]] CBackgroundList& GetRecords() const { return m_records; }
+    [[nodiscard]] const CtCoordinateSystem& GetCurrentSystem() const { return m_current; }
+    [[nodiscard]] tBackgroundFilePolicy& GetPolicy() const { return m_policy; }
+    /// Rows for every record of the list.
     void FillList();
-    void Toggle(int row);
     /// The list saved, then one more change counted.
     void NotifyChanged();
+    /// Cancel can no longer undo: the list has changed.
+    void MarkChanged();
+    /// The folder of the last files added, else the default folder.
+    [[nodiscard]] QString LastFilesFolder() const;
     /// The units a record takes for its system: geographic 0 for data
     /// files, 1 (degrees) otherwise; projected the system's grid units.
     static int UnitsFor(const CtCoordinateSystem& system, int kind);
+
+private:
+    void Toggle(int row);
 
     CBackgroundList& m_records;
     const CtCoordSysStore& m_store;

@@ -329,8 +329,7 @@ tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool
                     DegreesToRadians2(x1, y1);
                     DegreesToRadians2(x2, y2);
                 }
-                if (!ConvertToSystemCoords(system, x1, y1)
-                    || !ConvertToSystemCoords(system, x2, y2)) {
+                if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
                     continue;
                 }
             }

@@ -5,11 +5,13 @@
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/ui/BackgroundFilesDialog.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
+#include "backgrounds/ui/InternetBackgroundDlg.h"
 #include "core/files/FileLocations.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/TimeManager.h"
+#include "mapview/ArtistView.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/artists/ArtistManager.h"
@@ -89,15 +91,25 @@ std::unique_ptr<CBackgroundManager> MakeBackgroundManager(CArtistManager& artist
     return std::make_unique<CBackgroundManager>(std::move(context));
 }
 
-void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager)
+void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager, tMapViewLink* mapView)
 {
     CBackgroundEntryList edited(CBackgroundList::ProgramListName());
     edited.LoadFromRegistry();
     tAcceptAllPolicy policy;
     tFileLocations& locations = GetCommonSettings().GetFileLocations();
-    CBackgroundFilesDlg dialog(edited, GetCoordSysStore(), CurrentSystem(), policy, kDescription,
-                               kSelectionHelp, kSelectionLayout, locations.GetDataDirectory(),
-                               false, parent);
+    CInternetBackgroundDlg dialog(edited, GetCoordSysStore(), CurrentSystem(), policy, kDescription,
+                                  kSelectionHelp, kSelectionLayout, locations.GetDataDirectory(),
+                                  false, parent);
+    dialog.SetViewExtent([mapView](tExtents& view, CtCoordinateSystem& system) {
+        auto* windows = plat::Services::Find<CWindowManager>();
+        if (mapView == nullptr || windows == nullptr || !windows->IsOpen(CWindowManager::kMap)
+            || !mapView->HasMapData()) {
+            return false;
+        }
+        view = mapView->GetArtistView().GetViewExtents();
+        system = CurrentSystem();
+        return !IsExtentsEmpty(view);
+    });
     dialog.SetLastFiles([&locations] { return locations.GetLastBackgroundFiles().GetFolder(); },
                         [&locations](const QStringList& paths) {
                             tSelectedFiles files;

@@ -6,6 +6,7 @@
 
 class CArtistManager;
 class CBackgroundManager;
+class tMapViewLink;
 class QWidget;
 class tStylePickers;
 class tSymbolPreviews;
@@ -18,9 +19,12 @@ class tSymbolSet;
                                                                         const tSymbolSet& symbols);
 
 /// The Backgrounds command: the list from the registry in the backgrounds
-/// dialog; on OK the manager takes the edited list and the windows are
-/// drawn again.
-void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager);
+/// dialog with its internet maps; on OK the manager takes the edited list
+/// and the windows are drawn again. An image of an internet map starts from
+/// the Map view's area when it shows data.
+void RunBackgroundsCommand(QWidget* parent,
+                           CBackgroundManager& manager,
+                           tMapViewLink* mapView = nullptr);
 
 /// The Background Layers command over the manager's layer styles.
 void RunBackgroundLayersDialog(QWidget* parent,

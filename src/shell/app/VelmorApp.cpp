@@ -50,6 +50,7 @@
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/WaypointCommands.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/ProjectsDialog.h"
@@ -59,6 +60,8 @@
 #include "views/ui/entry/EnterAttributesView.h"
 #include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
+#include "views/ui/waypoints/WaypointManager.h"
+#include "views/ui/waypoints/WaypointManagerView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -340,6 +343,7 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_waypointHooks.reset();
     m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
@@ -593,6 +597,8 @@ void CVelmorApp::CreateWindowManager()
     }
     m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
+    m_waypointHooks.emplace(hooks.waypoints,
+                            MakeWaypointHooks(document.GetWaypointManager(), m_mainFrame.get()));
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
@@ -605,9 +611,9 @@ void CVelmorApp::BindBackgroundCommands(CArtistManager& artists,
     const auto manager = [&artists] {
         return dynamic_cast<CBackgroundManager*>(artists.GetBackgrounds());
     };
-    backgrounds.backgroundsDialog = [frame, manager] {
+    backgrounds.backgroundsDialog = [frame, manager, &artists] {
         if (CBackgroundManager* backgroundManager = manager()) {
-            RunBackgroundsCommand(frame, *backgroundManager);
+            RunBackgroundsCommand(frame, *backgroundManager, artists.GetView());
         }
     };
     backgrounds.layersDialog = [this, frame, manager] {
@@ -657,6 +663,11 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // Waypoint Properties over the document's waypoint manager.
+    RegisterWaypointViews(windows, [&windows]() -> CWaypointManager* {
+        return windows.GetDocument() != nullptr ? &windows.GetDocument()->GetWaypointManager()
+                                                : nullptr;
+    });
     // The Enter Attributes window over the document's capture.
     RegisterEnterAttributesView(windows, [&windows]() -> std::optional<tEnterAttributesParts> {
         CVelmorDoc* const document = windows.GetDocument();
@@ -707,11 +718,8 @@ void CVelmorApp::OpenCommandLineFile()
         m_mainFrame->OnUpdateFrameTitle();
         break;
     case CVelmorCommandLineInfo::OpenWaypointFile:
-        if (!CtPath::FileExists(path)) {
-            (void)CMessage::Error(LoadResString(6713).replace(QStringLiteral("%s"), path),
-                                  GetMessageOwner())
-                .Show();
-        }
+        // A file that is not there is reported; nothing opens then.
+        (void)GetDocument()->GetWaypointManager().OpenFromCommandLine(path);
         break;
     default:
         break;

@@ -201,6 +201,7 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tFeatureStyles>> m_styleHooks;
     std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
     std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
+    std::optional<plat::HookScope<tFrameHooks::tWaypoints>> m_waypointHooks;
     std::unique_ptr<tInternetBackgrounds> m_internetBackgrounds;
     std::optional<plat::ServiceScope<tInternetBackgrounds>> m_internetBackgroundsScope;
     std::optional<plat::HookScope<tFrameHooks::tLocalSites>> m_localSiteHooks;

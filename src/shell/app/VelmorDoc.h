@@ -16,6 +16,7 @@ class CFeatureManager;
 class CFeatureSymbology;
 class CLocalSiteManager;
 class CSelectionManager;
+class CWaypointManager;
 class QObject;
 class tAttributeHistory;
 class tDataFileCommands;
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const override { return *m_symbology; }
     [[nodiscard]] CArtistManager& GetArtistManager() const { return *m_artistManager; }
+    /// The waypoint file and its commands.
+    [[nodiscard]] CWaypointManager& GetWaypointManager() const { return *m_waypointManager; }
     /// The strings recently entered per attribute, for the attribute pages.
     [[nodiscard]] tAttributeHistory& GetAttributeHistory() const { return *m_attributeHistory; }
     [[nodiscard]] CDataCapture& GetDataCapture() const override { return *m_capture; }
@@ -105,6 +108,7 @@ public:
 private:
     std::unique_ptr<CFeatureManager> m_featureManager;
     std::unique_ptr<tDataFileCommands> m_dataFileCommands;
+    std::unique_ptr<CWaypointManager> m_waypointManager;
     std::unique_ptr<CSelectionManager> m_selectionManager;
     std::unique_ptr<tSymbolSet> m_symbolSet;
     std::unique_ptr<CFeatureSymbology> m_symbology;

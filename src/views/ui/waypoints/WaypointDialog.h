@@ -4,6 +4,7 @@
 #include "core/notify/Notifier.h"
 #include "core/text/TextHelpers.h"
 #include "shell/ui/ValidatingDialog.h"
+#include "views/waypoints/WaypointDialogOwner.h"
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,9 @@ class tWaypointSelectionFlag;
 /// manager's flag, whose setter takes or gives back the lock when the user
 /// clicks the box. New stays open after each saved waypoint with the next
 /// default name; Edit closes once saved. User-interface thread.
-class CWaypointDialog : public CValidatingDialog
+class CWaypointDialog
+    : public CValidatingDialog
+    , public tWaypointDialogTarget
 {
 public:
     static constexpr int kTemplateId = 358;
@@ -56,25 +59,25 @@ public:
     /// Readies the dialog for a new waypoint (true) or for editing the
     /// owner's current one. `flag` is the waypoint manager's map flag (null:
     /// the dialog keeps the box's state itself).
-    void Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag* flag, bool newMode);
+    void Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag* flag, bool newMode) override;
     /// The name (a number prefix is kept aside and not shown).
-    void LoadName(const QString& name);
+    void LoadName(const QString& name) override;
     /// The waypoint's name and point (WGS 84 latitude, longitude, height).
-    void LoadWaypoint(const tPositionEntryData& waypoint);
+    void LoadWaypoint(const tPositionEntryData& waypoint) override;
     /// A position selected elsewhere, handed over while the map flag is set.
-    void OnSelectedPoint(const CtPosition& point);
+    void OnSelectedPoint(const CtPosition& point) override;
     /// Enables the map box while the map has data; answers whether it is.
-    bool UpdateMapCheck();
-    void OnCoordSysChanged();
-    void OnUnitsChanged();
-    void OnDisplayStyleChanged();
+    bool UpdateMapCheck() override;
+    void OnCoordSysChanged() override;
+    void OnUnitsChanged() override;
+    void OnDisplayStyleChanged() override;
 
     /// Checks and stores the entry through the owner; false (with its
     /// message shown) keeps the dialog as it is.
     bool Save();
     /// Asks about unsaved changes (5917), then closes: false when the user
     /// keeps the dialog.
-    bool Close();
+    bool Close() override;
 
     [[nodiscard]] bool IsSetUp() const { return m_owner != nullptr; }
     [[nodiscard]] bool IsNewMode() const { return m_newMode; }
