@@ -8,7 +8,6 @@
 // the run's settings. Goals: loaded under 2 s, from the cache under 1 s,
 // converted under 2 s.
 #include "BenchMain.h"
-
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundList.h"
 #include "backgrounds/BackgroundLoader.h"
@@ -22,8 +21,8 @@
 #include "platform/user/MessageBoxRecorder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -74,8 +73,7 @@ bool MakeWithOgr2ogr(const QString& shapefile)
                 double lon = 0;
                 double lat = 0;
                 Vertex(i, k, lon, lat);
-                std::snprintf(number, sizeof number, "%s[%.7f,%.7f]", k == 0 ? "" : ",", lon,
-                              lat);
+                std::snprintf(number, sizeof number, "%s[%.7f,%.7f]", k == 0 ? "" : ",", lon, lat);
                 out << number;
             }
             out << "]}}";
@@ -259,8 +257,8 @@ void LoadShapefile(benchmark::State& state)
         if (!entry.Prepare(Wgs84(), s_run->fbk, 0, error)
             || !CBackgroundLoader(table, Wgs84()).LoadAll(*list) || !NoBoxes(state, boxes)
             || entry.GetDisplayList() == nullptr) {
-            s_error = error.isEmpty() ? std::string("the shapefile did not load")
-                                      : error.toStdString();
+            s_error =
+                error.isEmpty() ? std::string("the shapefile did not load") : error.toStdString();
             state.SkipWithError(s_error.c_str());
             return;
         }
@@ -379,8 +377,7 @@ int main(int argc, char** argv)
         s_run->maker = QStringLiteral("the bench's writer (no ogr2ogr)");
     }
     std::printf("lines.shp: %d lines of %d vertices, %.1f MB, made by %s\n", kLines,
-                kVerticesPerLine,
-                static_cast<double>(QFileInfo(s_run->shapefile).size()) / 1e6,
+                kVerticesPerLine, static_cast<double>(QFileInfo(s_run->shapefile).size()) / 1e6,
                 qPrintable(s_run->maker));
     plat::RegistryStores stores;
     const plat::ServiceScope<plat::RegistryStores> storesScope(stores);
