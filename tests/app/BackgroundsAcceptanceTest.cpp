@@ -390,13 +390,30 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     const auto inked = [paper](QRgb c) {
         return c != (paper | 0xff000000U);
     };
+    // Beside it, the polygons' corners that lie outside the image (its
+    // world file and 157 x 151 pixels put it over 7.0..7.157 east,
+    // 50.849..51.0 north): the image shares the vectors' buffer and must
+    // leave what lies beside it.
+    const std::vector<QPointF> besideImage = {{7.0, 50.6}, {7.4, 50.6}, {7.6, 50.7}, {7.8, 50.7}};
+    const auto vectorsShown = [&](const QImage& picture) {
+        return std::all_of(besideImage.begin(), besideImage.end(), [&](const QPointF& corner) {
+            return NearPixel(picture, PixelOf(corner * kRadiansPerDegree), inked);
+        });
+    };
     const QImage whole = PictureWhen([&](const QImage& picture) {
-        return NearPixel(picture, PixelOf(centre), [&](QRgb c) { return c == centreColour; });
+        return NearPixel(picture, PixelOf(centre), [&](QRgb c) { return c == centreColour; })
+               && vectorsShown(picture);
     });
     Save(whole, QStringLiteral("backgrounds-whole.png"));
     ASSERT_TRUE(whole.rect().contains(PixelOf(centre).toPoint()));
     EXPECT_TRUE(NearPixel(whole, PixelOf(centre), [&](QRgb c) { return c == centreColour; }))
         << PixelOf(centre).x() << "," << PixelOf(centre).y();
+    for (const QPointF& corner : besideImage) {
+        const QPointF at = PixelOf(corner * kRadiansPerDegree);
+        EXPECT_TRUE(whole.rect().contains(at.toPoint())) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(NearPixel(whole, at, inked))
+            << corner.x() << "," << corner.y() << " at " << at.x() << "," << at.y();
+    }
 
     // UTM 32N: the vectors are converted (from their caches) and lie where
     // cs2cs puts their vertices; the image is dropped.
