@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTabWidget>
 
 class QStackedWidget;
-class QTabWidget;
 
 /// Tabs over pages, over a dialog's tab control. The user's moves to
 /// another tab (a click on it, the arrow, Home and End keys on the tabs,
