@@ -12,6 +12,7 @@
 #include "graphics/paint/MarkerStyle.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistView.h"
+#include "support/SettingsServices.h"
 
 #include <QGuiApplication>
 
@@ -136,6 +137,8 @@ BENCHMARK(BM_SetViewWhileDrawingAMillionMarkers)
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
+    // The settings hub and the time manager the program runs with.
+    const velmor::test::SettingsServices settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

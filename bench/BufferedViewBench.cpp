@@ -19,6 +19,7 @@
 #include "mapview/BufferedArtistView.h"
 #include "platform/gdi/WindowSurface.h"
 #include "platform/kernel/Thread.h"
+#include "support/SettingsServices.h"
 
 #include <QApplication>
 
@@ -180,6 +181,8 @@ BENCHMARK(BM_MillionMarkersIntoABareImagePort)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The settings hub and the time manager the program runs with.
+    const velmor::test::SettingsServices settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
