@@ -10,11 +10,18 @@ endif()
 
 # ccache when present, unless a launcher is named already: repeated builds
 # (a branch switch, a clean build) compile only what changed.
+# ccache caches compiles that use a precompiled header only with the
+# sloppiness below; a CCACHE_SLOPPINESS of the environment is kept.
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(VELMOR_CCACHE ccache)
     if(VELMOR_CCACHE)
-        set(CMAKE_C_COMPILER_LAUNCHER ${VELMOR_CCACHE})
-        set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMOR_CCACHE})
+        set(launcher ${VELMOR_CCACHE})
+        if(NOT DEFINED ENV{CCACHE_SLOPPINESS})
+            set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+                ${VELMOR_CCACHE})
+        endif()
+        set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
     endif()
 endif()
 

@@ -220,8 +220,8 @@ void tMeasureStatus::UpdateText()
         m_angleField->SetPosition(reference);
         m_angleField->SetValue(m_direction);
         direction = m_angleField->GetText();
-    } else if (const tCommonSettings* settings = Settings()) {
-        direction = settings->GetDisplayStyle().GetNullString();
+    } else {
+        direction = Settings().GetDisplayStyle().GetNullString();
     }
     QString text = LoadResString(kDistanceLabel) + u' ' + m_distanceField->FormatValue(m_distance)
                    + QStringLiteral(", ") + LoadResString(kDirectionLabel) + u' ' + direction;

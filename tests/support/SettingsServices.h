@@ -5,6 +5,7 @@
 #include "core/settings/TimeManager.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ class SettingsServices
 public:
     SettingsServices()
     {
+        // An empty registry names no current project: loading says so in a
+        // box, answered here.
+        const plat::MessageBoxRecorder boxes;
         if (const tOptionalString error = m_hub.LoadAll(); error.IsSet()) {
             qFatal("The settings hub did not load: %s", qUtf8Printable(error.GetText()));
         }
