@@ -1,5 +1,6 @@
 // Draws the program's resource bitmaps in src/resources/bitmaps: the start-up picture,
-// the about box's picture, the program icon and the fallback symbols. Build and run from the source
+// the about box's picture, the program icon, the fallback symbols and the
+// web-map wizard's pictures. Build and run from the source
 // tree:
 //   g++ -std=c++20 -fPIC scripts/draw-resource-bitmaps.cpp -o /tmp/draw $(pkg-config --cflags
 //   --libs Qt6Gui) /tmp/draw src/resources/bitmaps
@@ -146,6 +147,35 @@ int main(int argc, char** argv)
             p.drawLine(8, 8, 8, 9);
             p.drawPoint(8, 11);
         });
+    }
+    // The web-map wizard's header picture (9016, 49 x 49) and watermark
+    // (9017, 164 x 314): a map sheet with a grid and a pin, true colour.
+    {
+        auto sheet = [&](int number, int width, int height, double pin) {
+            QImage img(width, height, QImage::Format_RGB32);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient g(0, 0, 0, height);
+            g.setColorAt(0, QColor(18, 52, 86));
+            g.setColorAt(1, QColor(36, 110, 96));
+            p.fillRect(img.rect(), g);
+            Contours(p, QRectF(0, height * 0.35, width, height * 0.65), 5, QColor(120, 190, 150),
+                     0.2);
+            p.setPen(QPen(QColor(200, 225, 215, 120), 1));
+            const double step = width / 4.0;
+            for (double x = step; x < width; x += step) {
+                p.drawLine(QPointF(x, 0), QPointF(x, height));
+            }
+            for (double y = step; y < height; y += step) {
+                p.drawLine(QPointF(0, y), QPointF(width, y));
+            }
+            Pin(p, QPointF(width / 2.0, height * 0.8), pin, QColor(230, 120, 40));
+            p.end();
+            img.convertToFormat(QImage::Format_RGB888)
+                .save(out + QString("/%1.bmp").arg(number), "BMP");
+        };
+        sheet(9016, 49, 49, 14);
+        sheet(9017, 164, 314, 40);
     }
     return 0;
 }

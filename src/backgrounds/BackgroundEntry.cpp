@@ -1,5 +1,11 @@
 #include "backgrounds/BackgroundEntry.h"
 
+#include "backgrounds/LayerItems.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "core/geo/CoordTransform.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "platform/inet/HttpTransfer.h"
 
 #include <QDateTime>
@@ -75,7 +81,10 @@ CBackgroundEntry::CBackgroundEntry(const QString& file, bool isShown, const QStr
     : CBackgroundRecord(file, isShown, list)
 {}
 
-CBackgroundEntry::~CBackgroundEntry() = default;
+CBackgroundEntry::~CBackgroundEntry()
+{
+    FreeContent();
+}
 
 void CBackgroundEntry::ReadInternetValues(CtRegistry& registry)
 {

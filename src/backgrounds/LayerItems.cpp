@@ -316,6 +316,75 @@ tLayer* tLayerItemMap::AddImage(tDisplayList& list, const QString& path, int sou
     return layer;
 }
 
+void tLayerItemMap::AddShapefile(tDisplayList& list,
+                                 const QString& path,
+                                 int shapeKind,
+                                 const tLayerSymbols& symbols,
+                                 tPointStyle** pointStyle,
+                                 tLineStyleBase** lineStyle)
+{
+    constexpr int kShapefileSource = 6;
+    if (pointStyle != nullptr) {
+        *pointStyle = nullptr;
+    }
+    if (lineStyle != nullptr) {
+        *lineStyle = nullptr;
+    }
+    tLayerKind kind = tLayerKind::kLayer;
+    switch (shapeKind) {
+    case 0:
+    case 1:
+    case 6:
+    case 7:
+        kind = tLayerKind::kPoint;
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        kind = tLayerKind::kLine;
+        break;
+    default:
+        return;  // measured shapes and unknown kinds draw nothing
+    }
+    const QString base = QFileInfo(path).completeBaseName();
+    const tLayerKey key(static_cast<int>(kind), kShapefileSource, base, false);
+    tLayerStyle* entry = m_table.GetEntry(key, true);
+    if (entry == nullptr) {
+        return;
+    }
+    auto item = std::make_unique<tDisplayListItem>(*entry, list, nullptr, true);
+    item->MakeStyles(*entry, symbols);
+    item->Apply(*entry, true);
+    if (pointStyle != nullptr && kind == tLayerKind::kPoint) {
+        *pointStyle = item->GetSymbolStyle();
+    }
+    if (lineStyle != nullptr && kind == tLayerKind::kLine) {
+        *lineStyle = item->GetLineStyle();
+    }
+    m_shapefileItem = item.get();
+    m_items.emplace(key, std::move(item));
+}
+
+void tLayerItemMap::AttachShapefileLayer(tLayer* layer)
+{
+    tDisplayListItem* item = m_shapefileItem;
+    if (layer == nullptr || item == nullptr) {
+        return;
+    }
+    m_shapefileItem = nullptr;
+    for (const auto& [key, owned] : m_items) {
+        if (owned.get() == item) {
+            layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+            break;
+        }
+    }
+    item->SetLayer(layer);
+    // The layer starts as the item counted itself, then follows the entry.
+    layer->SetVisibility(item->IsVisible(), 0xFFFFU);
+    static_cast<void>(item->SetVisible(VisibilityFor(item->GetStyle().visible)));
+}
+
 void tLayerItemMap::ApplyVisibility()
 {
     for (const auto& [key, item] : m_items) {

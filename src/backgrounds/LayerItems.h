@@ -18,6 +18,8 @@ class tLayer;
 class tTransparentBitmapStyle;
 class tLayerStyle;
 class tBitmap;
+class tLineStyleBase;
+class tPointStyle;
 
 /// What the point layers of backgrounds draw with: the bitmap of a symbol
 /// number (1 .. count; the symbol set's GetSymbol), and the colour the
@@ -169,6 +171,23 @@ public:
     /// A layer named by the image's base name and its item, keyed (4, the
     /// source kind, base name); the list takes the layer.
     tLayer* AddImage(tDisplayList& list, const QString& path, int sourceKind);
+    /// The item of a shapefile about to be read into the list, keyed (the
+    /// layer kind of the shape kind, 6, the file's base name): shape kinds
+    /// 0, 1, 6 and 7 (points) a point item whose symbol style comes back in
+    /// `pointStyle`; 2 to 5 (lines and polygons) a line item whose line
+    /// style comes back in `lineStyle`; other kinds nothing (both null).
+    /// The styles are the list's; the item gets its layer when the import
+    /// has made it (AttachShapefileLayer).
+    void AddShapefile(tDisplayList& list,
+                      const QString& path,
+                      int shapeKind,
+                      const tLayerSymbols& symbols,
+                      tPointStyle** pointStyle,
+                      tLineStyleBase** lineStyle);
+    /// The imported layer (may be null) joins the item AddShapefile made:
+    /// it takes the key's kind word as user value and the item's
+    /// visibility. Nothing without a layer or an item.
+    void AttachShapefileLayer(tLayer* layer);
     /// Every item shown or hidden as its entry and the mode say.
     void ApplyVisibility();
     /// The edited table's mode; every item whose edited entry is marked
@@ -185,7 +204,8 @@ public:
 
 private:
     std::multimap<tLayerKey, std::unique_ptr<tLayerItem>> m_items;
-    std::map<tLayerKey, tLayer*> m_plainLayers;  // feature layers without items
+    std::map<tLayerKey, tLayer*> m_plainLayers;   // feature layers without items
+    tDisplayListItem* m_shapefileItem = nullptr;  // waiting for its layer
     CLayerStyleTable& m_table;
     int m_mode;
 };

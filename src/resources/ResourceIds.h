@@ -284,4 +284,52 @@ inline constexpr int kCaptionReadingWaypoints = 7128;
 inline constexpr int kMessageWaypointsNotReplaced = 7672;
 /// "The waypoint file could not be written."
 inline constexpr int kMessageWaypointsNotWritten = 5106;
+
+// The waypoint manager, its window, the waypoint artist and the import.
+/// "Do you want to close the waypoint file %1?"
+inline constexpr int kQuestionCloseWaypointFile = 5384;
+/// "The waypoint file %1 is read-only: its changes cannot be saved. ..."
+inline constexpr int kQuestionDropReadOnlyWaypoints = 5385;
+/// "Do you want to save the changes to %1?\n\n%2"
+inline constexpr int kQuestionSaveChanges = 5380;
+/// "Coordinate system of %1"
+inline constexpr int kCaptionImportSystem = 5058;
+/// "Latitude:", "Longitude:", "Easting:", "Northing:", "Height:" (altitude
+/// reference 0), "Altitude:"
+inline constexpr int kCaptionLatitude = 5292;
+inline constexpr int kCaptionLongitude = 5293;
+inline constexpr int kCaptionEasting = 5294;
+inline constexpr int kCaptionNorthing = 5295;
+inline constexpr int kCaptionHeight = 5296;
+inline constexpr int kCaptionAltitude = 5297;
+/// "None": a coordinate the current system cannot show
+inline constexpr int kTextNoCoordinate = 5298;
+/// "Waypoint Properties - %1"
+inline constexpr int kTitleWaypointProperties = 5914;
+/// "Do you want to delete the waypoint %1?"
+inline constexpr int kQuestionDeleteWaypoint = 5920;
+/// "The open waypoint file is read-only. ..."
+inline constexpr int kMessageWaypointsReadOnly = 5922;
+/// "Do you want to add the imported waypoints to the open waypoint file? ..."
+inline constexpr int kQuestionImportMode = 5923;
+/// "The file %1 could not be opened for reading."
+inline constexpr int kMessageImportUnreadable = 5925;
+/// "The file %1 does not exist."
+inline constexpr int kMessageImportMissing = 5926;
+/// "The dated waypoints of this file do not suit the coordinate system ..."
+inline constexpr int kMessageImportWrongSystem = 5928;
+/// "Drawing the waypoints on the map"
+inline constexpr int kCaptionDrawingWaypoints = 6264;
+/// "A waypoint cannot be shown in the current coordinate system."
+inline constexpr int kMessageWaypointNotShown = 6265;
+/// "\n\nDo you want to go on drawing the waypoints? ..."
+inline constexpr int kQuestionContinueDrawing = 6266;
+/// "\n\nDo you want to go on importing? ..."
+inline constexpr int kQuestionImportUnplaced = 6267;
+/// "The file %s does not exist."
+inline constexpr int kMessageWaypointFileMissing = 6713;
+/// "A line of the waypoint list could not be read. ..."
+inline constexpr int kMessageWaypointLineFaulty = 8043;
+/// "\n\nThe line is line %1 of %2."
+inline constexpr int kMessageWaypointLineAt = 8044;
 }  // namespace str

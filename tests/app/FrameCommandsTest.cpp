@@ -502,11 +502,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
     Open(1, false);
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     GetMapState()->SetHasData(true);
-    const std::set<unsigned> hooked = {106,
-                                       107,
-                                       109,
-                                       110,
-                                       115,
+    const std::set<unsigned> hooked = {110,
                                        cmd::ID_FULL_EXTENT,
                                        cmd::ID_PREVIOUS_VIEW,
                                        cmd::ID_BACKGROUND_LAYERS,
@@ -520,10 +516,16 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
                                        cmd::ID_HELP_USING,
                                        cmd::ID_HELP};
     EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
+    // Backgrounds has its hook; Background Layers waits for a shown one.
+    EXPECT_EQ(EnabledCommands({106}), std::set<unsigned>{106});
     // The style commands have theirs from the start.
     const std::set<unsigned> styles = {cmd::ID_FEATURE_STYLES, cmd::ID_DEFAULT_POINT_STYLE,
                                        cmd::ID_WAYPOINT_STYLE, cmd::ID_PRECISION_CIRCLE_STYLE};
     EXPECT_EQ(EnabledCommands(styles), styles);
+    // So do the waypoint manager's Open, New and Import; Close waits for a
+    // waypoint file.
+    const std::set<unsigned> waypoints = {107, 109, 115};
+    EXPECT_EQ(EnabledCommands(waypoints), waypoints);
     // Capture is there: Enter Attributes has its hook.
     EXPECT_EQ(EnabledCommands({cmd::ID_ENTER_ATTRIBUTES}),
               std::set<unsigned>{cmd::ID_ENTER_ATTRIBUTES});
@@ -533,7 +535,7 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
               (std::set<unsigned>{cmd::ID_TOOL_PAN, cmd::ID_TOOL_ZOOM_IN, cmd::ID_TOOL_ZOOM_OUT,
                                   cmd::ID_TOOL_MEASURE, cmd::ID_TOOL_DELETE}));
     // A disabled command that arrives anyway is dropped.
-    EXPECT_FALSE(m_frame->RouteCommand(106));
+    EXPECT_FALSE(m_frame->RouteCommand(cmd::ID_BACKGROUND_LAYERS));
 }
 
 TEST_F(FrameCommandsTest, CommandsReachTheirHooks)

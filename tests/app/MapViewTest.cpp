@@ -31,6 +31,7 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/GoToDialog.h"
 #include "mapview/ui/MapView.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -38,6 +39,7 @@
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/StylePickers.h"
 #include "support/MexicoSurvey.h"
+#include "views/timeline/TimeLineSettings.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -59,6 +61,13 @@
 #include <vector>
 
 namespace {
+
+/// The change flags the time-line settings send, in order.
+struct tTimeLineHeard
+{
+    void Hear(std::uint16_t changes) { flags.push_back(changes); }
+    std::vector<std::uint16_t> flags;
+};
 
 /// A data artist of one marker, whose extents are its point.
 class tPointArtist final : public velmor::test::GatedArtist
@@ -458,7 +467,18 @@ TEST_F(MapViewTest, TheGoToDialogLinksScaleWidthAndCentre)
         QApplication::processEvents();
         QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
     });
+    // The time lines keep their window as a step back with the map's, and
+    // hear of it.
+    tTimeLineSettings* const timeLines = GetTimeLineSettings();
+    ASSERT_NE(timeLines, nullptr);
+    timeLines->ClearPrevious();
+    timeLines->NotifyChanges();
+    tTimeLineHeard heard;
+    const tNotifier::tSubscription listening =
+        timeLines->SubscribeScoped(&heard, &tTimeLineHeard::Hear);
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SCALE_DIALOG));
+    EXPECT_TRUE(timeLines->HasPrevious());
+    EXPECT_EQ(heard.flags, std::vector<std::uint16_t>{tTimeLineSettings::kPreviousChanged});
     ASSERT_GT(okScale, 0.0);
     EXPECT_NEAR(view.MakeMapWindowGeometry().GetScale(), okScale, okScale * 1e-6);
     EXPECT_NEAR(view.MakeMapWindowGeometry().GetGroundWidth(), 1500.0, 1e-3);
@@ -1269,6 +1289,25 @@ protected:
     QPrinter* m_chosen = nullptr;
     QPrinter::OutputFormat m_chosenFormat = QPrinter::NativeFormat;
 };
+
+// Without print layouts of a host's, the program's own are installed: Print
+// Layout is enabled with data and opens the page layout dialog on a plot
+// layout of the map; Cancel gives it up.
+TEST_F(MapViewTest, TheProgramsPrintLayoutsOpenThePageLayoutDialog)
+{
+    CMapView& view = OpenMap();
+    ASSERT_FALSE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+    AddFittedData(view);
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
+    bool shown = false;
+    WhenModal<CPageLayoutDialog>([&shown](CPageLayoutDialog& dialog) {
+        shown = true;
+        EXPECT_FALSE(dialog.GetLayout().GetMapWindow().IsEmpty());
+        dialog.EndDialog(plat::ui::IDC_CANCEL);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    EXPECT_TRUE(shown);
+}
 
 TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
 {

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "PrintedPageSupport.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
@@ -119,37 +120,6 @@ std::vector<tPageText> ReadTexts(const QString& pdf)
         }
     }
     return words;
-}
-
-/// PROJ's projection of places (longitude and latitude in degrees) into UTM
-/// zone 14 north through its command-line tool; empty when it did not run.
-std::vector<QPointF> ProjectWithCs2cs(const std::vector<QPointF>& degrees)
-{
-    QProcess cs2cs;
-    cs2cs.start(QStringLiteral("cs2cs"),
-                {QStringLiteral("-f"), QStringLiteral("%.6f"), QStringLiteral("EPSG:4326"),
-                 QStringLiteral("EPSG:32614")});
-    if (!cs2cs.waitForStarted()) {
-        return {};
-    }
-    QByteArray input;
-    for (const QPointF& place : degrees) {
-        input += QByteArray::number(place.y(), 'f', 12) + ' '
-                 + QByteArray::number(place.x(), 'f', 12) + '\n';
-    }
-    (void)cs2cs.write(input);
-    cs2cs.closeWriteChannel();
-    if (!cs2cs.waitForFinished(60000) || cs2cs.exitCode() != 0) {
-        return {};
-    }
-    std::vector<QPointF> grid;
-    for (const QByteArray& line : cs2cs.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> values = line.simplified().split(' ');
-        if (values.size() >= 2) {
-            grid.emplace_back(values[0].toDouble(), values[1].toDouble());
-        }
-    }
-    return grid.size() == degrees.size() ? grid : std::vector<QPointF>();
 }
 
 class PlotLayoutAcceptance : public ::testing::Test
@@ -303,7 +273,7 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
             places.emplace_back(column * step, row * step);
         }
     }
-    const std::vector<QPointF> grid = ProjectWithCs2cs(places);
+    const std::vector<QPointF> grid = velmor::test::ProjectWithCs2cs(places);
     ASSERT_EQ(grid.size(), places.size()) << "cs2cs (proj-bin) did not run";
     const auto pixelOf = [&](const QPointF& model) {
         const QPointF onPage = m_layouts.toPage.TransformPoint(model.x(), model.y());

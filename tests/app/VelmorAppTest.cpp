@@ -1452,7 +1452,11 @@ TEST(MainFrame, Screenshot)
                                         cmd::ID_WEB_CONTACT,
                                         cmd::ID_DEFAULT_POINT_STYLE,
                                         cmd::ID_WAYPOINT_STYLE,
-                                        cmd::ID_PRECISION_CIRCLE_STYLE};
+                                        cmd::ID_PRECISION_CIRCLE_STYLE,
+                                        cmd::ID_WAYPOINT_OPEN,
+                                        cmd::ID_WAYPOINT_NEW,
+                                        cmd::ID_WAYPOINT_IMPORT,
+                                        cmd::ID_BACKGROUNDS};
     const std::set<unsigned> editCommands = {cmd::ID_EDIT_COPY, cmd::ID_EDIT_CUT,
                                              cmd::ID_EDIT_PASTE, cmd::ID_EDIT_UNDO,
                                              cmd::ID_EDIT_CLEAR};

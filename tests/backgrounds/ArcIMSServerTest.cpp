@@ -299,7 +299,7 @@ TEST_F(ArcIMSThreads, FetchedImageWithTheReplysWorldFile)
     tMapServerLayer layer;
     layer.requestName = "7";
     layer.selected = 1;
-    client->Layers().push_back(layer);
+    client->SetLayers({layer});
     const int tag = CMapServerAdapter(*client).RequestImage(
         [] {
             tExtents extent;
@@ -384,14 +384,14 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
             });
         }
         const std::size_t before = results.size();
-        const tResult sync = client->ImageRequestSync(50, 0, 0, 100, 100, 200);
-        ASSERT_TRUE(WaitForResults(before + 1)) << c.what;
-        EXPECT_EQ(results.back().result.GetCode(), c.code) << c.what;
-        EXPECT_TRUE(results.back().imageFile.empty()) << c.what;
+        const tMapServerResult sync = client->ImageRequestSync(50, 0, 0, 100, 100, 200);
+        // The answer comes back to the caller, not through the queue.
+        EXPECT_EQ(results.size(), before) << c.what;
+        EXPECT_TRUE(sync.imageFile.empty()) << c.what;
         if (c.code == code::kTransport) {
-            EXPECT_EQ(sync.GetCode(), code::kFailed) << c.what;
+            EXPECT_EQ(sync.result.GetCode(), code::kFailed) << c.what;
         } else {
-            EXPECT_EQ(sync.GetCode(), c.code) << c.what;
+            EXPECT_EQ(sync.result.GetCode(), c.code) << c.what;
         }
         if (c.code == code::kHtmlReply) {
             EXPECT_EQ(ReadWhole(client->GetReplyFile()), htmlBody) << c.what;

@@ -1,5 +1,6 @@
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/images/ShapefileBackgroundImporter.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
@@ -10,6 +11,9 @@
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/FillStyle.h"
 #include "platform/gdi/DeviceContext.h"
+#include "readers/ShpBuilder.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +276,93 @@ TEST_F(DisplayListLayerItems, FeatureTypesGetLayersAndStylesByTheirGeometry)
     EXPECT_EQ(image->GetName(), u"Ortho"_qs);
     EXPECT_NE(map.Find(tLayerKey(4, 11, u"Ortho"_qs, false)), nullptr);
     list.RemoveAllLayers();
+}
+
+}  // namespace
+
+namespace {
+
+using velmor::test::Doubles;
+using velmor::test::Ints;
+using velmor::test::PolyContent;
+using velmor::test::ShpBuilder;
+
+TEST(ShapefileLayerItems, TheImportedLayerJoinsItsItemAndEntry)
+{
+    CLayerStyleTable table;
+    // Lines of "roads" hidden by their entry before the import.
+    table.GetEntry(tLayerKey(1, 6, u"roads"_qs, false), true)->visible = false;
+    table.SetMode(CLayerStyleTable::kEachLayer);
+
+    struct Case
+    {
+        const char* file;
+        std::int32_t shapeType;
+        std::string content;
+        int layerKind;
+        bool shown;
+    };
+    const std::string point = Ints({1}) + Doubles({3, 4});
+    const Case cases[] = {
+        {"wells.shp", 1, point, 0, true},
+        {"roads.shp", 3, PolyContent(3, {0}, {0, 0, 5, 5}, {}), 1, false},
+        {"lakes.shp", 5, PolyContent(5, {0}, {0, 0, 5, 0, 5, 5, 0, 0}, {}), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString dir = velmor::test::MakeTempDir();
+        const QString path = dir + u'/' + QString::fromLatin1(c.file);
+        const std::string bytes = ShpBuilder(c.shapeType).Record(c.content).Bytes();
+        velmor::test::WriteFile(path,
+                                QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+
+        tDisplayList list;
+        tLayerItemMap map(table);
+        tShapefileBackgroundImporter importer(path, nullptr, nullptr, &list,
+                                              QFileInfo(path).completeBaseName(), 1.0, 0, 0, true);
+        tPointStyle* pointStyle = nullptr;
+        tLineStyleBase* lineStyle = nullptr;
+        map.AddShapefile(list, path, importer.GetKind(), {}, &pointStyle, &lineStyle);
+        EXPECT_EQ(pointStyle != nullptr, c.layerKind == 0);
+        EXPECT_EQ(lineStyle != nullptr, c.layerKind == 1);
+        importer.SetPointStyle(pointStyle);
+        importer.SetLineStyle(lineStyle);
+        ASSERT_EQ(importer.ReadAll(), 0);
+        map.AttachShapefileLayer(importer.GetLayer());
+
+        ASSERT_NE(importer.GetLayer(), nullptr);
+        const tLayerKey key(c.layerKind, 6, QFileInfo(path).completeBaseName(), false);
+        EXPECT_EQ(importer.GetLayer()->GetUserValue(),
+                  static_cast<std::int32_t>(key.GetKindWord()));
+        auto* item = dynamic_cast<tDisplayListItem*>(map.Find(key));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetLayer(), importer.GetLayer());
+        EXPECT_EQ(importer.GetLayer()->GetPortMask() != 0, c.shown);
+        EXPECT_EQ(item->IsVisible(), c.shown);
+        EXPECT_EQ(list.GetItemCount(), 1u);
+        list.RemoveAllItems();
+        list.RemoveAllLayers();
+    }
+    EXPECT_EQ(table.GetCount(), 3u);
+}
+
+TEST(ShapefileLayerItems, MeasuredShapesAndAMissingLayerChangeNothing)
+{
+    CLayerStyleTable table;
+    tDisplayList list;
+    tLayerItemMap map(table);
+    tPointStyle* pointStyle = nullptr;
+    tLineStyleBase* lineStyle = nullptr;
+    for (const int kind : {8, 9, 12, -1}) {
+        map.AddShapefile(list, u"/x/m.shp"_qs, kind, {}, &pointStyle, &lineStyle);
+        EXPECT_EQ(pointStyle, nullptr);
+        EXPECT_EQ(lineStyle, nullptr);
+    }
+    EXPECT_EQ(map.GetCount(), 0u);
+    map.AttachShapefileLayer(nullptr);  // no layer, no item: nothing
+    map.AddShapefile(list, u"/x/p.shp"_qs, 0, {}, &pointStyle, &lineStyle);
+    map.AttachShapefileLayer(nullptr);  // an empty file makes no layer
+    EXPECT_EQ(map.GetCount(), 1u);
 }
 
 }  // namespace

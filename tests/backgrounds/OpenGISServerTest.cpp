@@ -4,15 +4,18 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -207,7 +210,7 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         const char* capabilities;
         const char* coordSys;
         std::vector<std::string> names;
-        bool degrees;  // the extent is latitude/longitude of another system
+        bool degrees;  // the extent is latitude/longitude
         double minX;
     };
     const std::vector<tCase> cases = {
@@ -224,7 +227,7 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
         {"wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml",
          "EPSG:4326",
          {"fields", "roads", "points"},
-         false,
+         true,
          7.0},
     };
     for (const tCase& c : cases) {
@@ -298,7 +301,7 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
     EXPECT_TRUE(systems.empty());
     const std::size_t sent = server.Received().size();
     EXPECT_EQ(client->ImageRequest(51, 50, 7, 8, 100, 100), 0);
-    EXPECT_EQ(client->ImageRequestSync(51, 50, 7, 8, 100, 100).GetCode(), code::kNoLayers);
+    EXPECT_EQ(client->ImageRequestSync(51, 50, 7, 8, 100, 100).result.GetCode(), code::kNoLayers);
     EXPECT_EQ(server.Received().size(), sent);
     // A server that answers again is read again: the failure does not stick.
     server.ThenRespond(LoopbackHttpServer::Response(
@@ -367,11 +370,19 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
     for (const tCase& c : cases) {
         ThenSend(c.reply);
         const std::size_t before = results.size();
-        const tResult sync = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
-        EXPECT_EQ(sync.GetCode(), c.sync) << c.what;
+        // The answer comes back to the caller, never through the queue.
+        tMapServerResult sync = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
+        EXPECT_EQ(sync.result.GetCode(), c.sync) << c.what;
+        EXPECT_EQ(results.size(), before) << c.what;
+        // The same request without waiting posts its result.
+        ThenSend(c.reply);
+        const int tag = client->ImageRequest(51, 50.5, 7, 7.9, 300, 400);
         ASSERT_TRUE(WaitForResults(before + 1)) << c.what;
         const tMapServerResult& result = results.back();
+        EXPECT_EQ(result.tag, tag) << c.what;
         EXPECT_EQ(result.result.GetCode(), c.posted) << c.what;
+        EXPECT_EQ(!sync.imageFile.empty(), c.image) << c.what;
+        CHttpSession::RemoveReplyFile(sync.imageFile);
         EXPECT_EQ(!result.imageFile.empty(), c.image) << c.what;
         if (c.image) {
             EXPECT_TRUE(result.imageFile.ends_with(".jpg")) << c.what;
@@ -442,8 +453,8 @@ TEST_F(OpenGISThreads, AreasNoServerCanDraw)
     for (const tCase& c : cases) {
         EXPECT_EQ(client->ImageRequest(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width), 0)
             << c.what;
-        EXPECT_TRUE(
-            client->ImageRequestSync(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width).IsError())
+        EXPECT_TRUE(client->ImageRequestSync(c.maxY, c.minY, c.minX, c.maxX, c.height, c.width)
+                        .result.IsError())
             << c.what;
         EXPECT_FALSE(client->IsBusy()) << c.what;
     }
@@ -471,3 +482,72 @@ TEST_F(OpenGISThreads, EachImageKeepsItsOwnFrame)
     EXPECT_EQ(world0.substr(0, world0.find('\r')), CMapServerBase::FixedText(1, 25));
     EXPECT_EQ(world1.substr(0, world1.find('\r')), CMapServerBase::FixedText(2, 25));
 }
+
+namespace {
+
+TEST_F(OpenGISThreads, SyncAnswersReachTheirCallerOnAnyThread)
+{
+    Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");
+    const std::string jpeg = Fixture("mapservice/mapproxy-map-1.0.0.jpg");
+
+    // A printing thread waits without events; the answer is its own.
+    ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
+    tMapServerResult printed;
+    std::thread printer([&] { printed = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
+    printer.join();
+    EXPECT_FALSE(printed.result.IsError()) << printed.result.GetMessage().toStdString();
+    EXPECT_FALSE(printed.imageFile.empty());
+    EXPECT_EQ(printed.tag, static_cast<int>(server.Received().size()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(results.empty());
+    CHttpSession::RemoveReplyFile(printed.imageFile);
+
+    // A newer request cancels a waiting one, which hears so at once.
+    server.Then(
+        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
+    tMapServerResult held;
+    std::thread waiting([&] { held = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
+    ASSERT_TRUE(server.WaitForRequests(3, 10s));
+    const int screen = client->ImageRequest(51, 50.5, 7, 7.9, 30, 40);
+    waiting.join();
+    server.Release();
+    EXPECT_EQ(held.result.GetCode(), code::kCancelled);
+    EXPECT_TRUE(held.imageFile.empty());
+    ASSERT_TRUE(WaitForResults(1));
+    EXPECT_EQ(results.back().tag, screen);
+}
+
+TEST_F(OpenGISThreads, RequestsOfTheDrawingThreadSeeWholeChoices)
+{
+    Load("wms/mapproxy-1.15.1-wmtver-1.0.1-capabilities.xml", "EPSG:4326");
+    std::vector<tMapServerLayer> all = client->Layers();
+    std::vector<tMapServerLayer> one = all;
+    for (tMapServerLayer& layer : one) {
+        layer.selected = layer.requestName == "points" ? 1 : 0;
+    }
+    std::atomic<bool> done{false};
+    std::thread drawing([&] {
+        while (!done.load()) {
+            static_cast<void>(client->ImageRequest(51, 50.5, 7, 7.9, 30, 40));
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        client->SetLayers(i % 2 == 0 ? one : all);
+    }
+    done.store(true);
+    drawing.join();
+    client->Cancel();
+    // Whatever reached the server asked for one choice or the other.
+    for (const auto& request : server.Received()) {
+        if (request.target.find("REQUEST=map") == std::string::npos) {
+            continue;
+        }
+        EXPECT_TRUE(request.target.find("LAYERS=points&") != std::string::npos
+                    || request.target.find("LAYERS=fields,roads,points&") != std::string::npos)
+            << request.target;
+    }
+}
+
+}  // namespace

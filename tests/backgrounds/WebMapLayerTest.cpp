@@ -1,18 +1,27 @@
 // The internet map layer in an offscreen two-buffer map window, over a
 // client that records its image requests and answers when the test says.
+#include "backgrounds/WebMapLayerSupport.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerBase.h"
 #include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/app/Registry.h"
 #include "comui/coord/CoordinateConverter.h"
+#include "core/messages/ResString.h"
+#include "core/settings/CommonSettings.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/ItemTypes.h"
+#include "graphics/support/ListSupport.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
+#include "platform/kernel/SystemMemory.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/SystemMetrics.h"
 #include "support/TestEnv.h"
 
 #include <QColor>
@@ -35,6 +44,11 @@
 #include <vector>
 
 namespace {
+
+using velmor::test::CountingLayer;
+using velmor::test::TwoBufferWidget;
+using velmor::test::WaitFor;
+using velmor::test::WebMapArtist;
 
 tExtents Box(double x1, double y1, double x2, double y2)
 {
@@ -69,14 +83,35 @@ public:
             {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
         return static_cast<int>(m_frames.size());
     }
-    tResult ImageRequestSync(double /*maxY*/,
-                             double /*minY*/,
-                             double /*minX*/,
-                             double /*maxX*/,
-                             int /*height*/,
-                             int /*width*/) override
+    /// Records the request like ImageRequest and answers with the file set
+    /// by SetSyncAnswer (none: a failure).
+    tMapServerResult ImageRequestSync(double maxY,
+                                      double minY,
+                                      double minX,
+                                      double maxX,
+                                      int height,
+                                      int width) override
     {
-        return tResult(map_server_result::kFailed);
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_syncFrames.push_back(
+            {minX, minY, maxX, maxY, static_cast<double>(height), static_cast<double>(width)});
+        tMapServerResult answer;
+        answer.tag = -1;
+        answer.imageFile = std::exchange(m_syncFile, std::string());
+        if (answer.imageFile.empty()) {
+            answer.result = tResult(map_server_result::kFailed);
+        }
+        return answer;
+    }
+    void SetSyncAnswer(const std::string& file)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_syncFile = file;
+    }
+    [[nodiscard]] std::vector<tImageFrame> SyncFrames() const
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_syncFrames;
     }
 
     [[nodiscard]] std::vector<tImageFrame> Frames() const
@@ -100,76 +135,9 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<tImageFrame> m_frames;
+    std::vector<tImageFrame> m_syncFrames;
+    std::string m_syncFile;
 };
-
-/// The layer, counting the drawings it has finished.
-class CountingLayer : public tWebMapLayer
-{
-public:
-    using tWebMapLayer::tWebMapLayer;
-    void Draw(tPortView& view, bool erase, const tExtents& rect) override
-    {
-        tWebMapLayer::Draw(view, erase, rect);
-        draws.fetch_add(1);
-    }
-    std::atomic<int> draws{0};
-};
-
-/// The layer on its own list and drawing thread.
-class WebMapArtist : public tDisplayListArtist
-{
-public:
-    explicit WebMapArtist(CountingLayer* item)
-        : layer(item)
-        , m_layer(new tLayer(QStringLiteral("web map")))
-    {
-        m_list.AddLayer(m_layer);
-        layer->SetLayer(m_layer);
-        m_list.AddItem(layer, false);
-        started = m_thread.Start();
-    }
-    ~WebMapArtist() override
-    {
-        StopDrawingThread(m_list, m_thread);
-        m_list.RemoveAllItems();
-        m_list.RemoveAllLayers();
-    }
-    WebMapArtist(const WebMapArtist&) = delete;
-    WebMapArtist& operator=(const WebMapArtist&) = delete;
-
-    tDisplayList& GetDisplayList() override { return m_list; }
-    bool AttachPort(tPortView* view, plat::HWND window) override
-    {
-        return m_list.AddPort(view, window);
-    }
-    void DetachPort(tPortView* view) override { m_list.RemovePort(view); }
-
-    CountingLayer* layer;
-    bool started = false;
-
-private:
-    tDisplayList m_list;
-    tLayer* m_layer;
-    tDrawingThread m_thread{m_list};
-};
-
-class TwoBufferWidget : public CArtistViewWidget
-{
-public:
-    TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
-};
-
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The service area, in radians as a latitude/longitude map shows it.
 const tExtents kServiceArea = Box(0.10, 0.80, 0.20, 0.90);
@@ -412,6 +380,140 @@ TEST_F(WebMapGridThreads, CornersGoToTheServiceInItsGridMetres)
     EXPECT_NEAR(frame.maxX, kRadius * std::min(shown.x2, kServiceArea.x2), 0.01);
     EXPECT_NEAR(frame.minY, northing(std::max(shown.y1, kServiceArea.y1)), 0.01);
     EXPECT_NEAR(frame.maxY, northing(std::min(shown.y2, kServiceArea.y2)), 0.01);
+}
+
+TEST(WebMapLayer, PrintAsksOnceAtTheScreensResolutionAndSkipsAFailedImage)
+{
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.print"));
+    QObject owner;
+    RecordingClient client(&owner);
+    CMapServerAdapter adapter(client);
+    std::vector<std::string> questions;
+    std::string reply;
+    {
+        tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+        layer.SetExtent(kServiceArea);
+        layer.SetImageFailedQuestion([&](const std::string& url) {
+            questions.push_back(url);
+            return true;
+        });
+        // A printer page of 400 × 300 pixels showing the service area.
+        velmor::test::Canvas page(400, 300);
+        page.dc.SetTechnology(plat::kDtRasPrinter);
+        tMatrix device;
+        device.Translate(-kServiceArea.x1, -kServiceArea.y2, 0.0);
+        device.Scale(4000.0, -3000.0, 1.0);
+        page.view->GetViewport()->SetDevice(device);
+        const tExtents rect = page.view->ClientWorldExtents();
+        const auto print = [&] {
+            page.port->BeginDraw();
+            layer.Draw(*page.view, false, rect);
+            page.port->EndDraw();
+        };
+
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(tWebMapLayer::PrintImageSize(
+            400, 300, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+            plat::GetSystemMetrics(plat::SM_CYSCREEN), 100, width, height));
+
+        // A failed image prints without the map and asks nothing.
+        print();
+        ASSERT_EQ(client.SyncFrames().size(), 1U);
+        const tImageFrame frame = client.SyncFrames().front();
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
+        EXPECT_NEAR(frame.minX, kServiceArea.x1, 1e-9);
+        EXPECT_NEAR(frame.maxY, kServiceArea.y2, 1e-9);
+        EXPECT_EQ(layer.GetPrintImage(), nullptr);
+        EXPECT_EQ(page.Image().pixel(200, 150), 0xFFFFFFFFu);
+
+        // The answer is printed; the same page drawn again asks nothing.
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(Qt::red);
+        reply = (folder + QStringLiteral("/print.bmp")).toStdString();
+        ASSERT_TRUE(image.save(QString::fromStdString(reply), "BMP"));
+        ASSERT_TRUE(CMapServerBase::WriteWorldFile(reply, frame));
+        client.SetSyncAnswer(reply);
+        print();
+        ASSERT_NE(layer.GetPrintImage(), nullptr);
+        EXPECT_EQ(QColor(page.Image().pixel(200, 150)), QColor(Qt::red));
+        print();
+        EXPECT_EQ(client.SyncFrames().size(), 2U);
+        // Printing neither asks for screen images nor asks the user.
+        EXPECT_TRUE(client.Frames().empty());
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(layer.GetRequestId(), 0);
+    }
+    // The print image's files go with the layer.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(reply)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(reply))));
+    QDir(folder).removeRecursively();
+}
+
+TEST(WebMapLayer, TheProgramSettingsGiveTheMemoryShareAndThePrintFactor)
+{
+    // Without settings: the defaults, 70 % and 100 %; of the memory the
+    // system reports available.
+    EXPECT_EQ(tWebMapLayer::MemoryLimit(1000), 700U);
+    EXPECT_GT(plat::GetAvailablePhysicalMemory(), 0U);
+
+    const plat::MessageBoxRecorder boxes;
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("webmap.settings"));
+    plat::RegistryStore store(folder + QStringLiteral("/reg.txt"));
+    CtRegistry registry(QStringLiteral("Wendelmoor"), QStringLiteral("Common"), store);
+    const QString section = QStringLiteral("Velmor\\Main Program\\Settings");
+    ASSERT_TRUE(registry.SetInt(section, QStringLiteral("Percent of memory left"), 40));
+    ASSERT_TRUE(registry.SetInt(section, QStringLiteral("WebMap printing factor"), 150));
+    tCommonSettings settings(registry);
+    ASSERT_FALSE(settings.LoadAll().IsSet());
+    const plat::ServiceScope<tCommonSettings> scope(settings);
+    EXPECT_EQ(tWebMapLayer::MemoryLimit(1000), 400U);
+
+    QObject owner;
+    RecordingClient client(&owner);
+    CMapServerAdapter adapter(client);
+    tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+    layer.SetExtent(kServiceArea);
+    velmor::test::Canvas page(400, 300);
+    page.dc.SetTechnology(plat::kDtRasPrinter);
+    tMatrix device;
+    device.Translate(-kServiceArea.x1, -kServiceArea.y2, 0.0);
+    device.Scale(4000.0, -3000.0, 1.0);
+    page.view->GetViewport()->SetDevice(device);
+    page.port->BeginDraw();
+    layer.Draw(*page.view, false, page.view->ClientWorldExtents());
+    page.port->EndDraw();
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(tWebMapLayer::PrintImageSize(400, 300, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+                                             plat::GetSystemMetrics(plat::SM_CYSCREEN), 150, width,
+                                             height));
+    ASSERT_EQ(client.SyncFrames().size(), 1U);
+    EXPECT_EQ(client.SyncFrames().front().width, width);
+    EXPECT_EQ(client.SyncFrames().front().height, height);
+    QDir(folder).removeRecursively();
+}
+
+TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
+{
+    QObject owner;
+    RecordingClient client(&owner);
+    static_cast<void>(client.SetServerURL("http://maps.example/wms"));
+    CMapServerAdapter adapter(client);
+    tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+    const plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDNO});
+    for (const bool goOn : {true, false}) {
+        tMapServerResult failed;
+        failed.tag = layer.GetRequestId();
+        failed.result = tResult(map_server_result::kFailed);
+        layer.OnImageReady(failed);
+        EXPECT_EQ(layer.IsEnabled(), goOn);
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 2U);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              LoadResString(tWebMapLayer::kImageFailedMessage).arg(u"http://maps.example/wms"_qs));
+    EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 
 TEST(WebMapLayer, AnswersForItsTypesAndTheBitmapItems)

@@ -160,6 +160,18 @@ int tWmsPeers::MapProxyRequests() const
     return static_cast<int>(log.count("request \"GET"));
 }
 
+std::vector<std::string> tWmsPeers::MapProxyRequestLines() const
+{
+    std::vector<std::string> lines;
+    for (const QByteArray& line : ReadFile(m_run + "/mapproxy.log").split('\n')) {
+        const auto at = line.indexOf("request \"GET");
+        if (at >= 0) {
+            lines.push_back(line.mid(at + 9).toStdString());
+        }
+    }
+    return lines;
+}
+
 void tWmsPeers::StopFront()
 {
     m_front.kill();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmor::test {
 
@@ -34,6 +35,8 @@ public:
     [[nodiscard]] std::string MapProxyUrl() const;
     /// The requests MapProxy has answered so far, as its log lines.
     [[nodiscard]] int MapProxyRequests() const;
+    /// Those requests' lines ("GET /service?... HTTP/1.1" and the status).
+    [[nodiscard]] std::vector<std::string> MapProxyRequestLines() const;
 
     /// What the peers wrote on their standard error, for failure messages.
     [[nodiscard]] std::string Logs() const;

@@ -104,22 +104,14 @@ protected:
     {
         ASSERT_FALSE(client.GetCapabilities().IsError()) << peers.Logs();
         ASSERT_FALSE(client.SetCoordSys(coordSys).IsError());
-        static_cast<void>(client.ListLayers());
+        std::vector<tMapServerLayer> layers = client.ListLayers();
         bool found = false;
-        for (tMapServerLayer& each : client.Layers()) {
+        for (tMapServerLayer& each : layers) {
             each.selected = each.requestName == layer ? 1 : 0;
             found = found || each.selected != 0;
         }
+        client.SetLayers(std::move(layers));
         ASSERT_TRUE(found) << layer;
-    }
-
-    /// The image of a finished synchronous request.
-    const tMapServerResult* Image()
-    {
-        if (!plat::WaitProcessingEvents([&] { return !results.empty(); }, 30s)) {
-            return nullptr;
-        }
-        return &results.back();
     }
 
     tWmsPeers peers;
@@ -170,14 +162,14 @@ TEST_F(OpenGISPeers, MapServerDrawsThePointWhereItsWorldFileSays)
 {
     COpenGISServer& client = Client(peers.MapServerUrl());
     Choose(client, "EPSG:4326", "points");
-    const tResult sync = client.ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
-    ASSERT_FALSE(sync.IsError()) << sync.GetMessage().toStdString();
-    const tMapServerResult* image = Image();
-    ASSERT_NE(image, nullptr);
+    const tMapServerResult sync = client.ImageRequestSync(51, 50.5, 7, 7.9, 300, 400);
+    ASSERT_FALSE(sync.result.IsError()) << sync.result.GetMessage().toStdString();
+    const tMapServerResult* image = &sync;
     ASSERT_FALSE(image->imageFile.empty());
     EXPECT_TRUE(BlueAt(image->imageFile, 7.2, 50.75));
     // Away from the points the map is white.
     EXPECT_FALSE(BlueAt(image->imageFile, 7.7, 50.6));
+    CHttpSession::RemoveReplyFile(sync.imageFile);
 }
 
 TEST_F(OpenGISPeers, MapProxyInWebMercator)
@@ -189,13 +181,13 @@ TEST_F(OpenGISPeers, MapProxyInWebMercator)
     const double x = 7.2 * 20037508.342789244 / 180;
     const double y =
         std::log(std::tan((90 + 50.75) * M_PI / 360)) / (M_PI / 180) * 20037508.342789244 / 180;
-    const tResult sync =
+    const tMapServerResult sync =
         client.ImageRequestSync(y + 30000, y - 30000, x - 40000, x + 40000, 300, 400);
-    ASSERT_FALSE(sync.IsError()) << sync.GetMessage().toStdString();
-    const tMapServerResult* image = Image();
-    ASSERT_NE(image, nullptr);
+    ASSERT_FALSE(sync.result.IsError()) << sync.result.GetMessage().toStdString();
+    const tMapServerResult* image = &sync;
     ASSERT_FALSE(image->imageFile.empty());
     EXPECT_TRUE(BlueAt(image->imageFile, x, y));
+    CHttpSession::RemoveReplyFile(sync.imageFile);
     // MapProxy logs a request after it has answered it.
     EXPECT_TRUE(
         plat::WaitProcessingEvents([&] { return peers.MapProxyRequests() >= before + 1; }, 10s));

@@ -242,6 +242,46 @@ TEST(FeaturePositions, UndeletingPositionThreeOfTenRenumbersTheRest)
     EXPECT_EQ(feature->GetNextPositionNumber(), 10);
 }
 
+TEST(FeaturePositions, AnAveragedVertexDeletedAndRestoredFoldsItsFixesBack)
+{
+    // [P0, A, P2] with A averaged from three fixes: deleting A lists the
+    // fixes before it; restoring it takes them back, so lengths and counts
+    // see three vertices again without a reload.
+    tTestFeatureHost host;
+    tStoreFill s(host.m_file);
+    const auto line = s.Start(kLineType, At(0));
+    const auto p0 = s.Position(48, 11, 500, At(1));
+    const auto marker = s.SegmentStart();
+    const auto f1 = s.Position(48.001, 11, 500, At(2));
+    const auto f2 = s.Position(48.001, 11.0001, 500, At(3));
+    const auto f3 = s.Position(48.001, 11.0002, 500, At(4));
+    s.SegmentEnd();
+    const auto p2 = s.Position(48.002, 11, 500, At(5));
+    tFeature* feature = host.GetFeature(s.End(line, At(6)));
+    ASSERT_NE(feature, nullptr);
+    const auto listed = [feature] {
+        std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+        for (const auto& p : feature->GetPositions()) {
+            entries.emplace_back(p->GetEntryIndex(), p->GetNumber());
+        }
+        return entries;
+    };
+    using Listed = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(listed(), (Listed{{p0, 0}, {marker, 1}, {p2, 2}}));
+
+    feature->DeletePosition(1, false);
+    EXPECT_EQ(listed(), (Listed{{p0, 0}, {f1, 1}, {f2, 2}, {f3, 3}, {marker, 4}, {p2, 4}}));
+    ASSERT_TRUE(feature->GetPosition(4)->IsDeleted());
+
+    host.m_events.clear();
+    feature->UndeletePosition(4);
+    EXPECT_EQ(listed(), (Listed{{p0, 0}, {marker, 1}, {p2, 2}}));
+    EXPECT_FALSE(feature->GetPosition(1)->IsDeleted());
+    EXPECT_EQ(feature->GetNextPositionNumber(), 3);
+    ASSERT_EQ(host.m_events.size(), 1U);
+    EXPECT_EQ(host.m_events[0].code, kFeatureChanged);
+}
+
 TEST(FeaturePositions, FirstEntryOfARunFoundWalkingBack)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "ConfigurationFolder.h"
 #include "SurfaceWindow.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/coord/LocalSiteParameters.h"
 #include "comui/fields/DateTimeField.h"
 #include "comui/time/Time.h"
 #include "core/formats/DisplayFormats.h"
@@ -116,7 +117,9 @@ protected:
         tExtents box;
         box.Set(500000.0, 2000000.0, 500800.0, 2000500.0);
         m_view.ZoomToExtents(box);
-        ASSERT_TRUE(m_bitmap.CreateMonochrome(8, 8));
+        // The page is as wide as A4 at the fixture's pixels per metre (what
+        // the scale bar draws on); the drawing itself is recorded.
+        ASSERT_TRUE(m_bitmap.CreateMonochrome(2100, 8));
     }
     /// A template with the grid keys and `extra` lines of "Plan Window".
     void Template(const QByteArray& extra)
@@ -573,6 +576,36 @@ TEST_F(PlotLayoutItemsTest, TheScaleBarCountsWholeCentredSegments)
     auto unset = Make();
     unset->SetScaleRatio(kUnset);
     EXPECT_EQ(Draw(*unset).texts.size(), 2u);
+
+    // The scale's decimals follow its magnitude.
+    const struct
+    {
+        double ratio;
+        const char* scale;
+    } scales[] = {{1.0 / 25000.0, "Scale 1:25000"},
+                  {1.0 / 2.5, "Scale 1:2.50"},
+                  {1.0 / 40.0, "Scale 1:40.0"}};
+    for (const auto& c : scales) {
+        auto layout = Make();
+        layout->SetScaleRatio(c.ratio);
+        EXPECT_EQ(Draw(*layout).texts.at(2).text.remove(u','), QLatin1String(c.scale));
+    }
+
+    // A box two hundred metres wide: twenty thousand segments, of which
+    // only those on the page's 2100 pixels (21 of 100 pixels) are drawn;
+    // the total is still the whole bar's.
+    m_technology = plat::kDtPlotter;
+    WriteFile(InFolder("210X297.wdd"),
+              "[Planform]\nName=items\n[Frame]\nScale=(-100,0.02,100,0.036)\n"
+              "[Plan Window]\nBest Fit=(0.01,0.02,0.21,0.17)\n");
+    auto wide = Make();
+    wide->SetScaleRatio(1.0 / 10000.0);
+    tRecordingPort& widePort = Draw(*wide);
+    const std::size_t strokes = widePort.lines.size() - 3 - 4;
+    EXPECT_GE(strokes, 2u * 21u);
+    EXPECT_LE(strokes, 2u * (21u + 4u));
+    EXPECT_TRUE(widePort.texts.at(1).text.startsWith(QStringLiteral("2000000")))
+        << widePort.texts.at(1).text.toStdString();
 }
 
 TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
@@ -609,6 +642,25 @@ TEST_F(PlotLayoutItemsTest, TheCoordinateSystemBlockShrinksIntoTheRightMargin)
     EXPECT_GT(wideStep, 0);
     EXPECT_LT(narrowStep, wideStep) << "a smaller font";
     EXPECT_GT(narrowStep, 0);
+
+    // A local site's name of 200 characters fits no margin: the font stops
+    // at its smallest and the block is drawn all the same.
+    LocalSiteParameters level;
+    level.verticalShift = 2.0;
+    level.slopeX = 0.0;
+    level.slopeY = 0.0;
+    level.planeOriginX = 0.0;
+    level.planeOriginY = 0.0;
+    m_hub.GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::LocalSite(
+            CtCoordinateSystem::Utm(14, true), level, QString(200, u'S'))));
+    const CtCoordinateSystem* site = m_hub.GetCoordSysSettings().GetCurrentSystem();
+    ASSERT_EQ(site->GetName(), QString(200, u'S'));
+    expected = QStringList{site->GetName(), site->GetSystemName(), site->GetZoneName(),
+                           site->GetDatumName()};
+    const int tinyStep = block("0.175", "0.185");
+    EXPECT_GT(tinyStep, 0);
+    EXPECT_LE(tinyStep, narrowStep);
 }
 
 TEST_F(PlotLayoutItemsTest, ThePictureBesideTheTemplateIsFoundWithoutCase)

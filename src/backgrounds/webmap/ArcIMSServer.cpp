@@ -59,7 +59,12 @@ CArcIMSServer::~CArcIMSServer()
 
 std::string CArcIMSServer::ServiceUrl(const std::string& service) const
 {
-    return m_serverUrl + kServicePath + service;
+    return ServiceUrl(m_serverUrl, service);
+}
+
+std::string CArcIMSServer::ServiceUrl(const std::string& serverUrl, const std::string& service)
+{
+    return serverUrl + kServicePath + service;
 }
 
 std::string CArcIMSServer::ServicesBody()
@@ -132,6 +137,7 @@ tResult CArcIMSServer::GetServiceInfo()
     static_cast<void>(
         QueueRequest(url, ServiceInfoBody(), NextTag(), tMapServerRequest::kArcImsServiceInfo));
     tResult result = WaitForCompletion();
+    PublishChoice();
     Log("*** ArcIMS GetServiceInfo end");
     return result;
 }
@@ -161,7 +167,8 @@ int CArcIMSServer::SendImageRequest(const char* what,
                                     double minX,
                                     double maxX,
                                     int height,
-                                    int width)
+                                    int width,
+                                    bool sync)
 {
     Log(std::string(what) + ": " + Number(maxY) + " " + Number(minX) + " " + Number(minY) + " "
         + Number(maxX) + " " + std::to_string(height) + " " + std::to_string(width));
@@ -172,12 +179,14 @@ int CArcIMSServer::SendImageRequest(const char* what,
     frame.maxY = maxY;
     frame.height = height;
     frame.width = width;
-    const std::string url = ServiceUrl(m_serviceName);
-    const std::string body = ImageBody(frame, m_layers);
+    // The drawing thread asks too: the choice is a copy, taken once.
+    const tRequestChoice choice = GetRequestChoice();
+    const std::string url = ServiceUrl(choice.serverUrl, choice.serviceName);
+    const std::string body = ImageBody(frame, choice.layers);
     Log("    URL: " + LoggedUrl(url));
     Log("    data " + body);
     const int tag = NextTag();
-    static_cast<void>(QueueRequest(url, body, tag, tMapServerRequest::kArcImsImage, frame));
+    static_cast<void>(QueueRequest(url, body, tag, tMapServerRequest::kArcImsImage, frame, sync));
     return tag;
 }
 
@@ -188,22 +197,21 @@ int CArcIMSServer::ImageRequest(double maxY,
                                 int height,
                                 int width)
 {
-    return SendImageRequest("ArcIMS ImageRequest", maxY, minY, minX, maxX, height, width);
+    return SendImageRequest("ArcIMS ImageRequest", maxY, minY, minX, maxX, height, width, false);
 }
 
-tResult CArcIMSServer::ImageRequestSync(double maxY,
-                                        double minY,
-                                        double minX,
-                                        double maxX,
-                                        int height,
-                                        int width)
+tMapServerResult CArcIMSServer::ImageRequestSync(double maxY,
+                                                 double minY,
+                                                 double minX,
+                                                 double maxX,
+                                                 int height,
+                                                 int width)
 {
-    SetBusy(true);
-    static_cast<void>(
-        SendImageRequest("ArcIMS ImageRequestSync", maxY, minY, minX, maxX, height, width));
-    tResult result = WaitForCompletion();
+    const int tag =
+        SendImageRequest("ArcIMS ImageRequestSync", maxY, minY, minX, maxX, height, width, true);
+    tMapServerResult answer = WaitForImage(tag);
     Log("*** ArcIMS ImageRequestSync end");
-    return result;
+    return answer;
 }
 
 void CArcIMSServer::Finish(int number)

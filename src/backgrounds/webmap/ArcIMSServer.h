@@ -28,12 +28,12 @@ public:
                            const tMapServerRequest& request) override;
     int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
         override;
-    tResult ImageRequestSync(double maxY,
-                             double minY,
-                             double minX,
-                             double maxX,
-                             int height,
-                             int width) override;
+    tMapServerResult ImageRequestSync(double maxY,
+                                      double minY,
+                                      double minX,
+                                      double maxX,
+                                      int height,
+                                      int width) override;
 
     /// The request bodies, byte for byte.
     static std::string ServicesBody();
@@ -59,13 +59,16 @@ public:
 
 private:
     [[nodiscard]] std::string ServiceUrl(const std::string& service) const;
+    [[nodiscard]] static std::string ServiceUrl(const std::string& serverUrl,
+                                                const std::string& service);
     int SendImageRequest(const char* what,
                          double maxY,
                          double minY,
                          double minX,
                          double maxX,
                          int height,
-                         int width);
+                         int width,
+                         bool sync);
     void OnImageReply(const tHttpCompletion& completion, const tMapServerRequest& request);
     void OnImageFetched(const tHttpCompletion& completion, const tMapServerRequest& request);
     void OnCatalogReply(const tHttpCompletion& completion, const tMapServerRequest& request);

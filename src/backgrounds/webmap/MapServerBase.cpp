@@ -83,6 +83,103 @@ std::optional<tMapServerResult> tResultQueue::Pop()
     return result;
 }
 
+bool tRequestChoice::HasSelectedLayers() const
+{
+    return layersValid && std::any_of(layers.begin(), layers.end(), [](const tMapServerLayer& l) {
+               return l.selected != 0;
+           });
+}
+
+tSyncResults::~tSyncResults()
+{
+    for (const auto& [tag, answer] : m_places) {
+        if (answer.has_value()) {
+            CHttpSession::RemoveReplyFile(answer->imageFile);
+        }
+    }
+}
+
+void tSyncResults::Open(int tag)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_places[tag].reset();
+}
+
+bool tSyncResults::Offer(tMapServerResult& result)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_places.find(result.tag);
+        if (found == m_places.end()) {
+            return false;
+        }
+        if (found->second.has_value()) {
+            CHttpSession::RemoveReplyFile(found->second->imageFile);
+        }
+        found->second = std::move(result);
+        result.imageFile.clear();
+    }
+    m_answered.notify_all();
+    return true;
+}
+
+void tSyncResults::AnswerOthers(int except, const tResult& result)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& [tag, answer] : m_places) {
+            if (tag != except && !answer.has_value()) {
+                tMapServerResult cancelled;
+                cancelled.tag = tag;
+                cancelled.result = result;
+                answer = std::move(cancelled);
+            }
+        }
+    }
+    m_answered.notify_all();
+}
+
+std::optional<tMapServerResult> tSyncResults::Take(int tag)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_places.find(tag);
+    if (found == m_places.end() || !found->second.has_value()) {
+        return std::nullopt;
+    }
+    std::optional<tMapServerResult> answer = std::move(found->second);
+    m_places.erase(found);
+    return answer;
+}
+
+bool tSyncResults::WaitFor(int tag, std::chrono::milliseconds wait)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_answered.wait_for(lock, wait, [&] {
+        const auto found = m_places.find(tag);
+        return found == m_places.end() || found->second.has_value();
+    });
+}
+
+bool tSyncResults::IsAnswered(int tag) const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_places.find(tag);
+    return found == m_places.end() || found->second.has_value();
+}
+
+void tSyncResults::Close(int tag)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_places.find(tag);
+    if (found == m_places.end()) {
+        return;
+    }
+    if (found->second.has_value()) {
+        CHttpSession::RemoveReplyFile(found->second->imageFile);
+    }
+    m_places.erase(found);
+}
+
 // ---------------------------------------------------------------------------
 // Client base
 
@@ -115,7 +212,9 @@ tResult CMapServerBase::SetServerURL(const std::string& url)
     m_servicesValid = false;
     m_coordSystemsValid = false;
     m_layersValid = false;
-    return OnServerChanged();
+    tResult result = OnServerChanged();
+    PublishChoice();
+    return result;
 }
 
 tResult CMapServerBase::SetService(const std::string& name)
@@ -123,7 +222,9 @@ tResult CMapServerBase::SetService(const std::string& name)
     m_serviceName = name;
     m_coordSystemsValid = false;
     m_layersValid = false;
-    return GetServiceInfo();
+    tResult result = GetServiceInfo();
+    PublishChoice();
+    return result;
 }
 
 tResult CMapServerBase::SetCoordSys(const std::string& coordSys)
@@ -133,7 +234,9 @@ tResult CMapServerBase::SetCoordSys(const std::string& coordSys)
     }
     m_coordSys = coordSys;
     m_layersValid = false;
-    return CheckCoordSys();
+    tResult result = CheckCoordSys();
+    PublishChoice();
+    return result;
 }
 
 tResult CMapServerBase::ListServices(std::vector<std::string>& services)
@@ -160,8 +263,33 @@ const std::vector<tMapServerLayer>& CMapServerBase::ListLayers()
 {
     if (!m_layersValid) {
         static_cast<void>(LoadLayers());  // the list says what there is
+        PublishChoice();
     }
     return m_layers;
+}
+
+void CMapServerBase::SetLayers(std::vector<tMapServerLayer> layers)
+{
+    m_layers = std::move(layers);
+    PublishChoice();
+}
+
+tRequestChoice CMapServerBase::GetRequestChoice() const
+{
+    const std::lock_guard<std::mutex> guard(m_choiceLock);
+    return m_choice;
+}
+
+void CMapServerBase::PublishChoice()
+{
+    tRequestChoice choice;
+    choice.serverUrl = m_serverUrl;
+    choice.serviceName = m_serviceName;
+    choice.coordSys = m_coordSys;
+    choice.layers = m_layers;
+    choice.layersValid = m_layersValid;
+    const std::lock_guard<std::mutex> guard(m_choiceLock);
+    m_choice = std::move(choice);
 }
 
 void CMapServerBase::SetTempFolder(const std::string& folder)
@@ -237,6 +365,9 @@ void CMapServerBase::DispatchResults()
 void CMapServerBase::Cancel()
 {
     m_session->Cancel();
+    // A cancelled request reports nothing: its waiter hears it here.
+    m_syncResults.AnswerOthers(0,
+                               tResult(QStringLiteral("Cancelled"), map_server_result::kCancelled));
 }
 
 tResult CMapServerBase::GetStoredResult() const
@@ -285,16 +416,57 @@ int CMapServerBase::QueueRequest(const std::string& url,
                                  const std::string& body,
                                  int tag,
                                  int kind,
-                                 const tImageFrame& frame)
+                                 const tImageFrame& frame,
+                                 bool sync)
 {
-    // The request goes into the table before its thread can complete it.
+    // The request goes into the table before its completion is looked up.
     const int number = m_session->QueueRequest(url, body);
     tMapServerRequest request;
     request.tag = tag == 0 ? number : tag;
     request.kind = kind;
     request.frame = frame;
+    // The session cancelled every other request, which will say nothing: a
+    // synchronous one still waiting hears it now. A follow-up of the same
+    // tag (the second half of an image) cancels nothing of its own.
+    m_syncResults.AnswerOthers(request.tag, tResult(QStringLiteral("A newer request replaced it."),
+                                                    map_server_result::kCancelled));
+    if (sync) {
+        m_syncResults.Open(request.tag);
+    }
     m_requests.Insert(number, std::move(request));
     return number;
+}
+
+tMapServerResult CMapServerBase::WaitForImage(int tag)
+{
+    constexpr std::chrono::milliseconds kPoll(200);
+    if (plat::IsUiThread()) {
+        while (!m_syncResults.IsAnswered(tag)) {
+            static_cast<void>(plat::WaitProcessingEvents(
+                [this, tag] { return m_syncResults.IsAnswered(tag); }, kPoll));
+            if (!m_syncResults.IsAnswered(tag) && PollProgress()) {
+                m_syncResults.AnswerOthers(
+                    0, tResult(QStringLiteral("Cancelled"), map_server_result::kCancelled));
+            }
+        }
+    } else {
+        // Off the user-interface thread nobody shows progress: the session's
+        // own time limits and Cancel end the wait.
+        while (!m_syncResults.WaitFor(tag, kPoll)) {
+        }
+    }
+    std::optional<tMapServerResult> answer = m_syncResults.Take(tag);
+    tMapServerResult result;
+    if (answer.has_value()) {
+        result = std::move(*answer);
+    } else {
+        result.tag = tag;
+        result.result = tResult(QStringLiteral("Cancelled"), map_server_result::kCancelled);
+    }
+    if (result.result.GetCode() == map_server_result::kTransport) {
+        result.result = tResult(result.result.GetMessage(), map_server_result::kFailed);
+    }
+    return result;
 }
 
 void CMapServerBase::RemoveRequest(int number)
@@ -304,6 +476,9 @@ void CMapServerBase::RemoveRequest(int number)
 
 void CMapServerBase::PostResult(tMapServerResult result)
 {
+    if (m_syncResults.Offer(result)) {
+        return;  // its caller waits for it
+    }
     if (m_ownerWindow == nullptr) {
         CHttpSession::RemoveReplyFile(result.imageFile);
         return;

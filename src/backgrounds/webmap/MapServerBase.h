@@ -7,6 +7,8 @@
 #include "graphics/geometry/Extents.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -80,6 +82,48 @@ struct tMapServerResult
     std::string imageFile;
 };
 
+/// What an image request is made of: the server, service, coordinate system
+/// and layers as the user-interface thread last chose them. The drawing
+/// thread asks with a copy, never with the members the choice is made in.
+struct tRequestChoice
+{
+    std::string serverUrl;
+    std::string serviceName;
+    std::string coordSys;
+    std::vector<tMapServerLayer> layers;
+    bool layersValid = false;
+
+    /// At least one layer is known and selected.
+    [[nodiscard]] bool HasSelectedLayers() const;
+};
+
+/// The answers of synchronous image requests, each kept for the caller that
+/// waits for it by the request's tag; they never reach the result queue.
+class tSyncResults
+{
+public:
+    ~tSyncResults();
+    /// Keeps a place for the answer to `tag`.
+    void Open(int tag);
+    /// Stores an answer whose tag has a place; false for any other.
+    [[nodiscard]] bool Offer(tMapServerResult& result);
+    /// Answers every open place whose tag is not `except` with `result`
+    /// (a newer request cancelled them).
+    void AnswerOthers(int except, const tResult& result);
+    /// The answer when it has come, its place closed; none while it has not.
+    [[nodiscard]] std::optional<tMapServerResult> Take(int tag);
+    /// Waits up to `wait` for the answer to `tag`; true when it is there.
+    [[nodiscard]] bool WaitFor(int tag, std::chrono::milliseconds wait);
+    [[nodiscard]] bool IsAnswered(int tag) const;
+    /// Closes the place; an answer that came is dropped with its file.
+    void Close(int tag);
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_answered;
+    std::map<int, std::optional<tMapServerResult>> m_places;
+};
+
 /// The client's requests by session number, shared by the request threads
 /// and the user-interface thread.
 class tRequestTable
@@ -132,6 +176,7 @@ public:
     ~CMapServerBase() override;
 
     tResult SetServerURL(const std::string& url);
+    /// User-interface thread; others ask GetRequestChoice.
     [[nodiscard]] std::string GetServerURL() const { return m_serverUrl; }
     tResult SetService(const std::string& name);
     [[nodiscard]] std::string GetService() const { return m_serviceName; }
@@ -140,8 +185,13 @@ public:
     tResult ListServices(std::vector<std::string>& services);
     tResult ListCoordSystems(std::vector<std::string>& coordSystems);
     const std::vector<tMapServerLayer>& ListLayers();
-    /// The layers to change their selection; no loading.
-    [[nodiscard]] std::vector<tMapServerLayer>& Layers() { return m_layers; }
+    /// The layers as they are; no loading. User-interface thread.
+    [[nodiscard]] const std::vector<tMapServerLayer>& Layers() const { return m_layers; }
+    /// Replaces the layers (their selection changed); the next image
+    /// request asks for them.
+    void SetLayers(std::vector<tMapServerLayer> layers);
+    /// A copy of what image requests are made of; any thread.
+    [[nodiscard]] tRequestChoice GetRequestChoice() const;
 
     void SetTempFolder(const std::string& folder);
     void SetProgressCallback(ProgressCallback callback);
@@ -155,11 +205,13 @@ public:
     /// (and the request cancelled) when it asks to cancel.
     bool PollProgress();
     /// Hands every queued result to the result callback; the owner window's
-    /// handler calls it, and a layer drawing on a thread of its own may too.
+    /// handler calls it on the user-interface thread. Synchronous requests
+    /// never queue theirs.
     void DispatchResults() override;
     void PollResults() { DispatchResults(); }
 
-    /// Cancels the running request; any thread (a drawing thread too).
+    /// Cancels the running request; any thread (a drawing thread too). A
+    /// synchronous image request answers 0x81190003.
     void Cancel();
     [[nodiscard]] bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
     [[nodiscard]] tResult GetStoredResult() const;
@@ -183,12 +235,17 @@ public:
                              double maxX,
                              int height,
                              int width) = 0;
-    virtual tResult ImageRequestSync(double maxY,
-                                     double minY,
-                                     double minX,
-                                     double maxX,
-                                     int height,
-                                     int width) = 0;
+    /// Asks for an image and waits for it: the answer comes back here by
+    /// its tag, with the image file for the caller, and never reaches the
+    /// result queue. Any thread: the user-interface thread waits processing
+    /// events and shows progress, another thread only waits. A newer
+    /// request, or Cancel, answers 0x81190003.
+    virtual tMapServerResult ImageRequestSync(double maxY,
+                                              double minY,
+                                              double minX,
+                                              double maxX,
+                                              int height,
+                                              int width) = 0;
 
     /// The world file beside an image: pixel sizes and the centre of the
     /// upper-left pixel. False when it cannot be written.
@@ -207,12 +264,21 @@ protected:
     void ShutDown();
     int NextTag() { return ++m_tagCounter; }
     /// Queues a request carrying `frame`; answers the session's number.
-    /// Tag 0 tags the request with that number.
+    /// Tag 0 tags the request with that number. With `sync` its answer is
+    /// kept for WaitForImage. Every other synchronous request still waiting
+    /// is cancelled by the session and answered so.
     int QueueRequest(const std::string& url,
                      const std::string& body,
                      int tag,
                      int kind,
-                     const tImageFrame& frame = {});
+                     const tImageFrame& frame = {},
+                     bool sync = false);
+    /// The answer to a synchronous image request queued with `tag`; a
+    /// transport failure reads 0x81190004.
+    tMapServerResult WaitForImage(int tag);
+    /// Makes the current choice the one image requests are made of; after
+    /// every change of the server, service, system or layers.
+    void PublishChoice();
     void RemoveRequest(int number);
     void PostResult(tMapServerResult result);
     void Log(const std::string& line) const;
@@ -246,6 +312,9 @@ protected:
 private:
     void OnSessionComplete(const tHttpCompletion& completion);
 
+    mutable std::mutex m_choiceLock;
+    tRequestChoice m_choice;
+    tSyncResults m_syncResults;
     std::unique_ptr<CHttpSession> m_session;
     QObject* m_ownerWindow;
     std::atomic<int> m_tagCounter{0};
@@ -272,7 +341,8 @@ public:
     {
         return m_client.ImageRequest(extent.y2, extent.y1, extent.x1, extent.x2, height, width);
     }
-    tResult RequestImageSync(const tExtents& extent, int height, int width)
+    /// The image and its file for the caller; see ImageRequestSync.
+    tMapServerResult RequestImageSync(const tExtents& extent, int height, int width)
     {
         return m_client.ImageRequestSync(extent.y2, extent.y1, extent.x1, extent.x2, height, width);
     }

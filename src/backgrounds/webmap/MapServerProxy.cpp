@@ -277,8 +277,7 @@ std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
     if (m_client == nullptr || names.empty()) {
         return code::kNoLayers;
     }
-    static_cast<void>(m_client->ListLayers());
-    std::vector<tMapServerLayer>& layers = m_client->Layers();
+    std::vector<tMapServerLayer> layers = m_client->ListLayers();
     if (layers.empty()) {
         return code::kNoLayers;
     }
@@ -303,6 +302,7 @@ std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
         }
         start = comma + 1;
     }
+    m_client->SetLayers(std::move(layers));
     return result;
 }
 
@@ -329,8 +329,7 @@ tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool
                     DegreesToRadians2(x1, y1);
                     DegreesToRadians2(x2, y2);
                 }
-                if (!ConvertToSystemCoords(system, x1, y1)
-                    || !ConvertToSystemCoords(system, x2, y2)) {
+                if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
                     continue;
                 }
             }

@@ -109,6 +109,7 @@ tResult COpenGISServer::GetCapabilities()
     static_cast<void>(QueueRequest(url, {}, 0, tMapServerRequest::kWmsCapabilities));
     tResult result = WaitForCompletion();
     m_capabilitiesLoaded = !result.IsError();
+    PublishChoice();
     Log("*** OpenGIS GetCapabilities end");
     return result;
 }
@@ -173,20 +174,8 @@ tResult COpenGISServer::LoadLayers()
     } else {
         StoreResult(tResult(code::kNoLayers));
     }
+    PublishChoice();
     return {};
-}
-
-bool COpenGISServer::HasRequestableLayers() const
-{
-    if (!m_layersValid) {
-        return false;
-    }
-    for (const tMapServerLayer& layer : m_layers) {
-        if (layer.selected != 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 int COpenGISServer::SendImageRequest(const char* what,
@@ -195,12 +184,15 @@ int COpenGISServer::SendImageRequest(const char* what,
                                      double minX,
                                      double maxX,
                                      int height,
-                                     int width)
+                                     int width,
+                                     bool sync)
 {
     Log(std::string("*** OpenGIS ") + what + ": " + Number(maxY) + " " + Number(minX) + " "
         + Number(minY) + " " + Number(maxX) + " " + std::to_string(height) + " "
         + std::to_string(width));
-    if (!HasRequestableLayers()) {
+    // The drawing thread asks too: the choice is a copy, taken once.
+    const tRequestChoice choice = GetRequestChoice();
+    if (!choice.HasSelectedLayers()) {
         Log("*** OpenGIS ImageRequest: no layers");
         return 0;
     }
@@ -217,9 +209,9 @@ int COpenGISServer::SendImageRequest(const char* what,
     frame.maxY = maxY;
     frame.height = height;
     frame.width = width;
-    const std::string url = MapUrl(m_serverUrl, m_layers, m_coordSys, frame);
+    const std::string url = MapUrl(choice.serverUrl, choice.layers, choice.coordSys, frame);
     Log("    URL: " + LoggedUrl(url));
-    return QueueRequest(url, {}, 0, tMapServerRequest::kWmsMap, frame);
+    return QueueRequest(url, {}, 0, tMapServerRequest::kWmsMap, frame, sync);
 }
 
 int COpenGISServer::ImageRequest(double maxY,
@@ -229,30 +221,36 @@ int COpenGISServer::ImageRequest(double maxY,
                                  int height,
                                  int width)
 {
-    return SendImageRequest("ImageRequest", maxY, minY, minX, maxX, height, width);
+    return SendImageRequest("ImageRequest", maxY, minY, minX, maxX, height, width, false);
 }
 
-tResult COpenGISServer::ImageRequestSync(double maxY,
-                                         double minY,
-                                         double minX,
-                                         double maxX,
-                                         int height,
-                                         int width)
+tMapServerResult COpenGISServer::ImageRequestSync(double maxY,
+                                                  double minY,
+                                                  double minX,
+                                                  double maxX,
+                                                  int height,
+                                                  int width)
 {
-    if (!HasRequestableLayers()) {
+    tMapServerResult answer;
+    if (!GetRequestChoice().HasSelectedLayers()) {
         Log("*** OpenGIS ImageRequestSync: no layers");
-        return tResult(code::kNoLayers);
+        answer.result = tResult(code::kNoLayers);
+        return answer;
     }
     if (!IsDrawable(maxY, minY, minX, maxX, height, width)) {
         Log("*** OpenGIS ImageRequestSync: no area to draw");
-        return tResult(QStringLiteral("The map area to fetch is not valid."), kEFail);
+        answer.result = tResult(QStringLiteral("The map area to fetch is not valid."), kEFail);
+        return answer;
     }
-    SetFailed(false);
-    SetBusy(true);
-    static_cast<void>(SendImageRequest("ImageRequestSync", maxY, minY, minX, maxX, height, width));
-    tResult result = WaitForCompletion();
+    const int tag =
+        SendImageRequest("ImageRequestSync", maxY, minY, minX, maxX, height, width, true);
+    if (tag == 0) {
+        answer.result = tResult(code::kNoLayers);
+        return answer;
+    }
+    answer = WaitForImage(tag);
     Log("*** OpenGIS ImageRequestSync end");
-    return result;
+    return answer;
 }
 
 tResult COpenGISServer::ParseCapabilities(const std::string& replyFile)

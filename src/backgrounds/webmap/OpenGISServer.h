@@ -36,12 +36,12 @@ public:
                            const tMapServerRequest& request) override;
     int ImageRequest(double maxY, double minY, double minX, double maxX, int height, int width)
         override;
-    tResult ImageRequestSync(double maxY,
-                             double minY,
-                             double minX,
-                             double maxX,
-                             int height,
-                             int width) override;
+    tMapServerResult ImageRequestSync(double maxY,
+                                      double minY,
+                                      double minX,
+                                      double maxX,
+                                      int height,
+                                      int width) override;
 
     /// The capabilities request of a server URL.
     [[nodiscard]] static std::string CapabilitiesUrl(const std::string& serverUrl);
@@ -68,10 +68,10 @@ private:
                          double minX,
                          double maxX,
                          int height,
-                         int width);
+                         int width,
+                         bool sync);
     void OnMapReply(const tHttpCompletion& completion, const tMapServerRequest& request);
     void OnCapabilitiesReply(const tHttpCompletion& completion);
-    [[nodiscard]] bool HasRequestableLayers() const;
 
     /// Written by the request thread before it clears busy, read after.
     bool m_capabilitiesLoaded = false;

@@ -5,13 +5,24 @@
 #include "comui/coord/CoordinateConverter.h"
 #include "comui/coord/Position.h"
 #include "core/geo/CoordTransform.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
 #include "core/messages/StatusBarText.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "graphics/displaylist/Layer.h"
 #include "graphics/geometry/Viewport.h"
 #include "graphics/items/ItemTypes.h"
 #include "graphics/paint/Port.h"
 #include "graphics/paint/PortView.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/ViewPort.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/SystemMemory.h"
+#include "platform/kernel/Thread.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/SystemMetrics.h"
 #include "readers/image/ImageStatus.h"
 
 #include <QFile>
@@ -130,10 +141,22 @@ void tWebMapLayer::SetServer(CMapServerAdapter* adapter)
     }
 }
 
-void tWebMapLayer::SetExtent(const tExtents& extent)
+CMapServerAdapter* tWebMapLayer::GetServer() const
 {
     const std::lock_guard<std::mutex> guard(m_lock);
-    m_limit = extent;
+    return m_adapter;
+}
+
+void tWebMapLayer::SetExtent(const tExtents& extent)
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_limit = extent;
+    }
+    if (tLayer* layer = GetLayer()) {
+        layer->ResetExtents();
+        layer->IncludeExtents(extent);
+    }
 }
 
 tExtents tWebMapLayer::GetExtent() const
@@ -166,6 +189,33 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetCurrentImage() const
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     return m_current;
+}
+
+std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetPrintImage() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_printImage;
+}
+
+bool tWebMapLayer::AskImageFailed(const std::string& serverUrl)
+{
+    if (!plat::IsUiThread()) {
+        return true;  // only the user-interface thread shows message boxes
+    }
+    const QString text = LoadResString(kImageFailedMessage).arg(QString::fromStdString(serverUrl));
+    return CMessage::WarningQuestion(text, GetMessageOwner()).Show() != plat::IDNO;
+}
+
+std::uint64_t tWebMapLayer::MemoryLimit(std::uint64_t available)
+{
+    int percent = tProgramSettings::kDefaultPercentOfMemoryLeft;
+    if (plat::IsUiThread()) {
+        if (const auto* settings = plat::Services::Find<tCommonSettings>()) {
+            percent = settings->GetProgramSettings().GetPercentOfMemoryLeft();
+        }
+    }
+    percent = std::clamp(percent, 0, 100);
+    return static_cast<std::uint64_t>(percent) * (available / 100);
 }
 
 void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
@@ -277,6 +327,9 @@ bool tWebMapLayer::ConvertCorner(double& x, double& y)
 void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rect)
 {
     std::shared_ptr<tRasterBackgroundItem> print;
+    std::shared_ptr<tRasterBackgroundItem> old;
+    tExtents clip;
+    CMapServerAdapter* adapter = nullptr;
     {
         std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
@@ -286,12 +339,91 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         // printing redraws the window.
         if (m_printImage && m_printRect == rect) {
             print = m_printImage;
+        } else {
+            old = std::move(m_printImage);
+            m_printImage.reset();
+            clip = Clip(rect, m_limit);
+            adapter = m_adapter;
         }
     }
-    // A print without an image of its own prints without the internet map.
     if (print) {
         print->Draw(view, erase, rect);
+        return;
     }
+    ReleaseImage(std::move(old));
+    if (adapter == nullptr || !IsFinite(rect) || clip.IsEmpty() || !IsFinite(clip)
+        || view.PeekViewport() == nullptr) {
+        return;
+    }
+
+    // The clipped rectangle in whole device pixels, and back.
+    const tMatrix& toDevice = view.PeekViewport()->GetFull();
+    const QPointF a = toDevice.TransformPoint(clip.x1, clip.y1);
+    const QPointF b = toDevice.TransformPoint(clip.x2, clip.y2);
+    const double left = std::round(std::min(a.x(), b.x()));
+    const double right = std::round(std::max(a.x(), b.x()));
+    const double top = std::round(std::min(a.y(), b.y()));
+    const double bottom = std::round(std::max(a.y(), b.y()));
+    const tMatrix& toWorld = view.PeekViewport()->GetInverseFull();
+    const QPointF c = toWorld.TransformPoint(left, bottom);
+    const QPointF d = toWorld.TransformPoint(right, top);
+    tExtents service;
+    service.Set(c.x(), c.y(), d.x(), d.y());
+    service.Normalize(0);
+
+    int width = 0;
+    int height = 0;
+    const int factor = [] {
+        if (plat::IsUiThread()) {
+            if (const auto* settings = plat::Services::Find<tCommonSettings>()) {
+                return settings->GetProgramSettings().GetWebMapPrintingFactor();
+            }
+        }
+        return tProgramSettings::kDefaultWebMapPrintingFactor;
+    }();
+    if (!PrintImageSize(right - left, bottom - top, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+                        plat::GetSystemMetrics(plat::SM_CYSCREEN), factor, width, height)) {
+        return;
+    }
+    {
+        // The drawing thread converts with the same converter under the lock.
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            return;
+        }
+        if (m_converter
+            && (!ConvertCorner(service.x1, service.y1) || !ConvertCorner(service.x2, service.y2))) {
+            return;
+        }
+    }
+    // As on the screen, so that the print shows the area the screen shows.
+    if (m_unitScale != 1.0) {
+        service.x1 *= m_unitScale;
+        service.y1 *= m_unitScale;
+        service.x2 *= m_unitScale;
+        service.y2 *= m_unitScale;
+    }
+
+    tStatusBarText::PostBusy(true);
+    tMapServerResult answer = adapter->RequestImageSync(service, height, width);
+    tStatusBarText::PostBusy(false);
+    const bool logging = IsClientLogging();
+    if (answer.result.IsError() || answer.imageFile.empty()) {
+        DeleteImageFiles(answer.imageFile, logging);
+        return;
+    }
+    std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(answer.imageFile);
+    if (!item) {
+        DeleteImageFiles(answer.imageFile, logging);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        old = std::exchange(m_printImage, item);
+        m_printRect = rect;
+    }
+    ReleaseImage(std::move(old));
+    item->Draw(view, erase, rect);
 }
 
 void tWebMapLayer::OnImageReady(tMapServerResult& result)
@@ -307,7 +439,7 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     }
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        if (m_requestId != -1 && m_requestId != result.tag) {
+        if (m_requestId != result.tag) {
             // An older request's answer: a newer view is on its way.
             DeleteImageFiles(path, logging);
             return;
@@ -323,7 +455,8 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     if (!item) {
         DeleteImageFiles(path, logging);
         const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
-        if (m_question && !m_question(url)) {
+        const bool goOn = m_question ? m_question(url) : AskImageFailed(url);
+        if (!goOn) {
             m_enabled.store(false);
         }
         return;
@@ -333,12 +466,10 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     tBufferedArtistView* redraw = nullptr;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        if (m_requestId != -1 && m_requestId != result.tag) {
+        if (m_requestId != result.tag) {
             // A newer request went out while the image was opened: its
             // extents are the pending ones now, and its answer will come.
             old = std::move(item);
-        } else if (m_requestId == -1) {
-            old = std::exchange(m_printImage, item);
         } else {
             old = std::exchange(m_current, item);
             m_currentView = m_pendingView;
@@ -365,13 +496,18 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
 {
     std::unique_ptr<CtCoordinateConverter> converter;
     if (m_converter) {
-        // The drawing thread converts with it under the lock.
+        // The layer's converter runs from the map into the service's system;
+        // the image's grid comes back the other way. The drawing thread
+        // converts with the layer's one under the lock.
         const std::lock_guard<std::mutex> guard(m_lock);
-        converter = std::make_unique<CtCoordinateConverter>(*m_converter);
+        converter = std::make_unique<CtCoordinateConverter>(m_converter->GetTarget(),
+                                                            m_converter->GetSource());
     }
-    auto file = std::make_unique<tBackgroundRasterFile>(QString::fromStdString(path),
-                                                        std::move(converter), 4096, m_memoryLimit,
-                                                        true, true, 1.0, 0.0, 0.0, true);
+    const std::uint64_t limit =
+        m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
+    auto file = std::make_unique<tBackgroundRasterFile>(
+        QString::fromStdString(path), std::move(converter), plat::GetMemoryPageSize(), limit, true,
+        true, 1.0, 0.0, 0.0, true);
     if (file->Open() != kImageStatusOk) {
         return nullptr;
     }
@@ -388,8 +524,24 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
             return nullptr;
         }
     }
+    // An image that fits the memory whole is decoded now, once: the drawing
+    // thread then only copies it.
+    const plat::BitmapInfoHeader& header = file->GetImageHeader();
+    const std::int64_t bytes = tRasterImageFile::GetRowStride(header.width, header.bitCount)
+                               * std::abs(std::int64_t{header.height});
+    if (bytes > 0 && static_cast<std::uint64_t>(bytes) < limit) {
+        const QPointF min = file->GetWorldMin();
+        const QPointF max = file->GetWorldMax();
+        const plat::RECT pixels{0, 0, header.width, std::abs(header.height)};
+        if (file->RenderRegion(tImagePoint{min.x(), min.y(), 0.0},
+                               tImagePoint{max.x(), max.y(), 0.0}, pixels)
+            != kImageStatusOk) {
+            return nullptr;
+        }
+    }
     auto item = std::make_shared<tRasterBackgroundItem>(std::move(file), GetPalette(), 0xFFFFFF);
     item->SetLayer(GetLayer());
+    item->SetCancelFlag(&m_cancel);
     return item;
 }
 

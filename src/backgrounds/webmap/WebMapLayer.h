@@ -24,8 +24,10 @@ class tRasterBackgroundItem;
 /// taken, so a slow older answer never replaces a newer view.
 ///
 /// Draw runs on the drawing thread, OnImageReady on the user-interface
-/// thread. The lock guards only the image pointers, the extents and the
-/// request id: images are drawn from a shared reference outside it.
+/// thread. A print asks synchronously on the thread that prints and takes
+/// its image there: nothing of it reaches OnImageReady. The lock guards
+/// only the image pointers, the extents and the request id: images are
+/// drawn from a shared reference outside it.
 class tWebMapLayer : public tBitmapItem
 {
 public:
@@ -42,7 +44,7 @@ public:
     /// The adapter (null: none) is not owned and gets this layer's result
     /// callback; the converter (null: the map shows latitude and longitude)
     /// runs from the current system into the service's; it is used on the
-    /// drawing thread, and copied for each image.
+    /// drawing thread, and turned round for each image.
     /// Coordinates sent to the service are multiplied by `unitScale`.
     tWebMapLayer(CMapServerAdapter* adapter,
                  std::unique_ptr<CtCoordinateConverter> converter,
@@ -60,21 +62,37 @@ public:
     [[nodiscard]] tItem* QueryType(std::uint16_t type) override;
     [[nodiscard]] std::uint16_t GetType() const override { return kType; }
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
-    /// A raster printer's drawing: the print image, when it covers exactly
-    /// the drawing rectangle.
+    /// A raster printer's drawing: an image of the drawn part of the
+    /// service's area, asked for synchronously at the screen's resolution
+    /// times the "WebMap printing factor", kept while the same rectangle is
+    /// drawn again. A failed image prints without the internet map and asks
+    /// nothing.
     virtual void DrawForPrint(tPortView& view, bool erase, const tExtents& rect);
 
     /// A different adapter gets this layer's callback; the old one's is
     /// cleared.
     void SetServer(CMapServerAdapter* adapter);
-    /// The area the service can deliver.
+    [[nodiscard]] CMapServerAdapter* GetServer() const;
+    /// The area the service can deliver; the item's display layer takes it
+    /// as its extents.
     void SetExtent(const tExtents& extent);
     [[nodiscard]] tExtents GetExtent() const;
     /// The next drawing asks for a new image.
     void ResetRequests();
+    /// Replaces the question asked when an image failed; without one the
+    /// user is asked in a message box (AskImageFailed).
     void SetImageFailedQuestion(ImageFailedQuestion question);
-    /// The memory an image may take whole before it is drawn piecewise.
+    /// The program's question: string 6744 with the URL, a warning with Yes
+    /// and No; off the user-interface thread nothing is asked (true).
+    [[nodiscard]] static bool AskImageFailed(const std::string& serverUrl);
+    /// A fixed memory an image may take whole before it is drawn piecewise;
+    /// 0 (the default) takes the "Percent of memory left" setting's share of
+    /// the memory available when the image arrives.
     void SetMemoryLimit(std::uint64_t bytes) { m_memoryLimit = bytes; }
+    /// The "Percent of memory left" share of `available` bytes; the
+    /// setting's default without settings or off the user-interface thread.
+    [[nodiscard]] static std::uint64_t MemoryLimit(std::uint64_t available);
+    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetPrintImage() const;
     [[nodiscard]] bool IsEnabled() const { return m_enabled.load(); }
     [[nodiscard]] int GetRequestId() const;
     [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetCurrentImage() const;
@@ -126,7 +144,7 @@ private:
     tExtents m_pendingRect;
     std::atomic<bool> m_enabled{true};
     std::atomic<bool> m_cancel{false};
-    std::uint64_t m_memoryLimit = std::uint64_t{256} * 1024 * 1024;
+    std::uint64_t m_memoryLimit = 0;  // 0: from the setting
     ImageFailedQuestion m_question;
     mutable std::mutex m_lock;
 };

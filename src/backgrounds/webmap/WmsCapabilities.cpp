@@ -290,10 +290,12 @@ void CWmsCapabilities::VisitLayer(const CXmlElement& node,
     const tExtent geographic = ReadExtent(node.GetChild("LatLonBoundingBox"));
     const bool geographicUnknown = geographic.minX == 0 && geographic.maxX == 0;
     if (m_coordinateSystem == "EPSG:4326") {
+        // The service's own system is latitude and longitude: its extent is
+        // in degrees like the geographic bounds.
         if (geographicUnknown && parent != nullptr) {
-            TakeParentExtent(*layer, *parent, false);
+            TakeParentExtent(*layer, *parent, true);
         } else {
-            SetExtent(*layer, geographic, false);
+            SetExtent(*layer, geographic, true);
         }
     } else {
         const CXmlElement* box = nullptr;

@@ -2,10 +2,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QString>
 #include <QTabWidget>
-
-class QStackedWidget;
 
 /// Tabs over pages, over a dialog's tab control. The user's moves to
 /// another tab (a click on it, the arrow, Home and End keys on the tabs,

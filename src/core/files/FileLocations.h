@@ -52,6 +52,7 @@ public:
     void SetLastDataFiles(const QString& text) { m_dataFiles.SetFromText(text); }
     void SetLastDataFileList(const tSelectedFiles& files) { m_dataFiles.CopyFrom(files); }
     void SetLastWaypointFiles(const QString& text) { m_waypointFiles.SetFromText(text); }
+    void SetLastBackgroundFiles(const tSelectedFiles& files) { m_backgroundFiles.CopyFrom(files); }
 
     [[nodiscard]] const tSelectedFiles& GetLastDataFiles() const { return m_dataFiles; }
     [[nodiscard]] const tSelectedFiles& GetLastDictionaries() const { return m_dictionaries; }

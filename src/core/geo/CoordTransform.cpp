@@ -1,6 +1,7 @@
 #include "core/geo/CoordTransform.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -203,6 +204,32 @@ bool ConvertToSystemCoords(const CtCoordinateSystem& system, double& x, double& 
     double height = kUnset;
     return converter.Set(CtPosition::Form::SystemLatLongHeight, y, x, kUnset)
            && GetDisplayPoint(converter, x, y, height);
+}
+
+bool ConvertCornersToSystemCoords(const CtCoordinateSystem& system,
+                                  double& x1,
+                                  double& y1,
+                                  double& x2,
+                                  double& y2)
+{
+    double west = x1;
+    double south = y1;
+    double east = x2;
+    double north = y2;
+    if (!ConvertToSystemCoords(system, west, south)
+        || !ConvertToSystemCoords(system, east, north)) {
+        return false;
+    }
+    // Longitudes come back in (-pi, pi]: a west edge at -180 degrees turns
+    // into +180 and would swallow the whole width.
+    if (system.IsGeographic() && x1 < x2 && west >= east) {
+        west -= 2.0 * std::numbers::pi;
+    }
+    x1 = west;
+    y1 = south;
+    x2 = east;
+    y2 = north;
+    return true;
 }
 
 bool IsPointValidInSystem(const CtCoordinateSystem& system, double x, double y)

@@ -83,6 +83,15 @@ void DegreesToRadians2(double& a, double& b);
 /// display coordinates in place. False, with x and y unchanged, when the
 /// point does not convert or a grid result is beyond the limit.
 [[nodiscard]] bool ConvertToSystemCoords(const CtCoordinateSystem& system, double& x, double& y);
+/// Both corners of an extent (west below east) as ConvertToSystemCoords
+/// converts them; a geographic west corner that wrapped to the east (-180
+/// degrees coming back as +180) is put back one turn west. False, with the
+/// corners unchanged, when either does not convert.
+[[nodiscard]] bool ConvertCornersToSystemCoords(const CtCoordinateSystem& system,
+                                                double& x1,
+                                                double& y1,
+                                                double& x2,
+                                                double& y2);
 /// Geographic system: the pair classifies as radians or degrees. Projected:
 /// the map point lies in the system's area of use.
 [[nodiscard]] bool IsPointValidInSystem(const CtCoordinateSystem& system, double x, double y);

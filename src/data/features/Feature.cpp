@@ -178,13 +178,21 @@ void tFeature::UndeletePosition(std::int32_t index)
         return;
     }
     position->Undelete();
-    tPositionList& list = GetPositions();
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < list.size(); ++i) {
-        list[i]->SetNumber(list[i]->GetNumber() + 1);
+    if (position->GetEntryIndex() == -1) {
+        // A computed position has no entry: it only counts again.
+        tPositionList& list = GetPositions();
+        for (std::size_t i = static_cast<std::size_t>(index) + 1; i < list.size(); ++i) {
+            list[i]->SetNumber(list[i]->GetNumber() + 1);
+        }
+        m_coordinates.reset();
+        m_coordinatesMade = false;
+        m_figuresComputed = false;
+    } else {
+        // The list is built again from the entries, as after a delete: a
+        // restored averaged vertex takes its run's positions back into
+        // itself instead of leaving them listed one by one.
+        ForgetDerivedData();
     }
-    m_coordinates.reset();
-    m_coordinatesMade = false;
-    m_figuresComputed = false;
     NotifyChanged();
 }
 

@@ -70,7 +70,8 @@ public:
     /// Deletes the position at the index; with remove it leaves the list;
     /// `mark` deletes its entry with the second mark.
     virtual void DeletePosition(std::int32_t index, bool remove, bool mark = false);
-    /// Undeletes the position at the index and renumbers the later ones.
+    /// Undeletes the position at the index; the list is built again (a
+    /// computed position only renumbers the later ones); event 4.
     virtual void UndeletePosition(std::int32_t index);
     /// Drops the position list and the offset positions.
     virtual void ForgetDerivedData();

@@ -22,6 +22,11 @@ public:
     [[nodiscard]] float GetTimeOffset() const { return Get<float>(4); }
     void SetTimeOffset(double seconds) { Set<float>(4, static_cast<float>(seconds)); }
 
+    /// The status byte (8): bit 0x02 flagged, 0x04 flagged and checked; the
+    /// other bits belong to the maker.
+    [[nodiscard]] std::uint8_t GetStatusFlags() const { return Get<std::uint8_t>(8); }
+    void SetStatusFlags(std::uint8_t flags) { Set<std::uint8_t>(8, flags); }
+
     [[nodiscard]] std::uint8_t GetFlag() const { return Get<std::uint8_t>(9); }
     void SetFlag(std::uint8_t flag) { Set<std::uint8_t>(9, flag); }
 

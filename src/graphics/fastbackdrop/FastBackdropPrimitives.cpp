@@ -534,7 +534,25 @@ double tFBKSymbol::GetRight() const
 
 bool tFBKSymbol::Transform(const tFbkPointConverter& convert)
 {
-    return convert(m_anchor) && ConvertExtent(m_extent, convert);
+    const QPointF before = m_anchor;
+    if (!convert(m_anchor)) {
+        return false;
+    }
+    // The extent holds the symbol's pixels as the writer's list measured
+    // them, which may reach far beyond what the conversion takes (a map
+    // list's index counts a pixel as a million units): such an extent moves
+    // with its anchor instead.
+    tExtents converted = m_extent;
+    if (ConvertExtent(converted, convert)) {
+        m_extent = converted;
+    } else {
+        const QPointF shift = m_anchor - before;
+        m_extent.x1 += shift.x();
+        m_extent.x2 += shift.x();
+        m_extent.y1 += shift.y();
+        m_extent.y2 += shift.y();
+    }
+    return true;
 }
 
 bool tFBKSymbol::GetLayerSymbol(std::uint8_t layer, std::uint8_t& symbol) const

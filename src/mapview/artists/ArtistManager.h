@@ -86,6 +86,8 @@ public:
     {
         m_backgrounds = std::move(backgrounds);
     }
+    /// The backgrounds while the manager holds them; null after they went.
+    [[nodiscard]] tMapBackgrounds* GetBackgrounds() const { return m_backgrounds.get(); }
 
     // tArtistManagerBase
     /// The highlight (order 0), the survey and waypoint artists over new

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The items around the map: borders, title, north arrow, the file and date
 // labels, the picture, the application label and the logo. Page points
@@ -48,8 +49,6 @@ constexpr int kTextGeographic = 6750;
 /// Shrink steps of the coordinate-system block: from any size the font
 /// reaches 1 point sooner.
 constexpr int kMaxShrinkSteps = 64;
-/// More whole segments than any sheet holds (each is at least 5 mm).
-constexpr double kMaxSegments = 1000.0;
 /// The metafile resources: the logo, the plotter's logo, the label.
 constexpr int kResourceLogo = 168;
 constexpr int kResourcePlotterLogo = 169;
@@ -58,6 +57,39 @@ constexpr int kResourceLabel = 170;
 bool IsUsable(double value)
 {
     return std::isfinite(value) && IsSet(value);
+}
+
+/// The segments i of a scale bar, from `start` on the sheet, each `onPage`
+/// long, n of them, that reach onto the device's page: i in [first, last).
+/// However wide the template's box, no more than fit across the page.
+std::pair<double, double> SegmentsOnPage(tPort& port,
+                                         const tGridDevice& device,
+                                         double start,
+                                         double onPage,
+                                         double n)
+{
+    const plat::DeviceContext* dc = port.GetHDC();
+    if (dc == nullptr || !(n > 0.0)) {
+        return {0.0, 0.0};
+    }
+    const double left = -dc->GetDeviceCaps(plat::kCapPhysicalOffsetX);
+    const double right = left
+                         + std::max(dc->GetDeviceCaps(plat::kCapPhysicalWidth),
+                                    dc->GetDeviceCaps(plat::kCapHorzRes));
+    const double x0 = device.pageToDevice.TransformPoint(start, 0.0).x();
+    const double step = device.pageToDevice.TransformPoint(start + onPage, 0.0).x() - x0;
+    if (!std::isfinite(x0) || !std::isfinite(step) || step == 0.0) {
+        return {0.0, 0.0};
+    }
+    const double a = (left - x0) / step;
+    const double b = (right - x0) / step;
+    // Whole numbers a double counts in steps of one; and never more segments
+    // than the page has pixels across.
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    const double first = std::clamp(std::floor(std::min(a, b)) - 1.0, 0.0, std::min(n, kExact));
+    const double last = std::clamp(std::ceil(std::max(a, b)) + 1.0, first,
+                                   std::min({n, kExact, first + (right - left) + 3.0}));
+    return {first, last};
 }
 
 bool IsGiven(const tExtents& e)
@@ -258,16 +290,20 @@ void tPlotLayout::DrawScaleBar(tPortView& sheet)
         const int low = 2 * q - mid;
         const double onPage = segment * ratio;
         const double width = box.x2 - box.x1;
-        const double n = std::clamp(std::trunc(width / onPage), 0.0, kMaxSegments);
+        const double n = std::max(std::trunc(width / onPage), 0.0);
         const double start = box.x1 + (width - n * onPage) / 2.0;
         const auto xAt = [&](double i) {
             return device.Page(start + i * onPage, box.y1).x;
         };
-        const int count = static_cast<int>(n);
-        for (int i = 0; i < count; ++i) {
+        // Only the segments that reach onto the page are drawn, however wide
+        // the box.
+        const auto [first, last] = SegmentsOnPage(*port, device, start, onPage, n);
+        const auto count = static_cast<std::int64_t>(last - first);
+        for (std::int64_t k = 0; k < count; ++k) {
+            const double i = first + static_cast<double>(k);
             const int x0 = xAt(i);
             const int x1 = xAt(i + 1);
-            const bool even = i % 2 == 0;
+            const bool even = std::fmod(i, 2.0) == 0.0;
             if (plotter) {
                 port->MoveTo(x0, low);
                 static_cast<void>(port->LineTo(x0, mid));
@@ -305,6 +341,11 @@ void tPlotLayout::DrawScaleBar(tPortView& sheet)
     const std::unique_ptr<tScaleField> scale = m_formats.CreateScaleField();
     const tScaleValue value =
         IsUsable(ratio) ? tScaleValue(ratio, 1.0) : tScaleValue(kUnset, kUnset);
+    if (scale) {
+        // The decimals follow the scale's magnitude.
+        scale->SetValue(value);
+        (void)ComputeScaleClass(*scale);
+    }
     const int cx = (a.x + b.x) / 2;
     port->SetTextAlignment(1, 0);
     port->MoveTo(cx, b.y);

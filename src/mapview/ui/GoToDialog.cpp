@@ -11,6 +11,7 @@
 #include "core/settings/UnitsSettings.h"
 #include "core/text/ScaleField.h"
 #include "core/text/TextHelpers.h"
+#include "mapview/TimeWindowLink.h"
 #include "mapview/ui/MapView.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
@@ -198,6 +199,11 @@ void CGoToDialog::OnOK()
         return;
     }
     m_view.OnViewChanged();  // Zoom Previous comes back here
+    // The time lines keep their window as the step back that goes with it.
+    if (auto* timeLines =
+            dynamic_cast<tTimeWindowLink*>(GetCommonSettings().GetTimeLineSettings())) {
+        timeLines->SavePreviousWindow();
+    }
     m_view.ZoomToGeometry(m_geometry);
     EndDialog(plat::ui::IDC_OK);
 }

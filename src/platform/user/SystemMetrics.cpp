@@ -1,6 +1,10 @@
 #include "platform/user/SystemMetrics.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -16,6 +20,20 @@ namespace plat {
 int GetSystemMetrics(int index)
 {
     switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+        const QScreen* screen =
+            qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                ? QGuiApplication::primaryScreen()
+                : nullptr;
+        if (screen == nullptr) {
+            return 0;
+        }
+        const QSize size = screen->size();
+        const double ratio = screen->devicePixelRatio();
+        return static_cast<int>(
+            std::lround((index == SM_CXSCREEN ? size.width() : size.height()) * ratio));
+    }
     case SM_CXFRAME:
         return g_frameX.load();
     case SM_CYFRAME:

@@ -1,5 +1,6 @@
 #include "shell/app/VelmorApp.h"
 
+#include "backgrounds/BackgroundManager.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
@@ -33,6 +34,7 @@
 #include "mapview/ui/FeatureStylesCommand.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PickerDialogs.h"
+#include "mapview/ui/PlotLayouts.h"
 #include "mapview/ui/StyleCommands.h"
 #include "mapview/ui/SymbolSetPreviews.h"
 #include "platform/kernel/TempFileName.h"
@@ -42,17 +44,24 @@
 #include "resources/ResourceFolder.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
+#include "shell/app/BackgroundCommands.h"
 #include "shell/app/CaptureWindows.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/app/VelmorFrameWnd.h"
+#include "shell/app/WaypointCommands.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/AboutBox.h"
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
 #include "views/timeline/TimeLineSettings.h"
+#include "views/ui/entry/EnterAttributesView.h"
+#include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
+#include "views/ui/waypoints/WaypointManager.h"
+#include "views/ui/waypoints/WaypointManagerView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -302,6 +311,8 @@ int CVelmorApp::ExitInstance()
     m_registry.Reset();
     m_coordSysStore.Reset();
     m_tiffHandlers.Reset();
+    m_printLayoutsScope.reset();
+    m_printLayouts.reset();
     m_printerSheetScope.reset();
     m_printer.Reset();
     return m_startFailed ? kExitStartFailed : 0;
@@ -332,6 +343,8 @@ void CVelmorApp::DestroyMainFrame()
     m_styleHooks.reset();
     m_captureHooks.reset();
     m_backgroundHooks.reset();
+    m_waypointHooks.reset();
+    m_localSiteHooks.reset();
     m_messageOwner->window = nullptr;
     m_mainFrame.reset();
 }
@@ -468,6 +481,10 @@ void CVelmorApp::CreateServices()
     formats.LoadLocalePatterns();
     formats.InstallSymbols(*m_displaySymbols);
     m_printerSheetScope.emplace(m_printer.Emplace());
+    if (plat::Services::Find<tMapPrintLayouts>() == nullptr) {
+        m_printLayouts = std::make_unique<tPlotLayouts>();
+        m_printLayoutsScope.emplace(*m_printLayouts);
+    }
 }
 
 void CVelmorApp::DeleteDisplayFormats()
@@ -571,16 +588,43 @@ void CVelmorApp::CreateWindowManager()
     backgrounds.confirmCoordinateSystemChange = [&artists] {
         return artists.ConfirmCoordinateSystemChange();
     };
+    BindBackgroundCommands(artists, backgrounds);
     m_backgroundHooks.emplace(hooks.backgrounds, std::move(backgrounds));
     if (windows.HasFactory(CWindowManager::kEnterAttributes)) {
         m_captureHooks.emplace(hooks.capture, tFrameHooks::tCapture{[&document] {
                                    document.GetCaptureController().OnNewFeature();
                                }});
     }
+    m_localSiteHooks.emplace(hooks.localSites, MakeLocalSiteHooks(windows));
     BindStyleCommands(document);
+    m_waypointHooks.emplace(hooks.waypoints,
+                            MakeWaypointHooks(document.GetWaypointManager(), m_mainFrame.get()));
     // The menus' Open and Save As choose files with the program's dialogs.
     m_dataFileDialogs = std::make_unique<tProgramDataFileDialogs>();
     m_dataFileDialogsScope.emplace(*m_dataFileDialogs);
+}
+
+void CVelmorApp::BindBackgroundCommands(CArtistManager& artists,
+                                        tFrameHooks::tBackgrounds& backgrounds)
+{
+    QWidget* const frame = m_mainFrame.get();
+    const auto manager = [&artists] {
+        return dynamic_cast<CBackgroundManager*>(artists.GetBackgrounds());
+    };
+    backgrounds.backgroundsDialog = [frame, manager, &artists] {
+        if (CBackgroundManager* backgroundManager = manager()) {
+            RunBackgroundsCommand(frame, *backgroundManager, artists.GetView());
+        }
+    };
+    backgrounds.layersDialog = [this, frame, manager] {
+        CBackgroundManager* backgroundManager = manager();
+        if (backgroundManager != nullptr && m_symbolPreviews && m_stylePickers) {
+            RunBackgroundLayersDialog(frame, *backgroundManager, *m_symbolPreviews,
+                                      *m_stylePickers);
+        }
+    };
+    m_internetBackgrounds = std::make_unique<tDocumentInternetBackgrounds>(artists);
+    m_internetBackgroundsScope.emplace(*m_internetBackgrounds);
 }
 
 void CVelmorApp::BindStyleCommands(CVelmorDoc& document)
@@ -619,6 +663,31 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CTimeLineView::Register(windows, *m_mainFrame);
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
+    // Waypoint Properties over the document's waypoint manager.
+    RegisterWaypointViews(windows, [&windows]() -> CWaypointManager* {
+        return windows.GetDocument() != nullptr ? &windows.GetDocument()->GetWaypointManager()
+                                                : nullptr;
+    });
+    // The Enter Attributes window over the document's capture.
+    RegisterEnterAttributesView(windows, [&windows]() -> std::optional<tEnterAttributesParts> {
+        CVelmorDoc* const document = windows.GetDocument();
+        if (document == nullptr) {
+            return std::nullopt;
+        }
+        return tEnterAttributesParts{
+            &document->GetFeatureManager(),   &document->GetSelectionManager(),
+            &document->GetDataCapture(),      &document->GetCaptureController(),
+            &document->GetAttributeHistory(), GetMapState()};
+    });
+    // The Position Properties and Edit Feature windows.
+    RegisterQueryViews(
+        windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); },
+        [&windows]() -> tAttributeHistory* {
+            CVelmorDoc* document = windows.GetDocument();
+            return document != nullptr ? &document->GetAttributeHistory() : nullptr;
+        });
+    // Local Site, Add and Edit Vector, New and Edit Waypoint.
+    RegisterPositionEntryKinds(windows);
 }
 
 void CVelmorApp::ShowMainWindow()
@@ -649,11 +718,8 @@ void CVelmorApp::OpenCommandLineFile()
         m_mainFrame->OnUpdateFrameTitle();
         break;
     case CVelmorCommandLineInfo::OpenWaypointFile:
-        if (!CtPath::FileExists(path)) {
-            (void)CMessage::Error(LoadResString(6713).replace(QStringLiteral("%s"), path),
-                                  GetMessageOwner())
-                .Show();
-        }
+        // A file that is not there is reported; nothing opens then.
+        (void)GetDocument()->GetWaypointManager().OpenFromCommandLine(path);
         break;
     default:
         break;

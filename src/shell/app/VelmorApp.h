@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 
+class CArtistManager;
 class CFeatureManager;
+class tInternetBackgrounds;
 class CVelmorDoc;
 class CWindowManager;
 class tShellCaptureWindows;
@@ -28,6 +30,7 @@ class tPickerDialogs;
 class tStylePickers;
 class tSymbolSetPreviews;
 class tDataFileDialogs;
+class tMapPrintLayouts;
 class tProgramDataFileDialogs;
 
 class CSplashWindow;
@@ -142,6 +145,9 @@ private:
     void CreateWindowManager();
     /// The frame's style commands over the document's symbology and symbols.
     void BindStyleCommands(CVelmorDoc& document);
+    /// The Backgrounds and Background Layers commands over the document's
+    /// background manager; the internet backgrounds for Redraw All.
+    void BindBackgroundCommands(CArtistManager& artists, tFrameHooks::tBackgrounds& backgrounds);
     void ShowMainWindow();
     void OpenCommandLineFile();
     void OnFilePrintSetup();
@@ -195,11 +201,19 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tFeatureStyles>> m_styleHooks;
     std::optional<plat::HookScope<tFrameHooks::tCapture>> m_captureHooks;
     std::optional<plat::HookScope<tFrameHooks::tBackgrounds>> m_backgroundHooks;
+    std::optional<plat::HookScope<tFrameHooks::tWaypoints>> m_waypointHooks;
+    std::unique_ptr<tInternetBackgrounds> m_internetBackgrounds;
+    std::optional<plat::ServiceScope<tInternetBackgrounds>> m_internetBackgroundsScope;
+    std::optional<plat::HookScope<tFrameHooks::tLocalSites>> m_localSiteHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     // The program's printer: Print Setup, the views' printing and previews,
     // and the sheet the print layouts read.
     plat::OwnedService<plat::ui::Printer> m_printer;
     std::optional<plat::ServiceScope<plat::PrinterSheet>> m_printerSheetScope;
+    // The print layouts of the Map view's Print Layout command, unless the
+    // program's host installed its own first.
+    std::unique_ptr<tMapPrintLayouts> m_printLayouts;
+    std::optional<plat::ServiceScope<tMapPrintLayouts>> m_printLayoutsScope;
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;

@@ -1,5 +1,6 @@
 #include "shell/app/VelmorDoc.h"
 
+#include "backgrounds/BackgroundManager.h"
 #include "comui/time/Time.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -15,11 +16,16 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
+#include "shell/app/BackgroundCommands.h"
+#include "shell/app/LocalSiteKinds.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/VelmorView.h"
 #include "views/attributes/AttributeHistory.h"
+#include "views/ui/waypoints/WaypointManager.h"
+#include "views/waypoints/WaypointArtist.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 
@@ -83,9 +89,29 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         settings.GetProgramSettings(), &settings.GetCoordSysSettings(), &settings.GetDisplayStyle(),
         [] { return CtTime::GetUtcNow(); });
     m_dataFileCommands = std::make_unique<tDataFileCommands>(owner, *m_featureManager);
-    // No waypoint list yet: no waypoint can be selected.
-    m_selectionManager = std::make_unique<CSelectionManager>(*m_featureManager, nullptr,
-                                                             &settings.GetCoordSysSettings());
+    // The waypoints reach their windows through the window manager, which
+    // holds the document: looked up when asked.
+    tWaypointWindows waypointWindows;
+    waypointWindows.isOpen = [](int kind) {
+        return plat::Services::Get<CWindowManager>().IsOpen(kind);
+    };
+    waypointWindows.open = [](int kind) {
+        return plat::Services::Get<CWindowManager>().Open(kind);
+    };
+    waypointWindows.close = [](int kind) {
+        return plat::Services::Get<CWindowManager>().Close(kind);
+    };
+    waypointWindows.window = [](int kind) {
+        return plat::Services::Get<CWindowManager>().GetWindow(kind);
+    };
+    QWidget* const mainWindow = qobject_cast<QWidget*>(owner);
+    m_waypointManager = std::make_unique<CWaypointManager>(std::move(waypointWindows), mainWindow);
+    m_selectionManager = std::make_unique<CSelectionManager>(
+        *m_featureManager, &m_waypointManager->GetList(), &settings.GetCoordSysSettings());
+    m_waypointManager->AttachSelection(*m_selectionManager);
+    // At shutdown the waypoint file is saved without a question.
+    SetWaypointQuestion(
+        [this, mainWindow] { return m_waypointManager->QueryClose(mainWindow, true); });
     m_symbolSet = std::make_unique<tSymbolSet>();
     m_symbology =
         std::make_unique<CFeatureSymbology>(m_featureManager->GetDataFile(), *m_symbolSet);
@@ -111,6 +137,14 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
         return plat::Services::Get<CWindowManager>().Close(CWindowManager::kMap);
     };
     m_artistManager->SetMapWindow(std::move(mapWindow));
+    m_artistManager->SetWaypointArtistFactory(
+        [this](tArtistHost& host, tDisplayList& list) -> std::unique_ptr<tLarunArtist> {
+            return std::make_unique<CWaypointArtist>(m_waypointManager->GetList(),
+                                                     *m_selectionManager, *m_symbology, host, list);
+        });
+    // The backgrounds under the map: none is loaded until the Backgrounds
+    // command asks for them.
+    m_artistManager->SetBackgrounds(MakeBackgroundManager(*m_artistManager, *m_symbolSet));
     m_attributeHistory = std::make_unique<tAttributeHistory>();
     // The precision circles shown or hidden: the survey data is drawn again.
     SetSurveyRefresh([this] {
@@ -123,6 +157,12 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     m_capture = std::make_unique<CDataCapture>(*m_featureManager);
     m_captureController = std::make_unique<tCaptureController>(*m_featureManager, *m_capture,
                                                                *m_selectionManager, *m_symbology);
+    // The local site being defined; closing asks about it first.
+    m_localSiteManager = std::make_unique<CLocalSiteManager>();
+    SetLocalSiteQuestion([this] {
+        tShellLocalSiteWindows windows;
+        return m_localSiteManager->QueryDiscard(true, &windows, GetMessageOwner());
+    });
     // A data file whose open a crash interrupted comes back first.
     m_dataFileCommands->CheckForRecovery();
 }
@@ -138,7 +178,10 @@ CVelmorDoc::~CVelmorDoc()
     m_artistManager.reset();
     m_symbology.reset();
     m_symbolSet.reset();
+    SetWaypointQuestion({});
+    m_waypointManager->DetachSelection();
     m_selectionManager.reset();
+    m_waypointManager.reset();
     m_dataFileCommands.reset();
     m_featureManager.reset();
 }

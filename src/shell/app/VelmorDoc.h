@@ -14,7 +14,9 @@ class CDataCapture;
 class tCaptureController;
 class CFeatureManager;
 class CFeatureSymbology;
+class CLocalSiteManager;
 class CSelectionManager;
+class CWaypointManager;
 class QObject;
 class tAttributeHistory;
 class tDataFileCommands;
@@ -66,9 +68,13 @@ public:
     [[nodiscard]] tSymbolSet& GetSymbolSet() const { return *m_symbolSet; }
     [[nodiscard]] CFeatureSymbology& GetSymbology() const override { return *m_symbology; }
     [[nodiscard]] CArtistManager& GetArtistManager() const { return *m_artistManager; }
+    /// The waypoint file and its commands.
+    [[nodiscard]] CWaypointManager& GetWaypointManager() const { return *m_waypointManager; }
     /// The strings recently entered per attribute, for the attribute pages.
     [[nodiscard]] tAttributeHistory& GetAttributeHistory() const { return *m_attributeHistory; }
     [[nodiscard]] CDataCapture& GetDataCapture() const override { return *m_capture; }
+    /// The local site being defined.
+    [[nodiscard]] CLocalSiteManager& GetLocalSiteManager() const { return *m_localSiteManager; }
     [[nodiscard]] tCaptureController& GetCaptureController() const { return *m_captureController; }
     [[nodiscard]] tSelectionFollower& GetSelectionFollower() { return m_selectionFollower; }
 
@@ -102,6 +108,7 @@ public:
 private:
     std::unique_ptr<CFeatureManager> m_featureManager;
     std::unique_ptr<tDataFileCommands> m_dataFileCommands;
+    std::unique_ptr<CWaypointManager> m_waypointManager;
     std::unique_ptr<CSelectionManager> m_selectionManager;
     std::unique_ptr<tSymbolSet> m_symbolSet;
     std::unique_ptr<CFeatureSymbology> m_symbology;
@@ -111,6 +118,7 @@ private:
     tNotifier::tSubscription m_openSubscription;
     std::unique_ptr<CDataCapture> m_capture;
     std::unique_ptr<tCaptureController> m_captureController;
+    std::unique_ptr<CLocalSiteManager> m_localSiteManager;
     tCloseQuestion m_localSites;
     tCloseQuestion m_waypoints;
     std::function<void()> m_surveyRefresh;

@@ -272,18 +272,21 @@ DialogTemplate MakeThreeWayChoiceTemplate()
     return made;
 }
 
-// The details page of the Edit Feature view: five labelled values, the
-// offset and the status commands.
+// The details page of the Edit Feature view: three figures whose captions
+// (1055, 504, 505) the view sets by the feature's kind, with their values
+// (1056, 507, 508); the offset (506), the feature flags (1051) and the
+// description (1041); the offset and the status commands.
 DialogTemplate MakeFeatureDetailsTemplate()
 {
     DialogTemplate made{28346, QString(), 0, {}};
     made.controls = {
-        Line(1056, ControlKind::Label, 9676, 0, 0), Line(1055, ControlKind::Label, 0, 0, 1, 2),
-        Line(1051, ControlKind::Label, 9677, 1, 0), Line(508, ControlKind::Label, 0, 1, 1, 2),
-        Line(505, ControlKind::Label, 9678, 2, 0),  Line(507, ControlKind::Label, 0, 2, 1, 2),
-        Line(504, ControlKind::Label, 9679, 3, 0),  Line(1041, ControlKind::Label, 0, 3, 1, 2),
-        Line(1040, ControlKind::Label, 9680, 4, 0), Line(506, ControlKind::Label, 0, 4, 1, 2),
-        Line(201, ControlKind::Button, 9681, 5, 1), Line(1049, ControlKind::Button, 9682, 5, 2),
+        Line(1055, ControlKind::Label, 0, 0, 0),    Line(1056, ControlKind::Label, 0, 0, 1, 2),
+        Line(504, ControlKind::Label, 0, 1, 0),     Line(507, ControlKind::Label, 0, 1, 1, 2),
+        Line(505, ControlKind::Label, 0, 2, 0),     Line(508, ControlKind::Label, 0, 2, 1, 2),
+        Line(1040, ControlKind::Label, 9712, 3, 0), Line(506, ControlKind::Label, 0, 3, 1, 2),
+        Line(0, ControlKind::Label, 9713, 4, 0),    Line(1051, ControlKind::Label, 0, 4, 1, 2),
+        Line(0, ControlKind::Label, 9714, 5, 0),    Line(1041, ControlKind::Label, 0, 5, 1, 2),
+        Line(201, ControlKind::Button, 9681, 6, 1), Line(1049, ControlKind::Button, 9682, 6, 2),
     };
     return made;
 }

@@ -41,6 +41,12 @@ void tTimeLineSettings::SavePrevious()
     m_changes |= kPreviousChanged;
 }
 
+void tTimeLineSettings::SavePreviousWindow()
+{
+    SavePrevious();
+    NotifyChanges();
+}
+
 void tTimeLineSettings::SwapPrevious()
 {
     if (!m_hasPrevious) {

@@ -3,6 +3,7 @@
 #include "comui/time/Time.h"
 #include "core/notify/EventNotifier.h"
 #include "core/settings/CommonSettings.h"
+#include "mapview/TimeWindowLink.h"
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@
 class tTimeLineSettings
     : public tCommonSettings::tOwnedGroup
     , public tEventNotifier<std::uint16_t>
+    , public tTimeWindowLink
 {
 public:
     static constexpr std::uint16_t kScaleChanged = 1;
@@ -43,6 +45,9 @@ public:
 
     /// The current window becomes the previous one.
     void SavePrevious();
+    /// SavePrevious, then NotifyChanges: the map's go-to dialog keeps the
+    /// time lines' window with the map's.
+    void SavePreviousWindow() override;
     [[nodiscard]] bool HasPrevious() const { return m_hasPrevious; }
     /// Exchanges the current and the previous window; nothing without one.
     void SwapPrevious();

@@ -38,3 +38,35 @@ public:
 protected:
     ~tWaypointSelectionFlag() = default;
 };
+
+/// The New and Edit Waypoint dialogs as their owner and the waypoint
+/// manager reach them once the window manager has opened them.
+class tWaypointDialogTarget
+{
+public:
+    /// Readies the dialog for the owner it reports to, with the waypoint
+    /// manager's map flag (null: the dialog keeps the box's state itself),
+    /// for a new waypoint (true) or for editing the owner's current one.
+    virtual void Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag* flag, bool newMode) = 0;
+    /// The name shown, without its number prefix; not modified.
+    virtual void LoadName(const QString& name) = 0;
+    /// The waypoint's name and point (latitude, longitude, height); not
+    /// modified.
+    virtual void LoadWaypoint(const tPositionEntryData& waypoint) = 0;
+    /// A position selected elsewhere while the position-from-selection
+    /// flag is set; modified.
+    virtual void OnSelectedPoint(const CtPosition& position) = 0;
+    /// Cancel: asks about pending changes; true when the dialog closed.
+    virtual bool Close() = 0;
+    /// The current coordinate system, the units or the display style
+    /// changed: the panels are labelled and shown again.
+    virtual void OnCoordSysChanged() = 0;
+    virtual void OnUnitsChanged() = 0;
+    virtual void OnDisplayStyleChanged() = 0;
+    /// The map's data changed: the map box is enabled when the map has
+    /// data; true when it is.
+    virtual bool UpdateMapCheck() = 0;
+
+protected:
+    ~tWaypointDialogTarget() = default;
+};

@@ -126,6 +126,22 @@ bool Finite(float value)
     return std::isfinite(value);
 }
 
+// A coordinate is stored as a float offset from the origin. One that is not
+// set (a waypoint imported without a place, or without a height) is stored
+// as the largest float, which no offset on the Earth comes near, and read
+// back as not set.
+constexpr float kUnsetOffset = std::numeric_limits<float>::max();
+
+float StoredOffset(double value, double origin)
+{
+    return IsSet(value) ? static_cast<float>(value - origin) : kUnsetOffset;
+}
+
+double ReadOffset(float offset, double origin)
+{
+    return offset == kUnsetOffset ? kUnset : offset + origin;
+}
+
 }  // namespace
 
 // --- writer ------------------------------------------------------------
@@ -288,9 +304,9 @@ int CWaypointFileWriter::NextRecord(std::unique_ptr<tRVXRecord>& record, bool& f
     case 8: {
         const tPoint3& p = m_current.point;
         record = tBody(18)
-                     .Put<float>(0, static_cast<float>(p.x - m_origin.x))
-                     .Put<float>(4, static_cast<float>(p.y - m_origin.y))
-                     .Put<float>(8, static_cast<float>(p.z - m_origin.z))
+                     .Put<float>(0, StoredOffset(p.x, m_origin.x))
+                     .Put<float>(4, StoredOffset(p.y, m_origin.y))
+                     .Put<float>(8, StoredOffset(p.z, m_origin.z))
                      .Put<float>(12, GetOffset(m_current.time))
                      .Put<std::uint16_t>(16, static_cast<std::uint16_t>(m_current.GetCode()))
                      .Make(kTypePosition);
@@ -450,7 +466,8 @@ int CWaypointFileReader::Process(std::uint16_t type, std::span<const std::uint8_
         if (!Finite(x) || !Finite(y) || !Finite(z) || !Finite(offset)) {
             return Fault();
         }
-        m_current.point = {x + m_origin.x, y + m_origin.y, z + m_origin.z};
+        m_current.point = {ReadOffset(x, m_origin.x), ReadOffset(y, m_origin.y),
+                           ReadOffset(z, m_origin.z)};
         m_current.SetCode(rvx::LoadLE<std::uint16_t>(body.data() + 16));
         m_current.time = m_base + CtTimeSpan::FromSeconds(offset);
         if (!m_current.time.IsSet()) {

@@ -10,6 +10,7 @@
 #include "platform/kernel/AtomicFile.h"
 #include "platform/kernel/Thread.h"
 #include "resources/ResourceIds.h"
+#include "views/waypoints/AsciiWaypointImporter.h"
 #include "views/waypoints/WaypointFile.h"
 
 #include <QDir>
@@ -312,6 +313,73 @@ void CWaypointList::CloseFile()
     m_open = false;
     m_path.clear();
     Notify(kEventClosed, -1);
+}
+
+bool CWaypointList::ImportAscii(const QString& path,
+                                bool append,
+                                const CtCoordinateSystem& system,
+                                const CtTimeZone& zone,
+                                QObject* owner)
+{
+    plat::AssertUiThread();
+    // The whole file is read before the list changes: a file that fails
+    // half-way leaves nothing behind, neither here nor in the scratch file.
+    std::vector<CWaypoint> imported;
+    {
+        CAsciiWaypointImporter importer(owner, zone);
+        if (!importer.Run(path, system, imported)) {
+            return false;
+        }
+    }
+    if (append && !m_open) {
+        return false;
+    }
+    if (!append) {
+        if (m_open && !Close()) {
+            return false;
+        }
+        m_open = true;
+        m_path.clear();
+        m_modified = false;
+        m_readOnly = false;
+        m_liveCount = 0;
+        Notify(kEventFilling, -1);
+    }
+    m_loading = true;
+    for (const CWaypoint& waypoint : imported) {
+        // Nothing can fail while loading: no scratch record is written.
+        static_cast<void>(Add(waypoint));
+    }
+    m_loading = false;
+    m_modified = true;
+    return true;
+}
+
+bool CWaypointList::FinishImport(bool append, bool accepted, const QString& path)
+{
+    plat::AssertUiThread();
+    if (append) {
+        static_cast<void>(WriteScratchFile(nullptr));
+        Notify(kEventClosed, -1);
+        Notify(kEventOpened, -1);
+        return true;
+    }
+    if (!accepted) {
+        CloseFile();
+        return true;
+    }
+    if (!m_file.Open(path, plat::FileAccess::ReadWrite, plat::FileShare::DenyWrite,
+                     plat::FileDisposition::CreateAlways)) {
+        ShowError(LoadResString(kMessageCreateFailed));
+        // A list without a file could be neither saved nor closed.
+        CloseFile();
+        return false;
+    }
+    m_path = path;
+    m_readOnly = IsPathReadOnly(path);
+    static_cast<void>(WriteScratchFile(nullptr));
+    Notify(kEventOpened, -1);
+    return true;
 }
 
 bool CWaypointList::WriteScratchFile(CProgress* progress)

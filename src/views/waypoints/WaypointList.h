@@ -10,6 +10,9 @@
 #include <vector>
 
 class CProgress;
+class CtCoordinateSystem;
+class CtTimeZone;
+class QObject;
 class tFileLocations;
 
 /// The one open waypoint file. Its waypoints are held in memory, every
@@ -90,6 +93,26 @@ public:
     bool Close();
     /// Closes without saving and deletes the scratch file.
     void CloseFile();
+
+    /// Reads the ASCII waypoint list at path (coordinates in `system`,
+    /// dated lines in `zone`) and, only when the whole file was read, takes
+    /// its waypoints: appended to the open list (not yet in the scratch
+    /// file, no events; FinishImport follows), or, when not appending, as
+    /// the content of a new list without a path, the open file closed
+    /// first (saved when modified). On failure a message was shown and the
+    /// list is as it was.
+    [[nodiscard]] bool ImportAscii(const QString& path,
+                                   bool append,
+                                   const CtCoordinateSystem& system,
+                                   const CtTimeZone& zone,
+                                   QObject* owner);
+    /// Ends an import. Appended: the scratch file is written anew, then
+    /// events 7 and 5. A new list: unless `accepted` it is closed (the
+    /// waypoints are dropped); otherwise the file at path is created and
+    /// held, the scratch file written and event 5 sent; the list stays
+    /// modified until saved. False when the new file could not be created:
+    /// a message was shown and the list closed.
+    bool FinishImport(bool append, bool accepted, const QString& path);
 
     [[nodiscard]] const QString& GetPath() const { return m_path; }
     [[nodiscard]] bool IsOpen() const { return m_open; }

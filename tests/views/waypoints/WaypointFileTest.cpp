@@ -181,6 +181,36 @@ TEST_F(WaypointFileTest, WriteReadWriteGivesTheSameBytesAndExactTimes)
     EXPECT_EQ(Write(), first);
 }
 
+TEST_F(WaypointFileTest, UnsetPlacesAndHeightsReadBackUnset)
+{
+    // An import may add waypoints without a place or without a height.
+    const std::vector<CWaypoint> waypoints = {
+        MakeWaypoint(kUnset, kUnset, kUnset, u"nowhere"_qs, kBase),
+        MakeWaypoint(0.5, 0.25, kUnset, u"no height"_qs, kBase),
+        MakeWaypoint(0.5, 0.25, 12.0, u"whole"_qs, kBase),
+    };
+    for (const CWaypoint& waypoint : waypoints) {
+        ASSERT_TRUE(List().Add(waypoint));
+    }
+    const QString path = File(u"unset.wpt"_qs);
+    ASSERT_TRUE(WriteBytes(path, Write()));
+    List().CloseFile();
+    ASSERT_TRUE(List().Open(path));
+    EXPECT_TRUE(Boxes().Boxes().empty());
+    ASSERT_EQ(List().GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CWaypoint read;
+        ASSERT_TRUE(List().GetWaypoint(read, i));
+        const tPoint3& was = waypoints[static_cast<std::size_t>(i)].point;
+        EXPECT_EQ(IsSet(read.point.x), IsSet(was.x));
+        EXPECT_EQ(IsSet(read.point.z), IsSet(was.z));
+        if (IsSet(was.x)) {
+            EXPECT_EQ(read.point.x, was.x);
+        }
+    }
+}
+
 TEST_F(WaypointFileTest, EveryBreakOfTheLayoutIsRefusedAndClosesTheList)
 {
     const auto good = [] {

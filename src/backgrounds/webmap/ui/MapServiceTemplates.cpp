@@ -39,7 +39,7 @@ plat::ui::DialogTemplate LoadMapServiceTemplate(int id)
         };
         break;
     case ids::kLoggingDialog:
-        made.caption = LoadResString(9072);
+        made.caption = LoadResString(9092);
         made.controls = {
             Line(0, ControlKind::Label, 9085, 0, 0, 2),
             Line(ids::kLoggingOff, ControlKind::CheckBox, 9086, 1, 0, 2),

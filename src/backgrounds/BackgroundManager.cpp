@@ -1,0 +1,533 @@
+#include "backgrounds/BackgroundManager.h"
+
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundLoader.h"
+#include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/WebMapLayer.h"
+#include "core/geo/CoordTransform.h"
+#include "core/messages/Message.h"
+#include "core/messages/ResString.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Item.h"
+#include "graphics/fastbackdrop/BackdropDisplayList.h"
+#include "graphics/fastbackdrop/DisplayListReprojector.h"
+#include "graphics/fastbackdrop/FastBackdropWriter.h"
+#include "mapview/ArtistView.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapViewLink.h"
+#include "mapview/artists/BackdropArtist.h"
+#include "platform/user/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr int kPrepareQuestion = 6726;
+constexpr int kReprojectFailed = 6728;
+constexpr int kCacheCaption = 6729;
+constexpr int kCacheText = 6730;
+constexpr int kReprojectCaption = 6731;
+constexpr int kReprojectText = 6732;
+
+/// Views order their artists by this: images under drawings.
+constexpr int kRasterOrder = 4;
+constexpr int kVectorOrder = 3;
+
+CBackgroundEntry& EntryAt(CBackgroundEntryList& list, std::size_t index)
+{
+    return static_cast<CBackgroundEntry&>(list.At(index));
+}
+
+/// The record's coordinate system and units differ from the entry's.
+bool SystemChanged(const CBackgroundEntry& loaded, const CBackgroundRecord& edited)
+{
+    const CtCoordinateSystem* a = loaded.GetCoordinateSystem();
+    const CtCoordinateSystem* b = edited.GetCoordinateSystem();
+    if ((a == nullptr) != (b == nullptr)) {
+        return true;
+    }
+    if (a != nullptr && !a->Equals(*b)) {
+        return true;
+    }
+    return loaded.units != edited.units;
+}
+
+/// The index of the record with the file name in the list, or -1.
+std::ptrdiff_t IndexOf(CBackgroundEntryList& list, const QString& fileName)
+{
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        if (list.At(i).fileName == fileName) {
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    return -1;
+}
+
+/// The entry's only item when it is an internet map layer.
+tWebMapLayer* WebLayerOf(CBackgroundEntry& entry)
+{
+    tDisplayList* list = entry.GetDisplayList();
+    if (entry.kind != background_kind::kInternet || list == nullptr || list->GetItemCount() != 1) {
+        return nullptr;
+    }
+    std::vector<tItem*> items;
+    list->CollectItems(items, nullptr, nullptr);
+    return items.size() == 1 ? dynamic_cast<tWebMapLayer*>(items.front()) : nullptr;
+}
+
+std::int32_t WriterProgress(void* progress, std::uint32_t index)
+{
+    return progress == nullptr ? 0 : tLoadProgress::Callback(progress, index);
+}
+
+}  // namespace
+
+CBackgroundManager::CBackgroundManager(tContext context)
+    : m_context(std::move(context))
+    , m_loaded(std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName()))
+    , m_styles(std::make_unique<CLayerStyleTable>())
+{
+    if (!m_context.styleFile.isEmpty()) {
+        static_cast<void>(m_styles->Load(m_context.styleFile));
+    }
+}
+
+CBackgroundManager::~CBackgroundManager()
+{
+    if (!m_context.styleFile.isEmpty()) {
+        QString error;
+        static_cast<void>(m_styles->Save(m_context.styleFile, error));
+    }
+    UnloadAll();
+}
+
+void CBackgroundManager::AttachView(tMapViewLink& view)
+{
+    m_view = &view.GetArtistView();
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        AddToView(EntryAt(*m_loaded, i));
+    }
+    if (!IsEmptyExtents(GetBackgroundsExtents()) && m_context.invalidate) {
+        m_context.invalidate(false);
+    }
+}
+
+void CBackgroundManager::DetachView()
+{
+    const bool wasEmpty = IsEmptyExtents(GetBackgroundsExtents());
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        RemoveFromView(EntryAt(*m_loaded, i));
+    }
+    m_view = nullptr;
+    if (!wasEmpty && m_context.invalidate) {
+        m_context.invalidate(true);
+    }
+}
+
+bool CBackgroundManager::HasShownBackground() const
+{
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        const tLayerItemMap* items = EntryAt(*m_loaded, i).GetLayerItems();
+        if (items != nullptr && items->GetCount() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+tExtents CBackgroundManager::GetBackgroundsExtents() const
+{
+    tExtents all(1);
+    if (m_view == nullptr) {
+        return all;
+    }
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(*m_loaded, i);
+        if (entry.inView && entry.GetArtist() != nullptr) {
+            UnionExtents(all, m_view->GetArtistExtents(entry.GetArtist()));
+        }
+    }
+    return all;
+}
+
+void CBackgroundManager::AddToView(CBackgroundEntry& entry)
+{
+    if (m_view == nullptr || entry.GetArtist() == nullptr || entry.inView) {
+        return;
+    }
+    CLayerStyleTable* styles = m_styles.get();
+    tPort* port = new tBackgroundLayerPort(*m_view, [styles] { return styles->IsMonochrome(); });
+    m_view->InsertArtist(entry.GetArtist(), port,
+                         background_kind::IsRasterKind(entry.kind) ? kRasterOrder : kVectorOrder);
+    entry.inView = true;
+    if (m_context.fitIfNoData) {
+        m_context.fitIfNoData();
+    }
+}
+
+void CBackgroundManager::RemoveFromView(CBackgroundEntry& entry)
+{
+    if (!entry.inView) {
+        return;
+    }
+    entry.inView = false;
+    if (m_view != nullptr && entry.GetArtist() != nullptr) {
+        m_view->RemoveArtist(entry.GetArtist());
+    }
+}
+
+CBackgroundEntry* CBackgroundManager::FindLoaded(const QString& fileName) const
+{
+    const std::ptrdiff_t index = IndexOf(*m_loaded, fileName);
+    return index < 0 ? nullptr : &EntryAt(*m_loaded, static_cast<std::size_t>(index));
+}
+
+void CBackgroundManager::ApplyChanges(CBackgroundEntryList& edited)
+{
+    const bool wasEmpty = IsEmptyExtents(GetBackgroundsExtents());
+    CBackgroundEntryList toLoad(CBackgroundList::ProgramListName());
+    RemoveChanged(edited);
+    RemoveHidden(edited);
+    const bool go = CollectNew(edited, toLoad);
+    if (go && toLoad.GetCount() > 0) {
+        CBackgroundLoader loader(*m_styles, m_context.currentSystem(), m_context.symbols);
+        if (loader.LoadAll(toLoad)) {
+            DropUnloaded(toLoad);
+            Reproject(toLoad);
+            WriteCaches(toLoad);
+            for (std::size_t i = 0; i < toLoad.GetCount(); ++i) {
+                AddToView(EntryAt(toLoad, i));
+            }
+            while (toLoad.GetCount() > 0) {
+                m_loaded->Append(toLoad.DetachAt(0));
+            }
+        }
+    }
+    if (!m_context.invalidate) {
+        return;
+    }
+    if (!wasEmpty) {
+        m_context.invalidate(true);
+    } else if (!IsEmptyExtents(GetBackgroundsExtents())) {
+        m_context.invalidate(false);
+    }
+}
+
+void CBackgroundManager::RemoveChanged(CBackgroundEntryList& edited)
+{
+    const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
+    for (std::size_t i = m_loaded->GetCount(); i-- > 0;) {
+        CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
+        const std::ptrdiff_t at = IndexOf(edited, loaded.fileName);
+        if (at < 0) {
+            continue;
+        }
+        const CBackgroundRecord& record = edited.At(static_cast<std::size_t>(at));
+        if (!SystemChanged(loaded, record)) {
+            continue;
+        }
+        RemoveFromView(loaded);
+        loaded.FreeContent();
+        if (!background_kind::IsBackdropKind(record.kind) && !folder.isEmpty()) {
+            QFile::remove(loaded.GetFastBackdropName(folder));
+        }
+        static_cast<void>(m_loaded->DetachAt(i));
+    }
+}
+
+void CBackgroundManager::RemoveHidden(CBackgroundEntryList& edited)
+{
+    for (std::size_t i = m_loaded->GetCount(); i-- > 0;) {
+        CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
+        const std::ptrdiff_t at = IndexOf(edited, loaded.fileName);
+        if (at >= 0 && edited.At(static_cast<std::size_t>(at)).shown) {
+            continue;
+        }
+        RemoveFromView(loaded);
+        loaded.FreeContent();
+        static_cast<void>(m_loaded->DetachAt(i));
+    }
+}
+
+bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEntryList& toLoad)
+{
+    const CtCoordinateSystem current = m_context.currentSystem();
+    const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
+    const std::int64_t offset = m_context.zoneOffset ? m_context.zoneOffset() : 0;
+    bool asked = false;
+    for (std::size_t i = 0; i < edited.GetCount();) {
+        CBackgroundEntry& entry = EntryAt(edited, i);
+        if (!entry.shown || FindLoaded(entry.fileName) != nullptr) {
+            ++i;
+            continue;
+        }
+        QString error;
+        if (entry.Prepare(current, folder, offset, error)) {
+            toLoad.Append(edited.DetachAt(i));
+            continue;
+        }
+        if (!asked) {
+            asked = true;
+            QString text = error;
+            if (!text.isEmpty()) {
+                text += QStringLiteral("\n");
+            }
+            text += LoadResString(kPrepareQuestion);
+            if (CMessage::Question(text).Show() != plat::IDYES) {
+                // Nothing of this update is loaded: the entries go back.
+                while (toLoad.GetCount() > 0) {
+                    edited.Append(toLoad.DetachAt(0));
+                }
+                return false;
+            }
+        }
+        ++i;
+    }
+    return true;
+}
+
+void CBackgroundManager::DropUnloaded(CBackgroundEntryList& list)
+{
+    for (std::size_t i = list.GetCount(); i-- > 0;) {
+        CBackgroundEntry& entry = EntryAt(list, i);
+        if (entry.GetDisplayList() == nullptr && entry.GetBackdropList() == nullptr) {
+            static_cast<void>(list.DetachAt(i));
+        }
+    }
+}
+
+void CBackgroundManager::Reproject(CBackgroundEntryList& list)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        const CBackgroundEntry& entry = EntryAt(list, i);
+        if (entry.needsReprojection) {
+            total += entry.GetObjectCount();
+        }
+    }
+    if (total > 0) {
+        tLoadProgress progress(LoadResString(kReprojectCaption), static_cast<double>(total));
+        progress.SetCaption(LoadResString(kReprojectText));
+        for (std::size_t i = list.GetCount(); i-- > 0;) {
+            CBackgroundEntry& entry = EntryAt(list, i);
+            tCoordTransform* transform = entry.GetTransform();
+            if (!entry.needsReprojection || transform == nullptr) {
+                continue;
+            }
+            const bool wasInView = entry.inView;
+            RemoveFromView(entry);
+            progress.StartReader();
+            const tFbkPointConverter convert = [transform](QPointF& point) {
+                double x = point.x();
+                double y = point.y();
+                if (!transform->TransformPoint(x, y)) {
+                    return false;
+                }
+                point = QPointF(x, y);
+                return true;
+            };
+            const auto items = [](tItem&, const tFbkPointConverter&) {
+                return true;
+            };
+            const auto report = [](void* user, std::uint32_t index) {
+                return tLoadProgress::Callback(user, index) != 0;
+            };
+            std::uint32_t status = 0;
+            if (entry.GetDisplayList() != nullptr) {
+                tDisplayListReprojector run(entry.GetDisplayList(), convert, items, report,
+                                            &progress);
+                status = run.Run();
+            } else if (entry.GetBackdropList() != nullptr) {
+                tDisplayListReprojector run(entry.GetBackdropList(), convert, items, report,
+                                            &progress);
+                status = run.Run();
+            }
+            transform->ResetConverters();
+            if (FbkFailed(status)) {
+                if (status != kFbkStatusConversionCancelled) {
+                    static_cast<void>(CMessage::Error(LoadResString(kReprojectFailed)
+                                                          .replace(QStringLiteral("%s"),
+                                                                   entry.GetLoadedFileName()))
+                                          .Show());
+                }
+                entry.FreeContent();
+                static_cast<void>(list.DetachAt(i));
+                continue;
+            }
+            if (wasInView) {
+                AddToView(entry);
+            }
+        }
+        progress.End();
+    }
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(list, i);
+        entry.needsReprojection = false;
+        if (tCoordTransform* transform = entry.GetTransform()) {
+            transform->SetSource(transform->GetTarget());
+        }
+    }
+}
+
+void CBackgroundManager::WriteCaches(CBackgroundEntryList& list)
+{
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        const CBackgroundEntry& entry = EntryAt(list, i);
+        if (entry.cachePending && !background_kind::IsRasterKind(entry.kind)) {
+            total += entry.GetObjectCount();
+        }
+    }
+    if (total > 0) {
+        const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
+        const std::int64_t offset = m_context.zoneOffset ? m_context.zoneOffset() : 0;
+        tLoadProgress progress(LoadResString(kCacheCaption), static_cast<double>(total));
+        progress.SetCaption(LoadResString(kCacheText));
+        for (std::size_t i = 0; i < list.GetCount(); ++i) {
+            CBackgroundEntry& entry = EntryAt(list, i);
+            if (entry.cachePending && !background_kind::IsRasterKind(entry.kind)
+                && !folder.isEmpty()) {
+                progress.StartReader();
+                static_cast<void>(
+                    WriteFastBackdrop(entry, folder, offset, WriterProgress, &progress));
+            }
+        }
+        progress.End();
+    }
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        EntryAt(list, i).cachePending = false;
+    }
+}
+
+bool CBackgroundManager::WriteFastBackdrop(CBackgroundEntry& entry,
+                                           const QString& folder,
+                                           std::int64_t offset,
+                                           tExportProgress progress,
+                                           void* user)
+{
+    const tCoordTransform* transform = entry.GetTransform();
+    if (transform == nullptr
+        || (entry.GetDisplayList() == nullptr && entry.GetBackdropList() == nullptr)) {
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    // A cache is complete or absent: it is written under a temporary name
+    // and takes the cache's name only once the writer has succeeded.
+    QSaveFile file(entry.GetFastBackdropName(folder));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    try {
+        std::unique_ptr<tFastBackdropWriter> writer;
+        if (entry.GetDisplayList() != nullptr) {
+            writer = std::make_unique<tFastBackdropWriter>(file, *entry.GetDisplayList(), nullptr,
+                                                           false, true);
+        } else {
+            writer = std::make_unique<tFastBackdropWriter>(file, *entry.GetBackdropList(), nullptr,
+                                                           false, true);
+        }
+        writer->SetProgress(progress, user);
+        writer->SetOwnerFlag(0);
+        writer->SetOwnerData(transform->GetTarget().ToRegistryText().toUtf8());
+        writer->SetDescription(entry.GetDescription(offset));
+        writer->SetOwnerValue(static_cast<std::uint32_t>(entry.GetCacheKindTag()));
+        const std::uint32_t status = writer->Write();
+        writer.reset();
+        if (FbkFailed(status)) {
+            file.cancelWriting();
+            return false;
+        }
+    } catch (const std::exception&) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void CBackgroundManager::OnCoordinateSystemChanged()
+{
+    const CtCoordinateSystem current = m_context.currentSystem();
+    bool changed = false;
+    for (std::size_t i = m_loaded->GetCount(); i-- > 0;) {
+        CBackgroundEntry& entry = EntryAt(*m_loaded, i);
+        tCoordTransform* transform = entry.GetTransform();
+        if (transform == nullptr || background_kind::IsBackdropKind(entry.kind)) {
+            continue;
+        }
+        transform->SetTarget(current);
+        if (transform->IsIdentity()) {
+            continue;
+        }
+        if (background_kind::IsRasterKind(entry.kind)) {
+            // Images and internet maps are shown only in their own system.
+            RemoveFromView(entry);
+            entry.FreeContent();
+            static_cast<void>(m_loaded->DetachAt(i));
+            changed = true;
+            continue;
+        }
+        entry.needsReprojection = true;
+        entry.cachePending = entry.mayCache;
+        changed = true;
+    }
+    Reproject(*m_loaded);
+    WriteCaches(*m_loaded);
+    if (changed && m_context.invalidate) {
+        m_context.invalidate(true);
+    }
+}
+
+std::unique_ptr<CLayerStyleTable> CBackgroundManager::CopyLayerStyles() const
+{
+    auto copy = std::make_unique<CLayerStyleTable>();
+    copy->SetMode(m_styles->GetMode());
+    copy->SetMonochrome(m_styles->IsMonochrome());
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        if (const tLayerItemMap* items = EntryAt(*m_loaded, i).GetLayerItems()) {
+            items->CloneStylesInto(*copy);
+        }
+    }
+    return copy;
+}
+
+void CBackgroundManager::ApplyLayerStyles(const CLayerStyleTable& edited)
+{
+    bool changed = edited.IsMonochrome() != m_styles->IsMonochrome();
+    m_styles->SetMonochrome(edited.IsMonochrome());
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        if (tLayerItemMap* items = EntryAt(*m_loaded, i).GetLayerItems()) {
+            changed = items->Apply(edited) || changed;
+        }
+    }
+    m_styles->ApplyFrom(edited);
+    if (changed && m_context.invalidate) {
+        m_context.invalidate(true);
+    }
+}
+
+void CBackgroundManager::RefreshInternetBackgrounds()
+{
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        if (tWebMapLayer* layer = WebLayerOf(EntryAt(*m_loaded, i))) {
+            layer->ResetRequests();
+        }
+    }
+}
+
+void CBackgroundManager::UnloadAll()
+{
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(*m_loaded, i);
+        RemoveFromView(entry);
+        entry.FreeContent();
+    }
+    m_loaded->Clear();
+}

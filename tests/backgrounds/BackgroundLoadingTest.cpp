@@ -1,0 +1,666 @@
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundLoader.h"
+#include "backgrounds/BackgroundManager.h"
+#include "backgrounds/LayerStyles.h"
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
+#include "core/geo/CoordTransform.h"
+#include "core/messages/ResString.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/fastbackdrop/BackdropDisplayList.h"
+#include "graphics/fastbackdrop/FastBackdropFile.h"
+#include "graphics/paint/Bitmap.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapViewLink.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kernel/Services.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "readers/image/ImageStatus.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using velmor::test::FixtureDir;
+using velmor::test::MakeTempDir;
+using velmor::test::WriteFile;
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+/// Every symbol number draws an 8 by 8 bitmap.
+tLayerSymbols Symbols()
+{
+    static const std::unique_ptr<tBitmap> bitmap = [] {
+        plat::DeviceContext dc;
+        auto made = std::make_unique<tBitmap>();
+        EXPECT_TRUE(made->CreateCompatible(8, 8, dc));
+        made->GetHandle()->image.fill(0xFF0000FFU);
+        return made;
+    }();
+    tLayerSymbols symbols;
+    symbols.symbolOf = [](int) {
+        return bitmap.get();
+    };
+    return symbols;
+}
+
+const CtCoordinateSystem& Wgs84()
+{
+    static const CtCoordinateSystem system = CtCoordinateSystem::FromEpsg(4326);
+    return system;
+}
+
+const CtCoordinateSystem& Utm32()
+{
+    static const CtCoordinateSystem system = CtCoordinateSystem::Utm(32, true);
+    return system;
+}
+
+/// The program's strings, and a folder of copies of the fixtures.
+class BackgroundLoading : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application()));
+        m_dir = MakeTempDir(QStringLiteral("bgload"));
+        m_fbk = m_dir + QStringLiteral("/fbk");
+    }
+    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
+
+    /// A copy of a fixture in the test's folder under `name`.
+    QString Copy(const QString& fixture, const QString& name) const
+    {
+        const QString to = m_dir + u'/' + name;
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(
+            FixtureDir(QFileInfo(fixture).path()) + u'/' + QFileInfo(fixture).fileName(), to));
+        QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return to;
+    }
+    QString Shapefile(const QString& base) const
+    {
+        for (const char* ext : {".shp", ".shx", ".dbf"}) {
+            Copy(QStringLiteral("backgrounds/shp/generated/ogr2ogr/") + base
+                     + QString::fromLatin1(ext),
+                 base + QString::fromLatin1(ext));
+        }
+        return m_dir + u'/' + base + QStringLiteral(".shp");
+    }
+    /// A shown entry of the kind in WGS 84 (degrees).
+    static std::unique_ptr<CBackgroundEntry> Entry(const QString& path, int kind)
+    {
+        auto entry =
+            std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
+        entry->kind = kind;
+        entry->units = background_kind::IsDataFileKind(kind) ? 0 : 1;
+        static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
+        return entry;
+    }
+    CBackgroundManager::tContext Context(CtCoordinateSystem* current)
+    {
+        CBackgroundManager::tContext context;
+        context.currentSystem = [current] {
+            return *current;
+        };
+        context.fbkFolder = [this] {
+            return m_fbk;
+        };
+        context.zoneOffset = [] {
+            return std::int64_t{3600};
+        };
+        context.symbols = Symbols();
+        return context;
+    }
+
+    CtLibraryServices m_services;
+    CtResourceModules m_modules;
+    plat::RegistryStores m_stores;
+    plat::ServiceScope<plat::RegistryStores> m_storesScope{m_stores};
+    QString m_dir;
+    QString m_fbk;
+};
+
+TEST(BackgroundLoaderText, ErrorTextByStatus)
+{
+    const struct
+    {
+        std::uint32_t status;
+        const char* text;
+    } cases[] = {
+        {0x8106025Au, ""},
+        {0x81060001u, "Code: 0x81060001"},
+        {0x80070026u, "Code: 0x80070026"},
+        {0x81050003u, ""},
+        {0x81050004u, "Code: 0x81050004"},
+        {0x81050014u, ""},
+        {0x8107001Bu, "Code: 0x8107001B"},
+        {0x8107001Cu, ""},
+        {0x01050014u, "Code: 0x01050014"},
+        {0x810600CAu, "Code: 0x810600CA"},
+        {0u, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CBackgroundLoader::ErrorText(c.status), QString::fromLatin1(c.text))
+            << std::hex << c.status;
+    }
+    EXPECT_FALSE(CBackgroundLoader::ErrorText(0x810600C9u).isEmpty());
+}
+
+TEST(BackgroundLoaderText, FindWorldFileByNameAndContent)
+{
+    const QString dir = MakeTempDir(QStringLiteral("worldfile"));
+    const QByteArray good = "0.001\r\n0\r\n0.0\r\n-0.001\r\n+7.0005\r\n50.9995\r\n";
+    const struct
+    {
+        const char* image;
+        const char* worldFile;  // null: none
+        QByteArray content;
+        std::int32_t status;
+    } cases[] = {
+        {"a.TIF", "a.tfw", good, 0},
+        {"b.tif", "B.TFW", good, 0},
+        {"c.jpg", "c.jpgw", good, 0},
+        {"d.bmp", "d.wld", good, 0},
+        {"e.sid", "e.sdw", good, 0},
+        {"f.sid", "f.wld", good, kImageStatusNoWorldFile},
+        {"g", "gw", good, 0},
+        {"h.tif", nullptr, {}, kImageStatusNoWorldFile},
+        {"i.tif", "i.tfw", "0.001\n0\n0\nnorth\n7\n50\n", kImageStatusBadWorldFile},
+        {"j.tif", "j.tfw", "0.001\n0.0001\n0\n-0.001\n7\n50\n", kImageStatusBadWorldFile},
+        {"k.tif", "k.tfw", "0.001\n0\n0\n-0.001\n7\n", kImageStatusBadWorldFile},
+        {"l.tif", "l.tfw", QByteArray(5000, 'x'), kImageStatusBadWorldFile},
+        {"m.tif", "m.tfw", "0,001\n0\n0\n-0,001\n7,0005\n50,9995\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        if (c.worldFile != nullptr) {
+            WriteFile(dir + u'/' + QString::fromLatin1(c.worldFile), c.content);
+        }
+        double x0 = 0;
+        double y0 = 0;
+        double sx = 0;
+        double sy = 0;
+        EXPECT_EQ(FindWorldFile(dir + u'/' + QString::fromLatin1(c.image), x0, y0, sx, sy),
+                  c.status);
+        if (c.status == 0) {
+            EXPECT_DOUBLE_EQ(sx, 0.001);
+            EXPECT_DOUBLE_EQ(sy, -0.001);
+            EXPECT_DOUBLE_EQ(x0, 7.0005);
+            EXPECT_DOUBLE_EQ(y0, 50.9995);
+        }
+    }
+}
+
+TEST(BackgroundLoaderText, ImageExtentsStayInDisplayCoordinates)
+{
+    const auto box = [](double x1, double y1, double x2, double y2) {
+        tExtents e;
+        e.Set(x1, y1, x2, y2);
+        return e;
+    };
+    const struct
+    {
+        const char* name;
+        tExtents extents;
+        const CtCoordinateSystem* system;
+        bool ok;
+        double factor;
+    } cases[] = {
+        {"degrees", box(7, 50, 8, 51), &Wgs84(), true, kDegree},
+        {"radians", box(0.12, 0.87, 0.14, 0.89), &Wgs84(), true, 1.0},
+        {"neither", box(7e5, 5e6, 8e5, 6e6), &Wgs84(), false, 1.0},
+        {"empty", tExtents(1), &Wgs84(), false, 1.0},
+        {"zero", box(0, 0, 0, 0), &Wgs84(), false, 1.0},
+        {"utm metres", box(350000, 5600000, 360000, 5610000), &Utm32(), true, 1.0},
+        {"nan", box(std::nan(""), 0, 1, 1), &Wgs84(), false, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tExtents extents = c.extents;
+        double factor = 0;
+        EXPECT_EQ(CheckImageExtents(extents, *c.system, factor), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(factor, c.factor);
+            EXPECT_DOUBLE_EQ(extents.x1, c.extents.x1 * c.factor);
+            EXPECT_DOUBLE_EQ(extents.y2, c.extents.y2 * c.factor);
+        }
+    }
+}
+
+TEST_F(BackgroundLoading, EntriesPrepareFromTheirFileOrTheirCache)
+{
+    const QString pts = Shapefile(QStringLiteral("pts"));
+    auto entry = Entry(pts, 6);
+    EXPECT_DOUBLE_EQ(entry->GetUnitsFactor(), kDegree);
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_EQ(entry->GetLoadedKind(), 6);
+    EXPECT_EQ(entry->GetLoadedFileName(), pts);
+    EXPECT_TRUE(entry->cachePending);
+    EXPECT_FALSE(entry->needsReprojection);
+
+    // Loaded and cached, the next entry of the file is read from the cache.
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    CBackgroundLoader loader(table, Wgs84(), Symbols());
+    ASSERT_TRUE(loader.LoadAll(list));
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+    ASSERT_NE(loaded.GetDisplayList(), nullptr);
+    EXPECT_EQ(loaded.GetObjectCount(), 3u);
+    ASSERT_NE(loaded.GetArtist(), nullptr);
+    ASSERT_TRUE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0));
+    const QString cache = m_fbk + QStringLiteral("/pts.FBK");
+    EXPECT_TRUE(QFileInfo(cache).isFile());
+    EXPECT_EQ(QDir(m_fbk).entryList(QDir::Files).size(), 1);  // no temporary left
+
+    auto again = Entry(pts, 6);
+    ASSERT_TRUE(again->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_EQ(again->GetLoadedKind(), 8);
+    EXPECT_EQ(again->GetLoadedFileName(), cache);
+    EXPECT_EQ(again->kind, 6);
+    EXPECT_FALSE(again->cachePending);
+    // Loaded from the cache: the same points, the layer by its key.
+    CBackgroundEntryList fromCache(CBackgroundList::ProgramListName());
+    fromCache.Append(std::move(again));
+    ASSERT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(fromCache));
+    auto& cached = static_cast<CBackgroundEntry&>(fromCache.At(0));
+    ASSERT_NE(cached.GetBackdropList(), nullptr);
+    EXPECT_EQ(cached.GetObjectCount(), 3u);
+    EXPECT_EQ(table.GetCount(), 1u);
+
+    // The cache counts only while it describes the file in this system.
+    const struct
+    {
+        const char* name;
+        std::function<void(CBackgroundEntry&)> change;
+        const CtCoordinateSystem* current;
+    } stale[] = {
+        {"other system",
+         [](CBackgroundEntry& e) { static_cast<void>(e.SetCoordinateSystem(Utm32())); }, &Utm32()},
+        {"map in another system", [](CBackgroundEntry&) {}, &Utm32()},
+    };
+    for (const auto& c : stale) {
+        SCOPED_TRACE(c.name);
+        auto other = Entry(pts, 6);
+        c.change(*other);
+        ASSERT_TRUE(other->Prepare(*c.current, m_fbk, 0, error));
+        EXPECT_EQ(other->GetLoadedKind(), 6);
+    }
+    // A data file's cache is bound to the time zone.
+    auto data = Entry(pts, 0);
+    EXPECT_NE(data->GetDescription(0), data->GetDescription(3600));
+    EXPECT_EQ(Entry(pts, 6)->GetDescription(0), Entry(pts, 6)->GetDescription(3600));
+}
+
+TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
+{
+    const QString pts = Shapefile(QStringLiteral("pts"));
+    const QString cache = m_fbk + QStringLiteral("/pts.FBK");
+    auto entry = Entry(pts, 6);
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    ASSERT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+
+    // A writer stopped half-way leaves no cache, and an older one stays.
+    ASSERT_TRUE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0));
+    const QByteArray whole = velmor::test::ReadFile(cache);
+    const auto stop = [](void*, std::uint32_t index) {
+        return index >= 1 ? 1 : 0;
+    };
+    EXPECT_FALSE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0, stop, nullptr));
+    EXPECT_EQ(velmor::test::ReadFile(cache), whole);
+    EXPECT_EQ(QDir(m_fbk).entryList(QDir::Files).size(), 1);
+
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut in the header", whole.left(300)},
+        {"cut in the records", whole.left(whole.size() - 10)},
+        {"version 7",
+         [&] {
+             QByteArray b = whole;
+             b[5] = 7;  // the version after the lead byte and signature
+             return b;
+         }()},
+        {"garbage", QByteArray(whole.size(), 'G')},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        WriteFile(cache, c.bytes);
+        auto again = Entry(pts, 6);
+        const bool prepared = again->Prepare(Wgs84(), m_fbk, 0, error);
+        if (prepared && again->GetLoadedKind() == 8) {
+            // A header that passes leaves the records to the loader, which
+            // asks: never a crash, never a partial drawing.
+            plat::MessageBoxRecorder boxes({plat::IDNO});
+            CBackgroundEntryList one(CBackgroundList::ProgramListName());
+            one.Append(std::move(again));
+            EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(one));
+            EXPECT_EQ(static_cast<CBackgroundEntry&>(one.At(0)).GetBackdropList(), nullptr);
+        } else {
+            ASSERT_TRUE(prepared);
+            EXPECT_EQ(again->GetLoadedKind(), 6);
+        }
+    }
+
+    // A Dudu Dedezare file of its own that does not read is refused: 6733.
+    const QString bad = m_dir + QStringLiteral("/bad.fbk");
+    WriteFile(bad, whole.left(200));
+    auto backdrop = Entry(bad, 8);
+    EXPECT_FALSE(backdrop->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_EQ(error, LoadResString(6733));
+    // Missing files, kinds that do not load, images in another system.
+    auto missing = Entry(m_dir + QStringLiteral("/gone.shp"), 6);
+    EXPECT_FALSE(missing->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone.shp")));
+    auto unknown = Entry(pts, 18);
+    EXPECT_FALSE(unknown->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_EQ(error, LoadResString(6734));
+    auto image = Entry(pts, 11);
+    EXPECT_FALSE(image->Prepare(Utm32(), m_fbk, 0, error));
+    EXPECT_EQ(error, LoadResString(6724));
+}
+
+TEST_F(BackgroundLoading, ProblemsAskAndNoFreesTheWholeList)
+{
+    const QString pts = Shapefile(QStringLiteral("pts"));
+    const QString corrupt =
+        Copy(QStringLiteral("readers/shp/pyshp__corrupt_too_long.shp"), QStringLiteral("c.shp"));
+    const QString recover =
+        Copy(QStringLiteral("readers/dxf/ezdxf-repo__recover02.dxf"), QStringLiteral("r.dxf"));
+    const QString lines =
+        Copy(QStringLiteral("readers/dxf/generated__shpdxf_lines.dxf"), QStringLiteral("l.dxf"));
+    CLayerStyleTable table;
+    QString error;
+    const auto make = [&](std::initializer_list<std::pair<QString, int>> files) {
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        for (const auto& [path, kind] : files) {
+            auto entry = Entry(path, kind);
+            EXPECT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error)) << path.toStdString();
+            list->Append(std::move(entry));
+        }
+        return list;
+    };
+    const auto at = [](CBackgroundEntryList& list, std::size_t i) -> CBackgroundEntry& {
+        return static_cast<CBackgroundEntry&>(list.At(i));
+    };
+
+    const QString garbageDxf = m_dir + QStringLiteral("/g.dxf");
+    WriteFile(garbageDxf, "0\nSECTION\n2\nGARBAGE\nnot a drawing\n");
+    const QString garbageShp = m_dir + QStringLiteral("/g.shp");
+    WriteFile(garbageShp, QByteArray(200, '\x27'));
+    {
+        // Yes goes on: the good ones load, the bad ones are named in a
+        // question each and have no drawing; damaged files the readers
+        // recover load without a question.
+        plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDYES});
+        auto list = make(
+            {{pts, 6}, {garbageDxf, 4}, {garbageShp, 6}, {lines, 4}, {recover, 4}, {corrupt, 6}});
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+        ASSERT_EQ(boxes.Boxes().size(), 2u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(garbageDxf));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(6735)));
+        EXPECT_TRUE(boxes.Boxes()[1].text.contains(garbageShp));
+        EXPECT_TRUE(boxes.Boxes()[1].text.contains(LoadResString(6720)));
+        EXPECT_NE(at(*list, 0).GetDisplayList(), nullptr);
+        EXPECT_EQ(at(*list, 1).GetDisplayList(), nullptr);
+        EXPECT_EQ(at(*list, 2).GetDisplayList(), nullptr);
+        ASSERT_NE(at(*list, 3).GetDisplayList(), nullptr);
+        EXPECT_GT(at(*list, 3).GetObjectCount(), 0u);
+        EXPECT_NE(at(*list, 5).GetDisplayList(), nullptr);
+    }
+    {
+        // No cancels: the drawing loaded before goes too.
+        plat::MessageBoxRecorder boxes({plat::IDNO});
+        auto list = make({{pts, 6}, {garbageShp, 6}, {lines, 4}});
+        EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(at(*list, i).GetDisplayList(), nullptr);
+            EXPECT_EQ(at(*list, i).GetArtist(), nullptr);
+        }
+    }
+    {
+        // Missing files: one error box each, nothing loaded, no question.
+        plat::MessageBoxRecorder boxes;
+        auto list = make({{pts, 6}, {lines, 4}});
+        QFile::remove(pts);
+        QFile::remove(lines);
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+        ASSERT_EQ(boxes.Boxes().size(), 2u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(pts));
+        EXPECT_FALSE(at(*list, 0).shown);
+    }
+}
+
+TEST_F(BackgroundLoading, TheManagerLoadsKeepsAndDropsByTheEditedList)
+{
+    CtCoordinateSystem current = Wgs84();
+    const QString pts = Shapefile(QStringLiteral("pts"));
+    const QString polys = Shapefile(QStringLiteral("polys"));
+    const QString lines =
+        Copy(QStringLiteral("readers/dxf/generated__shpdxf_lines.dxf"), QStringLiteral("l.dxf"));
+    plat::MessageBoxRecorder unexpected;
+    CBackgroundManager manager(Context(&current));
+    const auto edited = [&](std::initializer_list<std::tuple<QString, int, bool>> files) {
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        for (const auto& [path, kind, shown] : files) {
+            auto entry = Entry(path, kind);
+            entry->shown = shown;
+            list->Append(std::move(entry));
+        }
+        return list;
+    };
+    {
+        auto list = edited({{pts, 6, true}, {polys, 6, true}, {lines, 4, false}});
+        manager.ApplyChanges(*list);
+    }
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 2u);
+    EXPECT_TRUE(manager.HasShownBackground());
+    EXPECT_TRUE(QFileInfo(m_fbk + QStringLiteral("/pts.FBK")).isFile());
+    EXPECT_TRUE(QFileInfo(m_fbk + QStringLiteral("/polys.FBK")).isFile());
+    EXPECT_FALSE(QFileInfo(m_fbk + QStringLiteral("/l.FBK")).isFile());
+
+    {
+        // Unticked: removed, its cache kept. Another system: loaded again
+        // (converted), its old cache gone and written anew.
+        auto list = edited({{pts, 6, false}, {polys, 6, true}, {lines, 4, true}});
+        static_cast<void>(list->At(1).SetCoordinateSystem(CtCoordinateSystem::FromEpsg(4258)));
+        const QByteArray oldCache = velmor::test::ReadFile(m_fbk + QStringLiteral("/polys.FBK"));
+        manager.ApplyChanges(*list);
+        EXPECT_NE(velmor::test::ReadFile(m_fbk + QStringLiteral("/polys.FBK")), oldCache);
+    }
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 2u);
+    EXPECT_EQ(manager.GetLoaded().At(0).fileName, polys);
+    EXPECT_EQ(manager.GetLoaded().At(1).fileName, lines);
+    EXPECT_TRUE(QFileInfo(m_fbk + QStringLiteral("/pts.FBK")).isFile());
+    EXPECT_TRUE(manager.GetLoaded().At(0).GetCoordinateSystem()->Equals(
+        CtCoordinateSystem::FromEpsg(4258)));
+
+    {
+        // A first failure asks once; No loads nothing of this update.
+        plat::MessageBoxRecorder boxes({plat::IDNO});
+        auto list = edited({{m_dir + QStringLiteral("/gone.shp"), 6, true},
+                            {m_dir + QStringLiteral("/gone2.shp"), 6, true},
+                            {pts, 6, true},
+                            {polys, 6, true},
+                            {lines, 4, true}});
+        static_cast<void>(list->At(3).SetCoordinateSystem(CtCoordinateSystem::FromEpsg(4258)));
+        manager.ApplyChanges(*list);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.endsWith(LoadResString(6726)));
+        EXPECT_EQ(manager.GetLoaded().GetCount(), 2u);
+        EXPECT_EQ(list->GetCount(), 5u);
+    }
+    {
+        // Yes loads the others; pts now from its cache.
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        auto list = edited({{m_dir + QStringLiteral("/gone.shp"), 6, true},
+                            {m_dir + QStringLiteral("/gone2.shp"), 6, true},
+                            {pts, 6, true},
+                            {polys, 6, true},
+                            {lines, 4, true}});
+        static_cast<void>(list->At(3).SetCoordinateSystem(CtCoordinateSystem::FromEpsg(4258)));
+        manager.ApplyChanges(*list);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+        ASSERT_EQ(manager.GetLoaded().GetCount(), 3u);
+        auto& fromCache = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(2));
+        EXPECT_EQ(fromCache.fileName, pts);
+        EXPECT_NE(fromCache.GetBackdropList(), nullptr);
+    }
+
+    // A new system: the vector backgrounds are converted, their caches
+    // written again in it.
+    const double before = [&] {
+        auto& e = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+        return e.GetDisplayList()->GetExtents(false).x1;
+    }();
+    EXPECT_LT(std::abs(before), 1.0);  // radians
+    current = Utm32();
+    manager.OnCoordinateSystemChanged();
+    for (const auto& box : unexpected.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 3u);
+    auto& polysEntry = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+    const tExtents after = polysEntry.GetDisplayList()->GetExtents(false);
+    EXPECT_GT(after.x1, 200000.0);  // grid metres
+    EXPECT_GT(after.y1, 5000000.0);
+    auto again = Entry(polys, 6);
+    static_cast<void>(again->SetCoordinateSystem(CtCoordinateSystem::FromEpsg(4258)));
+    QString error;
+    ASSERT_TRUE(again->Prepare(Utm32(), m_fbk, 3600, error));
+    EXPECT_EQ(again->GetLoadedKind(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
+{
+    auto entry = Entry(QStringLiteral("Topo"), background_kind::kInternet);
+    entry->SetServerType(CBackgroundEntry::kNoServer);
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    EXPECT_FALSE(entry->cachePending && background_kind::IsRasterKind(entry->kind)
+                 && !entry->mayCache);
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes({plat::IDYES});
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(6753)));
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+    EXPECT_EQ(loaded.GetDisplayList(), nullptr);
+    EXPECT_EQ(loaded.GetProxy(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+/// The window of a buffered view of two buffers, as the Map window has,
+/// and the link the manager reaches it by.
+class tMapWindowLink final
+    : public CArtistViewWidget
+    , public tMapViewLink
+{
+public:
+    tMapWindowLink() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+    tBufferedArtistView& GetArtistView() override
+    {
+        return static_cast<tBufferedArtistView&>(GetView());
+    }
+    bool HasMapData() const override { return false; }
+    bool OnCoordinateSystemChanged() override { return true; }
+    void FollowSelection() override {}
+};
+
+TEST_F(BackgroundLoading, LoadedBackgroundsJoinTheViewAndDrawUnderIt)
+{
+    CtCoordinateSystem current = Wgs84();
+    const QString polys = Shapefile(QStringLiteral("polys"));
+    CBackgroundManager::tContext context = Context(&current);
+    int fits = 0;
+    std::vector<bool> invalidations;
+    tMapWindowLink window;
+    window.resize(200, 160);
+    context.fitIfNoData = [&] {
+        ++fits;
+        window.GetArtistView().ZoomToFullExtents();
+    };
+    context.invalidate = [&](bool erase) {
+        invalidations.push_back(erase);
+    };
+    CBackgroundManager manager(std::move(context));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Loaded without a view: kept, not in one; attaching adds it.
+    CBackgroundEntryList edited(CBackgroundList::ProgramListName());
+    edited.Append(Entry(polys, 6));
+    manager.ApplyChanges(edited);
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    auto& entry = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+    EXPECT_FALSE(entry.inView);
+    EXPECT_TRUE(invalidations.empty());  // nothing shown before or after
+    EXPECT_TRUE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+
+    manager.AttachView(window);
+    EXPECT_TRUE(entry.inView);
+    EXPECT_EQ(fits, 1);
+    EXPECT_FALSE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+    window.repaint();
+    // The outlines reach the window through the background buffer.
+    const QRgb paper = window.grab().toImage().pixel(0, 0);
+    QImage shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            window.update();
+            shown = window.grab().toImage();
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) != paper) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        30000));
+
+    manager.DetachView();
+    EXPECT_FALSE(entry.inView);
+    ASSERT_FALSE(invalidations.empty());
+    EXPECT_TRUE(invalidations.back());  // erased: the backgrounds went
+    EXPECT_TRUE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+}
+
+}  // namespace
