@@ -4,6 +4,7 @@
 // drawing go on. Counters: the median and the longest SetView in
 // milliseconds.
 #include "BenchWindow.h"
+#include "comui/app/LibraryServices.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -137,7 +138,9 @@ BENCHMARK(BM_SetViewWhileDrawingAMillionMarkers)
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    // The settings hub and the time manager the program runs with.
+    // The library's services, and the settings hub and the time manager
+    // the program runs with.
+    const CtLibraryServices services;
     const velmor::test::SettingsServices settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
