@@ -4,6 +4,7 @@
 // drawing go on. Counters: the median and the longest SetView in
 // milliseconds.
 #include "BenchWindow.h"
+#include "comui/app/LibraryServices.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -12,6 +13,7 @@
 #include "graphics/paint/MarkerStyle.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistView.h"
+#include "support/SettingsServices.h"
 
 #include <QGuiApplication>
 
@@ -136,6 +138,10 @@ BENCHMARK(BM_SetViewWhileDrawingAMillionMarkers)
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
+    // The library's services, and the settings hub and the time manager
+    // the program runs with.
+    const CtLibraryServices services;
+    const velmor::test::SettingsServices settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

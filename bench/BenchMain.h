@@ -5,6 +5,7 @@
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
 #include "data/file/DataServices.h"
+#include "support/SettingsServices.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -17,8 +18,8 @@
 namespace velmor::bench {
 
 /// The body of a drawing bench's main: a widget application (offscreen
-/// unless a platform is named), the library's services and the program's
-/// texts, the benchmarks
+/// unless a platform is named), the library's services, a settings hub and a
+/// time manager, and the program's texts, the benchmarks
 /// chosen on the command line, then `after` while the application still
 /// runs (figures printed from the results, folders emptied).
 inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void()>& after = {})
@@ -30,6 +31,7 @@ inline int RunDrawingBenchmarks(int argc, char** argv, const std::function<void(
     const CtLibraryServices services;
     const tCommonServices commonServices;
     const tDataServices dataServices;
+    const velmor::test::SettingsServices settingsServices;
     // The program's texts, loaded as the program loads them (from the
     // build's resource folder): messages that the settings of a bench
     // document may make.

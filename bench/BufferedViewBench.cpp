@@ -8,6 +8,7 @@
 // once, at the end of the drawing, as a drawing under a second is.
 
 #include "BenchWindow.h"
+#include "comui/app/LibraryServices.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
@@ -19,6 +20,7 @@
 #include "mapview/BufferedArtistView.h"
 #include "platform/gdi/WindowSurface.h"
 #include "platform/kernel/Thread.h"
+#include "support/SettingsServices.h"
 
 #include <QApplication>
 
@@ -180,6 +182,10 @@ BENCHMARK(BM_MillionMarkersIntoABareImagePort)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The library's services, and the settings hub and the time manager
+    // the program runs with.
+    const CtLibraryServices services;
+    const velmor::test::SettingsServices settings;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,11 +10,18 @@ endif()
 
 # ccache when present, unless a launcher is named already: repeated builds
 # (a branch switch, a clean build) compile only what changed.
+# ccache caches compiles that use a precompiled header only with the
+# sloppiness below; a CCACHE_SLOPPINESS of the environment is kept.
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(VELMOR_CCACHE ccache)
     if(VELMOR_CCACHE)
-        set(CMAKE_C_COMPILER_LAUNCHER ${VELMOR_CCACHE})
-        set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMOR_CCACHE})
+        set(launcher ${VELMOR_CCACHE})
+        if(NOT DEFINED ENV{CCACHE_SLOPPINESS})
+            set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+                ${VELMOR_CCACHE})
+        endif()
+        set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
     endif()
 endif()
 
@@ -36,6 +43,49 @@ endif()
 if(VELMOR_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Precompiled headers: the standard library and Qt headers that most sources
+# include are parsed once per build instead of once per source (GoogleTest's
+# too for the tests). Each set is compiled once, in a host target, and the
+# other targets reuse it. A precompiled header hides a missing include, so
+# the header checks (VELMOR_CHECK_HEADERS) compile without one, and
+# scripts/tidy compiles the sources it checks without one.
+set(VELMOR_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstring>
+    <functional> <limits> <map> <memory> <mutex> <numbers> <optional> <span>
+    <string> <string_view> <utility> <vector>
+    <QByteArray> <QDir> <QFile> <QFileInfo> <QImage> <QObject> <QPainter>
+    <QPointF> <QRect> <QString> <QStringList>)
+set(VELMOR_PCH_TEST_HEADERS ${VELMOR_PCH_HEADERS}
+    <set> <thread> <gtest/gtest.h>
+    <QApplication> <QComboBox> <QCoreApplication> <QLabel> <QLineEdit>
+    <QPushButton> <QTimer> <QWidget>)
+
+# velmor_add_pch_host(<name> HEADERS <headers...> LIBS <targets...>)
+# The target that compiles a precompiled header for velmor_use_pch; LIBS give
+# it the compile definitions and include folders of the targets that use it.
+function(velmor_add_pch_host name)
+    cmake_parse_arguments(arg "" "" "HEADERS;LIBS" ${ARGN})
+    if(NOT VELMOR_PCH OR VELMOR_FUZZ)
+        return()
+    endif()
+    add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/PchHost.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_compile_options(${name} PRIVATE ${VELMOR_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${arg_LIBS})
+    target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+endfunction()
+
+# velmor_use_pch(<target> <host>): <target>'s sources include <host>'s
+# precompiled header first (nothing when the build has none).
+function(velmor_use_pch target host)
+    if(TARGET ${host})
+        target_precompile_headers(${target} REUSE_FROM ${host})
+    endif()
+endfunction()
+
+velmor_add_pch_host(velmor_pch HEADERS ${VELMOR_PCH_HEADERS}
+    LIBS Qt6::Core Qt6::Gui Qt6::Network)
 
 # Sources of a folder: its .cpp files, recursively, leaving out every ui/
 # sub-folder (those are targets of their own) and any sub-folder named in
@@ -92,19 +142,12 @@ function(velmor_add_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
     target_link_libraries(${target} PUBLIC ${arg_LIBS})
+    velmor_use_pch(${target} velmor_pch)
     if(VELMOR_CHECK_HEADERS)
+        # Every header on its own, without the precompiled header: the
+        # library's own compiles include that first, so they check no header.
         foreach(h IN LISTS headers)
             file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${h}")
-            # A header whose own .cpp includes it first is checked by that
-            # .cpp's compile already (scripts/rules.tsv keeps every .cpp so);
-            # only the others get a check file of their own.
-            string(REGEX REPLACE "\\.h$" ".cpp" own "${h}")
-            if(own IN_LIST sources)
-                file(STRINGS "${own}" first_include REGEX "^#include " LIMIT_COUNT 1)
-                if(first_include STREQUAL "#include \"${rel}\"")
-                    continue()
-                endif()
-            endif()
             string(MAKE_C_IDENTIFIER "${rel}" id)
             set(check "${CMAKE_CURRENT_BINARY_DIR}/header_checks/${id}.cpp")
             file(WRITE "${check}.in" "#include \"${rel}\"\n")
@@ -153,6 +196,7 @@ function(velmor_add_test_binary folder)
         target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support_core)
     else()
         target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support)
+        velmor_use_pch(${target} velmor_pch_tests)
     endif()
     set(tests ${folder})
     if(arg_PER_SUITE)
@@ -186,6 +230,7 @@ function(velmor_add_fuzz_target name)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
         add_executable(${target} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        velmor_use_pch(${target} velmor_pch)
         add_test(NAME ${target} COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(${target} PROPERTIES LABELS fuzz)
     endif()
@@ -198,6 +243,7 @@ endfunction()
 function(velmor_add_bench name)
     cmake_parse_arguments(arg "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(bench_${name} ${arg_SOURCES})
+    velmor_use_pch(bench_${name} velmor_pch)
     target_compile_options(bench_${name} PRIVATE ${VELMOR_WARNINGS})
     if(arg_OWN_MAIN)
         target_link_libraries(bench_${name} PRIVATE ${arg_LIBS} benchmark::benchmark)

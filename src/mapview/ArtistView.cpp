@@ -96,8 +96,7 @@ tArtistView::~tArtistView()
 
 bool tArtistView::IsGeographic() const
 {
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
-    return settings != nullptr && settings->GetCoordSysSettings().IsGeographic();
+    return plat::Services::Get<tCommonSettings>().GetCoordSysSettings().IsGeographic();
 }
 
 void tArtistView::InsertArtist(tArtist* artist, tPort*& port, int order)

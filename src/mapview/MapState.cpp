@@ -76,6 +76,5 @@ void tMapState::ToggleFollowMode()
 
 tMapState* GetMapState()
 {
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
-    return settings != nullptr ? dynamic_cast<tMapState*>(settings->GetMapState()) : nullptr;
+    return dynamic_cast<tMapState*>(plat::Services::Get<tCommonSettings>().GetMapState());
 }

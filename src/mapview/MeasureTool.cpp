@@ -32,9 +32,9 @@ constexpr int kAreaLabel = 8030;
 /// Statistics of positions on the ellipsoid.
 constexpr int kEllipsoidStatistics = 1;
 
-tCommonSettings* Settings()
+tCommonSettings& Settings()
 {
-    return plat::Services::Find<tCommonSettings>();
+    return plat::Services::Get<tCommonSettings>();
 }
 
 /// The bounding pixels of a segment, both ends included.
@@ -166,14 +166,13 @@ tMeasureStatus::tMeasureStatus(tMeasureTool& tool, tIdleTextWriter writer)
     , m_writer(std::move(writer))
 {
     MakeFormatters();
-    if (tCommonSettings* settings = Settings()) {
-        m_unitsSubscription =
-            settings->GetUnitsSettings().SubscribeScoped(this, &tMeasureStatus::OnUnitsChanged);
-        m_styleSubscription = settings->GetDisplayStyle().SubscribeScoped(
-            this, &tMeasureStatus::OnDisplayStyleChanged);
-        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
-            this, &tMeasureStatus::OnCoordinateSystemChanged);
-    }
+    tCommonSettings& settings = Settings();
+    m_unitsSubscription =
+        settings.GetUnitsSettings().SubscribeScoped(this, &tMeasureStatus::OnUnitsChanged);
+    m_styleSubscription =
+        settings.GetDisplayStyle().SubscribeScoped(this, &tMeasureStatus::OnDisplayStyleChanged);
+    m_systemSubscription = settings.GetCoordSysSettings().SubscribeScoped(
+        this, &tMeasureStatus::OnCoordinateSystemChanged);
 }
 
 tMeasureStatus::~tMeasureStatus() = default;
@@ -221,8 +220,8 @@ void tMeasureStatus::UpdateText()
         m_angleField->SetPosition(reference);
         m_angleField->SetValue(m_direction);
         direction = m_angleField->GetText();
-    } else if (const tCommonSettings* settings = Settings()) {
-        direction = settings->GetDisplayStyle().GetNullString();
+    } else {
+        direction = Settings().GetDisplayStyle().GetNullString();
     }
     QString text = LoadResString(kDistanceLabel) + u' ' + m_distanceField->FormatValue(m_distance)
                    + QStringLiteral(", ") + LoadResString(kDirectionLabel) + u' ' + direction;
@@ -284,21 +283,18 @@ tMeasureTool::~tMeasureTool()
 
 void tMeasureTool::MakeStatistics()
 {
-    CtCoordinateSystem system;
-    if (const tCommonSettings* settings = Settings()) {
-        system = settings->GetCoordSysSettings().GetHolder();
-    }
+    const CtCoordinateSystem system = Settings().GetCoordSysSettings().GetHolder();
     m_statistics = std::make_unique<CtPositionStatistics>(kEllipsoidStatistics, system);
 }
 
 CtPosition tMeasureTool::ToPosition(const QPointF& point)
 {
-    const tCommonSettings* settings = Settings();
-    if (settings == nullptr || !IsSet(point.x()) || !IsSet(point.y())) {
+    if (!IsSet(point.x()) || !IsSet(point.y())) {
         return {};
     }
-    return settings->GetCoordSysSettings().DisplayToPosition(
-        tPoint3(point.x(), point.y(), 0.0), settings->GetUnitsSettings().GetAltitudeReference());
+    const tCommonSettings& settings = Settings();
+    return settings.GetCoordSysSettings().DisplayToPosition(
+        tPoint3(point.x(), point.y(), 0.0), settings.GetUnitsSettings().GetAltitudeReference());
 }
 
 QPointF tMeasureTool::Snap(int x, int y)

@@ -26,12 +26,8 @@ tSelectionArtist::tSelectionArtist(tArtistView& view)
 
 void tSelectionArtist::SetPoint(const CtPosition* position, bool redraw)
 {
-    tPoint3 display{kUnset, kUnset, kUnset};
-    if (position != nullptr) {
-        if (const auto* settings = plat::Services::Find<tCommonSettings>()) {
-            display = settings->GetCoordSysSettings().PositionToDisplay(position);
-        }
-    }
+    const tPoint3 display =
+        plat::Services::Get<tCommonSettings>().GetCoordSysSettings().PositionToDisplay(position);
     SetDisplayPoint(display.x, display.y, redraw);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "support/ServicesForEveryTest.h"
+#include "support/SettingsServices.h"
 
 namespace {
 
@@ -20,5 +21,8 @@ struct tRegistryStoresService
 [[maybe_unused]] const bool s_common = velmor::test::ServicesForEveryTest<tCommonServices>::Add();
 [[maybe_unused]] const bool s_stores =
     velmor::test::ServicesForEveryTest<tRegistryStoresService>::Add();
+// The settings hub and the time manager, as the application has them.
+[[maybe_unused]] const bool s_settings =
+    velmor::test::ServicesForEveryTest<velmor::test::SettingsServices>::Add();
 
 }  // namespace

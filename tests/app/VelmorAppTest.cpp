@@ -129,9 +129,12 @@ public:
 TEST(VelmorApp, StartsShowsItsFrameAndExits)
 {
     plat::MessageBoxRecorder boxes;
+    // The test binary's own hub, which the application's covers for its run.
+    const tCommonSettings* const before = plat::Services::Find<tCommonSettings>();
     {
         tTestApp app;
         ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_NE(&GetCommonSettings(), before);
         ASSERT_NE(app.GetMainFrame(), nullptr);
         EXPECT_TRUE(app.GetMainFrame()->isVisible());
         EXPECT_EQ(app.GetMainFrame()->windowTitle(), QStringLiteral("Wendelmoor Velmor"));
@@ -152,7 +155,8 @@ TEST(VelmorApp, StartsShowsItsFrameAndExits)
         EXPECT_FALSE(app.GetVersionText().isEmpty());
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_EQ(app.GetMainFrame(), nullptr);
-        EXPECT_EQ(plat::Services::Find<tCommonSettings>(), nullptr);
+        // The application's hub is gone; the one before is back.
+        EXPECT_EQ(plat::Services::Find<tCommonSettings>(), before);
         EXPECT_EQ(plat::Services::Find<CtRegistry>(), nullptr);
     }
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -754,14 +758,18 @@ TEST(VelmorApp, TheZoneIsWrittenAgainAtExit)
 {
     CtRegistry registry = UserRegistry();
     plat::MessageBoxRecorder boxes;
+    // The test binary's own manager, which the application's covers for its run.
+    const CTimeManager* const before = plat::Services::Find<CTimeManager>();
     {
         tTestApp app;
         ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_NE(&GetTimeManager(), before);
         // Another program of the suite removed the zone while this one ran.
         ASSERT_TRUE(registry.DeleteValue(kTimeZone, QStringLiteral("Local time name")));
         SetIniZone(QString());
         (void)app.ExitInstance();
-        EXPECT_EQ(plat::Services::Find<CTimeManager>(), nullptr);
+        // The application's manager is gone; the one before is back.
+        EXPECT_EQ(plat::Services::Find<CTimeManager>(), before);
     }
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(registry.GetString(kTimeZone, QStringLiteral("Local time name"), QString()),

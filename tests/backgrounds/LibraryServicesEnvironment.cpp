@@ -1,6 +1,7 @@
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "support/ServicesForEveryTest.h"
+#include "support/SettingsServices.h"
 
 #include <QtGlobal>
 
@@ -31,5 +32,8 @@ private:
 };
 
 [[maybe_unused]] const bool s_added = velmor::test::ServicesForEveryTest<tProgramStrings>::Add();
+// The settings hub and the time manager, as the application has them.
+[[maybe_unused]] const bool s_settings =
+    velmor::test::ServicesForEveryTest<velmor::test::SettingsServices>::Add();
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/settings/CommonServices.h"
 #include "data/file/DataServices.h"
 #include "support/ServicesForEveryTest.h"
+#include "support/SettingsServices.h"
 
 namespace {
 
@@ -11,5 +12,8 @@ namespace {
 [[maybe_unused]] const bool s_common = velmor::test::ServicesForEveryTest<tCommonServices>::Add();
 // The data library's makers, as the application has them.
 [[maybe_unused]] const bool s_data = velmor::test::ServicesForEveryTest<tDataServices>::Add();
+// The settings hub and the time manager, as the application has them.
+[[maybe_unused]] const bool s_settings =
+    velmor::test::ServicesForEveryTest<velmor::test::SettingsServices>::Add();
 
 }  // namespace

@@ -210,9 +210,8 @@ std::uint64_t tWebMapLayer::MemoryLimit(std::uint64_t available)
 {
     int percent = tProgramSettings::kDefaultPercentOfMemoryLeft;
     if (plat::IsUiThread()) {
-        if (const auto* settings = plat::Services::Find<tCommonSettings>()) {
-            percent = settings->GetProgramSettings().GetPercentOfMemoryLeft();
-        }
+        percent =
+            plat::Services::Get<tCommonSettings>().GetProgramSettings().GetPercentOfMemoryLeft();
     }
     percent = std::clamp(percent, 0, 100);
     return static_cast<std::uint64_t>(percent) * (available / 100);
@@ -375,9 +374,9 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
     int height = 0;
     const int factor = [] {
         if (plat::IsUiThread()) {
-            if (const auto* settings = plat::Services::Find<tCommonSettings>()) {
-                return settings->GetProgramSettings().GetWebMapPrintingFactor();
-            }
+            return plat::Services::Get<tCommonSettings>()
+                .GetProgramSettings()
+                .GetWebMapPrintingFactor();
         }
         return tProgramSettings::kDefaultWebMapPrintingFactor;
     }();

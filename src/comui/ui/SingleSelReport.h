@@ -3,10 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTreeWidget>
 
 #include <functional>
-
-class QTreeWidget;
 
 /// A report list with one selected row at most, over a dialog's report
 /// control: columns, rows of texts, the selection, and redrawing held off

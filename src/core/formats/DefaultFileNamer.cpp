@@ -1,7 +1,6 @@
 #include "core/formats/DefaultFileNamer.h"
 
 #include "comui/files/Path.h"
-#include "comui/time/TimeZoneRule.h"
 #include "core/settings/TimeManager.h"
 #include "platform/kernel/Services.h"
 
@@ -11,10 +10,7 @@ constexpr int kLetters = 26;
 
 CtTime ProgramNow()
 {
-    if (const CTimeManager* const manager = plat::Services::Find<CTimeManager>()) {
-        return manager->GetNow();
-    }
-    return CtTimeZoneRule().GetLocalNow();
+    return plat::Services::Get<CTimeManager>().GetNow();
 }
 
 bool SameHour(const CtTime& a, const CtTime& b)

@@ -29,13 +29,10 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kPi = 3.141592653589793;
 
-/// The program's current time: the time manager's, else the clock's.
+/// The program's current time, in its zone.
 CtTime Now()
 {
-    if (const CTimeManager* manager = plat::Services::Find<CTimeManager>()) {
-        return manager->GetNow();
-    }
-    return CtTime::GetUtcNow();
+    return plat::Services::Get<CTimeManager>().GetNow();
 }
 
 /// The offset kind of a feature type: 1 line, 2 area, else 0.

@@ -28,11 +28,11 @@ std::int16_t tRVXSatelliteNumbers::GetSatellite(std::size_t i) const
 
 std::array<std::int16_t, tRVXSatelliteNumbers::kMaxCount> tRVXSatelliteNumbers::GetSlots() const
 {
-    std::array<std::int16_t, kMaxCount> slots{};
+    std::array<std::int16_t, kMaxCount> numbers{};
     for (std::size_t i = 0; i < kMaxCount; ++i) {
-        slots[i] = GetSatellite(i);
+        numbers[i] = GetSatellite(i);
     }
-    return slots;
+    return numbers;
 }
 
 bool tRVXSatelliteNumbers::Read(tRVXFile& file, std::int32_t size)

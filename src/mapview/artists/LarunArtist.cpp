@@ -203,10 +203,9 @@ bool tLarunArtist::OnCoordinateSystemChanged()
 
 void tLarunArtist::RememberSystem()
 {
-    // Without the settings hub (an artist drawn by itself) there is none.
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
+    // Before start-up made the current system there is none.
     const CtCoordinateSystem* current =
-        settings != nullptr ? settings->GetCoordSysSettings().GetCurrentSystem() : nullptr;
+        plat::Services::Get<tCommonSettings>().GetCoordSysSettings().GetCurrentSystem();
     m_system = current != nullptr ? *current : CtCoordinateSystem();
 }
 

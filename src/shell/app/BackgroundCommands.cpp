@@ -78,10 +78,8 @@ std::unique_ptr<CBackgroundManager> MakeBackgroundManager(CArtistManager& artist
         return GetCommonSettings().GetFileLocations().GetFbkDirectory();
     };
     context.zoneOffset = [] {
-        const CTimeManager* time = plat::Services::Find<CTimeManager>();
-        return time == nullptr ? std::int64_t{0}
-                               : static_cast<std::int64_t>(
-                                   std::llround(time->GetTimeZone().GetOffset().GetSeconds()));
+        return static_cast<std::int64_t>(std::llround(
+            plat::Services::Get<CTimeManager>().GetTimeZone().GetOffset().GetSeconds()));
     };
     context.styleFile = CLayerStyleTable::GetPath();
     context.symbols.symbolOf = [&symbols](int number) {

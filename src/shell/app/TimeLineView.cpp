@@ -112,7 +112,7 @@ bool CTimeLineView::OnCreate()
     }
     const tTimeLineDocument parts{document->GetFeatureManager(), document->GetDataCapture(),
                                   document->GetSymbology(), document->GetSelectionManager(),
-                                  plat::Services::Find<CTimeManager>()};
+                                  &plat::Services::Get<CTimeManager>()};
     m_window = new CTimeLineWindow(parts, *settings, GetMapState(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -179,9 +179,8 @@ void CTimeLineView::InstallHooks()
         if (m_window == nullptr || !HasTimeRange()) {
             return;
         }
-        const CTimeManager* manager = plat::Services::Find<CTimeManager>();
-        CTimeLineSettingsDialog dialog(
-            *m_window, manager != nullptr ? manager->GetTimeZone() : CtTimeZone(), this);
+        CTimeLineSettingsDialog dialog(*m_window, plat::Services::Get<CTimeManager>().GetTimeZone(),
+                                       this);
         static_cast<void>(dialog.DoModal());
     };
     m_hooks.emplace(m_mainFrame.GetHooks().timeLine, std::move(hooks));

@@ -2,7 +2,6 @@
 
 #include "comui/fields/DateTimeField.h"
 #include "comui/files/Path.h"
-#include "comui/time/TimeZoneRule.h"
 #include "comui/ui/FolderDialog.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/messages/Message.h"
@@ -53,8 +52,7 @@ const QString kIllegalCharacters = QStringLiteral("~[]/\\:*?\"<>|+=");
 // The program's local time and its date and time patterns.
 QString NowText()
 {
-    const CTimeManager* const manager = plat::Services::Find<CTimeManager>();
-    const CtTime now = manager != nullptr ? manager->GetNow() : CtTimeZoneRule().GetLocalNow();
+    const CtTime now = plat::Services::Get<CTimeManager>().GetNow();
     QString pattern = QStringLiteral("dd-MM-yyyy HH:mm:ss");
     if (const tDisplayFormats* const formats = plat::Services::Find<tDisplayFormats>()) {
         pattern = formats->GetDatePattern() + u' ' + formats->GetTimePattern();

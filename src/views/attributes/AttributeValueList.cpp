@@ -1,6 +1,5 @@
 #include "views/attributes/AttributeValueList.h"
 
-#include "comui/time/TimeZoneRule.h"
 #include "core/settings/TimeManager.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
@@ -46,8 +45,7 @@ bool IsTimeOrDate(const tDictionaryAttribute& attribute)
 tLocalClock GetProgramLocalClock()
 {
     return [] {
-        const CTimeManager* const manager = plat::Services::Find<CTimeManager>();
-        return manager != nullptr ? manager->GetLocalNow() : CtTimeZoneRule().GetLocalNow();
+        return plat::Services::Get<CTimeManager>().GetLocalNow();
     };
 }
 

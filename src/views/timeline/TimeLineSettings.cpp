@@ -66,7 +66,6 @@ void tTimeLineSettings::ClearPrevious()
 
 tTimeLineSettings* GetTimeLineSettings()
 {
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
-    return settings != nullptr ? dynamic_cast<tTimeLineSettings*>(settings->GetTimeLineSettings())
-                               : nullptr;
+    return dynamic_cast<tTimeLineSettings*>(
+        plat::Services::Get<tCommonSettings>().GetTimeLineSettings());
 }

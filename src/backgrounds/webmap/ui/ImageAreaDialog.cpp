@@ -178,8 +178,8 @@ bool CImageAreaDialog::OnInitDialog()
     }
 
     m_initialising = false;
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
-    const bool inchFeet = settings != nullptr && settings->GetDisplayStyle().GetScaleFormat() == 1;
+    const bool inchFeet =
+        plat::Services::Get<tCommonSettings>().GetDisplayStyle().GetScaleFormat() == 1;
     m_scale.Set(1.0, inchFeet ? 120.0 : 100.0);
     // A first scale whose screen-resolution image stays near 2 MB. Corners
     // whose size cannot be worked out end the search at once.

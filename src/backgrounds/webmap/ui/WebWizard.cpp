@@ -319,8 +319,7 @@ QString CWebWizard::CornerText(const CtCoordinateSystem& system, double x, doubl
 
 bool CWebWizard::CoordinateOrderSwapped()
 {
-    const tCommonSettings* settings = plat::Services::Find<tCommonSettings>();
-    return settings != nullptr && settings->GetDisplayStyle().IsCoordinateOrderSwapped();
+    return plat::Services::Get<tCommonSettings>().GetDisplayStyle().IsCoordinateOrderSwapped();
 }
 
 tExtents CWebWizard::CheckedLayersExtent(const std::vector<tMapServerLayer>& layers,

@@ -160,11 +160,7 @@ bool CCoordinateEntryPage::LogEnteredPosition(bool clearAfter)
     const CtPosition position = m_panel->GetPosition();
     tCapturePosition record;
     (void)position.GetLatLongHeight(record.x, record.y, record.z);
-    if (const auto* clock = plat::Services::Find<CTimeManager>()) {
-        record.time = clock->GetNow();
-    } else {
-        record.time = CtTime::GetUtcNow();
-    }
+    record.time = plat::Services::Get<CTimeManager>().GetNow();
     record.manualFlag = 1;
     if (m_extraBlock) {
         record.hasQuality = 1;

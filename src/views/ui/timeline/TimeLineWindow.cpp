@@ -66,21 +66,19 @@ unsigned SurfaceUpdateMessage()
 /// The port message's wParam when a drawing for the window ended.
 constexpr quintptr kDrawingFinished = 1;
 
-CTimeManager* TimeManager()
+CTimeManager& TimeManager()
 {
-    return plat::Services::Find<CTimeManager>();
+    return plat::Services::Get<CTimeManager>();
 }
 
 CtTimeZone ProgramZone()
 {
-    const CTimeManager* manager = TimeManager();
-    return manager != nullptr ? manager->GetTimeZone() : CtTimeZone();
+    return TimeManager().GetTimeZone();
 }
 
 CtTime Now()
 {
-    const CTimeManager* manager = TimeManager();
-    return manager != nullptr ? manager->GetNow() : CtTime::GetUtcNow();
+    return TimeManager().GetNow();
 }
 
 }  // namespace
@@ -202,9 +200,7 @@ CTimeLineWindow::CTimeLineWindow(const tTimeLineDocument& document,
     m_cursorField.SetTimeZone(ProgramZone());
 
     m_settingsSubscription = m_settings.SubscribeScoped(this, &CTimeLineWindow::OnSettingsEvent);
-    if (CTimeManager* manager = TimeManager()) {
-        m_timeZoneSubscription = manager->SubscribeScoped(this, &CTimeLineWindow::OnTimeZoneEvent);
-    }
+    m_timeZoneSubscription = TimeManager().SubscribeScoped(this, &CTimeLineWindow::OnTimeZoneEvent);
     if (m_mapState != nullptr) {
         m_mapStateSubscription =
             m_mapState->SubscribeScoped(this, &CTimeLineWindow::OnMapStateEvent);
