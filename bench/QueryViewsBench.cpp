@@ -107,7 +107,7 @@ void BM_PositionStepsWithBothWindows(benchmark::State& state)
 
     std::vector<double> steps;
     steps.reserve(kSteps);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         steps.clear();
         positions.RunCommand(CQueryPositionView::kFirstPosition);
         for (std::int64_t i = 0; i < kSteps; ++i) {

@@ -554,7 +554,7 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntr
     const CtCoordinateSystem* own = entry.GetCoordinateSystem();
     tExtents extent = own != nullptr ? entry.GetProxy()->GetLayersExtent(*own, true) : tExtents(1);
     double factor = 1.0;
-    if (IsEmptyExtents(extent) || !CheckImageExtents(extent, *own, factor)) {
+    if (own == nullptr || IsEmptyExtents(extent) || !CheckImageExtents(extent, *own, factor)) {
         static_cast<void>(AskContinue(entry.fileName, LoadResString(kNoServiceExtent)));
         static_cast<void>(entry.TakeProxy());
         return nullptr;

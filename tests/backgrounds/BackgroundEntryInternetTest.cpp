@@ -145,6 +145,7 @@ TEST_F(BackgroundEntryInternet, OnlyAnInternetMapOfOneLayerItemIsReached)
         CBackgroundEntry other(QStringLiteral("other"), true, kVelmor);
         other.kind = c.kind;
         std::vector<tWebMapLayer*> items;
+        items.reserve(static_cast<std::size_t>(c.items));
         for (int i = 0; i < c.items; ++i) {
             items.push_back(NewLayer());
         }

@@ -87,7 +87,7 @@ protected:
     /// A copy of a fixture in the test's folder under `name`.
     QString Copy(const QString& fixture, const QString& name) const
     {
-        const QString to = m_dir + u'/' + name;
+        QString to = m_dir + u'/' + name;
         QFile::remove(to);
         EXPECT_TRUE(QFile::copy(
             FixtureDir(QFileInfo(fixture).path()) + u'/' + QFileInfo(fixture).fileName(), to));

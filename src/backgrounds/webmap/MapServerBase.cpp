@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Request table and result queue
@@ -113,11 +114,12 @@ bool tSyncResults::Offer(tMapServerResult& result)
         if (found == m_places.end()) {
             return false;
         }
-        if (found->second.has_value()) {
-            CHttpSession::RemoveReplyFile(found->second->imageFile);
+        std::optional<tMapServerResult>& place = found->second;
+        if (place.has_value()) {
+            CHttpSession::RemoveReplyFile(place->imageFile);
         }
-        found->second = std::move(result);
-        result.imageFile.clear();
+        // The waiting caller owns the image file from here on.
+        place = std::exchange(result, tMapServerResult{});
     }
     m_answered.notify_all();
     return true;
@@ -174,8 +176,8 @@ void tSyncResults::Close(int tag)
     if (found == m_places.end()) {
         return;
     }
-    if (found->second.has_value()) {
-        CHttpSession::RemoveReplyFile(found->second->imageFile);
+    if (const std::optional<tMapServerResult>& place = found->second; place.has_value()) {
+        CHttpSession::RemoveReplyFile(place->imageFile);
     }
     m_places.erase(found);
 }

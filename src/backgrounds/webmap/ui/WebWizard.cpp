@@ -515,7 +515,7 @@ void CGetCoordSysPage::initializePage()
         if (!m_wizard.IsArcIMS()) {
             m_complete = false;
         }
-    } else {
+    } else if (proxy != nullptr) {
         m_combo->setEnabled(true);
         const std::string current = proxy->GetCoordSysText();
         int selected = 0;
@@ -647,6 +647,7 @@ void CLayersListPage::initializePage()
 std::vector<bool> CLayersListPage::CheckedRows() const
 {
     std::vector<bool> checked;
+    checked.reserve(static_cast<std::size_t>(m_list->topLevelItemCount()));
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         checked.push_back(m_list->topLevelItem(i)->checkState(0) == Qt::Checked);
     }
