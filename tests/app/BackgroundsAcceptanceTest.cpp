@@ -1,9 +1,12 @@
 #include "AppTestSupport.h"
+#include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/ui/BackgroundFilesDialog.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
+#include "comui/ui/SelectCoordSys.h"
+#include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/MapView.h"
@@ -13,19 +16,36 @@
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 // The program with backgrounds the user adds through the Backgrounds
-// command: two shapefiles and a DXF drawing under a data file whose points
+// command and its file dialog: two shapefiles, a DXF drawing and an image
+// (beside an LZW image, which is refused) under a data file whose points
 // lie on the shapefile's points, then the styles dialog, then a second
-// start that brings them back from their caches with one OK. On an X
-// server of its own (xvfb-run); the offscreen platform skips it.
+// start that brings them back with one OK, the vectors from their caches
+// while their sources hold garbage, then a change of the map's system to
+// UTM 32N. On an X server of its own (xvfb-run); the offscreen platform
+// skips it.
 
 namespace {
+
+using velmor::test::kRadiansPerDegree;
 
 constexpr QSize kClient(640, 480);
 
@@ -38,17 +58,39 @@ protected:
             GTEST_SKIP() << "runs under xvfb-run";
         }
         ForgetLayout();
-        const QString shp = qEnvironmentVariable("VELMOR_SOURCE_DIR")
-                            + QStringLiteral("/tests/fixtures/backgrounds/shp/generated/ogr2ogr/");
-        m_files = {shp + "pts.shp", shp + "polys.shp",
-                   qEnvironmentVariable("VELMOR_SOURCE_DIR")
-                       + QStringLiteral("/tests/fixtures/readers/dxf/generated__shpdxf_lines.dxf")};
+        // Copies in a folder of the test's own: the restart overwrites the
+        // vector sources.
+        m_dir = velmor::test::MakeTempDir();
+        const QString fixtures =
+            qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/");
+        const QStringList copies = {"backgrounds/shp/generated/ogr2ogr/pts.shp",
+                                    "backgrounds/shp/generated/ogr2ogr/pts.shx",
+                                    "backgrounds/shp/generated/ogr2ogr/pts.dbf",
+                                    "backgrounds/shp/generated/ogr2ogr/pts.prj",
+                                    "backgrounds/shp/generated/ogr2ogr/pts.cpg",
+                                    "backgrounds/shp/generated/ogr2ogr/polys.shp",
+                                    "backgrounds/shp/generated/ogr2ogr/polys.shx",
+                                    "backgrounds/shp/generated/ogr2ogr/polys.dbf",
+                                    "backgrounds/shp/generated/ogr2ogr/polys.prj",
+                                    "readers/dxf/generated__shpdxf_lines.dxf",
+                                    "backgrounds/georef/ll.tif",
+                                    "backgrounds/georef/ll.tfw",
+                                    "readers/image/georef/gdal/ll_lzw.tif",
+                                    "readers/image/georef/gdal/ll_lzw.tfw"};
+        for (const QString& copy : copies) {
+            const QString to = m_dir + u'/' + QFileInfo(copy).fileName();
+            ASSERT_TRUE(QFile::copy(fixtures + copy, to)) << copy.toStdString();
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        m_files = {QStringLiteral("generated__shpdxf_lines.dxf"), QStringLiteral("ll.tif"),
+                   QStringLiteral("ll_lzw.tif"), QStringLiteral("polys.shp"),
+                   QStringLiteral("pts.shp")};
         // Data points where the shapefile has its points.
         std::vector<velmor::test::tMexicoFeature> features;
         for (const QPointF& point : {QPointF(7.1, 50.7), QPointF(7.2, 50.75), QPointF(7.3, 50.8)}) {
             features.push_back({QStringLiteral("cities"), QStringLiteral("P"), {point}});
         }
-        m_path = velmor::test::MakeTempDir() + QStringLiteral("/points.rvx");
+        m_path = m_dir + QStringLiteral("/points.rvx");
         ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, features));
     }
     void TearDown() override { Stop(); }
@@ -113,6 +155,68 @@ protected:
             10000));
         return now;
     }
+    /// The pixel where the view puts the model point now.
+    [[nodiscard]] QPointF PixelOf(const QPointF& model) const
+    {
+        const tMatrix& toModel = m_view->GetArtistView().GetDeviceToModel();
+        return toModel.Inverse().TransformPoint(model.x(), model.y());
+    }
+    /// The picture, every layer drawn anew, once `ready` holds for it (the
+    /// last one after 30 s).
+    [[nodiscard]] QImage PictureWhen(const std::function<bool(const QImage&)>& ready) const
+    {
+        // Every drawing thread of the view says when it has drawn
+        // everything; then the window shows it.
+        velmor::test::MapDrawnWatch watch;
+        EXPECT_GE(watch.WatchAll(m_view->GetArtistView()), 1U);
+        m_view->GetArtistView().MarkAllPending();
+        m_view->GetArtistView().InvalidateView();
+        EXPECT_TRUE(watch.WaitForAllDrawn());
+        QImage now;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                now = Picture();
+                return !now.isNull() && ready(now);
+            },
+            30000))
+            << "the picture did not come";
+        return now;
+    }
+    /// Whether a pixel within one of `at` is (or is not) of the colour.
+    [[nodiscard]] static bool NearPixel(const QImage& image,
+                                        const QPointF& at,
+                                        const std::function<bool(QRgb)>& match)
+    {
+        const QPoint centre = at.toPoint();
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (image.rect().contains(p) && match(image.pixel(p) | 0xff000000U)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    /// The vector sources overwritten with garbage of their size, their
+    /// times as they were: only the caches can draw them.
+    void SpoilVectorSources() const
+    {
+        for (const char* name : {"pts.shp", "pts.shx", "pts.dbf", "polys.shp", "polys.shx",
+                                 "polys.dbf", "generated__shpdxf_lines.dxf"}) {
+            QFile file(m_dir + u'/' + QString::fromLatin1(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << name;
+            const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+            const QDateTime accessed = file.fileTime(QFileDevice::FileAccessTime);
+            const qint64 size = file.size();
+            ASSERT_TRUE(file.seek(0));
+            ASSERT_EQ(file.write(QByteArray(size, '\xA5')), size);
+            file.close();
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            EXPECT_TRUE(file.setFileTime(accessed, QFileDevice::FileAccessTime));
+        }
+    }
     void Save(const QImage& image, const QString& name) const
     {
         static_cast<void>(image.save(QCoreApplication::applicationDirPath() + u'/' + name));
@@ -120,7 +224,8 @@ protected:
 
     std::unique_ptr<tTestApp> m_app;
     CMapView* m_view = nullptr;
-    QStringList m_files;
+    QString m_dir;
+    QStringList m_files;  // in m_dir
     QString m_path;
 };
 
@@ -134,7 +239,38 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
 
     plat::MessageBoxRecorder boxes;
     WhenModal<CBackgroundFilesDlg>([this](CBackgroundFilesDlg& dialog) {
-        dialog.AddPaths(m_files);
+        // Add: the file dialog, the five files typed into its name field.
+        WhenModal<QFileDialog>([this](QFileDialog& files) {
+            files.setDirectory(m_dir);
+            auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                ADD_FAILURE() << "no file name field";
+                files.reject();
+                return;
+            }
+            name->setText(QStringLiteral("\"") + m_files.join(QStringLiteral("\" \""))
+                          + QStringLiteral("\""));
+            static_cast<void>(files.grab().save(QCoreApplication::applicationDirPath()
+                                                + QStringLiteral("/backgrounds-file-dialog.png")));
+            static_cast<QDialog&>(files).accept();
+        });
+        QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kAddId),
+                          Qt::LeftButton);
+        EXPECT_EQ(dialog.GetList()->count(), 5);
+        // Every row selected, WGS 84 given by the system button.
+        dialog.GetList()->selectAll();
+        bool chosen = false;
+        QTimer::singleShot(0, [&chosen] {
+            auto* choose = dynamic_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(choose, nullptr);
+            choose->ShowKind(CSelectCoordSysDialog::kGeographic,
+                             CtCoordinateSystem::FromEpsg(4326));
+            chosen = true;
+            choose->accept();
+        });
+        QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kCoordSysId),
+                          Qt::LeftButton);
+        EXPECT_TRUE(chosen);
         EXPECT_FALSE(dialog.IsReadOnly());
         static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/backgrounds-dialog.png")));
@@ -142,7 +278,20 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     });
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
     ASSERT_NE(Manager(), nullptr);
-    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 3u);
+    // The LZW image is refused with a question naming it; Yes loads the rest.
+    const auto lzwQuestions = [](const plat::MessageBoxRecorder& recorder) {
+        return std::count_if(recorder.Boxes().begin(), recorder.Boxes().end(),
+                             [](const plat::MessageBoxRecorder::Box& box) {
+                                 return box.text.contains(QStringLiteral("ll_lzw.tif"));
+                             });
+    };
+    EXPECT_EQ(lzwQuestions(boxes), 1);
+    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const CtCoordinateSystem* system = Manager()->GetLoaded().At(i).GetCoordinateSystem();
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(system->Equals(CtCoordinateSystem::FromEpsg(4326)));
+    }
     EXPECT_TRUE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
 
     const QImage after = SettledPictureUnlike(before);
@@ -200,30 +349,116 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         30000));
     Save(hidden, QStringLiteral("backgrounds-hidden.png"));
 
-    // A second start shows none; the list shows all three ticked, and one
-    // OK loads them again from their caches.
+    // A second start shows none; the list shows all five ticked, and one
+    // OK loads them again: the vectors from their caches, their sources now
+    // garbage.
     Stop();
+    SpoilVectorSources();
     Start();
     ASSERT_NE(Manager(), nullptr);
     EXPECT_EQ(Manager()->GetLoaded().GetCount(), 0u);
     EXPECT_FALSE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
     const QImage restarted = Picture();
     WhenModal<CBackgroundFilesDlg>([](CBackgroundFilesDlg& dialog) {
-        ASSERT_EQ(dialog.GetList()->count(), 3);
-        for (int row = 0; row < 3; ++row) {
+        ASSERT_EQ(dialog.GetList()->count(), 5);
+        for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(dialog.GetList()->GetState(row), CCheckListCtrl::kTicked);
         }
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
+    plat::MessageBoxRecorder againBoxes;
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
-    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lzwQuestions(againBoxes), 1);
+    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
         const auto& entry = static_cast<const CBackgroundEntry&>(Manager()->GetLoaded().At(i));
+        if (background_kind::IsRasterKind(entry.kind)) {
+            EXPECT_TRUE(entry.fileName.endsWith(QStringLiteral("/ll.tif")));
+            continue;
+        }
         EXPECT_EQ(entry.GetLoadedKind(), 8) << entry.fileName.toStdString();
         EXPECT_TRUE(entry.GetLoadedFileName().endsWith(QStringLiteral(".FBK")));
     }
     const QImage again = SettledPictureUnlike(restarted);
     Save(again, QStringLiteral("backgrounds-again.png"));
+
+    // The whole extent: the image's centre pixel where its world file puts
+    // it, in the colour tiff2rgba decodes there.
+    const QRgb centreColour = qRgb(73, 15, 13);
+    const QPointF centre(7.0785 * kRadiansPerDegree, 50.9245 * kRadiansPerDegree);
+    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
+    const auto inked = [paper](QRgb c) {
+        return c != (paper | 0xff000000U);
+    };
+    // Beside it, the polygons' corners that lie outside the image (its
+    // world file and 157 x 151 pixels put it over 7.0..7.157 east,
+    // 50.849..51.0 north): the image shares the vectors' buffer and must
+    // leave what lies beside it.
+    const std::vector<QPointF> besideImage = {{7.0, 50.6}, {7.4, 50.6}, {7.6, 50.7}, {7.8, 50.7}};
+    const auto vectorsShown = [&](const QImage& picture) {
+        return std::all_of(besideImage.begin(), besideImage.end(), [&](const QPointF& corner) {
+            return NearPixel(picture, PixelOf(corner * kRadiansPerDegree), inked);
+        });
+    };
+    const QImage whole = PictureWhen([&](const QImage& picture) {
+        return NearPixel(picture, PixelOf(centre), [&](QRgb c) { return c == centreColour; })
+               && vectorsShown(picture);
+    });
+    Save(whole, QStringLiteral("backgrounds-whole.png"));
+    ASSERT_TRUE(whole.rect().contains(PixelOf(centre).toPoint()));
+    EXPECT_TRUE(NearPixel(whole, PixelOf(centre), [&](QRgb c) { return c == centreColour; }))
+        << PixelOf(centre).x() << "," << PixelOf(centre).y();
+    for (const QPointF& corner : besideImage) {
+        const QPointF at = PixelOf(corner * kRadiansPerDegree);
+        EXPECT_TRUE(whole.rect().contains(at.toPoint())) << corner.x() << "," << corner.y();
+        EXPECT_TRUE(NearPixel(whole, at, inked))
+            << corner.x() << "," << corner.y() << " at " << at.x() << "," << at.y();
+    }
+
+    // UTM 32N: the vectors are converted (from their caches) and lie where
+    // cs2cs puts their vertices; the image is dropped.
+    plat::MessageBoxRecorder utmBoxes({plat::IDYES});
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowKind(CSelectCoordSysDialog::kProjected, CtCoordinateSystem::Utm(32, true));
+        dialog->accept();
+    });
+    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
+    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(background_kind::IsRasterKind(Manager()->GetLoaded().At(i).kind));
+    }
+    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
+    // cs2cs EPSG:4326 EPSG:32632 (PROJ 9.1.1) of polys.shp's corners.
+    struct tCorner
+    {
+        double lon, lat, east, north;
+    };
+    const std::vector<tCorner> corners = {{7.4, 50.6, 386768.918, 5606566.749},
+                                          {7.0, 50.9, 359365.166, 5640609.793},
+                                          {7.6, 50.7, 401132.356, 5617399.420},
+                                          {7.8, 50.7, 415255.865, 5617151.398}};
+    const QImage utm = PictureWhen([&](const QImage& picture) {
+        return std::all_of(corners.begin(), corners.end(), [&](const tCorner& c) {
+            return NearPixel(picture, PixelOf(QPointF(c.east, c.north)), inked);
+        });
+    });
+    Save(utm, QStringLiteral("backgrounds-utm.png"));
+    for (const tCorner& c : corners) {
+        const QPointF at = PixelOf(QPointF(c.east, c.north));
+        EXPECT_TRUE(utm.rect().contains(at.toPoint())) << c.lon << "," << c.lat;
+        EXPECT_TRUE(NearPixel(utm, at, inked))
+            << c.lon << "," << c.lat << " at " << at.x() << "," << at.y();
+    }
+    // No pixel of the image's colour is left.
+    bool imageLeft = false;
+    for (int y = 0; y < utm.height() && !imageLeft; ++y) {
+        for (int x = 0; x < utm.width() && !imageLeft; ++x) {
+            imageLeft = (utm.pixel(x, y) | 0xff000000U) == centreColour;
+        }
+    }
+    EXPECT_FALSE(imageLeft);
 }
 
 }  // namespace

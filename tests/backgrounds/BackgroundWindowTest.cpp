@@ -7,6 +7,8 @@
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/DrawingThread.h"
 #include "graphics/displaylist/Layer.h"
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/PortView.h"
 #include "graphics/support/Geometry.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
@@ -15,6 +17,7 @@
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,64 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
     EXPECT_EQ(shown.pixel(2, 2), window);
     EXPECT_FALSE(artist.item->WasCancelled());
     view.RemoveArtist(&artist);
+}
+
+// The image shares its buffer with the vector backgrounds, which their own
+// threads draw: what the buffer holds stays, beside the image and over it.
+TEST(BackgroundWindow, ImageLeavesWhatItsBufferAlreadyHolds)
+{
+    auto file = std::make_unique<tBackgroundRasterFile>(
+        velmor::test::FixtureDir(QStringLiteral("readers/image/georef/gdal/utm_rgb.tif")), nullptr,
+        4096, 256 * 1024 * 1024, true, true, 1.0, 0.0, 0.0, true);
+    ASSERT_EQ(file->Open(), kImageStatusOk);
+    const QPointF min = file->GetWorldMin();
+    const QPointF max = file->GetWorldMax();
+    tRasterBackgroundItem item(std::move(file), nullptr, 0xFFFFFF);
+
+    TwoBufferWidget widget;
+    widget.resize(200, 160);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto& view = static_cast<tBufferedArtistView&>(widget.GetView());
+    auto* layerPort = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
+    tPortView portView{tRefHandle<tPort>(layerPort)};
+    // The image over the client's left 100 x 100 pixels from the top.
+    tMatrix device;
+    device.Translate(-min.x(), -max.y(), 0.0);
+    device.Scale(100.0 / (max.x() - min.x()), -100.0 / (max.y() - min.y()), 1.0);
+    portView.GetViewport()->SetDevice(device);
+
+    // What the other backgrounds drew: a black square beside the image and
+    // one over it.
+    const QRect beside(150, 40, 6, 6);
+    const QRect over(40, 40, 6, 6);
+    tBitmap* buffer = view.AcquireBuffer(1);
+    ASSERT_NE(buffer, nullptr);
+    const QRgb window = buffer->GetHandle()->image.pixel(0, 0);
+    buffer->GetHandle()->image.fill(window);
+    for (const QRect& square : {beside, over}) {
+        QPainter(&buffer->GetHandle()->image).fillRect(square, Qt::black);
+    }
+    view.ReleaseBuffer(1);
+
+    layerPort->BeginDraw();
+    item.Draw(portView, false, portView.ClientWorldExtents());
+    layerPort->EndDraw();
+
+    buffer = view.AcquireBuffer(1);
+    const QImage drawn = buffer->GetHandle()->image.convertToFormat(QImage::Format_RGB32);
+    view.ReleaseBuffer(1);
+    drawn.save(QCoreApplication::applicationDirPath() + QStringLiteral("/background-behind.png"));
+    for (const QRect& square : {beside, over}) {
+        for (const QPoint& p : {square.topLeft(), square.center(), square.bottomRight()}) {
+            EXPECT_EQ(drawn.pixel(p), 0xFF000000U) << p.x() << "," << p.y();
+        }
+    }
+    // The image around the square over it; the window colour beside it.
+    EXPECT_NE(drawn.pixel(20, 20), window);
+    EXPECT_NE(drawn.pixel(80, 80), window);
+    EXPECT_EQ(drawn.pixel(140, 20), window);
+    EXPECT_EQ(drawn.pixel(180, 120), window);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "comui/coord/CoordinateConverter.h"
 #include "core/geo/CoordTransform.h"
 #include "mapview/BufferedLayerPort.h"
+#include "platform/gdi/SysColors.h"
 #include "readers/image/BMPDecoder.h"
 #include "readers/image/ImageProbes.h"
 #include "readers/image/ImageStatus.h"
@@ -93,6 +94,21 @@ bool tBackgroundRasterFile::CreateDecoder(const QString& path,
                    kFormatTIFF);
     }
     return GetDecoder() != nullptr;
+}
+
+std::int32_t tBackgroundRasterFile::Draw(const tRotatedRect& region,
+                                         plat::DeviceContext& dc,
+                                         const plat::RECT& deviceRect,
+                                         std::int32_t option,
+                                         tPort& port,
+                                         std::recursive_mutex& portLock)
+{
+    if (m_port == nullptr) {
+        return tProgressiveRasterDisplay::Draw(region, dc, deviceRect, option, port, portLock);
+    }
+    // The buffer is erased to the window colour before its layers draw.
+    return tProgressiveRasterDisplay::Draw(region, dc, deviceRect,
+                                           plat::GetSysColor(plat::kColorWindow), true, &portLock);
 }
 
 void tBackgroundRasterFile::OnDirtyRect(const plat::RECT& rect)

@@ -44,6 +44,18 @@ public:
                        bool deliverData,
                        bool memoryMapping) override;
     void OnDirtyRect(const plat::RECT& rect) override;
+    using tProgressiveRasterDisplay::Draw;
+    /// With a buffered port, behind what its buffer already holds: the
+    /// image shows only where the buffer still has the window colour, so
+    /// that the backgrounds drawn into the same buffer by other threads
+    /// stay, beside the image and over it, whichever draws first. Without
+    /// one (a printer), as the display draws.
+    std::int32_t Draw(const tRotatedRect& region,
+                      plat::DeviceContext& dc,
+                      const plat::RECT& deviceRect,
+                      std::int32_t option,
+                      tPort& port,
+                      std::recursive_mutex& portLock) override;
 
     /// Stores the factor and places the image again (before it is drawn):
     /// kImageStatusBadWorldFile
