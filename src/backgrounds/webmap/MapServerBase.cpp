@@ -481,12 +481,13 @@ void CMapServerBase::PostResult(tMapServerResult result)
     if (m_syncResults.Offer(result)) {
         return;  // its caller waits for it
     }
-    if (m_ownerWindow == nullptr) {
+    QObject* const owner = m_ownerWindow.load();
+    if (owner == nullptr) {
         CHttpSession::RemoveReplyFile(result.imageFile);
         return;
     }
     m_results.Push(std::move(result));
-    static_cast<void>(PostResults(m_ownerWindow));
+    static_cast<void>(PostResults(owner));
 }
 
 void CMapServerBase::Log(const std::string& line) const

@@ -175,6 +175,10 @@ public:
     CMapServerBase(const std::string& agent, QObject* ownerWindow, tHttpLimits limits = {});
     ~CMapServerBase() override;
 
+    /// Another window receives the results message from now on; none drops
+    /// results. Safe while requests run.
+    void SetOwnerWindow(QObject* ownerWindow) { m_ownerWindow.store(ownerWindow); }
+
     tResult SetServerURL(const std::string& url);
     /// User-interface thread; others ask GetRequestChoice.
     [[nodiscard]] std::string GetServerURL() const { return m_serverUrl; }
@@ -316,7 +320,7 @@ private:
     tRequestChoice m_choice;
     tSyncResults m_syncResults;
     std::unique_ptr<CHttpSession> m_session;
-    QObject* m_ownerWindow;
+    std::atomic<QObject*> m_ownerWindow;
     std::atomic<int> m_tagCounter{0};
     tRequestTable m_requests;
     tResultQueue m_results;

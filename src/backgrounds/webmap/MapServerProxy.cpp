@@ -162,6 +162,14 @@ bool CMapServerProxy::CreateClient()
     return true;
 }
 
+void CMapServerProxy::SetOwnerWindow(QObject* ownerWindow)
+{
+    m_ownerWindow = ownerWindow;
+    if (m_client != nullptr) {
+        m_client->SetOwnerWindow(ownerWindow != nullptr ? ownerWindow : GetMessageOwner());
+    }
+}
+
 void CMapServerProxy::Log(const std::string& line) const
 {
     if (m_client != nullptr && m_client->IsLogging()) {

@@ -54,6 +54,9 @@ public:
     /// without one.
     bool CreateClient();
     [[nodiscard]] CMapServerBase* GetClient() const { return m_client.get(); }
+    /// The window the client's results go to from now on; none: the
+    /// program's message owner.
+    void SetOwnerWindow(QObject* ownerWindow);
 
     /// Loads the service list (ArcIMS) with progress; 0, or the code after
     /// the message.

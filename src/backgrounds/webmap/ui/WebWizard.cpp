@@ -240,6 +240,11 @@ CWebWizard::~CWebWizard() = default;
 
 std::unique_ptr<CMapServerProxy> CWebWizard::TakeServer()
 {
+    // The proxy outlives the wizard: its results go to the program's
+    // message owner, never to the wizard once it is gone.
+    if (m_proxy != nullptr) {
+        m_proxy->SetOwnerWindow(nullptr);
+    }
     return std::move(m_proxy);
 }
 
