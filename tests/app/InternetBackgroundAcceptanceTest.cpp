@@ -200,7 +200,7 @@ protected:
 template <class T>
 void WhenShown(std::function<void(T&)> drive)
 {
-    auto* const timer = new QTimer;
+    auto* const timer = new QTimer(QCoreApplication::instance());
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
         QWidget* const modal = QApplication::activeModalWidget();
