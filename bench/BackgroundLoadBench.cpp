@@ -34,7 +34,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -47,7 +46,8 @@ constexpr int kVerticesPerLine = 100;
 void Vertex(int line, int k, double& lon, double& lat)
 {
     lon = 6.0 + (line % 100) * 0.06 + k * 0.0005;
-    lat = 45.0 + static_cast<double>(line / 100) * 0.1 + (k % 2) * 0.0004;
+    const int row = line / 100;
+    lat = 45.0 + row * 0.1 + (k % 2) * 0.0004;
 }
 
 struct tRun
@@ -57,7 +57,7 @@ struct tRun
     QString fbk;
     QString maker;
 };
-std::optional<tRun> s_run;
+std::unique_ptr<tRun> s_run;
 
 bool MakeWithOgr2ogr(const QString& shapefile)
 {
@@ -195,7 +195,7 @@ const CtCoordinateSystem& Wgs84()
 std::unique_ptr<CBackgroundEntryList> ShownShapefile()
 {
     auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
-    auto entry = std::make_unique<CBackgroundEntry>(s_run.value().shapefile, true,
+    auto entry = std::make_unique<CBackgroundEntry>(s_run->shapefile, true,
                                                     CBackgroundList::ProgramListName());
     entry->kind = 6;
     entry->units = 1;
@@ -211,7 +211,7 @@ CBackgroundManager::tContext Context(CtCoordinateSystem* current)
         return *current;
     };
     context.fbkFolder = [] {
-        return s_run.value().fbk;
+        return s_run->fbk;
     };
     context.zoneOffset = [] {
         return std::int64_t{0};
@@ -221,7 +221,7 @@ CBackgroundManager::tContext Context(CtCoordinateSystem* current)
 
 void ClearCaches()
 {
-    QDir(s_run.value().fbk).removeRecursively();
+    QDir(s_run->fbk).removeRecursively();
 }
 
 /// The text of a skipped run: the benchmark library keeps the pointer.
@@ -254,7 +254,7 @@ void LoadShapefile(benchmark::State& state)
         CLayerStyleTable table;
         auto& entry = static_cast<CBackgroundEntry&>(list->At(0));
         QString error;
-        if (!entry.Prepare(Wgs84(), s_run.value().fbk, 0, error)
+        if (!entry.Prepare(Wgs84(), s_run->fbk, 0, error)
             || !CBackgroundLoader(table, Wgs84()).LoadAll(*list) || !NoBoxes(state, boxes)
             || entry.GetDisplayList() == nullptr) {
             s_error =
@@ -284,7 +284,7 @@ void OkLoadsAndCaches(benchmark::State& state)
         state.ResumeTiming();
         manager->ApplyChanges(*list);
         if (!NoBoxes(state, boxes) || manager->GetLoaded().GetCount() != 1
-            || !QFileInfo::exists(s_run.value().fbk + QStringLiteral("/lines.FBK"))) {
+            || !QFileInfo::exists(s_run->fbk + QStringLiteral("/lines.FBK"))) {
             state.SkipWithError("not loaded or not cached");
             return;
         }
@@ -293,8 +293,7 @@ void OkLoadsAndCaches(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["FBK_MB"] =
-        static_cast<double>(QFileInfo(s_run.value().fbk + QStringLiteral("/lines.FBK")).size())
-        / 1e6;
+        static_cast<double>(QFileInfo(s_run->fbk + QStringLiteral("/lines.FBK")).size()) / 1e6;
 }
 BENCHMARK(OkLoadsAndCaches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -360,27 +359,26 @@ BENCHMARK(ConvertToUtm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    s_run.emplace();
-    if (!s_run.value().folder.isValid()) {
+    s_run = std::make_unique<tRun>();
+    if (!s_run->folder.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
     // The run's settings stay in the temporary folder.
-    const QString root = s_run.value().folder.path();
+    const QString root = s_run->folder.path();
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
-    s_run.value().shapefile = root + QStringLiteral("/lines.shp");
-    s_run.value().fbk = root + QStringLiteral("/fbk");
-    if (MakeWithOgr2ogr(s_run.value().shapefile)) {
-        s_run.value().maker = QStringLiteral("ogr2ogr");
-    } else if (MakeWithOwnWriter(s_run.value().shapefile)) {
-        s_run.value().maker = QStringLiteral("the bench's writer (no ogr2ogr)");
+    s_run->shapefile = root + QStringLiteral("/lines.shp");
+    s_run->fbk = root + QStringLiteral("/fbk");
+    if (MakeWithOgr2ogr(s_run->shapefile)) {
+        s_run->maker = QStringLiteral("ogr2ogr");
+    } else if (MakeWithOwnWriter(s_run->shapefile)) {
+        s_run->maker = QStringLiteral("the bench's writer (no ogr2ogr)");
     }
     std::printf("lines.shp: %d lines of %d vertices, %.1f MB, made by %s\n", kLines,
-                kVerticesPerLine,
-                static_cast<double>(QFileInfo(s_run.value().shapefile).size()) / 1e6,
-                qPrintable(s_run.value().maker));
+                kVerticesPerLine, static_cast<double>(QFileInfo(s_run->shapefile).size()) / 1e6,
+                qPrintable(s_run->maker));
     plat::RegistryStores stores;
     const plat::ServiceScope<plat::RegistryStores> storesScope(stores);
     const int result = velmor::bench::RunDrawingBenchmarks(argc, argv);
