@@ -34,7 +34,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace {
@@ -47,7 +46,8 @@ constexpr int kVerticesPerLine = 100;
 void Vertex(int line, int k, double& lon, double& lat)
 {
     lon = 6.0 + (line % 100) * 0.06 + k * 0.0005;
-    lat = 45.0 + (line / 100) * 0.1 + (k % 2) * 0.0004;
+    const int row = line / 100;
+    lat = 45.0 + row * 0.1 + (k % 2) * 0.0004;
 }
 
 struct tRun
@@ -57,7 +57,7 @@ struct tRun
     QString fbk;
     QString maker;
 };
-std::optional<tRun> s_run;
+std::unique_ptr<tRun> s_run;
 
 bool MakeWithOgr2ogr(const QString& shapefile)
 {
@@ -359,7 +359,7 @@ BENCHMARK(ConvertToUtm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    s_run.emplace();
+    s_run = std::make_unique<tRun>();
     if (!s_run->folder.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;

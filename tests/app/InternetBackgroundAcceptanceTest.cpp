@@ -200,7 +200,9 @@ protected:
 template <class T>
 void WhenShown(std::function<void(T&)> drive)
 {
-    auto* const timer = new QTimer;
+    // The application owns the timer; it deletes itself once it is done.
+    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+    auto* const timer = new QTimer(QCoreApplication::instance());
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
         QWidget* const modal = QApplication::activeModalWidget();
@@ -219,6 +221,7 @@ void WhenShown(std::function<void(T&)> drive)
         }
     });
     timer->start(50);
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 /// The wizard as the user goes through it: OpenGIS, the URL, EPSG:4326,

@@ -74,9 +74,8 @@ QByteArray CWebMapInfo::Contents() const
 
 QString CWebMapInfo::InfoFolder()
 {
-    const QString folder =
-        QDir::tempPath()
-        + QStringLiteral("/velmor-webmap-%1").arg(static_cast<qulonglong>(::getuid()));
+    QString folder = QDir::tempPath()
+                     + QStringLiteral("/velmor-webmap-%1").arg(static_cast<qulonglong>(::getuid()));
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         return {};
@@ -96,7 +95,7 @@ QString CWebMapInfo::MakeFileName(const QString& folder)
         return {};
     }
     for (int n = 0; n < kMostNumbers; ++n) {
-        const QString name = NameOf(folder, n);
+        QString name = NameOf(folder, n);
         struct stat info = {};
         if (::lstat(QFile::encodeName(name).constData(), &info) != 0 && errno == ENOENT) {
             return name;
@@ -112,7 +111,7 @@ QString CWebMapInfo::Write(const QString& folder) const
     }
     const QByteArray bytes = Contents();
     for (int n = 0; n < kMostNumbers; ++n) {
-        const QString name = NameOf(folder, n);
+        QString name = NameOf(folder, n);
         const QByteArray path = QFile::encodeName(name);
         const int fd =
             ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

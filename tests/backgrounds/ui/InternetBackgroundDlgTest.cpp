@@ -229,7 +229,7 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
         EXPECT_EQ(area.result(), plat::ui::IDC_OK) << area.GetImageWidth();
         return area.result() == plat::ui::IDC_OK;
     });
-    const QString image = m_infoFolder + QStringLiteral("/Karte mit Ümlaut.jpg");
+    QString image = m_infoFolder + QStringLiteral("/Karte mit Ümlaut.jpg");
     dialog->SetImageChooser([&image](QWidget*, const QString&, const QString& name) {
         EXPECT_FALSE(name.isEmpty());
         return image;
