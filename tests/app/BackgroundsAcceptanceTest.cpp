@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BackgroundsAppTest.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "backgrounds/BackgroundEntry.h"
@@ -47,9 +48,7 @@ namespace {
 
 using velmor::test::kRadiansPerDegree;
 
-constexpr QSize kClient(640, 480);
-
-class BackgroundsAcceptance : public ::testing::Test
+class BackgroundsAcceptance : public tBackgroundsAppTest
 {
 protected:
     void SetUp() override
@@ -93,45 +92,7 @@ protected:
         m_path = m_dir + QStringLiteral("/points.rvx");
         ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, features));
     }
-    void TearDown() override { Stop(); }
 
-    void Start()
-    {
-        plat::MessageBoxRecorder boxes;
-        ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::FromEpsg(4326)));
-        // A second start opens the Map as the first left it.
-        if (!m_app->GetWindowManager()->IsOpen(CWindowManager::kMap)) {
-            ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_MAP));
-        }
-        for (const auto& box : boxes.Boxes()) {
-            ADD_FAILURE() << box.text.toStdString();
-        }
-        m_view = m_app->GetWindowManager()->FindView<CMapView>();
-        ASSERT_NE(m_view, nullptr);
-        SetMapClientSize(*m_view, kClient);
-        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
-        QCoreApplication::processEvents();
-    }
-    void Stop()
-    {
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-    [[nodiscard]] CBackgroundManager* Manager() const
-    {
-        return dynamic_cast<CBackgroundManager*>(
-            m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
-    }
-    [[nodiscard]] QImage Picture() const
-    {
-        QImage picture;
-        m_view->GetMapWindow().GetSurface()->Paint([&picture](const QImage& front) {
-            picture = front.convertToFormat(QImage::Format_RGB32);
-        });
-        return picture;
-    }
     /// The picture once it has stopped changing after the backgrounds came.
     [[nodiscard]] QImage SettledPictureUnlike(const QImage& before) const
     {
@@ -222,11 +183,8 @@ protected:
         static_cast<void>(image.save(QCoreApplication::applicationDirPath() + u'/' + name));
     }
 
-    std::unique_ptr<tTestApp> m_app;
-    CMapView* m_view = nullptr;
     QString m_dir;
     QStringList m_files;  // in m_dir
-    QString m_path;
 };
 
 TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneOk)

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "BackgroundsAppTest.h"
 #include "MapWindowSize.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr QSize kClient(640, 480);
 namespace ids = web_wizard_ui;
 
 /// Roads of the peer's map are drawn in red.
@@ -50,7 +50,7 @@ bool IsRed(QRgb pixel)
     return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
-class InternetBackgroundAcceptance : public ::testing::Test
+class InternetBackgroundAcceptance : public tBackgroundsAppTest
 {
 protected:
     void SetUp() override
@@ -86,42 +86,6 @@ protected:
         m_peers.reset();
     }
 
-    void Start()
-    {
-        plat::MessageBoxRecorder boxes;
-        ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::FromEpsg(4326)));
-        if (!m_app->GetWindowManager()->IsOpen(CWindowManager::kMap)) {
-            ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_MAP));
-        }
-        for (const auto& box : boxes.Boxes()) {
-            ADD_FAILURE() << box.text.toStdString();
-        }
-        m_view = m_app->GetWindowManager()->FindView<CMapView>();
-        ASSERT_NE(m_view, nullptr);
-        SetMapClientSize(*m_view, kClient);
-        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
-        QCoreApplication::processEvents();
-    }
-    void Stop()
-    {
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-    [[nodiscard]] CBackgroundManager* Manager() const
-    {
-        return dynamic_cast<CBackgroundManager*>(
-            m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
-    }
-    [[nodiscard]] QImage Picture() const
-    {
-        QImage picture;
-        m_view->GetMapWindow().GetSurface()->Paint([&picture](const QImage& front) {
-            picture = front.convertToFormat(QImage::Format_RGB32);
-        });
-        return picture;
-    }
     /// The picture once `done` holds and it has stopped changing.
     [[nodiscard]] QImage SettledPicture(const std::function<bool(const QImage&)>& done) const
     {
@@ -188,11 +152,8 @@ protected:
     }
 
     std::unique_ptr<velmor::test::tWmsPeers> m_peers;
-    std::unique_ptr<tTestApp> m_app;
-    CMapView* m_view = nullptr;
     QString m_url;
     QString m_folder;
-    QString m_path;
 };
 
 /// Runs `drive` on the modal dialog of type T once it is the active modal

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AppTestSupport.h"
+#include "MapWindowSize.h"
+#include "backgrounds/BackgroundManager.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/artists/ArtistManager.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "mapview/ui/MapView.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
+#include "shell/app/VelmorDoc.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/// The program started on a data file in WGS 84 with its Map window open
+/// at a fixed size, as the background acceptance tests drive it: the
+/// program, its Map, the background manager and what the Map shows.
+class tBackgroundsAppTest : public ::testing::Test
+{
+protected:
+    static constexpr QSize kClient{640, 480};
+
+    void TearDown() override { Stop(); }
+
+    /// Starts the program on `m_path` (no message box allowed), opens the
+    /// Map where the last run left it closed, and fits the data.
+    void Start()
+    {
+        plat::MessageBoxRecorder boxes;
+        ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::FromEpsg(4326)));
+        // A second start opens the Map as the first left it.
+        if (!m_app->GetWindowManager()->IsOpen(CWindowManager::kMap)) {
+            ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_MAP));
+        }
+        for (const auto& box : boxes.Boxes()) {
+            ADD_FAILURE() << box.text.toStdString();
+        }
+        m_view = m_app->GetWindowManager()->FindView<CMapView>();
+        ASSERT_NE(m_view, nullptr);
+        SetMapClientSize(*m_view, kClient);
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
+        QCoreApplication::processEvents();
+    }
+    void Stop()
+    {
+        if (m_app) {
+            (void)m_app->ExitInstance();
+            m_app.reset();
+        }
+    }
+    [[nodiscard]] CBackgroundManager* Manager() const
+    {
+        return dynamic_cast<CBackgroundManager*>(
+            m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    }
+    /// The Map's front buffer as it stands.
+    [[nodiscard]] QImage Picture() const
+    {
+        QImage picture;
+        m_view->GetMapWindow().GetSurface()->Paint([&picture](const QImage& front) {
+            picture = front.convertToFormat(QImage::Format_RGB32);
+        });
+        return picture;
+    }
+
+    std::unique_ptr<tTestApp> m_app;
+    CMapView* m_view = nullptr;
+    /// The data file the program starts on.
+    QString m_path;
+};
