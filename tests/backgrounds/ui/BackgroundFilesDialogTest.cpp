@@ -97,14 +97,20 @@ QString WriteBackdrop(const QString& path, bool withSystem)
 
 TEST_F(BackgroundFilesDialog, AddRemoveTickAndSystemsAsTheUserDoesThem)
 {
+    // All in one folder: the dialog adds in the order of the paths, and the
+    // rows below are counted in that order wherever the test folder lies.
     const QString dir = MakeTempDir(QStringLiteral("bgadd"));
-    const QString shp =
-        FixtureDir(QStringLiteral("backgrounds/shp/generated/ogr2ogr")) + "/pts.shp";
-    const QString dxf = FixtureDir(QStringLiteral("readers/dxf")) + "/generated__shpdxf_lines.dxf";
+    const QString shpDir = FixtureDir(QStringLiteral("backgrounds/shp/generated/ogr2ogr"));
+    for (const char* part : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        QFile::copy(shpDir + "/pts" + part, dir + "/pts" + part);
+    }
+    const QString shp = dir + "/pts.shp";
+    const QString dxf = dir + "/roads.dxf";
+    QFile::copy(FixtureDir(QStringLiteral("readers/dxf")) + "/generated__shpdxf_lines.dxf", dxf);
     const QString fbk = WriteBackdrop(dir + "/cached.fbk", true);
     const QString bare = WriteBackdrop(dir + "/bare.fbk", false);
     const QString lying = dir + "/image.tif";  // a shapefile by its bytes
-    QFile::copy(shp, lying);
+    QFile::copy(shpDir + "/pts.shp", lying);
 
     CBackgroundEntryList list(kVelmor, *m_store);
     const std::uint64_t countBefore = tBackgroundListChanges::Read();
