@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -70,7 +71,7 @@ protected:
         QString failure;
         ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
         m_url = QString::fromStdString(m_peers->MapProxyUrl());
-        ForgetLayout();
+        ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         // Data points where the peer's points layer has its points.
         std::vector<velmor::test::tMexicoFeature> features;
         for (const QPointF& point : {QPointF(7.1, 50.7), QPointF(7.2, 50.75), QPointF(7.3, 50.8)}) {
@@ -171,6 +172,7 @@ void WhenShown(std::function<void(T&)> drive)
             timer->stop();
             timer->deleteLater();
             drive(*dialog);
+            CloseAfterFatalFailure(*dialog);
         } else if (++*tries > 200) {
             timer->stop();
             timer->deleteLater();
@@ -315,7 +317,12 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                 area.SetDlgItemText(CImageAreaDialog::kScale, QStringLiteral("1:100000"));
                 Save(area, QStringLiteral("image-area"));
                 WhenShown<QFileDialog>([imagePath](QFileDialog& files) {
+                    // Typed as the name: selectFile leaves the name box
+                    // alone while it has the focus.
                     files.selectFile(imagePath);
+                    auto* const name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(imagePath);
                     static_cast<QDialog&>(files).accept();
                 });
                 QTest::mouseClick(Button(area, plat::ui::IDC_OK), Qt::LeftButton);
@@ -339,7 +346,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_EQ(lines[1], m_url.toUtf8() + "\r\r");
     EXPECT_EQ(lines[3], "EPSG:4326\r\r");
     EXPECT_TRUE(lines[4].contains("roads"));
-    EXPECT_EQ(lines[5], QFile::encodeName(imagePath) + "\r\r");
+    EXPECT_EQ(lines[5].toStdString(), (QFile::encodeName(imagePath) + "\r\r").toStdString());
     // The corners typed, in degrees; about 14.1 km by 11.1 km at 1:100,000
     // and 72 dpi.
     const double corners[] = {7.1, 50.7, 7.3, 50.8};
