@@ -219,6 +219,10 @@ TEST_F(ImageAreaDialogTest, TheWholeWorldKeepsItsWidth)
     EXPECT_EQ(dialog.GetScale().GetGround(), 1e8);
     EXPECT_EQ(dialog.GetImageWidth(), 1136);
     EXPECT_EQ(dialog.GetImageHeight(), 568);
+    if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder)
+                                       + QStringLiteral("/image-area-world.png")));
+    }
     Press(dialog);
     ASSERT_EQ(dialog.result(), plat::ui::IDC_OK);
     const tExtents area = dialog.GetArea();

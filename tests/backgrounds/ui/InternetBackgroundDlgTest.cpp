@@ -331,6 +331,10 @@ TEST_F(InternetBackgroundDlgTest, SaveImageProposesThePartOfTheViewInTheService)
         EXPECT_GT(width, 32);
         EXPECT_GT(height, 32);
         EXPECT_LE(area.GetEstimate(), 2097152.0);
+        if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            EXPECT_TRUE(area.grab().save(QString::fromLocal8Bit(folder)
+                                         + QStringLiteral("/image-area-proposed.png")));
+        }
         return false;
     });
     dialog->SaveInternetMapImage();
