@@ -32,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -585,9 +584,6 @@ TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
 
 TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-        ::unsetenv(name);
-    }
     // The service gives its layers' extent in degrees; the user heard so
     // when the map was chosen. Loading it again says nothing.
     QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
