@@ -13,6 +13,7 @@
 #include "core/settings/CommonSettings.h"
 #include "core/settings/ProgramSettings.h"
 #include "core/text/TextHelpers.h"
+#include "data/support/FakeProgress.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropFile.h"
@@ -751,7 +752,7 @@ TEST_F(BackgroundLoading, AnImageThatFitsIsDecodedWholeAndDrawsAsByTiles)
     EXPECT_NEAR(region.x1, 7.0 * kDegree, 1e-12);
     EXPECT_EQ(tiledItem->GetFile()->GetDisplayBitmap(), nullptr);
 
-    for (const double zoom : {1.0, 2.0}) {
+    for (const double zoom : {1.0, 2.0, 0.66}) {
         SCOPED_TRACE(zoom);
         const QImage fromWhole = DrawnImage(*wholeItem, kWidth, kHeight, zoom);
         const QImage byTiles = DrawnImage(*tiledItem, kWidth, kHeight, zoom);
@@ -787,6 +788,36 @@ TEST_F(BackgroundLoading, AnImageThatCannotBeDecodedAsksAndLoadsNothing)
         EXPECT_TRUE(boxes.Boxes()[0].text.contains(tif));
         EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(5791)));
         EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(0)).GetDisplayList(), nullptr);
+    }
+}
+
+// Cancel pressed while an image is read whole: no question, the load
+// stops, and no entry of the list keeps a drawing.
+TEST_F(BackgroundLoading, CancelWhileAnImageIsReadStopsTheLoad)
+{
+    const QString tif = Copy(QStringLiteral("backgrounds/georef/ll.tif"), QStringLiteral("ll.tif"));
+    Copy(QStringLiteral("backgrounds/georef/ll.tfw"), QStringLiteral("ll.tfw"));
+    const QString polys = Shapefile(QStringLiteral("polys"));
+    velmor::test::tFakeProgressHost host;
+    plat::ServiceScope<CtProgressHost> hostScope(host);
+    host.m_cancelAfter = 3;  // at the image's fourth percentage
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    QString error;
+    std::unique_ptr<CBackgroundEntry> entries[] = {Entry(tif, background_kind::kTiffOther),
+                                                   Entry(polys, 6)};
+    for (auto& entry : entries) {
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+    }
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes;
+    EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // Four percentages of the image and the load's own look after it:
+    // the shapefile after it was never read.
+    EXPECT_EQ(host.m_asked, 5);
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(i)).GetDisplayList(), nullptr);
     }
 }
 
