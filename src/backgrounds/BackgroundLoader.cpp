@@ -314,11 +314,10 @@ tFontSpec CBackgroundLoader::DrawingFont()
 std::uint64_t CBackgroundLoader::ImageMemoryLimit(std::uint64_t available)
 {
     const tProgramSettings* settings = ProgramSettings();
-    const int percent =
-        std::clamp(settings != nullptr ? settings->GetPercentOfMemoryLeft()
-                                       : tProgramSettings::kDefaultPercentOfMemoryLeft,
-                   0, 100);
-    return static_cast<std::uint64_t>(percent) * (available / 100);
+    return tProgramSettings::ShareOfMemory(settings != nullptr
+                                               ? settings->GetPercentOfMemoryLeft()
+                                               : tProgramSettings::kDefaultPercentOfMemoryLeft,
+                                           available);
 }
 
 bool CBackgroundLoader::AskContinue(const QString& fileName, const QString& reason)
