@@ -25,17 +25,17 @@ plat::ui::DialogTemplate LoadMapServiceTemplate(int id)
     DialogTemplate made{id, QString(), 0, {}};
     switch (id) {
     case ids::kProgressDialog:
-        made.caption = LoadResString(9068);
+        made.caption = LoadResString(9093);
         made.controls = {
             Line(ids::kProgressStatus, ControlKind::Label, 0, 0, 0, 3),
             Line(ids::kProgressCancel, ControlKind::Button, kCancelText, 1, 2),
         };
         break;
     case ids::kHtmlReplyDialog:
-        made.caption = LoadResString(9070);
+        made.caption = LoadResString(9094);
         made.controls = {
             Line(ids::kHtmlReplyArea, ControlKind::Label, 0, 0, 0, 3),
-            Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9071, 1, 2),
+            Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9095, 1, 2),
         };
         break;
     case ids::kLoggingDialog:
