@@ -292,16 +292,21 @@ void TryFailingServers(CWebWizard& wizard, const QString& stalled, const QString
         Save(logging, QStringLiteral("logging"));
         QTest::mouseClick(logging.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
-    // The request's own wait shows its stages: the window is taken once it
-    // says where the request stands.
+    // The request's own wait shows its stages: the window is taken once the
+    // request has gone past the queue.
     WhenShown<CMapServerProgressDlg>(
         [asked](CMapServerProgressDlg& progress) {
             ++*asked;
+            EXPECT_EQ(progress.windowTitle(),
+                      LoadResString(tMapServiceDialogs::kCaptionServiceInfo));
             Save(progress, QStringLiteral("connecting"));
             QTest::mouseClick(progress.GetItem<QAbstractButton>(map_service_ui::kProgressCancel),
                               Qt::LeftButton);
         },
-        [](CMapServerProgressDlg& progress) { return !progress.GetStatusText().isEmpty(); });
+        [](CMapServerProgressDlg& progress) {
+            return !progress.GetStatusText().isEmpty()
+                   && progress.GetStatusText() != LoadResString(9062);
+        });
     typed->setEditText(stalled);
     wizard.next();
     EXPECT_EQ(wizard.currentId(), ids::kUrlPage);
