@@ -7,6 +7,7 @@
 #include "backgrounds/ui/InternetBackgroundDlg.h"
 #include "backgrounds/webmap/HttpSession.h"
 #include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/MapServiceDialogs.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "backgrounds/webmap/ui/ImageAreaDialog.h"
 #include "backgrounds/webmap/ui/MapServerProgressDlg.h"
