@@ -132,6 +132,9 @@ protected:
     {
         Stop();
         m_peers.reset();
+        // No logging for later tests of this process, however this one ended.
+        CtRegistry common(QStringLiteral("Wendelmoor"), QStringLiteral("Common"));
+        static_cast<void>(common.SetString({}, QStringLiteral("IMS Logging"), QString()));
     }
 
     /// The picture once `done` holds and it has stopped changing.
