@@ -321,7 +321,7 @@ void TryFailingServers(CWebWizard& wizard, const QString& stalled, const QString
         ASSERT_NE(reply.GetBrowser(), nullptr);
         EXPECT_TRUE(reply.GetBrowser()->toPlainText().contains(QStringLiteral("mapserv")));
         Save(reply, QStringLiteral("html-reply"));
-        static_cast<QDialog&>(reply).reject();
+        QTest::mouseClick(reply.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
     typed->setEditText(raw);
     wizard.next();
