@@ -3,6 +3,7 @@
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/Message.h"
@@ -79,6 +80,27 @@ tWebMapLayer* WebLayerOf(CBackgroundEntry& entry)
     std::vector<tItem*> items;
     list->CollectItems(items, nullptr, nullptr);
     return items.size() == 1 ? dynamic_cast<tWebMapLayer*>(items.front()) : nullptr;
+}
+
+/// An edited internet map loaded already under its name hands its proxy
+/// and its service choice (system, layers, extent) to the loaded entry,
+/// whose layer asks anew through it: layers chosen in the dialog show at
+/// once, without loading the map again.
+void HandOverInternetChoices(CBackgroundEntryList& loaded, CBackgroundEntryList& edited)
+{
+    for (std::size_t i = 0; i < edited.GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(edited, i);
+        const std::ptrdiff_t at = IndexOf(loaded, entry.fileName);
+        if (entry.kind != background_kind::kInternet || entry.GetProxy() == nullptr || at < 0) {
+            continue;
+        }
+        CBackgroundEntry& shown = EntryAt(loaded, static_cast<std::size_t>(at));
+        shown.SetProxy(entry.TakeProxy());
+        shown.SetServiceCoordSys(entry.GetServiceCoordSys());
+        shown.SetServiceLayers(entry.GetServiceLayers());
+        shown.SetServiceExtent(entry.GetServiceExtent());
+        static_cast<void>(shown.SetInternetLayerProxy(shown.GetProxy()));
+    }
 }
 
 std::int32_t WriterProgress(void* progress, std::uint32_t index)
@@ -194,6 +216,7 @@ void CBackgroundManager::ApplyChanges(CBackgroundEntryList& edited)
     CBackgroundEntryList toLoad(CBackgroundList::ProgramListName());
     RemoveChanged(edited);
     RemoveHidden(edited);
+    HandOverInternetChoices(*m_loaded, edited);
     const bool go = CollectNew(edited, toLoad);
     if (go && toLoad.GetCount() > 0) {
         CBackgroundLoader loader(*m_styles, m_context.currentSystem(), m_context.symbols);

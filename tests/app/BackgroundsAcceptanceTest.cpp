@@ -59,7 +59,7 @@ protected:
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             GTEST_SKIP() << "runs under xvfb-run";
         }
-        ForgetLayout();
+        ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         // Copies in a folder of the test's own: the restart overwrites the
         // vector sources.
         m_dir = velmor::test::MakeTempDir();

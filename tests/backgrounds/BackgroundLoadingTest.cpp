@@ -4,6 +4,8 @@
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
@@ -621,6 +623,65 @@ TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
     EXPECT_NE(loaded.GetDisplayList(), nullptr);
     ASSERT_NE(loaded.GetProxy(), nullptr);
     EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
+}
+
+TEST_F(BackgroundLoading, AnEditedInternetMapHandsItsChoiceToTheLoadedOne)
+{
+    // Other layers chosen in the dialog: the loaded map keeps its drawing
+    // and takes the edited proxy and choice, its layer asks through them;
+    // nothing is loaded again.
+    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
+                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
+    const std::string reply = velmor::test::LoopbackHttpServer::Response(
+        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString());
+    velmor::test::LoopbackHttpServer server;
+    server.ThenRespond(reply);
+    server.ThenRespond(reply);
+    const QString url = QString::fromStdString(server.Url("/wms"));
+    const auto internet = [&url] {
+        auto entry = Entry(url, background_kind::kInternet);
+        entry->SetServerType(CBackgroundEntry::kOpenGis);
+        entry->SetServiceUrl(url);
+        entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
+        entry->SetServiceLayers(QStringLiteral("roads"));
+        return entry;
+    };
+    CtCoordinateSystem current = Wgs84();
+    plat::MessageBoxRecorder boxes;
+    CBackgroundManager manager(Context(&current));
+    {
+        CBackgroundEntryList first(CBackgroundList::ProgramListName());
+        first.Append(internet());
+        manager.ApplyChanges(first);
+    }
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    auto& loaded = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+    const tDisplayList* const drawing = loaded.GetDisplayList();
+    tWebMapLayer* const layer = loaded.GetWebMapLayer();
+    ASSERT_NE(layer, nullptr);
+
+    CBackgroundEntryList edited(CBackgroundList::ProgramListName());
+    edited.Append(internet());
+    auto& again = static_cast<CBackgroundEntry&>(edited.At(0));
+    again.SetProxy(
+        std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS, url.toStdString(), true));
+    ASSERT_EQ(again.GetProxy()->LoadServiceInfo(), 0);
+    const CMapServerProxy* const chosen = again.GetProxy();
+    again.SetServiceLayers(QStringLiteral("roads,fields"));
+    manager.ApplyChanges(edited);
+
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    EXPECT_EQ(&manager.GetLoaded().At(0), &loaded);
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetProxy(), chosen);
+    EXPECT_EQ(again.GetProxy(), nullptr);
+    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("roads,fields"));
+    EXPECT_NE(layer->GetServer(), nullptr);
+    EXPECT_EQ(server.Received().size(), 2u);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
 }
 
 }  // namespace
