@@ -809,7 +809,7 @@ TEST_F(BackgroundLoading, AnImageThatFitsIsDecodedWholeAndDrawsAsByTiles)
     Copy(QStringLiteral("backgrounds/georef/ll.tfw"), QStringLiteral("ll.tfw"));
     constexpr int kWidth = 157;  // 3 bytes a pixel, rows of 472 bytes
     constexpr int kHeight = 151;
-    constexpr std::uint64_t kImageBytes = 472 * kHeight;
+    constexpr std::uint64_t kImageBytes = std::uint64_t{472} * kHeight;
     CLayerStyleTable table;
     plat::MessageBoxRecorder unexpected;
     const auto load = [&](std::uint64_t limit) {
