@@ -70,6 +70,18 @@ public:
     /// were not loaded.
     void ApplyChanges(CBackgroundEntryList& edited);
 
+    /// Before the backgrounds dialog: loaded internet maps no longer in the
+    /// edited list let go of their services (their layers ask no more);
+    /// every edited internet map stored as a loaded one is (same server
+    /// type, URL, service, service system and layers) shares that one's
+    /// proxy and drawing, so that the dialog edits the service the map
+    /// draws. The loaded entries keep owning what they share.
+    void RestoreInternetDrawables(CBackgroundEntryList& edited);
+    /// After a cancelled dialog: the edited entries let go of what they
+    /// share with loaded ones; destroying the edited list then frees
+    /// nothing the map draws. ApplyChanges does the same when it ends.
+    void ForgetSharedInternetDrawables(CBackgroundEntryList& edited);
+
     /// A copy of the layer styles of the loaded backgrounds, for the layers
     /// dialog; and its edits back into the backgrounds.
     [[nodiscard]] std::unique_ptr<CLayerStyleTable> CopyLayerStyles() const;
@@ -103,6 +115,10 @@ private:
     /// The new shown entries, prepared, move from the edited list into
     /// `toLoad`; false when the user said No (nothing is loaded).
     bool CollectNew(CBackgroundEntryList& edited, CBackgroundEntryList& toLoad);
+    /// An edited internet map with a proxy updates the loaded one that
+    /// shares that proxy, or (its own proxy) the loaded one of its name,
+    /// which takes the proxy over.
+    void UpdateLoadedInternetMap(CBackgroundEntryList& list, CBackgroundEntry& edited);
     /// Entries without a drawing go.
     static void DropUnloaded(CBackgroundEntryList& list);
     void Reproject(CBackgroundEntryList& list);

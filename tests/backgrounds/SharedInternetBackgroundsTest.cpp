@@ -1,0 +1,385 @@
+// A loaded internet map while the backgrounds dialog runs again: the
+// edited list's entry works on the loaded map's proxy, and OK or Cancel
+// leave exactly one owner of every proxy and drawing. Run under
+// AddressSanitizer, a proxy or drawing freed twice, or freed while the map
+// still draws it, fails these tests.
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundManager.h"
+#include "backgrounds/InternetBackgrounds.h"
+#include "backgrounds/ui/InternetBackgroundDlg.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/WebMapLayer.h"
+#include "backgrounds/webmap/ui/WebWizard.h"
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
+#include "comui/app/LibraryServices.h"
+#include "comui/app/Registry.h"
+#include "comui/coord/CoordSysStore.h"
+#include "core/formats/DisplayFormats.h"
+#include "core/settings/CommonSettings.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/MapViewLink.h"
+#include "mapview/ui/ArtistViewWidget.h"
+#include "platform/kernel/Services.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+using velmor::test::LoopbackHttpServer;
+using namespace std::chrono_literals;
+using D = CInternetBackgroundDlg;
+
+const QString kVelmor = QStringLiteral("Velmor");
+
+const CtCoordinateSystem& Wgs84()
+{
+    static const CtCoordinateSystem system = CtCoordinateSystem::FromEpsg(4326);
+    return system;
+}
+
+/// A Map window of two buffers and the link the manager reaches it by.
+class tMapWindow final
+    : public CArtistViewWidget
+    , public tMapViewLink
+{
+public:
+    tMapWindow() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+    tBufferedArtistView& GetArtistView() override
+    {
+        return static_cast<tBufferedArtistView&>(GetView());
+    }
+    bool HasMapData() const override { return false; }
+    bool OnCoordinateSystemChanged() override { return true; }
+    void FollowSelection() override {}
+};
+
+class SharedInternetBackgrounds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
+            ::unsetenv(name);
+        }
+        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                                   &CtModuleState::Application()));
+        static_cast<void>(m_hub.LoadAll());
+        m_limits.quiet = 20ms;
+        m_limits.connectTimeout = 5s;
+        m_limits.silenceTimeout = 5s;
+        // The stub answers by what it is asked: capabilities, or no image.
+        QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
+                   + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string capabilities = file.readAll().toStdString();
+        for (int i = 0; i < 200; ++i) {
+            m_server.Then([capabilities](LoopbackHttpServer::Connection& connection,
+                                         const LoopbackHttpServer::Request& request) {
+                connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
+                                    ? LoopbackHttpServer::Response(
+                                          200, "application/vnd.ogc.wms_xml", capabilities)
+                                    : LoopbackHttpServer::Response(404, "text/plain", "none"));
+            });
+        }
+
+        CBackgroundManager::tContext context;
+        context.currentSystem = [] {
+            return Wgs84();
+        };
+        const QString fbk = velmor::test::MakeTempDir(QStringLiteral("sharedfbk"));
+        context.fbkFolder = [fbk] {
+            return fbk;
+        };
+        context.zoneOffset = [] {
+            return std::int64_t{0};
+        };
+        context.fitIfNoData = [this] {
+            m_window.GetArtistView().ZoomToFullExtents();
+        };
+        context.invalidate = [this](bool erase) {
+            // As the program's artist manager does.
+            tBufferedArtistView& view = m_window.GetArtistView();
+            view.UpdateClientRect();
+            view.MarkAllPending();
+            view.GetWindow().Invalidate(QRect(QPoint(0, 0), view.GetWindow().GetClientSize()),
+                                        erase);
+        };
+        m_manager = std::make_unique<CBackgroundManager>(std::move(context));
+        m_window.resize(200, 160);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_manager->AttachView(m_window);
+    }
+    void TearDown() override
+    {
+        m_manager->DetachView();
+        m_manager.reset();
+        qunsetenv("VELMOR_RESOURCE_DIR");
+    }
+
+    /// The stub's requests whose target holds `what`.
+    [[nodiscard]] std::size_t Requests(const char* what) const
+    {
+        const auto received = m_server.Received();
+        return static_cast<std::size_t>(
+            std::count_if(received.begin(), received.end(), [what](const auto& request) {
+                return request.target.find(what) != std::string::npos;
+            }));
+    }
+    /// Waits until the map has asked the stub for another image; the
+    /// targets of the image requests so far.
+    std::vector<std::string> WaitForImageRequest(std::size_t before)
+    {
+        m_window.update();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return Requests("REQUEST=map") > before;
+            },
+            15000))
+            << "no new image was asked for";
+        std::vector<std::string> targets;
+        for (const auto& request : m_server.Received()) {
+            if (request.target.find("REQUEST=map") != std::string::npos) {
+                targets.push_back(request.target);
+            }
+        }
+        return targets;
+    }
+
+    /// The stub's map with "roads" and "points", added as the dialog adds
+    /// it, stored, loaded and drawn.
+    void LoadMap()
+    {
+        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                       m_server.Url("/wms"), true, nullptr,
+                                                       m_limits);
+        ASSERT_EQ(proxy->LoadServiceInfo(), 0);
+        ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
+        ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
+        CBackgroundEntryList first(kVelmor, m_store);
+        first.Append(internet_background::NewEntry(std::move(proxy), Wgs84(), kVelmor, 1));
+        ASSERT_TRUE(first.SaveToRegistry());
+        m_manager->ApplyChanges(first);
+        ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+        ASSERT_NE(Loaded().GetWebMapLayer(), nullptr);
+        ASSERT_TRUE(Loaded().inView);
+        static_cast<void>(WaitForImageRequest(0));
+    }
+    CBackgroundEntry& Loaded() { return static_cast<CBackgroundEntry&>(m_manager->GetLoaded().At(0)); }
+
+    /// The Backgrounds command's list, as it starts the dialog.
+    std::unique_ptr<CBackgroundEntryList> Edited()
+    {
+        auto list = std::make_unique<CBackgroundEntryList>(kVelmor, m_store);
+        list->LoadFromRegistry();
+        m_manager->RestoreInternetDrawables(*list);
+        return list;
+    }
+    std::unique_ptr<D> Dialog(CBackgroundEntryList& list)
+    {
+        auto dialog = std::make_unique<D>(list, m_coordSysStore, Wgs84(), m_policy, 4147, 11, 7000,
+                                          QString(), false, nullptr);
+        dialog->SetHttpLimits(m_limits);
+        EXPECT_TRUE(dialog->Create());
+        return dialog;
+    }
+
+    plat::RegistryStore m_store{velmor::test::MakeTempDir(QStringLiteral("sharedreg"))
+                                + QStringLiteral("/reg.txt")};
+    CtLibraryServices m_services;
+    CtResourceModules m_modules;
+    plat::MessageBoxRecorder m_boxes;
+    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
+    tCommonSettings m_hub{m_registry};
+    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
+    tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
+    plat::ServiceScope<tDisplayFormats> m_formatsScope{m_formats};
+    plat::RegistryStores m_stores;
+    plat::ServiceScope<plat::RegistryStores> m_storesScope{m_stores};
+    CtCoordSysStore m_coordSysStore;
+    tAcceptAllPolicy m_policy;
+    tHttpLimits m_limits;
+    LoopbackHttpServer m_server;
+    tMapWindow m_window;
+    std::unique_ptr<CBackgroundManager> m_manager;
+};
+
+TEST_F(SharedInternetBackgrounds, CancelAndUnchangedOkKeepTheLoadedMapAsItIs)
+{
+    LoadMap();
+    CBackgroundEntry& loaded = Loaded();
+    CMapServerProxy* const proxy = loaded.GetProxy();
+    const tDisplayList* const drawing = loaded.GetDisplayList();
+    CMapServerAdapter* const server = loaded.GetWebMapLayer()->GetServer();
+    ASSERT_NE(server, nullptr);
+    const std::size_t capabilities = Requests("REQUEST=capabilities");
+
+    {
+        // The dialog shows the loaded map's service; Cancel lets go of it.
+        auto edited = Edited();
+        auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+        EXPECT_EQ(entry.GetProxy(), proxy);
+        EXPECT_FALSE(entry.OwnsProxy());
+        EXPECT_TRUE(entry.SharesDrawablesOf(loaded));
+        auto dialog = Dialog(*edited);
+        dialog->GetList()->SelectItem(0);
+        dialog->UpdateButtons();
+        EXPECT_EQ(dialog->GetDlgItemText(D::kLayersText), QStringLiteral("2 of 4 layers shown"));
+        dialog->GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
+        EXPECT_EQ(dialog->result(), plat::ui::IDC_CANCEL);
+        dialog.reset();
+        m_manager->ForgetSharedInternetDrawables(*edited);
+        EXPECT_FALSE(entry.SharesDrawablesOf(loaded));
+        EXPECT_EQ(entry.GetProxy(), nullptr);
+    }
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    EXPECT_EQ(&Loaded(), &loaded);
+    EXPECT_EQ(loaded.GetProxy(), proxy);
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), server);
+    EXPECT_TRUE(loaded.inView);
+
+    {
+        // OK without a change: kept, not loaded again, a new image asked.
+        auto edited = Edited();
+        const std::size_t images = Requests("REQUEST=map");
+        m_manager->ApplyChanges(*edited);
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), nullptr);
+        static_cast<void>(WaitForImageRequest(images));
+    }
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    EXPECT_EQ(loaded.GetProxy(), proxy);
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), server);
+    EXPECT_EQ(Requests("REQUEST=capabilities"), capabilities);
+}
+
+TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOk)
+{
+    LoadMap();
+    CBackgroundEntry& loaded = Loaded();
+    CMapServerProxy* const proxy = loaded.GetProxy();
+    const tDisplayList* const drawing = loaded.GetDisplayList();
+    const tExtents before = loaded.GetWebMapLayer()->GetExtent();
+    loaded.GetWebMapLayer()->SetEnabled(false);  // as after a failed image and No
+
+    auto edited = Edited();
+    auto dialog = Dialog(*edited);
+    dialog->GetList()->SelectItem(0);
+    dialog->UpdateButtons();
+    // Editing opens the wizard on the layers page; "points" alone stays.
+    dialog->SetWizardRunner([](CWebWizard& wizard) {
+        wizard.show();
+        auto* layers =
+            dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
+        for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = layers->List()->topLevelItem(i);
+            row->setCheckState(0, row->text(0).contains(QStringLiteral("oints")) ? Qt::Checked
+                                                                                  : Qt::Unchecked);
+        }
+        wizard.button(QWizard::FinishButton)->click();
+        return wizard.result();
+    });
+    dialog->GetItem<QAbstractButton>(D::kEditInternetMap)->click();
+    auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+    ASSERT_EQ(entry.GetServiceLayers(), QStringLiteral("points"));
+    dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    EXPECT_EQ(dialog->result(), plat::ui::IDC_OK);
+    dialog.reset();
+
+    const std::size_t images = Requests("REQUEST=map");
+    m_manager->ApplyChanges(*edited);
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    EXPECT_EQ(&Loaded(), &loaded);
+    EXPECT_EQ(loaded.GetProxy(), proxy);
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("points"));
+    EXPECT_EQ(proxy->GetSelectedLayers(), "points");
+    EXPECT_EQ(entry.GetProxy(), nullptr);
+    tWebMapLayer* layer = loaded.GetWebMapLayer();
+    EXPECT_TRUE(layer->IsEnabled());
+    // "points" covers 7.1–7.3° E, 50.7–50.8° N: less than both layers did.
+    const tExtents after = layer->GetExtent();
+    EXPECT_GT(after.x1, before.x1);
+    EXPECT_LT(after.x2, before.x2);
+    EXPECT_NEAR(after.x1, 7.1 * std::numbers::pi / 180.0, 1e-6);
+    const std::vector<std::string> targets = WaitForImageRequest(images);
+    EXPECT_NE(targets.back().find("LAYERS=points&"), std::string::npos) << targets.back();
+    // The edit asked the server once for its wizard; the map nothing more.
+    edited.reset();
+    EXPECT_EQ(loaded.GetProxy(), proxy);
+}
+
+TEST_F(SharedInternetBackgrounds, AChangedSystemReloadsThroughTheSameProxy)
+{
+    LoadMap();
+    CMapServerProxy* const proxy = Loaded().GetProxy();
+    const std::size_t capabilities = Requests("REQUEST=capabilities");
+
+    auto edited = Edited();
+    auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+    entry.units = 0;  // radians
+    m_manager->ApplyChanges(*edited);
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    CBackgroundEntry& again = Loaded();
+    EXPECT_EQ(&again, &entry);  // the edited entry, loaded
+    EXPECT_EQ(again.units, 0);
+    EXPECT_EQ(again.GetProxy(), proxy);
+    EXPECT_TRUE(again.OwnsProxy());
+    ASSERT_NE(again.GetWebMapLayer(), nullptr);
+    EXPECT_NE(again.GetWebMapLayer()->GetServer(), nullptr);
+    EXPECT_TRUE(again.inView);
+    EXPECT_EQ(edited->GetCount(), 0U);
+    EXPECT_EQ(Requests("REQUEST=capabilities"), capabilities);
+}
+
+TEST_F(SharedInternetBackgrounds, ARemovedMapGoesOnceWhateverTheDialogsAnswer)
+{
+    LoadMap();
+    CBackgroundEntry& loaded = Loaded();
+    CMapServerAdapter* const server = loaded.GetWebMapLayer()->GetServer();
+    {
+        // Removed in the dialog (which stores the list at once), then
+        // Cancel: the map still draws through its own proxy.
+        auto edited = Edited();
+        auto dialog = Dialog(*edited);
+        dialog->GetList()->SelectItem(0);
+        dialog->GetItem<QAbstractButton>(CBackgroundFilesDlg::kRemoveId)->click();
+        ASSERT_EQ(edited->GetCount(), 0U);
+        // Cancel is disabled now; the window is closed without OK.
+        dialog.reset();
+        m_manager->ForgetSharedInternetDrawables(*edited);
+    }
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    EXPECT_NE(loaded.GetProxy(), nullptr);
+    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), server);
+
+    // The next dialog starts without it: the map's layer lets go of the
+    // service, and OK removes the map.
+    auto edited = Edited();
+    EXPECT_EQ(loaded.GetProxy(), nullptr);
+    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), nullptr);
+    m_manager->ApplyChanges(*edited);
+    EXPECT_EQ(m_manager->GetLoaded().GetCount(), 0U);
+}
+
+}  // namespace
