@@ -329,6 +329,79 @@ TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOk)
     EXPECT_EQ(loaded.GetProxy(), proxy);
 }
 
+TEST_F(SharedInternetBackgrounds, TheSameMapAddedAgainGivesTheLoadedOneItsNewProxy)
+{
+    LoadMap();
+    CBackgroundEntry& loaded = Loaded();
+    CMapServerProxy* const proxy = loaded.GetProxy();
+    CMapServerAdapter* const server = loaded.GetWebMapLayer()->GetServer();
+    const tDisplayList* const drawing = loaded.GetDisplayList();
+    // The wizard for a new map of the stub, with "roads" alone.
+    const auto addAgain = [this](CBackgroundEntryList& edited) {
+        auto dialog = Dialog(edited);
+        dialog->SetWizardRunner([this](CWebWizard& wizard) {
+            namespace ids = web_wizard_ui;
+            wizard.show();
+            dynamic_cast<CIntroPage*>(wizard.page(ids::kIntroPage))->Combo()->setCurrentIndex(1);
+            wizard.next();
+            dynamic_cast<CGetURLPage*>(wizard.page(ids::kUrlPage))
+                ->Combo()
+                ->setEditText(QString::fromStdString(m_server.Url("/wms")));
+            wizard.next();
+            auto* systems = dynamic_cast<CGetCoordSysPage*>(wizard.page(ids::kCoordSysPage));
+            systems->Combo()->setCurrentIndex(
+                systems->Combo()->findText(QStringLiteral("EPSG:4326")));
+            wizard.next();
+            auto* layers = dynamic_cast<CLayersListPage*>(wizard.page(ids::kLayersPage));
+            for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = layers->List()->topLevelItem(i);
+                row->setCheckState(0, row->text(0).contains(QStringLiteral("oads"))
+                                          ? Qt::Checked
+                                          : Qt::Unchecked);
+            }
+            wizard.button(QWizard::FinishButton)->click();
+            return wizard.result();
+        });
+        dialog->AddInternetMap();
+        EXPECT_EQ(edited.GetCount(), 1U);
+        auto& entry = static_cast<CBackgroundEntry&>(edited.At(0));
+        EXPECT_TRUE(entry.OwnsProxy());
+        EXPECT_EQ(entry.GetServiceLayers(), QStringLiteral("roads"));
+    };
+    {
+        // Cancel: the new proxy goes with the edited list; the map keeps
+        // its own, with its choice.
+        auto edited = Edited();
+        ASSERT_EQ(edited->GetCount(), 1U);
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), proxy);
+        addAgain(*edited);
+        EXPECT_NE(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), proxy);
+        m_manager->ForgetSharedInternetDrawables(*edited);
+    }
+    EXPECT_EQ(loaded.GetProxy(), proxy);
+    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), server);
+    EXPECT_EQ(proxy->GetSelectedLayers(), "roads,points");
+
+    // OK: the loaded map takes the new proxy (its old one goes) and its
+    // choice, keeping its drawing.
+    auto edited = Edited();
+    addAgain(*edited);
+    CMapServerProxy* const made = static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy();
+    const std::size_t images = Requests("REQUEST=map");
+    m_manager->ApplyChanges(*edited);
+    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+    EXPECT_EQ(&Loaded(), &loaded);
+    EXPECT_EQ(loaded.GetProxy(), made);
+    EXPECT_TRUE(loaded.OwnsProxy());
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("roads"));
+    EXPECT_NE(loaded.GetWebMapLayer()->GetServer(), nullptr);
+    EXPECT_EQ(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), nullptr);
+    edited.reset();
+    const std::vector<std::string> targets = WaitForImageRequest(images);
+    EXPECT_NE(targets.back().find("LAYERS=roads&"), std::string::npos) << targets.back();
+}
+
 TEST_F(SharedInternetBackgrounds, AChangedSystemReloadsThroughTheSameProxy)
 {
     LoadMap();
