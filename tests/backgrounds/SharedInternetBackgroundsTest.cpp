@@ -95,7 +95,7 @@ protected:
                                          const LoopbackHttpServer::Request& request) {
                 connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
                                     ? LoopbackHttpServer::Response(
-                                          200, "application/vnd.ogc.wms_xml", capabilities)
+                                        200, "application/vnd.ogc.wms_xml", capabilities)
                                     : LoopbackHttpServer::Response(404, "text/plain", "none"));
             });
         }
@@ -169,9 +169,8 @@ protected:
     /// it, stored, loaded and drawn.
     void LoadMap()
     {
-        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
-                                                       m_server.Url("/wms"), true, nullptr,
-                                                       m_limits);
+        auto proxy = std::make_unique<CMapServerProxy>(
+            CMapServerProxy::kOpenGIS, m_server.Url("/wms"), true, nullptr, m_limits);
         ASSERT_EQ(proxy->LoadServiceInfo(), 0);
         ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
         ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
@@ -184,7 +183,10 @@ protected:
         ASSERT_TRUE(Loaded().inView);
         static_cast<void>(WaitForImageRequest(0));
     }
-    CBackgroundEntry& Loaded() { return static_cast<CBackgroundEntry&>(m_manager->GetLoaded().At(0)); }
+    CBackgroundEntry& Loaded()
+    {
+        return static_cast<CBackgroundEntry&>(m_manager->GetLoaded().At(0));
+    }
 
     /// The Backgrounds command's list, as it starts the dialog.
     std::unique_ptr<CBackgroundEntryList> Edited()
@@ -289,12 +291,11 @@ TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOk)
     // Editing opens the wizard on the layers page; "points" alone stays.
     dialog->SetWizardRunner([](CWebWizard& wizard) {
         wizard.show();
-        auto* layers =
-            dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
+        auto* layers = dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
         for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = layers->List()->topLevelItem(i);
             row->setCheckState(0, row->text(0).contains(QStringLiteral("oints")) ? Qt::Checked
-                                                                                  : Qt::Unchecked);
+                                                                                 : Qt::Unchecked);
         }
         wizard.button(QWizard::FinishButton)->click();
         return wizard.result();
@@ -355,9 +356,8 @@ TEST_F(SharedInternetBackgrounds, TheSameMapAddedAgainGivesTheLoadedOneItsNewPro
             auto* layers = dynamic_cast<CLayersListPage*>(wizard.page(ids::kLayersPage));
             for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* row = layers->List()->topLevelItem(i);
-                row->setCheckState(0, row->text(0).contains(QStringLiteral("oads"))
-                                          ? Qt::Checked
-                                          : Qt::Unchecked);
+                row->setCheckState(
+                    0, row->text(0).contains(QStringLiteral("oads")) ? Qt::Checked : Qt::Unchecked);
             }
             wizard.button(QWizard::FinishButton)->click();
             return wizard.result();
