@@ -58,11 +58,10 @@ protected:
         for (int i = 0; i < 200; ++i) {
             m_server.Then([capabilities, image](LoopbackHttpServer::Connection& connection,
                                                 const LoopbackHttpServer::Request& request) {
-                connection.Send(
-                    request.target.find("REQUEST=capabilities") != std::string::npos
-                        ? LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
-                                                      capabilities)
-                        : LoopbackHttpServer::Response(200, "image/jpeg", image));
+                connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
+                                    ? LoopbackHttpServer::Response(
+                                        200, "application/vnd.ogc.wms_xml", capabilities)
+                                    : LoopbackHttpServer::Response(200, "image/jpeg", image));
             });
         }
         ForgetLayout();

@@ -104,9 +104,8 @@ protected:
         context.currentSystem = [] {
             return Wgs84();
         };
-        const QString fbk = velmor::test::MakeTempDir(QStringLiteral("sharedfbk"));
-        context.fbkFolder = [fbk] {
-            return fbk;
+        context.fbkFolder = [this] {
+            return m_fbk;
         };
         context.zoneOffset = [] {
             return std::int64_t{0};
@@ -221,6 +220,7 @@ protected:
     tAcceptAllPolicy m_policy;
     tHttpLimits m_limits;
     LoopbackHttpServer m_server;
+    QString m_fbk = velmor::test::MakeTempDir(QStringLiteral("sharedfbk"));
     tMapWindow m_window;
     std::unique_ptr<CBackgroundManager> m_manager;
 };
@@ -408,10 +408,15 @@ TEST_F(SharedInternetBackgrounds, AChangedSystemReloadsThroughTheSameProxy)
     CMapServerProxy* const proxy = Loaded().GetProxy();
     const std::size_t capabilities = Requests("REQUEST=capabilities");
 
+    // A cache of the map's base name is another background's: it stays.
+    const QString cache = Loaded().GetFastBackdropName(m_fbk);
+    velmor::test::WriteFile(cache, "another background's");
+
     auto edited = Edited();
     auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
     entry.units = 0;  // radians
     m_manager->ApplyChanges(*edited);
+    EXPECT_TRUE(QFile::exists(cache));
     ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
     CBackgroundEntry& again = Loaded();
     EXPECT_EQ(&again, &entry);  // the edited entry, loaded
