@@ -552,7 +552,9 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntr
         entry.SetProxy(std::move(proxy));
     }
     const CtCoordinateSystem* own = entry.GetCoordinateSystem();
-    tExtents extent = own != nullptr ? entry.GetProxy()->GetLayersExtent(*own, true) : tExtents(1);
+    // The user was told at the wizard's Finish that the extent came from
+    // latitude and longitude; a stored map loads without saying it again.
+    tExtents extent = own != nullptr ? entry.GetProxy()->GetLayersExtent(*own, false) : tExtents(1);
     double factor = 1.0;
     if (own == nullptr || IsEmptyExtents(extent) || !CheckImageExtents(extent, *own, factor)) {
         static_cast<void>(AskContinue(entry.fileName, LoadResString(kNoServiceExtent)));

@@ -91,8 +91,13 @@ tExtents ImageArea(const CBackgroundEntry& entry,
                    const tExtents* view,
                    const CtCoordinateSystem& documentSystem)
 {
-    const tExtents& stored = entry.GetServiceExtent();
     const CtCoordinateSystem* own = entry.GetCoordinateSystem();
+    // The stored extent is in the system's display coordinates, radians for
+    // a geographic system; an older entry may hold degrees.
+    tExtents stored = entry.GetServiceExtent();
+    if (own != nullptr && own->IsGeographic() && !IsEmptyArea(stored)) {
+        static_cast<void>(DegreesToRadiansIfDegrees(stored));
+    }
     tExtents area(1);
     if (view != nullptr && !IsEmptyArea(*view) && own != nullptr) {
         area = *view;
@@ -110,9 +115,7 @@ tExtents ImageArea(const CBackgroundEntry& entry,
             }
         }
         if (!IsEmptyArea(area)) {
-            if (own->IsGeographic()) {
-                RadiansToDegrees(area);
-            } else {
+            if (!own->IsGeographic()) {
                 Scale(area, 1.0 / entry.GetUnitsFactor());
             }
             area = IntersectExtents(area, stored);

@@ -39,8 +39,9 @@ void StoreChoice(CBackgroundEntry& entry, CMapServerProxy& proxy, const CtCoordi
                                                          const QString& listName,
                                                          int unitsSetting);
 
-/// The area an image download starts with, in the entry's service units
-/// (degrees for a geographic system): the part of the view (in the
+/// The area an image download starts with, in the entry's display
+/// coordinates like its stored extent (radians for a geographic system; a
+/// stored extent in degrees is read as such): the part of the view (in the
 /// document's system; null or empty: none) that lies in the entry's
 /// extent, else the extent. Empty when the entry has no extent either.
 [[nodiscard]] tExtents ImageArea(const CBackgroundEntry& entry,

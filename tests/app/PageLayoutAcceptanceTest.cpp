@@ -110,32 +110,9 @@ struct tAtOk
     bool ok = false;
 };
 
-class PageLayoutAcceptance : public ::testing::Test
+class PageLayoutAcceptance : public velmor::test::MexicoPrintTest
 {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-            GTEST_SKIP() << "runs under xvfb-run";
-        }
-        ForgetLayout();
-        const QString fixtures =
-            qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/app");
-        m_features = velmor::test::ReadMexico(fixtures);
-        ASSERT_EQ(m_features.size(), 197U);
-        m_folder = velmor::test::MakeTempDir();
-        m_path = m_folder + QStringLiteral("/mexico.rvx");
-        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, m_features));
-    }
-    void TearDown() override
-    {
-        CMapView::SetPrinterChooser({});
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-
     /// libUEMF's shapes sample as "Picture.WMF" in the folder; false where
     /// the writer was not built.
     [[nodiscard]] static bool WritePicture(const QString& folder)
@@ -155,12 +132,6 @@ protected:
         return false;
 #endif
     }
-
-    std::unique_ptr<tTestApp> m_app;
-    plat::MessageBoxRecorder m_boxes;
-    QString m_folder;
-    QString m_path;
-    std::vector<velmor::test::tMexicoFeature> m_features;
 };
 
 TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)

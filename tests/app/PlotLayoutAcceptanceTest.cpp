@@ -122,39 +122,11 @@ std::vector<tPageText> ReadTexts(const QString& pdf)
     return words;
 }
 
-class PlotLayoutAcceptance : public ::testing::Test
+class PlotLayoutAcceptance : public velmor::test::MexicoPrintTest
 {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-            GTEST_SKIP() << "runs under xvfb-run";
-        }
-        ForgetLayout();
-        const QString fixtures =
-            qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/app");
-        m_features = velmor::test::ReadMexico(fixtures);
-        ASSERT_EQ(m_features.size(), 197U);
-        m_folder = velmor::test::MakeTempDir();
-        m_path = m_folder + QStringLiteral("/mexico.rvx");
-        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, m_features));
-    }
-    void TearDown() override
-    {
-        CMapView::SetPrinterChooser({});
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-
-    std::unique_ptr<tTestApp> m_app;
-    plat::MessageBoxRecorder m_boxes;
     tPlotLayouts m_layouts;
     plat::ServiceScope<tMapPrintLayouts> m_layoutsScope{m_layouts};
-    QString m_folder;
-    QString m_path;
-    std::vector<velmor::test::tMexicoFeature> m_features;
 };
 
 TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "DrawingGate.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/PointItems.h"
@@ -31,45 +32,8 @@
 
 namespace {
 
-/// Holds a drawing thread that reaches it while it is closed, until it opens
-/// or a writer asks for the display list.
-class DrawingGate
-{
-public:
-    void Close() { m_closed.store(true); }
-    void Open() { m_closed.store(false); }
-    [[nodiscard]] bool Holding() const { return m_holding.load(); }
-    void Pass(const tDisplayList& list)
-    {
-        m_holding.store(m_closed.load());
-        while (m_closed.load() && !list.IsAbortRequested()) {
-            std::this_thread::yield();
-        }
-        m_holding.store(false);
-    }
-
-private:
-    std::atomic<bool> m_closed{false};
-    std::atomic<bool> m_holding{false};
-};
-
-class GateItem final : public tMarkerItem
-{
-public:
-    GateItem(double x, double y, tPointStyle* style, const tDisplayList& list, DrawingGate& gate)
-        : tMarkerItem(x, y, 0.0, style)
-        , m_list(list)
-        , m_gate(gate)
-    {}
-    void Draw(tPortView& /*view*/, bool /*erase*/, const tExtents& /*rect*/) override
-    {
-        m_gate.Pass(m_list);
-    }
-
-private:
-    const tDisplayList& m_list;
-    DrawingGate& m_gate;
-};
+using velmor::test::DrawingGate;
+using velmor::test::GateItem;
 
 class TimeLineResponsiveness : public ::testing::TestWithParam<bool>
 {

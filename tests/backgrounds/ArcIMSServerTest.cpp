@@ -1,3 +1,4 @@
+#include "MapClientTestSupport.h"
 #include "backgrounds/webmap/ArcIMSServer.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageTarget.h"
@@ -201,23 +202,8 @@ class ArcIMSThreads : public ::testing::Test
 {
 public:
     ArcIMSThreads()
-        : owner([](unsigned message, quintptr, qintptr lParam) {
-            if (message == CMapServiceClient::kResultsMessage) {
-                if (CMapServiceClient* found = CMapServiceClient::FindClient(lParam)) {
-                    found->DispatchResults();
-                }
-            }
-            return qintptr{0};
-        })
     {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-        tHttpLimits limits;
-        limits.quiet = 20ms;
-        limits.connectTimeout = 5s;
-        limits.silenceTimeout = 5s;
+        const tHttpLimits limits = velmor::test::LoopbackLimits();
         client = std::make_unique<CArcIMSServer>("WDV agent", &owner, limits);
         static_cast<void>(client->SetServerURL(server.Url("")));
         client->SetResultCallback(
@@ -239,7 +225,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    plat::MessageTarget owner;
+    velmor::test::ResultsOwner owner;
     std::unique_ptr<CArcIMSServer> client;
     std::vector<tMapServerResult> results;
 };

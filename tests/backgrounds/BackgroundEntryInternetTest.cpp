@@ -1,5 +1,6 @@
 // The internet map of a background entry: the proxy it keeps, the layer it
 // hands the proxy and the service area to, and the summary of its layers.
+#include "MapClientTestSupport.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/webmap/MapServerProxy.h"
@@ -55,14 +56,7 @@ tWebMapLayer* NewLayer()
 class BackgroundEntryInternet : public ::testing::Test
 {
 protected:
-    BackgroundEntryInternet()
-    {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-        entry.kind = background_kind::kInternet;
-    }
+    BackgroundEntryInternet() { entry.kind = background_kind::kInternet; }
 
     /// A WMS proxy of the loopback stub, its capabilities loaded from the
     /// MapServer corpus reply (testwms and three children in EPSG:4326).
@@ -73,10 +67,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         server.ThenRespond(LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
                                                         file.readAll().toStdString()));
-        tHttpLimits limits;
-        limits.quiet = 20ms;
-        limits.connectTimeout = 5s;
-        limits.silenceTimeout = 5s;
+        const tHttpLimits limits = velmor::test::LoopbackLimits();
         auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
                                                        server.Url("/wms"), true, nullptr, limits);
         EXPECT_EQ(proxy->LoadServiceInfo(), 0);

@@ -20,6 +20,7 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "readers/image/ImageStatus.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -579,6 +580,37 @@ TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
     auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
     EXPECT_EQ(loaded.GetDisplayList(), nullptr);
     EXPECT_EQ(loaded.GetProxy(), nullptr);
+}
+
+TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
+{
+    // The service gives its layers' extent in degrees; the user heard so
+    // when the map was chosen. Loading it again says nothing.
+    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
+                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
+    velmor::test::LoopbackHttpServer server;
+    server.ThenRespond(velmor::test::LoopbackHttpServer::Response(
+        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString()));
+    auto entry = Entry(QString::fromStdString(server.Url("/wms")), background_kind::kInternet);
+    entry->SetServerType(CBackgroundEntry::kOpenGis);
+    entry->SetServiceUrl(QString::fromStdString(server.Url("/wms")));
+    entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
+    entry->SetServiceLayers(QStringLiteral("roads"));
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes;
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+    EXPECT_NE(loaded.GetDisplayList(), nullptr);
+    ASSERT_NE(loaded.GetProxy(), nullptr);
+    EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // choice, the start area of an image download and its record.
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/InternetBackgrounds.h"
+#include "backgrounds/webmap/MapServerBase.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/messages/ResString.h"
@@ -86,15 +87,40 @@ TEST(InternetBackgrounds, EntriesFromTheWizardsChoice)
 
 TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
 {
+    plat::RegistryStores stores;
+    const plat::ServiceScope<plat::RegistryStores> storesScope{stores};
+    plat::RegistryStore store(velmor::test::MakeTempDir(QStringLiteral("imagearea"))
+                              + QStringLiteral("/reg.txt"));
     const CtCoordinateSystem wgs84 = CtCoordinateSystem::FromEpsg(4326);
-    CBackgroundEntry entry(QStringLiteral("http://127.0.0.1:9/service"), true,
-                           QStringLiteral("Velmor"));
-    entry.kind = background_kind::kInternet;
-    entry.units = 1;
-    entry.SetCoordinateSystem(wgs84);
-    EXPECT_TRUE(ib::ImageArea(entry, nullptr, wgs84).IsEmpty());
+    {
+        // The entry as the wizard leaves it: a service layer whose extent is
+        // given in degrees, chosen, and the list saved.
+        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                       "http://127.0.0.1:9/service", true);
+        tMapServerLayer layer;
+        layer.requestName = "roads";
+        layer.minX = 7.0;
+        layer.minY = 50.5;
+        layer.maxX = 7.9;
+        layer.maxY = 51.0;
+        layer.extentInDegrees = 1;
+        layer.selected = 1;
+        ASSERT_NE(proxy->GetClient(), nullptr);
+        proxy->GetClient()->SetLayers({layer});
+        CBackgroundEntryList list(QStringLiteral("Velmor"), store);
+        auto made = ib::NewEntry(std::move(proxy), wgs84, QStringLiteral("Velmor"), 0);
+        EXPECT_TRUE(ib::ImageArea(*made, nullptr, wgs84) == made->GetServiceExtent());
+        list.Append(std::move(made));
+        ASSERT_TRUE(list.SaveToRegistry());
+    }
+    CBackgroundEntryList list(QStringLiteral("Velmor"), store);
+    list.LoadFromRegistry();
+    ASSERT_EQ(list.GetCount(), 1U);
+    auto& entry = dynamic_cast<CBackgroundEntry&>(list.At(0));
+    ASSERT_NE(entry.GetCoordinateSystem(), nullptr);
 
-    entry.SetServiceExtent(Box(7.0, 50.5, 7.9, 51.0));
+    // The area is in the system's display coordinates, radians here.
+    const tExtents whole = Box(7.0 * kDegree, 50.5 * kDegree, 7.9 * kDegree, 51.0 * kDegree);
     struct tCase
     {
         const char* what;
@@ -103,25 +129,29 @@ TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
         tExtents area;
     };
     const tCase cases[] = {
-        {"no map window", false, tExtents(1), Box(7.0, 50.5, 7.9, 51.0)},
+        {"no map window", false, tExtents(1), whole},
         {"view inside", true, Box(7.15 * kDegree, 50.72 * kDegree, 7.25 * kDegree, 50.78 * kDegree),
-         Box(7.15, 50.72, 7.25, 50.78)},
+         Box(7.15 * kDegree, 50.72 * kDegree, 7.25 * kDegree, 50.78 * kDegree)},
         {"view across the edge", true,
          Box(6.5 * kDegree, 50.9 * kDegree, 7.5 * kDegree, 51.5 * kDegree),
-         Box(7.0, 50.9, 7.5, 51.0)},
-        {"view elsewhere", true, Box(-1 * kDegree, 10 * kDegree, 0, 11 * kDegree),
-         Box(7.0, 50.5, 7.9, 51.0)},
+         Box(7.0 * kDegree, 50.9 * kDegree, 7.5 * kDegree, 51.0 * kDegree)},
+        {"view elsewhere", true, Box(-1 * kDegree, 10 * kDegree, 0, 11 * kDegree), whole},
     };
     for (const tCase& c : cases) {
         ExpectBox(ib::ImageArea(entry, c.withView ? &c.view : nullptr, wgs84), c.area, c.what);
     }
+    // An extent stored in degrees (an older entry) is read as such.
+    entry.SetServiceExtent(Box(7.0, 50.5, 7.9, 51.0));
+    const tExtents inside = Box(7.15 * kDegree, 50.72 * kDegree, 7.25 * kDegree, 50.78 * kDegree);
+    ExpectBox(ib::ImageArea(entry, &inside, wgs84), inside, "degrees stored");
+    ExpectBox(ib::ImageArea(entry, nullptr, wgs84), whole, "degrees stored, no view");
     // A view in a projected document system is converted first.
     const CtCoordinateSystem utm = CtCoordinateSystem::Utm(32, true);
     const tExtents utmView = Box(400000, 5620000, 410000, 5630000);
     const tExtents fromUtm = ib::ImageArea(entry, &utmView, utm);
-    EXPECT_GT(fromUtm.x1, 7.5);
-    EXPECT_LT(fromUtm.x2, 7.8);
-    EXPECT_GT(fromUtm.y1, 50.7);
+    EXPECT_GT(fromUtm.x1, 7.5 * kDegree);
+    EXPECT_LT(fromUtm.x2, 7.8 * kDegree);
+    EXPECT_GT(fromUtm.y1, 50.7 * kDegree);
 
     entry.SetServiceUrl(QStringLiteral("http://127.0.0.1:9/service"));
     entry.SetServerType(CBackgroundEntry::kOpenGis);

@@ -1,3 +1,4 @@
+#include "MapClientTestSupport.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/MapServiceDialogs.h"
 #include "backgrounds/webmap/OpenGISServer.h"
@@ -95,10 +96,6 @@ public:
     MapServerProxyThreads()
         : folder(velmor::test::MakeTempDir(QStringLiteral("proxy")).toStdString())
     {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
         limits.quiet = 20ms;
         limits.connectTimeout = 5s;
         limits.silenceTimeout = 5s;

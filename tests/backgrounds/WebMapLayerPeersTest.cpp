@@ -1,6 +1,7 @@
 // The internet map layer over the real MapProxy peer: a latitude/longitude
 // map in an offscreen two-buffer window asks a Web Mercator service, and
 // MapProxy's log counts what it asked.
+#include "MapClientTestSupport.h"
 #include "backgrounds/WebMapLayerSupport.h"
 #include "backgrounds/WmsPeers.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
@@ -64,23 +65,6 @@ int Parameter(const std::string& line, const char* name)
 
 class WebMapLayerPeers : public ::testing::Test
 {
-public:
-    WebMapLayerPeers()
-        : owner([](unsigned message, quintptr, qintptr lParam) {
-            if (message == CMapServiceClient::kResultsMessage) {
-                if (CMapServiceClient* found = CMapServiceClient::FindClient(lParam)) {
-                    found->DispatchResults();
-                }
-            }
-            return qintptr{0};
-        })
-    {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-    }
-
 protected:
     void SetUp() override
     {
@@ -91,9 +75,7 @@ protected:
         QString failure;
         ASSERT_TRUE(peers.Start(failure)) << failure.toStdString();
 
-        tHttpLimits limits;
-        limits.quiet = 20ms;
-        limits.connectTimeout = 10s;
+        tHttpLimits limits = velmor::test::LoopbackLimits(10s);
         limits.silenceTimeout = 20s;
         client = std::make_unique<COpenGISServer>("WDV agent", &owner, limits);
         static_cast<void>(client->SetServerURL(peers.MapProxyUrl()));
@@ -186,7 +168,7 @@ protected:
     }
 
     tWmsPeers peers;
-    plat::MessageTarget owner;
+    velmor::test::ResultsOwner owner;
     std::unique_ptr<COpenGISServer> client;
     std::unique_ptr<CMapServerAdapter> adapter;
     std::unique_ptr<WebMapArtist> artist;

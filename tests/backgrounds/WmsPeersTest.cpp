@@ -1,3 +1,4 @@
+#include "MapClientTestSupport.h"
 #include "backgrounds/WmsPeers.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/MapServiceDialogs.h"
@@ -51,21 +52,6 @@ private:
 class OpenGISPeers : public ::testing::Test
 {
 public:
-    OpenGISPeers()
-        : owner([](unsigned message, quintptr, qintptr lParam) {
-            if (message == CMapServiceClient::kResultsMessage) {
-                if (CMapServiceClient* found = CMapServiceClient::FindClient(lParam)) {
-                    found->DispatchResults();
-                }
-            }
-            return qintptr{0};
-        })
-    {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-    }
     ~OpenGISPeers() override
     {
         clients.clear();
@@ -87,9 +73,7 @@ protected:
 
     COpenGISServer& Client(const std::string& url)
     {
-        tHttpLimits limits;
-        limits.quiet = 20ms;
-        limits.connectTimeout = 10s;
+        tHttpLimits limits = velmor::test::LoopbackLimits(10s);
         limits.silenceTimeout = 20s;
         clients.push_back(std::make_unique<COpenGISServer>("WDV agent", &owner, limits));
         COpenGISServer& client = *clients.back();
@@ -115,7 +99,7 @@ protected:
     }
 
     tWmsPeers peers;
-    plat::MessageTarget owner;
+    velmor::test::ResultsOwner owner;
     std::vector<std::unique_ptr<COpenGISServer>> clients;
     std::vector<tMapServerResult> results;
 };

@@ -58,6 +58,11 @@ int main(int argc, char** argv)
     // not make (or remove) a root of its own.
     const bool child = std::getenv("VELMOR_TEST_CHILD") != nullptr;
     const std::string root = child ? std::string() : MakeTestRoot();
+    // Tests reach no network beyond loopback: no proxy of the user's applies.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        unsetenv(name);
+    }
 
     // The folders without widgets test under a core application, which
     // proves that they need no display.

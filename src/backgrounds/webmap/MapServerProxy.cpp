@@ -6,6 +6,7 @@
 #include "comui/app/Registry.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/Message.h"
+#include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
 #include "platform/kernel/Services.h"
 
@@ -29,6 +30,8 @@ namespace code = map_server_result;
 std::atomic<bool> s_loggingAsked{false};
 
 constexpr int kLoggingValueBytes = 512;
+/// The warning that the layers' extent came from latitude and longitude.
+constexpr int kExtentConverted = 9068;
 
 /// The texts of the map-service result codes. The first row of a code wins.
 struct tResultText
@@ -354,11 +357,8 @@ tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool
         }
     }
     if (converted && warn) {
-        static_cast<void>(CMessage::Warning(QStringLiteral("The layers' extent was converted from "
-                                                           "latitude and longitude and may be "
-                                                           "approximate."),
-                                            GetMessageOwner())
-                              .Show());
+        static_cast<void>(
+            CMessage::Warning(LoadResString(kExtentConverted), GetMessageOwner()).Show());
     }
     m_layersExtent = all;
     return all;

@@ -72,6 +72,20 @@ TEST(ImageArea, SizesOfCornersAndScales)
          Corner(wgs84, 50.78, 1.5), 100000, kScreen, true, 2000, 190},
         {"corners the other way round", Corner(wgs84, 50.78, 0.5), Corner(wgs84, 50.72, -0.5),
          100000, kScreen, true, 2001, 190},
+        // Longitudes come back in (-180, 180]: a first corner on the
+        // antimeridian is its west side. GeodSolve: a quarter of the equator
+        // is 10018754.108 m, pole to pole 20003931.459 m; 0.5 degrees along
+        // 50.78 from -180 is 35264.494 m; along 0.5 a quarter turn is
+        // 10018270.782 m and 85 degrees 9461713.894 m; (1, -180)-(0, -180)
+        // is 110574.389 m.
+        {"the whole world", Corner(wgs84, -90, -180), Corner(wgs84, 90, 180), 1e8, kScreen, true,
+         1136, 568},
+        {"from 180 degrees west", Corner(wgs84, 50.72, -180), Corner(wgs84, 50.78, -179.5), 100000,
+         kScreen, true, 1000, 190},
+        {"to 180 degrees east", Corner(wgs84, 50.72, 179.5), Corner(wgs84, 50.78, 180), 100000,
+         kScreen, true, 1000, 190},
+        {"180 west to 170 east through 0", Corner(wgs84, 0, -180), Corner(wgs84, 1, 170), 1e8,
+         kScreen, true, 1105, 4},
         {"unset corner", CtPosition(wgs84), Corner(wgs84, 50, 7), 100000, kScreen, false, 0, 0},
         {"zero ground length", Corner(wgs84, 50, 7), Corner(wgs84, 51, 8), 0, kScreen, false, 0, 0},
     };
@@ -194,6 +208,28 @@ TEST_F(ImageAreaDialogTest, StartsNearTwoMegabytesAndRefusesBadInput)
     EXPECT_NEAR(area.y1, 50.6 * kDegree, 1e-7);
     EXPECT_NEAR(area.x2, 7.8 * kDegree, 1e-7);
     EXPECT_NEAR(area.y2, 50.9 * kDegree, 1e-7);
+}
+
+TEST_F(ImageAreaDialogTest, TheWholeWorldKeepsItsWidth)
+{
+    // A service of the whole world, -180 to 180 degrees: the start scale
+    // follows its true width, and OK hands the whole width back.
+    CImageAreaDialog dialog(DegreesArea(-180, -90, 180, 90), m_wgs84, nullptr);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.GetScale().GetGround(), 1e8);
+    EXPECT_EQ(dialog.GetImageWidth(), 1136);
+    EXPECT_EQ(dialog.GetImageHeight(), 568);
+    if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder)
+                                       + QStringLiteral("/image-area-world.png")));
+    }
+    Press(dialog);
+    ASSERT_EQ(dialog.result(), plat::ui::IDC_OK);
+    const tExtents area = dialog.GetArea();
+    EXPECT_NEAR(area.x1, -std::numbers::pi, 1e-9);
+    EXPECT_NEAR(area.x2, std::numbers::pi, 1e-9);
+    EXPECT_NEAR(area.y1, -std::numbers::pi / 2, 1e-9);
+    EXPECT_NEAR(area.y2, std::numbers::pi / 2, 1e-9);
 }
 
 TEST_F(ImageAreaDialogTest, CornersThatAreNoPositionsEndTheStart)

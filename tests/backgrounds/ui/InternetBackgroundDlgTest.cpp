@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
 
@@ -274,4 +275,68 @@ TEST_F(InternetBackgroundDlgTest, AddShowEditSaveAndRemove)
     CBackgroundEntryList stored(kVelmor, m_store);
     stored.LoadFromRegistry();
     EXPECT_EQ(stored.GetCount(), 0U);
+}
+
+TEST_F(InternetBackgroundDlgTest, SaveImageProposesThePartOfTheViewInTheService)
+{
+    // Added through the wizard, stored, and the dialog opened again on what
+    // the registry holds.
+    m_server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", Capabilities()));
+    {
+        CBackgroundEntryList list(kVelmor, m_store);
+        auto dialog = Open(list);
+        dialog->SetWizardRunner([this](CWebWizard& wizard) { return RunNewMap(wizard); });
+        plat::MessageBoxRecorder boxes;
+        dialog->AddInternetMap();
+        ASSERT_EQ(dialog->GetList()->count(), 1);
+    }
+    CBackgroundEntryList list(kVelmor, m_store);
+    auto dialog = Open(list);
+    dialog->GetList()->SelectItem(0);
+    ASSERT_NE(dialog->SelectedInternetEntry(), nullptr);
+
+    // The Map shows 7.5 to 8.5 east, 50.8 to 51.3 north; the service's
+    // layers (all but "fields") cover 7.0 to 7.9 east, 50.5 to 51.0 north.
+    constexpr double kDegree = std::numbers::pi / 180;
+    dialog->SetViewExtent([](tExtents& view, CtCoordinateSystem& system) {
+        view.Set(7.5 * kDegree, 50.8 * kDegree, 8.5 * kDegree, 51.3 * kDegree);
+        system = CtCoordinateSystem::FromEpsg(4326);
+        return true;
+    });
+    bool opened = false;
+    dialog->SetImageAreaRunner([&opened](CImageAreaDialog& area) {
+        opened = true;
+        EXPECT_TRUE(area.Create());
+        const double corners[2][2] = {{50.8, 7.5}, {51.0, 7.9}};
+        for (int i = 0; i < 2; ++i) {
+            double latitude = 0;
+            double longitude = 0;
+            double height = 0;
+            EXPECT_TRUE(area.GetPanel(i)->GetStoredPosition().GetSystemLatLongHeight(
+                latitude, longitude, height));
+            EXPECT_NEAR(latitude / kDegree, corners[i][0], 1e-7) << i;
+            EXPECT_NEAR(longitude / kDegree, corners[i][1], 1e-7) << i;
+        }
+        double dpi = 0;
+        EXPECT_TRUE(area.ReadResolution(dpi));
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(CImageAreaDialog::ComputeSize(
+            area.GetScale().GetPaper(), area.GetScale().GetGround(),
+            CImageAreaDialog::kInchesPerMetre * dpi, area.GetPanel(0)->GetStoredPosition(),
+            area.GetPanel(1)->GetStoredPosition(), width, height));
+        EXPECT_EQ(area.GetImageWidth(), width);
+        EXPECT_EQ(area.GetImageHeight(), height);
+        // About 28 by 22 km: a sane start, near 2 MB at screen resolution.
+        EXPECT_GT(width, 32);
+        EXPECT_GT(height, 32);
+        EXPECT_LE(area.GetEstimate(), 2097152.0);
+        if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            EXPECT_TRUE(area.grab().save(QString::fromLocal8Bit(folder)
+                                         + QStringLiteral("/image-area-proposed.png")));
+        }
+        return false;
+    });
+    dialog->SaveInternetMapImage();
+    EXPECT_TRUE(opened);
 }

@@ -254,7 +254,9 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     wizard->button(QWizard::FinishButton)->click();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     // The degree extent's warning of the proxy is the only other box.
-    EXPECT_EQ(boxes.Boxes().size(), 2U);
+    ASSERT_EQ(boxes.Boxes().size(), 2U);
+    EXPECT_EQ(boxes.Boxes()[1].text, LoadResString(9068));
+    EXPECT_TRUE(boxes.Boxes()[1].text.contains(QStringLiteral("latitude and longitude")));
 
     std::unique_ptr<CMapServerProxy> taken = wizard->TakeServer();
     ASSERT_NE(taken, nullptr);

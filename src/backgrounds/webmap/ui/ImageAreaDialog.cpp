@@ -102,6 +102,16 @@ bool WholePixels(double value, int& pixels)
     return true;
 }
 
+/// Longitudes come back in (-pi, pi]: a first corner on the antimeridian
+/// stands for its west side, so that a whole-world area (-180 to 180
+/// degrees) keeps its width and one from 180 degrees west does not run the
+/// long way round.
+double FirstCornerLongitude(double longitude)
+{
+    constexpr double kOnAntimeridian = std::numbers::pi - 1e-12;
+    return longitude >= kOnAntimeridian ? -std::numbers::pi : longitude;
+}
+
 }  // namespace
 
 CImageAreaDialog::CImageAreaDialog(const tExtents& area,
@@ -234,11 +244,30 @@ bool CImageAreaDialog::ComputeSize(double a,
     if (!corner1.GetLatLongHeight(lat1, lon1, h1) || !corner2.GetLatLongHeight(lat2, lon2, h2)) {
         return false;
     }
+    lon1 = FirstCornerLongitude(lon1);
     const CtCoordinateSystem& system = corner1.GetCoordinateSystem();
     auto distance = [&system](double latA, double lonA, double latB, double lonB, double& metres) {
         double azimuth1 = 0;
         double azimuth2 = 0;
-        return system.GeodeticInverse(latA, lonA, latB, lonB, metres, azimuth1, azimuth2);
+        if (latA != latB) {
+            return system.GeodeticInverse(latA, lonA, latB, lonB, metres, azimuth1, azimuth2);
+        }
+        // Along a parallel: legs of at most a quarter turn, so that a wide
+        // area is not measured over the pole (or between antipodes, where
+        // the inverse computation has no single answer).
+        const int legs = std::max(
+            1, static_cast<int>(std::ceil(std::fabs(lonB - lonA) / (std::numbers::pi / 2))));
+        const double step = (lonB - lonA) / legs;
+        metres = 0.0;
+        for (int leg = 0; leg < legs; ++leg) {
+            double part = 0;
+            if (!system.GeodeticInverse(latA, lonA + leg * step, latA, lonA + (leg + 1) * step,
+                                        part, azimuth1, azimuth2)) {
+                return false;
+            }
+            metres += part;
+        }
+        return true;
     };
     double eastWest = 0;
     if ((lon1 < 0 && lon2 > 0) || (lon1 > 0 && lon2 < 0)) {
@@ -362,6 +391,9 @@ void CImageAreaDialog::OnOK()
     if (!read) {
         ShowPlain(kBadCorner, this);
         return;
+    }
+    if (m_system.IsGeographic()) {
+        b1 = FirstCornerLongitude(b1);
     }
     m_area.Set(b1, a1, b2, a2);
     m_area.Normalize(0);

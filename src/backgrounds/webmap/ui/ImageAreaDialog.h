@@ -61,8 +61,11 @@ public:
     /// The image size of the corners' area at the scale (paper length a to
     /// ground length b) for `pixelsPerMetre`: east-west and north-south
     /// geodetic distances on the system's ellipsoid, the east-west one in two
-    /// legs through longitude 0 when the corners lie on both sides of it.
-    /// False when a corner is no valid position or a distance fails.
+    /// legs through longitude 0 when the corners lie on both sides of it,
+    /// and in steps of at most 90 degrees along the parallel. A first corner
+    /// on the antimeridian is its west side (so -180 to 180 degrees is the
+    /// whole width). False when a corner is no valid position or a distance
+    /// fails.
     [[nodiscard]] static bool ComputeSize(double a,
                                           double b,
                                           double pixelsPerMetre,

@@ -25,7 +25,7 @@ plat::ui::DialogTemplate LoadMapServiceTemplate(int id)
     DialogTemplate made{id, QString(), 0, {}};
     switch (id) {
     case ids::kProgressDialog:
-        made.caption = LoadResString(9068);
+        made.caption = LoadResString(9093);
         made.controls = {
             Line(ids::kProgressStatus, ControlKind::Label, 0, 0, 0, 3),
             Line(ids::kProgressCancel, ControlKind::Button, kCancelText, 1, 2),
