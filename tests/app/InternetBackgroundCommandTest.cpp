@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 // The Backgrounds command opened again and again over an internet map the
 // program has loaded: Cancel, OK, the layers edited in the dialog and
@@ -40,10 +39,6 @@ class InternetBackgroundCommand : public tBackgroundsAppTest
 protected:
     void SetUp() override
     {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
         QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
                    + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

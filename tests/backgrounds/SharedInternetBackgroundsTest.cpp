@@ -3,6 +3,7 @@
 // leave exactly one owner of every proxy and drawing. Run under
 // AddressSanitizer, a proxy or drawing freed twice, or freed while the map
 // still draws it, fails these tests.
+#include "MapClientTestSupport.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/InternetBackgrounds.h"
@@ -28,21 +29,21 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <numbers>
 
 namespace {
 
 using velmor::test::LoopbackHttpServer;
-using namespace std::chrono_literals;
 using D = CInternetBackgroundDlg;
 
 const QString kVelmor = QStringLiteral("Velmor");
@@ -74,29 +75,30 @@ class SharedInternetBackgrounds : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
         qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
         ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                                    &CtModuleState::Application()));
         static_cast<void>(m_hub.LoadAll());
-        m_limits.quiet = 20ms;
-        m_limits.connectTimeout = 5s;
-        m_limits.silenceTimeout = 5s;
-        // The stub answers by what it is asked: capabilities, or no image.
+        // The stub answers by what it is asked: capabilities, or a grey
+        // image.
         QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
                    + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const std::string capabilities = file.readAll().toStdString();
+        QImage grey(64, 64, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grey.save(&buffer, "JPEG"));
+        const std::string image = jpeg.toStdString();
         for (int i = 0; i < 200; ++i) {
-            m_server.Then([capabilities](LoopbackHttpServer::Connection& connection,
-                                         const LoopbackHttpServer::Request& request) {
+            m_server.Then([capabilities, image](LoopbackHttpServer::Connection& connection,
+                                                const LoopbackHttpServer::Request& request) {
                 connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
                                     ? LoopbackHttpServer::Response(
                                         200, "application/vnd.ogc.wms_xml", capabilities)
-                                    : LoopbackHttpServer::Response(404, "text/plain", "none"));
+                                    : LoopbackHttpServer::Response(200, "image/jpeg", image));
             });
         }
 
@@ -165,11 +167,11 @@ protected:
     }
 
     /// The stub's map with "roads" and "points", added as the dialog adds
-    /// it, stored, loaded and drawn.
+    /// it, stored, loaded and drawn with the stub's image.
     void LoadMap()
     {
         auto proxy = std::make_unique<CMapServerProxy>(
-            CMapServerProxy::kOpenGIS, m_server.Url("/wms"), true, nullptr, m_limits);
+            CMapServerProxy::kOpenGIS, m_server.Url("/wms"), true, &m_owner, m_limits);
         ASSERT_EQ(proxy->LoadServiceInfo(), 0);
         ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
         ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
@@ -181,6 +183,10 @@ protected:
         ASSERT_NE(Loaded().GetWebMapLayer(), nullptr);
         ASSERT_TRUE(Loaded().inView);
         static_cast<void>(WaitForImageRequest(0));
+        // Once the image is shown, drawing the same view asks no more.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return Loaded().GetWebMapLayer()->GetCurrentImage() != nullptr; }, 15000));
+        QTest::qWait(100);
     }
     CBackgroundEntry& Loaded()
     {
@@ -218,7 +224,8 @@ protected:
     plat::ServiceScope<plat::RegistryStores> m_storesScope{m_stores};
     CtCoordSysStore m_coordSysStore;
     tAcceptAllPolicy m_policy;
-    tHttpLimits m_limits;
+    tHttpLimits m_limits = velmor::test::LoopbackLimits();
+    velmor::test::ResultsOwner m_owner;
     LoopbackHttpServer m_server;
     QString m_fbk = velmor::test::MakeTempDir(QStringLiteral("sharedfbk"));
     tMapWindow m_window;
