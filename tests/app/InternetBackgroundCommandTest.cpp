@@ -128,6 +128,10 @@ TEST_F(InternetBackgroundCommand, OpenedAgainOverALoadedMapEveryAnswerKeepsOneOw
     Backgrounds([](D& dialog) {
         dialog.GetList()->SelectItem(0);
         EXPECT_EQ(dialog.GetDlgItemText(D::kLayersText), QStringLiteral("2 of 4 layers shown"));
+        if (const QByteArray folder = qgetenv("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            EXPECT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder)
+                                           + QStringLiteral("/internet-loaded-dialog.png")));
+        }
         dialog.GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
     });
     // OK without a change.
