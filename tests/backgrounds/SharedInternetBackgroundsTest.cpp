@@ -5,6 +5,7 @@
 // still draws it, fails these tests.
 #include "MapClientTestSupport.h"
 #include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundListChanges.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/ui/InternetBackgroundDlg.h"
@@ -255,6 +256,13 @@ TEST_F(SharedInternetBackgrounds, CancelAndUnchangedOkKeepTheLoadedMapAsItIs)
         EXPECT_EQ(dialog->GetDlgItemText(D::kLayersText), QStringLiteral("2 of 4 layers shown"));
         dialog->GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
         EXPECT_EQ(dialog->result(), plat::ui::IDC_CANCEL);
+        // Ended, the dialog no longer reloads the list the program now
+        // works on, whatever is announced.
+        ASSERT_TRUE(CBackgroundEntryList(kVelmor, m_store).SaveToRegistry());
+        static_cast<void>(tBackgroundListChanges::Announce());
+        QTest::qWait(3 * 200);
+        EXPECT_EQ(edited->GetCount(), 1U);
+        ASSERT_TRUE(edited->SaveToRegistry());
         dialog.reset();
         m_manager->ForgetSharedInternetDrawables(*edited);
         EXPECT_FALSE(entry.SharesDrawablesOf(loaded));
