@@ -72,10 +72,10 @@ public:
 
     /// Before the backgrounds dialog: loaded internet maps no longer in the
     /// edited list let go of their services (their layers ask no more);
-    /// every edited internet map stored as a loaded one is (same server
-    /// type, URL, service, service system and layers) shares that one's
-    /// proxy and drawing, so that the dialog edits the service the map
-    /// draws. The loaded entries keep owning what they share.
+    /// an edited internet map stored with the same server type, URL,
+    /// service, service system and layers as a loaded one shares that
+    /// one's proxy and drawing, so that the dialog edits the service the
+    /// map draws. The loaded entries keep owning what they share.
     void RestoreInternetDrawables(CBackgroundEntryList& edited);
     /// After a cancelled dialog: the edited entries let go of what they
     /// share with loaded ones; destroying the edited list then frees
