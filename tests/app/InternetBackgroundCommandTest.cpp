@@ -3,6 +3,7 @@
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/InternetBackgrounds.h"
+#include "backgrounds/MapClientTestSupport.h"
 #include "backgrounds/ui/InternetBackgroundDlg.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
@@ -14,9 +15,6 @@
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -39,26 +37,7 @@ class InternetBackgroundCommand : public tBackgroundsAppTest
 protected:
     void SetUp() override
     {
-        QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
-                   + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string capabilities = file.readAll().toStdString();
-        QImage grey(64, 64, QImage::Format_RGB32);
-        grey.fill(qRgb(128, 128, 128));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(grey.save(&buffer, "JPEG"));
-        const std::string image = jpeg.toStdString();
-        for (int i = 0; i < 200; ++i) {
-            m_server.Then([capabilities, image](LoopbackHttpServer::Connection& connection,
-                                                const LoopbackHttpServer::Request& request) {
-                connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
-                                    ? LoopbackHttpServer::Response(
-                                        200, "application/vnd.ogc.wms_xml", capabilities)
-                                    : LoopbackHttpServer::Response(200, "image/jpeg", image));
-            });
-        }
+        ASSERT_TRUE(velmor::test::ServeStubWms(m_server));
         ForgetLayout();
         const QString folder = velmor::test::MakeTempDir(QStringLiteral("internet-command"));
         m_path = folder + QStringLiteral("/points.rvx");

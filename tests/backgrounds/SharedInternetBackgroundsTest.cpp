@@ -30,10 +30,8 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -80,28 +78,7 @@ protected:
         ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
                                    &CtModuleState::Application()));
         static_cast<void>(m_hub.LoadAll());
-        // The stub answers by what it is asked: capabilities, or a grey
-        // image.
-        QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
-                   + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string capabilities = file.readAll().toStdString();
-        QImage grey(64, 64, QImage::Format_RGB32);
-        grey.fill(qRgb(128, 128, 128));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(grey.save(&buffer, "JPEG"));
-        const std::string image = jpeg.toStdString();
-        for (int i = 0; i < 200; ++i) {
-            m_server.Then([capabilities, image](LoopbackHttpServer::Connection& connection,
-                                                const LoopbackHttpServer::Request& request) {
-                connection.Send(request.target.find("REQUEST=capabilities") != std::string::npos
-                                    ? LoopbackHttpServer::Response(
-                                        200, "application/vnd.ogc.wms_xml", capabilities)
-                                    : LoopbackHttpServer::Response(200, "image/jpeg", image));
-            });
-        }
+        ASSERT_TRUE(velmor::test::ServeStubWms(m_server));
 
         CBackgroundManager::tContext context;
         context.currentSystem = [] {
