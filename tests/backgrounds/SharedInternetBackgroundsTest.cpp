@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -67,6 +68,33 @@ public:
     bool HasMapData() const override { return false; }
     bool OnCoordinateSystemChanged() override { return true; }
     void FollowSelection() override {}
+};
+
+/// A backgrounds dialog that counts how often it reloaded its list.
+class tReloadCounter final : public CInternetBackgroundDlg
+{
+public:
+    tReloadCounter(CBackgroundList& list,
+                   const CtCoordSysStore& store,
+                   const CtCoordinateSystem& current,
+                   tBackgroundFilePolicy& policy)
+        : CInternetBackgroundDlg(list,
+                                 store,
+                                 current,
+                                 policy,
+                                 4147,
+                                 11,
+                                 7000,
+                                 QString(),
+                                 false,
+                                 nullptr)
+    {}
+    void ReloadList() override
+    {
+        ++reloads;
+        CInternetBackgroundDlg::ReloadList();
+    }
+    int reloads = 0;
 };
 
 class SharedInternetBackgrounds : public ::testing::Test
@@ -162,9 +190,23 @@ protected:
         ASSERT_TRUE(Loaded().inView);
         static_cast<void>(WaitForImageRequest(0));
         // Once the image is shown, drawing the same view asks no more.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return Loaded().GetWebMapLayer()->GetCurrentImage() != nullptr; }, 15000));
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ShowsGrey(); }, 15000))
+            << "the stub's grey image is not shown";
+    }
+    /// Some pixel of the Map shows the stub's grey image.
+    [[nodiscard]] bool ShowsGrey()
+    {
+        bool grey = false;
+        m_window.GetSurface()->Paint([&grey](const QImage& front) {
+            for (int y = 0; y < front.height() && !grey; ++y) {
+                for (int x = 0; x < front.width() && !grey; ++x) {
+                    const QRgb pixel = front.pixel(x, y);
+                    grey = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)
+                           && qRed(pixel) > 100 && qRed(pixel) < 160;
+                }
+            }
+        });
+        return grey;
     }
     CBackgroundEntry& Loaded()
     {
@@ -234,10 +276,21 @@ TEST_F(SharedInternetBackgrounds, CancelAndUnchangedOkKeepTheLoadedMapAsItIs)
         dialog->GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
         EXPECT_EQ(dialog->result(), plat::ui::IDC_CANCEL);
         // Ended, the dialog no longer reloads the list the program now
-        // works on, whatever is announced.
-        ASSERT_TRUE(CBackgroundEntryList(kVelmor, m_store).SaveToRegistry());
-        static_cast<void>(tBackgroundListChanges::Announce());
-        QTest::qWait(3 * 200);
+        // works on, whatever is announced: while a dialog still open
+        // follows three announcements of an empty list, the edited list
+        // keeps its entry.
+        {
+            CBackgroundEntryList other(kVelmor, m_store);
+            other.LoadFromRegistry();
+            tReloadCounter open(other, m_coordSysStore, Wgs84(), m_policy);
+            ASSERT_TRUE(open.Create());
+            ASSERT_TRUE(CBackgroundEntryList(kVelmor, m_store).SaveToRegistry());
+            for (int reloads = 1; reloads <= 3; ++reloads) {
+                static_cast<void>(tBackgroundListChanges::Announce());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return open.reloads == reloads; }, 5000));
+            }
+            EXPECT_EQ(other.GetCount(), 0U);
+        }
         EXPECT_EQ(edited->GetCount(), 1U);
         ASSERT_TRUE(edited->SaveToRegistry());
         dialog.reset();
