@@ -250,8 +250,35 @@ void CBackgroundManager::RestoreInternetDrawables(CBackgroundEntryList& edited)
 
 void CBackgroundManager::ForgetSharedInternetDrawables(CBackgroundEntryList& edited)
 {
+    bool changed = false;
+    for (std::size_t i = 0; i < edited.GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(edited, i);
+        CBackgroundEntry* loaded = LoadedMapOf(entry);
+        if (loaded == nullptr || (!entry.OwnsProxy() && SameService(entry, *loaded))) {
+            continue;
+        }
+        // The dialog changed the service of a loaded map: in the list at
+        // once, and on the proxy the map draws through (an edit) or with a
+        // proxy of its own (the map added again).
+        if (SystemChanged(*loaded, entry)) {
+            // Another system needs loading again (the next update does):
+            // until then the map's proxy asks in the system it is drawn in.
+            if (!entry.OwnsProxy()) {
+                entry.ForgetSharedDrawables();
+                loaded->SetServiceCoordSys(loaded->GetServiceCoordSys());
+                loaded->SetServiceLayers(loaded->GetServiceLayers());
+            }
+            continue;
+        }
+        // The map shows what the list holds, and the next dialog finds it.
+        UpdateLoadedInternetMap(edited, entry, *loaded);
+        changed = true;
+    }
     for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
         ForgetSharesOf(edited, EntryAt(*m_loaded, i));
+    }
+    if (changed && m_context.invalidate) {
+        m_context.invalidate(true);
     }
 }
 
@@ -347,8 +374,8 @@ bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEnt
     bool asked = false;
     for (std::size_t i = 0; i < edited.GetCount();) {
         CBackgroundEntry& entry = EntryAt(edited, i);
-        if (entry.kind == background_kind::kInternet && entry.GetProxy() != nullptr) {
-            UpdateLoadedInternetMap(edited, entry);
+        if (CBackgroundEntry* loaded = LoadedMapOf(entry)) {
+            UpdateLoadedInternetMap(edited, entry, *loaded);
         }
         if (!entry.shown || FindLoaded(entry.fileName) != nullptr) {
             ++i;
@@ -379,32 +406,39 @@ bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEnt
     return true;
 }
 
-void CBackgroundManager::UpdateLoadedInternetMap(CBackgroundEntryList& list,
-                                                 CBackgroundEntry& edited)
+CBackgroundEntry* CBackgroundManager::LoadedMapOf(const CBackgroundEntry& edited) const
 {
+    if (edited.kind != background_kind::kInternet || edited.GetProxy() == nullptr) {
+        return nullptr;
+    }
     for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
         CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
-        if (!edited.OwnsProxy()) {
-            if (loaded.GetProxy() != edited.GetProxy()) {
-                continue;
-            }
-            // The dialog edited the proxy the map draws through: the
-            // edited entry lets go, the loaded one takes the choice.
-            edited.ForgetSharedDrawables();
-        } else {
-            if (loaded.kind != background_kind::kInternet || loaded.fileName != edited.fileName) {
-                continue;
-            }
-            // A proxy made in the dialog for a loaded service replaces the
-            // loaded one's (no edited entry may still reach that one); the
-            // layer asks through the new one from now on.
-            ForgetSharesOf(list, loaded);
-            loaded.SetProxy(edited.TakeProxy());
-            static_cast<void>(loaded.SetInternetLayerProxy(loaded.GetProxy()));
+        if (edited.OwnsProxy()
+                ? loaded.kind == background_kind::kInternet && loaded.fileName == edited.fileName
+                : loaded.GetProxy() == edited.GetProxy()) {
+            return &loaded;
         }
-        TakeServiceChoice(loaded, edited);
-        return;
     }
+    return nullptr;
+}
+
+void CBackgroundManager::UpdateLoadedInternetMap(CBackgroundEntryList& list,
+                                                 CBackgroundEntry& edited,
+                                                 CBackgroundEntry& loaded)
+{
+    if (!edited.OwnsProxy()) {
+        // The dialog edited the proxy the map draws through: the edited
+        // entry lets go, the loaded one takes the choice.
+        edited.ForgetSharedDrawables();
+    } else {
+        // A proxy made in the dialog for a loaded service replaces the
+        // loaded one's (no edited entry may still reach that one); the
+        // layer asks through the new one from now on.
+        ForgetSharesOf(list, loaded);
+        loaded.SetProxy(edited.TakeProxy());
+        static_cast<void>(loaded.SetInternetLayerProxy(loaded.GetProxy()));
+    }
+    TakeServiceChoice(loaded, edited);
 }
 
 void CBackgroundManager::DropUnloaded(CBackgroundEntryList& list)

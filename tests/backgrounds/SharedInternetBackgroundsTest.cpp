@@ -320,58 +320,104 @@ TEST_F(SharedInternetBackgrounds, CancelAndUnchangedOkKeepTheLoadedMapAsItIs)
     EXPECT_EQ(Requests("REQUEST=capabilities"), capabilities);
 }
 
-TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOk)
+TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOkAndCancel)
 {
     LoadMap();
     CBackgroundEntry& loaded = Loaded();
     CMapServerProxy* const proxy = loaded.GetProxy();
     const tDisplayList* const drawing = loaded.GetDisplayList();
-    const tExtents before = loaded.GetWebMapLayer()->GetExtent();
-    loaded.GetWebMapLayer()->SetEnabled(false);  // as after a failed image and No
-
-    auto edited = Edited();
-    auto dialog = Dialog(*edited);
-    dialog->GetList()->SelectItem(0);
-    dialog->UpdateButtons();
-    // Editing opens the wizard on the layers page; "points" alone stays.
-    dialog->SetWizardRunner([](CWebWizard& wizard) {
-        wizard.show();
-        auto* layers = dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
-        for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = layers->List()->topLevelItem(i);
-            row->setCheckState(0, row->text(0).contains(QStringLiteral("oints")) ? Qt::Checked
-                                                                                 : Qt::Unchecked);
+    // The edit is in the list and on the map's proxy at once: OK and
+    // Cancel alike leave the map showing it, loaded once.
+    struct tEdit
+    {
+        const char* layer;
+        int button;
+        double west;  // of the layer, in degrees
+        double east;
+    };
+    for (const tEdit& edit : {tEdit{"points", plat::ui::IDC_CANCEL, 7.1, 7.3},
+                              tEdit{"roads", plat::ui::IDC_OK, 7.0, 7.4}}) {
+        SCOPED_TRACE(edit.layer);
+        loaded.GetWebMapLayer()->SetEnabled(false);  // as after a failed image and No
+        auto edited = Edited();
+        auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+        ASSERT_EQ(entry.GetProxy(), proxy);
+        auto dialog = Dialog(*edited);
+        dialog->GetList()->SelectItem(0);
+        dialog->UpdateButtons();
+        // Editing opens the wizard on the layers page; one layer stays.
+        const QString kept = QString::fromLatin1(edit.layer);
+        dialog->SetWizardRunner([kept](CWebWizard& wizard) {
+            wizard.show();
+            auto* layers = dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
+            for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = layers->List()->topLevelItem(i);
+                row->setCheckState(0, row->text(0).contains(kept.mid(1)) ? Qt::Checked
+                                                                         : Qt::Unchecked);
+            }
+            wizard.button(QWizard::FinishButton)->click();
+            return wizard.result();
+        });
+        dialog->GetItem<QAbstractButton>(D::kEditInternetMap)->click();
+        ASSERT_EQ(entry.GetServiceLayers(), kept);
+        if (edit.button == plat::ui::IDC_OK) {
+            dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+        } else {
+            // The edit disabled Cancel; Escape still cancels.
+            EXPECT_FALSE(dialog->GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
         }
-        wizard.button(QWizard::FinishButton)->click();
-        return wizard.result();
-    });
-    dialog->GetItem<QAbstractButton>(D::kEditInternetMap)->click();
-    auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
-    ASSERT_EQ(entry.GetServiceLayers(), QStringLiteral("points"));
-    dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
-    EXPECT_EQ(dialog->result(), plat::ui::IDC_OK);
-    dialog.reset();
+        EXPECT_EQ(dialog->result(), edit.button);
+        dialog.reset();
 
-    const std::size_t images = Requests("REQUEST=map");
-    m_manager->ApplyChanges(*edited);
-    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
-    EXPECT_EQ(&Loaded(), &loaded);
-    EXPECT_EQ(loaded.GetProxy(), proxy);
-    EXPECT_EQ(loaded.GetDisplayList(), drawing);
-    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("points"));
-    EXPECT_EQ(proxy->GetSelectedLayers(), "points");
-    EXPECT_EQ(entry.GetProxy(), nullptr);
-    tWebMapLayer* layer = loaded.GetWebMapLayer();
-    EXPECT_TRUE(layer->IsEnabled());
-    // "points" covers 7.1–7.3° E, 50.7–50.8° N: less than both layers did.
-    const tExtents after = layer->GetExtent();
-    EXPECT_GT(after.x1, before.x1);
-    EXPECT_LT(after.x2, before.x2);
-    EXPECT_NEAR(after.x1, 7.1 * std::numbers::pi / 180.0, 1e-6);
-    const std::vector<std::string> targets = WaitForImageRequest(images);
-    EXPECT_NE(targets.back().find("LAYERS=points&"), std::string::npos) << targets.back();
-    // The edit asked the server once for its wizard; the map nothing more.
-    edited.reset();
+        const std::size_t images = Requests("REQUEST=map");
+        if (edit.button == plat::ui::IDC_OK) {
+            m_manager->ApplyChanges(*edited);
+        } else {
+            m_manager->ForgetSharedInternetDrawables(*edited);
+        }
+        EXPECT_EQ(entry.GetProxy(), nullptr);
+        edited.reset();
+        ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+        EXPECT_EQ(&Loaded(), &loaded);
+        EXPECT_EQ(loaded.GetProxy(), proxy);
+        EXPECT_EQ(loaded.GetDisplayList(), drawing);
+        EXPECT_EQ(loaded.GetServiceLayers(), kept);
+        EXPECT_EQ(proxy->GetSelectedLayers(), kept.toStdString());
+        tWebMapLayer* layer = loaded.GetWebMapLayer();
+        EXPECT_TRUE(layer->IsEnabled());
+        // The map's area is the layer's alone.
+        const tExtents area = layer->GetExtent();
+        EXPECT_NEAR(area.x1, edit.west * std::numbers::pi / 180.0, 1e-6);
+        EXPECT_NEAR(area.x2, edit.east * std::numbers::pi / 180.0, 1e-6);
+        const std::vector<std::string> targets = WaitForImageRequest(images);
+        EXPECT_NE(targets.back().find("LAYERS=" + kept.toStdString() + "&"), std::string::npos)
+            << targets.back();
+        // The next dialog finds the map again.
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(Edited()->At(0)).GetProxy(), proxy);
+    }
+}
+
+TEST_F(SharedInternetBackgrounds, ASystemEditedAndCancelledIsTakenBackFromTheMapsProxy)
+{
+    LoadMap();
+    CBackgroundEntry& loaded = Loaded();
+    CMapServerProxy* const proxy = loaded.GetProxy();
+    // As the dialog stores a choice in another system: on the entry and
+    // the proxy it shares.
+    auto edited = Edited();
+    auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+    ASSERT_EQ(entry.GetProxy(), proxy);
+    static_cast<void>(entry.SetCoordinateSystem(CtCoordinateSystem::FromEpsg(3857)));
+    entry.SetServiceCoordSys(QStringLiteral("EPSG:3857"));
+    entry.SetServiceLayers(QStringLiteral("points"));
+    ASSERT_EQ(proxy->GetCoordSysText(), "EPSG:3857");
+
+    m_manager->ForgetSharedInternetDrawables(*edited);
+    // The map asks in its own system again, with its own layers.
+    EXPECT_EQ(proxy->GetCoordSysText(), "EPSG:4326");
+    EXPECT_EQ(proxy->GetSelectedLayers(), "roads,points");
+    EXPECT_EQ(loaded.GetServiceCoordSys(), QStringLiteral("EPSG:4326"));
     EXPECT_EQ(loaded.GetProxy(), proxy);
 }
 
@@ -413,38 +459,42 @@ TEST_F(SharedInternetBackgrounds, TheSameMapAddedAgainGivesTheLoadedOneItsNewPro
         EXPECT_TRUE(entry.OwnsProxy());
         EXPECT_EQ(entry.GetServiceLayers(), QStringLiteral("roads"));
     };
-    {
-        // Cancel: the new proxy goes with the edited list; the map keeps
-        // its own, with its choice.
+    // Cancel or OK, the map (in the list already with its new choice)
+    // takes the new proxy and its choice, keeping its drawing; the old
+    // proxy goes once, the edited list frees nothing of the map's.
+    CMapServerProxy* old = proxy;
+    CMapServerAdapter* oldServer = server;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
         auto edited = Edited();
         ASSERT_EQ(edited->GetCount(), 1U);
-        EXPECT_EQ(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), proxy);
+        auto& entry = static_cast<CBackgroundEntry&>(edited->At(0));
+        EXPECT_EQ(entry.GetProxy(), old);
         addAgain(*edited);
-        EXPECT_NE(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), proxy);
-        m_manager->ForgetSharedInternetDrawables(*edited);
+        CMapServerProxy* const made = entry.GetProxy();
+        EXPECT_NE(made, old);
+        EXPECT_EQ(loaded.GetProxy(), old);  // not before the dialog ends
+        const std::size_t images = Requests("REQUEST=map");
+        if (ok) {
+            m_manager->ApplyChanges(*edited);
+        } else {
+            m_manager->ForgetSharedInternetDrawables(*edited);
+        }
+        EXPECT_EQ(entry.GetProxy(), nullptr);
+        edited.reset();
+        ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
+        EXPECT_EQ(&Loaded(), &loaded);
+        EXPECT_EQ(loaded.GetProxy(), made);
+        EXPECT_TRUE(loaded.OwnsProxy());
+        EXPECT_EQ(loaded.GetDisplayList(), drawing);
+        EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("roads"));
+        EXPECT_NE(loaded.GetWebMapLayer()->GetServer(), nullptr);
+        EXPECT_NE(loaded.GetWebMapLayer()->GetServer(), oldServer);
+        const std::vector<std::string> targets = WaitForImageRequest(images);
+        EXPECT_NE(targets.back().find("LAYERS=roads&"), std::string::npos) << targets.back();
+        old = made;
+        oldServer = loaded.GetWebMapLayer()->GetServer();
     }
-    EXPECT_EQ(loaded.GetProxy(), proxy);
-    EXPECT_EQ(loaded.GetWebMapLayer()->GetServer(), server);
-    EXPECT_EQ(proxy->GetSelectedLayers(), "roads,points");
-
-    // OK: the loaded map takes the new proxy (its old one goes) and its
-    // choice, keeping its drawing.
-    auto edited = Edited();
-    addAgain(*edited);
-    CMapServerProxy* const made = static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy();
-    const std::size_t images = Requests("REQUEST=map");
-    m_manager->ApplyChanges(*edited);
-    ASSERT_EQ(m_manager->GetLoaded().GetCount(), 1U);
-    EXPECT_EQ(&Loaded(), &loaded);
-    EXPECT_EQ(loaded.GetProxy(), made);
-    EXPECT_TRUE(loaded.OwnsProxy());
-    EXPECT_EQ(loaded.GetDisplayList(), drawing);
-    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("roads"));
-    EXPECT_NE(loaded.GetWebMapLayer()->GetServer(), nullptr);
-    EXPECT_EQ(static_cast<CBackgroundEntry&>(edited->At(0)).GetProxy(), nullptr);
-    edited.reset();
-    const std::vector<std::string> targets = WaitForImageRequest(images);
-    EXPECT_NE(targets.back().find("LAYERS=roads&"), std::string::npos) << targets.back();
 }
 
 TEST_F(SharedInternetBackgrounds, AChangedSystemReloadsThroughTheSameProxy)

@@ -77,7 +77,8 @@ public:
     /// as its extents.
     void SetExtent(const tExtents& extent);
     [[nodiscard]] tExtents GetExtent() const;
-    /// The next drawing asks for a new image.
+    /// The next drawing asks for a new image (also the one that shows an
+    /// image just arrived).
     void ResetRequests();
     /// Replaces the question asked when an image failed; without one the
     /// user is asked in a message box (AskImageFailed).
