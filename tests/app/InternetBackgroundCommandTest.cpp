@@ -15,6 +15,7 @@
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -123,30 +124,38 @@ TEST_F(InternetBackgroundCommand, OpenedAgainOverALoadedMapEveryAnswerKeepsOneOw
     EXPECT_TRUE(loaded.inView);
     EXPECT_EQ(Capabilities(), asked);
 
-    // The layers edited in the dialog (776): the map takes them on OK.
-    Backgrounds([](D& dialog) {
-        dialog.GetList()->SelectItem(0);
-        dialog.SetWizardRunner([](CWebWizard& wizard) {
-            wizard.show();
-            auto* page = dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
-            for (int i = 0; i < page->List()->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = page->List()->topLevelItem(i);
-                row->setCheckState(0, row->text(0).contains(QStringLiteral("oints"))
-                                          ? Qt::Checked
-                                          : Qt::Unchecked);
+    // The layers edited in the dialog (776): the map takes them, whether
+    // the dialog ends with OK or (the edit disabled Cancel) Escape.
+    for (const bool ok : {true, false}) {
+        const QString kept = ok ? QStringLiteral("points") : QStringLiteral("roads");
+        Backgrounds([ok, kept](D& dialog) {
+            dialog.GetList()->SelectItem(0);
+            dialog.SetWizardRunner([kept](CWebWizard& wizard) {
+                wizard.show();
+                auto* page =
+                    dynamic_cast<CLayersListPage*>(wizard.page(web_wizard_ui::kLayersPage));
+                for (int i = 0; i < page->List()->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* row = page->List()->topLevelItem(i);
+                    row->setCheckState(0, row->text(0).contains(kept.mid(1)) ? Qt::Checked
+                                                                             : Qt::Unchecked);
+                }
+                wizard.button(QWizard::FinishButton)->click();
+                return wizard.result();
+            });
+            dialog.GetItem<QAbstractButton>(D::kEditInternetMap)->click();
+            EXPECT_EQ(dialog.GetDlgItemText(D::kLayersText), QStringLiteral("1 of 4 layers shown"));
+            if (!ok) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                EXPECT_EQ(dialog.result(), plat::ui::IDC_CANCEL);
             }
-            wizard.button(QWizard::FinishButton)->click();
-            return wizard.result();
         });
-        dialog.GetItem<QAbstractButton>(D::kEditInternetMap)->click();
-        EXPECT_EQ(dialog.GetDlgItemText(D::kLayersText), QStringLiteral("1 of 4 layers shown"));
-    });
-    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
-    EXPECT_EQ(&Loaded(), &loaded);
-    EXPECT_EQ(loaded.GetProxy(), proxy);
-    EXPECT_EQ(loaded.GetDisplayList(), drawing);
-    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("points"));
-    EXPECT_EQ(proxy->GetSelectedLayers(), "points");
+        ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
+        EXPECT_EQ(&Loaded(), &loaded);
+        EXPECT_EQ(loaded.GetProxy(), proxy);
+        EXPECT_EQ(loaded.GetDisplayList(), drawing);
+        EXPECT_EQ(loaded.GetServiceLayers(), kept);
+        EXPECT_EQ(proxy->GetSelectedLayers(), kept.toStdString());
+    }
 
     // Removed: the map goes, once.
     Backgrounds([](D& dialog) {
