@@ -111,6 +111,9 @@ bool CBackgroundEntry::SetInternetLayerProxy(const CMapServerProxy* proxy)
         return false;
     }
     layer->SetServer(proxy != nullptr ? m_adapter.get() : nullptr);
+    // The proxy's layers or system may have changed: the image shown was
+    // made for the earlier choice, the next drawing asks anew.
+    layer->ResetRequests();
     return true;
 }
 

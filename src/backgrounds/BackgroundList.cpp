@@ -106,6 +106,12 @@ CBackgroundList::CBackgroundList(const QString& name, plat::RegistryStore& store
 
 CBackgroundList::~CBackgroundList() = default;
 
+int CBackgroundList::ReadCoordinateUnits()
+{
+    const CtRegistry::KeyScope common(m_registry, QStringLiteral("Common"));
+    return m_registry.GetInt(QStringLiteral("Units"), QStringLiteral("Coordinates"), 0);
+}
+
 void CBackgroundList::Clear()
 {
     m_records.clear();

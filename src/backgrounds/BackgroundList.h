@@ -99,6 +99,11 @@ public:
     /// that match none there are removed. Kept records are not read again.
     void MergeFromRegistry();
 
+    /// The "Coordinates" units of the common units settings (0 when
+    /// unset), read from the list's registry at each call: the units of
+    /// projected backgrounds as they are added.
+    [[nodiscard]] int ReadCoordinateUnits();
+
     /// The first record with the same file name (byte-wise), or null.
     [[nodiscard]] CBackgroundRecord* FindByFileName(const CBackgroundRecord& record) const;
     /// Removes the record at the index and hands it over; null past the end.

@@ -10,6 +10,9 @@
 #include "core/geo/CoordTransform.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/text/TextHelpers.h"
 #include "data/rvx/RVXDiskFile.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
@@ -22,6 +25,9 @@
 #include "mapview/artists/MapDisplayList.h"
 #include "mapview/artists/RVXDrawingReader.h"
 #include "mapview/artists/TransparentBitmapStyle.h"
+#include "platform/gdi/Font.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/SystemMemory.h"
 #include "platform/user/MessageBox.h"
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFStatus.h"
@@ -31,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -61,10 +68,6 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr std::int32_t kCancelledStatus = static_cast<std::int32_t>(0x81060001u);
 constexpr std::uint32_t kUnsupportedStatus = 0x810600C9u;
 
-/// The image reader's chunk budget and memory limit for backgrounds.
-constexpr std::uint64_t kChunkBudget = 4096;
-constexpr std::uint64_t kImageMemoryLimit = 256ULL * 1024 * 1024;
-
 /// A world file's lines are short; anything longer is not one.
 constexpr qint64 kWorldFileMaxLine = 256;
 
@@ -89,6 +92,19 @@ bool ParseWorldNumber(QByteArray line, double& value)
     const char* end = begin + line.size();
     const auto [next, error] = std::from_chars(begin, end, value);
     return error == std::errc() && next == end && std::isfinite(value);
+}
+
+/// The settings of the program, when it has them (not every test does).
+const tProgramSettings* ProgramSettings()
+{
+    const auto* hub = plat::Services::Find<tCommonSettings>();
+    return hub != nullptr ? &hub->GetProgramSettings() : nullptr;
+}
+
+/// The image reader's progress in whole percentages, to the load's callback.
+int ImagePercent(void* progress, std::int32_t percent)
+{
+    return static_cast<int>(tLoadProgress::Callback(progress, percent));
 }
 
 tExtents Box(double x1, double y1, double x2, double y2)
@@ -281,6 +297,29 @@ bool CBackgroundLoader::LoadAll(CBackgroundEntryList& list)
     return !m_cancelled;
 }
 
+tFontSpec CBackgroundLoader::DrawingFont()
+{
+    if (const tProgramSettings* settings = ProgramSettings()) {
+        const plat::LogFont& print = settings->GetPrintFont();
+        if (print.height != 0) {
+            return tFontSpec::FromFont(*plat::CreateFontIndirect(print));
+        }
+    }
+    if (IsJapaneseLocale()) {
+        return tFontSpec::FromFont(*plat::GetStockSystemFont());
+    }
+    return {0, QStringLiteral("Arial")};
+}
+
+std::uint64_t CBackgroundLoader::ImageMemoryLimit(std::uint64_t available)
+{
+    const tProgramSettings* settings = ProgramSettings();
+    return tProgramSettings::ShareOfMemory(settings != nullptr
+                                               ? settings->GetPercentOfMemoryLeft()
+                                               : tProgramSettings::kDefaultPercentOfMemoryLeft,
+                                           available);
+}
+
 bool CBackgroundLoader::AskContinue(const QString& fileName, const QString& reason)
 {
     QString text = LoadResString(kQuestion);
@@ -325,9 +364,12 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDxf(CBackgroundEntry& entry
     auto items = std::make_unique<tLayerItemMap>(m_table);
     tLayerItemMap& map = *items;
     entry.SetLayerItems(std::move(items));
-    tDXFImporter importer(list.get(), entry.GetLoadedFileName(),
-                          tFontSpec(0, QStringLiteral("Arial")), tDXFReader::kRecordFlat,
-                          tDXFReader::kFormatDetect, entry.GetUnitsFactor(), 0.0, 0.0, true);
+    // The drawing's coordinates are the system's own grid or latitude and
+    // longitude: a projected system's false origin is part of them, and no
+    // system here shifts or turns its drawings, so none is applied.
+    tDXFImporter importer(list.get(), entry.GetLoadedFileName(), DrawingFont(),
+                          tDXFReader::kRecordFlat, tDXFReader::kFormatDetect,
+                          entry.GetUnitsFactor(), 0.0, 0.0, true);
     importer.SetProgressCallback(
         [](void* user, std::int64_t value) {
             return static_cast<int>(tLoadProgress::Callback(user, value));
@@ -386,7 +428,7 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadShapefile(CBackgroundEntry&
     std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
     // The layer is named by the file's name without its folder: a cache
     // keeps 31 bytes of a layer name, and its ".shp" name finds the
-    // shapefile's style again.
+    // shapefile's style again. No shift and no half turn, as for drawings.
     tShapefileBackgroundImporter importer(entry.GetLoadedFileName(), nullptr, nullptr, list.get(),
                                           QFileInfo(entry.fileName).fileName(),
                                           entry.GetUnitsFactor(), 0.0, 0.0, true);
@@ -487,11 +529,14 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDataFile(CBackgroundEntry& 
 }
 
 std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& entry,
-                                                           tLoadProgress& /*progress*/)
+                                                           tLoadProgress& progress)
 {
-    auto file =
-        std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr, kChunkBudget,
-                                                kImageMemoryLimit, true, true, 1.0, 0.0, 0.0, true);
+    const std::uint64_t limit = m_imageMemoryLimit != 0
+                                    ? m_imageMemoryLimit
+                                    : ImageMemoryLimit(plat::GetAvailablePhysicalMemory());
+    auto file = std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr,
+                                                        plat::GetMemoryPageSize(), limit, true,
+                                                        true, 1.0, 0.0, 0.0, true);
     const std::int32_t open = file->Open();
     if (open < 0) {
         const int reason = open == kImageStatusNoWorldFile    ? kNoWorldFile
@@ -513,10 +558,40 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
         static_cast<void>(AskContinue(entry.fileName, LoadResString(kImageUnreadable)));
         return nullptr;
     }
+    // An image that fits the memory whole is decoded now, once, at its own
+    // resolution: the drawing thread then only copies from it. The reader
+    // reports whole percentages, which the scale turns into bytes.
+    plat::BitmapInfoHeader header;
+    if (file->GetImageInfo(&header) == kImageStatusOk) {
+        const std::int64_t bytes = tRasterImageFile::GetRowStride(header.width, header.bitCount)
+                                   * std::abs(std::int64_t{header.height});
+        if (bytes > 0 && static_cast<std::uint64_t>(bytes) < file->GetMemoryLimit()) {
+            progress.SetScale(static_cast<double>(file->GetFileLength()) / 100.0);
+            file->SetProgressCallback(&ImagePercent, &progress, 1);
+            const QPointF low = file->GetWorldMin();
+            const QPointF high = file->GetWorldMax();
+            const std::int32_t decoded = file->RenderRegion(
+                tImagePoint{low.x(), low.y(), 0.0}, tImagePoint{high.x(), high.y(), 0.0},
+                plat::RECT{0, 0, header.width, std::abs(header.height)});
+            file->SetProgressCallback(nullptr, nullptr, 0);
+            progress.SetScale(1.0);
+            if (decoded == kImageStatusCancelled || progress.IsCancelled()) {
+                // Cancel pressed while it was read: the whole load stops.
+                m_cancelled = true;
+                return nullptr;
+            }
+            if (decoded != kImageStatusOk) {
+                static_cast<void>(AskContinue(entry.fileName, LoadResString(kImageUnreadable)));
+                return nullptr;
+            }
+        }
+    }
     std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
     auto items = std::make_unique<tLayerItemMap>(m_table);
     tLayer* layer = items->AddImage(*list, entry.fileName, entry.GetLoadedKind());
     entry.SetLayerItems(std::move(items));
+    // The map draws in true colour: an image's colour table is applied as
+    // it is decoded, and no window palette is shared.
     auto* item = new tRasterBackgroundItem(std::move(file), nullptr, 0xFFFFFF);
     item->SetLayer(layer);
     list->AddItem(item, false);  // the list owns it

@@ -4,6 +4,7 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "core/messages/Progress.h"
 #include "graphics/geometry/Extents.h"
+#include "graphics/paint/FontSpec.h"
 
 #include <QString>
 
@@ -68,6 +69,18 @@ public:
 
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
 
+    /// The font of a drawing's texts: the print font of the program
+    /// settings when one is set (non-zero height); else the system font on
+    /// a Japanese system; else Arial.
+    [[nodiscard]] static tFontSpec DrawingFont();
+    /// What an image may take to be decoded whole when it loads: the
+    /// settings' "Percent of memory left" share of `available` bytes (the
+    /// setting's default without settings).
+    [[nodiscard]] static std::uint64_t ImageMemoryLimit(std::uint64_t available);
+    /// A fixed image memory limit instead of the settings' share of the
+    /// memory available (0: the share).
+    void SetImageMemoryLimit(std::uint64_t bytes) { m_imageMemoryLimit = bytes; }
+
 private:
     std::unique_ptr<tDisplayList> LoadDxf(CBackgroundEntry& entry, tLoadProgress& progress);
     std::unique_ptr<tDisplayList> LoadShapefile(CBackgroundEntry& entry, tLoadProgress& progress);
@@ -86,6 +99,7 @@ private:
     CLayerStyleTable& m_table;
     CtCoordinateSystem m_system;
     tLayerSymbols m_symbols;
+    std::uint64_t m_imageMemoryLimit = 0;
     bool m_cancelled = false;
 };
 

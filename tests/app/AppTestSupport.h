@@ -53,6 +53,15 @@ inline void PresetComputersZone()
                + FormatIniOffset(CtTimeSpan::FromParts(0, 0, -*bias, 0)));
 }
 
+/// Closes a dialog that a failed assertion left open: the modal loop that
+/// waits for it would otherwise never end.
+inline void CloseAfterFatalFailure(QDialog& dialog)
+{
+    if (::testing::Test::HasFatalFailure() && dialog.isVisible()) {
+        dialog.reject();
+    }
+}
+
 /// Runs `drive` on the modal dialog of type T once the next modal loop runs.
 template <class T>
 void WhenModal(std::function<void(T&)> drive)
@@ -63,6 +72,7 @@ void WhenModal(std::function<void(T&)> drive)
         auto* const dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         drive(*dialog);
+        CloseAfterFatalFailure(*dialog);
     });
 }
 

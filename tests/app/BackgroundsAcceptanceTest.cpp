@@ -7,6 +7,7 @@
 #include "backgrounds/ui/BackgroundFilesDialog.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 #include "comui/ui/SelectCoordSys.h"
+#include "core/messages/ResString.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -14,6 +15,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
+#include "shell/ui/LarunFileDialogBase.h"
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -56,7 +59,7 @@ protected:
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             GTEST_SKIP() << "runs under xvfb-run";
         }
-        ForgetLayout();
+        ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         // Copies in a folder of the test's own: the restart overwrites the
         // vector sources.
         m_dir = velmor::test::MakeTempDir();
@@ -199,6 +202,9 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     WhenModal<CBackgroundFilesDlg>([this](CBackgroundFilesDlg& dialog) {
         // Add: the file dialog, the five files typed into its name field.
         WhenModal<QFileDialog>([this](QFileDialog& files) {
+            // The program's own file dialog, with its title.
+            EXPECT_NE(dynamic_cast<tLarunFileDialogBase*>(&files), nullptr);
+            EXPECT_EQ(files.windowTitle(), LoadResString(4141));
             files.setDirectory(m_dir);
             auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (name == nullptr) {
@@ -342,7 +348,18 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
 
     // The whole extent: the image's centre pixel where its world file puts
     // it, in the colour tiff2rgba decodes there.
+    // Where the map shows the image smaller than its pixels, a view pixel
+    // shows the source pixel under its own centre, which may be a
+    // neighbour of the centre pixel: the 3 x 3 source pixels around it, as
+    // tiff2rgba decodes them, all count.
     const QRgb centreColour = qRgb(73, 15, 13);
+    const std::array<QRgb, 9> aroundCentre = {
+        qRgb(76, 49, 29),  qRgb(83, 50, 27), qRgb(76, 25, 19), qRgb(83, 81, 49), centreColour,
+        qRgb(123, 47, 36), qRgb(83, 83, 56), qRgb(97, 70, 39), qRgb(111, 71, 49)};
+    const auto nearCentre = [&](QRgb c) {
+        return std::find(aroundCentre.begin(), aroundCentre.end(), c | 0xff000000U)
+               != aroundCentre.end();
+    };
     const QPointF centre(7.0785 * kRadiansPerDegree, 50.9245 * kRadiansPerDegree);
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
     const auto inked = [paper](QRgb c) {
@@ -359,12 +376,11 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         });
     };
     const QImage whole = PictureWhen([&](const QImage& picture) {
-        return NearPixel(picture, PixelOf(centre), [&](QRgb c) { return c == centreColour; })
-               && vectorsShown(picture);
+        return NearPixel(picture, PixelOf(centre), nearCentre) && vectorsShown(picture);
     });
     Save(whole, QStringLiteral("backgrounds-whole.png"));
     ASSERT_TRUE(whole.rect().contains(PixelOf(centre).toPoint()));
-    EXPECT_TRUE(NearPixel(whole, PixelOf(centre), [&](QRgb c) { return c == centreColour; }))
+    EXPECT_TRUE(NearPixel(whole, PixelOf(centre), nearCentre))
         << PixelOf(centre).x() << "," << PixelOf(centre).y();
     for (const QPointF& corner : besideImage) {
         const QPointF at = PixelOf(corner * kRadiansPerDegree);
@@ -413,7 +429,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     bool imageLeft = false;
     for (int y = 0; y < utm.height() && !imageLeft; ++y) {
         for (int x = 0; x < utm.width() && !imageLeft; ++x) {
-            imageLeft = (utm.pixel(x, y) | 0xff000000U) == centreColour;
+            imageLeft = nearCentre(utm.pixel(x, y));
         }
     }
     EXPECT_FALSE(imageLeft);

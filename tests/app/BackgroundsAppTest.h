@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
@@ -29,6 +30,15 @@ protected:
     static constexpr QSize kClient{640, 480};
 
     void TearDown() override { Stop(); }
+
+    /// A start as on a fresh home: no window layout and no backgrounds that
+    /// an earlier test of this process left in the program's list.
+    static void ForgetEarlierRuns()
+    {
+        ForgetLayout();
+        CBackgroundEntryList none(CBackgroundList::ProgramListName());
+        ASSERT_TRUE(none.SaveToRegistry());
+    }
 
     /// Starts the program on `m_path` (no message box allowed), opens the
     /// Map where the last run left it closed, and fits the data.

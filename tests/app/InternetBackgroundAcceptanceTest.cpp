@@ -5,7 +5,14 @@
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/WmsPeers.h"
 #include "backgrounds/ui/InternetBackgroundDlg.h"
+#include "backgrounds/webmap/HttpSession.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/MapServiceDialogs.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "backgrounds/webmap/ui/ImageAreaDialog.h"
+#include "backgrounds/webmap/ui/MapServerProgressDlg.h"
+#include "backgrounds/webmap/ui/MapServiceReplyDialogs.h"
+#include "backgrounds/webmap/ui/MapServiceTemplates.h"
 #include "backgrounds/webmap/ui/WebWizard.h"
 #include "core/files/ProgramFolder.h"
 #include "core/files/ShellLauncher.h"
@@ -14,6 +21,7 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/MapView.h"
 #include "platform/kernel/Services.h"
+#include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
@@ -24,6 +32,9 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -50,6 +61,43 @@ bool IsRed(QRgb pixel)
     return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
 }
 
+/// Its fields are filled in pale green (200, 230, 180).
+bool IsField(QRgb pixel)
+{
+    return std::abs(qRed(pixel) - 200) < 30 && std::abs(qGreen(pixel) - 230) < 25
+           && std::abs(qBlue(pixel) - 180) < 30;
+}
+
+/// Its points are blue circles.
+bool IsBlue(QRgb pixel)
+{
+    return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) < 110;
+}
+
+int Count(const QImage& image, bool (*of)(QRgb))
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += of(image.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+/// A screenshot beside the test program, as "internet-<name>.png".
+void Save(const QImage& image, const QString& name)
+{
+    static_cast<void>(image.save(QCoreApplication::applicationDirPath()
+                                 + QStringLiteral("/internet-") + name + QStringLiteral(".png")));
+}
+
+void Save(QWidget& widget, const QString& name)
+{
+    QCoreApplication::processEvents();
+    Save(widget.grab().toImage(), name);
+}
+
 class InternetBackgroundAcceptance : public tBackgroundsAppTest
 {
 protected:
@@ -70,7 +118,7 @@ protected:
         QString failure;
         ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
         m_url = QString::fromStdString(m_peers->MapProxyUrl());
-        ForgetLayout();
+        ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         // Data points where the peer's points layer has its points.
         std::vector<velmor::test::tMexicoFeature> features;
         for (const QPointF& point : {QPointF(7.1, 50.7), QPointF(7.2, 50.75), QPointF(7.3, 50.8)}) {
@@ -84,6 +132,9 @@ protected:
     {
         Stop();
         m_peers.reset();
+        // No logging for later tests of this process, however this one ended.
+        CtRegistry common(QStringLiteral("Wendelmoor"), QStringLiteral("Common"));
+        static_cast<void>(common.SetString({}, QStringLiteral("IMS Logging"), QString()));
     }
 
     /// The picture once `done` holds and it has stopped changing.
@@ -109,27 +160,7 @@ protected:
             10000));
         return now;
     }
-    static int RedPixels(const QImage& image)
-    {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                count += IsRed(image.pixel(x, y)) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-    static void Save(const QImage& image, const QString& name)
-    {
-        static_cast<void>(image.save(QCoreApplication::applicationDirPath()
-                                     + QStringLiteral("/internet-") + name
-                                     + QStringLiteral(".png")));
-    }
-    static void Save(QWidget& widget, const QString& name)
-    {
-        QCoreApplication::processEvents();
-        Save(widget.grab().toImage(), name);
-    }
+    static int RedPixels(const QImage& image) { return Count(image, &IsRed); }
     /// The internet maps of the program's list as the registry holds them:
     /// kind, URL, system and layers.
     static std::vector<QStringList> StoredInternetMaps()
@@ -146,6 +177,54 @@ protected:
         }
         return maps;
     }
+    /// Asks MapProxy, through the program's own client, for the image of
+    /// the info file's area and size, as the download tool does: the blue
+    /// point of pts.shp at (7.2, 50.75) lies where the answer's world file
+    /// puts that place, within a pixel.
+    static void ExpectPointWhereTheWorldFilePutsIt(const QList<QByteArray>& info)
+    {
+        const auto text = [&info](int line) {
+            return info.value(line).trimmed();
+        };
+        CMapServerProxy proxy(CMapServerProxy::kOpenGIS, text(1).toStdString(), true);
+        ASSERT_EQ(proxy.LoadServiceInfo(), 0);
+        ASSERT_EQ(proxy.SetCoordSys(text(3).toStdString()), 0);
+        ASSERT_EQ(proxy.SelectLayers(text(4).toStdString()), 0);
+        tMapServerResult answer = proxy.GetClient()->ImageRequestSync(
+            text(9).toDouble(), text(7).toDouble(), text(6).toDouble(), text(8).toDouble(),
+            text(11).toInt(), text(10).toInt());
+        const std::shared_ptr<void> removeFiles(nullptr, [&answer](void*) {
+            CHttpSession::RemoveReplyFile(answer.imageFile);
+            QFile::remove(QString::fromStdString(CMapServerBase::WorldFileName(answer.imageFile)));
+        });
+        ASSERT_FALSE(answer.result.IsError()) << answer.result.GetCode();
+        const QImage image(QString::fromStdString(answer.imageFile));
+        ASSERT_EQ(image.size(), QSize(text(10).toInt(), text(11).toInt()));
+        Save(image, QStringLiteral("saved-area"));
+        const QList<QByteArray> world =
+            velmor::test::ReadFile(
+                QString::fromStdString(CMapServerBase::WorldFileName(answer.imageFile)))
+                .split('\n');
+        ASSERT_GE(world.size(), 6);
+        const double column = (7.2 - world[4].trimmed().toDouble()) / world[0].trimmed().toDouble();
+        const double row = (50.75 - world[5].trimmed().toDouble()) / world[3].trimmed().toDouble();
+        // The middle of the blue circle nearest that pixel.
+        double sumX = 0;
+        double sumY = 0;
+        int blue = 0;
+        for (int y = static_cast<int>(row) - 15; y <= static_cast<int>(row) + 15; ++y) {
+            for (int x = static_cast<int>(column) - 15; x <= static_cast<int>(column) + 15; ++x) {
+                if (image.valid(x, y) && IsBlue(image.pixel(x, y))) {
+                    sumX += x;
+                    sumY += y;
+                    ++blue;
+                }
+            }
+        }
+        ASSERT_GT(blue, 20);
+        EXPECT_NEAR(sumX / blue, column, 1.0);
+        EXPECT_NEAR(sumY / blue, row, 1.0);
+    }
     static QAbstractButton* Button(plat::ui::Dialog& dialog, int id)
     {
         return dialog.GetItem<QAbstractButton>(id);
@@ -156,21 +235,38 @@ protected:
     QString m_folder;
 };
 
-/// Runs `drive` on the modal dialog of type T once it is the active modal
-/// widget; a failure, and the modal widget closed, when none comes in 10 s.
+/// The dialog of type T on the screen: the active modal one, else a visible
+/// window of its own (progress windows are not modal).
 template <class T>
-void WhenShown(std::function<void(T&)> drive)
+T* Showing()
+{
+    if (auto* const modal = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+        return modal;
+    }
+    for (QWidget* const window : QApplication::topLevelWidgets()) {
+        if (auto* const shown = dynamic_cast<T*>(window); shown != nullptr && shown->isVisible()) {
+            return shown;
+        }
+    }
+    return nullptr;
+}
+
+/// Runs `drive` on the dialog of type T once it shows (and `ready` holds for
+/// it); a failure, and the modal widget closed, when none comes in 10 s.
+template <class T>
+void WhenShown(std::function<void(T&)> drive, std::function<bool(T&)> ready = {})
 {
     // The application owns the timer; it deletes itself once it is done.
     // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
     auto* const timer = new QTimer(QCoreApplication::instance());
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive] {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive, ready] {
         QWidget* const modal = QApplication::activeModalWidget();
-        if (auto* const dialog = dynamic_cast<T*>(modal)) {
+        if (auto* const dialog = Showing<T>(); dialog != nullptr && (!ready || ready(*dialog))) {
             timer->stop();
             timer->deleteLater();
             drive(*dialog);
+            CloseAfterFatalFailure(*dialog);
         } else if (++*tries > 200) {
             timer->stop();
             timer->deleteLater();
@@ -185,14 +281,63 @@ void WhenShown(std::function<void(T&)> drive)
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
-/// The wizard as the user goes through it: OpenGIS, the URL, EPSG:4326,
-/// every layer but "fields", Finish.
-void DriveWizard(CWebWizard& wizard, const QString& url)
+/// Servers that do not give a map, on the wizard's URL page: with "IMS
+/// Logging" set the first connection asks whether to stop logging (the box
+/// ticked); a server that never answers shows the progress window until
+/// Cancel; the raw MapServer front's HTML page is shown. The page stays,
+/// nothing else is said.
+void TryFailingServers(CWebWizard& wizard, const QString& stalled, const QString& raw)
+{
+    QComboBox* const typed = dynamic_cast<CGetURLPage*>(wizard.page(ids::kUrlPage))->Combo();
+    const auto asked = std::make_shared<int>(0);
+    WhenShown<CImsLoggingDlg>([asked](CImsLoggingDlg& logging) {
+        ++*asked;
+        logging.CheckDlgButton(map_service_ui::kLoggingOff, true);
+        Save(logging, QStringLiteral("logging"));
+        QTest::mouseClick(logging.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
+    });
+    // The request's own wait shows its stages: the window is taken once the
+    // request has gone past the queue.
+    WhenShown<CMapServerProgressDlg>(
+        [asked](CMapServerProgressDlg& progress) {
+            ++*asked;
+            EXPECT_EQ(progress.windowTitle(),
+                      LoadResString(tMapServiceDialogs::kCaptionServiceInfo));
+            Save(progress, QStringLiteral("connecting"));
+            QTest::mouseClick(progress.GetItem<QAbstractButton>(map_service_ui::kProgressCancel),
+                              Qt::LeftButton);
+        },
+        [](CMapServerProgressDlg& progress) {
+            return !progress.GetStatusText().isEmpty()
+                   && progress.GetStatusText() != LoadResString(9062);
+        });
+    typed->setEditText(stalled);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), ids::kUrlPage);
+    EXPECT_EQ(*asked, 2);
+
+    WhenShown<CHtmlReplyDlg>([asked](CHtmlReplyDlg& reply) {
+        ++*asked;
+        ASSERT_NE(reply.GetBrowser(), nullptr);
+        EXPECT_TRUE(reply.GetBrowser()->toPlainText().contains(QStringLiteral("mapserv")));
+        Save(reply, QStringLiteral("html-reply"));
+        QTest::mouseClick(reply.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
+    });
+    typed->setEditText(raw);
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), ids::kUrlPage);
+    EXPECT_EQ(*asked, 3);
+}
+
+/// The wizard as the user goes through it: OpenGIS, the failing servers,
+/// the URL, EPSG:4326, every layer but "fields", Finish.
+void DriveWizard(CWebWizard& wizard, const QString& url, const QString& stalled, const QString& raw)
 {
     ASSERT_EQ(wizard.currentId(), ids::kIntroPage);
     dynamic_cast<CIntroPage*>(wizard.page(ids::kIntroPage))->Combo()->setCurrentIndex(1);
     wizard.next();
     ASSERT_EQ(wizard.currentId(), ids::kUrlPage);
+    TryFailingServers(wizard, stalled, raw);
     dynamic_cast<CGetURLPage*>(wizard.page(ids::kUrlPage))->Combo()->setEditText(url);
     wizard.next();
     ASSERT_EQ(wizard.currentId(), ids::kCoordSysPage);
@@ -209,8 +354,7 @@ void DriveWizard(CWebWizard& wizard, const QString& url)
                                                                              : Qt::Checked);
     }
     QCoreApplication::processEvents();
-    static_cast<void>(wizard.grab().save(QCoreApplication::applicationDirPath()
-                                         + QStringLiteral("/internet-wizard-layers.png")));
+    Save(wizard, QStringLiteral("wizard-layers"));
     wizard.button(QWizard::FinishButton)->click();
 }
 
@@ -230,11 +374,23 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     ASSERT_EQ(RedPixels(before), 0);
 
     // 106, 760, the wizard, Finish: a ticked row named by the URL, and the
-    // warning about the system.
+    // warning about the system. On the way, with logging asked for, servers
+    // that give no map.
+    CtRegistry common(QStringLiteral("Wendelmoor"), QStringLiteral("Common"));
+    ASSERT_TRUE(
+        common.SetString({}, QStringLiteral("IMS Logging"), m_folder + QStringLiteral("/ims.log")));
+    CMapServerProxy::ForgetLoggingQuestion();
+    QTcpServer stalled;  // takes connections and never answers
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost));
+    const QString stalledUrl =
+        QStringLiteral("http://127.0.0.1:%1/service").arg(stalled.serverPort());
+    const QString rawUrl = QString::fromStdString(m_peers->RawUrl());
     {
         plat::MessageBoxRecorder boxes;
-        WhenModal<CInternetBackgroundDlg>([this](CInternetBackgroundDlg& dialog) {
-            WhenShown<CWebWizard>([this](CWebWizard& wizard) { DriveWizard(wizard, m_url); });
+        WhenModal<CInternetBackgroundDlg>([&](CInternetBackgroundDlg& dialog) {
+            WhenShown<CWebWizard>([this, stalledUrl, rawUrl](CWebWizard& wizard) {
+                DriveWizard(wizard, m_url, stalledUrl, rawUrl);
+            });
             Button(dialog, CInternetBackgroundDlg::kAddInternetMap)->click();
             ASSERT_EQ(dialog.GetList()->count(), 1);
             EXPECT_EQ(dialog.GetList()->item(0)->text(), m_url);
@@ -252,6 +408,8 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         }
         EXPECT_EQ(warnings, 1);
     }
+    // The box ticked in the logging question stopped the logging.
+    EXPECT_TRUE(common.GetString({}, QStringLiteral("IMS Logging")).isEmpty());
     ASSERT_NE(Manager(), nullptr);
     ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
 
@@ -277,6 +435,47 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_EQ(stored[0].value(2), QStringLiteral("EPSG:4326"));
     EXPECT_TRUE(stored[0].value(3).contains(QStringLiteral("roads")));
     EXPECT_FALSE(stored[0].value(3).contains(QStringLiteral("fields")));
+
+    // 776 on the selected row: the wizard opens on the layers, "fields"
+    // ticked there comes on the map in its colour.
+    ASSERT_EQ(Count(after, &IsField), 0);
+    {
+        plat::MessageBoxRecorder boxes;
+        WhenModal<CInternetBackgroundDlg>([](CInternetBackgroundDlg& dialog) {
+            dialog.GetList()->SelectItem(0);
+            WhenShown<CWebWizard>([](CWebWizard& wizard) {
+                ASSERT_EQ(wizard.currentId(), ids::kLayersPage);
+                QTreeWidget* const layers =
+                    dynamic_cast<CLayersListPage*>(wizard.page(ids::kLayersPage))->List();
+                QTreeWidgetItem* fields = nullptr;
+                for (int i = 0; i < layers->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* const row = layers->topLevelItem(i);
+                    const bool isFields = row->text(0).contains(QStringLiteral("ields"));
+                    EXPECT_EQ(row->checkState(0), isFields ? Qt::Unchecked : Qt::Checked)
+                        << row->text(0).toStdString();
+                    fields = isFields ? row : fields;
+                }
+                ASSERT_NE(fields, nullptr);
+                fields->setCheckState(0, Qt::Checked);
+                Save(wizard, QStringLiteral("edit-layers"));
+                wizard.button(QWizard::FinishButton)->click();
+            });
+            Button(dialog, CInternetBackgroundDlg::kEditInternetMap)->click();
+            QTest::mouseClick(Button(dialog, plat::ui::IDC_OK), Qt::LeftButton);
+        });
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
+        for (const auto& box : boxes.Boxes()) {
+            EXPECT_TRUE(box.text.contains(QStringLiteral("extent was converted")))
+                << box.text.toStdString();
+        }
+    }
+    const QImage withFields =
+        SettledPicture([](const QImage& picture) { return Count(picture, &IsField) > 500; });
+    Save(withFields, QStringLiteral("fields"));
+    EXPECT_GT(Count(withFields, &IsField), 500);
+    EXPECT_GT(RedPixels(withFields), 50);
+    ASSERT_EQ(StoredInternetMaps().size(), 1u);
+    EXPECT_TRUE(StoredInternetMaps()[0].value(3).contains(QStringLiteral("fields")));
 
     // 777, 185, the save dialog: the download tool on the search path gets
     // the info file, in the program folder.
@@ -315,7 +514,12 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                 area.SetDlgItemText(CImageAreaDialog::kScale, QStringLiteral("1:100000"));
                 Save(area, QStringLiteral("image-area"));
                 WhenShown<QFileDialog>([imagePath](QFileDialog& files) {
+                    // Typed as the name: selectFile leaves the name box
+                    // alone while it has the focus.
                     files.selectFile(imagePath);
+                    auto* const name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(imagePath);
                     static_cast<QDialog&>(files).accept();
                 });
                 QTest::mouseClick(Button(area, plat::ui::IDC_OK), Qt::LeftButton);
@@ -339,7 +543,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_EQ(lines[1], m_url.toUtf8() + "\r\r");
     EXPECT_EQ(lines[3], "EPSG:4326\r\r");
     EXPECT_TRUE(lines[4].contains("roads"));
-    EXPECT_EQ(lines[5], QFile::encodeName(imagePath) + "\r\r");
+    EXPECT_EQ(lines[5].toStdString(), (QFile::encodeName(imagePath) + "\r\r").toStdString());
     // The corners typed, in degrees; about 14.1 km by 11.1 km at 1:100,000
     // and 72 dpi.
     const double corners[] = {7.1, 50.7, 7.3, 50.8};
@@ -349,6 +553,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_NEAR(lines[10].trimmed().toInt(), 400, 2);
     EXPECT_NEAR(lines[11].trimmed().toInt(), 316, 2);
     QFile::remove(started[0]);
+    ExpectPointWhereTheWorldFilePutsIt(lines);
 
     // A second start shows the map again after one OK.
     Stop();
@@ -367,6 +572,23 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     const QImage again = SettledPicture(showsRoads);
     Save(again, QStringLiteral("again"));
     EXPECT_GT(RedPixels(again), 50);
+
+    // The peer stops: the next image does not come, and the user is asked
+    // whether to go on asking that service (No).
+    m_peers->StopMapProxy();
+    {
+        plat::ui::QtMessageBoxes shown;
+        const plat::ServiceScope<plat::MessageBoxHandler> shownScope(shown);
+        const auto asked = std::make_shared<QString>();
+        WhenShown<QMessageBox>([asked](QMessageBox& box) {
+            *asked = box.text();
+            Save(box, QStringLiteral("image-failed"));
+            box.button(QMessageBox::No)->click();
+        });
+        SetMapClientSize(*m_view, kClient - QSize(80, 60));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isEmpty(); }, 15000));
+        EXPECT_EQ(*asked, LoadResString(tWebMapLayer::kImageFailedMessage).arg(m_url));
+    }
 
     // Remove: gone from the map and from the registry.
     WhenModal<CInternetBackgroundDlg>([](CInternetBackgroundDlg& dialog) {

@@ -2,15 +2,26 @@
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
+#include "comui/app/Registry.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/ResString.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "core/text/TextHelpers.h"
+#include "data/support/FakeProgress.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropFile.h"
 #include "graphics/paint/Bitmap.h"
+#include "graphics/paint/TextStyle.h"
+#include "graphics/support/ListSupport.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -33,6 +44,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -613,6 +625,65 @@ TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
     EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
 }
 
+TEST_F(BackgroundLoading, AnEditedInternetMapHandsItsChoiceToTheLoadedOne)
+{
+    // Other layers chosen in the dialog: the loaded map keeps its drawing
+    // and takes the edited proxy and choice, its layer asks through them;
+    // nothing is loaded again.
+    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
+                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
+    const std::string reply = velmor::test::LoopbackHttpServer::Response(
+        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString());
+    velmor::test::LoopbackHttpServer server;
+    server.ThenRespond(reply);
+    server.ThenRespond(reply);
+    const QString url = QString::fromStdString(server.Url("/wms"));
+    const auto internet = [&url] {
+        auto entry = Entry(url, background_kind::kInternet);
+        entry->SetServerType(CBackgroundEntry::kOpenGis);
+        entry->SetServiceUrl(url);
+        entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
+        entry->SetServiceLayers(QStringLiteral("roads"));
+        return entry;
+    };
+    CtCoordinateSystem current = Wgs84();
+    plat::MessageBoxRecorder boxes;
+    CBackgroundManager manager(Context(&current));
+    {
+        CBackgroundEntryList first(CBackgroundList::ProgramListName());
+        first.Append(internet());
+        manager.ApplyChanges(first);
+    }
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    auto& loaded = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
+    const tDisplayList* const drawing = loaded.GetDisplayList();
+    tWebMapLayer* const layer = loaded.GetWebMapLayer();
+    ASSERT_NE(layer, nullptr);
+
+    CBackgroundEntryList edited(CBackgroundList::ProgramListName());
+    edited.Append(internet());
+    auto& again = static_cast<CBackgroundEntry&>(edited.At(0));
+    again.SetProxy(
+        std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS, url.toStdString(), true));
+    ASSERT_EQ(again.GetProxy()->LoadServiceInfo(), 0);
+    const CMapServerProxy* const chosen = again.GetProxy();
+    again.SetServiceLayers(QStringLiteral("roads,fields"));
+    manager.ApplyChanges(edited);
+
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1u);
+    EXPECT_EQ(&manager.GetLoaded().At(0), &loaded);
+    EXPECT_EQ(loaded.GetDisplayList(), drawing);
+    EXPECT_EQ(loaded.GetProxy(), chosen);
+    EXPECT_EQ(again.GetProxy(), nullptr);
+    EXPECT_EQ(loaded.GetServiceLayers(), QStringLiteral("roads,fields"));
+    EXPECT_NE(layer->GetServer(), nullptr);
+    EXPECT_EQ(server.Received().size(), 2u);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -693,6 +764,224 @@ TEST_F(BackgroundLoading, LoadedBackgroundsJoinTheViewAndDrawUnderIt)
     ASSERT_FALSE(invalidations.empty());
     EXPECT_TRUE(invalidations.back());  // erased: the backgrounds went
     EXPECT_TRUE(IsEmptyExtents(manager.GetBackgroundsExtents()));
+}
+
+}  // namespace
+
+namespace {
+
+/// The raster item of an image entry's drawing, or null.
+tRasterBackgroundItem* RasterItem(CBackgroundEntry& entry)
+{
+    if (entry.GetDisplayList() == nullptr) {
+        return nullptr;
+    }
+    std::vector<tItem*> items;
+    entry.GetDisplayList()->CollectItems(items, nullptr, nullptr);
+    return items.size() == 1 ? dynamic_cast<tRasterBackgroundItem*>(items.front()) : nullptr;
+}
+
+/// The item drawn over its whole image into a canvas of the image's size
+/// times `zoom`.
+QImage DrawnImage(tRasterBackgroundItem& item, int width, int height, double zoom)
+{
+    const QPointF min = item.GetFile()->GetWorldMin();
+    const QPointF max = item.GetFile()->GetWorldMax();
+    const int w = static_cast<int>(width * zoom);
+    const int h = static_cast<int>(height * zoom);
+    velmor::test::Canvas canvas(w, h);
+    tMatrix device;
+    device.Translate(-min.x(), -max.y(), 0.0);
+    device.Scale(w / (max.x() - min.x()), -h / (max.y() - min.y()), 1.0);
+    canvas.view->GetViewport()->SetDevice(device);
+    canvas.port->BeginDraw();
+    item.Draw(*canvas.view, false, canvas.view->ClientWorldExtents());
+    canvas.port->EndDraw();
+    return canvas.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+// An image whose decoded size fits the memory limit is read whole as it
+// loads and then only copied when drawn; one that does not fit is decoded
+// by the drawing. The map shows the same pixels either way.
+TEST_F(BackgroundLoading, AnImageThatFitsIsDecodedWholeAndDrawsAsByTiles)
+{
+    const QString tif = Copy(QStringLiteral("backgrounds/georef/ll.tif"), QStringLiteral("ll.tif"));
+    Copy(QStringLiteral("backgrounds/georef/ll.tfw"), QStringLiteral("ll.tfw"));
+    constexpr int kWidth = 157;  // 3 bytes a pixel, rows of 472 bytes
+    constexpr int kHeight = 151;
+    constexpr std::uint64_t kImageBytes = 472 * kHeight;
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder unexpected;
+    const auto load = [&](std::uint64_t limit) {
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry = Entry(tif, background_kind::kTiffOther);
+        QString error;
+        EXPECT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list->Append(std::move(entry));
+        CBackgroundLoader loader(table, Wgs84(), Symbols());
+        loader.SetImageMemoryLimit(limit);
+        EXPECT_TRUE(loader.LoadAll(*list));
+        return list;
+    };
+    const auto whole = load(0);  // the settings' share of the memory
+    const auto tiled = load(kImageBytes - 1);
+    for (const auto& box : unexpected.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+    tRasterBackgroundItem* wholeItem = RasterItem(static_cast<CBackgroundEntry&>(whole->At(0)));
+    tRasterBackgroundItem* tiledItem = RasterItem(static_cast<CBackgroundEntry&>(tiled->At(0)));
+    ASSERT_NE(wholeItem, nullptr);
+    ASSERT_NE(tiledItem, nullptr);
+
+    // Loaded: the one decoded over its whole world region at its own size,
+    // the other not yet.
+    const tBackgroundRasterFile& loaded = *wholeItem->GetFile();
+    ASSERT_NE(loaded.GetDisplayBitmap(), nullptr);
+    EXPECT_EQ(loaded.GetDisplayBitmap()->image.width(), kWidth);
+    EXPECT_EQ(loaded.GetDisplayBitmap()->image.height(), kHeight);
+    const tExtents region = loaded.GetDecodedRegion();
+    EXPECT_DOUBLE_EQ(region.x1, loaded.GetWorldMin().x());
+    EXPECT_DOUBLE_EQ(region.y2, loaded.GetWorldMax().y());
+    EXPECT_NEAR(region.x1, 7.0 * kDegree, 1e-12);
+    EXPECT_EQ(tiledItem->GetFile()->GetDisplayBitmap(), nullptr);
+
+    for (const double zoom : {1.0, 2.0, 0.66}) {
+        SCOPED_TRACE(zoom);
+        const QImage fromWhole = DrawnImage(*wholeItem, kWidth, kHeight, zoom);
+        const QImage byTiles = DrawnImage(*tiledItem, kWidth, kHeight, zoom);
+        EXPECT_EQ(fromWhole, byTiles);
+        EXPECT_NE(fromWhole.pixel(fromWhole.width() / 2, fromWhole.height() / 2), 0xFFFFFFFFu);
+    }
+    // Drawing copied from what the load decoded; the other decoded to draw.
+    EXPECT_EQ(wholeItem->GetFile()->GetDecodeCount(), 0);
+    EXPECT_GT(tiledItem->GetFile()->GetDecodeCount(), 0);
+}
+
+// An image whose header reads but whose pixels do not: the question names
+// the file with 5791, and there is no drawing.
+TEST_F(BackgroundLoading, AnImageThatCannotBeDecodedAsksAndLoadsNothing)
+{
+    const QString tif =
+        Copy(QStringLiteral("backgrounds/georef/ll.tif"), QStringLiteral("cut.tif"));
+    Copy(QStringLiteral("backgrounds/georef/ll.tfw"), QStringLiteral("cut.tfw"));
+    QFile cut(tif);
+    ASSERT_TRUE(cut.resize(20000));  // the directory is at the start
+    CLayerStyleTable table;
+    for (const int answer : {plat::IDYES, plat::IDNO}) {
+        SCOPED_TRACE(answer);
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry = Entry(tif, background_kind::kTiffOther);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list->Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({answer});
+        EXPECT_EQ(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list),
+                  answer == plat::IDYES);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(tif));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(5791)));
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(0)).GetDisplayList(), nullptr);
+    }
+}
+
+// Cancel pressed while an image is read whole: no question, the load
+// stops, and no entry of the list keeps a drawing.
+TEST_F(BackgroundLoading, CancelWhileAnImageIsReadStopsTheLoad)
+{
+    const QString tif = Copy(QStringLiteral("backgrounds/georef/ll.tif"), QStringLiteral("ll.tif"));
+    Copy(QStringLiteral("backgrounds/georef/ll.tfw"), QStringLiteral("ll.tfw"));
+    const QString polys = Shapefile(QStringLiteral("polys"));
+    velmor::test::tFakeProgressHost host;
+    plat::ServiceScope<CtProgressHost> hostScope(host);
+    host.m_cancelAfter = 3;  // at the image's fourth percentage
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    QString error;
+    std::unique_ptr<CBackgroundEntry> entries[] = {Entry(tif, background_kind::kTiffOther),
+                                                   Entry(polys, 6)};
+    for (auto& entry : entries) {
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+    }
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes;
+    EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    // Four percentages of the image and the load's own look after it:
+    // the shapefile after it was never read.
+    EXPECT_EQ(host.m_asked, 5);
+    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(i)).GetDisplayList(), nullptr);
+    }
+}
+
+// The texts of a drawing take the print font of the program settings when
+// one is set, else Arial.
+TEST_F(BackgroundLoading, DrawingTextsTakeThePrintFontOfTheSettings)
+{
+    const QString dxf = m_dir + QStringLiteral("/text.dxf");
+    WriteFile(dxf, "0\nSECTION\n2\nENTITIES\n"
+                   "0\nTEXT\n8\n0\n10\n7.1\n20\n50.9\n40\n0.01\n1\nHello\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    // Settings without a project: their complaint is no matter here.
+    plat::MessageBoxRecorder settingsBoxes;
+    plat::RegistryStore store(m_dir + QStringLiteral("/registry.txt"));
+    CtRegistry registry(QStringLiteral("Wendelmoor"), QString(), store);
+    tCommonSettings hub(registry);
+    static_cast<void>(hub.LoadAll());
+    plat::LogFont serif;
+    serif.height = -20;
+    serif.weight = 700;
+    const char face[] = "DejaVu Serif";
+    std::copy(std::begin(face), std::end(face), serif.faceName.begin());
+
+    CLayerStyleTable table;
+    const auto faceOfText = [&] {
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry = Entry(dxf, 4);
+        QString error;
+        EXPECT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list->Append(std::move(entry));
+        plat::MessageBoxRecorder unexpected;
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+        for (const auto& box : unexpected.Boxes()) {
+            ADD_FAILURE() << box.text.toStdString();
+        }
+        auto& loaded = static_cast<CBackgroundEntry&>(list->At(0));
+        std::vector<tItem*> items;
+        if (loaded.GetDisplayList() != nullptr) {
+            loaded.GetDisplayList()->CollectItems(items, nullptr, nullptr);
+        }
+        for (tItem* item : items) {
+            if (auto* style = dynamic_cast<tTextStyle*>(item->GetTextStyle())) {
+                const plat::LogFont font = style->GetFont().GetLogFont();
+                return std::pair(QString::fromLatin1(font.faceName.data()), font.height);
+            }
+        }
+        return std::pair(QStringLiteral("no text"), 0);
+    };
+    const struct
+    {
+        bool withSettings;
+        bool printFont;
+        QString face;
+        int height;
+    } cases[] = {
+        {false, false, QStringLiteral("Arial"), 0},
+        {true, false, QStringLiteral("Arial"), 0},
+        {true, true, QStringLiteral("DejaVu Serif"), -20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face.toStdString() + (c.withSettings ? " with settings" : " without"));
+        hub.GetProgramSettings().SetPrintFont(c.printFont ? serif : plat::LogFont{});
+        std::optional<plat::ServiceScope<tCommonSettings>> scope;
+        if (c.withSettings) {
+            scope.emplace(hub);
+        }
+        if (IsJapaneseLocale() && !c.printFont) {
+            continue;  // the system font there
+        }
+        EXPECT_EQ(faceOfText(), std::pair(c.face, c.height));
+    }
 }
 
 }  // namespace

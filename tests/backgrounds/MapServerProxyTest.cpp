@@ -4,6 +4,7 @@
 #include "backgrounds/webmap/OpenGISServer.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "core/messages/ResString.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -173,32 +174,44 @@ TEST_F(MapServerProxyThreads, NamesAndUrls)
 
 TEST(MapServerProxy, ResultTexts)
 {
+    // The program's string of the code; the result's own text where the
+    // code has none; nothing at all for the quiet codes.
     struct tCase
     {
         tResult result;
-        bool shown;
+        int textId;  // 0: nothing shown; -1: the result's own text
         const char* contains;
     };
     const tCase cases[] = {
-        {tResult(), false, ""},
-        {tResult(QStringLiteral("Cancelled"), code::kCancelled), false, ""},
-        {tResult(code::kNotReadable), false, ""},
-        {tResult(code::kNoServices), false, ""},
-        {tResult(QStringLiteral("Bad layer"), code::kServerError), true, "Bad layer"},
-        {tResult(QStringLiteral("Failed"), code::kFailed), true, "could not be reached"},
-        {tResult(QStringLiteral("Connection refused"), code::kTransport), true,
-         "Connection refused"},
-        {tResult(code::kTransport), true, "could not be reached"},
-        {tResult(code::kNoLayers), true, "layer"},
-        {tResult(code::kNoCoordSys), true, "coordinate system"},
-        {tResult(code::kNoJpeg), true, "JPEG"},
-        {tResult(QStringLiteral("Disk full"), static_cast<std::int32_t>(0x80070070U)), true,
+        {tResult(), 0, ""},
+        {tResult(QStringLiteral("Cancelled"), code::kCancelled), 0, ""},
+        {tResult(code::kNotReadable), 0, ""},
+        {tResult(code::kNoServices), 0, ""},
+        {tResult(QStringLiteral("Bad layer"), code::kServerError), 9069, "Bad layer"},
+        {tResult(QStringLiteral("Failed"), code::kFailed), 9044, ""},
+        {tResult(QStringLiteral("Connection refused"), code::kTransport), -1, "Connection refused"},
+        {tResult(code::kTransport), 9044, ""},
+        {tResult(code::kNoExpectedElement), 9045, ""},
+        {tResult(code::kOtherContent), 9046, ""},
+        {tResult(code::kNotOnlyCoordSys), 9049, ""},
+        {tResult(code::kVersionUnsupported), 9055, ""},
+        {tResult(code::kNoJpeg), 9056, "JPEG"},
+        {tResult(code::kNoCapabilities), 9058, ""},
+        {tResult(code::kNoLayerElement), 9059, ""},
+        {tResult(code::kNoCoordSys), 9070, "coordinate system"},
+        {tResult(code::kNoLayers), 9071, "layer"},
+        {tResult(QStringLiteral("Disk full"), static_cast<std::int32_t>(0x80070070U)), -1,
          "Disk full"},
-        {tResult(static_cast<std::int32_t>(0x81190099U)), true, "could not be reached"},
+        {tResult(static_cast<std::int32_t>(0x81190099U)), 9044, ""},
     };
     for (const tCase& c : cases) {
+        SCOPED_TRACE(c.result.GetCode());
         const QString text = CMapServerProxy::ResultText(c.result);
-        EXPECT_EQ(!text.isEmpty(), c.shown) << std::hex << c.result.GetCode();
+        EXPECT_EQ(!text.isEmpty(), c.textId != 0);
+        if (c.textId > 0) {
+            EXPECT_FALSE(LoadResString(c.textId).isEmpty());
+            EXPECT_TRUE(text.startsWith(LoadResString(c.textId))) << text.toStdString();
+        }
         EXPECT_TRUE(text.contains(QLatin1String(c.contains))) << text.toStdString();
     }
 }

@@ -178,6 +178,12 @@ void tWmsPeers::StopFront()
     m_front.waitForFinished(10000);
 }
 
+void tWmsPeers::StopMapProxy()
+{
+    m_mapProxy.kill();
+    m_mapProxy.waitForFinished(10000);
+}
+
 }  // namespace velmor::test
 
 namespace velmor::test {

@@ -43,6 +43,8 @@ public:
 
     /// Stops the CGI front: its URLs no longer answer.
     void StopFront();
+    /// Stops MapProxy: its URL no longer answers.
+    void StopMapProxy();
 
 private:
     [[nodiscard]] bool StartProcess(QProcess& process,

@@ -12,12 +12,12 @@
 #include "graphics/fastbackdrop/FastBackdropReader.h"
 #include "resources/ResourceIds.h"
 #include "shell/ui/CoordSysPanel.h"
+#include "shell/ui/LarunFileDialogBase.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -85,6 +85,19 @@ plat::ui::DialogTemplate EditedTemplate(plat::ui::DialogTemplate made,
     }
     return made;
 }
+
+/// The file dialog of Add: existing files, several at once, of every kind
+/// a background may be.
+class tBackgroundFileDialog final : public tLarunFileDialogBase
+{
+public:
+    explicit tBackgroundFileDialog(QWidget* parent)
+        : tLarunFileDialogBase(parent, true, true)
+    {
+        SetFilterStrings({4284, 4271, 4285, 4287, 4133, 4134, 4142, 4136, 4135, 4270});
+        SetTitleString(kFileDialogTitle);
+    }
+};
 
 /// The system serialised in a Dudu Dedezare file's header; false when it
 /// has none or it cannot be read.
@@ -348,19 +361,9 @@ CBackgroundFilesDlg::CBackgroundFilesDlg(CBackgroundList& list,
     connect(&m_poll, &QTimer::timeout, this, [this] { PollChanges(); });
 
     m_chooseFiles = [](QWidget* owner, const QString& folder) {
-        QFileDialog dialog(owner, LoadResString(kFileDialogTitle), folder);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setOption(QFileDialog::ReadOnly, true);
-        QStringList filters;
-        for (const int id : {4284, 4271, 4285, 4287, 4133, 4134, 4142, 4136, 4135, 4270}) {
-            const QStringList parts = LoadResString(id).split(u'|');
-            if (parts.size() >= 2) {
-                filters << parts[0] + QStringLiteral(" (") + parts[1].split(u';').join(u' ')
-                               + QStringLiteral(")");
-            }
-        }
-        dialog.setNameFilters(filters);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+        tBackgroundFileDialog dialog(owner);
+        dialog.SetInitialFolder(folder);
+        return dialog.DoModal() == QDialog::Accepted ? dialog.GetSelectedPaths() : QStringList();
     };
     m_chooseSystem = [this](QWidget* owner, const CtCoordinateSystem& offered) {
         std::unique_ptr<CtCoordinateSystem> chosen;
@@ -529,12 +532,12 @@ void CBackgroundFilesDlg::NotifyChanged()
     static_cast<void>(tBackgroundListChanges::Announce());
 }
 
-int CBackgroundFilesDlg::UnitsFor(const CtCoordinateSystem& system, int kind)
+int CBackgroundFilesDlg::UnitsFor(const CtCoordinateSystem& system, int kind, int projectedUnits)
 {
     if (system.IsGeographic()) {
         return background_kind::IsDataFileKind(kind) ? 0 : 1;
     }
-    return system.GetCoordinateUnits();
+    return projectedUnits;
 }
 
 void CBackgroundFilesDlg::OnAdd()
@@ -601,7 +604,11 @@ void CBackgroundFilesDlg::AddPaths(QStringList paths)
             static_cast<void>(record->SetCoordinateSystem(m_current));
             withoutSystem = true;
         }
-        record->units = UnitsFor(*record->GetCoordinateSystem(), record->kind);
+        // A projected file is taken in the units the user shows
+        // coordinates in.
+        const CtCoordinateSystem& system = *record->GetCoordinateSystem();
+        record->units = UnitsFor(system, record->kind,
+                                 system.IsGeographic() ? 0 : m_records.ReadCoordinateUnits());
         const bool selectable = m_policy.CanShow(record->fileName, record->kind)
                                 && record->GetCoordinateSystem()->IsDefined();
         record->selectable = selectable;
@@ -668,7 +675,7 @@ void CBackgroundFilesDlg::OnCoordinateSystem()
             const CtCoordinateSystem* system = record.GetCoordinateSystem();
             if (system == nullptr || !system->Equals(*chosen)) {
                 static_cast<void>(record.SetCoordinateSystem(*chosen));
-                record.units = UnitsFor(*chosen, record.kind);
+                record.units = UnitsFor(*chosen, record.kind, chosen->GetCoordinateUnits());
                 m_changed = true;
             }
         }

@@ -206,9 +206,9 @@ protected:
     void MarkChanged();
     /// The folder of the last files added, else the default folder.
     [[nodiscard]] QString LastFilesFolder() const;
-    /// The units a record takes for its system: geographic 0 for data
-    /// files, 1 (degrees) otherwise; projected the system's grid units.
-    static int UnitsFor(const CtCoordinateSystem& system, int kind);
+    /// The units a record takes for its system: geographic 0 (radians) for
+    /// data files, 1 (degrees) otherwise; projected `projectedUnits`.
+    static int UnitsFor(const CtCoordinateSystem& system, int kind, int projectedUnits);
 
 private:
     void Toggle(int row);

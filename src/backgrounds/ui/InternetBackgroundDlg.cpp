@@ -298,7 +298,8 @@ void CInternetBackgroundDlg::AddOrUpdateInternetEntry(std::unique_ptr<CMapServer
     } else {
         std::unique_ptr<CBackgroundEntry> entry =
             ib::NewEntry(std::move(proxy), *system, records.GetName(),
-                         UnitsFor(*system, background_kind::kInternet));
+                         UnitsFor(*system, background_kind::kInternet,
+                                  system->IsGeographic() ? 0 : records.ReadCoordinateUnits()));
         const bool selectable = GetPolicy().CanShow(entry->fileName, entry->kind);
         entry->selectable = selectable;
         entry->shown = GetPolicy().InitialShown(entry->fileName, true, selectable, true);

@@ -33,33 +33,28 @@ constexpr int kLoggingValueBytes = 512;
 /// The warning that the layers' extent came from latitude and longitude.
 constexpr int kExtentConverted = 9068;
 
-/// The texts of the map-service result codes. The first row of a code wins.
+/// The texts of the map-service result codes, by string number. The first
+/// row of a code wins.
 struct tResultText
 {
     std::int32_t code;
-    const char* text;  // null: the result's own text, else the fallback
+    int textId;  // kNothing: nothing is shown; kOwnText: the result's own text
 };
 
-constexpr const char* kNoConnection = "The map server could not be reached or did not answer.";
+constexpr int kNothing = 0;
+constexpr int kOwnText = -1;
+/// No connection could be made: the fallback of every failure without a text.
+constexpr int kNoConnection = 9044;
 
 const tResultText kResultTexts[] = {
-    {code::kServerError, "The map server reported an error."},
-    {code::kNoExpectedElement, "The map server's reply does not hold what was asked for."},
-    {code::kCancelled, ""},
-    {code::kFailed, kNoConnection},
-    {code::kHtmlReply, ""},
-    {code::kOtherContent, "The map server sent a reply of an unexpected kind."},
-    {code::kNotReadable, ""},
-    {code::kNotOnlyCoordSys, "Choose the coordinate system the map server offers."},
-    {code::kNoCapabilities, "The server's reply is not the capabilities of a web map service."},
-    {code::kVersionUnsupported,
-     "The web map service has no version, or one older than 1.0.0, which is not supported."},
-    {code::kNoJpeg, "The web map service does not deliver maps as JPEG images."},
-    {code::kNoLayerElement, "The web map service offers no layer."},
-    {code::kNoCoordSys, "The map server offers no coordinate system."},
-    {code::kNoLayers, "A layer was not found, or there are no layers."},
-    {code::kNoServices, ""},
-    {code::kTransport, nullptr},
+    {code::kServerError, 9069},     {code::kNoExpectedElement, 9045},
+    {code::kCancelled, kNothing},   {code::kFailed, kNoConnection},
+    {code::kHtmlReply, kNothing},   {code::kOtherContent, 9046},
+    {code::kNotReadable, kNothing}, {code::kNotOnlyCoordSys, 9049},
+    {code::kNoCapabilities, 9058},  {code::kVersionUnsupported, 9055},
+    {code::kNoJpeg, 9056},          {code::kNoLayerElement, 9059},
+    {code::kNoCoordSys, 9070},      {code::kNoLayers, 9071},
+    {code::kNoServices, kNothing},  {code::kTransport, kOwnText},
 };
 
 std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId)
@@ -386,16 +381,19 @@ QString CMapServerProxy::ResultText(const tResult& result)
         if (row.code != resultCode) {
             continue;
         }
-        if (row.text == nullptr) {
-            break;  // the result's own text
+        if (row.textId == kOwnText) {
+            break;
         }
-        QString text = QString::fromUtf8(row.text);
+        if (row.textId == kNothing) {
+            return {};
+        }
+        QString text = LoadResString(row.textId);
         if (resultCode == code::kServerError && !result.GetMessage().isEmpty()) {
             text += QStringLiteral("\n") + result.GetMessage();
         }
         return text;
     }
-    return result.GetMessage().isEmpty() ? QString::fromUtf8(kNoConnection) : result.GetMessage();
+    return result.GetMessage().isEmpty() ? LoadResString(kNoConnection) : result.GetMessage();
 }
 
 void CMapServerProxy::ReportResult(const tResult& result, QWidget* parent)

@@ -216,8 +216,7 @@ std::uint64_t tWebMapLayer::MemoryLimit(std::uint64_t available)
         percent =
             plat::Services::Get<tCommonSettings>().GetProgramSettings().GetPercentOfMemoryLeft();
     }
-    percent = std::clamp(percent, 0, 100);
-    return static_cast<std::uint64_t>(percent) * (available / 100);
+    return tProgramSettings::ShareOfMemory(percent, available);
 }
 
 void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)

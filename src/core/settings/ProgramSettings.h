@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
+
 class CtRegistry;
 
 /// The settings private to this program, kept in the registry section
@@ -46,6 +49,12 @@ public:
     [[nodiscard]] int GetLanguage() const { return m_language; }
     void SetLanguage(int language) { m_language = language; }
     [[nodiscard]] int GetPercentOfMemoryLeft() const { return m_percentOfMemoryLeft; }
+    /// The share of `available` bytes that `percent` (clamped to 0..100)
+    /// gives an image: the memory limit of the image readers.
+    [[nodiscard]] static std::uint64_t ShareOfMemory(int percent, std::uint64_t available)
+    {
+        return static_cast<std::uint64_t>(std::clamp(percent, 0, 100)) * (available / 100);
+    }
     [[nodiscard]] int GetBitmapChunkSize() const { return m_bitmapChunkSize; }
     void SetBitmapChunkSize(int bytes) { m_bitmapChunkSize = bytes; }
     [[nodiscard]] const plat::LogFont& GetPrintFont() const { return m_printFont; }

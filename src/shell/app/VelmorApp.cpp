@@ -1,6 +1,7 @@
 #include "shell/app/VelmorApp.h"
 
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/webmap/ui/MapServiceDialogsUi.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
@@ -625,6 +626,10 @@ void CVelmorApp::BindBackgroundCommands(CArtistManager& artists,
     };
     m_internetBackgrounds = std::make_unique<tDocumentInternetBackgrounds>(artists);
     m_internetBackgroundsScope.emplace(*m_internetBackgrounds);
+    if (plat::Services::Find<tMapServiceDialogs>() == nullptr) {
+        m_mapServiceDialogs = std::make_unique<tMapServiceDialogsUi>();
+        m_mapServiceDialogsScope.emplace(*m_mapServiceDialogs);
+    }
 }
 
 void CVelmorApp::BindStyleCommands(CVelmorDoc& document)

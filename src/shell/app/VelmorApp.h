@@ -23,6 +23,7 @@
 class CArtistManager;
 class CFeatureManager;
 class tInternetBackgrounds;
+class tMapServiceDialogs;
 class CVelmorDoc;
 class CWindowManager;
 class tShellCaptureWindows;
@@ -204,6 +205,10 @@ private:
     std::optional<plat::HookScope<tFrameHooks::tWaypoints>> m_waypointHooks;
     std::unique_ptr<tInternetBackgrounds> m_internetBackgrounds;
     std::optional<plat::ServiceScope<tInternetBackgrounds>> m_internetBackgroundsScope;
+    // The map services' progress, HTML reply, logging and password windows,
+    // unless the program's host installed its own first.
+    std::unique_ptr<tMapServiceDialogs> m_mapServiceDialogs;
+    std::optional<plat::ServiceScope<tMapServiceDialogs>> m_mapServiceDialogsScope;
     std::optional<plat::HookScope<tFrameHooks::tLocalSites>> m_localSiteHooks;
     std::optional<plat::ServiceScope<tDataFileDialogs>> m_dataFileDialogsScope;
     // The program's printer: Print Setup, the views' printing and previews,

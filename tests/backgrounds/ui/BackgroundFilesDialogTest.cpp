@@ -4,6 +4,7 @@
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
+#include "comui/app/Registry.h"
 #include "comui/coord/CoordSysStore.h"
 #include "core/messages/ResString.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
@@ -48,12 +49,13 @@ protected:
     void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
 
     /// A dialog over a list read from the test's registry, opened modeless.
-    std::unique_ptr<CBackgroundFilesDlg> Open(CBackgroundEntryList& list)
+    std::unique_ptr<CBackgroundFilesDlg> Open(
+        CBackgroundEntryList& list,
+        const CtCoordinateSystem& current = CtCoordinateSystem::FromEpsg(4326))
     {
         list.LoadFromRegistry();
         auto dialog = std::make_unique<CBackgroundFilesDlg>(
-            list, m_coordSysStore, CtCoordinateSystem::FromEpsg(4326), m_policy, 4147, 11, 7000,
-            QString(), false, nullptr);
+            list, m_coordSysStore, current, m_policy, 4147, 11, 7000, QString(), false, nullptr);
         dialog->SetSystemChooser([this](QWidget*, const CtCoordinateSystem& offered) {
             m_offered = offered;
             return m_answer ? std::make_unique<CtCoordinateSystem>(*m_answer) : nullptr;
@@ -197,6 +199,53 @@ TEST_F(BackgroundFilesDialog, AddRemoveTickAndSystemsAsTheUserDoesThem)
     EXPECT_EQ(list.At(0).fileName, keep0);
     EXPECT_EQ(list.At(1).fileName, keep2);
     EXPECT_EQ(Rows(*dialog), (QStringList{keep0, keep2}));
+}
+
+// A projected file is added in the units the user shows coordinates in,
+// read afresh at every add; a system chosen for it brings its own.
+TEST_F(BackgroundFilesDialog, ProjectedFilesTakeTheCoordinatesUnitsSetting)
+{
+    const QString dir = MakeTempDir(QStringLiteral("bgunits"));
+    const QString first = dir + "/a.dxf";
+    const QString second = dir + "/b.dxf";
+    for (const QString& to : {first, second}) {
+        ASSERT_TRUE(QFile::copy(
+            FixtureDir(QStringLiteral("readers/dxf")) + "/generated__shpdxf_lines.dxf", to));
+    }
+    CtRegistry settings(QStringLiteral("Wendelmoor"), QString(), *m_store);
+    const auto setUnits = [&](int code) {
+        EXPECT_TRUE(
+            settings.SetInt(QStringLiteral("Common\\Units"), QStringLiteral("Coordinates"), code));
+    };
+    CBackgroundEntryList list(kVelmor, *m_store);
+    auto dialog = Open(list, CtCoordinateSystem::Utm(32, true));
+    plat::MessageBoxRecorder boxes;  // 7624: the drawings have no system
+    setUnits(3);                     // US survey feet
+    dialog->AddPaths({first});
+    setUnits(1);  // international feet
+    dialog->AddPaths({second});
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.At(0).units, 3);
+    EXPECT_EQ(list.At(1).units, 1);
+
+    const struct
+    {
+        CtCoordinateSystem chosen;
+        int units;
+    } chosen[] = {
+        {CtCoordinateSystem::FromEpsg(2263), 3},  // a system in US survey feet
+        {CtCoordinateSystem::Utm(33, true), 0},
+        {CtCoordinateSystem::FromEpsg(4326), 1},  // degrees
+    };
+    for (const auto& c : chosen) {
+        SCOPED_TRACE(c.chosen.GetEpsgCode());
+        dialog->GetList()->SelectItem(-1);
+        dialog->GetList()->SelectItem(1);
+        m_answer = c.chosen;
+        dialog->OnCoordinateSystem();
+        EXPECT_EQ(list.At(1).units, c.units);
+    }
+    EXPECT_EQ(list.At(0).units, 3);
 }
 
 TEST_F(BackgroundFilesDialog, ARecordWithoutSystemCannotBeTicked)

@@ -32,10 +32,10 @@ plat::ui::DialogTemplate LoadMapServiceTemplate(int id)
         };
         break;
     case ids::kHtmlReplyDialog:
-        made.caption = LoadResString(9070);
+        made.caption = LoadResString(9094);
         made.controls = {
             Line(ids::kHtmlReplyArea, ControlKind::Label, 0, 0, 0, 3),
-            Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9071, 1, 2),
+            Line(plat::ui::IDC_OK, ControlKind::DefaultButton, 9095, 1, 2),
         };
         break;
     case ids::kLoggingDialog:
