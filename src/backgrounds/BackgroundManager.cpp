@@ -115,27 +115,6 @@ void TakeServiceChoice(CBackgroundEntry& loaded, const CBackgroundEntry& edited)
     }
 }
 
-/// An edited internet map loaded already under its name hands its proxy
-/// and its service choice (system, layers, extent) to the loaded entry,
-/// whose layer asks anew through it: layers chosen in the dialog show at
-/// once, without loading the map again.
-void HandOverInternetChoices(CBackgroundEntryList& loaded, CBackgroundEntryList& edited)
-{
-    for (std::size_t i = 0; i < edited.GetCount(); ++i) {
-        CBackgroundEntry& entry = EntryAt(edited, i);
-        const std::ptrdiff_t at = IndexOf(loaded, entry.fileName);
-        if (entry.kind != background_kind::kInternet || entry.GetProxy() == nullptr || at < 0) {
-            continue;
-        }
-        CBackgroundEntry& shown = EntryAt(loaded, static_cast<std::size_t>(at));
-        shown.SetProxy(entry.TakeProxy());
-        shown.SetServiceCoordSys(entry.GetServiceCoordSys());
-        shown.SetServiceLayers(entry.GetServiceLayers());
-        shown.SetServiceExtent(entry.GetServiceExtent());
-        static_cast<void>(shown.SetInternetLayerProxy(shown.GetProxy()));
-    }
-}
-
 std::int32_t WriterProgress(void* progress, std::uint32_t index)
 {
     return progress == nullptr ? 0 : tLoadProgress::Callback(progress, index);
@@ -309,7 +288,6 @@ void CBackgroundManager::ApplyChanges(CBackgroundEntryList& edited)
     CBackgroundEntryList toLoad(CBackgroundList::ProgramListName());
     RemoveChanged(edited);
     RemoveHidden(edited);
-    HandOverInternetChoices(*m_loaded, edited);
     const bool go = CollectNew(edited, toLoad);
     // Whatever stayed in the edited list is the caller's to free.
     ForgetSharedInternetDrawables(edited);
