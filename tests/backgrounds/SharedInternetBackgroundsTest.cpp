@@ -30,6 +30,7 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
