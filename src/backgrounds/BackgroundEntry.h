@@ -96,11 +96,30 @@ public:
 
     /// Keeps the service's proxy (none: no proxy) and an adapter over its
     /// client for the internet map layer; the layer first lets go of the
-    /// old one.
+    /// old one, and a shared proxy is let go of.
     void SetProxy(std::unique_ptr<CMapServerProxy> proxy);
-    /// Gives the proxy up; the layer lets go of it first.
+    /// Gives its own proxy up (the layer lets go of it first), or lets go
+    /// of a shared one (null).
     [[nodiscard]] std::unique_ptr<CMapServerProxy> TakeProxy();
-    [[nodiscard]] CMapServerProxy* GetProxy() const { return m_proxy.get(); }
+    /// Its own proxy, else the one it shares with a loaded entry.
+    [[nodiscard]] CMapServerProxy* GetProxy() const
+    {
+        return m_proxy ? m_proxy.get() : m_sharedProxy;
+    }
+    /// The entry owns its proxy (a shared one is the loaded entry's).
+    [[nodiscard]] bool OwnsProxy() const { return m_proxy != nullptr; }
+
+    /// While the backgrounds dialog runs, the edited list's entry of an
+    /// internet map that is loaded works on the loaded entry's proxy (the
+    /// dialog shows and edits the service the map draws) and notes its
+    /// drawing. It owns neither: it never draws, frees or detaches them,
+    /// and must let go before the loaded entry frees them. An entry with a
+    /// proxy of its own shares nothing.
+    void ShareInternetDrawables(const CBackgroundEntry& loaded);
+    /// Lets go of what it shares; nothing is freed.
+    void ForgetSharedDrawables();
+    /// It shares the proxy or the drawing of `loaded`.
+    [[nodiscard]] bool SharesDrawablesOf(const CBackgroundEntry& loaded) const;
     /// Hands the internet map layer the entry's proxy (`proxy` is the
     /// entry's own) or none (null). False when the entry has no such layer
     /// or `proxy` is not its own.
@@ -219,6 +238,9 @@ private:
     // The adapter goes before the proxy whose client it reaches.
     std::unique_ptr<CMapServerProxy> m_proxy;
     std::unique_ptr<CMapServerAdapter> m_adapter;
+    // A loaded entry's, while this one is edited; not owned.
+    CMapServerProxy* m_sharedProxy = nullptr;
+    const tDisplayList* m_sharedDrawing = nullptr;
 };
 
 /// The background list whose records are entries.

@@ -2,6 +2,7 @@
 // the internet map layer asks through, and the layer itself.
 
 #include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "core/messages/ResString.h"
@@ -22,19 +23,23 @@ constexpr int kShownOfAllLayers = 6757;
 void CBackgroundEntry::SetServiceCoordSys(const QString& coordSys)
 {
     m_serviceCoordSys = coordSys;
-    if (m_proxy) {
+    if (CMapServerProxy* proxy = GetProxy()) {
+        // The stored text for "the service's own" is no system to choose.
         // A system the server refuses is cleared and reported by the proxy.
-        static_cast<void>(m_proxy->SetCoordSys(coordSys.toStdString()));
+        static_cast<void>(
+            proxy->SetCoordSys(coordSys == QLatin1String(internet_background::kDefaultServerSystem)
+                                   ? std::string()
+                                   : coordSys.toStdString()));
     }
 }
 
 void CBackgroundEntry::SetServiceLayers(const QString& layers)
 {
     m_serviceLayers = layers;
-    if (m_proxy) {
+    if (CMapServerProxy* proxy = GetProxy()) {
         // Names the server does not offer stay unselected; the summary
         // shows what is.
-        static_cast<void>(m_proxy->SelectLayers(layers.toStdString()));
+        static_cast<void>(proxy->SelectLayers(layers.toStdString()));
     }
 }
 
@@ -44,6 +49,7 @@ void CBackgroundEntry::SetProxy(std::unique_ptr<CMapServerProxy> proxy)
         layer->SetServer(nullptr);
     }
     m_adapter.reset();
+    m_sharedProxy = nullptr;
     m_proxy = std::move(proxy);
     if (m_proxy && m_proxy->GetClient() != nullptr) {
         m_adapter = std::make_unique<CMapServerAdapter>(*m_proxy->GetClient());
@@ -52,11 +58,36 @@ void CBackgroundEntry::SetProxy(std::unique_ptr<CMapServerProxy> proxy)
 
 std::unique_ptr<CMapServerProxy> CBackgroundEntry::TakeProxy()
 {
+    m_sharedProxy = nullptr;
+    if (!m_proxy) {
+        return nullptr;
+    }
     if (tWebMapLayer* layer = GetWebMapLayer()) {
         layer->SetServer(nullptr);
     }
     m_adapter.reset();
     return std::move(m_proxy);
+}
+
+void CBackgroundEntry::ShareInternetDrawables(const CBackgroundEntry& loaded)
+{
+    if (m_proxy || &loaded == this) {
+        return;
+    }
+    m_sharedProxy = loaded.m_proxy.get();
+    m_sharedDrawing = loaded.m_displayList.get();
+}
+
+void CBackgroundEntry::ForgetSharedDrawables()
+{
+    m_sharedProxy = nullptr;
+    m_sharedDrawing = nullptr;
+}
+
+bool CBackgroundEntry::SharesDrawablesOf(const CBackgroundEntry& loaded) const
+{
+    return (m_sharedProxy != nullptr && m_sharedProxy == loaded.m_proxy.get())
+           || (m_sharedDrawing != nullptr && m_sharedDrawing == loaded.m_displayList.get());
 }
 
 tWebMapLayer* CBackgroundEntry::GetWebMapLayer() const
@@ -98,8 +129,9 @@ bool CBackgroundEntry::RequestInternetImage(const tExtents& extent)
 
 QString CBackgroundEntry::GetLayerSummary() const
 {
-    if (m_proxy && m_proxy->GetClient() != nullptr) {
-        const std::vector<tMapServerLayer>& layers = m_proxy->GetClient()->Layers();
+    const CMapServerProxy* proxy = GetProxy();
+    if (proxy != nullptr && proxy->GetClient() != nullptr) {
+        const std::vector<tMapServerLayer>& layers = proxy->GetClient()->Layers();
         const auto selected = std::count_if(
             layers.begin(), layers.end(), [](const tMapServerLayer& l) { return l.selected != 0; });
         return LoadResString(kShownOfAllLayers)

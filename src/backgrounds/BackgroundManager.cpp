@@ -70,36 +70,48 @@ std::ptrdiff_t IndexOf(CBackgroundEntryList& list, const QString& fileName)
     return -1;
 }
 
-/// The entry's only item when it is an internet map layer.
-tWebMapLayer* WebLayerOf(CBackgroundEntry& entry)
+/// Both name the same service with the same choice of system and layers.
+bool SameService(const CBackgroundEntry& a, const CBackgroundEntry& b)
 {
-    tDisplayList* list = entry.GetDisplayList();
-    if (entry.kind != background_kind::kInternet || list == nullptr || list->GetItemCount() != 1) {
-        return nullptr;
-    }
-    std::vector<tItem*> items;
-    list->CollectItems(items, nullptr, nullptr);
-    return items.size() == 1 ? dynamic_cast<tWebMapLayer*>(items.front()) : nullptr;
+    return a.GetServerType() == b.GetServerType() && a.GetServiceUrl() == b.GetServiceUrl()
+           && a.GetServiceName() == b.GetServiceName()
+           && a.GetServiceCoordSys() == b.GetServiceCoordSys()
+           && a.GetServiceLayers() == b.GetServiceLayers();
 }
 
-/// An edited internet map loaded already under its name hands its proxy
-/// and its service choice (system, layers, extent) to the loaded entry,
-/// whose layer asks anew through it: layers chosen in the dialog show at
-/// once, without loading the map again.
-void HandOverInternetChoices(CBackgroundEntryList& loaded, CBackgroundEntryList& edited)
+/// Edited entries that share the loaded entry's proxy or drawing let go of
+/// them, before the loaded entry frees them.
+void ForgetSharesOf(CBackgroundEntryList& edited, const CBackgroundEntry& loaded)
 {
     for (std::size_t i = 0; i < edited.GetCount(); ++i) {
         CBackgroundEntry& entry = EntryAt(edited, i);
-        const std::ptrdiff_t at = IndexOf(loaded, entry.fileName);
-        if (entry.kind != background_kind::kInternet || entry.GetProxy() == nullptr || at < 0) {
-            continue;
+        if (entry.SharesDrawablesOf(loaded)) {
+            entry.ForgetSharedDrawables();
         }
-        CBackgroundEntry& shown = EntryAt(loaded, static_cast<std::size_t>(at));
-        shown.SetProxy(entry.TakeProxy());
-        shown.SetServiceCoordSys(entry.GetServiceCoordSys());
-        shown.SetServiceLayers(entry.GetServiceLayers());
-        shown.SetServiceExtent(entry.GetServiceExtent());
-        static_cast<void>(shown.SetInternetLayerProxy(shown.GetProxy()));
+    }
+}
+
+/// The loaded internet map takes the edited entry's choice of service
+/// system, layers and area, and asks for a new image at its next drawing.
+void TakeServiceChoice(CBackgroundEntry& loaded, const CBackgroundEntry& edited)
+{
+    loaded.SetServiceCoordSys(edited.GetServiceCoordSys());
+    loaded.SetServiceLayers(edited.GetServiceLayers());
+    loaded.SetServiceExtent(edited.GetServiceExtent());
+    // The area as the loader gives it to the layer: in the system's
+    // display coordinates.
+    tExtents area = edited.GetServiceExtent();
+    double factor = 1.0;
+    const CtCoordinateSystem* own = loaded.GetCoordinateSystem();
+    tCoordTransform* transform = loaded.GetTransform();
+    if (own != nullptr && CheckImageExtents(area, *own, factor)
+        && (transform == nullptr
+            || transform->CanTransformRect(area.x1, area.y1, area.x2, area.y2))) {
+        static_cast<void>(loaded.RequestInternetImage(area));
+    }
+    if (tWebMapLayer* layer = loaded.GetWebMapLayer()) {
+        layer->SetEnabled(true);
+        layer->ResetRequests();
     }
 }
 
@@ -210,14 +222,75 @@ CBackgroundEntry* CBackgroundManager::FindLoaded(const QString& fileName) const
     return index < 0 ? nullptr : &EntryAt(*m_loaded, static_cast<std::size_t>(index));
 }
 
+void CBackgroundManager::RestoreInternetDrawables(CBackgroundEntryList& edited)
+{
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
+        if (loaded.OwnsProxy() && IndexOf(edited, loaded.fileName) < 0) {
+            // Gone from the list: its layer lets go first, then the proxy
+            // goes. The entry itself goes at the next update.
+            loaded.SetProxy(nullptr);
+        }
+    }
+    for (std::size_t i = 0; i < edited.GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(edited, i);
+        if (entry.kind != background_kind::kInternet || entry.GetProxy() != nullptr) {
+            continue;
+        }
+        for (std::size_t j = 0; j < m_loaded->GetCount(); ++j) {
+            const CBackgroundEntry& loaded = EntryAt(*m_loaded, j);
+            if (loaded.kind == background_kind::kInternet && loaded.OwnsProxy()
+                && SameService(entry, loaded)) {
+                entry.ShareInternetDrawables(loaded);
+                break;
+            }
+        }
+    }
+}
+
+void CBackgroundManager::ForgetSharedInternetDrawables(CBackgroundEntryList& edited)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < edited.GetCount(); ++i) {
+        CBackgroundEntry& entry = EntryAt(edited, i);
+        CBackgroundEntry* loaded = LoadedMapOf(entry);
+        if (loaded == nullptr || (!entry.OwnsProxy() && SameService(entry, *loaded))) {
+            continue;
+        }
+        // The dialog changed the service of a loaded map: in the list at
+        // once, and on the proxy the map draws through (an edit) or with a
+        // proxy of its own (the map added again).
+        if (SystemChanged(*loaded, entry)) {
+            // Another system needs loading again (the next update does):
+            // until then the map's proxy asks in the system it is drawn in.
+            if (!entry.OwnsProxy()) {
+                entry.ForgetSharedDrawables();
+                loaded->SetServiceCoordSys(loaded->GetServiceCoordSys());
+                loaded->SetServiceLayers(loaded->GetServiceLayers());
+            }
+            continue;
+        }
+        // The map shows what the list holds, and the next dialog finds it.
+        UpdateLoadedInternetMap(edited, entry, *loaded);
+        changed = true;
+    }
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        ForgetSharesOf(edited, EntryAt(*m_loaded, i));
+    }
+    if (changed && m_context.invalidate) {
+        m_context.invalidate(true);
+    }
+}
+
 void CBackgroundManager::ApplyChanges(CBackgroundEntryList& edited)
 {
     const bool wasEmpty = IsEmptyExtents(GetBackgroundsExtents());
     CBackgroundEntryList toLoad(CBackgroundList::ProgramListName());
     RemoveChanged(edited);
     RemoveHidden(edited);
-    HandOverInternetChoices(*m_loaded, edited);
     const bool go = CollectNew(edited, toLoad);
+    // Whatever stayed in the edited list is the caller's to free.
+    ForgetSharedInternetDrawables(edited);
     if (go && toLoad.GetCount() > 0) {
         CBackgroundLoader loader(*m_styles, m_context.currentSystem(), m_context.symbols);
         if (loader.LoadAll(toLoad)) {
@@ -255,9 +328,23 @@ void CBackgroundManager::RemoveChanged(CBackgroundEntryList& edited)
         if (!SystemChanged(loaded, record)) {
             continue;
         }
+        CBackgroundEntry& entry = EntryAt(edited, static_cast<std::size_t>(at));
+        const bool handOver = loaded.kind == background_kind::kInternet && loaded.OwnsProxy()
+                              && !entry.OwnsProxy() && entry.GetProxy() == loaded.GetProxy();
+        ForgetSharesOf(edited, loaded);
+        if (handOver) {
+            // The edited entry loads the service again through the same
+            // proxy; the layer lets go of it first.
+            entry.SetProxy(loaded.TakeProxy());
+        } else {
+            static_cast<void>(loaded.SetInternetLayerProxy(nullptr));
+        }
         RemoveFromView(loaded);
         loaded.FreeContent();
-        if (!background_kind::IsBackdropKind(record.kind) && !folder.isEmpty()) {
+        // Images and internet maps have no cache: a file of their base name
+        // is another background's.
+        if (!background_kind::IsBackdropKind(record.kind)
+            && !background_kind::IsRasterKind(record.kind) && !folder.isEmpty()) {
             QFile::remove(loaded.GetFastBackdropName(folder));
         }
         static_cast<void>(m_loaded->DetachAt(i));
@@ -272,6 +359,7 @@ void CBackgroundManager::RemoveHidden(CBackgroundEntryList& edited)
         if (at >= 0 && edited.At(static_cast<std::size_t>(at)).shown) {
             continue;
         }
+        ForgetSharesOf(edited, loaded);
         RemoveFromView(loaded);
         loaded.FreeContent();
         static_cast<void>(m_loaded->DetachAt(i));
@@ -286,6 +374,9 @@ bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEnt
     bool asked = false;
     for (std::size_t i = 0; i < edited.GetCount();) {
         CBackgroundEntry& entry = EntryAt(edited, i);
+        if (CBackgroundEntry* loaded = LoadedMapOf(entry)) {
+            UpdateLoadedInternetMap(edited, entry, *loaded);
+        }
         if (!entry.shown || FindLoaded(entry.fileName) != nullptr) {
             ++i;
             continue;
@@ -313,6 +404,41 @@ bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEnt
         ++i;
     }
     return true;
+}
+
+CBackgroundEntry* CBackgroundManager::LoadedMapOf(const CBackgroundEntry& edited) const
+{
+    if (edited.kind != background_kind::kInternet || edited.GetProxy() == nullptr) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
+        CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
+        if (edited.OwnsProxy()
+                ? loaded.kind == background_kind::kInternet && loaded.fileName == edited.fileName
+                : loaded.GetProxy() == edited.GetProxy()) {
+            return &loaded;
+        }
+    }
+    return nullptr;
+}
+
+void CBackgroundManager::UpdateLoadedInternetMap(CBackgroundEntryList& list,
+                                                 CBackgroundEntry& edited,
+                                                 CBackgroundEntry& loaded)
+{
+    if (!edited.OwnsProxy()) {
+        // The dialog edited the proxy the map draws through: the edited
+        // entry lets go, the loaded one takes the choice.
+        edited.ForgetSharedDrawables();
+    } else {
+        // A proxy made in the dialog for a loaded service replaces the
+        // loaded one's (no edited entry may still reach that one); the
+        // layer asks through the new one from now on.
+        ForgetSharesOf(list, loaded);
+        loaded.SetProxy(edited.TakeProxy());
+        static_cast<void>(loaded.SetInternetLayerProxy(loaded.GetProxy()));
+    }
+    TakeServiceChoice(loaded, edited);
 }
 
 void CBackgroundManager::DropUnloaded(CBackgroundEntryList& list)
@@ -539,7 +665,7 @@ void CBackgroundManager::ApplyLayerStyles(const CLayerStyleTable& edited)
 void CBackgroundManager::RefreshInternetBackgrounds()
 {
     for (std::size_t i = 0; i < m_loaded->GetCount(); ++i) {
-        if (tWebMapLayer* layer = WebLayerOf(EntryAt(*m_loaded, i))) {
+        if (tWebMapLayer* layer = EntryAt(*m_loaded, i).GetWebMapLayer()) {
             layer->ResetRequests();
         }
     }

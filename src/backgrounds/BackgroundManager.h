@@ -70,6 +70,23 @@ public:
     /// were not loaded.
     void ApplyChanges(CBackgroundEntryList& edited);
 
+    /// Before the backgrounds dialog: loaded internet maps no longer in the
+    /// edited list let go of their services (their layers ask no more);
+    /// an edited internet map stored with the same server type, URL,
+    /// service, service system and layers as a loaded one shares that
+    /// one's proxy and drawing, so that the dialog edits the service the
+    /// map draws. The loaded entries keep owning what they share.
+    void RestoreInternetDrawables(CBackgroundEntryList& edited);
+    /// After a cancelled dialog: the edited entries let go of what they
+    /// share with loaded ones; destroying the edited list then frees
+    /// nothing the map draws. ApplyChanges does the same when it ends.
+    /// The dialog's changes to a loaded map's service are in the list
+    /// already, and an edit is on the map's proxy: the map takes them (and
+    /// a proxy made for it in the dialog), or, where they need another
+    /// system, its proxy takes back the map's own choice until the next
+    /// update loads it in that system.
+    void ForgetSharedInternetDrawables(CBackgroundEntryList& edited);
+
     /// A copy of the layer styles of the loaded backgrounds, for the layers
     /// dialog; and its edits back into the backgrounds.
     [[nodiscard]] std::unique_ptr<CLayerStyleTable> CopyLayerStyles() const;
@@ -103,6 +120,15 @@ private:
     /// The new shown entries, prepared, move from the edited list into
     /// `toLoad`; false when the user said No (nothing is loaded).
     bool CollectNew(CBackgroundEntryList& edited, CBackgroundEntryList& toLoad);
+    /// The loaded internet map an edited one with a proxy updates: the one
+    /// whose proxy it shares, or (with a proxy of its own) the one of its
+    /// name; else null.
+    [[nodiscard]] CBackgroundEntry* LoadedMapOf(const CBackgroundEntry& edited) const;
+    /// The loaded map takes the edited one's choice of service, and its
+    /// proxy when it has one of its own.
+    void UpdateLoadedInternetMap(CBackgroundEntryList& list,
+                                 CBackgroundEntry& edited,
+                                 CBackgroundEntry& loaded);
     /// Entries without a drawing go.
     static void DropUnloaded(CBackgroundEntryList& list);
     void Reproject(CBackgroundEntryList& list);

@@ -2,6 +2,7 @@
 // hands the proxy and the service area to, and the summary of its layers.
 #include "MapClientTestSupport.h"
 #include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/coord/CoordinateConverter.h"
@@ -170,6 +171,10 @@ TEST_F(BackgroundEntryInternet, LayerSummaryAndChoicesReachTheProxy)
     EXPECT_EQ(entry.GetProxy()->GetSelectedLayers(), "roads,points");
     EXPECT_EQ(entry.GetLayerSummary(), LoadResString(6757).arg(2).arg(4));
     EXPECT_EQ(entry.GetLayerSummary(), QStringLiteral("2 of 4 layers shown"));
+    // The text stored for a service that names no system chooses none.
+    entry.SetServiceCoordSys(QString::fromLatin1(internet_background::kDefaultServerSystem));
+    EXPECT_EQ(entry.GetServiceCoordSys(), QStringLiteral("Default server system"));
+    EXPECT_EQ(entry.GetProxy()->GetCoordSysText(), "");
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 

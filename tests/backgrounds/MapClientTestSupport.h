@@ -3,8 +3,16 @@
 #include "backgrounds/webmap/HttpSession.h"
 #include "core/notify/MapServerClients.h"
 #include "platform/user/MessageTarget.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
 
 #include <chrono>
+#include <string>
 
 // What the tests of the map-service clients share.
 
@@ -36,6 +44,36 @@ inline tHttpLimits LoopbackLimits(std::chrono::milliseconds timeout = std::chron
     limits.connectTimeout = timeout;
     limits.silenceTimeout = timeout;
     return limits;
+}
+
+/// Has the loopback server answer its next `count` requests by what they
+/// ask: the capabilities of the MapServer corpus reply (testwms with
+/// "fields", "roads" and "points" in EPSG:4326), any other a grey JPEG.
+/// False when the reply or the image cannot be had.
+inline bool ServeStubWms(LoopbackHttpServer& server, int count = 200)
+{
+    QFile file(FixtureDir(QStringLiteral("backgrounds"))
+               + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+    QImage grey(64, 64, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!file.open(QIODevice::ReadOnly) || !buffer.open(QIODevice::WriteOnly)
+        || !grey.save(&buffer, "JPEG")) {
+        return false;
+    }
+    const std::string capabilities = file.readAll().toStdString();
+    const std::string image = jpeg.toStdString();
+    for (int i = 0; i < count; ++i) {
+        server.Then([capabilities, image](LoopbackHttpServer::Connection& connection,
+                                          const LoopbackHttpServer::Request& request) {
+            connection.Send(
+                request.target.find("REQUEST=capabilities") != std::string::npos
+                    ? LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml", capabilities)
+                    : LoopbackHttpServer::Response(200, "image/jpeg", image));
+        });
+    }
+    return true;
 }
 
 }  // namespace velmor::test

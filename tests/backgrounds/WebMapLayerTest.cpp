@@ -260,6 +260,19 @@ TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
     EXPECT_EQ(client->Frames().size(), 2U);
 }
 
+TEST_F(WebMapLayerThreads, RequestsResetBeforeANewImageIsDrawnAskAgain)
+{
+    ShowArea(kServiceArea, 1);
+    const std::string reply = MakeReply(1, Qt::red);
+    // The answer arrives, then the requests are reset (a refresh, or a new
+    // choice of layers) before the redraw that shows it has run.
+    DrawAgain([&] {
+        client->Deliver(1, reply);
+        artist->layer->ResetRequests();
+    });
+    ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }));
+}
+
 TEST_F(WebMapLayerThreads, OnlyTheNewestAnswerIsShownAndOlderFilesGo)
 {
     ShowArea(kServiceArea, 1);

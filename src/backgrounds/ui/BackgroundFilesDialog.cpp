@@ -424,6 +424,12 @@ void CBackgroundFilesDlg::OnOK()
     EndDialog(plat::ui::IDC_OK);
 }
 
+void CBackgroundFilesDlg::done(int result)
+{
+    m_poll.stop();
+    plat::ui::Dialog::done(result);
+}
+
 void CBackgroundFilesDlg::FillList()
 {
     for (std::size_t i = 0; i < m_records.GetCount(); ++i) {

@@ -191,6 +191,9 @@ protected:
 
     bool OnInitDialog() override;
     void OnOK() override;
+    /// An ended dialog follows no more changes: its list is the caller's
+    /// from now on (the program's update works on it).
+    void done(int result) override;
 
     [[nodiscard]] CBackgroundList& GetRecords() const { return m_records; }
     [[nodiscard]] const CtCoordinateSystem& GetCurrentSystem() const { return m_current; }

@@ -289,8 +289,11 @@ void CInternetBackgroundDlg::AddOrUpdateInternetEntry(std::unique_ptr<CMapServer
             bool refused = false;
             existing->shown = GetList()->ToggleCheck(existingRow, refused);
         }
-        ib::StoreChoice(*existing, *proxy, *system);
+        // The new proxy first: the choice then reaches it, not a loaded
+        // map's proxy that the entry may be sharing until OK.
+        CMapServerProxy& chosen = *proxy;
         existing->SetProxy(std::move(proxy));
+        ib::StoreChoice(*existing, chosen, *system);
         static_cast<void>(existing->SetInternetLayerProxy(existing->GetProxy()));
     } else {
         std::unique_ptr<CBackgroundEntry> entry =

@@ -168,6 +168,9 @@ tExtents tWebMapLayer::GetExtent() const
 void tWebMapLayer::ResetRequests()
 {
     const std::lock_guard<std::mutex> guard(m_lock);
+    // Also when an image has just arrived: the redraw that shows it asks
+    // for the new one.
+    m_skipNextRequest = false;
     m_currentView = tExtents();
     m_currentRect = tExtents();
     m_pendingView = tExtents();

@@ -77,7 +77,8 @@ public:
     /// as its extents.
     void SetExtent(const tExtents& extent);
     [[nodiscard]] tExtents GetExtent() const;
-    /// The next drawing asks for a new image.
+    /// The next drawing asks for a new image (also the one that shows an
+    /// image just arrived).
     void ResetRequests();
     /// Replaces the question asked when an image failed; without one the
     /// user is asked in a message box (AskImageFailed).
@@ -93,6 +94,9 @@ public:
     /// setting's default without settings or off the user-interface thread.
     [[nodiscard]] static std::uint64_t MemoryLimit(std::uint64_t available);
     [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetPrintImage() const;
+    /// A disabled layer (the user gave up after a failed image) draws
+    /// nothing and asks for nothing until it is enabled again.
+    void SetEnabled(bool enabled) { m_enabled.store(enabled); }
     [[nodiscard]] bool IsEnabled() const { return m_enabled.load(); }
     [[nodiscard]] int GetRequestId() const;
     [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetCurrentImage() const;

@@ -93,6 +93,9 @@ void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager, tMapVie
 {
     CBackgroundEntryList edited(CBackgroundList::ProgramListName());
     edited.LoadFromRegistry();
+    // The dialog works on the loaded internet maps' own services; the
+    // manager keeps owning them.
+    manager.RestoreInternetDrawables(edited);
     tAcceptAllPolicy policy;
     tFileLocations& locations = GetCommonSettings().GetFileLocations();
     CInternetBackgroundDlg dialog(edited, GetCoordSysStore(), CurrentSystem(), policy, kDescription,
@@ -124,6 +127,8 @@ void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager, tMapVie
         if (auto* windows = plat::Services::Find<CWindowManager>()) {
             windows->RedrawAll();
         }
+    } else {
+        manager.ForgetSharedInternetDrawables(edited);
     }
 }
 

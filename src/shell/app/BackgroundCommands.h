@@ -19,9 +19,11 @@ class tSymbolSet;
                                                                         const tSymbolSet& symbols);
 
 /// The Backgrounds command: the list from the registry in the backgrounds
-/// dialog with its internet maps; on OK the manager takes the edited list
-/// and the windows are drawn again. An image of an internet map starts from
-/// the Map view's area when it shows data.
+/// dialog with its internet maps (a loaded one is shown and edited through
+/// the service the map draws); on OK the manager takes the edited list and
+/// the windows are drawn again, on Cancel the loaded backgrounds stay
+/// loaded. An image of an internet map starts from the Map view's area when
+/// it shows data.
 void RunBackgroundsCommand(QWidget* parent,
                            CBackgroundManager& manager,
                            tMapViewLink* mapView = nullptr);
