@@ -93,20 +93,31 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
     view.ZoomToExtents(velmor::test::Box(min.x(), min.y(), max.x(), max.y()));
     widget.repaint();
 
-    // The window's picture once the image has reached its middle.
-    QImage composed;
+    // The window's picture once the image has reached its middle, taken
+    // while the composed picture stays the same across the grab: the
+    // drawing thread may still be adding tiles on a loaded machine.
+    const auto composedNow = [&widget] {
+        QImage composed;
+        widget.GetSurface()->Paint([&](const QImage& front) { composed = front.copy(); });
+        return composed.convertToFormat(QImage::Format_RGB32);
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const QRgb window = widget.grab().toImage().pixel(1, 1);
-    do {
+    QImage composed;
+    QImage shown;
+    bool stable = false;
+    while (!stable && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
-        widget.GetSurface()->Paint([&](const QImage& front) { composed = front.copy(); });
-    } while ((composed.isNull() || composed.pixel(100, 80) == window)
-             && std::chrono::steady_clock::now() < deadline);
-    ASSERT_FALSE(composed.isNull());
-    QCoreApplication::processEvents();
-    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        composed = composedNow();
+        if (composed.isNull() || composed.pixel(100, 80) == window) {
+            continue;
+        }
+        shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        stable = composedNow() == composed;
+    }
+    ASSERT_TRUE(stable);
     shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/background-window.png"));
-    EXPECT_EQ(shown, composed.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown, composed);
 
     // The image fills the view inside the margins; the margins keep the
     // window colour.
