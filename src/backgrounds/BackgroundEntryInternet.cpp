@@ -26,10 +26,7 @@ void CBackgroundEntry::SetServiceCoordSys(const QString& coordSys)
     if (CMapServerProxy* proxy = GetProxy()) {
         // The stored text for "the service's own" is no system to choose.
         // A system the server refuses is cleared and reported by the proxy.
-        static_cast<void>(
-            proxy->SetCoordSys(coordSys == QLatin1String(internet_background::kDefaultServerSystem)
-                                   ? std::string()
-                                   : coordSys.toStdString()));
+        static_cast<void>(proxy->SetCoordSys(internet_background::ProxyCoordSys(coordSys)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "backgrounds/BackgroundLoader.h"
 
 #include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
@@ -620,7 +621,8 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadInternetMap(CBackgroundEntr
         if (proxy->LoadServiceInfo() != 0) {
             return nullptr;  // the proxy has told the user
         }
-        static_cast<void>(proxy->SetCoordSys(entry.GetServiceCoordSys().toStdString()));
+        static_cast<void>(
+            proxy->SetCoordSys(internet_background::ProxyCoordSys(entry.GetServiceCoordSys())));
         if (proxy->SelectLayers(entry.GetServiceLayers().toStdString()) != 0) {
             static_cast<void>(CMessage::Warning(LoadResString(kServiceLayers)).Show());
         }

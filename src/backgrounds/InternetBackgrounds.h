@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class CBackgroundEntry;
 class CMapServerProxy;
@@ -18,6 +19,13 @@ namespace internet_background {
 
 /// The coordinate-system text stored when the service names none.
 inline constexpr const char* kDefaultServerSystem = "Default server system";
+
+/// The system to ask a proxy for, given the stored text: none for
+/// kDefaultServerSystem.
+[[nodiscard]] inline std::string ProxyCoordSys(const QString& stored)
+{
+    return stored == QLatin1String(kDefaultServerSystem) ? std::string() : stored.toStdString();
+}
 
 /// Both extents' common part; empty unless they intersect.
 [[nodiscard]] tExtents IntersectExtents(const tExtents& a, const tExtents& b);

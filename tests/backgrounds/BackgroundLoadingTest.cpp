@@ -1,6 +1,7 @@
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
@@ -623,6 +624,34 @@ TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
     EXPECT_NE(loaded.GetDisplayList(), nullptr);
     ASSERT_NE(loaded.GetProxy(), nullptr);
     EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
+    EXPECT_EQ(loaded.GetProxy()->GetCoordSysText(), "EPSG:4326");
+}
+
+TEST_F(BackgroundLoading, AStoredMapOfTheServersOwnSystemChoosesNone)
+{
+    // "Default server system" is what is stored when the service names no
+    // system: no system to ask the server for.
+    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
+                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
+    velmor::test::LoopbackHttpServer server;
+    server.ThenRespond(velmor::test::LoopbackHttpServer::Response(
+        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString()));
+    auto entry = Entry(QString::fromStdString(server.Url("/wms")), background_kind::kInternet);
+    entry->SetServerType(CBackgroundEntry::kOpenGis);
+    entry->SetServiceUrl(QString::fromStdString(server.Url("/wms")));
+    entry->SetServiceCoordSys(QString::fromLatin1(internet_background::kDefaultServerSystem));
+    entry->SetServiceLayers(QStringLiteral("roads"));
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    list.Append(std::move(entry));
+    CLayerStyleTable table;
+    plat::MessageBoxRecorder boxes;
+    static_cast<void>(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+    ASSERT_NE(loaded.GetProxy(), nullptr);
+    EXPECT_EQ(loaded.GetProxy()->GetCoordSysText(), "");
 }
 
 TEST_F(BackgroundLoading, AnEditedInternetMapHandsItsChoiceToTheLoadedOne)

@@ -345,10 +345,7 @@ void CInternetBackgroundDlg::EditInternetMap(bool start)
     if (proxy->LoadServiceInfo(this, false) != 0) {
         return;
     }
-    const QString coordSys = entry->GetServiceCoordSys();
-    static_cast<void>(proxy->SetCoordSys(coordSys == QLatin1String(ib::kDefaultServerSystem)
-                                             ? std::string()
-                                             : coordSys.toStdString()));
+    static_cast<void>(proxy->SetCoordSys(ib::ProxyCoordSys(entry->GetServiceCoordSys())));
     if (proxy->SelectLayers(entry->GetServiceLayers().toStdString()) != 0) {
         static_cast<void>(CMessage::Warning(LoadResString(kLayersNotSelected), this).Show());
     }
