@@ -127,6 +127,28 @@ protected:
         static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
         return entry;
     }
+    /// A shown internet map (OpenGIS) of the service at `url`, WGS 84,
+    /// layer "roads", with the stored system text.
+    static std::unique_ptr<CBackgroundEntry> InternetEntry(const QString& url,
+                                                           const QString& coordSys)
+    {
+        auto entry = Entry(url, background_kind::kInternet);
+        entry->SetServerType(CBackgroundEntry::kOpenGis);
+        entry->SetServiceUrl(url);
+        entry->SetServiceCoordSys(coordSys);
+        entry->SetServiceLayers(QStringLiteral("roads"));
+        return entry;
+    }
+    /// A MapServer's capabilities reply: layers "roads" and "fields", their
+    /// extent in degrees.
+    static std::string CapabilitiesReply()
+    {
+        QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
+                           + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+        EXPECT_TRUE(capabilities.open(QIODevice::ReadOnly));
+        return velmor::test::LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
+                                                          capabilities.readAll().toStdString());
+    }
     CBackgroundManager::tContext Context(CtCoordinateSystem* current)
     {
         CBackgroundManager::tContext context;
@@ -598,60 +620,38 @@ TEST_F(BackgroundLoading, AnInternetMapWithoutAServerAsksAndLoadsNothing)
 TEST_F(BackgroundLoading, AStoredInternetMapLoadsWithoutTheExtentWarning)
 {
     // The service gives its layers' extent in degrees; the user heard so
-    // when the map was chosen. Loading it again says nothing.
-    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
-                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
-    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
-    velmor::test::LoopbackHttpServer server;
-    server.ThenRespond(velmor::test::LoopbackHttpServer::Response(
-        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString()));
-    auto entry = Entry(QString::fromStdString(server.Url("/wms")), background_kind::kInternet);
-    entry->SetServerType(CBackgroundEntry::kOpenGis);
-    entry->SetServiceUrl(QString::fromStdString(server.Url("/wms")));
-    entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
-    entry->SetServiceLayers(QStringLiteral("roads"));
-    QString error;
-    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
-    CBackgroundEntryList list(CBackgroundList::ProgramListName());
-    list.Append(std::move(entry));
-    CLayerStyleTable table;
-    plat::MessageBoxRecorder boxes;
-    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
-    for (const auto& box : boxes.Boxes()) {
-        ADD_FAILURE() << box.text.toStdString();
+    // when the map was chosen. Loading it again says nothing. "Default
+    // server system" is stored when the service names no system: no system
+    // to ask the server for.
+    const struct
+    {
+        QString stored;
+        std::string asked;
+    } cases[] = {
+        {QStringLiteral("EPSG:4326"), "EPSG:4326"},
+        {QString::fromLatin1(internet_background::kDefaultServerSystem), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        velmor::test::LoopbackHttpServer server;
+        server.ThenRespond(CapabilitiesReply());
+        auto entry = InternetEntry(QString::fromStdString(server.Url("/wms")), c.stored);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        list.Append(std::move(entry));
+        CLayerStyleTable table;
+        plat::MessageBoxRecorder boxes;
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+        for (const auto& box : boxes.Boxes()) {
+            ADD_FAILURE() << box.text.toStdString();
+        }
+        auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
+        EXPECT_NE(loaded.GetDisplayList(), nullptr);
+        ASSERT_NE(loaded.GetProxy(), nullptr);
+        EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
+        EXPECT_EQ(loaded.GetProxy()->GetCoordSysText(), c.asked);
     }
-    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
-    EXPECT_NE(loaded.GetDisplayList(), nullptr);
-    ASSERT_NE(loaded.GetProxy(), nullptr);
-    EXPECT_NEAR(loaded.GetServiceExtent().x1, 7.0 * kDegree, 1e-9);
-    EXPECT_EQ(loaded.GetProxy()->GetCoordSysText(), "EPSG:4326");
-}
-
-TEST_F(BackgroundLoading, AStoredMapOfTheServersOwnSystemChoosesNone)
-{
-    // "Default server system" is what is stored when the service names no
-    // system: no system to ask the server for.
-    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
-                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
-    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
-    velmor::test::LoopbackHttpServer server;
-    server.ThenRespond(velmor::test::LoopbackHttpServer::Response(
-        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString()));
-    auto entry = Entry(QString::fromStdString(server.Url("/wms")), background_kind::kInternet);
-    entry->SetServerType(CBackgroundEntry::kOpenGis);
-    entry->SetServiceUrl(QString::fromStdString(server.Url("/wms")));
-    entry->SetServiceCoordSys(QString::fromLatin1(internet_background::kDefaultServerSystem));
-    entry->SetServiceLayers(QStringLiteral("roads"));
-    QString error;
-    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
-    CBackgroundEntryList list(CBackgroundList::ProgramListName());
-    list.Append(std::move(entry));
-    CLayerStyleTable table;
-    plat::MessageBoxRecorder boxes;
-    static_cast<void>(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
-    auto& loaded = static_cast<CBackgroundEntry&>(list.At(0));
-    ASSERT_NE(loaded.GetProxy(), nullptr);
-    EXPECT_EQ(loaded.GetProxy()->GetCoordSysText(), "");
 }
 
 TEST_F(BackgroundLoading, AnEditedInternetMapHandsItsChoiceToTheLoadedOne)
@@ -659,22 +659,13 @@ TEST_F(BackgroundLoading, AnEditedInternetMapHandsItsChoiceToTheLoadedOne)
     // Other layers chosen in the dialog: the loaded map keeps its drawing
     // and takes the edited proxy and choice, its layer asks through them;
     // nothing is loaded again.
-    QFile capabilities(FixtureDir(QStringLiteral("backgrounds"))
-                       + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
-    ASSERT_TRUE(capabilities.open(QIODevice::ReadOnly));
-    const std::string reply = velmor::test::LoopbackHttpServer::Response(
-        200, "application/vnd.ogc.wms_xml", capabilities.readAll().toStdString());
+    const std::string reply = CapabilitiesReply();
     velmor::test::LoopbackHttpServer server;
     server.ThenRespond(reply);
     server.ThenRespond(reply);
     const QString url = QString::fromStdString(server.Url("/wms"));
     const auto internet = [&url] {
-        auto entry = Entry(url, background_kind::kInternet);
-        entry->SetServerType(CBackgroundEntry::kOpenGis);
-        entry->SetServiceUrl(url);
-        entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
-        entry->SetServiceLayers(QStringLiteral("roads"));
-        return entry;
+        return InternetEntry(url, QStringLiteral("EPSG:4326"));
     };
     CtCoordinateSystem current = Wgs84();
     plat::MessageBoxRecorder boxes;

@@ -3,7 +3,7 @@
 // leave exactly one owner of every proxy and drawing. Run under
 // AddressSanitizer, a proxy or drawing freed twice, or freed while the map
 // still draws it, fails these tests.
-#include "MapClientTestSupport.h"
+#include "InternetDialogTest.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundListChanges.h"
 #include "backgrounds/BackgroundManager.h"
@@ -98,14 +98,15 @@ public:
     int reloads = 0;
 };
 
-class SharedInternetBackgrounds : public ::testing::Test
+class SharedInternetBackgrounds : public velmor::test::InternetDialogTest
 {
 protected:
     void SetUp() override
     {
-        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
-        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application()));
+        InternetDialogTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         static_cast<void>(m_hub.LoadAll());
         ASSERT_TRUE(velmor::test::ServeStubWms(m_server));
 
@@ -140,7 +141,7 @@ protected:
     {
         m_manager->DetachView();
         m_manager.reset();
-        qunsetenv("VELMOR_RESOURCE_DIR");
+        InternetDialogTest::TearDown();
     }
 
     /// The stub's requests whose target holds `what`.
@@ -231,23 +232,7 @@ protected:
         return dialog;
     }
 
-    plat::RegistryStore m_store{velmor::test::MakeTempDir(QStringLiteral("sharedreg"))
-                                + QStringLiteral("/reg.txt")};
-    CtLibraryServices m_services;
-    CtResourceModules m_modules;
-    plat::MessageBoxRecorder m_boxes;
-    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
-    tCommonSettings m_hub{m_registry};
-    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
-    tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
-    plat::ServiceScope<tDisplayFormats> m_formatsScope{m_formats};
-    plat::RegistryStores m_stores;
-    plat::ServiceScope<plat::RegistryStores> m_storesScope{m_stores};
-    CtCoordSysStore m_coordSysStore;
-    tAcceptAllPolicy m_policy;
-    tHttpLimits m_limits = velmor::test::LoopbackLimits();
     velmor::test::ResultsOwner m_owner;
-    LoopbackHttpServer m_server;
     QString m_fbk = velmor::test::MakeTempDir(QStringLiteral("sharedfbk"));
     tMapWindow m_window;
     std::unique_ptr<CBackgroundManager> m_manager;

@@ -3,6 +3,7 @@
 // tool, and removed.
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/InternetBackgrounds.h"
+#include "backgrounds/InternetDialogTest.h"
 #include "backgrounds/ui/InternetBackgroundDlg.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/ui/ImageAreaDialog.h"
@@ -65,24 +66,9 @@ public:
     QString folder;
 };
 
-class InternetBackgroundDlgTest : public ::testing::Test
+class InternetBackgroundDlgTest : public velmor::test::InternetDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-        qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
-        ASSERT_TRUE(m_modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
-                                   &CtModuleState::Application()));
-        m_limits.quiet = 20ms;
-        m_limits.connectTimeout = 5s;
-        m_limits.silenceTimeout = 5s;
-    }
-    void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
-
     std::unique_ptr<D> Open(CBackgroundEntryList& list)
     {
         list.LoadFromRegistry();
@@ -125,23 +111,7 @@ protected:
         }
     }
 
-    plat::RegistryStore m_store{velmor::test::MakeTempDir(QStringLiteral("inetdlg"))
-                                + QStringLiteral("/reg.txt")};
-    CtLibraryServices m_services;
-    CtResourceModules m_modules;
-    plat::MessageBoxRecorder m_hubBoxes;
-    CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
-    tCommonSettings m_hub{m_registry};
-    plat::ServiceScope<tCommonSettings> m_hubScope{m_hub};
-    tDisplayFormats m_formats{m_hub, QLocale(QStringLiteral("en_GB"))};
-    plat::ServiceScope<tDisplayFormats> m_formatsScope{m_formats};
-    plat::RegistryStores m_stores;
-    plat::ServiceScope<plat::RegistryStores> m_storesScope{m_stores};
-    CtCoordSysStore m_coordSysStore;
-    tAcceptAllPolicy m_policy;
     QString m_infoFolder = velmor::test::MakeTempDir(QStringLiteral("inetinfo"));
-    tHttpLimits m_limits;
-    LoopbackHttpServer m_server;
 };
 
 }  // namespace
