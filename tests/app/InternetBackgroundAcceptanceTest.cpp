@@ -58,13 +58,7 @@ namespace {
 
 namespace ids = web_wizard_ui;
 
-/// Roads of the peer's map are drawn in red.
-bool IsRed(QRgb pixel)
-{
-    return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
-}
-
-/// Its fields are filled in pale green (200, 230, 180).
+/// The peer's fields are filled in pale green (200, 230, 180).
 bool IsField(QRgb pixel)
 {
     return std::abs(qRed(pixel) - 200) < 30 && std::abs(qGreen(pixel) - 230) < 25
@@ -163,7 +157,6 @@ protected:
             10000));
         return now;
     }
-    static int RedPixels(const QImage& image) { return Count(image, &IsRed); }
     /// The internet maps of the program's list as the registry holds them:
     /// kind, URL, system and layers.
     static std::vector<QStringList> StoredInternetMaps()
