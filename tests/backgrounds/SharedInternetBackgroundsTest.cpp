@@ -44,7 +44,6 @@
 
 namespace {
 
-using velmor::test::LoopbackHttpServer;
 using D = CInternetBackgroundDlg;
 
 const QString kVelmor = QStringLiteral("Velmor");
