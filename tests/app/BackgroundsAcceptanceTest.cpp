@@ -4,6 +4,7 @@
 #include "MapWindowSize.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/WmsPeers.h"
 #include "backgrounds/ui/BackgroundFilesDialog.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 #include "comui/ui/SelectCoordSys.h"
@@ -35,17 +36,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The program with backgrounds the user adds through the Backgrounds
 // command and its file dialog: two shapefiles, a DXF drawing and an image
-// (beside an LZW image, which is refused) under a data file whose points
-// lie on the shapefile's points, then the styles dialog, then a second
-// start that brings them back with one OK, the vectors from their caches
-// while their sources hold garbage, then a change of the map's system to
-// UTM 32N. On an X server of its own (xvfb-run); the offscreen platform
-// skips it.
+// (beside an LZW image, which is refused), and an internet map of a
+// MapProxy peer on the loopback that the list already holds, under a data
+// file whose points lie on the shapefile's points; then the styles dialog,
+// then a second start that brings them back with one OK, the vectors from
+// their caches while their sources hold garbage, then a change of the
+// map's system to UTM 32N. On an X server of its own (xvfb-run); the
+// offscreen platform skips it.
 
 namespace {
 
@@ -59,7 +63,20 @@ protected:
         if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
             GTEST_SKIP() << "runs under xvfb-run";
         }
+        const QString missing = velmor::test::tWmsPeers::Missing();
+        if (!missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString();
+        }
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
+            ::unsetenv(name);
+        }
+        m_peers = std::make_unique<velmor::test::tWmsPeers>();
+        QString failure;
+        ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
+        m_url = QString::fromStdString(m_peers->MapProxyUrl());
         ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
+        ASSERT_NO_FATAL_FAILURE(ListInternetMap());
         // Copies in a folder of the test's own: the restart overwrites the
         // vector sources.
         m_dir = velmor::test::MakeTempDir();
@@ -96,8 +113,35 @@ protected:
         ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, features));
     }
 
-    /// The picture once it has stopped changing after the backgrounds came.
-    [[nodiscard]] QImage SettledPictureUnlike(const QImage& before) const
+    void TearDown() override
+    {
+        Stop();
+        m_peers.reset();
+    }
+
+    /// The MapProxy peer's roads in WGS 84 as an internet map of the
+    /// program's list, not ticked, written by the program's own list.
+    void ListInternetMap() const
+    {
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        list.LoadFromRegistry();
+        auto entry = std::make_unique<CBackgroundEntry>(m_url, false, list.GetName());
+        entry->kind = background_kind::kInternet;
+        entry->units = 1;
+        entry->SetServerType(CBackgroundEntry::kOpenGis);
+        entry->SetServiceUrl(m_url);
+        entry->SetServiceCoordSys(QStringLiteral("EPSG:4326"));
+        entry->SetServiceLayers(QStringLiteral("roads"));
+        static_cast<void>(entry->SetCoordinateSystem(CtCoordinateSystem::FromEpsg(4326)));
+        list.Append(std::move(entry));
+        ASSERT_TRUE(list.SaveToRegistry());
+    }
+
+    /// The picture once it has stopped changing after the backgrounds came
+    /// (and `done` holds for it).
+    [[nodiscard]] QImage SettledPictureUnlike(
+        const QImage& before,
+        const std::function<bool(const QImage&)>& done = {}) const
     {
         QImage now;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -105,7 +149,7 @@ protected:
                 m_view->GetMapWindow().update();
                 QCoreApplication::processEvents();
                 now = Picture();
-                return !now.isNull() && now != before;
+                return !now.isNull() && now != before && (!done || done(now));
             },
             30000));
         QImage last;
@@ -146,14 +190,15 @@ protected:
             << "the picture did not come";
         return now;
     }
-    /// Whether a pixel within one of `at` is (or is not) of the colour.
+    /// Whether a pixel within `reach` of `at` is of the colour.
     [[nodiscard]] static bool NearPixel(const QImage& image,
                                         const QPointF& at,
-                                        const std::function<bool(QRgb)>& match)
+                                        const std::function<bool(QRgb)>& match,
+                                        int reach = 1)
     {
         const QPoint centre = at.toPoint();
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
                 const QPoint p = centre + QPoint(dx, dy);
                 if (image.rect().contains(p) && match(image.pixel(p) | 0xff000000U)) {
                     return true;
@@ -186,9 +231,31 @@ protected:
         static_cast<void>(image.save(QCoreApplication::applicationDirPath() + u'/' + name));
     }
 
+    /// Whether the peer's red road lies at each place (degrees) within two
+    /// pixels: the road is three pixels wide, and the drawing's line of the
+    /// same road may cover its middle.
+    [[nodiscard]] bool RoadsAt(const QImage& picture, const std::vector<QPointF>& places) const
+    {
+        return std::all_of(places.begin(), places.end(), [&](const QPointF& place) {
+            return NearPixel(picture, PixelOf(place * kRadiansPerDegree), &IsRed, 2);
+        });
+    }
+
+    std::unique_ptr<velmor::test::tWmsPeers> m_peers;
+    /// The peer's service, the internet map's name in the list.
+    QString m_url;
     QString m_dir;
     QStringList m_files;  // in m_dir
 };
+
+/// The peer's road "road" runs from (7.0, 50.6) through (7.2, 50.7) to
+/// (7.4, 50.65): the place at `t` of the way along its first leg (t < 1)
+/// or its second (t - 1 of the way).
+QPointF AlongRoad(double t)
+{
+    return t < 1.0 ? QPointF(7.0 + 0.2 * t, 50.6 + 0.1 * t)
+                   : QPointF(7.2 + 0.2 * (t - 1.0), 50.7 - 0.05 * (t - 1.0));
+}
 
 TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneOk)
 {
@@ -200,6 +267,10 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
 
     plat::MessageBoxRecorder boxes;
     WhenModal<CBackgroundFilesDlg>([this](CBackgroundFilesDlg& dialog) {
+        CCheckListCtrl& list = *dialog.GetList();
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.item(0)->text(), m_url);
+        EXPECT_EQ(list.GetState(0), CCheckListCtrl::kUnticked);
         // Add: the file dialog, the five files typed into its name field.
         WhenModal<QFileDialog>([this](QFileDialog& files) {
             // The program's own file dialog, with its title.
@@ -220,9 +291,15 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         });
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kAddId),
                           Qt::LeftButton);
-        EXPECT_EQ(dialog.GetList()->count(), 5);
-        // Every row selected, WGS 84 given by the system button.
-        dialog.GetList()->selectAll();
+        ASSERT_EQ(list.count(), 6);
+        int internet = -1;
+        for (int row = 0; row < list.count(); ++row) {
+            internet = list.item(row)->text() == m_url ? row : internet;
+        }
+        ASSERT_GE(internet, 0);
+        // The files' rows selected, WGS 84 given by the system button.
+        list.selectAll();
+        list.item(internet)->setSelected(false);
         bool chosen = false;
         QTimer::singleShot(0, [&chosen] {
             auto* choose = dynamic_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
@@ -235,6 +312,12 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(CBackgroundFilesDlg::kCoordSysId),
                           Qt::LeftButton);
         EXPECT_TRUE(chosen);
+        // The internet map ticked by a click on its state image.
+        const QRect internetRow = list.visualItemRect(list.item(internet));
+        QTest::mouseClick(
+            list.viewport(), Qt::LeftButton, {},
+            QPoint(internetRow.left() + CCheckListCtrl::kImageWidth / 2, internetRow.center().y()));
+        EXPECT_EQ(list.GetState(internet), CCheckListCtrl::kTicked);
         EXPECT_FALSE(dialog.IsReadOnly());
         static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/backgrounds-dialog.png")));
@@ -250,16 +333,27 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
                              });
     };
     EXPECT_EQ(lzwQuestions(boxes), 1);
-    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
         const CtCoordinateSystem* system = Manager()->GetLoaded().At(i).GetCoordinateSystem();
         ASSERT_NE(system, nullptr);
         EXPECT_TRUE(system->Equals(CtCoordinateSystem::FromEpsg(4326)));
     }
     EXPECT_TRUE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
 
-    const QImage after = SettledPictureUnlike(before);
+    // The Map shows the data's points: the part of the road below (7.2,
+    // 50.7), both legs a little before and after that corner.
+    const std::vector<QPointF> roadInView = {AlongRoad(0.95), AlongRoad(1.1)};
+    const QImage after = SettledPictureUnlike(
+        before, [&](const QImage& picture) { return RoadsAt(picture, roadInView); });
     Save(after, QStringLiteral("backgrounds-after.png"));
+    for (const QPointF& place : roadInView) {
+        const QPointF at = PixelOf(place * kRadiansPerDegree);
+        EXPECT_TRUE(after.rect().adjusted(2, 2, -2, -2).contains(at.toPoint()))
+            << place.x() << "," << place.y();
+        EXPECT_TRUE(NearPixel(after, at, &IsRed, 2))
+            << place.x() << "," << place.y() << " at " << at.x() << "," << at.y();
+    }
     // The data stay on top: every pixel they drew is unchanged.
     int data = 0;
     int background = 0;
@@ -277,12 +371,14 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     EXPECT_GT(background, 100);
 
     // Background Layers lists the layers of what was loaded; hiding the
-    // drawing's layers takes its lines (below the polygon) off the map.
-    const auto drawingPixels = [paper](const QImage& image) {
+    // drawing's layers takes its black lines (below the polygon, over the
+    // internet map's red road) off the map.
+    const auto drawingPixels = [](const QImage& image) {
         int count = 0;
         for (int y = image.height() - 20; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                count += image.pixel(x, y) != paper ? 1 : 0;
+                const QRgb c = image.pixel(x, y);
+                count += std::max({qRed(c), qGreen(c), qBlue(c)}) < 100 ? 1 : 0;
             }
         }
         return count;
@@ -308,12 +404,15 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
             m_view->GetMapWindow().update();
             QCoreApplication::processEvents();
             hidden = Picture();
-            return drawingPixels(hidden) == 0;
+            return drawingPixels(hidden) == 0 && RoadsAt(hidden, roadInView);
         },
         30000));
     Save(hidden, QStringLiteral("backgrounds-hidden.png"));
+    // The road shows where the line covered it; the rest stays.
+    EXPECT_TRUE(RoadsAt(hidden, roadInView));
+    EXPECT_EQ(drawingPixels(hidden), 0);
 
-    // A second start shows none; the list shows all five ticked, and one
+    // A second start shows none; the list shows all six ticked, and one
     // OK loads them again: the vectors from their caches, their sources now
     // garbage.
     Stop();
@@ -324,8 +423,8 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     EXPECT_FALSE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
     const QImage restarted = Picture();
     WhenModal<CBackgroundFilesDlg>([](CBackgroundFilesDlg& dialog) {
-        ASSERT_EQ(dialog.GetList()->count(), 5);
-        for (int row = 0; row < 5; ++row) {
+        ASSERT_EQ(dialog.GetList()->count(), 6);
+        for (int row = 0; row < 6; ++row) {
             EXPECT_EQ(dialog.GetList()->GetState(row), CCheckListCtrl::kTicked);
         }
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
@@ -333,9 +432,13 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     plat::MessageBoxRecorder againBoxes;
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
     EXPECT_EQ(lzwQuestions(againBoxes), 1);
-    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(Manager()->GetLoaded().GetCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
         const auto& entry = static_cast<const CBackgroundEntry&>(Manager()->GetLoaded().At(i));
+        if (entry.kind == background_kind::kInternet) {
+            EXPECT_EQ(entry.fileName, m_url);
+            continue;
+        }
         if (background_kind::IsRasterKind(entry.kind)) {
             EXPECT_TRUE(entry.fileName.endsWith(QStringLiteral("/ll.tif")));
             continue;
@@ -346,8 +449,9 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     const QImage again = SettledPictureUnlike(restarted);
     Save(again, QStringLiteral("backgrounds-again.png"));
 
-    // The whole extent: the image's centre pixel where its world file puts
-    // it, in the colour tiff2rgba decodes there.
+    // The files' whole extent (the internet map's service covers the
+    // world): the image's centre pixel where its world file puts it, in
+    // the colour tiff2rgba decodes there.
     // Where the map shows the image smaller than its pixels, a view pixel
     // shows the source pixel under its own centre, which may be a
     // neighbour of the centre pixel: the 3 x 3 source pixels around it, as
@@ -361,7 +465,10 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
                != aroundCentre.end();
     };
     const QPointF centre(7.0785 * kRadiansPerDegree, 50.9245 * kRadiansPerDegree);
-    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
+    tExtents files(1);
+    files.Set(7.0 * kRadiansPerDegree, 50.6 * kRadiansPerDegree, 7.8 * kRadiansPerDegree,
+              51.0 * kRadiansPerDegree);
+    m_view->GetArtistView().ZoomToExtents(files);
     const auto inked = [paper](QRgb c) {
         return c != (paper | 0xff000000U);
     };
@@ -375,10 +482,18 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
             return NearPixel(picture, PixelOf(corner * kRadiansPerDegree), inked);
         });
     };
+    // The road's legs halfway, below the image.
+    const std::vector<QPointF> roadHalfway = {AlongRoad(0.5), AlongRoad(1.5)};
     const QImage whole = PictureWhen([&](const QImage& picture) {
-        return NearPixel(picture, PixelOf(centre), nearCentre) && vectorsShown(picture);
+        return NearPixel(picture, PixelOf(centre), nearCentre) && vectorsShown(picture)
+               && RoadsAt(picture, roadHalfway);
     });
     Save(whole, QStringLiteral("backgrounds-whole.png"));
+    for (const QPointF& place : roadHalfway) {
+        const QPointF at = PixelOf(place * kRadiansPerDegree);
+        EXPECT_TRUE(NearPixel(whole, at, &IsRed, 2))
+            << place.x() << "," << place.y() << " at " << at.x() << "," << at.y();
+    }
     ASSERT_TRUE(whole.rect().contains(PixelOf(centre).toPoint()));
     EXPECT_TRUE(NearPixel(whole, PixelOf(centre), nearCentre))
         << PixelOf(centre).x() << "," << PixelOf(centre).y();
@@ -390,7 +505,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     }
 
     // UTM 32N: the vectors are converted (from their caches) and lie where
-    // cs2cs puts their vertices; the image is dropped.
+    // cs2cs puts their vertices; the image and the internet map are dropped.
     plat::MessageBoxRecorder utmBoxes({plat::IDYES});
     QTimer::singleShot(0, [] {
         auto* dialog = dynamic_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
@@ -402,6 +517,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     ASSERT_EQ(Manager()->GetLoaded().GetCount(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(background_kind::IsRasterKind(Manager()->GetLoaded().At(i).kind));
+        EXPECT_NE(Manager()->GetLoaded().At(i).kind, background_kind::kInternet);
     }
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FULL_EXTENT));
     // cs2cs EPSG:4326 EPSG:32632 (PROJ 9.1.1) of polys.shp's corners.
@@ -425,7 +541,8 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         EXPECT_TRUE(NearPixel(utm, at, inked))
             << c.lon << "," << c.lat << " at " << at.x() << "," << at.y();
     }
-    // No pixel of the image's colour is left.
+    // No pixel of the internet map's red nor of the image's colours is left.
+    EXPECT_EQ(RedPixels(utm), 0);
     bool imageLeft = false;
     for (int y = 0; y < utm.height() && !imageLeft; ++y) {
         for (int x = 0; x < utm.width() && !imageLeft; ++x) {

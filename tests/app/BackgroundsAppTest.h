@@ -66,6 +66,21 @@ protected:
             m_app.reset();
         }
     }
+    /// Roads of the MapProxy peer's map are drawn in red.
+    [[nodiscard]] static bool IsRed(QRgb pixel)
+    {
+        return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
+    }
+    [[nodiscard]] static int RedPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += IsRed(image.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
     [[nodiscard]] CBackgroundManager* Manager() const
     {
         return dynamic_cast<CBackgroundManager*>(

@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRectF>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -41,9 +42,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 // The program with an internet map the user adds through the Backgrounds
 // command: the web-map wizard against a MapProxy peer on the loopback, the
@@ -55,13 +58,7 @@ namespace {
 
 namespace ids = web_wizard_ui;
 
-/// Roads of the peer's map are drawn in red.
-bool IsRed(QRgb pixel)
-{
-    return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90;
-}
-
-/// Its fields are filled in pale green (200, 230, 180).
+/// The peer's fields are filled in pale green (200, 230, 180).
 bool IsField(QRgb pixel)
 {
     return std::abs(qRed(pixel) - 200) < 30 && std::abs(qGreen(pixel) - 230) < 25
@@ -160,7 +157,6 @@ protected:
             10000));
         return now;
     }
-    static int RedPixels(const QImage& image) { return Count(image, &IsRed); }
     /// The internet maps of the program's list as the registry holds them:
     /// kind, URL, system and layers.
     static std::vector<QStringList> StoredInternetMaps()
@@ -224,6 +220,18 @@ protected:
         ASSERT_GT(blue, 20);
         EXPECT_NEAR(sumX / blue, column, 1.0);
         EXPECT_NEAR(sumY / blue, row, 1.0);
+    }
+    /// The part of the world the Map shows, in degrees: its client's
+    /// corners through the view's device-to-model matrix.
+    [[nodiscard]] QRectF ShownDegrees() const
+    {
+        const tMatrix toModel = m_view->GetArtistView().GetDeviceToModel();
+        const QSize client = m_view->GetMapWindow().size();
+        const QPointF topLeft = toModel.TransformPoint(0.0, 0.0);
+        const QPointF bottomRight = toModel.TransformPoint(client.width(), client.height());
+        return QRectF(topLeft / velmor::test::kRadiansPerDegree,
+                      bottomRight / velmor::test::kRadiansPerDegree)
+            .normalized();
     }
     static QAbstractButton* Button(plat::ui::Dialog& dialog, int id)
     {
@@ -496,21 +504,27 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     tShellLauncher desktop;
     const plat::ServiceScope<tShellLauncher> launcherScope(desktop);
     const QString imagePath = m_folder + QStringLiteral("/roads.jpg");
+    // The Map shows a part of the service's extent (7.0 to 7.9 east, 50.5
+    // to 51.0 north) with pts.shp's (7.2, 50.75): the corners proposed are
+    // the Map's, in degrees west, south, east, north.
+    const QRectF mapArea = ShownDegrees();
+    const double view[] = {mapArea.left(), mapArea.top(), mapArea.right(), mapArea.bottom()};
+    ASSERT_TRUE(mapArea.contains(QPointF(7.2, 50.75)))
+        << view[0] << " " << view[1] << " " << view[2] << " " << view[3];
+    ASSERT_TRUE(QRectF(QPointF(7.0, 50.5), QPointF(7.9, 51.0)).contains(mapArea));
     {
         plat::MessageBoxRecorder boxes;
-        WhenModal<CInternetBackgroundDlg>([imagePath](CInternetBackgroundDlg& dialog) {
+        WhenModal<CInternetBackgroundDlg>([imagePath, view](CInternetBackgroundDlg& dialog) {
             dialog.GetList()->SelectItem(0);
             ASSERT_NE(dialog.SelectedInternetEntry(), nullptr);
-            WhenShown<CImageAreaDialog>([imagePath](CImageAreaDialog& area) {
-                // The corners and the scale as the user types them.
-                area.SetDlgItemText(CImageAreaDialog::kCorner1Edit1,
-                                    QStringLiteral("50 42 00.00000 N"));
-                area.SetDlgItemText(CImageAreaDialog::kCorner1Edit2,
-                                    QStringLiteral("7 06 00.00000 E"));
-                area.SetDlgItemText(CImageAreaDialog::kCorner2Edit1,
-                                    QStringLiteral("50 48 00.00000 N"));
-                area.SetDlgItemText(CImageAreaDialog::kCorner2Edit2,
-                                    QStringLiteral("7 18 00.00000 E"));
+            WhenShown<CImageAreaDialog>([imagePath, view](CImageAreaDialog& area) {
+                // The area proposed is the Map's; the user types only the
+                // scale.
+                const tExtents proposed = area.GetArea();
+                const double corners[] = {proposed.x1, proposed.y1, proposed.x2, proposed.y2};
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_NEAR(corners[i] / velmor::test::kRadiansPerDegree, view[i], 1e-9) << i;
+                }
                 area.SetDlgItemText(CImageAreaDialog::kScale, QStringLiteral("1:100000"));
                 Save(area, QStringLiteral("image-area"));
                 WhenShown<QFileDialog>([imagePath](QFileDialog& files) {
@@ -544,14 +558,28 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_EQ(lines[3], "EPSG:4326\r\r");
     EXPECT_TRUE(lines[4].contains("roads"));
     EXPECT_EQ(lines[5].toStdString(), (QFile::encodeName(imagePath) + "\r\r").toStdString());
-    // The corners typed, in degrees; about 14.1 km by 11.1 km at 1:100,000
-    // and 72 dpi.
-    const double corners[] = {7.1, 50.7, 7.3, 50.8};
+    // The Map's corners as the dialog showed them (seconds to five
+    // decimals, the file's six decimals of degrees), and the size at
+    // 1:100,000 and 72 dpi: the width along the northern edge, the height
+    // along the meridian, on the WGS 84 ellipsoid.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(lines[6 + i].trimmed().toDouble(), corners[i], 1e-5) << i;
+        EXPECT_NEAR(lines[6 + i].trimmed().toDouble(), view[i], 1e-6) << i;
     }
-    EXPECT_NEAR(lines[10].trimmed().toInt(), 400, 2);
-    EXPECT_NEAR(lines[11].trimmed().toInt(), 316, 2);
+    const double pixelsPerMetre = 72.0 / 0.0254 / 100000.0;
+    const auto radii = [](double latitude) {
+        constexpr double a = 6378137.0;
+        constexpr double e2 = 0.00669437999014;
+        const double s = std::sin(latitude * velmor::test::kRadiansPerDegree);
+        const double w = 1.0 - e2 * s * s;
+        return std::pair(a * std::cos(latitude * velmor::test::kRadiansPerDegree) / std::sqrt(w),
+                         a * (1.0 - e2) / (w * std::sqrt(w)));
+    };
+    const double eastWest =
+        radii(view[3]).first * (view[2] - view[0]) * velmor::test::kRadiansPerDegree;
+    const double northSouth = radii((view[1] + view[3]) / 2).second * (view[3] - view[1])
+                              * velmor::test::kRadiansPerDegree;
+    EXPECT_NEAR(lines[10].trimmed().toInt(), eastWest * pixelsPerMetre, 2);
+    EXPECT_NEAR(lines[11].trimmed().toInt(), northSouth * pixelsPerMetre, 2);
     QFile::remove(started[0]);
     ExpectPointWhereTheWorldFilePutsIt(lines);
 

@@ -36,7 +36,8 @@ protected:
     }
     void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
 
-    plat::RegistryStore m_store{MakeTempDir(QStringLiteral("inetreg")) + QStringLiteral("/reg.txt")};
+    plat::RegistryStore m_store{MakeTempDir(QStringLiteral("inetreg"))
+                                + QStringLiteral("/reg.txt")};
     CtLibraryServices m_services;
     CtResourceModules m_modules;
     plat::MessageBoxRecorder m_boxes;
