@@ -36,7 +36,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,21 +59,10 @@ class BackgroundsAcceptance : public tBackgroundsAppTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-            GTEST_SKIP() << "runs under xvfb-run";
+        StartPeers();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        const QString missing = velmor::test::tWmsPeers::Missing();
-        if (!missing.isEmpty()) {
-            GTEST_SKIP() << missing.toStdString();
-        }
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-        m_peers = std::make_unique<velmor::test::tWmsPeers>();
-        QString failure;
-        ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
-        m_url = QString::fromStdString(m_peers->MapProxyUrl());
         ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         ASSERT_NO_FATAL_FAILURE(ListInternetMap());
         // Copies in a folder of the test's own: the restart overwrites the
@@ -241,9 +229,6 @@ protected:
         });
     }
 
-    std::unique_ptr<velmor::test::tWmsPeers> m_peers;
-    /// The peer's service, the internet map's name in the list.
-    QString m_url;
     QString m_dir;
     QStringList m_files;  // in m_dir
 };

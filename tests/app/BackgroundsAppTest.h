@@ -4,6 +4,7 @@
 #include "MapWindowSize.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/WmsPeers.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -13,6 +14,7 @@
 #include "shell/app/VelmorDoc.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -30,6 +32,24 @@ protected:
     static constexpr QSize kClient{640, 480};
 
     void TearDown() override { Stop(); }
+
+    /// Under an X server of its own (xvfb-run) only, with the MapProxy peer
+    /// started (`m_url` its service); skipped, naming the package, where a
+    /// peer is missing. Callers return on `IsSkipped()` or a fatal failure.
+    void StartPeers()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+            GTEST_SKIP() << "runs under xvfb-run";
+        }
+        const QString missing = velmor::test::tWmsPeers::Missing();
+        if (!missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString();
+        }
+        m_peers = std::make_unique<velmor::test::tWmsPeers>();
+        QString failure;
+        ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
+        m_url = QString::fromStdString(m_peers->MapProxyUrl());
+    }
 
     /// A start as on a fresh home: no window layout and no backgrounds that
     /// an earlier test of this process left in the program's list.
@@ -100,4 +120,7 @@ protected:
     CMapView* m_view = nullptr;
     /// The data file the program starts on.
     QString m_path;
+    std::unique_ptr<velmor::test::tWmsPeers> m_peers;
+    /// The peer's MapProxy service, the internet map's name in the list.
+    QString m_url;
 };

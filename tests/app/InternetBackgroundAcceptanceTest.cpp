@@ -100,21 +100,10 @@ class InternetBackgroundAcceptance : public tBackgroundsAppTest
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-            GTEST_SKIP() << "runs under xvfb-run";
+        StartPeers();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        const QString missing = velmor::test::tWmsPeers::Missing();
-        if (!missing.isEmpty()) {
-            GTEST_SKIP() << missing.toStdString();
-        }
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
-            ::unsetenv(name);
-        }
-        m_peers = std::make_unique<velmor::test::tWmsPeers>();
-        QString failure;
-        ASSERT_TRUE(m_peers->Start(failure)) << failure.toStdString();
-        m_url = QString::fromStdString(m_peers->MapProxyUrl());
         ASSERT_NO_FATAL_FAILURE(ForgetEarlierRuns());
         // Data points where the peer's points layer has its points.
         std::vector<velmor::test::tMexicoFeature> features;
@@ -238,8 +227,6 @@ protected:
         return dialog.GetItem<QAbstractButton>(id);
     }
 
-    std::unique_ptr<velmor::test::tWmsPeers> m_peers;
-    QString m_url;
     QString m_folder;
 };
 
