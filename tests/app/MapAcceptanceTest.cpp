@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Cs2cs.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "core/settings/CommonSettings.h"
@@ -80,38 +81,6 @@ struct tLiterals
     QString caption;
     QString pointer;
 };
-
-/// PROJ's own projection of places (longitude and latitude in degrees) into
-/// the target system, through its command-line tool; empty when it could
-/// not be run.
-std::vector<QPointF> ProjectWithCs2cs(const std::vector<QPointF>& degrees, const QString& target)
-{
-    QProcess cs2cs;
-    cs2cs.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.6f"),
-                                          QStringLiteral("EPSG:4326"), target});
-    if (!cs2cs.waitForStarted()) {
-        return {};
-    }
-    QByteArray input;
-    for (const QPointF& place : degrees) {
-        // EPSG:4326 takes latitude first.
-        input += QByteArray::number(place.y(), 'f', 12) + ' '
-                 + QByteArray::number(place.x(), 'f', 12) + '\n';
-    }
-    (void)cs2cs.write(input);
-    cs2cs.closeWriteChannel();
-    if (!cs2cs.waitForFinished(60000) || cs2cs.exitCode() != 0) {
-        return {};
-    }
-    std::vector<QPointF> grid;
-    for (const QByteArray& line : cs2cs.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> values = line.simplified().split(' ');
-        if (values.size() >= 2) {
-            grid.emplace_back(values[0].toDouble(), values[1].toDouble());
-        }
-    }
-    return grid.size() == degrees.size() ? grid : std::vector<QPointF>();
-}
 
 /// The started program with the Map window over the sample.
 class MapAcceptance : public ::testing::Test
@@ -316,7 +285,8 @@ protected:
                 degrees.push_back(Stored(point) / kRadiansPerDegree);
             }
         }
-        const std::vector<QPointF> grid = ProjectWithCs2cs(degrees, QStringLiteral("EPSG:32614"));
+        const std::vector<QPointF> grid =
+            velmor::test::ProjectWithCs2cs(degrees, QStringLiteral("EPSG:32614"));
         tSampleLayout layout;
         layout.projected = true;
         if (grid.empty()) {
