@@ -190,12 +190,9 @@ bool CWaypointManager::OnNewWaypointFile(QWidget* owner)
 bool CWaypointManager::OnCloseWaypointFile(QWidget* owner)
 {
     plat::AssertUiThread();
-    if (!CloseWaypointWindows() || !ConfirmDropReadOnly(owner)) {
-        return true;
-    }
-    if (m_list->IsOpen() && !m_list->Close()) {
-        // The save failed and said so; the file stays open.
-        return true;
+    if (CloseWaypointWindows() && ConfirmDropReadOnly(owner) && m_list->IsOpen()) {
+        // A failed save says so itself; the file then stays open.
+        static_cast<void>(m_list->Close());
     }
     return true;
 }
