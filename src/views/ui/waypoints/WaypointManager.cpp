@@ -102,6 +102,11 @@ tWaypointDialogTarget* CWaypointManager::GetOpenDialog(int kind) const
     return dynamic_cast<tWaypointDialogTarget*>(m_windows.window(kind));
 }
 
+bool CWaypointManager::IsDialogOpen() const
+{
+    return IsWindowOpen(kNewWaypoint) || IsWindowOpen(kEditWaypoint);
+}
+
 bool CWaypointManager::OpenWindow(int kind)
 {
     return m_windows.open && m_windows.open(kind);
@@ -374,8 +379,7 @@ void CWaypointManager::OnSelectionChanged(tSelection* /*previous*/)
     if (m_selection == nullptr || m_selection->GetSelectedWaypointIndex() == -1) {
         return;
     }
-    const bool dialogOpen = IsWindowOpen(kNewWaypoint) || IsWindowOpen(kEditWaypoint);
-    if (!IsWindowOpen(kWaypointProperties) || (dialogOpen && CloseWaypointWindows())) {
+    if (!IsWindowOpen(kWaypointProperties) || (IsDialogOpen() && CloseWaypointWindows())) {
         static_cast<void>(ShowWaypointWindow());
     }
 }
