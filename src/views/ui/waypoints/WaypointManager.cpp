@@ -61,6 +61,12 @@ QString LastWaypointPath()
     return files.GetCount() > 0 ? files.GetFirstPath() : QString();
 }
 
+// Whether the path's folder is there to start a file dialog in.
+bool IsFolderThere(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+
 }  // namespace
 
 CWaypointManager::CWaypointManager(tWaypointWindows windows, QWidget* owner)
@@ -145,7 +151,7 @@ bool CWaypointManager::OnOpenWaypointFile(QWidget* owner)
     LoadLocations();
     tLarunSelectWaypointFileDialog dialog(owner);
     const QString last = LastWaypointPath();
-    if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir()) {
+    if (IsFolderThere(last)) {
         dialog.SetRecentPaths({last});
     } else {
         dialog.SetInitialFolder(Locations().GetDataDirectory());
@@ -166,7 +172,7 @@ bool CWaypointManager::OnNewWaypointFile(QWidget* owner)
     LoadLocations();
     QString folder = Locations().GetDataDirectory();
     const QString last = LastWaypointPath();
-    if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir()) {
+    if (IsFolderThere(last)) {
         folder = QFileInfo(last).absolutePath();
     }
     const QString suggested =
