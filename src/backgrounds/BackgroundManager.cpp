@@ -216,6 +216,16 @@ void CBackgroundManager::RemoveFromView(CBackgroundEntry& entry)
     }
 }
 
+QString CBackgroundManager::CacheFolder() const
+{
+    return m_context.fbkFolder ? m_context.fbkFolder() : QString();
+}
+
+std::int64_t CBackgroundManager::ZoneOffset() const
+{
+    return m_context.zoneOffset ? m_context.zoneOffset() : 0;
+}
+
 CBackgroundEntry* CBackgroundManager::FindLoaded(const QString& fileName) const
 {
     const std::ptrdiff_t index = IndexOf(*m_loaded, fileName);
@@ -317,7 +327,7 @@ void CBackgroundManager::ApplyChanges(CBackgroundEntryList& edited)
 
 void CBackgroundManager::RemoveChanged(CBackgroundEntryList& edited)
 {
-    const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
+    const QString folder = CacheFolder();
     for (std::size_t i = m_loaded->GetCount(); i-- > 0;) {
         CBackgroundEntry& loaded = EntryAt(*m_loaded, i);
         const std::ptrdiff_t at = IndexOf(edited, loaded.fileName);
@@ -369,8 +379,8 @@ void CBackgroundManager::RemoveHidden(CBackgroundEntryList& edited)
 bool CBackgroundManager::CollectNew(CBackgroundEntryList& edited, CBackgroundEntryList& toLoad)
 {
     const CtCoordinateSystem current = m_context.currentSystem();
-    const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
-    const std::int64_t offset = m_context.zoneOffset ? m_context.zoneOffset() : 0;
+    const QString folder = CacheFolder();
+    const std::int64_t offset = ZoneOffset();
     bool asked = false;
     for (std::size_t i = 0; i < edited.GetCount();) {
         CBackgroundEntry& entry = EntryAt(edited, i);
@@ -534,8 +544,8 @@ void CBackgroundManager::WriteCaches(CBackgroundEntryList& list)
         }
     }
     if (total > 0) {
-        const QString folder = m_context.fbkFolder ? m_context.fbkFolder() : QString();
-        const std::int64_t offset = m_context.zoneOffset ? m_context.zoneOffset() : 0;
+        const QString folder = CacheFolder();
+        const std::int64_t offset = ZoneOffset();
         tLoadProgress progress(LoadResString(kCacheCaption), static_cast<double>(total));
         progress.SetCaption(LoadResString(kCacheText));
         for (std::size_t i = 0; i < list.GetCount(); ++i) {

@@ -134,6 +134,10 @@ private:
     void Reproject(CBackgroundEntryList& list);
     void WriteCaches(CBackgroundEntryList& list);
     void UnloadAll();
+    /// The context's cache folder (empty without one) and time-zone offset
+    /// in seconds (0 without one).
+    [[nodiscard]] QString CacheFolder() const;
+    [[nodiscard]] std::int64_t ZoneOffset() const;
     /// The loaded entry with the file name, or null.
     [[nodiscard]] CBackgroundEntry* FindLoaded(const QString& fileName) const;
 

@@ -573,8 +573,8 @@ void CBackgroundFilesDlg::AddPaths(QStringList paths)
     bool withoutSystem = false;
     bool added = false;
     for (const QString& path : std::as_const(paths)) {
-        const std::unique_ptr<CBackgroundRecord> probe = m_records.CreateRecord(path, true);
-        if (CBackgroundRecord* listed = m_records.FindByFileName(*probe)) {
+        std::unique_ptr<CBackgroundRecord> record = m_records.CreateRecord(path, true);
+        if (CBackgroundRecord* listed = m_records.FindByFileName(*record)) {
             for (std::size_t i = 0; i < m_records.GetCount(); ++i) {
                 if (&m_records.At(i) == listed) {
                     m_list->SelectItem(static_cast<int>(i));
@@ -586,7 +586,6 @@ void CBackgroundFilesDlg::AddPaths(QStringList paths)
             }
             continue;
         }
-        std::unique_ptr<CBackgroundRecord> record = m_records.CreateRecord(path, true);
         record->kind = tFileSniffer(path.toStdString()).Sniff();
         if (background_kind::IsDataFileKind(record->kind)) {
             static_cast<void>(record->SetCoordinateSystem(m_current));
@@ -621,8 +620,7 @@ void CBackgroundFilesDlg::AddPaths(QStringList paths)
         added = true;
     }
     if (added) {
-        EnableDlgItem(plat::ui::IDC_CANCEL, false);
-        m_changed = true;
+        MarkChanged();
     }
     if (withoutSystem) {
         static_cast<void>(CMessage::Warning(LoadResString(kNoSystemOfItsOwn), this).Show());
@@ -648,8 +646,7 @@ void CBackgroundFilesDlg::RemoveSelected()
         static_cast<void>(m_records.DetachAt(static_cast<std::size_t>(row)));
     }
     if (!rows.empty()) {
-        EnableDlgItem(plat::ui::IDC_CANCEL, false);
-        m_changed = true;
+        MarkChanged();
     }
     NotifyChanged();
     ShowSelectionCoordSys();

@@ -384,13 +384,11 @@ void CInternetBackgroundDlg::SaveInternetMapImage()
     tExtents view(1);
     CtCoordinateSystem documentSystem;
     const bool hasView = m_viewExtent && m_viewExtent(view, documentSystem);
+    // In the system's display coordinates: radians for a geographic one.
     tExtents area = ib::ImageArea(*entry, hasView ? &view : nullptr, documentSystem);
     if (area.IsEmpty()) {
         static_cast<void>(CMessage::Error(LoadResString(kNoArea), this).Show());
         return;
-    }
-    if (system.IsGeographic()) {
-        static_cast<void>(ib::DegreesToRadiansIfDegrees(area));
     }
     CImageAreaDialog areaDialog(area, system, this);
     if (!m_runImageArea(areaDialog)) {

@@ -312,43 +312,55 @@ std::int32_t CMapServerProxy::SelectLayers(const std::string& names)
     return result;
 }
 
+bool CMapServerProxy::LayerExtent(const tMapServerLayer& layer,
+                                  const CtCoordinateSystem& system,
+                                  bool degreesInGeographic,
+                                  tExtents& extent,
+                                  bool* fromLatLon)
+{
+    double x1 = std::min(layer.minX, layer.maxX);
+    double x2 = std::max(layer.minX, layer.maxX);
+    double y1 = std::min(layer.minY, layer.maxY);
+    double y2 = std::max(layer.minY, layer.maxY);
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)
+        || x2 >= tMapServerLayer::kUnknown || y2 >= tMapServerLayer::kUnknown) {
+        return false;
+    }
+    const bool degrees = ClassifyLatLonPairs(x1, y1, x2, y2) == 1;
+    if (layer.extentInDegrees != 0) {
+        if (fromLatLon != nullptr) {
+            *fromLatLon = true;
+        }
+        if (degrees) {
+            DegreesToRadians2(x1, y1);
+            DegreesToRadians2(x2, y2);
+        }
+        if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
+            return false;
+        }
+    } else if (degreesInGeographic && system.IsGeographic() && degrees) {
+        DegreesToRadians2(x1, y1);
+        DegreesToRadians2(x2, y2);
+    }
+    if (x1 == x2 || y1 == y2 || !IsPointValidInSystem(system, x1, y1)
+        || !IsPointValidInSystem(system, x2, y2)) {
+        return false;
+    }
+    extent.Set(x1, y1, x2, y2);
+    extent.Normalize(0);
+    return true;
+}
+
 tExtents CMapServerProxy::GetLayersExtent(const CtCoordinateSystem& system, bool warn)
 {
     tExtents all(1);
     bool converted = false;
     if (m_client != nullptr) {
         for (const tMapServerLayer& layer : m_client->Layers()) {
-            if (layer.selected == 0) {
-                continue;
-            }
-            double x1 = std::min(layer.minX, layer.maxX);
-            double x2 = std::max(layer.minX, layer.maxX);
-            double y1 = std::min(layer.minY, layer.maxY);
-            double y2 = std::max(layer.minY, layer.maxY);
-            if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)
-                || x2 >= tMapServerLayer::kUnknown || y2 >= tMapServerLayer::kUnknown) {
-                continue;
-            }
-            if (layer.extentInDegrees != 0) {
-                converted = true;
-                if (ClassifyLatLonPairs(x1, y1, x2, y2) == 1) {
-                    DegreesToRadians2(x1, y1);
-                    DegreesToRadians2(x2, y2);
-                }
-                if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
-                    continue;
-                }
-            }
-            if (x1 == x2 || y1 == y2) {
-                continue;
-            }
-            if (!IsPointValidInSystem(system, x1, y1) || !IsPointValidInSystem(system, x2, y2)) {
-                continue;
-            }
             tExtents one;
-            one.Set(x1, y1, x2, y2);
-            one.Normalize(0);
-            all.IncludeExtents(one);
+            if (layer.selected != 0 && LayerExtent(layer, system, false, one, &converted)) {
+                all.IncludeExtents(one);
+            }
         }
     }
     if (converted && warn) {

@@ -77,6 +77,17 @@ public:
     /// The union of the selected layers' extents in `system`'s display
     /// coordinates; warns once when it came from latitude and longitude.
     tExtents GetLayersExtent(const CtCoordinateSystem& system, bool warn);
+    /// One layer's part of the layers' extent, in `system`'s display
+    /// coordinates; false for an unknown, flat or invalid extent. Corners
+    /// in latitude and longitude (extentInDegrees) are converted into the
+    /// system, degrees read as such, and `fromLatLon` is set when the
+    /// extent is known. With `degreesInGeographic`, other corners that
+    /// read as degrees become radians in a geographic system.
+    [[nodiscard]] static bool LayerExtent(const tMapServerLayer& layer,
+                                          const CtCoordinateSystem& system,
+                                          bool degreesInGeographic,
+                                          tExtents& extent,
+                                          bool* fromLatLon = nullptr);
     [[nodiscard]] const tExtents& GetStoredLayersExtent() const { return m_layersExtent; }
 
     [[nodiscard]] std::string GetDisplayName() const;

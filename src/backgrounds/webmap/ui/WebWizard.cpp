@@ -333,39 +333,10 @@ tExtents CWebWizard::CheckedLayersExtent(const std::vector<tMapServerLayer>& lay
 {
     tExtents all(1);
     for (std::size_t i = 0; i < layers.size() && i < checked.size(); ++i) {
-        if (!checked[i]) {
-            continue;
-        }
-        const tMapServerLayer& layer = layers[i];
-        double x1 = std::min(layer.minX, layer.maxX);
-        double x2 = std::max(layer.minX, layer.maxX);
-        double y1 = std::min(layer.minY, layer.maxY);
-        double y2 = std::max(layer.minY, layer.maxY);
-        if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)
-            || x2 >= tMapServerLayer::kUnknown || y2 >= tMapServerLayer::kUnknown) {
-            continue;
-        }
-        const bool degrees = ClassifyLatLonPairs(x1, y1, x2, y2) == 1;
-        if (layer.extentInDegrees != 0) {
-            if (degrees) {
-                DegreesToRadians2(x1, y1);
-                DegreesToRadians2(x2, y2);
-            }
-            if (!ConvertCornersToSystemCoords(system, x1, y1, x2, y2)) {
-                continue;
-            }
-        } else if (system.IsGeographic() && degrees) {
-            DegreesToRadians2(x1, y1);
-            DegreesToRadians2(x2, y2);
-        }
-        if (x1 == x2 || y1 == y2 || !IsPointValidInSystem(system, x1, y1)
-            || !IsPointValidInSystem(system, x2, y2)) {
-            continue;
-        }
         tExtents one;
-        one.Set(x1, y1, x2, y2);
-        one.Normalize(0);
-        all.IncludeExtents(one);
+        if (checked[i] && CMapServerProxy::LayerExtent(layers[i], system, true, one)) {
+            all.IncludeExtents(one);
+        }
     }
     return all;
 }
