@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "WindowsOnFile.h"
 #include "comui/ui/SingleSelReport.h"
 #include "comui/ui/TabSheet.h"
 #include "core/formats/DisplayFormats.h"
@@ -80,38 +81,16 @@ std::string FirstText(tFeature* feature)
     return set ? set->GetValue(set->GetFirstAttributeNumber()).GetText() : std::string();
 }
 
-class QueryWindowsBase : public ::testing::Test
+class QueryWindowsBase : public WindowsOnFile
 {
 protected:
-    void Start(const QString& path)
+    /// Writes the file in a folder of its own under the name and starts on
+    /// it.
+    void StartOn(const QString& name, const RvxBytes& file)
     {
-        ForgetLayout();
-        ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(14, true)));
-        m_frame = m_app->GetMainFrame();
-        m_windows = m_app->GetWindowManager();
-        ASSERT_TRUE(Features().GetDataFile().IsOpen());
-        m_startBoxes = m_boxes.Boxes().size();
-    }
-    void TearDown() override
-    {
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-
-    [[nodiscard]] CFeatureManager& Features() const { return *m_app->GetFeatureManager(); }
-    [[nodiscard]] CSelectionManager& Selection() const
-    {
-        return m_windows->GetDocument()->GetSelectionManager();
-    }
-    [[nodiscard]] std::vector<QString> Texts() const
-    {
-        std::vector<QString> texts;
-        for (std::size_t i = m_startBoxes; i < m_boxes.Boxes().size(); ++i) {
-            texts.push_back(m_boxes.Boxes()[i].text);
-        }
-        return texts;
+        const QString path = MakeTempDir() + u'/' + name;
+        ASSERT_TRUE(WriteBytes(path, file.Get()));
+        Start(path);
     }
     /// The finished features but runs outside features, in file order.
     [[nodiscard]] std::vector<std::int32_t> FileOrder() const
@@ -183,12 +162,6 @@ protected:
         EXPECT_TRUE(
             frame->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
-
-    plat::MessageBoxRecorder m_boxes;
-    std::size_t m_startBoxes = 0;
-    std::unique_ptr<tTestApp> m_app;
-    CVelmorFrameWnd* m_frame = nullptr;
-    CWindowManager* m_windows = nullptr;
 };
 
 class QueryWindows : public QueryWindowsBase
@@ -602,7 +575,6 @@ class PositionWindow : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        m_path = MakeTempDir() + QStringLiteral("/line.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file)
             .Record(48, FeatureStart(2, 1.0F))
@@ -615,10 +587,8 @@ protected:
             .Record(87, SegmentEnd())
             .Record(29, Position(0.002F, 0.000F, 1.0F, 5.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(m_path, file.Get()));
-        Start(m_path);
+        StartOn(QStringLiteral("line.rvx"), file);
     }
-    QString m_path;
 };
 
 TEST_F(PositionWindow, TheDropDownDeletesAndRestoresAnAveragedVertex)
@@ -667,17 +637,14 @@ class OnePosition : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        m_path = MakeTempDir() + QStringLiteral("/one.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file)
             .Record(48, FeatureStart(1, 1.0F))
             .Record(50, Code("POLE", 1.0F))
             .Record(29, Position(0.001F, 0.002F, 3.0F, 1.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(m_path, file.Get()));
-        Start(m_path);
+        StartOn(QStringLiteral("one.rvx"), file);
     }
-    QString m_path;
 };
 
 TEST_F(OnePosition, EveryButtonIsDisabledOnTheOnlyPosition)
