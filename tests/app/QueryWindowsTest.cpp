@@ -719,7 +719,6 @@ class Flagpins : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        const QString path = MakeTempDir() + QStringLiteral("/flagpins.rvx");
         RvxBytes file = SurveyHeader();
         file.Record(51, DictHeader("Flags"))
             .Record(52, DictItem("FLAG", kFlagName, 0x21, "    "))
@@ -734,8 +733,7 @@ protected:
             .Record(48, FeatureStart(4, 9.0F))
             .Record(50, Code("FLAG", 9.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(path, file.Get()));
-        Start(path);
+        StartOn(QStringLiteral("flagpins.rvx"), file);
     }
 };
 
@@ -776,11 +774,9 @@ class EmptyFile : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        const QString path = MakeTempDir() + QStringLiteral("/empty.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file);
-        ASSERT_TRUE(WriteBytes(path, file.Get()));
-        Start(path);
+        StartOn(QStringLiteral("empty.rvx"), file);
     }
 };
 
