@@ -768,6 +768,48 @@ TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
 
 namespace {
 
+/// A park, then a Flagpin after its last position.
+class AreaThenFlagpin : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file)
+            .Record(48, FeatureStart(3, 1.0F))
+            .Record(50, Code("PARK", 1.0F))
+            .Record(29, Position(0.000F, 0.000F, 1.0F, 1.0F))
+            .Record(29, Position(0.001F, 0.000F, 1.0F, 2.0F))
+            .Record(29, Position(0.001F, 0.001F, 1.0F, 3.0F))
+            .Record(49, FeatureEnd())
+            .Record(48, FeatureStart(4, 4.0F))
+            .Record(50, Code("POLE", 4.0F))
+            .Record(49, FeatureEnd());
+        StartOn(QStringLiteral("park.rvx"), file);
+    }
+};
+
+TEST_F(AreaThenFlagpin, TheFlagpinShowsNoFigureOfTheAreaBefore)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    Show("Park", 0);
+    view->ShowPageType(CQueryFeatureView::kDetailsPage);
+    ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kArea);
+    ASSERT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1055), LoadResString(4029));
+
+    Show("Pole", 0);
+    ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kFlagpin);
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4026));
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 505), LoadResString(4027));
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1055), QString());
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1056), QString());
+}
+
+}  // namespace
+
+namespace {
+
 /// A file with a dictionary and nothing recorded.
 class EmptyFile : public QueryWindowsBase
 {
