@@ -631,6 +631,49 @@ TEST_F(PositionWindow, TheDropDownDeletesAndRestoresAnAveragedVertex)
     EXPECT_EQ(line->GetPositionCount(), 2);
 }
 
+/// The line of PositionWindow, a position outside features and a Flagpin
+/// after it.
+class AveragedThenFlagpin : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file)
+            .Record(48, FeatureStart(2, 1.0F))
+            .Record(50, Code("ROAD", 1.0F))
+            .Record(29, Position(0.000F, 0.000F, 1.0F, 1.0F))
+            .Record(86, SegmentStart())
+            .Record(29, Position(0.001F, 0.000F, 1.0F, 2.0F))
+            .Record(29, Position(0.001F, 0.0001F, 1.0F, 3.0F))
+            .Record(29, Position(0.001F, 0.0002F, 1.0F, 4.0F))
+            .Record(87, SegmentEnd())
+            .Record(29, Position(0.002F, 0.000F, 1.0F, 5.0F))
+            .Record(49, FeatureEnd())
+            .Record(29, Position(0.003F, 0.000F, 1.0F, 6.0F))
+            .Record(48, FeatureStart(4, 7.0F))
+            .Record(50, Code("POLE", 7.0F))
+            .Record(49, FeatureEnd());
+        StartOn(QStringLiteral("flagpin.rvx"), file);
+    }
+};
+
+TEST_F(AveragedThenFlagpin, TheFlagpinShowsNoAveragingOfTheVertexBefore)
+{
+    CQueryPositionView* view = OpenPositionView();
+    ASSERT_NE(view, nullptr);
+    Show("Road", 0);
+    Selection().SelectVertex(1);
+    ASSERT_EQ(view->GetItemText(29131), LoadResString(4013).arg(3));
+
+    Show("Pole", 0);
+    ASSERT_NE(view->GetCurrentFeature(), nullptr);
+    ASSERT_EQ(view->GetCurrentFeature()->GetKind(), tFeature::kFlagpin);
+    ASSERT_EQ(view->GetPositionIndex(), 0);
+    EXPECT_EQ(view->GetItemText(29146), LoadResString(4025));  // after the last position
+    EXPECT_EQ(view->GetItemText(29131), QString());
+}
+
 /// A file of one position.
 class OnePosition : public QueryWindowsBase
 {
