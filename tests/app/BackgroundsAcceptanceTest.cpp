@@ -131,25 +131,8 @@ protected:
         const QImage& before,
         const std::function<bool(const QImage&)>& done = {}) const
     {
-        QImage now;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                m_view->GetMapWindow().update();
-                QCoreApplication::processEvents();
-                now = Picture();
-                return !now.isNull() && now != before && (!done || done(now));
-            },
-            30000));
-        QImage last;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                last = now;
-                static_cast<void>(QTest::qWaitFor([] { return false; }, 300));
-                now = Picture();
-                return now == last;
-            },
-            10000));
-        return now;
+        return SettledPicture(
+            [&](const QImage& now) { return now != before && (!done || done(now)); });
     }
     /// The pixel where the view puts the model point now.
     [[nodiscard]] QPointF PixelOf(const QPointF& model) const

@@ -18,9 +18,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 /// The program started on a data file in WGS 84 with its Map window open
@@ -100,6 +102,30 @@ protected:
             }
         }
         return count;
+    }
+    /// The Map's picture once `done` holds for it and it has stopped
+    /// changing (the same over 300 ms).
+    [[nodiscard]] QImage SettledPicture(const std::function<bool(const QImage&)>& done) const
+    {
+        QImage now;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                m_view->GetMapWindow().update();
+                QCoreApplication::processEvents();
+                now = Picture();
+                return !now.isNull() && done(now);
+            },
+            30000));
+        QImage last;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                last = now;
+                static_cast<void>(QTest::qWaitFor([] { return false; }, 300));
+                now = Picture();
+                return now == last;
+            },
+            10000));
+        return now;
     }
     [[nodiscard]] CBackgroundManager* Manager() const
     {

@@ -123,29 +123,6 @@ protected:
         static_cast<void>(common.SetString({}, QStringLiteral("IMS Logging"), QString()));
     }
 
-    /// The picture once `done` holds and it has stopped changing.
-    [[nodiscard]] QImage SettledPicture(const std::function<bool(const QImage&)>& done) const
-    {
-        QImage now;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                m_view->GetMapWindow().update();
-                QCoreApplication::processEvents();
-                now = Picture();
-                return !now.isNull() && done(now);
-            },
-            20000));
-        QImage last;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                last = now;
-                static_cast<void>(QTest::qWaitFor([] { return false; }, 300));
-                now = Picture();
-                return now == last;
-            },
-            10000));
-        return now;
-    }
     /// The internet maps of the program's list as the registry holds them:
     /// kind, URL, system and layers.
     static std::vector<QStringList> StoredInternetMaps()

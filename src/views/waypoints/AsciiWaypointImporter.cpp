@@ -370,8 +370,12 @@ bool CAsciiWaypointImporter::Run(const QString& path,
             return false;
         }
     }
+    if (LongestLine(bytes) > kMaxLineBytes) {
+        // Which line it is matters less than that nothing is read.
+        ShowLineError(1, path);
+        return false;
+    }
     const QStringList lines = SplitLines(DecodeText(bytes));
-    const bool tooLong = LongestLine(bytes) > kMaxLineBytes;
 
     bool dated = false;
     bool chosen = false;
@@ -379,12 +383,6 @@ bool CAsciiWaypointImporter::Run(const QString& path,
     qsizetype lineNumber = 0;
     for (const QString& line : lines) {
         ++lineNumber;
-        if (tooLong && lineNumber == 1) {
-            // Which line it is matters less than that nothing is read.
-            ShowLineError(1, path);
-            out.clear();
-            return false;
-        }
         if (line.trimmed().isEmpty()) {
             continue;
         }

@@ -138,7 +138,6 @@ void CWaypointArtist::OnListEvent(std::int32_t code, std::int32_t index)
 {
     switch (code) {
     case CWaypointList::kEventAdded:
-    case 4:
         AddWaypointItem(index);
         break;
     case CWaypointList::kEventChanged:

@@ -322,6 +322,10 @@ bool CWaypointList::ImportAscii(const QString& path,
                                 QObject* owner)
 {
     plat::AssertUiThread();
+    // Nothing to append to: the file is not read, nor the user asked.
+    if (append && !m_open) {
+        return false;
+    }
     // The whole file is read before the list changes: a file that fails
     // half-way leaves nothing behind, neither here nor in the scratch file.
     std::vector<CWaypoint> imported;
@@ -330,9 +334,6 @@ bool CWaypointList::ImportAscii(const QString& path,
         if (!importer.Run(path, system, imported)) {
             return false;
         }
-    }
-    if (append && !m_open) {
-        return false;
     }
     if (!append) {
         if (m_open && !Close()) {

@@ -100,7 +100,8 @@ public:
     /// file, no events; FinishImport follows), or, when not appending, as
     /// the content of a new list without a path, the open file closed
     /// first (saved when modified). On failure a message was shown and the
-    /// list is as it was.
+    /// list is as it was; appending without an open list is false at once,
+    /// the file neither read nor asked about.
     [[nodiscard]] bool ImportAscii(const QString& path,
                                    bool append,
                                    const CtCoordinateSystem& system,

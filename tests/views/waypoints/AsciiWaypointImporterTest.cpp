@@ -360,6 +360,18 @@ TEST_F(AsciiImportTest, AFailedAppendLeavesListAndScratchAsTheyWere)
     EXPECT_EQ(List().GetPath(), wpt);
 }
 
+TEST_F(AsciiImportTest, AnAppendWithoutAnOpenListReadsNothingAndAsksNothing)
+{
+    ASSERT_FALSE(List().IsOpen());
+    // A faulty line and an unplaced waypoint would each show a box if read.
+    for (const QByteArray& bytes : {QByteArray("1 2\n1\n"), QByteArray("1 2\n1 95\n")}) {
+        EXPECT_FALSE(List().ImportAscii(Write(bytes), true, Wgs84(), Zone(), nullptr));
+        EXPECT_TRUE(m_boxes.Boxes().empty());
+        EXPECT_FALSE(List().IsOpen());
+        EXPECT_EQ(List().GetCount(), 0);
+    }
+}
+
 TEST_F(AsciiImportTest, ANewListIsCreatedOnlyWhenNamedAndAFailedOneKeepsTheOpenFile)
 {
     const QString wpt = File(QStringLiteral("open.wpt"));

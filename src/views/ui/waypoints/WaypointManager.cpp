@@ -61,6 +61,12 @@ QString LastWaypointPath()
     return files.GetCount() > 0 ? files.GetFirstPath() : QString();
 }
 
+// Whether the path's folder is there to start a file dialog in.
+bool IsFolderThere(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isDir();
+}
+
 }  // namespace
 
 CWaypointManager::CWaypointManager(tWaypointWindows windows, QWidget* owner)
@@ -102,6 +108,11 @@ tWaypointDialogTarget* CWaypointManager::GetOpenDialog(int kind) const
     return dynamic_cast<tWaypointDialogTarget*>(m_windows.window(kind));
 }
 
+bool CWaypointManager::IsDialogOpen() const
+{
+    return IsWindowOpen(kNewWaypoint) || IsWindowOpen(kEditWaypoint);
+}
+
 bool CWaypointManager::OpenWindow(int kind)
 {
     return m_windows.open && m_windows.open(kind);
@@ -140,7 +151,7 @@ bool CWaypointManager::OnOpenWaypointFile(QWidget* owner)
     LoadLocations();
     tLarunSelectWaypointFileDialog dialog(owner);
     const QString last = LastWaypointPath();
-    if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir()) {
+    if (IsFolderThere(last)) {
         dialog.SetRecentPaths({last});
     } else {
         dialog.SetInitialFolder(Locations().GetDataDirectory());
@@ -161,7 +172,7 @@ bool CWaypointManager::OnNewWaypointFile(QWidget* owner)
     LoadLocations();
     QString folder = Locations().GetDataDirectory();
     const QString last = LastWaypointPath();
-    if (!last.isEmpty() && QFileInfo(QFileInfo(last).absolutePath()).isDir()) {
+    if (IsFolderThere(last)) {
         folder = QFileInfo(last).absolutePath();
     }
     const QString suggested =
@@ -190,12 +201,9 @@ bool CWaypointManager::OnNewWaypointFile(QWidget* owner)
 bool CWaypointManager::OnCloseWaypointFile(QWidget* owner)
 {
     plat::AssertUiThread();
-    if (!CloseWaypointWindows() || !ConfirmDropReadOnly(owner)) {
-        return true;
-    }
-    if (m_list->IsOpen() && !m_list->Close()) {
-        // The save failed and said so; the file stays open.
-        return true;
+    if (CloseWaypointWindows() && ConfirmDropReadOnly(owner) && m_list->IsOpen()) {
+        // A failed save says so itself; the file then stays open.
+        static_cast<void>(m_list->Close());
     }
     return true;
 }
@@ -377,8 +385,7 @@ void CWaypointManager::OnSelectionChanged(tSelection* /*previous*/)
     if (m_selection == nullptr || m_selection->GetSelectedWaypointIndex() == -1) {
         return;
     }
-    const bool dialogOpen = IsWindowOpen(kNewWaypoint) || IsWindowOpen(kEditWaypoint);
-    if (!IsWindowOpen(kWaypointProperties) || (dialogOpen && CloseWaypointWindows())) {
+    if (!IsWindowOpen(kWaypointProperties) || (IsDialogOpen() && CloseWaypointWindows())) {
         static_cast<void>(ShowWaypointWindow());
     }
 }

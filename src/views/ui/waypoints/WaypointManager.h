@@ -103,6 +103,8 @@ public:
     /// The open New or Edit Waypoint dialog (Edit first); null when none.
     [[nodiscard]] tWaypointDialogTarget* GetOpenDialog(int kind) const;
     [[nodiscard]] bool IsWindowOpen(int kind) const;
+    /// Whether New or Edit Waypoint is open.
+    [[nodiscard]] bool IsDialogOpen() const;
     /// Opens (or activates) a waypoint window by its kind.
     bool OpenWindow(int kind);
 

@@ -578,10 +578,8 @@ void CWaypointManagerView::OnSelectionChanged(tSelection* /*previous*/)
     if (m_selection == nullptr) {
         return;
     }
-    const bool dialogOpen = m_manager.IsWindowOpen(CWaypointManager::kNewWaypoint)
-                            || m_manager.IsWindowOpen(CWaypointManager::kEditWaypoint);
     const std::int32_t index = m_selection->GetSelectedWaypointIndex();
-    if (index != -1 && !dialogOpen) {
+    if (index != -1 && !m_manager.IsDialogOpen()) {
         m_current = index;
         SelectWaypoint(index);
     }
