@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "WindowsOnFile.h"
 #include "comui/ui/SingleSelReport.h"
 #include "comui/ui/TabSheet.h"
 #include "core/formats/DisplayFormats.h"
@@ -80,38 +81,16 @@ std::string FirstText(tFeature* feature)
     return set ? set->GetValue(set->GetFirstAttributeNumber()).GetText() : std::string();
 }
 
-class QueryWindowsBase : public ::testing::Test
+class QueryWindowsBase : public WindowsOnFile
 {
 protected:
-    void Start(const QString& path)
+    /// Writes the file in a folder of its own under the name and starts on
+    /// it.
+    void StartOn(const QString& name, const RvxBytes& file)
     {
-        ForgetLayout();
-        ASSERT_TRUE(StartOnFile(m_app, path, CtCoordinateSystem::Utm(14, true)));
-        m_frame = m_app->GetMainFrame();
-        m_windows = m_app->GetWindowManager();
-        ASSERT_TRUE(Features().GetDataFile().IsOpen());
-        m_startBoxes = m_boxes.Boxes().size();
-    }
-    void TearDown() override
-    {
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-
-    [[nodiscard]] CFeatureManager& Features() const { return *m_app->GetFeatureManager(); }
-    [[nodiscard]] CSelectionManager& Selection() const
-    {
-        return m_windows->GetDocument()->GetSelectionManager();
-    }
-    [[nodiscard]] std::vector<QString> Texts() const
-    {
-        std::vector<QString> texts;
-        for (std::size_t i = m_startBoxes; i < m_boxes.Boxes().size(); ++i) {
-            texts.push_back(m_boxes.Boxes()[i].text);
-        }
-        return texts;
+        const QString path = MakeTempDir() + u'/' + name;
+        ASSERT_TRUE(WriteBytes(path, file.Get()));
+        Start(path);
     }
     /// The finished features but runs outside features, in file order.
     [[nodiscard]] std::vector<std::int32_t> FileOrder() const
@@ -183,12 +162,6 @@ protected:
         EXPECT_TRUE(
             frame->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
     }
-
-    plat::MessageBoxRecorder m_boxes;
-    std::size_t m_startBoxes = 0;
-    std::unique_ptr<tTestApp> m_app;
-    CVelmorFrameWnd* m_frame = nullptr;
-    CWindowManager* m_windows = nullptr;
 };
 
 class QueryWindows : public QueryWindowsBase
@@ -602,7 +575,6 @@ class PositionWindow : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        m_path = MakeTempDir() + QStringLiteral("/line.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file)
             .Record(48, FeatureStart(2, 1.0F))
@@ -615,10 +587,8 @@ protected:
             .Record(87, SegmentEnd())
             .Record(29, Position(0.002F, 0.000F, 1.0F, 5.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(m_path, file.Get()));
-        Start(m_path);
+        StartOn(QStringLiteral("line.rvx"), file);
     }
-    QString m_path;
 };
 
 TEST_F(PositionWindow, TheDropDownDeletesAndRestoresAnAveragedVertex)
@@ -661,23 +631,63 @@ TEST_F(PositionWindow, TheDropDownDeletesAndRestoresAnAveragedVertex)
     EXPECT_EQ(line->GetPositionCount(), 2);
 }
 
+/// The line of PositionWindow, a position outside features and a Flagpin
+/// after it.
+class AveragedThenFlagpin : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file)
+            .Record(48, FeatureStart(2, 1.0F))
+            .Record(50, Code("ROAD", 1.0F))
+            .Record(29, Position(0.000F, 0.000F, 1.0F, 1.0F))
+            .Record(86, SegmentStart())
+            .Record(29, Position(0.001F, 0.000F, 1.0F, 2.0F))
+            .Record(29, Position(0.001F, 0.0001F, 1.0F, 3.0F))
+            .Record(29, Position(0.001F, 0.0002F, 1.0F, 4.0F))
+            .Record(87, SegmentEnd())
+            .Record(29, Position(0.002F, 0.000F, 1.0F, 5.0F))
+            .Record(49, FeatureEnd())
+            .Record(29, Position(0.003F, 0.000F, 1.0F, 6.0F))
+            .Record(48, FeatureStart(4, 7.0F))
+            .Record(50, Code("POLE", 7.0F))
+            .Record(49, FeatureEnd());
+        StartOn(QStringLiteral("flagpin.rvx"), file);
+    }
+};
+
+TEST_F(AveragedThenFlagpin, TheFlagpinShowsNoAveragingOfTheVertexBefore)
+{
+    CQueryPositionView* view = OpenPositionView();
+    ASSERT_NE(view, nullptr);
+    Show("Road", 0);
+    Selection().SelectVertex(1);
+    ASSERT_EQ(view->GetItemText(29131), LoadResString(4013).arg(3));
+
+    Show("Pole", 0);
+    ASSERT_NE(view->GetCurrentFeature(), nullptr);
+    ASSERT_EQ(view->GetCurrentFeature()->GetKind(), tFeature::kFlagpin);
+    ASSERT_EQ(view->GetPositionIndex(), 0);
+    EXPECT_EQ(view->GetItemText(29146), LoadResString(4025));  // after the last position
+    EXPECT_EQ(view->GetItemText(29131), QString());
+}
+
 /// A file of one position.
 class OnePosition : public QueryWindowsBase
 {
 protected:
     void SetUp() override
     {
-        m_path = MakeTempDir() + QStringLiteral("/one.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file)
             .Record(48, FeatureStart(1, 1.0F))
             .Record(50, Code("POLE", 1.0F))
             .Record(29, Position(0.001F, 0.002F, 3.0F, 1.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(m_path, file.Get()));
-        Start(m_path);
+        StartOn(QStringLiteral("one.rvx"), file);
     }
-    QString m_path;
 };
 
 TEST_F(OnePosition, EveryButtonIsDisabledOnTheOnlyPosition)
@@ -752,7 +762,6 @@ class Flagpins : public QueryWindowsBase
 protected:
     void SetUp() override
     {
-        const QString path = MakeTempDir() + QStringLiteral("/flagpins.rvx");
         RvxBytes file = SurveyHeader();
         file.Record(51, DictHeader("Flags"))
             .Record(52, DictItem("FLAG", kFlagName, 0x21, "    "))
@@ -767,8 +776,7 @@ protected:
             .Record(48, FeatureStart(4, 9.0F))
             .Record(50, Code("FLAG", 9.0F))
             .Record(49, FeatureEnd());
-        ASSERT_TRUE(WriteBytes(path, file.Get()));
-        Start(path);
+        StartOn(QStringLiteral("flagpins.rvx"), file);
     }
 };
 
@@ -803,17 +811,57 @@ TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
 
 namespace {
 
+/// A park, then a Flagpin after its last position.
+class AreaThenFlagpin : public QueryWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        RvxBytes file = SurveyHeader();
+        SurveyDictionary(file)
+            .Record(48, FeatureStart(3, 1.0F))
+            .Record(50, Code("PARK", 1.0F))
+            .Record(29, Position(0.000F, 0.000F, 1.0F, 1.0F))
+            .Record(29, Position(0.001F, 0.000F, 1.0F, 2.0F))
+            .Record(29, Position(0.001F, 0.001F, 1.0F, 3.0F))
+            .Record(49, FeatureEnd())
+            .Record(48, FeatureStart(4, 4.0F))
+            .Record(50, Code("POLE", 4.0F))
+            .Record(49, FeatureEnd());
+        StartOn(QStringLiteral("park.rvx"), file);
+    }
+};
+
+TEST_F(AreaThenFlagpin, TheFlagpinShowsNoFigureOfTheAreaBefore)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    Show("Park", 0);
+    view->ShowPageType(CQueryFeatureView::kDetailsPage);
+    ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kArea);
+    ASSERT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1055), LoadResString(4029));
+
+    Show("Pole", 0);
+    ASSERT_EQ(view->GetShownFeature()->GetKind(), tFeature::kFlagpin);
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4026));
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 505), LoadResString(4027));
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1055), QString());
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 1056), QString());
+}
+
+}  // namespace
+
+namespace {
+
 /// A file with a dictionary and nothing recorded.
 class EmptyFile : public QueryWindowsBase
 {
 protected:
     void SetUp() override
     {
-        const QString path = MakeTempDir() + QStringLiteral("/empty.rvx");
         RvxBytes file = SurveyHeader();
         SurveyDictionary(file);
-        ASSERT_TRUE(WriteBytes(path, file.Get()));
-        Start(path);
+        StartOn(QStringLiteral("empty.rvx"), file);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "WindowsOnFile.h"
 #include "core/messages/ResString.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
@@ -40,41 +41,15 @@ bool IsY(const QString& value)
     return value == QStringLiteral("Y");
 }
 
-class SearchWindows : public ::testing::Test
+class SearchWindows : public WindowsOnFile
 {
 protected:
     void SetUp() override
     {
-        ForgetLayout();
         m_path = velmor::test::MakeTempDir() + QStringLiteral("/mexico.rvx");
         ASSERT_TRUE(velmor::test::WriteMexicoAttributeSurvey(m_path));
-        ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(14, true)));
-        m_frame = m_app->GetMainFrame();
-        m_windows = m_app->GetWindowManager();
-        ASSERT_TRUE(Features().GetDataFile().IsOpen());
         // Whatever the start said is not the searches' business.
-        m_startBoxes = m_boxes.Boxes().size();
-    }
-    void TearDown() override
-    {
-        if (m_app) {
-            (void)m_app->ExitInstance();
-            m_app.reset();
-        }
-    }
-
-    [[nodiscard]] CFeatureManager& Features() const { return *m_app->GetFeatureManager(); }
-    [[nodiscard]] CSelectionManager& Selection() const
-    {
-        return m_windows->GetDocument()->GetSelectionManager();
-    }
-    [[nodiscard]] std::vector<QString> Texts() const
-    {
-        std::vector<QString> texts;
-        for (std::size_t i = m_startBoxes; i < m_boxes.Boxes().size(); ++i) {
-            texts.push_back(m_boxes.Boxes()[i].text);
-        }
-        return texts;
+        Start(m_path);
     }
     /// The roads in file order, by entry index.
     [[nodiscard]] std::map<std::int32_t, int> RoadOrder() const
@@ -113,13 +88,8 @@ protected:
         return count;
     }
 
-    plat::MessageBoxRecorder m_boxes;
     plat::BeepRecorder m_beeps;
-    std::size_t m_startBoxes = 0;
     QString m_path;
-    std::unique_ptr<tTestApp> m_app;
-    CVelmorFrameWnd* m_frame = nullptr;
-    CWindowManager* m_windows = nullptr;
 };
 
 TEST_F(SearchWindows, FindFeatureStepsThroughTheTollRoads)

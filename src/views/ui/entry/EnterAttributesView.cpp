@@ -389,7 +389,7 @@ bool CEnterAttributesView::AskAbandon()
     return CMessage::Question(LoadResString(kAbandonQuestion), this).Show() == plat::IDYES;
 }
 
-bool CEnterAttributesView::QueryClose()
+bool CEnterAttributesView::AbandonFeature(bool next)
 {
     if (!AskAbandon()) {
         return false;
@@ -397,22 +397,20 @@ bool CEnterAttributesView::QueryClose()
     ForgetPendingSelection();
     // This window goes with the feature.
     if (m_parts.controller != nullptr) {
-        m_parts.controller->EndFeature(true);
+        m_parts.controller->EndFeature(next);
     }
     return true;
 }
 
+bool CEnterAttributesView::QueryClose()
+{
+    return AbandonFeature(true);
+}
+
 bool CEnterAttributesView::QueryCloseForCapture()
 {
-    if (!AskAbandon()) {
-        return false;
-    }
-    ForgetPendingSelection();
     // The data file is going: no next feature is asked for.
-    if (m_parts.controller != nullptr) {
-        m_parts.controller->EndFeature(false);
-    }
-    return true;
+    return AbandonFeature(false);
 }
 
 bool CEnterAttributesView::QueryCloseFrame()

@@ -145,6 +145,9 @@ protected:
 
 private:
     [[nodiscard]] bool AskAbandon();
+    /// Asks; yes abandons the feature (this window goes) and, with next,
+    /// asks for the next feature. False keeps everything.
+    bool AbandonFeature(bool next);
     void KeepFrameAroundForm();
     void ForgetPendingSelection();
     [[nodiscard]] QString FeatureTypeName() const;

@@ -275,11 +275,9 @@ void CQueryFeatureView::ShowFlagpinFigures(tFlagpinFeature& flagpin)
     if (flagpin.GetPositionAfter() != nullptr) {
         after = flagpin.GetTimeAfter();
     }
-    CFeatureDetailsPage& d = *m_attributes->GetDetailsPage();
-    d.SetDlgItemText(kCaptionA, LoadResString(4026));
-    d.SetDlgItemText(kValueA, span.FormatValue(before));
-    d.SetDlgItemText(kCaptionB, LoadResString(4027));
-    d.SetDlgItemText(kValueB, span.FormatValue(after));
+    // All six figures: a third one of the feature shown before goes.
+    SetFigures({LoadResString(4026), span.FormatValue(before), LoadResString(4027),
+                span.FormatValue(after), QString(), QString()});
     SetPrecisions({8056, 8057, 0, 0}, {m_precision->FormatValue(kUnset),
                                        m_precision->FormatValue(kUnset), QString(), QString()});
 }

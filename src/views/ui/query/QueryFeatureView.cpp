@@ -428,32 +428,23 @@ void CQueryFeatureView::ResetEnds()
     if (m_last != nullptr) {
         features.ReleaseFeature(m_last);
     }
-    if (!IsFileOpen()) {
-        UpdateNavigation();
-        return;
-    }
-    {
-        tFeatureIterator walk(features);
-        tFeature* feature = walk.First();
-        while (feature != nullptr && feature->GetKind() == tFeature::kNotInFeature) {
-            feature = walk.Next();
-        }
-        if (feature != nullptr) {
-            m_first = features.AddRefFeature(feature);
-        }
-    }
-    {
-        tFeatureIterator walk(features);
-        walk.Start(nullptr);
-        tFeature* feature = walk.Previous();
-        while (feature != nullptr && feature->GetKind() == tFeature::kNotInFeature) {
-            feature = walk.Previous();
-        }
-        if (feature != nullptr) {
-            m_last = features.AddRefFeature(feature);
-        }
+    if (IsFileOpen()) {
+        m_first = StepFeature(nullptr, 1);
+        m_last = StepFeature(nullptr, -1);
     }
     UpdateNavigation();
+}
+
+tFeature* CQueryFeatureView::StepFeature(tFeature* from, int direction)
+{
+    CFeatureManager& features = Features();
+    tFeatureIterator walk(features);
+    walk.Start(from);
+    tFeature* feature = direction > 0 ? walk.Next() : walk.Previous();
+    while (feature != nullptr && feature->GetKind() == tFeature::kNotInFeature) {
+        feature = direction > 0 ? walk.Next() : walk.Previous();
+    }
+    return feature != nullptr ? features.AddRefFeature(feature) : nullptr;
 }
 
 void CQueryFeatureView::AddToEnds(tFeature* feature)
@@ -544,22 +535,9 @@ void CQueryFeatureView::Step(int direction)
         }
         return;
     }
-    CFeatureManager& features = Features();
-    tFeature* target = nullptr;
-    {
-        tFeatureIterator walk(features);
-        walk.Start(m_current);
-        tFeature* feature = direction > 0 ? walk.Next() : walk.Previous();
-        while (feature != nullptr && feature->GetKind() == tFeature::kNotInFeature) {
-            feature = direction > 0 ? walk.Next() : walk.Previous();
-        }
-        if (feature != nullptr) {
-            target = features.AddRefFeature(feature);
-        }
-    }
-    if (target != nullptr) {
+    if (tFeature* target = StepFeature(m_current, direction)) {
         Selection().SelectFeature(target, 0);
-        features.ReleaseFeature(target);
+        Features().ReleaseFeature(target);
     }
     RestoreFocus();
 }

@@ -143,6 +143,10 @@ private:
     /// Cancel: the window closes after the click, when the view lets it.
     void CloseLater();
     void FollowSelection();
+    /// The feature next to from (none: from the file's other end) in the
+    /// direction, runs of positions outside features skipped; held by one
+    /// reference, or none.
+    [[nodiscard]] tFeature* StepFeature(tFeature* from, int direction);
     void ResetEnds();
     void AddToEnds(tFeature* feature);
     void ReleaseAll();

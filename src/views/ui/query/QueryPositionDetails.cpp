@@ -226,6 +226,7 @@ void CQueryPositionView::ShowMembership(tPosition& position)
     } else if (kind == tFeature::kFlagpin) {
         tPosition* first = m_current->GetFirstPosition();
         SetText(kMembership, LoadResString(first != nullptr && first->HasPlace() ? 4010 : 4025));
+        SetText(kAveraging, QString());
     } else if (kind == tFeature::kLine || kind == tFeature::kArea) {
         SetText(kMembership, averaged != nullptr && count == 0 ? QString() : numbered);
         SetText(kAveraging, averaged != nullptr ? LoadResString(4013).arg(count) : QString());

@@ -3,6 +3,8 @@
 #include "core/messages/ResString.h"
 #include "platform/ui/Dialog.h"
 
+#include <initializer_list>
+
 namespace {
 
 using plat::ui::ControlKind;
@@ -17,6 +19,28 @@ DialogControl Line(int id, ControlKind kind, int textId, int row, int column, in
 DialogControl Text(int id, ControlKind kind, const char* text, int row, int column, int span = 1)
 {
     return {id, kind, QString::fromLatin1(text), row, column, span, false};
+}
+
+/// A label with its caption (a string number, 0 none) in the first column
+/// and the label its value fills beside it.
+struct CaptionRow
+{
+    int caption;
+    int text;
+    int value;
+};
+
+/// One caption row after the other, from the top.
+DialogTemplate MakeCaptionTable(int id, std::initializer_list<CaptionRow> rows)
+{
+    DialogTemplate made{id, QString(), 0, {}};
+    int row = 0;
+    for (const CaptionRow& line : rows) {
+        made.controls.push_back(Line(line.caption, ControlKind::Label, line.text, row, 0));
+        made.controls.push_back(Line(line.value, ControlKind::Label, 0, row, 1));
+        ++row;
+    }
+    return made;
 }
 
 // The Edit Feature form: the stepping buttons, delete and Cancel, the title
@@ -53,19 +77,6 @@ DialogTemplate MakeFeatureAttributePage()
     return made;
 }
 
-// Four captions with their values.
-DialogTemplate MakeFeaturePrecisionPage()
-{
-    DialogTemplate made{28355, QString(), 0, {}};
-    made.controls = {
-        Line(1036, ControlKind::Label, 0, 0, 0), Line(1038, ControlKind::Label, 0, 0, 1),
-        Line(1037, ControlKind::Label, 0, 1, 0), Line(1039, ControlKind::Label, 0, 1, 1),
-        Line(506, ControlKind::Label, 0, 2, 0),  Line(510, ControlKind::Label, 0, 2, 1),
-        Line(509, ControlKind::Label, 0, 3, 0),  Line(511, ControlKind::Label, 0, 3, 1),
-    };
-    return made;
-}
-
 // The Position Properties form: the coordinates, the ten stepping buttons,
 // the place of the drop-down button and the tabs.
 DialogTemplate MakePositionForm()
@@ -94,48 +105,6 @@ DialogTemplate MakePositionForm()
     return made;
 }
 
-DialogTemplate MakePositionDetails()
-{
-    DialogTemplate made{28352, QString(), 0, {}};
-    made.controls = {
-        Line(29124, ControlKind::Label, 9700, 0, 0), Line(29144, ControlKind::Label, 0, 0, 1),
-        Line(29125, ControlKind::Label, 9701, 1, 0), Line(29145, ControlKind::Label, 0, 1, 1),
-        Line(29126, ControlKind::Label, 4011, 2, 0), Line(29146, ControlKind::Label, 0, 2, 1),
-        Line(29128, ControlKind::Label, 4042, 3, 0), Line(29131, ControlKind::Label, 0, 3, 1),
-        Line(29127, ControlKind::Label, 9702, 4, 0), Line(29147, ControlKind::Label, 0, 4, 1),
-        Line(29129, ControlKind::Label, 9703, 5, 0), Line(29149, ControlKind::Label, 0, 5, 1),
-        Line(29130, ControlKind::Label, 9704, 6, 0), Line(29150, ControlKind::Label, 0, 6, 1),
-    };
-    return made;
-}
-
-DialogTemplate MakePositionPrecision()
-{
-    DialogTemplate made{28353, QString(), 0, {}};
-    made.controls = {
-        Line(1014, ControlKind::Label, 5295, 0, 0), Line(1020, ControlKind::Label, 0, 0, 1),
-        Line(1015, ControlKind::Label, 5294, 1, 0), Line(1021, ControlKind::Label, 0, 1, 1),
-        Line(0, ControlKind::Label, 9705, 2, 0),    Line(1022, ControlKind::Label, 0, 2, 1),
-        Line(0, ControlKind::Label, 9706, 3, 0),    Line(1023, ControlKind::Label, 0, 3, 1),
-        Line(0, ControlKind::Label, 9707, 4, 0),    Line(1024, ControlKind::Label, 0, 4, 1),
-        Line(0, ControlKind::Label, 9708, 5, 0),    Line(1025, ControlKind::Label, 0, 5, 1),
-    };
-    return made;
-}
-
-DialogTemplate MakePositionQuality()
-{
-    DialogTemplate made{28354, QString(), 0, {}};
-    made.controls = {
-        Line(1027, ControlKind::Label, 10010, 0, 0), Line(1031, ControlKind::Label, 0, 0, 1),
-        Line(1029, ControlKind::Label, 10011, 1, 0), Line(1032, ControlKind::Label, 0, 1, 1),
-        Line(1028, ControlKind::Label, 10012, 2, 0), Line(1033, ControlKind::Label, 0, 2, 1),
-        Line(1030, ControlKind::Label, 10013, 3, 0), Line(1034, ControlKind::Label, 0, 3, 1),
-        Line(0, ControlKind::Label, 9709, 4, 0),     Line(1035, ControlKind::Label, 0, 4, 1),
-    };
-    return made;
-}
-
 }  // namespace
 
 DialogTemplate LoadQueryTemplate(int id)
@@ -146,15 +115,33 @@ DialogTemplate LoadQueryTemplate(int id)
     case 28343:
         return MakeFeatureAttributePage();
     case 28355:
-        return MakeFeaturePrecisionPage();
+        // Four captions with their values.
+        return MakeCaptionTable(id,
+                                {{1036, 0, 1038}, {1037, 0, 1039}, {506, 0, 510}, {509, 0, 511}});
     case 28333:
         return MakePositionForm();
     case 28352:
-        return MakePositionDetails();
+        // The Position Properties tabs: details, precision and quality.
+        return MakeCaptionTable(id, {{29124, 9700, 29144},
+                                     {29125, 9701, 29145},
+                                     {29126, 4011, 29146},
+                                     {29128, 4042, 29131},
+                                     {29127, 9702, 29147},
+                                     {29129, 9703, 29149},
+                                     {29130, 9704, 29150}});
     case 28353:
-        return MakePositionPrecision();
+        return MakeCaptionTable(id, {{1014, 5295, 1020},
+                                     {1015, 5294, 1021},
+                                     {0, 9705, 1022},
+                                     {0, 9706, 1023},
+                                     {0, 9707, 1024},
+                                     {0, 9708, 1025}});
     case 28354:
-        return MakePositionQuality();
+        return MakeCaptionTable(id, {{1027, 10010, 1031},
+                                     {1029, 10011, 1032},
+                                     {1028, 10012, 1033},
+                                     {1030, 10013, 1034},
+                                     {0, 9709, 1035}});
     default:
         return {};
     }
