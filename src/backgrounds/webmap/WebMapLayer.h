@@ -90,8 +90,8 @@ public:
     /// 0 (the default) takes the "Percent of memory left" setting's share of
     /// the memory available when the image arrives.
     void SetMemoryLimit(std::uint64_t bytes) { m_memoryLimit = bytes; }
-    /// The "Percent of memory left" share of `available` bytes; the
-    /// setting's default without settings or off the user-interface thread.
+    /// The "Percent of memory left" share of `available` bytes: the
+    /// program's setting on the user-interface thread, its default off it.
     [[nodiscard]] static std::uint64_t MemoryLimit(std::uint64_t available);
     [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetPrintImage() const;
     /// A disabled layer (the user gave up after a failed image) draws
