@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 
 namespace ib = internet_background;
 
@@ -169,6 +170,8 @@ TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
 
 TEST(InternetBackgrounds, ImageAreaOfAProjectedEntryWhateverItsUnits)
 {
+    plat::RegistryStores stores;
+    const plat::ServiceScope<plat::RegistryStores> storesScope{stores};
     // A UTM service whose layer gives its box in metres; the entry shows its
     // values in metres, international feet or US survey feet.
     const CtCoordinateSystem utm = CtCoordinateSystem::Utm(32, true);

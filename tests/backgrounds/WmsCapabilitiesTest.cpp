@@ -312,16 +312,13 @@ TEST(WmsCapabilities, TitlesAreTheTextTheReplyMeans)
     };
     const Case cases[] = {
         {"ISO-8859-1",
-         {"<5> ?\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC",
-          "Roads & paths"}},
+         {"<5> ?\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
         {"windows-1252",
-         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC",
-          "Roads & paths"}},
+         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
         // Literal bytes that are no UTF-8 stay as they came; a reference is
         // written in UTF-8.
         {"UTF-8",
-         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xF6ln \xC3\xB6", "x &amp; y", "ABC",
-          "Roads & paths"}},
+         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xF6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding);

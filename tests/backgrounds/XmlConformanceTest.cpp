@@ -219,4 +219,3 @@ TEST(XmlConformance, CharacterReferencesGiveTheCanonicalText)
 }
 
 }  // namespace
-

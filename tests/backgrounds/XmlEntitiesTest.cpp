@@ -1,6 +1,6 @@
+#include "XmlParseTestSupport.h"
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlEntities.h"
-#include "XmlParseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(XmlEntities, AddChecksTheReferenceAndTheCharacterReferencesOfItsText)
         {"&name;", "&#65;", true, "A"},
         {"&name;", "&#x41;", true, "A"},
         {"&name;", "&#0;", false, ""},
-        {"&name;", "a&#x41zz;b", true, "aAb"},   // letters after the hex digits
-        {"&name;", "&#38;#65;", true, "&#65;"},  // no second pass over a replacement
+        {"&name;", "a&#x41zz;b", true, "aAb"},         // letters after the hex digits
+        {"&name;", "&#38;#65;", true, "&#65;"},        // no second pass over a replacement
         {"&name;", "&#x20AC;", true, "\xE2\x82\xAC"},  // UTF-8 when no encoding is named
         {"&name;", "&#xE9;", true, "\xC3\xA9"},
         {"&name;", "&#;", false, ""},
@@ -103,12 +103,23 @@ TEST(XmlEntities, ResolveGivesOneCharacterOrTheStoredText)
         std::string text;
     };
     const Case cases[] = {
-        {"&amp;", true, "&"},  {"&apos;", true, "'"},      {"&gt;", true, ">"},
-        {"&lt;", true, "<"},   {"&quot;", true, "\""},     {"&#x41;", true, "A"},
-        {"&#65;", true, "A"},  {"&#x20AC;", true, "\xE2\x82\xAC"}, {"&#X41;", false, ""},
-        {"&#;", false, ""},    {"&#x;", false, ""},  // code 0 is no Char
-        {"&#0;", false, ""},   {"&#x110000;", false, ""},  {"&#99999999999999999999;", false, ""},
-        {"&#x4g;", false, ""}, {"&foo;", false, ""},       {"&amp", false, ""},
+        {"&amp;", true, "&"},
+        {"&apos;", true, "'"},
+        {"&gt;", true, ">"},
+        {"&lt;", true, "<"},
+        {"&quot;", true, "\""},
+        {"&#x41;", true, "A"},
+        {"&#65;", true, "A"},
+        {"&#x20AC;", true, "\xE2\x82\xAC"},
+        {"&#X41;", false, ""},
+        {"&#;", false, ""},
+        {"&#x;", false, ""},  // code 0 is no Char
+        {"&#0;", false, ""},
+        {"&#x110000;", false, ""},
+        {"&#99999999999999999999;", false, ""},
+        {"&#x4g;", false, ""},
+        {"&foo;", false, ""},
+        {"&amp", false, ""},
         {"", false, ""},
     };
     for (const Case& c : cases) {
@@ -146,8 +157,8 @@ TEST(XmlEntities, CharacterReferencesBecomeCharactersOfTheDocumentsText)
         std::string encoding;
     };
     const Case cases[] = {
-        {"no declaration", body,
-         "\xE2\x82\xAC|\xC3\xA9|\xD0\x90|A|\xE2\x82\xAC\xC3\xA9\xD0\x90", ""},
+        {"no declaration", body, "\xE2\x82\xAC|\xC3\xA9|\xD0\x90|A|\xE2\x82\xAC\xC3\xA9\xD0\x90",
+         ""},
         {"UTF-8", declared("UTF-8"),
          "\xE2\x82\xAC|\xC3\xA9|\xD0\x90|A|\xE2\x82\xAC\xC3\xA9\xD0\x90", "UTF-8"},
         {"windows-1252", declared("windows-1252"), "\x80|\xE9|?|A|\x80\xE9?", "windows-1252"},

@@ -140,9 +140,9 @@ TEST(FieldRoundTrip, AnglesReadBackWithinHalfTheirLastDigit)
         for (int decimals = 0; decimals <= 12; ++decimals) {
             for (int i = 0; i < kValues; ++i) {
                 const double degrees = RandomValue(random, -9, 9);
-                SCOPED_TRACE(testing::Message() << "format " << format << ", " << decimals
-                                                << " decimals, " << std::hexfloat << degrees
-                                                << "°");
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format << ", " << decimals << " decimals, "
+                             << std::hexfloat << degrees << "°");
                 CtAngleField angle;
                 ASSERT_TRUE(angle.SetAngleFormat(format));
                 angle.SetDecimals(decimals);

@@ -317,7 +317,10 @@ qsizetype ScanNumber(QStringView text, const QStringList& separators, bool allow
 namespace {
 
 template <typename Float>
-bool ParseNumberAs(QStringView text, const QStringList& separators, bool allowExponent, Float& value)
+bool ParseNumberAs(QStringView text,
+                   const QStringList& separators,
+                   bool allowExponent,
+                   Float& value)
 {
     bool negative = false;
     if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {

@@ -118,6 +118,46 @@ QPolygon ToQPolygon(std::span<const POINT> points)
 }
 
 /// The box of Rectangle and Ellipse: right and bottom edges outside.
+/// The painter's mode for a binary raster operation: the pen or brush
+/// combined with the pixels under it.
+QPainter::CompositionMode CompositionFor(int rop2)
+{
+    switch (rop2) {
+    case kR2Black:
+        return QPainter::RasterOp_ClearDestination;
+    case kR2NotMergePen:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kR2MaskNotPen:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case kR2NotCopyPen:
+        return QPainter::RasterOp_NotSource;
+    case kR2MaskPenNot:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case kR2Not:
+        return QPainter::RasterOp_NotDestination;
+    case kR2XorPen:
+        return QPainter::RasterOp_SourceXorDestination;
+    case kR2NotMaskPen:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case kR2MaskPen:
+        return QPainter::RasterOp_SourceAndDestination;
+    case kR2NotXorPen:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case kR2Nop:
+        return QPainter::CompositionMode_Destination;
+    case kR2MergeNotPen:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case kR2MergePenNot:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case kR2MergePen:
+        return QPainter::RasterOp_SourceOrDestination;
+    case kR2White:
+        return QPainter::RasterOp_SetDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
 QRect InnerBox(int left, int top, int right, int bottom)
 {
     if (right < left) {
@@ -353,8 +393,8 @@ void DeviceContext::Prepare(QPainter& painter, bool withPen, bool withBrush) con
     } else {
         painter.setClipping(false);
     }
-    if (m_rop2 == kR2XorPen && m_painter == nullptr) {
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (m_rop2 != kR2CopyPen && m_painter == nullptr) {
+        painter.setCompositionMode(CompositionFor(m_rop2));
     }
     painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
     painter.setBrush(withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush));
@@ -399,8 +439,7 @@ void DeviceContext::PrepareKept(bool withPen, bool withBrush)
     }
     if (first || kept.rop2 != m_rop2) {
         kept.rop2 = m_rop2;
-        painter.setCompositionMode(m_rop2 == kR2XorPen ? QPainter::RasterOp_SourceXorDestination
-                                                       : QPainter::CompositionMode_SourceOver);
+        painter.setCompositionMode(CompositionFor(m_rop2));
     }
     const PenHandle& pen = withPen ? m_pen : nullptr;
     if (first || kept.pen != pen) {
@@ -496,8 +535,8 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     const std::size_t last = points.size() - 1;
     const QPoint end(points[last].x, points[last].y);
     const QPoint beforeEnd(points[last - 1].x, points[last - 1].y);
-    if (m_rop2 == kR2XorPen) {
-        // One line per segment, so that no pixel is turned twice.
+    if (m_rop2 != kR2CopyPen) {
+        // One line per segment, so that no pixel is combined twice.
         return Paint(true, false, [&](QPainter& painter) {
             for (std::size_t i = 1; i < points.size(); ++i) {
                 DrawLineWithoutEnd(painter, QPoint(points[i - 1].x, points[i - 1].y),
@@ -535,6 +574,18 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom)
 {
     const QRect box = InnerBox(left, top, right, bottom);
     return Paint(true, true, [&](QPainter& painter) { painter.drawRect(box); });
+}
+
+bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    const QRect box = InnerBox(left, top, right, bottom);
+    // The corners are quarters of an ellipse of the given size, never more
+    // than the box holds.
+    const double rx = std::min(std::abs(width) / 2.0, box.width() / 2.0);
+    const double ry = std::min(std::abs(height) / 2.0, box.height() / 2.0);
+    return Paint(true, true, [&](QPainter& painter) {
+        painter.drawRoundedRect(box, rx, ry, Qt::AbsoluteSize);
+    });
 }
 
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom)

@@ -101,9 +101,7 @@ bool ReferenceCode(std::string_view reference, std::uint32_t& code)
 /// in the text's encoding. "&#" with decimal digits, or "&#x" with letters
 /// and digits whose leading hexadecimal digits give the code, then ";".
 /// False for a reference without its ";" or with a code that is not a Char.
-bool ReplaceCharacterReferences(std::string_view text,
-                                std::string_view encoding,
-                                std::string& out)
+bool ReplaceCharacterReferences(std::string_view text, std::string_view encoding, std::string& out)
 {
     out.clear();
     out.reserve(text.size());

@@ -74,23 +74,21 @@ public:
         std::size_t inLeft = input.size();
         char buffer[64];
         std::string converted;
-        while (true) {
+        while (inLeft > 0) {
             char* outAt = buffer;
             std::size_t outLeft = sizeof buffer;
-            const std::size_t done = inLeft == 0
-                                         ? iconv(m_handle, nullptr, nullptr, &outAt, &outLeft)
-                                         : iconv(m_handle, &inAt, &inLeft, &outAt, &outLeft);
+            const std::size_t done = iconv(m_handle, &inAt, &inLeft, &outAt, &outLeft);
             converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
-            if (done != static_cast<std::size_t>(-1)) {
-                if (inLeft == 0) {
-                    break;
-                }
-                continue;
-            }
-            if (outAt == buffer) {
+            if (done == static_cast<std::size_t>(-1) && outAt == buffer) {
                 return false;  // no progress: the input does not convert
             }
         }
+        char* outAt = buffer;
+        std::size_t outLeft = sizeof buffer;
+        if (iconv(m_handle, nullptr, nullptr, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+            return false;
+        }
+        converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
         out += converted;
         return true;
     }
