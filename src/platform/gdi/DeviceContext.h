@@ -160,7 +160,8 @@ inline constexpr ColorRef kInvalidColor = 0xFFFFFFFFu;
 /// their right and bottom edges, dashes have explicit lengths, and the
 /// exclusive-or pen is QPainter's source-XOR-destination raster operation,
 /// as every binary raster operation is the matching QPainter one on a bitmap
-/// (a printer's page draws them plainly).
+/// (a printer's page draws black, white, the pen's inverse or nothing for the
+/// operations that do not read the pixels under them, the others plainly).
 /// One-pixel solid lines on a bitmap, the map's lines, are stepped straight
 /// into its pixels instead (Bresenham's line, without QPainter).
 class DeviceContext

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -155,6 +156,37 @@ QPainter::CompositionMode CompositionFor(int rop2)
         return QPainter::RasterOp_SetDestination;
     default:
         return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+/// A page keeps nothing to combine with: the operations that do not read
+/// the pixels under them draw what they give (black, white, the pen's
+/// inverse, nothing); the others draw plainly.
+void DrawOnPage(int rop2, QPen& pen, QBrush& brush)
+{
+    const auto recolour = [&](const std::function<QColor(const QColor&)>& colour) {
+        pen.setColor(colour(pen.color()));
+        if (brush.style() != Qt::NoBrush && brush.style() != Qt::TexturePattern) {
+            brush.setColor(colour(brush.color()));
+        }
+    };
+    switch (rop2) {
+    case kR2Black:
+        recolour([](const QColor&) { return QColor(Qt::black); });
+        break;
+    case kR2White:
+        recolour([](const QColor&) { return QColor(Qt::white); });
+        break;
+    case kR2NotCopyPen:
+        recolour(
+            [](const QColor& c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); });
+        break;
+    case kR2Nop:
+        pen = QPen(Qt::NoPen);
+        brush = QBrush(Qt::NoBrush);
+        break;
+    default:
+        break;
     }
 }
 
@@ -396,8 +428,13 @@ void DeviceContext::Prepare(QPainter& painter, bool withPen, bool withBrush) con
     if (m_rop2 != kR2CopyPen && m_painter == nullptr) {
         painter.setCompositionMode(CompositionFor(m_rop2));
     }
-    painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
-    painter.setBrush(withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush));
+    QPen pen = withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen);
+    QBrush brush = withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush);
+    if (m_painter != nullptr) {
+        DrawOnPage(m_rop2, pen, brush);
+    }
+    painter.setPen(pen);
+    painter.setBrush(brush);
     painter.setBackground(QBrush(ToQColor(m_bkColor)));
     painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
 }
