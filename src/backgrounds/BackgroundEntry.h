@@ -187,7 +187,9 @@ public:
     /// display-list artist or a backdrop artist, not yet attached.
     void AttachDisplayList(std::unique_ptr<tDisplayList> list);
     void AttachBackdrop(std::unique_ptr<tBackdropDisplayList> list);
-    /// Hands the display list over without freeing it (the artist goes).
+    /// Hands the display list over without freeing it (the artist goes);
+    /// an internet map layer in it no longer asks through the entry's
+    /// adapter, which stays with the entry.
     [[nodiscard]] std::unique_ptr<tDisplayList> ReleaseDisplayList();
     /// Artist, layer items and drawing go, in that order; the transform and
     /// the prepared state stay.

@@ -4,6 +4,7 @@
 
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/LayerItems.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/fields/Units.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/ResString.h"
@@ -158,6 +159,11 @@ void CBackgroundEntry::AttachBackdrop(std::unique_ptr<tBackdropDisplayList> list
 std::unique_ptr<tDisplayList> CBackgroundEntry::ReleaseDisplayList()
 {
     m_artist.reset();
+    // The adapter stays with the entry: an internet map layer leaving with
+    // the list must not keep asking through it, nor the adapter answer it.
+    if (tWebMapLayer* layer = GetWebMapLayer()) {
+        layer->SetServer(nullptr);
+    }
     return std::move(m_displayList);
 }
 

@@ -114,10 +114,9 @@ tExtents ImageArea(const CBackgroundEntry& entry,
                 area = tExtents(1);
             }
         }
+        // Both are display coordinates of the entry's system (metres of a
+        // projected one, whatever units the entry shows its values in).
         if (!IsEmptyArea(area)) {
-            if (!own->IsGeographic()) {
-                Scale(area, 1.0 / entry.GetUnitsFactor());
-            }
             area = IntersectExtents(area, stored);
         }
     }

@@ -119,6 +119,30 @@ TEST_F(BackgroundEntryInternet, TheLayerGetsTheProxyAndTheServiceArea)
     EXPECT_EQ(entry.GetProxy(), nullptr);
 }
 
+TEST_F(BackgroundEntryInternet, AReleasedDrawingLetsGoOfTheEntrysAdapter)
+{
+    tWebMapLayer* web = NewLayer();
+    entry.AttachDisplayList(Drawing({web}));
+    auto owned = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                   "http://127.0.0.1:9/wms", true);
+    const CMapServerProxy* proxy = owned.get();
+    entry.SetProxy(std::move(owned));
+    ASSERT_TRUE(entry.SetInternetLayerProxy(proxy));
+    ASSERT_NE(web->GetServer(), nullptr);
+
+    std::unique_ptr<tDisplayList> released = entry.ReleaseDisplayList();
+    ASSERT_NE(released, nullptr);
+    EXPECT_EQ(entry.GetDisplayList(), nullptr);
+    EXPECT_EQ(released->GetItemCount(), 1U);
+    // The adapter is the entry's: the layer that left with the drawing no
+    // longer reaches it, so the entry may drop its proxy while the drawing
+    // lives on.
+    EXPECT_EQ(web->GetServer(), nullptr);
+    entry.SetProxy(nullptr);
+    EXPECT_EQ(web->GetServer(), nullptr);
+    CBackgroundEntry::DestroyDisplayList(std::move(released));
+}
+
 TEST_F(BackgroundEntryInternet, OnlyAnInternetMapOfOneLayerItemIsReached)
 {
     struct Case

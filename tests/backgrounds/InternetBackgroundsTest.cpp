@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 
 namespace ib = internet_background;
 
@@ -165,6 +166,38 @@ TEST(InternetBackgrounds, ImageAreaAndDownloadRecord)
         "/tmp/Map 1.jpg\r\r\n7.150000\r\r\n50.720000\r\r\n7.250000\r\r\n50.780000\r\r\n284\r\r\n"
         "300\r\r\nVelmor\r\r\n"));
     EXPECT_TRUE(record.Contents().endsWith(wgs84.ToRegistryText().toUtf8()));
+}
+
+TEST(InternetBackgrounds, ImageAreaOfAProjectedEntryWhateverItsUnits)
+{
+    plat::RegistryStores stores;
+    const plat::ServiceScope<plat::RegistryStores> storesScope{stores};
+    // A UTM service whose layer gives its box in metres; the entry shows its
+    // values in metres, international feet or US survey feet.
+    const CtCoordinateSystem utm = CtCoordinateSystem::Utm(32, true);
+    const tExtents service = Box(400000, 5620000, 410000, 5630000);
+    const tExtents view = Box(402000, 5621000, 404000, 5622000);
+    for (const int units : {0, 1, 3}) {
+        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                       "http://127.0.0.1:9/service", true);
+        tMapServerLayer layer;
+        layer.requestName = "roads";
+        layer.minX = service.x1;
+        layer.minY = service.y1;
+        layer.maxX = service.x2;
+        layer.maxY = service.y2;
+        layer.selected = 1;
+        ASSERT_NE(proxy->GetClient(), nullptr);
+        proxy->GetClient()->SetLayers({layer});
+        auto entry = ib::NewEntry(std::move(proxy), utm, QStringLiteral("Velmor"), units);
+        ASSERT_EQ(entry->units, units);
+        ExpectBox(entry->GetServiceExtent(), service, "stored");
+        const std::string what = "units " + std::to_string(units);
+        ExpectBox(ib::ImageArea(*entry, &view, utm), view, what.c_str());
+        const tExtents across = Box(408000, 5628000, 412000, 5632000);
+        ExpectBox(ib::ImageArea(*entry, &across, utm), Box(408000, 5628000, 410000, 5630000),
+                  what.c_str());
+    }
 }
 
 TEST(InternetBackgrounds, ProposedImageNames)

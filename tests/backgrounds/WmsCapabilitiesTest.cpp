@@ -293,6 +293,54 @@ TEST(WmsCapabilities, LayersInheritMatchAndExtent)
     }
 }
 
+// Titles are shown to the user (a name where there is no title): references
+// resolved and in UTF-8, whatever the reply's encoding. Names go back to the
+// server and into the stored choice as the reply gave them.
+TEST(WmsCapabilities, TitlesAreTheTextTheReplyMeans)
+{
+    const std::string layers =
+        "<Layer><Title>Roads &amp; paths</Title><SRS>EPSG:4326</SRS>"
+        "<Layer><Name>a&amp;b</Name><Title>&lt;5&gt; &#x20AC;&#233;</Title></Layer>"
+        "<Layer><Name>c</Name><Title>K\xF6ln &#246;</Title></Layer>"
+        "<Layer><Name>d</Name><Title><![CDATA[x &amp; y]]></Title></Layer>"
+        "<Layer><Name>e</Name><Title>&#x41;&#x42;&#67;</Title></Layer>"
+        "<Layer><Name>Roads &amp; paths</Name></Layer></Layer>";
+    struct Case
+    {
+        const char* encoding;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1",
+         {"<5> ?\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
+        {"windows-1252",
+         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xC3\xB6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
+        // Literal bytes that are no UTF-8 stay as they came; a reference is
+        // written in UTF-8.
+        {"UTF-8",
+         {"<5> \xE2\x82\xAC\xC3\xA9", "K\xF6ln \xC3\xB6", "x &amp; y", "ABC", "Roads & paths"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        std::string reply = Capabilities("<JPEG/>", layers);
+        reply.replace(0, reply.find("?>"),
+                      std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"");
+        tFile file = ReplyFile(reply);
+        CWmsCapabilities capabilities(file.get());
+        ASSERT_EQ(capabilities.Check(), 0u);
+        std::vector<std::unique_ptr<tMapServerLayer>> list;
+        EXPECT_TRUE(capabilities.BuildLayerList("EPSG:4326", list));
+        std::vector<std::string> titles;
+        std::vector<std::string> names;
+        for (const auto& layer : list) {
+            titles.push_back(layer->displayName);
+            names.push_back(layer->requestName);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(names, (std::vector<std::string>{"a&amp;b", "c", "d", "e", "Roads &amp; paths"}));
+    }
+}
+
 TEST(WmsCapabilities, CorpusRepliesGiveTheirStatus)
 {
     struct Case

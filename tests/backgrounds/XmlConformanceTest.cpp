@@ -192,4 +192,30 @@ TEST(XmlConformance, W3CSuite)
     EXPECT_EQ(static_cast<std::size_t>(wellFormedRefused + notWellFormedAccepted), reviewed.size());
 }
 
+// The suite's documents whose text is made of character references, against
+// their canonical forms (UTF-8): each reference is its character, also
+// beside characters written out and inside an entity's replacement text.
+TEST(XmlConformance, CharacterReferencesGiveTheCanonicalText)
+{
+    const fs::path fixtures = velmor::test::FixtureDir(QStringLiteral("backgrounds")).toStdString();
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const std::string folder = temporary.path().toStdString();
+    const std::string command = "unzip -q -o '" + (fixtures / "w3c/xmlts20130923.zip").string()
+                                + "' 'xmlconf/xmltest/valid/sa/*' -d '" + folder
+                                + "' >/dev/null 2>&1";
+    VELMOR_REQUIRE(std::system(command.c_str()) == 0, "unzip");
+    const fs::path cases = fs::path(folder) / "xmlconf/xmltest/valid/sa";
+    for (const char* name : {"042.xml", "056.xml", "061.xml", "062.xml", "064.xml", "089.xml"}) {
+        SCOPED_TRACE(name);
+        CXmlDocument document;
+        ASSERT_TRUE(ParseBytes(document, ReadAll(cases / name)));
+        const CXmlElement* doc = document.GetElement("doc");
+        ASSERT_NE(doc, nullptr);
+        const std::string canonical = ReadAll(cases / "out" / name);
+        ASSERT_TRUE(canonical.starts_with("<doc>") && canonical.ends_with("</doc>"));
+        EXPECT_EQ(doc->GetText(), canonical.substr(5, canonical.size() - 11));
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "XmlParseTestSupport.h"
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlEntities.h"
 
@@ -21,9 +22,10 @@ TEST(XmlEntities, AddChecksTheReferenceAndTheCharacterReferencesOfItsText)
         {"&name;", "&#65;", true, "A"},
         {"&name;", "&#x41;", true, "A"},
         {"&name;", "&#0;", false, ""},
-        {"&name;", "a&#x41zz;b", true, "aAb"},   // letters after the hex digits
-        {"&name;", "&#38;#65;", true, "&#65;"},  // no second pass over a replacement
-        {"&name;", "&#x20AC;", true, "\xAC"},    // the low byte of the code
+        {"&name;", "a&#x41zz;b", true, "aAb"},         // letters after the hex digits
+        {"&name;", "&#38;#65;", true, "&#65;"},        // no second pass over a replacement
+        {"&name;", "&#x20AC;", true, "\xE2\x82\xAC"},  // UTF-8 when no encoding is named
+        {"&name;", "&#xE9;", true, "\xC3\xA9"},
         {"&name;", "&#;", false, ""},
         {"&name;", "&#X41;", false, ""},
         {"&name;", "&#65", false, ""},
@@ -31,7 +33,7 @@ TEST(XmlEntities, AddChecksTheReferenceAndTheCharacterReferencesOfItsText)
         {"&name;", "&#xD800;", false, ""},
         {"&name;", "&#x110000;", false, ""},
         {"&name;", "&#99999999999999999999;", false, ""},
-        {"&name;", "&#x10FFFF;", true, "\xFF"},
+        {"&name;", "&#x10FFFF;", true, "\xF4\x8F\xBF\xBF"},
         {"&name;", "&amp; & &x;", true, "&amp; & &x;"},
         {"&name;", "a\0b"s, true, "a\0b"s},
         {"&a;", "x", true, "x"},
@@ -101,12 +103,23 @@ TEST(XmlEntities, ResolveGivesOneCharacterOrTheStoredText)
         std::string text;
     };
     const Case cases[] = {
-        {"&amp;", true, "&"},  {"&apos;", true, "'"},      {"&gt;", true, ">"},
-        {"&lt;", true, "<"},   {"&quot;", true, "\""},     {"&#x41;", true, "A"},
-        {"&#65;", true, "A"},  {"&#x20AC;", true, "\xAC"}, {"&#X41;", false, ""},
-        {"&#;", false, ""},    {"&#x;", false, ""},  // code 0 is no Char
-        {"&#0;", false, ""},   {"&#x110000;", false, ""},  {"&#99999999999999999999;", false, ""},
-        {"&#x4g;", false, ""}, {"&foo;", false, ""},       {"&amp", false, ""},
+        {"&amp;", true, "&"},
+        {"&apos;", true, "'"},
+        {"&gt;", true, ">"},
+        {"&lt;", true, "<"},
+        {"&quot;", true, "\""},
+        {"&#x41;", true, "A"},
+        {"&#65;", true, "A"},
+        {"&#x20AC;", true, "\xE2\x82\xAC"},
+        {"&#X41;", false, ""},
+        {"&#;", false, ""},
+        {"&#x;", false, ""},  // code 0 is no Char
+        {"&#0;", false, ""},
+        {"&#x110000;", false, ""},
+        {"&#99999999999999999999;", false, ""},
+        {"&#x4g;", false, ""},
+        {"&foo;", false, ""},
+        {"&amp", false, ""},
         {"", false, ""},
     };
     for (const Case& c : cases) {
@@ -114,6 +127,54 @@ TEST(XmlEntities, ResolveGivesOneCharacterOrTheStoredText)
         std::string text = "before";
         EXPECT_EQ(entities.Resolve(c.reference, text), c.resolved);
         EXPECT_EQ(text, c.text);
+    }
+}
+
+// A character reference becomes its character in the encoding the
+// document's text is held in: the declared one for a document read a byte a
+// character, one byte up to U+00FF for a document of two-byte characters.
+// What the encoding cannot hold is "?", never another character.
+TEST(XmlEntities, CharacterReferencesBecomeCharactersOfTheDocumentsText)
+{
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii) {
+            bytes.push_back(c);
+            bytes.push_back('\0');
+        }
+        return bytes;
+    };
+    const std::string body = "<!DOCTYPE a [<!ENTITY e \"&#x20AC;&#xE9;&#x410;\">]>"
+                             "<a>&#x20AC;|&#xE9;|&#x410;|&#65;|&e;</a>";
+    const auto declared = [&](const std::string& encoding) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + body;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string text;  // euro, e acute, Cyrillic A, A, then the entity
+        std::string encoding;
+    };
+    const Case cases[] = {
+        {"no declaration", body, "\xE2\x82\xAC|\xC3\xA9|\xD0\x90|A|\xE2\x82\xAC\xC3\xA9\xD0\x90",
+         ""},
+        {"UTF-8", declared("UTF-8"),
+         "\xE2\x82\xAC|\xC3\xA9|\xD0\x90|A|\xE2\x82\xAC\xC3\xA9\xD0\x90", "UTF-8"},
+        {"windows-1252", declared("windows-1252"), "\x80|\xE9|?|A|\x80\xE9?", "windows-1252"},
+        {"ISO-8859-1", declared("ISO-8859-1"), "?|\xE9|?|A|?\xE9?", "ISO-8859-1"},
+        {"windows-1251", declared("windows-1251"), "\x88|?|\xC0|A|\x88?\xC0", "windows-1251"},
+        {"unknown", declared("x-no-such-encoding"), "?|?|?|A|???", "x-no-such-encoding"},
+        {"UTF-16", utf16(declared("UTF-16")), "?|\xE9|?|A|?\xE9?", "ISO-8859-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlDocument document;
+        ASSERT_TRUE(xmltest::ParseBytes(document, c.bytes)) << xmltest::ErrorOf(document).message;
+        EXPECT_EQ(document.GetTextEncoding(), c.encoding);
+        const CXmlElement* a = document.GetElement("a");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetText(), c.text);
     }
 }
 

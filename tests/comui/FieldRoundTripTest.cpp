@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -95,6 +96,68 @@ TEST(FieldRoundTrip, AnglesInEveryFormat)
                 longitude.SetDecimals(decimals);
                 const double lon = std::fmod(degrees, 180.0);
                 ExpectTextRoundTrips(longitude, [&] { longitude.SetValue(lon * kDegree); });
+            }
+        }
+    }
+}
+
+// Wherever a unit of the last digit written is worth several steps of the
+// stored angle (neighbouring doubles of radians), the text stands for the
+// angle to within half that unit: read back, it is no further away than half
+// a unit and the rounding of the reading itself.
+TEST(FieldRoundTrip, AnglesReadBackWithinHalfTheirLastDigit)
+{
+    constexpr int kHeldSteps = 8;
+    const auto step = [](double radians) {
+        const double magnitude = std::fabs(radians);
+        return std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+    };
+    const auto expectWithinHalfUnit = [&](CtAngleField& field, double radians, int format,
+                                          int decimals) {
+        field.SetValue(radians);
+        const QString text = field.GetText();
+        const double partsPerDegree = format == 0 ? 3600 : format == 1 ? 60 : 1;
+        const double unit = std::pow(10.0, -decimals) / partsPerDegree * kDegree;
+        if (unit < kHeldSteps * step(radians)) {
+            return;  // the double does not hold that many digits
+        }
+        ASSERT_TRUE(field.SetText(text)) << text.toStdString();
+        EXPECT_LE(std::fabs(field.GetValue() - radians), unit / 2 + 2 * step(radians))
+            << text.toStdString() << ", " << std::fabs(field.GetValue() - radians) / unit
+            << " units off";
+    };
+
+    // 64.035519492104171° at 11 decimals of minutes: 3842.13116952625026'.
+    CtLatitudeField latitude;
+    ASSERT_TRUE(latitude.SetAngleFormat(CtAngleField::kDegreesMinutes));
+    latitude.SetDecimals(11);
+    latitude.SetValue(64.035519492104171 * kDegree);
+    EXPECT_EQ(latitude.GetText(), QStringLiteral("64°02.13116952625' N"));
+    expectWithinHalfUnit(latitude, 64.035519492104171 * kDegree, 1, 11);
+
+    std::mt19937_64 random(8406);
+    for (int format = 0; format <= 2; ++format) {
+        for (int decimals = 0; decimals <= 12; ++decimals) {
+            for (int i = 0; i < kValues; ++i) {
+                const double degrees = RandomValue(random, -9, 9);
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format << ", " << decimals << " decimals, "
+                             << std::hexfloat << degrees << "°");
+                CtAngleField angle;
+                ASSERT_TRUE(angle.SetAngleFormat(format));
+                angle.SetDecimals(decimals);
+                angle.SetDisplayOptions(i % 4 == 0 ? 0 : 1, i % 3 == 0 ? 0 : 1);
+                expectWithinHalfUnit(angle, degrees * kDegree, format, decimals);
+
+                CtLatitudeField lat;
+                ASSERT_TRUE(lat.SetAngleFormat(format));
+                lat.SetDecimals(decimals);
+                expectWithinHalfUnit(lat, std::fmod(degrees, 90.0) * kDegree, format, decimals);
+
+                CtLongitudeField lon;
+                ASSERT_TRUE(lon.SetAngleFormat(format));
+                lon.SetDecimals(decimals);
+                expectWithinHalfUnit(lon, std::fmod(degrees, 180.0) * kDegree, format, decimals);
             }
         }
     }

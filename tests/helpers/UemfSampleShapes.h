@@ -73,4 +73,48 @@ inline constexpr int kIsoWindowHeight = 1000;
 /// onto the whole frame, then a blue rectangle (0, 0)-(100, 100).
 inline constexpr tShape kAfterDib{"after", 0, 0, 100, 100, false};
 
+/// "records.wmf": the records a picture uses beyond the shapes, each where
+/// its box says (logical units; a null pen, so fills alone unless said).
+/// Clipping: a blue rectangle 50 units larger on each side than the clip
+/// rectangle, drawn inside IntersectClipRect; one with ExcludeClipRect's
+/// hole; one clipped to kClipBeforeOffset moved by kClipOffset. Each
+/// between SaveDC and RestoreDC.
+inline constexpr tShape kClipIntersect{"IntersectClipRect", 50, 50, 250, 250, false};
+inline constexpr tShape kClipExcluded{"ExcludeClipRect", 350, 50, 550, 250, false};
+inline constexpr tShape kClipHole{"hole", 400, 100, 500, 200, false};
+inline constexpr tShape kClipBeforeOffset{"before offset", 600, 50, 700, 150, false};
+inline constexpr int kClipOffset = 100;
+inline constexpr tShape kClipOffsetShape{"OffsetClipRgn", 700, 150, 800, 250, false};
+/// "scaled.wmf": blue rectangles written at twice these coordinates, in a
+/// window scaled by 2 (ScaleWindowExt) and in a viewport scaled by 1/2
+/// (ScaleViewportExt), each between SaveDC and RestoreDC: both land here.
+inline constexpr tShape kScaledWindow{"ScaleWindowExt", 50, 300, 150, 400, false};
+inline constexpr tShape kScaledViewport{"ScaleViewportExt", 250, 300, 350, 400, false};
+/// RoundRect with corners of 100 by 100 units.
+inline constexpr tShape kRoundRect{"RoundRect", 400, 300, 600, 450, false};
+inline constexpr int kRoundCorner = 100;
+/// PatBlt PATCOPY in the blue brush, then DSTINVERT over kPatInverted
+/// (yellow there) and BLACKNESS over kPatBlack.
+inline constexpr tShape kPatCopy{"PatBlt", 650, 300, 950, 450, false};
+inline constexpr tShape kPatInverted{"DSTINVERT", 700, 330, 760, 390, false};
+inline constexpr tShape kPatBlack{"BLACKNESS", 850, 330, 910, 390, false};
+/// Binary raster operations over a blue PatBlt: R2_NOT (yellow),
+/// R2_MERGEPEN with a red brush (magenta), R2_NOP (stays blue), R2_MASKPEN
+/// with a red brush (black).
+inline constexpr tShape kRopNot{"R2_NOT", 50, 500, 150, 600, false};
+inline constexpr tShape kRopMerge{"R2_MERGEPEN", 150, 500, 250, 600, false};
+inline constexpr tShape kRopNop{"R2_NOP", 250, 500, 350, 600, false};
+inline constexpr tShape kRopMask{"R2_MASKPEN", 350, 500, 450, 600, false};
+/// A red pixel.
+inline constexpr int kPixelX = 600;
+inline constexpr int kPixelY = 550;
+/// ExtTextOut "Abc" 100 units tall at kOpaqueText's top left, opaque in
+/// green and clipped to that rectangle.
+inline constexpr tShape kOpaqueText{"ETO_OPAQUE|ETO_CLIPPED", 50, 700, 150, 800, true};
+inline constexpr tRgb kTextBackground{0, 255, 0};
+/// ExtTextOut "III" with each character kSpacedAdvance units after the
+/// last, from kSpacedText's top left.
+inline constexpr tShape kSpacedText{"ExtTextOut dx", 300, 700, 900, 800, true};
+inline constexpr int kSpacedAdvance = 200;
+
 }  // namespace uemf_samples

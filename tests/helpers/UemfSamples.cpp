@@ -4,9 +4,9 @@
 //
 //   uemf_samples <folder> [<bitmap.bmp>...]
 //
-// writes shapes.wmf, slots.wmf, isotropic.wmf and a dib-<name>.wmf for each
-// BMP file named (its bitmap header and bits, whatever they hold, in one
-// StretchDIB record). Exit status 0 when every file was written.
+// writes shapes.wmf, slots.wmf, isotropic.wmf, scaled.wmf, records.wmf and a
+// dib-<name>.wmf for each BMP file named (its bitmap header and bits,
+// whatever they hold, in one StretchDIB record). Exit status 0 when every file was written.
 
 #include "UemfSampleShapes.h"
 
@@ -116,6 +116,7 @@ public:
         return slot;
     }
     void Select(uint32_t slot) { Add(wselectobject_set(slot, m_handles)); }
+    [[nodiscard]] WMFHANDLES* Handles() const { return m_handles; }
     void Delete(uint32_t& slot) { Add(wdeleteobject_set(&slot, m_handles)); }
 
     /// The frame's outline, a black line around the whole frame: where
@@ -225,6 +226,103 @@ bool WriteIsotropic(const std::string& folder)
     return w.Finish();
 }
 
+bool WriteScaled(const std::string& folder)
+{
+    tSample w(folder + "/scaled.wmf");
+    w.Window(U_MM_ANISOTROPIC, kFrame, kFrame);
+    w.Select(w.Brush(kFill));
+    const auto twice = [](const tShape& s) {
+        return U_RECT16{static_cast<int16_t>(2 * s.left), static_cast<int16_t>(2 * s.top),
+                        static_cast<int16_t>(2 * s.right), static_cast<int16_t>(2 * s.bottom)};
+    };
+    w.Add(U_WMRSAVEDC_set());
+    w.Add(U_WMRSCALEWINDOWEXT_set(P(1, 1), P(2, 2)));
+    w.Add(U_WMRRECTANGLE_set(twice(kScaledWindow)));
+    w.Add(U_WMRRESTOREDC_set(-1));
+    w.Add(U_WMRSAVEDC_set());
+    w.Add(U_WMRSCALEVIEWPORTEXT_set(P(2, 2), P(1, 1)));
+    w.Add(U_WMRRECTANGLE_set(twice(kScaledViewport)));
+    w.Add(U_WMRRESTOREDC_set(-1));
+
+    w.Outline();
+    return w.Finish();
+}
+
+bool WriteRecords(const std::string& folder)
+{
+    tSample w(folder + "/records.wmf");
+    w.Window(U_MM_ANISOTROPIC, kFrame, kFrame);
+    uint32_t nothing = 0;
+    w.Add(wcreatepenindirect_set(&nothing, w.Handles(), U_PEN_set(U_PS_NULL, 0, U_RGB(0, 0, 0))));
+    w.Select(nothing);
+    const uint32_t blue = w.Brush(kFill);
+    const uint32_t red = w.Brush(kSlotRed);
+    w.Select(blue);
+    const auto larger = [](const tShape& s) {
+        return U_RECT16{static_cast<int16_t>(s.left - 50), static_cast<int16_t>(s.top - 50),
+                        static_cast<int16_t>(s.right + 50), static_cast<int16_t>(s.bottom + 50)};
+    };
+
+    w.Add(U_WMRSAVEDC_set());
+    w.Add(U_WMRINTERSECTCLIPRECT_set(R(kClipIntersect)));
+    w.Add(U_WMRRECTANGLE_set(larger(kClipIntersect)));
+    w.Add(U_WMRRESTOREDC_set(-1));
+
+    w.Add(U_WMRSAVEDC_set());
+    w.Add(U_WMREXCLUDECLIPRECT_set(R(kClipHole)));
+    w.Add(U_WMRRECTANGLE_set(R(kClipExcluded)));
+    w.Add(U_WMRRESTOREDC_set(-1));
+
+    w.Add(U_WMRSAVEDC_set());
+    w.Add(U_WMRINTERSECTCLIPRECT_set(R(kClipBeforeOffset)));
+    w.Add(U_WMROFFSETCLIPRGN_set(P(kClipOffset, kClipOffset)));
+    w.Add(U_WMRRECTANGLE_set(U_RECT16{kClipBeforeOffset.left, kClipBeforeOffset.top,
+                                      kClipOffsetShape.right + 50, kClipOffsetShape.bottom + 50}));
+    w.Add(U_WMRRESTOREDC_set(-1));
+
+    w.Add(U_WMRROUNDRECT_set(kRoundCorner, kRoundCorner, R(kRoundRect)));
+
+    const auto patBlt = [&](const tShape& s, uint32_t rop) {
+        w.Add(U_WMRPATBLT_set(P(s.left, s.top), P(s.right - s.left, s.bottom - s.top), rop));
+    };
+    patBlt(kPatCopy, U_PATCOPY);
+    patBlt(kPatInverted, U_DSTINVERT);
+    patBlt(kPatBlack, U_BLACKNESS);
+
+    const tShape rops[] = {kRopNot, kRopMerge, kRopNop, kRopMask};
+    const uint16_t modes[] = {U_R2_NOT, U_R2_MERGEPEN, U_R2_NOP, U_R2_MASKPEN};
+    patBlt(tShape{"under", kRopNot.left, kRopNot.top, kRopMask.right, kRopMask.bottom, false},
+           U_PATCOPY);
+    w.Select(red);
+    for (std::size_t i = 0; i < 4; ++i) {
+        w.Add(U_WMRSETROP2_set(modes[i]));
+        w.Add(U_WMRRECTANGLE_set(R(rops[i])));
+    }
+    w.Add(U_WMRSETROP2_set(U_R2_COPYPEN));
+
+    w.Add(U_WMRSETPIXEL_set(Colour(kSlotRed), P(kPixelX, kPixelY)));
+
+    w.Add(U_WMRSETBKMODE_set(U_TRANSPARENT));
+    w.Add(U_WMRSETTEXTCOLOR_set(U_RGB(0, 0, 0)));
+    w.Add(U_WMRSETBKCOLOR_set(Colour(kTextBackground)));
+    w.Add(U_WMRSETTEXTALIGN_set(U_TA_LEFT | U_TA_TOP));
+    w.Select(w.Font(100));
+    const char abc[] = "Abc";
+    // libUEMF writes this rectangle last field first; the format (and
+    // libwmf's reader) has it left, top, right, bottom: handed over
+    // reversed, the file holds it so.
+    const U_RECT16 reversed{kOpaqueText.bottom, kOpaqueText.right, kOpaqueText.top,
+                            kOpaqueText.left};
+    w.Add(U_WMREXTTEXTOUT_set(P(kOpaqueText.left, kOpaqueText.top), 3, U_ETO_OPAQUE | U_ETO_CLIPPED,
+                              abc, nullptr, reversed));
+    const char spaced[] = "III";
+    int16_t advances[] = {kSpacedAdvance, kSpacedAdvance, kSpacedAdvance};
+    w.Add(U_WMREXTTEXTOUT_set(P(kSpacedText.left, kSpacedText.top), 3, 0, spaced, advances,
+                              R(kSpacedText)));
+    w.Outline();
+    return w.Finish();
+}
+
 void Put16(std::vector<char>& out, unsigned v)
 {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -299,7 +397,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    bool ok = WriteShapes(folder) && WriteSlots(folder) && WriteIsotropic(folder);
+    bool ok = WriteShapes(folder) && WriteSlots(folder) && WriteIsotropic(folder)
+              && WriteScaled(folder) && WriteRecords(folder);
     for (int i = 2; i < argc; ++i) {
         ok = WriteDib(folder, argv[i]) && ok;
     }

@@ -220,6 +220,103 @@ TEST_F(UemfSamples, ShapesLandWhereTheWriterPutThem)
               Rgb(kFill));
 }
 
+// The records a picture uses beyond plain shapes: clipping rectangles (also
+// moved), rounded rectangles, pattern fills, pixels, binary raster
+// operations, and ExtTextOut's opaque box, clipping and character advances,
+// each where the writer put it. wmf2gd is an opinion on where the boxes
+// are; it leaves out the excluded hole, rounded corners, raster operations
+// other than copying, and ExtTextOut's box.
+TEST_F(UemfSamples, RecordsBeyondShapesArePlayed)
+{
+    const QImage ours = Play(QStringLiteral("records.wmf"));
+    ASSERT_FALSE(ours.isNull());
+    EXPECT_TRUE(
+        ours.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uemf-records.png")));
+    const QImage theirs = Wmf2gd(QStringLiteral("records.wmf"));
+    if (theirs.isNull()) {
+        ADD_FAILURE() << "wmf2gd (libwmf-bin) did not run";
+    }
+    const auto pixel = [&](int x, int y) {
+        return ours.pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale)) & 0xFFFFFF;
+    };
+    const auto centre = [&](const tShape& s) {
+        return pixel((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+    };
+    for (const tShape& s :
+         {kClipIntersect, kClipExcluded, kClipOffsetShape, kRoundRect, kPatCopy}) {
+        const QRect expected = Pixels(s);
+        const QRect area = expected.adjusted(-16, -16, 16, 16);
+        const QRect ink = Ink(ours, area);
+        EXPECT_TRUE(Near(ink, expected, 2))
+            << s.name << ": " << Text(ink) << " for " << Text(expected);
+        if (!theirs.isNull()) {
+            const QRect other = Ink(theirs, area);
+            EXPECT_TRUE(Near(ink, other, 2))
+                << s.name << ": ours " << Text(ink) << ", wmf2gd's " << Text(other);
+        }
+    }
+    const QRgb blue = Rgb(kFill) & 0xFFFFFF;
+    const QRgb yellow = qRgb(255, 255, 0) & 0xFFFFFF;
+    const QRgb black = 0;
+    EXPECT_EQ(centre(kClipIntersect), blue);
+    EXPECT_EQ(centre(kClipHole), kWhite & 0xFFFFFF);
+    EXPECT_EQ(pixel(kClipExcluded.left + 20, kClipExcluded.top + 20), blue);
+    // The rounded corner is left out; the inside is filled.
+    EXPECT_EQ(pixel(kRoundRect.left + 8, kRoundRect.top + 8), kWhite & 0xFFFFFF);
+    EXPECT_EQ(centre(kRoundRect), blue);
+    EXPECT_EQ(pixel(kPatCopy.left + 10, kPatCopy.bottom - 10), blue);
+    EXPECT_EQ(centre(kPatInverted), yellow);
+    EXPECT_EQ(centre(kPatBlack), black);
+    EXPECT_EQ(centre(kRopNot), yellow);
+    EXPECT_EQ(centre(kRopMerge), qRgb(255, 0, 255) & 0xFFFFFF);
+    EXPECT_EQ(centre(kRopNop), blue);
+    EXPECT_EQ(centre(kRopMask), black);
+    EXPECT_EQ(pixel(kPixelX, kPixelY), Rgb(kSlotRed) & 0xFFFFFF);
+
+    // Opaque: the box in the background colour around the glyphs; clipped:
+    // no ink past its right edge.
+    const QRect box = Pixels(kOpaqueText);
+    int green = 0;
+    for (int y = box.top() + 1; y < box.bottom(); ++y) {
+        for (int x = box.left() + 1; x < box.right(); ++x) {
+            green += (ours.pixel(x, y) & 0xFFFFFF) == (Rgb(kTextBackground) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(green, (box.width() - 2) * (box.height() - 2) / 2);
+    EXPECT_TRUE(Ink(ours, QRect(box.right() + 2, box.top(), 40, box.height())).isEmpty());
+    // Advances: each "I" starts kSpacedAdvance units after the one before;
+    // nothing between them.
+    const int advance = static_cast<int>(kSpacedAdvance * kScale);
+    const QRect first = Pixels(kSpacedText);
+    for (int i = 0; i < 3; ++i) {
+        const QRect at(first.left() + i * advance - 4, first.top(), 40, first.height());
+        const QRect ink = Ink(ours, at);
+        EXPECT_FALSE(ink.isEmpty()) << "character " << i;
+        EXPECT_NEAR(ink.left(), first.left() + i * advance, 8) << "character " << i;
+        if (i < 2) {
+            EXPECT_TRUE(Ink(ours, QRect(at.right() + 8, first.top(), advance - 52, first.height()))
+                            .isEmpty())
+                << "after character " << i;
+        }
+    }
+}
+
+// ScaleWindowExt and ScaleViewportExt: rectangles written at twice their
+// place land there. (wmf2gd is no opinion here: it maps the extent of every
+// coordinate written onto its picture, the doubled ones too.)
+TEST_F(UemfSamples, ScaledExtentsScaleTheDrawing)
+{
+    const QImage ours = Play(QStringLiteral("scaled.wmf"));
+    ASSERT_FALSE(ours.isNull());
+    for (const tShape& s : {kScaledWindow, kScaledViewport}) {
+        const QRect expected = Pixels(s);
+        const QRect ink = Ink(ours, expected.adjusted(-16, -16, 16, 16));
+        EXPECT_TRUE(Near(ink, expected, 2))
+            << s.name << ": " << Text(ink) << " for " << Text(expected);
+        EXPECT_EQ(ours.pixel(expected.center()), Rgb(kFill)) << s.name;
+    }
+}
+
 // A deleted object's slot is taken by the next one, and a restored state
 // brings its brush back: A and C blue, B green, in ours and in wmf2gd's.
 TEST_F(UemfSamples, DeletedSlotsAreReusedAndStatesComeBack)

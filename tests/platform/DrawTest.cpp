@@ -3,9 +3,12 @@
 #include "platform/gdi/LogFont.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,80 @@ TEST(Draw, XorTwiceRestoresTheImage)
         c.dc.LineTo(9, 0);
     }
     EXPECT_EQ(c.dc.GetBitmap()->image, before);
+}
+
+// Each binary raster operation combines the brush (P) with the pixels under
+// it (D) bit by bit, through a painter of its own and a kept one alike; a
+// page, which keeps nothing to combine with, draws black, white, the
+// inverse or nothing for the operations that do not read it.
+TEST(Draw, EveryBinaryRasterOperationCombinesAsItsTableSays)
+{
+    constexpr plat::ColorRef kUnder = 0x00336699;
+    constexpr plat::ColorRef kPen = 0x000FC3A5;
+    const auto bits = [](std::uint32_t v) {
+        return v & 0x00FFFFFFu;
+    };
+    const std::uint32_t d = kUnder;
+    const std::uint32_t p = kPen;
+    const std::uint32_t expected[17] = {0,
+                                        0,
+                                        bits(~(d | p)),
+                                        d & bits(~p),
+                                        bits(~p),
+                                        p & bits(~d),
+                                        bits(~d),
+                                        d ^ p,
+                                        bits(~(d & p)),
+                                        d & p,
+                                        bits(~(d ^ p)),
+                                        d,
+                                        d | bits(~p),
+                                        p,
+                                        p | bits(~d),
+                                        d | p,
+                                        0x00FFFFFF};
+    for (const bool kept : {false, true}) {
+        for (int mode = plat::kR2Black; mode <= plat::kR2White; ++mode) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (kept ? ", kept painter" : ""));
+            Canvas c(8, 8);
+            c.dc.KeepPainter(kept);
+            c.dc.SelectBrush(plat::CreateSolidBrush(kUnder));
+            ASSERT_TRUE(c.dc.PaintRegion(QRegion(0, 0, 8, 8)));
+            c.dc.SetROP2(mode);
+            c.dc.SelectBrush(plat::CreateSolidBrush(kPen));
+            ASSERT_TRUE(c.dc.PaintRegion(QRegion(2, 2, 4, 4)));
+            c.dc.KeepPainter(false);
+            EXPECT_EQ(c.dc.GetPixel(3, 3), expected[mode]);
+            EXPECT_EQ(c.dc.GetPixel(0, 0), kUnder);
+        }
+    }
+
+    struct PageCase
+    {
+        int mode;
+        QRgb pixel;
+    };
+    const PageCase pageCases[] = {
+        {plat::kR2Black, qRgb(0, 0, 0)},
+        {plat::kR2White, qRgb(255, 255, 255)},
+        {plat::kR2NotCopyPen, qRgb(255 - 0xA5, 255 - 0xC3, 255 - 0x0F)},
+        {plat::kR2Nop, qRgb(0x99, 0x66, 0x33)},
+        {plat::kR2CopyPen, qRgb(0xA5, 0xC3, 0x0F)},
+    };
+    for (const PageCase& c : pageCases) {
+        SCOPED_TRACE(testing::Message() << "page, mode " << c.mode);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(qRgb(0x99, 0x66, 0x33));
+        QPainter painter(&image);
+        plat::DeviceContext dc;
+        dc.SetPainterTarget(&painter, {QSize(8, 8), 96, 96, QSize(8, 8), QPoint()});
+        dc.SetROP2(c.mode);
+        dc.SelectBrush(plat::CreateSolidBrush(kPen));
+        ASSERT_TRUE(dc.PaintRegion(QRegion(2, 2, 4, 4)));
+        dc.SetPainterTarget(nullptr, {});
+        painter.end();
+        EXPECT_EQ(image.pixel(3, 3), c.pixel);
+    }
 }
 
 TEST(Draw, HatchGapsOpaqueOrUntouched)

@@ -3,6 +3,7 @@
 #include "backgrounds/webmap/xml/XmlDataSource.h"
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlElement.h"
+#include "backgrounds/webmap/xml/XmlTextEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,6 +64,26 @@ const std::string* OnlyChildContents(const CXmlElement* node)
         return nullptr;
     }
     return &child->GetContents();
+}
+
+/// The text of the node's only child as a user reads it: its references
+/// resolved (text, not CDATA) and in UTF-8 whatever the document's encoding.
+/// Empty without one child.
+std::string OnlyChildText(const CXmlElement* node, const CXmlDocument& document)
+{
+    const std::string* contents = OnlyChildContents(node);
+    if (contents == nullptr) {
+        return {};
+    }
+    std::string text = *contents;
+    CXmlElement* child = nullptr;
+    std::size_t position = 0;
+    if (node->EnumerateChildren(position) && node->GetNextChild(position, child)
+        && child->GetType() == CXmlElement::kText) {
+        // A reference that does not resolve leaves the whole text as stored.
+        static_cast<void>(child->ResolveEntities(text));
+    }
+    return xml_text::ToUtf8(text, document.GetTextEncoding());
 }
 
 double NumberAttribute(const CXmlElement* node, std::string_view name)
@@ -276,11 +297,12 @@ void CWmsCapabilities::VisitLayer(const CXmlElement& node,
     }
     auto layer = std::make_unique<tMapServerLayer>();
     const std::string* name = OnlyChildContents(node.GetChild("Name"));
-    const std::string* title = OnlyChildContents(node.GetChild("Title"));
     layer->requestName = name != nullptr ? *name : std::string();
-    layer->displayName = title != nullptr ? *title : std::string();
+    // The title is only shown: as the user reads it. The name goes back to
+    // the server and into the stored layer choice as the reply gave it.
+    layer->displayName = OnlyChildText(node.GetChild("Title"), *m_document);
     if (layer->displayName.empty()) {
-        layer->displayName = layer->requestName;
+        layer->displayName = OnlyChildText(node.GetChild("Name"), *m_document);
     }
     bool match = inheritedMatch;
     if (!match) {

@@ -5,18 +5,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr long double kDegreesPerRadianLong = 180.0L / std::numbers::pi_v<long double>;
+constexpr long double kRadiansPerDegreeLong = std::numbers::pi_v<long double> / 180.0L;
 constexpr int kMaxAngleDecimals = 12;
 
-// Units in the last place that a value may move by between an angle text
-// read and written again: the parts added up, and degrees to radians and
-// back. The digits written stay clear of that.
-constexpr int kAngleUlps = 16;
+// Steps of the stored angle (neighbouring doubles of radians) that a digit
+// written must exceed. The conversions between radians and the parts are made
+// with more bits than a double has, so a text read and written again moves
+// the value by at most one step (half a step rounding to a double, doubled
+// where the value crosses a power of two): a digit worth more than that is
+// written correctly rounded and comes back the same.
+constexpr int kAngleSteps = 4;
+
+// The spacing of doubles at the angle, in degrees.
+long double DegreeStep(double radians)
+{
+    const double magnitude = std::fabs(radians);
+    return static_cast<long double>(
+               std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude)
+           * kDegreesPerRadianLong;
+}
 
 // Appends a number's digits, with leading zeros up to a width.
 void AppendDigits(QString& out, const std::string& digits, std::size_t width)
@@ -83,7 +98,7 @@ QString CtAngleField::FormatValue(double radians) const
         return GetUnsetText();
     }
     const bool marks = GetDisplayOptionA() != 0;
-    const double degrees = radians * kDegreesPerRadian;
+    const long double degrees = static_cast<long double>(radians) * kDegreesPerRadianLong;
     const int partsBelow = m_format == kDegreesMinutesSeconds ? 2
                            : m_format == kDegreesMinutes      ? 1
                                                               : 0;
@@ -91,9 +106,10 @@ QString CtAngleField::FormatValue(double radians) const
     // The whole angle in its smallest part (seconds, minutes or degrees) with
     // the decimals as one exact integer, so that rounding carries into the
     // larger parts (59.999" becomes 1'00.00") however large the angle.
-    std::string all = numbertext::ScaledDigits(degrees, unitsPerDegree, m_decimals, kAngleUlps);
+    std::string all = numbertext::ScaledDigits(degrees, unitsPerDegree, m_decimals,
+                                               DegreeStep(radians) * kAngleSteps);
     const bool zero = all == "0";
-    const bool negative = std::signbit(degrees) && !zero;
+    const bool negative = std::signbit(radians) && !zero;
     const auto decimals = static_cast<std::size_t>(m_decimals);
     if (all.size() <= decimals) {
         all.insert(0, decimals + 1 - all.size(), '0');
@@ -205,7 +221,7 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
 
     const QStringList& separators = GetAcceptedSeparators(true);
     const QStringList(&marks)[3] = GetMarks().marks;
-    double parts[3] = {0, 0, 0};
+    long double parts[3] = {0, 0, 0};
     bool fractional[3] = {false, false, false};
     int count = 0;
     while (!rest.isEmpty()) {
@@ -247,15 +263,18 @@ bool CtAngleField::Parse(const QString& trimmed, double& radians) const
     if (parts[1] >= 60 || parts[2] >= 60) {
         return false;
     }
-    const double degrees = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+    // Added up and turned into radians with the long double's extra bits,
+    // so that the one rounding is the last.
+    const long double degrees = parts[0] + parts[1] / 60.0L + parts[2] / 3600.0L;
     if (!std::isfinite(degrees)) {
         return false;
     }
     if (m_hemispheres.positiveKind >= 0 && degrees > m_hemispheres.limitDegrees) {
         return false;
     }
-    const double value = (negative || hemisphere < 0 ? -degrees : degrees) / kDegreesPerRadian;
-    if (!IsSet(value)) {
+    const auto value = static_cast<double>((negative || hemisphere < 0 ? -degrees : degrees)
+                                           * kRadiansPerDegreeLong);
+    if (!std::isfinite(value) || !IsSet(value)) {
         return false;
     }
     radians = value;

@@ -31,21 +31,25 @@ void TrimZeros(std::string& digits, int keepDecimals, std::size_t pointAt)
     digits.resize(end);
 }
 
-// The exact decimal expansion of |x|: |x| = digits · 10^exponent. A double
-// is m·2^e with an integer m of at most 53 bits, so max(0, -e) decimals
-// hold every digit of it; printed with them, nothing is rounded.
-void ExactDecimal(double x, std::string& digits, int& exponent)
+// The exact decimal expansion of |x|: |x| = digits · 10^exponent. A binary
+// float is m·2^e with an integer m of `digits` bits, so max(0, digits - e)
+// decimals hold every digit of it; printed with them, nothing is rounded.
+template <typename Float>
+void ExactDecimal(Float x, std::string& digits, int& exponent)
 {
     int binaryExponent = 0;
     static_cast<void>(std::frexp(x, &binaryExponent));
-    const int decimals = std::max(0, std::numeric_limits<double>::digits - binaryExponent);
-    // At most 309 integer digits, a point and 1074 + 53 decimals.
-    char buffer[1500];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+    const int decimals = std::max(0, std::numeric_limits<Float>::digits - binaryExponent);
+    // The integer digits (about 0.302 per bit of the exponent), a point and
+    // the decimals.
+    std::string buffer(static_cast<std::size_t>(std::max(0, binaryExponent)) * 31 / 100
+                           + static_cast<std::size_t>(decimals) + 8,
+                       '\0');
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
                                       std::chars_format::fixed, decimals);
     digits.clear();
-    digits.reserve(static_cast<std::size_t>(result.ptr - buffer));
-    for (const char* c = buffer; c != result.ptr; ++c) {
+    digits.reserve(static_cast<std::size_t>(result.ptr - buffer.data()));
+    for (const char* c = buffer.data(); c != result.ptr; ++c) {
         if (*c != '.') {
             digits.push_back(*c);
         }
@@ -91,43 +95,37 @@ std::string WithoutLeadingZeros(std::string digits)
     return digits;
 }
 
-// The decimals the double can carry: the largest d <= decimals for which
-// 10^-d exceeds `ulps` units in the last place of |x|·factor.
-int UsefulDecimals(double x, int factor, int decimals, int ulps)
+// The decimals a value can carry: the largest d <= decimals for which 10^-d
+// exceeds the given step (its spacing, in the units written).
+int UsefulDecimals(long double step, int decimals)
 {
-    const double magnitude = std::fabs(x);
-    if (magnitude == 0.0) {
+    if (!(step > 0)) {
         return decimals;
     }
-    const double spacing =
-        (std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude) * ulps
-        * factor;
-    int useful = static_cast<int>(std::floor(-std::log10(spacing)));
-    while (std::pow(10.0, -useful) <= spacing) {
+    int useful = static_cast<int>(std::floor(-std::log10(step)));
+    while (std::pow(10.0L, -useful) <= step) {
         --useful;
     }
     return std::min(useful, decimals);
 }
 
-// Whether one of the entries matches, with the length of the longest that does.
-template <typename Matches>
-bool LongestMatch(const QStringList& entries, qsizetype& matched, Matches matches)
+// The spacing of doubles at |x|, times `ulps` and the factor; 0 at zero.
+long double DoubleStep(double x, int factor, int ulps)
 {
-    matched = 0;
-    for (const QString& entry : entries) {
-        if (!entry.isEmpty() && entry.size() > matched && matches(entry)) {
-            matched = entry.size();
-        }
+    const double magnitude = std::fabs(x);
+    if (magnitude == 0.0) {
+        return 0;
     }
-    return matched > 0;
+    return static_cast<long double>(
+               std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude)
+           * ulps * factor;
 }
 
-}  // namespace
-
-std::string ScaledDigits(double x, int factor, int decimals, int ulps)
+// |x|·factor rounded to `useful` decimals, then padded with zeros to
+// `decimals`, as ScaledDigits describes.
+template <typename Float>
+std::string RoundedDigits(Float x, int factor, int decimals, int useful)
 {
-    decimals = std::clamp(decimals, 0, kMaxDecimals);
-    const int useful = UsefulDecimals(x, factor, decimals, std::max(ulps, 1));
     std::string digits;
     int exponent = 0;
     ExactDecimal(x, digits, exponent);
@@ -158,6 +156,38 @@ std::string ScaledDigits(double x, int factor, int decimals, int ulps)
         rounded.append(static_cast<std::size_t>(decimals - useful), '0');
     }
     return rounded;
+}
+
+// Whether one of the entries matches, with the length of the longest that does.
+template <typename Matches>
+bool LongestMatch(const QStringList& entries, qsizetype& matched, Matches matches)
+{
+    matched = 0;
+    for (const QString& entry : entries) {
+        if (!entry.isEmpty() && entry.size() > matched && matches(entry)) {
+            matched = entry.size();
+        }
+    }
+    return matched > 0;
+}
+
+}  // namespace
+
+std::string ScaledDigits(double x, int factor, int decimals, int ulps)
+{
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    const int useful = UsefulDecimals(DoubleStep(x, factor, std::max(ulps, 1)), decimals);
+    return RoundedDigits(x, factor, decimals, useful);
+}
+
+std::string ScaledDigits(long double x, int factor, int decimals, long double step)
+{
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    if (!std::isfinite(x)) {
+        return "0";
+    }
+    const int useful = UsefulDecimals(step * factor, decimals);
+    return RoundedDigits(x, factor, decimals, useful);
 }
 
 std::string DivideDigits(const std::string& digits, int divisor, int& remainder)
@@ -284,7 +314,13 @@ qsizetype ScanNumber(QStringView text, const QStringList& separators, bool allow
     return i;
 }
 
-bool ParseNumber(QStringView text, const QStringList& separators, bool allowExponent, double& value)
+namespace {
+
+template <typename Float>
+bool ParseNumberAs(QStringView text,
+                   const QStringList& separators,
+                   bool allowExponent,
+                   Float& value)
 {
     bool negative = false;
     if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
@@ -312,7 +348,7 @@ bool ParseNumber(QStringView text, const QStringList& separators, bool allowExpo
         ascii.push_back('.');
         i += sepLength;
     }
-    double parsed = 0;
+    Float parsed = 0;
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);
     if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()
         || !std::isfinite(parsed)) {
@@ -320,6 +356,21 @@ bool ParseNumber(QStringView text, const QStringList& separators, bool allowExpo
     }
     value = negative ? -parsed : parsed;
     return true;
+}
+
+}  // namespace
+
+bool ParseNumber(QStringView text, const QStringList& separators, bool allowExponent, double& value)
+{
+    return ParseNumberAs(text, separators, allowExponent, value);
+}
+
+bool ParseNumber(QStringView text,
+                 const QStringList& separators,
+                 bool allowExponent,
+                 long double& value)
+{
+    return ParseNumberAs(text, separators, allowExponent, value);
 }
 
 }  // namespace numbertext

@@ -26,6 +26,13 @@ inline constexpr int kMaxDecimals = 15;
 /// unit conversions between lose fewer than `ulps` units in the last place.
 [[nodiscard]] std::string ScaledDigits(double x, int factor, int decimals, int ulps);
 
+/// The same for a value carried with more bits than a double (a double
+/// turned into other units): the digits are those of x's own exact
+/// expansion, and the finest digit kept is the finest power of ten coarser
+/// than `step` (the spacing of the values the text must tell apart, in x's
+/// units) times factor.
+[[nodiscard]] std::string ScaledDigits(long double x, int factor, int decimals, long double step);
+
 /// Divides a decimal digit string by a small divisor: the quotient (without
 /// leading zeros, "0" for none) and the remainder.
 [[nodiscard]] std::string DivideDigits(const std::string& digits, int divisor, int& remainder);
@@ -51,6 +58,12 @@ void DropZeroFraction(QString& text, const QString& separator);
                                const QStringList& separators,
                                bool allowExponent,
                                double& value);
+/// The same into a long double, for parts of a value that are combined and
+/// converted before they become a double.
+[[nodiscard]] bool ParseNumber(QStringView text,
+                               const QStringList& separators,
+                               bool allowExponent,
+                               long double& value);
 
 /// Length of the number at the start of text in the form ParseNumber reads
 /// (without a sign); 0 when none starts there.

@@ -7,13 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -109,6 +112,8 @@ struct tPlayState
     int stretchMode = plat::kBlackOnWhite;
     unsigned textAlign = 0;
     plat::POINT position;
+    /// Device pixels drawing is limited to; none: the whole device.
+    std::optional<QRegion> clip;
 };
 
 class tPlayer
@@ -133,6 +138,7 @@ public:
         m_state.stretchMode = dc.GetStretchBltMode();
         m_state.textAlign = dc.GetTextAlign();
         m_state.position = dc.GetCurrentPosition();
+        m_state.clip = dc.GetClipRegion();
     }
 
     /// Plays the record whose parameters are `p`.
@@ -145,6 +151,8 @@ private:
     [[nodiscard]] bool PolyRecord(std::uint16_t function, std::span<const std::uint8_t> p);
     [[nodiscard]] bool TextRecord(std::uint16_t function, std::span<const std::uint8_t> p);
     [[nodiscard]] bool ImageRecord(std::uint16_t function, std::span<const std::uint8_t> p);
+    [[nodiscard]] bool ClipRecord(std::uint16_t function, std::span<const std::uint8_t> p);
+    [[nodiscard]] bool FillRecord(std::uint16_t function, std::span<const std::uint8_t> p);
 
     [[nodiscard]] double ScaleX() const
     {
@@ -163,8 +171,29 @@ private:
         return {Clamp((x - m_state.windowOrg.x()) * ScaleX() + m_state.viewportOrg.x()),
                 Clamp((y - m_state.windowOrg.y()) * ScaleY() + m_state.viewportOrg.y())};
     }
+    /// The device pixels of a rectangle of logical units, its right and
+    /// bottom edges outside, whichever way the mapping turns it.
+    [[nodiscard]] QRect MapRect(int left, int top, int right, int bottom) const
+    {
+        const plat::POINT a = Map(left, top);
+        const plat::POINT b = Map(right, bottom);
+        return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+                     QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
+    }
+    /// The clip as a region: the whole device when there is none.
+    [[nodiscard]] QRegion ClipOrAll() const
+    {
+        constexpr int kAll = static_cast<int>(kMaxDevice);
+        return m_state.clip ? *m_state.clip : QRegion(-kAll, -kAll, 2 * kAll, 2 * kAll);
+    }
     /// Under MM_ISOTROPIC the axis of the larger scale takes the smaller.
     void Isotropic();
+    /// Draws the text with the context's alignment at (x, y), each character
+    /// `advances` apart when they are given (logical units).
+    void DrawTextAt(const QString& text, int x, int y, std::span<const std::int16_t> advances);
+    /// Runs a drawing with a binary raster operation of its own, the
+    /// state's coming back after it.
+    void WithRop2(int rop2, const std::function<void()>& draw);
     void SetMapMode(int mode);
     void Select(const tObject& object);
     void Apply();
@@ -289,13 +318,22 @@ void tPlayer::Apply()
     m_dc.SetStretchBltMode(m_state.stretchMode);
     m_dc.SetTextAlign(m_state.textAlign);
     m_dc.MoveTo(m_state.position.x, m_state.position.y);
+    m_dc.SelectClipRegion(m_state.clip);
+}
+
+void tPlayer::WithRop2(int rop2, const std::function<void()>& draw)
+{
+    m_dc.SetROP2(rop2);
+    draw();
+    m_dc.SetROP2(m_state.rop2);
 }
 
 void tPlayer::Record(std::uint16_t function, std::span<const std::uint8_t> p)
 {
     static_cast<void>(StateRecord(function, p) || ObjectRecord(function, p)
                       || ShapeRecord(function, p) || PolyRecord(function, p)
-                      || TextRecord(function, p) || ImageRecord(function, p));
+                      || TextRecord(function, p) || ImageRecord(function, p)
+                      || ClipRecord(function, p) || FillRecord(function, p));
 }
 
 bool tPlayer::StateRecord(std::uint16_t function, std::span<const std::uint8_t> p)
@@ -360,6 +398,19 @@ bool tPlayer::StateRecord(std::uint16_t function, std::span<const std::uint8_t> 
         break;
     case 0x020F:
         m_state.windowOrg += point;
+        break;
+    case 0x0410:  // ScaleWindowExt: y denominator, y numerator, x denominator, x numerator
+    case 0x0412:  // ScaleViewportExt: the same
+        if (m_state.mapMode == kMmIsotropic || m_state.mapMode == kMmAnisotropic) {
+            QPointF& extent = function == 0x0410 ? m_state.windowExt : m_state.viewportExt;
+            // As the old system scales: whole numbers, a zero denominator
+            // leaves the extent.
+            if (word(0) != 0 && word(2) != 0) {
+                extent.rx() = std::trunc(extent.x() * word(3) / word(2));
+                extent.ry() = std::trunc(extent.y() * word(1) / word(0));
+            }
+            Isotropic();
+        }
         break;
     case 0x0211:
         m_state.viewportOrg += point;
@@ -495,6 +546,15 @@ bool tPlayer::ShapeRecord(std::uint16_t function, std::span<const std::uint8_t> 
                                                  : m_dc.Ellipse(a.x, a.y, b.x, b.y));
         }
         return true;
+    case 0x061C:  // RoundRect: corner height, corner width, bottom, right, top, left
+        if (words >= 6) {
+            const plat::POINT a = Map(word(5), word(4));
+            const plat::POINT b = Map(word(3), word(2));
+            const int width = Clamp(std::abs(word(1) * ScaleX()));
+            const int height = Clamp(std::abs(word(0) * ScaleY()));
+            static_cast<void>(m_dc.RoundRect(a.x, a.y, b.x, b.y, width, height));
+        }
+        return true;
     case 0x0817:  // Arc
     case 0x081A:  // Pie
     case 0x0830:  // Chord
@@ -568,43 +628,104 @@ bool tPlayer::PolyRecord(std::uint16_t function, std::span<const std::uint8_t> p
 
 bool tPlayer::TextRecord(std::uint16_t function, std::span<const std::uint8_t> p)
 {
-    std::size_t count = 0;
-    std::size_t textAt = 0;
-    int x = 0;
-    int y = 0;
     if (function == 0x0521) {  // TextOut: count, string (even length), y, x
         if (p.size() < 2) {
             return true;
         }
-        count = U16(p, 0);
+        const std::size_t count = U16(p, 0);
         const std::size_t padded = (count + 1) & ~std::size_t{1};
         if (2 + padded + 4 > p.size()) {
             return true;
         }
-        textAt = 2;
-        y = I16(p, 2 + padded);
-        x = I16(p, 2 + padded + 2);
-    } else if (function == 0x0A32) {  // ExtTextOut: y, x, count, options, [rect], string
-        if (p.size() < 8) {
-            return true;
-        }
-        y = I16(p, 0);
-        x = I16(p, 2);
-        count = U16(p, 4);
-        const std::uint16_t options = U16(p, 6);
-        textAt = (options & 0x0006) != 0 ? 16 : 8;
-        if (textAt + count > p.size()) {
-            return true;
-        }
-    } else {
+        DrawTextAt(DecodeCp1252(p.subspan(2, count)), I16(p, 2 + padded + 2), I16(p, 2 + padded),
+                   {});
+        return true;
+    }
+    if (function != 0x0A32) {
         return false;
     }
+    // ExtTextOut: y, x, count, options, the rectangle when the options name
+    // it, the string (even length), then each character's advance, if given.
+    if (p.size() < 8) {
+        return true;
+    }
+    const int y = I16(p, 0);
+    const int x = I16(p, 2);
+    const std::size_t count = U16(p, 4);
+    const std::uint16_t options = U16(p, 6);
+    constexpr std::uint16_t kOpaque = 0x0002;
+    constexpr std::uint16_t kClipped = 0x0004;
+    const bool withRect = (options & (kOpaque | kClipped)) != 0;
+    const std::size_t textAt = withRect ? 16 : 8;
+    if (textAt + count > p.size()) {
+        return true;
+    }
     const QString text = DecodeCp1252(p.subspan(textAt, count));
-    const plat::POINT at = Map(x, y);
-    plat::RECT rect{at.x, at.y, at.x, at.y};
-    static_cast<void>(m_dc.DrawText(text, rect, plat::kDtSingleLine | plat::kDtNoClip));
-    m_state.position = m_dc.GetCurrentPosition();
+    std::vector<std::int16_t> advances;
+    const std::size_t dxAt = textAt + ((count + 1) & ~std::size_t{1});
+    if (count > 0 && dxAt + 2 * count <= p.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            advances.push_back(I16(p, dxAt + 2 * i));
+        }
+    }
+    if (!withRect) {
+        DrawTextAt(text, x, y, advances);
+        return true;
+    }
+    const QRect rect = MapRect(I16(p, 8), I16(p, 10), I16(p, 12), I16(p, 14));
+    if ((options & kOpaque) != 0 && !rect.isEmpty()) {
+        // The rectangle in the background colour, whatever the pen's mode.
+        const plat::BrushHandle brush = m_dc.SelectBrush(plat::CreateSolidBrush(m_state.bkColor));
+        WithRop2(plat::kR2CopyPen, [&] { static_cast<void>(m_dc.PaintRegion(QRegion(rect))); });
+        m_dc.SelectBrush(brush);
+    }
+    if ((options & kClipped) != 0) {
+        m_dc.SelectClipRegion(ClipOrAll() & QRegion(rect));
+    }
+    DrawTextAt(text, x, y, advances);
+    m_dc.SelectClipRegion(m_state.clip);
     return true;
+}
+
+void tPlayer::DrawTextAt(const QString& text, int x, int y, std::span<const std::int16_t> advances)
+{
+    const plat::POINT at = Map(x, y);
+    if (advances.empty() || (m_state.textAlign & plat::kTaUpdateCp) != 0) {
+        plat::RECT rect{at.x, at.y, at.x, at.y};
+        static_cast<void>(m_dc.DrawText(text, rect, plat::kDtSingleLine | plat::kDtNoClip));
+        m_state.position = m_dc.GetCurrentPosition();
+        return;
+    }
+    // Each character at its own place along the baseline: the advances
+    // added up, in logical units, turned by the font's escapement. Right
+    // and centred texts end and centre at the reference point as a whole.
+    double total = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(text.size()) && i < advances.size(); ++i) {
+        total += advances[i];
+    }
+    const unsigned horizontal = m_state.textAlign & plat::kTaCenter;
+    const double start = horizontal == plat::kTaRight    ? -total
+                         : horizontal == plat::kTaCenter ? -total / 2
+                                                         : 0;
+    const double escapement = m_state.font ? m_state.font->font.escapement / 10.0 : 0.0;
+    const double radians = escapement * std::numbers::pi / 180.0;
+    const double sx = ScaleX();
+    const unsigned left = m_state.textAlign & ~plat::kTaCenter;
+    m_dc.SetTextAlign(left);
+    double along = start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // Along the baseline on the device: counter-clockwise with y down.
+        const double dx = along * std::abs(sx);
+        const plat::RECT place{Clamp(at.x + dx * std::cos(radians)),
+                               Clamp(at.y - dx * std::sin(radians)), 0, 0};
+        plat::RECT rect{place.left, place.top, place.left, place.top};
+        static_cast<void>(
+            m_dc.DrawText(text.mid(i, 1), rect, plat::kDtSingleLine | plat::kDtNoClip));
+        along += static_cast<std::size_t>(i) < advances.size()
+                     ? advances[static_cast<std::size_t>(i)]
+                     : 0;
+    }
+    m_dc.SetTextAlign(m_state.textAlign);
 }
 
 bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> p)
@@ -669,6 +790,85 @@ bool tPlayer::ImageRecord(std::uint16_t function, std::span<const std::uint8_t> 
     static_cast<void>(
         plat::StretchBlt(m_dc, a.x, a.y, b.x - a.x, b.y - a.y, source, srcX, top, srcW, srcH, rop));
     return true;
+}
+
+bool tPlayer::ClipRecord(std::uint16_t function, std::span<const std::uint8_t> p)
+{
+    const auto word = [&](std::size_t i) {
+        return I16(p, 2 * i);
+    };
+    const std::size_t words = p.size() / 2;
+    switch (function) {
+    case 0x0416:  // IntersectClipRect: bottom, right, top, left
+    case 0x0415:  // ExcludeClipRect: the same
+        if (words >= 4) {
+            const QRegion rect(MapRect(word(3), word(2), word(1), word(0)));
+            m_state.clip = function == 0x0416 ? ClipOrAll() & rect : ClipOrAll() - rect;
+            m_dc.SelectClipRegion(m_state.clip);
+        }
+        return true;
+    case 0x0220:  // OffsetClipRgn: y, x, in logical units
+        if (words >= 2 && m_state.clip) {
+            m_state.clip->translate(Clamp(word(1) * ScaleX()), Clamp(word(0) * ScaleY()));
+            m_dc.SelectClipRegion(m_state.clip);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool tPlayer::FillRecord(std::uint16_t function, std::span<const std::uint8_t> p)
+{
+    const auto word = [&](std::size_t i) {
+        return I16(p, 2 * i);
+    };
+    const std::size_t words = p.size() / 2;
+    switch (function) {
+    case 0x061D: {  // PatBlt: raster operation (two words), height, width, y, x
+        if (words < 6) {
+            return true;
+        }
+        // The operations of the brush alone, as the binary raster operation
+        // that paints the same; one that reads a source is no PatBlt's.
+        int rop2 = 0;
+        switch (U32(p, 0)) {
+        case 0x00F00021:  // PATCOPY
+            rop2 = plat::kR2CopyPen;
+            break;
+        case 0x005A0049:  // PATINVERT
+            rop2 = plat::kR2XorPen;
+            break;
+        case 0x00550009:  // DSTINVERT
+            rop2 = plat::kR2Not;
+            break;
+        case 0x00000042:  // BLACKNESS
+            rop2 = plat::kR2Black;
+            break;
+        case 0x00FF0062:  // WHITENESS
+            rop2 = plat::kR2White;
+            break;
+        default:
+            return true;
+        }
+        const QRect rect = MapRect(word(5), word(4), word(5) + word(3), word(4) + word(2));
+        if (!rect.isEmpty()) {
+            WithRop2(rop2, [&] { static_cast<void>(m_dc.PaintRegion(QRegion(rect))); });
+        }
+        return true;
+    }
+    case 0x041F:  // SetPixel: colour (two words), y, x
+        if (words >= 4) {
+            const plat::POINT at = Map(word(3), word(2));
+            // One device pixel in the colour, whatever the pen's mode.
+            WithRop2(plat::kR2CopyPen, [&] {
+                static_cast<void>(m_dc.SetPixel(at.x, at.y, U32(p, 0) & 0x00FFFFFFu));
+            });
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -765,6 +965,7 @@ bool tPlaceableMetafile::Play(plat::DeviceContext& dc, const QTransform& mapping
     const int stretch = dc.GetStretchBltMode();
     const unsigned align = dc.GetTextAlign();
     const plat::POINT position = dc.GetCurrentPosition();
+    const std::optional<QRegion> clip = dc.GetClipRegion();
     {
         tPlayer player(dc, GetFrame(), mapping, U16(data, 10));
         // The header's own size in words, then records by theirs.
@@ -790,5 +991,6 @@ bool tPlaceableMetafile::Play(plat::DeviceContext& dc, const QTransform& mapping
     dc.SetStretchBltMode(stretch);
     dc.SetTextAlign(align);
     dc.MoveTo(position.x, position.y);
+    dc.SelectClipRegion(clip);
     return true;
 }

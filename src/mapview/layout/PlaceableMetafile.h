@@ -31,9 +31,11 @@ inline constexpr int kMetaHeaderSize = 18;
 
 /// A placeable metafile, the print layout's pictures: the placeable header
 /// and the metafile's records, played by our own player into a device
-/// context. Pens, brushes, fonts, lines, polygons, rectangles, ellipses,
-/// arcs, pies, chords, texts (Windows-1252), device-independent images,
-/// the window and viewport and the saved states are played; other records
+/// context. Pens, brushes, fonts, lines, polygons, rectangles (rounded too),
+/// ellipses, arcs, pies, chords, pixels, pattern fills, texts (Windows-1252;
+/// opaque, clipped and spaced as ExtTextOut asks), device-independent
+/// images, the binary raster operations, clipping rectangles, the window
+/// and viewport (scaled too) and the saved states are played; other records
 /// are stepped over by their size. A damaged file plays the records up to
 /// the damage.
 class tPlaceableMetafile final : public tMetafilePicture
@@ -63,9 +65,9 @@ public:
     /// The bounding box of the placeable header (empty when not loaded).
     [[nodiscard]] QRect GetFrame() const override;
     /// Plays the records: the bounding box is the window, `mapping` of it
-    /// the viewport. The context's pen, brush, font, colours, modes,
-    /// alignment and position are as before afterwards. False when nothing
-    /// is loaded.
+    /// the viewport, within the context's clip. The context's pen, brush,
+    /// font, colours, modes, alignment, position and clip are as before
+    /// afterwards. False when nothing is loaded.
     bool Play(plat::DeviceContext& dc, const QTransform& mapping) const override;
 
 private:

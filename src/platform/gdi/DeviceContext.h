@@ -41,11 +41,26 @@ enum StretchMode : int
     kHalftone = 4,
 };
 
-/// Binary raster operations of single-pixel writes.
+/// Binary raster operations: how a pen or brush combines with the pixels
+/// under it (pen P, destination D).
 enum Rop2 : int
 {
-    kR2XorPen = 7,
-    kR2CopyPen = 13,
+    kR2Black = 1,         // 0
+    kR2NotMergePen = 2,   // not (D or P)
+    kR2MaskNotPen = 3,    // D and not P
+    kR2NotCopyPen = 4,    // not P
+    kR2MaskPenNot = 5,    // P and not D
+    kR2Not = 6,           // not D
+    kR2XorPen = 7,        // D xor P
+    kR2NotMaskPen = 8,    // not (D and P)
+    kR2MaskPen = 9,       // D and P
+    kR2NotXorPen = 10,    // not (D xor P)
+    kR2Nop = 11,          // D
+    kR2MergeNotPen = 12,  // D or not P
+    kR2CopyPen = 13,      // P
+    kR2MergePenNot = 14,  // P or not D
+    kR2MergePen = 15,     // D or P
+    kR2White = 16,        // 1
 };
 
 /// Background modes.
@@ -143,7 +158,10 @@ inline constexpr ColorRef kInvalidColor = 0xFFFFFFFFu;
 /// Drawing follows the old system's pixel rules on QPainter with aliasing
 /// off: a line leaves out its last pixel, Rectangle and Ellipse leave out
 /// their right and bottom edges, dashes have explicit lengths, and the
-/// exclusive-or pen is QPainter's source-XOR-destination raster operation.
+/// exclusive-or pen is QPainter's source-XOR-destination raster operation,
+/// as every binary raster operation is the matching QPainter one on a bitmap
+/// (a printer's page draws black, white, the pen's inverse or nothing for the
+/// operations that do not read the pixels under them, the others plainly).
 /// One-pixel solid lines on a bitmap, the map's lines, are stepped straight
 /// into its pixels instead (Bresenham's line, without QPainter).
 class DeviceContext
@@ -249,6 +267,9 @@ public:
     /// Filled with the brush and outlined with the pen, the right and bottom
     /// edges (x = right, y = bottom) outside.
     bool Rectangle(int left, int top, int right, int bottom);
+    /// Rectangle with corners rounded by quarters of an ellipse `width` by
+    /// `height` pixels.
+    bool RoundRect(int left, int top, int right, int bottom, int width, int height);
     /// The ellipse inscribed in the rectangle, edges as Rectangle.
     bool Ellipse(int left, int top, int right, int bottom);
     /// The outline of the ellipse of Ellipse counter-clockwise from the ray

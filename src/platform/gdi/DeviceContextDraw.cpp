@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -118,6 +119,77 @@ QPolygon ToQPolygon(std::span<const POINT> points)
 }
 
 /// The box of Rectangle and Ellipse: right and bottom edges outside.
+/// The painter's mode for a binary raster operation: the pen or brush
+/// combined with the pixels under it.
+QPainter::CompositionMode CompositionFor(int rop2)
+{
+    switch (rop2) {
+    case kR2Black:
+        return QPainter::RasterOp_ClearDestination;
+    case kR2NotMergePen:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kR2MaskNotPen:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case kR2NotCopyPen:
+        return QPainter::RasterOp_NotSource;
+    case kR2MaskPenNot:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case kR2Not:
+        return QPainter::RasterOp_NotDestination;
+    case kR2XorPen:
+        return QPainter::RasterOp_SourceXorDestination;
+    case kR2NotMaskPen:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case kR2MaskPen:
+        return QPainter::RasterOp_SourceAndDestination;
+    case kR2NotXorPen:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case kR2Nop:
+        return QPainter::CompositionMode_Destination;
+    case kR2MergeNotPen:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case kR2MergePenNot:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case kR2MergePen:
+        return QPainter::RasterOp_SourceOrDestination;
+    case kR2White:
+        return QPainter::RasterOp_SetDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+/// A page keeps nothing to combine with: the operations that do not read
+/// the pixels under them draw what they give (black, white, the pen's
+/// inverse, nothing); the others draw plainly.
+void DrawOnPage(int rop2, QPen& pen, QBrush& brush)
+{
+    const auto recolour = [&](const std::function<QColor(const QColor&)>& colour) {
+        pen.setColor(colour(pen.color()));
+        if (brush.style() != Qt::NoBrush && brush.style() != Qt::TexturePattern) {
+            brush.setColor(colour(brush.color()));
+        }
+    };
+    switch (rop2) {
+    case kR2Black:
+        recolour([](const QColor&) { return QColor(Qt::black); });
+        break;
+    case kR2White:
+        recolour([](const QColor&) { return QColor(Qt::white); });
+        break;
+    case kR2NotCopyPen:
+        recolour(
+            [](const QColor& c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); });
+        break;
+    case kR2Nop:
+        pen = QPen(Qt::NoPen);
+        brush = QBrush(Qt::NoBrush);
+        break;
+    default:
+        break;
+    }
+}
+
 QRect InnerBox(int left, int top, int right, int bottom)
 {
     if (right < left) {
@@ -353,11 +425,16 @@ void DeviceContext::Prepare(QPainter& painter, bool withPen, bool withBrush) con
     } else {
         painter.setClipping(false);
     }
-    if (m_rop2 == kR2XorPen && m_painter == nullptr) {
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (m_rop2 != kR2CopyPen && m_painter == nullptr) {
+        painter.setCompositionMode(CompositionFor(m_rop2));
     }
-    painter.setPen(withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen));
-    painter.setBrush(withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush));
+    QPen pen = withPen ? ToQPen(*m_pen) : QPen(Qt::NoPen);
+    QBrush brush = withBrush ? ToQBrush(*m_brush, m_textColor, m_bkColor) : QBrush(Qt::NoBrush);
+    if (m_painter != nullptr) {
+        DrawOnPage(m_rop2, pen, brush);
+    }
+    painter.setPen(pen);
+    painter.setBrush(brush);
     painter.setBackground(QBrush(ToQColor(m_bkColor)));
     painter.setBackgroundMode(m_bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
 }
@@ -399,8 +476,7 @@ void DeviceContext::PrepareKept(bool withPen, bool withBrush)
     }
     if (first || kept.rop2 != m_rop2) {
         kept.rop2 = m_rop2;
-        painter.setCompositionMode(m_rop2 == kR2XorPen ? QPainter::RasterOp_SourceXorDestination
-                                                       : QPainter::CompositionMode_SourceOver);
+        painter.setCompositionMode(CompositionFor(m_rop2));
     }
     const PenHandle& pen = withPen ? m_pen : nullptr;
     if (first || kept.pen != pen) {
@@ -496,8 +572,8 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     const std::size_t last = points.size() - 1;
     const QPoint end(points[last].x, points[last].y);
     const QPoint beforeEnd(points[last - 1].x, points[last - 1].y);
-    if (m_rop2 == kR2XorPen) {
-        // One line per segment, so that no pixel is turned twice.
+    if (m_rop2 != kR2CopyPen) {
+        // One line per segment, so that no pixel is combined twice.
         return Paint(true, false, [&](QPainter& painter) {
             for (std::size_t i = 1; i < points.size(); ++i) {
                 DrawLineWithoutEnd(painter, QPoint(points[i - 1].x, points[i - 1].y),
@@ -535,6 +611,18 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom)
 {
     const QRect box = InnerBox(left, top, right, bottom);
     return Paint(true, true, [&](QPainter& painter) { painter.drawRect(box); });
+}
+
+bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    const QRect box = InnerBox(left, top, right, bottom);
+    // The corners are quarters of an ellipse of the given size, never more
+    // than the box holds.
+    const double rx = std::min(std::abs(width) / 2.0, box.width() / 2.0);
+    const double ry = std::min(std::abs(height) / 2.0, box.height() / 2.0);
+    return Paint(true, true, [&](QPainter& painter) {
+        painter.drawRoundedRect(box, rx, ry, Qt::AbsoluteSize);
+    });
 }
 
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom)

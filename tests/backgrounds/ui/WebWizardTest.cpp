@@ -268,6 +268,34 @@ TEST_F(WebWizard, OpenGISSkipsTheServicePageAndFinishesWithItsLayers)
     EXPECT_EQ(system->GetEpsgCode(), 4326);
 }
 
+// The layers page shows each title as the reply means it: MapServer's reply
+// with the roads' title written with references, as a server escapes an
+// ampersand and a character its encoding lacks.
+TEST_F(WebWizard, LayerTitlesShowTheirReferencesResolved)
+{
+    std::string capabilities = Fixture("wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml");
+    const std::string roads = "<Title>Roads</Title>";
+    const std::size_t at = capabilities.find(roads);
+    ASSERT_NE(at, std::string::npos);
+    capabilities.replace(at, roads.size(), "<Title>Roads &amp; paths &#x20AC;&#233;</Title>");
+    server.ThenRespond(LoopbackHttpServer::Response(200, "text/xml", capabilities));
+    auto wizard = NewWizard();
+    ToUrl(*wizard, false, QString::fromStdString(server.Url("/wms")));
+    ASSERT_EQ(wizard->currentId(), ids::kCoordSysPage);
+    auto* systems = PageOf<CGetCoordSysPage>(*wizard, ids::kCoordSysPage);
+    systems->Combo()->setCurrentIndex(systems->Combo()->findText(QStringLiteral("EPSG:4326")));
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), ids::kLayersPage);
+    auto* layers = PageOf<CLayersListPage>(*wizard, ids::kLayersPage);
+    QStringList titles;
+    for (int i = 0; i < layers->List()->topLevelItemCount(); ++i) {
+        titles << layers->List()->topLevelItem(i)->text(0);
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Roads & paths \u20AC\u00E9")))
+        << titles.join(QStringLiteral(" | ")).toStdString();
+    Picture(*wizard, "layer-titles");
+}
+
 TEST_F(WebWizard, ServersThatFailOrNameNoSystemKeepThePage)
 {
     auto wizard = NewWizard();

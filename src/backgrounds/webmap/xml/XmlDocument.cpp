@@ -1,5 +1,7 @@
 #include "backgrounds/webmap/xml/XmlDocument.h"
 
+#include "backgrounds/webmap/xml/XmlTextEncoding.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -131,6 +133,8 @@ void CXmlDocument::Empty()
     m_entities.Empty();
     ClearErrorRecord();
     m_encoding.clear();
+    m_wideText = false;
+    m_entities.SetTextEncoding({});
     m_version.clear();
     m_ignoreWhiteSpace = false;
     m_root.reset();
@@ -180,6 +184,12 @@ bool CXmlDocument::GetParsingErrorInformation(std::string& tag,
         *message = m_errorMessage;
     }
     return m_error;
+}
+
+void CXmlDocument::SetEncoding(std::string encoding)
+{
+    m_encoding = std::move(encoding);
+    m_entities.SetTextEncoding(m_wideText ? std::string(xml_text::kLatin1) : m_encoding);
 }
 
 bool CXmlDocument::ResolveEntity(std::string_view reference, std::string& text) const

@@ -105,7 +105,12 @@ public:
     bool ResolveEntity(std::string_view reference, std::string& text) const;
     void SetIndentation(std::int32_t on, std::int32_t indent, std::int32_t step);
     void SetCodePage(std::uint32_t codePage) { m_codePage = codePage; }
-    void SetEncoding(std::string encoding) { m_encoding = std::move(encoding); }
+    /// Also the encoding of the text read one byte a character.
+    void SetEncoding(std::string encoding);
+    /// The encoding the document's text is held in (xml_text): the declared
+    /// one for a document read one byte a character (empty: UTF-8), else
+    /// ISO-8859-1.
+    const std::string& GetTextEncoding() const { return m_entities.GetTextEncoding(); }
     /// Returns the previous value.
     bool SetIgnoreWhiteSpace(bool ignore);
     /// Refuses NUL.
@@ -182,4 +187,6 @@ private:
     std::string m_version;
     char m_separator = '.';
     std::uint32_t m_codePage = kCodePageUtf8;
+    // The last parse read two or four bytes a character.
+    bool m_wideText = false;
 };

@@ -3,6 +3,7 @@
 #include "backgrounds/webmap/xml/XmlDataSource.h"
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlParseLimits.h"
+#include "backgrounds/webmap/xml/XmlTextEncoding.h"
 
 #include <new>
 
@@ -110,6 +111,10 @@ bool CXmlDocument::Parse(CXmlDataSource& source)
         source.SetFourByte(encoding.fourByte);
         source.SetByteOrder(encoding.byteOrder);
         point.index = encoding.start;
+        // Text read one byte a character is in the encoding the declaration
+        // names (UTF-8 until it names one); wider characters keep a byte each.
+        m_wideText = !encoding.singleByte;
+        m_entities.SetTextEncoding(m_wideText ? std::string(xml_text::kLatin1) : std::string());
 
         std::uint32_t c = 0;
         while (true) {

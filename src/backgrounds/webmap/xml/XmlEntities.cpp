@@ -1,6 +1,7 @@
 #include "backgrounds/webmap/xml/XmlEntities.h"
 
 #include "backgrounds/webmap/xml/XmlCharacterClasses.h"
+#include "backgrounds/webmap/xml/XmlTextEncoding.h"
 
 #include <cstdint>
 #include <iterator>
@@ -96,11 +97,11 @@ bool ReferenceCode(std::string_view reference, std::uint32_t& code)
     return true;
 }
 
-/// Replaces each character reference of a replacement text by the byte of
-/// its code. "&#" with decimal digits, or "&#x" with letters and digits whose
-/// leading hexadecimal digits give the code, then ";". False for a reference
-/// without its ";" or with a code that is not a Char.
-bool ReplaceCharacterReferences(std::string_view text, std::string& out)
+/// Replaces each character reference of a replacement text by its character
+/// in the text's encoding. "&#" with decimal digits, or "&#x" with letters
+/// and digits whose leading hexadecimal digits give the code, then ";".
+/// False for a reference without its ";" or with a code that is not a Char.
+bool ReplaceCharacterReferences(std::string_view text, std::string_view encoding, std::string& out)
 {
     out.clear();
     out.reserve(text.size());
@@ -133,7 +134,7 @@ bool ReplaceCharacterReferences(std::string_view text, std::string& out)
         if (j >= text.size() || text[j] != ';' || !IsChar(code)) {
             return false;
         }
-        out.push_back(static_cast<char>(code & 0xFF));
+        xml_text::AppendCharacter(code, encoding, out);
         i = j + 1;
     }
     return true;
@@ -147,7 +148,7 @@ bool CXmlEntities::Add(std::string_view reference, std::string_view text)
         return false;
     }
     std::string replacement;
-    if (!ReplaceCharacterReferences(text, replacement)) {
+    if (!ReplaceCharacterReferences(text, m_textEncoding, replacement)) {
         return false;
     }
     const auto found = m_table.find(reference);
@@ -173,6 +174,7 @@ void CXmlEntities::Copy(const CXmlEntities& other)
     }
     m_table = other.m_table;
     m_replacementBytes = other.m_replacementBytes;
+    m_textEncoding = other.m_textEncoding;
     m_cursor = m_table.end();
 }
 
@@ -244,7 +246,7 @@ bool CXmlEntities::Resolve(std::string_view reference, std::string& text) const
         if (!ReferenceCode(reference, code) || !IsChar(code)) {
             return false;
         }
-        text.push_back(static_cast<char>(code & 0xFF));
+        xml_text::AppendCharacter(code, m_textEncoding, text);
         return true;
     }
     const auto found = m_table.find(reference);

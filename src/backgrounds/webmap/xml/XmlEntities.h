@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 /// The entity table of a document: complete references ("&amp;") with their
 /// replacement texts, kept sorted by the bytes of the reference (unsigned,
@@ -24,7 +25,7 @@ public:
     /// present. The reference is "&", a name and ";": the name begins with a
     /// Letter, "_" or ":" and goes on with NameChars, and no byte from 0x80
     /// qualifies. Each character reference in the text ("&#65;", "&#x41;")
-    /// becomes the byte of its code's low 8 bits; the code must be a Char.
+    /// becomes its character in the text encoding; the code must be a Char.
     /// False, with nothing stored, for a bad reference, a bad character
     /// reference in the text, or a table that would grow past its budget.
     [[nodiscard]] bool Add(std::string_view reference, std::string_view text);
@@ -40,10 +41,16 @@ public:
     /// character reference), 5 (a bad name); false with 0 for a well-formed
     /// name that is not in the table.
     bool IsEntity(std::string_view reference, int& rule) const;
-    /// The replacement of a reference: the stored text of a name, or the one
-    /// byte of a character reference whose code is a Char. False with an
-    /// empty text otherwise.
+    /// The replacement of a reference: the stored text of a name, or the
+    /// character of a character reference whose code is a Char, in the text
+    /// encoding. False with an empty text otherwise.
     bool Resolve(std::string_view reference, std::string& text) const;
+
+    /// The encoding of the document's text that character references are
+    /// written in (xml_text::AppendCharacter): empty for UTF-8. Emptying the
+    /// table keeps it.
+    void SetTextEncoding(std::string encoding) { m_textEncoding = std::move(encoding); }
+    const std::string& GetTextEncoding() const { return m_textEncoding; }
 
     /// Bytes of replacement text held now.
     std::size_t GetReplacementBytes() const { return m_replacementBytes; }
@@ -61,6 +68,7 @@ private:
 
     tTable m_table;
     std::size_t m_replacementBytes = 0;
+    std::string m_textEncoding;
     // Where the last GetNext left off, so that enumerating the table in
     // order costs one step per pair. Any change of the table forgets it.
     mutable std::size_t m_cursorPosition = 0;
