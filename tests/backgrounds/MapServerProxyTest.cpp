@@ -214,7 +214,9 @@ TEST(MapServerProxy, ResultTexts)
         EXPECT_EQ(!text.isEmpty(), c.textId != 0);
         if (c.textId > 0) {
             EXPECT_FALSE(LoadResString(c.textId).isEmpty());
-            EXPECT_TRUE(text.startsWith(LoadResString(c.textId))) << text.toStdString();
+            // What comes before an insert of the result's own text.
+            const QString lead = LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0);
+            EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
         }
         EXPECT_TRUE(text.contains(QLatin1String(c.contains))) << text.toStdString();
     }
@@ -405,7 +407,8 @@ TEST_F(MapServerProxyThreads, EachFailedReplySaysItsOwnCause)
         EXPECT_EQ(proxy->LoadServiceInfo(), c.code);
         ASSERT_EQ(boxes.Boxes().size(), shown + 1);
         const QString text = boxes.Boxes().back().text;
-        EXPECT_TRUE(text.startsWith(LoadResString(c.textId).left(20))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0)))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.detail))) << text.toStdString();
         EXPECT_FALSE(text.contains(LoadResString(9044))) << text.toStdString();
     }

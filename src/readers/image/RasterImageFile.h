@@ -33,6 +33,16 @@ public:
     static constexpr int kGeoUnclassified = 3;
     static constexpr int kGeoNoWorldFile = 4;
 
+    /// What is wrong with a world file that was refused.
+    enum class WorldFileFault
+    {
+        None,
+        Missing,    ///< the file ends before the line
+        NotNumber,  ///< the line holds no finite number
+        Rotated,    ///< a rotation term (line 2 or 3) is not zero
+        ZeroPixel,  ///< the pixel size (line 1 or 4) is zero
+    };
+
     /// Progress callback: (user value, percentage); non-zero cancels.
     using tProgress = int (*)(void* user, std::int32_t percentage);
 
@@ -109,15 +119,6 @@ public:
     /// Each is looked up case-insensitively in its folder, its exact name
     /// first.
     [[nodiscard]] static QString MakeWorldFileName(const QString& imagePath);
-    /// What is wrong with a world file that was refused.
-    enum class WorldFileFault
-    {
-        None,
-        Missing,    ///< the file ends before the line
-        NotNumber,  ///< the line holds no finite number
-        Rotated,    ///< a rotation term (line 2 or 3) is not zero
-        ZeroPixel,  ///< the pixel size (line 1 or 4) is zero
-    };
     /// Reads the world file of an image of `width` × `height` pixels and
     /// sets the outer corners: `first` the lower left, `second` the upper
     /// right of a north-up image. kImageStatusNoWorldFile without a file,
