@@ -536,7 +536,11 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
     auto file = std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr,
                                                         plat::GetMemoryPageSize(), limit, true,
                                                         true, 1.0, 0.0, 0.0, true);
-    const std::int32_t open = file->Open();
+    std::int32_t open = file->Open();
+    if (open >= 0 && file->GetWorldFileFault() != tRasterImageFile::WorldFileFault::None) {
+        // Read, but of no size on the map: refused for its world file.
+        open = kImageStatusBadWorldFile;
+    }
     if (open < 0) {
         static_cast<void>(AskContinue(entry.fileName, ImageRefusalText(open, file.get())));
         return nullptr;

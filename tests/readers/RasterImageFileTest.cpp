@@ -181,8 +181,10 @@ TEST(WorldFile, ARefusalNamesItsFaultAndLine)
         ImageRecorder image(QString{});
         tImagePoint first;
         tImagePoint second;
+        // A pixel size of zero is read; the image it places has no size.
+        const bool read = c.fault == Fault::None || c.fault == Fault::ZeroPixel;
         EXPECT_EQ(image.ReadWorldFile(folder + QStringLiteral("/a.tif"), first, second, 100, 50),
-                  c.fault == Fault::None ? kImageStatusOk : kImageStatusBadWorldFile);
+                  read ? kImageStatusOk : kImageStatusBadWorldFile);
         EXPECT_EQ(image.GetWorldFileFault(), c.fault);
         EXPECT_EQ(image.GetWorldFileFaultLine(), c.line);
     }

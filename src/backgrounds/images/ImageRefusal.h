@@ -11,8 +11,7 @@ class tRasterImageFile;
 /// (kImageStatus...), from the string table. A world file at fault is named
 /// with its line when the file that refused it is given. Empty for a user's
 /// Cancel, which says nothing.
-[[nodiscard]] QString ImageRefusalText(std::int32_t status,
-                                       const tRasterImageFile* file = nullptr);
+[[nodiscard]] QString ImageRefusalText(std::int32_t status, const tRasterImageFile* file = nullptr);
 
 /// The string number of a status's reason (0 for a Cancel): a table for
 /// callers that format the text themselves.

@@ -393,13 +393,13 @@ void CHttpSession::FinishRequest(tRequest& request,
         if (request.url.size() > kLongestUrl) {
             completion.httpStatus = 414;
         }
-    } else if (completion.replyFile.empty()) {
-        failure = "the server sent an empty reply";
-        cause = tHttpCompletion::kEmptyReply;
     } else if ((status < 200 || status > 299) && completion.contentKind != tFileSniffer::kHtml) {
         // An HTML page stays an HTML reply: its receiver shows it.
         failure = "HTTP " + std::to_string(status);
         cause = tHttpCompletion::kRefused;
+    } else if (completion.replyFile.empty()) {
+        failure = "the server sent an empty reply";
+        cause = tHttpCompletion::kEmptyReply;
     }
     if (failure.empty()) {
         completion.state = tHttpCompletion::kComplete;

@@ -307,14 +307,16 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
     const double d = values[1];
     const double b = values[2];
     const double e = values[3];
-    // An image without a size in the world has no place on the map.
-    if (a == 0.0 || e == 0.0) {
-        return refuse(WorldFileFault::ZeroPixel, lines[a == 0.0 ? 0 : 3]);
-    }
     // Rotated or sheared images cannot be placed by two corners.
     const double tolerance = kRotationTolerance * std::max(std::abs(a), std::abs(e));
     if (std::abs(b) > tolerance || std::abs(d) > tolerance) {
         return refuse(WorldFileFault::Rotated, lines[std::abs(d) > tolerance ? 1 : 2]);
+    }
+    // A pixel size of zero is read as it stands, and places the image
+    // nowhere: its line is kept for whoever refuses such an image.
+    if (a == 0.0 || e == 0.0) {
+        m_worldFault = WorldFileFault::ZeroPixel;
+        m_worldFaultLine = static_cast<int>(lines[a == 0.0 ? 0 : 3]);
     }
     m_pixelX = a;
     m_pixelY = e;

@@ -40,7 +40,7 @@ public:
         Missing,    ///< the file ends before the line
         NotNumber,  ///< the line holds no finite number
         Rotated,    ///< a rotation term (line 2 or 3) is not zero
-        ZeroPixel,  ///< the pixel size (line 1 or 4) is zero
+        ZeroPixel,  ///< the pixel size (line 1 or 4) is zero: read, but places nothing
     };
 
     /// Progress callback: (user value, percentage); non-zero cancels.
@@ -105,8 +105,8 @@ public:
     [[nodiscard]] int GetSamplesPerPixel() const;
     [[nodiscard]] std::uint64_t GetMemoryLimit() const;
     [[nodiscard]] int GetGeoreferenceState() const { return m_state; }
-    /// Why the last world file read was refused, and the line (1 to 6) at
-    /// fault; None and 0 after a good one.
+    /// Why the last world file read was refused or places the image
+    /// nowhere, and the line (1 to 6) at fault; None and 0 after a good one.
     [[nodiscard]] WorldFileFault GetWorldFileFault() const { return m_worldFault; }
     [[nodiscard]] int GetWorldFileFaultLine() const { return m_worldFaultLine; }
     [[nodiscard]] std::int64_t GetFileLength() const { return m_fileLength; }
@@ -123,8 +123,8 @@ public:
     /// sets the outer corners: `first` the lower left, `second` the upper
     /// right of a north-up image. kImageStatusNoWorldFile without a file,
     /// kImageStatusBadWorldFile for fewer than six numbers, a value that is
-    /// not a finite number, rotation terms or a pixel size of zero; the
-    /// fault and its line are kept (GetWorldFileFault).
+    /// not a finite number, or rotation terms; the fault and its line are
+    /// kept (GetWorldFileFault), as is a pixel size of zero, which is read.
     [[nodiscard]] std::int32_t ReadWorldFile(const QString& imagePath,
                                              tImagePoint& first,
                                              tImagePoint& second,
