@@ -4,6 +4,7 @@
 #include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/ImageRefusal.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/images/ShapefileBackgroundImporter.h"
 #include "backgrounds/webmap/MapServerProxy.h"
@@ -52,9 +53,7 @@ constexpr int kQuestion = 6717;
 constexpr int kOutOfRange = 6718;
 constexpr int kGoOn = 6719;
 constexpr int kNotShapefile = 6720;
-constexpr int kNoWorldFile = 6721;
 constexpr int kImageNotUsable = 6722;
-constexpr int kBadWorldFile = 6725;
 constexpr int kUnsupportedEntity = 6742;
 constexpr int kNotDxf = 6735;
 constexpr int kNotOpened = 6736;
@@ -62,7 +61,6 @@ constexpr int kMrSidNotShown = 5803;
 constexpr int kNoServiceExtent = 6751;
 constexpr int kServiceLayers = 6752;
 constexpr int kNoServiceClient = 6753;
-constexpr int kImageUnreadable = 5791;
 constexpr int kImageNotOpened = 5797;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -538,12 +536,13 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
     auto file = std::make_unique<tBackgroundRasterFile>(entry.GetLoadedFileName(), nullptr,
                                                         plat::GetMemoryPageSize(), limit, true,
                                                         true, 1.0, 0.0, 0.0, true);
-    const std::int32_t open = file->Open();
+    std::int32_t open = file->Open();
+    if (open >= 0 && file->GetWorldFileFault() != tRasterImageFile::WorldFileFault::None) {
+        // Read, but of no size on the map: refused for its world file.
+        open = kImageStatusBadWorldFile;
+    }
     if (open < 0) {
-        const int reason = open == kImageStatusNoWorldFile    ? kNoWorldFile
-                           : open == kImageStatusBadWorldFile ? kBadWorldFile
-                                                              : kImageUnreadable;
-        static_cast<void>(AskContinue(entry.fileName, LoadResString(reason)));
+        static_cast<void>(AskContinue(entry.fileName, ImageRefusalText(open, file.get())));
         return nullptr;
     }
     const QPointF min = file->GetWorldMin();
@@ -555,8 +554,8 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
         static_cast<void>(AskContinue(entry.fileName, LoadResString(kImageNotUsable)));
         return nullptr;
     }
-    if (factor != 1.0 && file->SetUnitFactor(factor) < 0) {
-        static_cast<void>(AskContinue(entry.fileName, LoadResString(kImageUnreadable)));
+    if (const std::int32_t scaled = factor != 1.0 ? file->SetUnitFactor(factor) : 0; scaled < 0) {
+        static_cast<void>(AskContinue(entry.fileName, ImageRefusalText(scaled, file.get())));
         return nullptr;
     }
     // An image that fits the memory whole is decoded now, once, at its own
@@ -582,7 +581,7 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
                 return nullptr;
             }
             if (decoded != kImageStatusOk) {
-                static_cast<void>(AskContinue(entry.fileName, LoadResString(kImageUnreadable)));
+                static_cast<void>(AskContinue(entry.fileName, ImageRefusalText(decoded)));
                 return nullptr;
             }
         }

@@ -237,6 +237,13 @@ inline constexpr int kMessageKeptWorkingFiles = 7761;
 inline constexpr int kMessageRecovered = 7762;
 /// "%1 was open when the program stopped. Its working file is damaged: it..."
 inline constexpr int kMessagePartlyRecovered = 7763;
+/// "\n\n%1 was recovered only in part: ..." (the save question after a
+/// partial recovery)
+inline constexpr int kTextPartlyRecoveredSave = 7764;
+/// "The data file as it was before the recovery is kept as %1."
+inline constexpr int kMessageOriginalKept = 7766;
+/// "%1 was not saved: its copy as it was before the recovery could not be..."
+inline constexpr int kMessageOriginalNotKept = 7767;
 /// "The files to combine span more than %1. Do you want to combine them?"
 inline constexpr int kQuestionLongSpan = 7765;
 /// "one week"

@@ -355,11 +355,11 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
          {XmlReply(pointing), LoopbackHttpServer::Response(200, "text/html", htmlBody)},
          code::kHtmlReply},
         // The failed flag stays set until the next service information:
-        // transport failures come last.
-        {"server gone", {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml"}, code::kTransport},
+        // transport failures come last, each with its cause.
+        {"server gone", {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml"}, code::kCutShort},
         {"fetch fails",
          {XmlReply(pointing), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
-         code::kTransport},
+         code::kRefused},
     };
     for (const tCase& c : cases) {
         for (const std::string& reply : c.replies) {
@@ -374,11 +374,7 @@ TEST_F(ArcIMSThreads, ImageRepliesThatAreNoImages)
         // The answer comes back to the caller, not through the queue.
         EXPECT_EQ(results.size(), before) << c.what;
         EXPECT_TRUE(sync.imageFile.empty()) << c.what;
-        if (c.code == code::kTransport) {
-            EXPECT_EQ(sync.result.GetCode(), code::kFailed) << c.what;
-        } else {
-            EXPECT_EQ(sync.result.GetCode(), c.code) << c.what;
-        }
+        EXPECT_EQ(sync.result.GetCode(), c.code) << c.what;
         if (c.code == code::kHtmlReply) {
             EXPECT_EQ(ReadWhole(client->GetReplyFile()), htmlBody) << c.what;
         }
@@ -418,7 +414,7 @@ TEST_F(ArcIMSThreads, CatalogRepliesThatAreNoArcXml)
         {html, code::kHtmlReply, code::kHtmlReply},
         {other, code::kOtherContent, code::kOtherContent},
         {noServices, code::kServerError, code::kServerError},
-        {broken, code::kFailed, code::kFailed},
+        {broken, code::kCutShort, code::kCutShort},
     };
     for (const tCase& c : cases) {
         server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,

@@ -4,6 +4,7 @@
 #include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/ImageRefusal.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -878,7 +881,7 @@ TEST_F(BackgroundLoading, AnImageThatFitsIsDecodedWholeAndDrawsAsByTiles)
 }
 
 // An image whose header reads but whose pixels do not: the question names
-// the file with 5791, and there is no drawing.
+// the file and says it is damaged, and there is no drawing.
 TEST_F(BackgroundLoading, AnImageThatCannotBeDecodedAsksAndLoadsNothing)
 {
     const QString tif =
@@ -899,9 +902,100 @@ TEST_F(BackgroundLoading, AnImageThatCannotBeDecodedAsksAndLoadsNothing)
                   answer == plat::IDYES);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_TRUE(boxes.Boxes()[0].text.contains(tif));
-        EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(5791)));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(LoadResString(6760)));
         EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(0)).GetDisplayList(), nullptr);
     }
+}
+
+// Each refused image says why: its world file's line at fault, its
+// compression, a file that is no image; never the data file's message.
+TEST_F(BackgroundLoading, EachRefusedImageSaysItsOwnCause)
+{
+    const QByteArray good = "0.001\n0\n0\n-0.001\n7.0005\n50.9995\n";
+    const auto bmp = [this](const QString& name) {
+        const QString path = m_dir + u'/' + name;
+        QImage image(4, 4, QImage::Format_RGB888);
+        image.fill(Qt::darkGreen);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    };
+    struct tCase
+    {
+        const char* what;
+        QString image;
+        QByteArray world;
+        int textId;
+        const char* line;  // empty: the text names no line
+    };
+    const QString squeezed = bmp(QStringLiteral("squeezed.bmp"));
+    {
+        // A compression that no BMP reader knows.
+        QFile file(squeezed);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(30));
+        ASSERT_EQ(file.write("\x09\0\0\0", 4), 4);
+    }
+    const QString text = m_dir + QStringLiteral("/notes.bmp");
+    WriteFile(text, "These are my notes, not an image.\n");
+    const tCase cases[] = {
+        {"zero pixel size across", bmp(QStringLiteral("flat.bmp")),
+         "0\n0\n0\n-0.001\n7.0005\n50.9995\n", 6772, "1"},
+        {"zero pixel size down", bmp(QStringLiteral("thin.bmp")),
+         "0.001\n0\n0\n0\n7.0005\n50.9995\n", 6772, "4"},
+        {"a word for a number", bmp(QStringLiteral("word.bmp")),
+         "0.001\n0\n0\nsouth\n7.0005\n50.9995\n", 6770, "4"},
+        {"turned", bmp(QStringLiteral("turned.bmp")), "0.001\n0.0005\n0\n-0.001\n7\n51\n", 6771,
+         "2"},
+        {"five lines", bmp(QStringLiteral("short.bmp")), "0.001\n0\n0\n-0.001\n7.0005\n", 6769,
+         "6"},
+        {"unknown compression", squeezed, good, 6762, ""},
+        {"no image at all", text, good, 6768, ""},
+    };
+    CLayerStyleTable table;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(QFileInfo(c.image).path() + u'/' + QFileInfo(c.image).completeBaseName()
+                      + QStringLiteral(".bpw"),
+                  c.world);
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry = Entry(c.image, 10);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error)) << error.toStdString();
+        list->Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const QString shown = boxes.Boxes()[0].text;
+        QString reason = LoadResString(c.textId);
+        if (*c.line != '\0') {
+            reason.replace(QStringLiteral("%1"), QLatin1String(c.line));
+        }
+        EXPECT_TRUE(shown.contains(reason)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(LoadResString(5791))) << shown.toStdString();
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(0)).GetDisplayList(), nullptr);
+    }
+}
+
+// Every status an image reader refuses with has a reason of its own; a
+// Cancel has none.
+TEST(BackgroundLoaderText, ImageRefusalsByStatus)
+{
+    const std::int32_t statuses[] = {
+        kImageStatusReadFailed,   kImageStatusShortPalette,    kImageStatusCompression,
+        kImageStatusLayout,       kImageStatusHeaderForm,      kImageStatusOutside,
+        kImageStatusNoMemory,     kImageStatusNoDecoder,       kImageStatusNoWorldFile,
+        kImageStatusBadWorldFile, kImageStatusJpegBase | 0x2A,
+    };
+    std::set<int> ids;
+    for (const std::int32_t status : statuses) {
+        const int id = ImageRefusalTextId(status);
+        EXPECT_NE(id, 0) << status;
+        EXPECT_NE(id, 5791) << status;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), std::size(statuses));
+    EXPECT_EQ(ImageRefusalTextId(kImageStatusCancelled), 0);
+    EXPECT_EQ(ImageRefusalText(kImageStatusCancelled), QString());
 }
 
 // Cancel pressed while an image is read whole: no question, the load

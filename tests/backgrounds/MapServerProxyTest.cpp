@@ -191,6 +191,10 @@ TEST(MapServerProxy, ResultTexts)
         {tResult(QStringLiteral("Failed"), code::kFailed), 9044, ""},
         {tResult(QStringLiteral("Connection refused"), code::kTransport), -1, "Connection refused"},
         {tResult(code::kTransport), 9044, ""},
+        {tResult(QStringLiteral("Connection refused"), code::kNoConnection), 9044,
+         "Connection refused"},
+        {tResult(QStringLiteral("HTTP 404"), code::kRefused), 9108, "(HTTP 404)"},
+        {tResult(QStringLiteral("the reply is larger than 1 MB"), code::kTooBig), 9106, ""},
         {tResult(code::kNoExpectedElement), 9045, ""},
         {tResult(code::kOtherContent), 9046, ""},
         {tResult(code::kNotOnlyCoordSys), 9049, ""},
@@ -210,7 +214,9 @@ TEST(MapServerProxy, ResultTexts)
         EXPECT_EQ(!text.isEmpty(), c.textId != 0);
         if (c.textId > 0) {
             EXPECT_FALSE(LoadResString(c.textId).isEmpty());
-            EXPECT_TRUE(text.startsWith(LoadResString(c.textId))) << text.toStdString();
+            // What comes before an insert of the result's own text.
+            const QString lead = LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0);
+            EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
         }
         EXPECT_TRUE(text.contains(QLatin1String(c.contains))) << text.toStdString();
     }
@@ -307,7 +313,7 @@ TEST_F(MapServerProxyThreads, FailuresReachTheUserOnce)
     // A server that is gone.
     const std::string url = server.Url("/wms");
     CMapServerProxy gone(CMapServerProxy::kOpenGIS, "127.0.0.1:1/wms", true, nullptr, limits);
-    EXPECT_EQ(gone.LoadServiceInfo(), code::kFailed);
+    EXPECT_EQ(gone.LoadServiceInfo(), code::kNoConnection);
     EXPECT_EQ(boxes.Boxes().size(), 2U);
 
     // A coordinate system the server does not have; a WMS without services.
@@ -321,6 +327,97 @@ TEST_F(MapServerProxyThreads, FailuresReachTheUserOnce)
     CMapServerProxy none(7, url, false);
     EXPECT_EQ(none.LoadServiceInfo(), kEFail);
     EXPECT_EQ(dialogs.loggingQuestions, 0);
+}
+
+TEST_F(MapServerProxyThreads, EachFailedReplySaysItsOwnCause)
+{
+    limits.replyCap = 4000;
+    limits.silenceTimeout = 300ms;
+    const auto send = [](std::string bytes) {
+        return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
+                                          const LoopbackHttpServer::Request&) {
+            static_cast<void>(c.Send(bytes));
+            c.Close();
+        };
+    };
+    const auto redirect = [](const char* location) {
+        return LoopbackHttpServer::Response(302, "text/plain", "",
+                                            std::string("Location: ") + location + "\r\n");
+    };
+    struct tCase
+    {
+        const char* what;
+        std::vector<LoopbackHttpServer::Script> scripts;
+        std::int32_t code;
+        int textId;
+        const char* detail;  // part of the text after the string's own
+    };
+    const std::vector<tCase> cases = {
+        {"too big",
+         {send(LoopbackHttpServer::Response(200, "text/xml", "<?xml?>" + std::string(5000, ' ')))},
+         code::kTooBig,
+         9106,
+         ""},
+        {"size that lies",
+         {send("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n<?xml version=\"1.0\"?><W")},
+         code::kCutShort,
+         9103,
+         ""},
+        {"silent",
+         {[](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
+             c.Hold();
+         }},
+         code::kTimedOut,
+         9102,
+         ""},
+        {"redirected in a loop",
+         // The first request and the ten redirects that are followed.
+         std::vector<LoopbackHttpServer::Script>(11, send(redirect("/wms"))), code::kRedirected,
+         9104, ""},
+        {"redirected to a file",
+         {send(redirect("file:///etc/passwd"))},
+         code::kRedirected,
+         9104,
+         ""},
+        {"not HTTP", {send("HELLO THERE\r\n\r\n")}, code::kNotHttp, 9105, ""},
+        {"empty",
+         {send(LoopbackHttpServer::Response(200, "text/xml", ""))},
+         code::kEmptyReply,
+         9107,
+         ""},
+        {"refused",
+         {send(LoopbackHttpServer::Response(503, "text/plain", "busy"))},
+         code::kRefused,
+         9108,
+         "503"},
+        {"password not given",
+         {send(LoopbackHttpServer::Response(401, "text/plain", "",
+                                            "WWW-Authenticate: Basic realm=\"maps\"\r\n"))},
+         code::kNoPassword,
+         9109,
+         ""},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const LoopbackHttpServer::Script& script : c.scripts) {
+            server.Then(script);
+        }
+        const auto proxy = Wms();
+        const std::size_t shown = boxes.Boxes().size();
+        EXPECT_EQ(proxy->LoadServiceInfo(), c.code);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        const QString text = boxes.Boxes().back().text;
+        EXPECT_TRUE(text.startsWith(LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.detail))) << text.toStdString();
+        EXPECT_FALSE(text.contains(LoadResString(9044))) << text.toStdString();
+    }
+    server.Release();
+    // A server that cannot be reached is the one that gets "no connection",
+    // with the system's reason.
+    CMapServerProxy gone(CMapServerProxy::kOpenGIS, "127.0.0.1:1/wms", true, nullptr, limits);
+    EXPECT_EQ(gone.LoadServiceInfo(), code::kNoConnection);
+    EXPECT_TRUE(boxes.Boxes().back().text.startsWith(LoadResString(9044) + QStringLiteral("\n")));
 }
 
 TEST_F(MapServerProxyThreads, UrlsThatAreEmptyOrLong)

@@ -268,8 +268,8 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
         {"not well-formed",
          LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><a>"),
          code::kNotReadable},
-        {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kFailed},
-        {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kFailed},
+        {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kEmptyReply},
+        {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kCutShort},
     };
     for (const tCase& c : cases) {
         ThenSend(c.reply);
@@ -283,7 +283,7 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
     // request sends nothing.
     ThenSend("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml");
     std::vector<std::string> systems;
-    EXPECT_EQ(client->ListCoordSystems(systems).GetCode(), code::kFailed);
+    EXPECT_EQ(client->ListCoordSystems(systems).GetCode(), code::kCutShort);
     EXPECT_TRUE(systems.empty());
     const std::size_t sent = server.Received().size();
     EXPECT_EQ(client->ImageRequest(51, 50, 7, 8, 100, 100), 0);
@@ -348,10 +348,10 @@ TEST_F(OpenGISThreads, MapRepliesByContent)
          code::kOtherContent, code::kOtherContent, false},
         {"bad JPEG", LoopbackHttpServer::Response(200, "image/jpeg", jpeg.substr(0, 40)), 0, 0,
          true},
-        {"0 bytes", LoopbackHttpServer::Response(200, "image/jpeg", ""), code::kTransport,
-         code::kFailed, false},
+        {"0 bytes", LoopbackHttpServer::Response(200, "image/jpeg", ""), code::kEmptyReply,
+         code::kEmptyReply, false},
         {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n\xff\xd8\xff",
-         code::kTransport, code::kFailed, false},
+         code::kCutShort, code::kCutShort, false},
     };
     for (const tCase& c : cases) {
         ThenSend(c.reply);
@@ -415,7 +415,7 @@ TEST_F(OpenGISThreads, StalledServer)
     static_cast<void>(impatient.SetServerURL(server.Url("/wms")));
     server.Then(
         [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
-    EXPECT_EQ(impatient.GetCapabilities().GetCode(), code::kFailed);
+    EXPECT_EQ(impatient.GetCapabilities().GetCode(), code::kTimedOut);
     server.Release();
 }
 

@@ -202,5 +202,5 @@ TEST_F(OpenGISPeers, ServerWithoutServiceAndStoppedServer)
     EXPECT_FALSE(withService.GetCapabilities().IsError());
 
     peers.StopFront();
-    EXPECT_EQ(withService.GetCapabilities().GetCode(), code::kFailed);
+    EXPECT_EQ(withService.GetCapabilities().GetCode(), code::kNoConnection);
 }

@@ -368,6 +368,91 @@ TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
                            {m_path, QDir(left).filePath(QStringLiteral("wdvel~*.bak"))})}));
 }
 
+TEST_F(DataFileCommands, APartlyRecoveredFileNeverReplacesTheOriginalWithoutACopy)
+{
+    // The file had an edit when the program stopped, and its working store
+    // is damaged: the recovery gets the entries up to the damage only.
+    const auto recoverDamaged = [this](const Bytes& bytes) {
+        OpenChanged(bytes);
+        const QString left = MakeTempDir(QStringLiteral("left"));
+        for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                    QDir(left).filePath(QString::fromLatin1(name))));
+        }
+        File().DoClose();
+        const QString storePath = QDir(left).filePath(QStringLiteral("wdvel~db.dat"));
+        QByteArray store = ReadFile(storePath);
+        const qsizetype text = store.indexOf("Old oa");
+        ASSERT_GT(text, 4);
+        store.replace(text - 4, 4, QByteArray(4, '\xff'));
+        WriteFile(storePath, store);
+        Locations().SetDataDirectory(left);
+        ASSERT_TRUE(Locations().Save(m_registry));
+        m_commands.CheckForRecovery();
+        ASSERT_TRUE(File().IsOpen());
+        ASSERT_FALSE(File().IsRecoveredWhole());
+        ASSERT_TRUE(File().GetFeatureStore().IsModified());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> answers;  // none: Enter, the question's default
+        bool fileSave;             // File > Save instead of the close's question
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"Enter at the close's question", {}, false, false},
+        {"Yes at the close's question", {plat::IDYES}, false, true},
+        {"File > Save", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recoverDamaged(FullSurvey());
+        if (HasFatalFailure()) {
+            return;
+        }
+        const QByteArray original = ReadFile(m_path);
+        const QString copy = m_path + QStringLiteral(".before-recovery");
+        // A copy an earlier recovery kept is not written over.
+        WriteFile(copy, "earlier copy");
+        const QString next = copy + QStringLiteral("-2");
+        for (const int answer : c.answers) {
+            m_boxes.Answer(answer);
+        }
+        const std::size_t boxes = m_boxes.Boxes().size();
+        if (c.fileSave) {
+            EXPECT_TRUE(m_commands.SaveCommand());
+        } else {
+            EXPECT_TRUE(m_commands.QuerySaveChanges(true));
+            ASSERT_GT(m_boxes.Boxes().size(), boxes);
+            const auto& question = m_boxes.Boxes()[boxes];
+            EXPECT_EQ(plat::DefaultMessageBoxButton(question.type), plat::IDNO);
+            EXPECT_TRUE(
+                question.text.endsWith(FormatMessage(LoadResString(str::kTextPartlyRecoveredSave),
+                                                     {QStringLiteral("survey.rvx"), next})))
+                << question.text.toStdString();
+        }
+        EXPECT_EQ(ReadFile(copy), "earlier copy");
+        if (c.replaced) {
+            EXPECT_EQ(ReadFile(next), original);
+            EXPECT_NE(ReadFile(m_path), original);
+            EXPECT_EQ(Texts().back(),
+                      FormatMessage(LoadResString(str::kMessageOriginalKept), {next}));
+        } else {
+            EXPECT_EQ(ReadFile(m_path), original);
+            EXPECT_FALSE(QFile::exists(next));
+        }
+        // The next save over the file is an ordinary one.
+        if (File().IsOpen()) {
+            File().DeleteEntry(1);
+            ASSERT_EQ(File().Save(m_path, nullptr), tRVXDataFile::kDone);
+            EXPECT_FALSE(QFile::exists(copy + QStringLiteral("-3")));
+            File().DoClose();
+        }
+    }
+}
+
 TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
 {
     ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);

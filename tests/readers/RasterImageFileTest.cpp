@@ -154,6 +154,42 @@ TEST(WorldFile, NumbersPlaceTheImage)
               kImageStatusNoWorldFile);
 }
 
+TEST(WorldFile, ARefusalNamesItsFaultAndLine)
+{
+    using Fault = tRasterImageFile::WorldFileFault;
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        Fault fault;
+        int line;
+    };
+    const Case cases[] = {
+        {"whole", "10\n0\n0\n-10\n1005\n2995\n", Fault::None, 0},
+        {"zero pixel size across", "0\n0\n0\n-10\n1005\n2995\n", Fault::ZeroPixel, 1},
+        {"zero pixel size down", "10\n0\n0\n0\n1005\n2995\n", Fault::ZeroPixel, 4},
+        {"on one line", "10, 0, 0, 0, 1005, 2995", Fault::ZeroPixel, 1},
+        {"turned", "10\n0\n0.5\n-10\n1005\n2995\n", Fault::Rotated, 3},
+        {"a word", "10\n0\n0\n-10\neast\n2995\n", Fault::NotNumber, 5},
+        {"five lines", "10\n0\n0\n-10\n1005\n", Fault::Missing, 6},
+        {"empty", "", Fault::Missing, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = MakeTempDir();
+        WriteFile(folder + QStringLiteral("/a.tfw"), c.text);
+        ImageRecorder image(QString{});
+        tImagePoint first;
+        tImagePoint second;
+        // A pixel size of zero is read; the image it places has no size.
+        const bool read = c.fault == Fault::None || c.fault == Fault::ZeroPixel;
+        EXPECT_EQ(image.ReadWorldFile(folder + QStringLiteral("/a.tif"), first, second, 100, 50),
+                  read ? kImageStatusOk : kImageStatusBadWorldFile);
+        EXPECT_EQ(image.GetWorldFileFault(), c.fault);
+        EXPECT_EQ(image.GetWorldFileFaultLine(), c.line);
+    }
+}
+
 TEST(WorldFile, NumbersIgnoreTheLocale)
 {
     VELMOR_REQUIRE(velmor::test::HasLocale("de_DE.UTF-8"), "the de_DE.UTF-8 locale");

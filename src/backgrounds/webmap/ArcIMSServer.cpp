@@ -260,7 +260,7 @@ void CArcIMSServer::OnImageReply(const tHttpCompletion& completion,
     if (completion.state == tHttpCompletion::kFailed) {
         Log("    Image req, failure");
         SetFailed(true);
-        PostAndFinish(request, number, tResult(completion.result.GetMessage(), code::kTransport));
+        PostAndFinish(request, number, code::FromCompletion(completion));
         return;
     }
     if (completion.state != tHttpCompletion::kComplete) {
@@ -332,7 +332,7 @@ void CArcIMSServer::OnImageFetched(const tHttpCompletion& completion,
     case tHttpCompletion::kFailed:
         Log("    Image req2, failure");
         SetFailed(true);
-        PostAndFinish(request, number, tResult(completion.result.GetMessage(), code::kTransport));
+        PostAndFinish(request, number, code::FromCompletion(completion));
         return;
     default:
         return;
@@ -347,7 +347,7 @@ void CArcIMSServer::OnCatalogReply(const tHttpCompletion& completion,
     const std::string what = services ? "GetServices" : "GetServiceInfo";
     if (completion.state == tHttpCompletion::kFailed) {
         Log("    " + what + " req, failure");
-        StoreResult(tResult(completion.result.GetMessage(), code::kTransport));
+        StoreResult(code::FromCompletion(completion));
         SetFailed(true);
         SetBusy(false);
         return;

@@ -69,6 +69,28 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+/// The completion's failure for the transport's cause.
+int TransportCause(plat::inet::HttpOutcome::Cause cause)
+{
+    using Cause = plat::inet::HttpOutcome::Cause;
+    switch (cause) {
+    case Cause::NoConnection:
+        return tHttpCompletion::kNoConnection;
+    case Cause::TimedOut:
+        return tHttpCompletion::kTimedOut;
+    case Cause::CutShort:
+        return tHttpCompletion::kCutShort;
+    case Cause::Redirected:
+        return tHttpCompletion::kRedirected;
+    case Cause::NotHttp:
+        return tHttpCompletion::kNotHttp;
+    case Cause::None:
+    case Cause::Other:
+        break;
+    }
+    return tHttpCompletion::kOtherFailure;
+}
+
 tResult Failure(const std::string& text)
 {
     return tResult(QString::fromStdString(text), kEFail);
@@ -351,26 +373,33 @@ void CHttpSession::FinishRequest(tRequest& request,
         }
         completion.replyFile.clear();
         completion.state = tHttpCompletion::kFailed;
+        completion.failure = tHttpCompletion::kNoPassword;
         completion.result = Failure("HTTP " + std::to_string(status));
         Complete(completion);
         return;
     }
     std::string failure;
+    int cause = tHttpCompletion::kNoFailure;
     if (overCap) {
         failure = "the reply is larger than "
                   + std::to_string(m_limits.replyCap / (std::int64_t{1024} * 1024)) + " MB";
+        cause = tHttpCompletion::kTooBig;
     } else if (!writeError.empty()) {
         failure = writeError;
+        cause = tHttpCompletion::kOtherFailure;
     } else if (outcome.end != End::Done) {
         failure = outcome.error.empty() ? std::string("the request failed") : outcome.error;
+        cause = TransportCause(outcome.cause);
         if (request.url.size() > kLongestUrl) {
             completion.httpStatus = 414;
         }
-    } else if (completion.replyFile.empty()) {
-        failure = "the server sent an empty reply";
     } else if ((status < 200 || status > 299) && completion.contentKind != tFileSniffer::kHtml) {
         // An HTML page stays an HTML reply: its receiver shows it.
         failure = "HTTP " + std::to_string(status);
+        cause = tHttpCompletion::kRefused;
+    } else if (completion.replyFile.empty()) {
+        failure = "the server sent an empty reply";
+        cause = tHttpCompletion::kEmptyReply;
     }
     if (failure.empty()) {
         completion.state = tHttpCompletion::kComplete;
@@ -379,6 +408,7 @@ void CHttpSession::FinishRequest(tRequest& request,
         RemoveReplyFile(completion.replyFile);
         completion.replyFile.clear();
         completion.state = tHttpCompletion::kFailed;
+        completion.failure = cause;
         completion.result = Failure(failure);
     }
     if (!request.transfer.IsCancelled()) {
@@ -422,6 +452,7 @@ void CHttpSession::AskCredentials(int number)
     completion.ownerValue = m_completionValue;
     completion.state = tHttpCompletion::kFailed;
     completion.httpStatus = awaiting.proxy ? 407 : 401;
+    completion.failure = tHttpCompletion::kNoPassword;
     completion.result = Failure("the user name and password were not given");
     Complete(completion);
 }

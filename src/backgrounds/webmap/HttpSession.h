@@ -33,8 +33,25 @@ struct tHttpCompletion
         kInitial = 4,
     };
 
+    /// Why a request failed (state kFailed), for the user's message.
+    enum tFailure : int
+    {
+        kNoFailure = 0,
+        kNoConnection,  ///< the server was not found or not reached
+        kTimedOut,      ///< the server fell silent, or took too long
+        kCutShort,      ///< the reply ended before it was whole
+        kRedirected,    ///< sent on too often, or somewhere not followed
+        kNotHttp,       ///< the reply is not HTTP
+        kTooBig,        ///< the reply passed the session's cap
+        kEmptyReply,    ///< the reply had no body
+        kRefused,       ///< the server answered with an error status
+        kNoPassword,    ///< a password was asked for and not given
+        kOtherFailure,  ///< anything else: the result's text says what
+    };
+
     int requestNumber = 0;
     int state = kInitial;
+    int failure = kNoFailure;
     /// The reply file; empty when there is none. The receiver owns it.
     std::string replyFile;
     void* ownerValue = nullptr;

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -471,6 +472,20 @@ tMapServerResult CMapServerBase::WaitForImage(int tag)
     return result;
 }
 
+tResult map_server_result::FromCompletion(const tHttpCompletion& completion)
+{
+    static constexpr std::int32_t kCodes[] = {
+        kTransport,  // kNoFailure: a failed state without a cause
+        kNoConnection, kTimedOut,   kCutShort, kRedirected, kNotHttp,
+        kTooBig,       kEmptyReply, kRefused,  kNoPassword, kTransport,
+    };
+    static_assert(std::size(kCodes) == tHttpCompletion::kOtherFailure + 1);
+    const int failure = completion.failure;
+    const std::int32_t code =
+        failure >= 0 && failure <= tHttpCompletion::kOtherFailure ? kCodes[failure] : kTransport;
+    return tResult(completion.result.GetMessage(), code);
+}
+
 void CMapServerBase::RemoveRequest(int number)
 {
     static_cast<void>(m_requests.Take(number));
@@ -520,7 +535,11 @@ tResult CMapServerBase::WaitForCompletion()
         StoreResult(tResult(QStringLiteral("Cancelled"), map_server_result::kCancelled));
     }
     if (IsFailed()) {
-        StoreResult(tResult(QStringLiteral("Failed"), map_server_result::kFailed));
+        // A failure that names its cause is told as such.
+        const std::int32_t stored = GetStoredResult().GetCode();
+        if (!GetStoredResult().IsError() || stored == map_server_result::kTransport) {
+            StoreResult(tResult(QStringLiteral("Failed"), map_server_result::kFailed));
+        }
     }
     return GetStoredResult();
 }

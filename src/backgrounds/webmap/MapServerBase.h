@@ -39,6 +39,20 @@ inline constexpr std::int32_t kNoCoordSys = static_cast<std::int32_t>(0x8119001A
 inline constexpr std::int32_t kNoLayers = static_cast<std::int32_t>(0x8119001BU);
 inline constexpr std::int32_t kNoServices = static_cast<std::int32_t>(0x81190033U);
 inline constexpr std::int32_t kTransport = static_cast<std::int32_t>(0x81190064U);
+// A failed request by its cause (tHttpCompletion::tFailure).
+inline constexpr std::int32_t kNoConnection = static_cast<std::int32_t>(0x81190065U);
+inline constexpr std::int32_t kTimedOut = static_cast<std::int32_t>(0x81190066U);
+inline constexpr std::int32_t kCutShort = static_cast<std::int32_t>(0x81190067U);
+inline constexpr std::int32_t kRedirected = static_cast<std::int32_t>(0x81190068U);
+inline constexpr std::int32_t kNotHttp = static_cast<std::int32_t>(0x81190069U);
+inline constexpr std::int32_t kTooBig = static_cast<std::int32_t>(0x8119006AU);
+inline constexpr std::int32_t kEmptyReply = static_cast<std::int32_t>(0x8119006BU);
+inline constexpr std::int32_t kRefused = static_cast<std::int32_t>(0x8119006CU);
+inline constexpr std::int32_t kNoPassword = static_cast<std::int32_t>(0x8119006DU);
+
+/// The result of a failed request: the code of its cause, kTransport when
+/// the cause has none, with the session's text.
+[[nodiscard]] tResult FromCompletion(const tHttpCompletion& completion);
 }  // namespace map_server_result
 
 /// The extent and size of the image one request asks for: each request
@@ -278,7 +292,7 @@ protected:
                      const tImageFrame& frame = {},
                      bool sync = false);
     /// The answer to a synchronous image request queued with `tag`; a
-    /// transport failure reads 0x81190004.
+    /// transport failure without a cause of its own reads 0x81190004.
     tMapServerResult WaitForImage(int tag);
     /// Makes the current choice the one image requests are made of; after
     /// every change of the server, service, system or layers.
@@ -288,7 +302,9 @@ protected:
     void Log(const std::string& line) const;
     /// The URL for logs: without user name and password.
     [[nodiscard]] static std::string LoggedUrl(const std::string& url);
-    /// Waits for the busy flag to fall, polling progress every 200 ms.
+    /// Waits for the busy flag to fall, polling progress every 200 ms. A
+    /// failed request answers the result it stored when that names a cause,
+    /// else 0x81190004.
     tResult WaitForCompletion();
     /// Reads a text reply whole and removes it unless logging; false (with
     /// the result) when it is too long or cannot be read.

@@ -5,6 +5,7 @@
 #include "backgrounds/webmap/OpenGISServer.h"
 #include "comui/app/Registry.h"
 #include "core/geo/CoordTransform.h"
+#include "core/messages/FormatMessage.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
@@ -39,6 +40,9 @@ struct tResultText
 {
     std::int32_t code;
     int textId;  // kNothing: nothing is shown; kOwnText: the result's own text
+    /// The result's own text follows on a line of its own (the server's
+    /// error, the system's reason), or fills in the string's %1.
+    bool withOwn = false;
 };
 
 constexpr int kNothing = 0;
@@ -47,14 +51,31 @@ constexpr int kOwnText = -1;
 constexpr int kNoConnection = 9044;
 
 const tResultText kResultTexts[] = {
-    {code::kServerError, 9069},     {code::kNoExpectedElement, 9045},
-    {code::kCancelled, kNothing},   {code::kFailed, kNoConnection},
-    {code::kHtmlReply, kNothing},   {code::kOtherContent, 9046},
-    {code::kNotReadable, kNothing}, {code::kNotOnlyCoordSys, 9049},
-    {code::kNoCapabilities, 9058},  {code::kVersionUnsupported, 9055},
-    {code::kNoJpeg, 9056},          {code::kNoLayerElement, 9059},
-    {code::kNoCoordSys, 9070},      {code::kNoLayers, 9071},
-    {code::kNoServices, kNothing},  {code::kTransport, kOwnText},
+    {code::kServerError, 9069, true},
+    {code::kNoExpectedElement, 9045},
+    {code::kCancelled, kNothing},
+    {code::kFailed, kNoConnection},
+    {code::kHtmlReply, kNothing},
+    {code::kOtherContent, 9046},
+    {code::kNotReadable, kNothing},
+    {code::kNotOnlyCoordSys, 9049},
+    {code::kNoCapabilities, 9058},
+    {code::kVersionUnsupported, 9055},
+    {code::kNoJpeg, 9056},
+    {code::kNoLayerElement, 9059},
+    {code::kNoCoordSys, 9070},
+    {code::kNoLayers, 9071},
+    {code::kNoServices, kNothing},
+    {code::kTransport, kOwnText},
+    {code::kNoConnection, kNoConnection, true},
+    {code::kTimedOut, 9102},
+    {code::kCutShort, 9103},
+    {code::kRedirected, 9104},
+    {code::kNotHttp, 9105},
+    {code::kTooBig, 9106},
+    {code::kEmptyReply, 9107},
+    {code::kRefused, 9108, true},
+    {code::kNoPassword, 9109},
 };
 
 std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId)
@@ -400,7 +421,9 @@ QString CMapServerProxy::ResultText(const tResult& result)
             return {};
         }
         QString text = LoadResString(row.textId);
-        if (resultCode == code::kServerError && !result.GetMessage().isEmpty()) {
+        if (row.withOwn && text.contains(QLatin1String("%1"))) {
+            text = FormatMessage(text, {result.GetMessage()});
+        } else if (row.withOwn && !result.GetMessage().isEmpty()) {
             text += QStringLiteral("\n") + result.GetMessage();
         }
         return text;

@@ -325,7 +325,7 @@ void COpenGISServer::OnMapReply(const tHttpCompletion& completion, const tMapSer
         Log("    Image request fail");
         SetFailed(true);
         DropReplyFile(completion.replyFile);
-        posted.result = tResult(completion.result.GetMessage(), code::kTransport);
+        posted.result = code::FromCompletion(completion);
         break;
     default:
         return;
@@ -343,7 +343,7 @@ void COpenGISServer::OnCapabilitiesReply(const tHttpCompletion& completion)
         Log("    Capab request fail");
         SetFailed(true);
         DropReplyFile(completion.replyFile);
-        StoreResult(tResult(completion.result.GetMessage(), code::kTransport));
+        StoreResult(code::FromCompletion(completion));
         RemoveRequest(number);
         SetBusy(false);
         return;

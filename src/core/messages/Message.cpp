@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <vector>
+
 CMessage::CMessage(const QString& text, QObject* owner, unsigned buttons, unsigned icon)
     : m_caption(QCoreApplication::applicationName())
     , m_text(text)
@@ -39,9 +42,18 @@ CMessage CMessage::Information(const QString& text, QObject* owner)
     return CMessage(text, owner, plat::MB_OK, plat::MB_ICONINFORMATION);
 }
 
+CMessage& CMessage::SetDefaultButton(int button)
+{
+    const std::vector<int> buttons = plat::MessageBoxButtons(m_buttons);
+    const auto found = std::find(buttons.begin(), buttons.end(), button);
+    const auto index = found != buttons.end() ? static_cast<unsigned>(found - buttons.begin()) : 0U;
+    m_default = (index << 8) & plat::MB_DEFMASK;
+    return *this;
+}
+
 unsigned CMessage::GetType() const
 {
-    unsigned type = m_icon | m_buttons;
+    unsigned type = m_icon | m_buttons | m_default;
     if (m_owner == nullptr) {
         type |= plat::MB_TASKMODAL;
     }

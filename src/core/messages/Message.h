@@ -26,6 +26,11 @@ public:
     /// OK, information icon.
     [[nodiscard]] static CMessage Information(const QString& text, QObject* owner = nullptr);
 
+    /// Makes `button` (IDYES, IDNO, ...) the one Enter presses and an
+    /// unattended run answers; a button the box does not have leaves the
+    /// first one.
+    CMessage& SetDefaultButton(int button);
+
     /// Shows the box and answers the button pressed (IDOK, IDYES, IDNO,
     /// IDCANCEL). Without an owner the box is task-modal: it blocks every
     /// window of the program.
@@ -48,5 +53,6 @@ private:
     QString m_text;
     unsigned m_buttons = 0;
     unsigned m_icon = 0;
+    unsigned m_default = 0;      // MB_DEFBUTTON bits
     QObject* m_owner = nullptr;  // not owned
 };

@@ -43,6 +43,7 @@ constexpr int kTextGoOn = str::kQuestionGoOn;
 constexpr int kMessageKeptWorkingFiles = str::kMessageKeptWorkingFiles;
 constexpr int kMessageRecovered = str::kMessageRecovered;
 constexpr int kMessagePartlyRecovered = str::kMessagePartlyRecovered;
+constexpr int kTextPartlyRecoveredSave = str::kTextPartlyRecoveredSave;
 constexpr int kQuestionLongSpan = str::kQuestionLongSpan;
 constexpr int kTextOneWeek = str::kTextOneWeek;
 
@@ -116,14 +117,28 @@ int tDataFileCommands::AskSaveChanges(bool withCancel, int mode)
         text = FormatMessage(LoadResString(kTextDeletedFeatures), {QString::number(deleted)})
                + LoadResString(deleted == 1 ? kTextOneFeature : kTextSeveralFeatures);
     }
+    // After a recovery that lost part of the file, saving over the data file
+    // is not the obvious answer: the question says what is lost and where
+    // the file as it was goes, and Enter answers No.
+    const QString& unkept = m_dataFile.GetUnkeptOriginal();
+    const bool partial = mode == kModeSave && !unkept.isEmpty();
     if (mode == kModeGoOn) {
         text += LoadResString(kTextGoOn);
     } else if (mode == kModeSave) {
         const QString path = m_dataFile.GetPathName();
         text = FormatMessage(text + LoadResString(kQuestionSaveChanges),
                              {QFileInfo(path).fileName(), path});
+        if (partial) {
+            text += FormatMessage(
+                LoadResString(kTextPartlyRecoveredSave),
+                {QFileInfo(path).fileName(), tRVXDataFile::BeforeRecoveryPath(unkept)});
+        }
     }
-    return CMessage::Question(text, m_owner, withCancel).Show();
+    CMessage question = CMessage::Question(text, m_owner, withCancel);
+    if (partial) {
+        question.SetDefaultButton(plat::IDNO);
+    }
+    return question.Show();
 }
 
 bool tDataFileCommands::QuerySaveChanges(bool closeFile)

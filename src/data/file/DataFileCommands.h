@@ -98,6 +98,8 @@ public:
     /// the user's answer was carried out. With closeFile the file is closed.
     bool QuerySaveChanges(bool closeFile);
     bool CloseAll() { return QuerySaveChanges(true); }
+    /// The save question; after a partial recovery it says so, names where
+    /// the data file as it was will be kept, and defaults to No.
     int AskSaveChanges(bool withCancel, int mode);
 
     bool CombineFiles(const QStringList& paths);

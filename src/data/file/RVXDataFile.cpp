@@ -51,6 +51,14 @@ constexpr int kMessageCreateFailed = 5800;
 constexpr int kStringCombinedFiles = str::kTextCombinedFiles;
 constexpr int kMessageStoreFailed = 5802;
 constexpr int kMessageNotRegularFile = 5798;
+constexpr int kMessageOriginalKept = str::kMessageOriginalKept;
+constexpr int kMessageOriginalNotKept = str::kMessageOriginalNotKept;
+
+/// What the copy of a data file as it was before a partial recovery adds to
+/// its name.
+constexpr const char* kBeforeRecoverySuffix = ".before-recovery";
+/// Free names are looked for this far.
+constexpr int kMostBeforeRecoveryCopies = 1000;
 
 // The state file: state byte, access mode, the path and its zero byte, then
 // the header's mark bits (a file written before they were kept ends at the
@@ -152,6 +160,7 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_open = true;
     m_recovered = false;
     m_recoveredWhole = true;
+    m_unkeptOriginal.clear();
     manager.StartNotInFeature();
     Announce(kEventOpened, -1);
 
@@ -242,14 +251,57 @@ void tRVXDataFile::DropContent()
     }
     static_cast<void>(RemoveWorkingFiles());
     m_path.clear();
+    m_unkeptOriginal.clear();
     m_internal = false;
     m_sourceFileEntry = -1;
     Announce(kEventSettled, -1);
 }
 
+QString tRVXDataFile::BeforeRecoveryPath(const QString& path)
+{
+    const QString base = path + QLatin1String(kBeforeRecoverySuffix);
+    QString candidate = base;
+    for (int n = 2; n <= kMostBeforeRecoveryCopies && QFileInfo(candidate).exists(); ++n) {
+        candidate = base + QStringLiteral("-%1").arg(n);
+    }
+    return candidate;
+}
+
+bool tRVXDataFile::KeepOriginal(const QString& target, QObject* owner, QString& kept)
+{
+    kept.clear();
+    if (m_unkeptOriginal.isEmpty()) {
+        return true;
+    }
+    const QFileInfo original(m_unkeptOriginal);
+    const QFileInfo replaced(target);
+    if (!original.exists() || !replaced.exists()
+        || original.canonicalFilePath() != replaced.canonicalFilePath()) {
+        // This save replaces another file; the original stays as it is.
+        return true;
+    }
+    const QString copy = BeforeRecoveryPath(m_unkeptOriginal);
+    QString error;
+    if (QFileInfo(copy).exists() || !plat::CopyFileAtomically(m_unkeptOriginal, copy, error)) {
+        CMessage::Error(
+            FormatMessage(LoadResString(kMessageOriginalNotKept), {m_unkeptOriginal, copy, error}),
+            owner)
+            .Show();
+        return false;
+    }
+    m_unkeptOriginal.clear();
+    kept = copy;
+    return true;
+}
+
 int tRVXDataFile::Save(const QString& target, QObject* owner)
 {
     plat::AssertUiThread();
+    // What a partial recovery would replace is copied before anything else.
+    QString kept;
+    if (!KeepOriginal(target, owner, kept)) {
+        return kFailed;
+    }
     Announce(kEventSaving, -1);
     if (m_file) {
         static_cast<void>(m_file->Close());
@@ -307,6 +359,10 @@ int tRVXDataFile::Save(const QString& target, QObject* owner)
     static_cast<void>(RemoveFile(temporary));
     if (!Reopen(m_path, owner)) {
         return kFailed;
+    }
+    if (answer == kDone && !kept.isEmpty()) {
+        CMessage::Information(FormatMessage(LoadResString(kMessageOriginalKept), {kept}), owner)
+            .Show();
     }
     return answer;
 }
@@ -420,6 +476,9 @@ bool tRVXDataFile::Recover(const QString& path,
         m_recoveredWhole = !m_store->RecoverStore(store, &progress).IsError();
         m_reading = false;
     }
+    // What was lost lives on only in the data file: no save replaces it
+    // without keeping a copy.
+    m_unkeptOriginal = m_recoveredWhole ? QString() : path;
 
     m_accessMode = accessMode;
     static_cast<void>(m_store->SetCommitAsYouGo(true));

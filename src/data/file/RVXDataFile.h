@@ -159,6 +159,13 @@ public:
     /// After Recover: false when the working store was damaged and only the
     /// entries before the damage were recovered.
     [[nodiscard]] bool IsRecoveredWhole() const { return m_recoveredWhole; }
+    /// After a recovery that lost what followed the damage: the data file
+    /// that no save has replaced yet, whose copy the first save over it
+    /// keeps beside it (BeforeRecoveryPath). Empty otherwise.
+    [[nodiscard]] const QString& GetUnkeptOriginal() const { return m_unkeptOriginal; }
+    /// A free name beside the file for its copy as it was before a partial
+    /// recovery: "<name>.before-recovery", else with "-2", "-3", ... after it.
+    [[nodiscard]] static QString BeforeRecoveryPath(const QString& path);
     /// Opened by the program itself, not named by the user: the combined
     /// file of a multiple open. The title then names no file.
     [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
@@ -196,7 +203,10 @@ public:
     /// target keeps its old bytes, afterwards it is the whole new file. The
     /// target is opened again as the open file. Events 12, then 8 after a
     /// save. kDone; kFailed after a message to the owner; kCancelled, without
-    /// a message, when the user pressed Cancel.
+    /// a message, when the user pressed Cancel. A target that is the
+    /// unkept original of a partial recovery is copied beside itself first
+    /// (the save fails, the target untouched, when the copy cannot be made),
+    /// and the owner is told where the copy lies once the save is done.
     int Save(const QString& target, QObject* owner);
     /// Event 10, then Save; a save closes the file as DoClose does and sends
     /// event 8; a failed one sends event 9 and the file stays open.
@@ -283,6 +293,10 @@ private:
     /// Writes the content into the temporary file: the writer's status, or
     /// that of the failed sync or close.
     std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);
+    /// Before a save over the unkept original: its copy beside it. False,
+    /// after a message to the owner, when the copy could not be made; `kept`
+    /// is the copy's path, or empty when none was needed.
+    [[nodiscard]] bool KeepOriginal(const QString& target, QObject* owner, QString& kept);
     /// Opens the target again as the open file; false after message 5799.
     [[nodiscard]] bool Reopen(const QString& target, QObject* owner);
     /// The working file's copy: its name with the extension "bak".
@@ -302,6 +316,7 @@ private:
     std::uint8_t m_stateFlag = 0;
     bool m_recovered = false;
     bool m_recoveredWhole = true;
+    QString m_unkeptOriginal;
     std::uint8_t m_headerMark = 0;
     QString m_path;
     QString m_workingFolder = QStringLiteral(".");

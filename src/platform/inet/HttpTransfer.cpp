@@ -81,6 +81,43 @@ bool TimeReached(CURL* easy, CURLINFO what)
     return curl_easy_getinfo(easy, what, &value) == CURLE_OK && value > 0;
 }
 
+/// Why the transfer on `easy` failed with `code`.
+HttpOutcome::Cause ClassifyFailure(CURL* easy, CURLcode code)
+{
+    using Cause = HttpOutcome::Cause;
+    long status = 0;
+    static_cast<void>(curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status));
+    const bool redirecting = status >= 300 && status <= 399;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return Cause::NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        // Before the connection stood, no connection could be made.
+        return TimeReached(easy, CURLINFO_CONNECT_TIME_T) ? Cause::TimedOut : Cause::NoConnection;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return Cause::Redirected;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // A redirect to a scheme other than http; a reply in no HTTP
+        // version; before any connection, a URL that names no server.
+        if (redirecting) {
+            return Cause::Redirected;
+        }
+        return TimeReached(easy, CURLINFO_CONNECT_TIME_T) ? Cause::NotHttp : Cause::NoConnection;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:  // a reset connection, or chunks that do not add up
+        return Cause::CutShort;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return Cause::NotHttp;
+    default:
+        return Cause::Other;
+    }
+}
+
 /// Reports the stages reached since the last call, in their order.
 class tStageReporter
 {
@@ -290,6 +327,7 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         return outcome;
     }
     outcome.end = HttpOutcome::End::Failed;
+    outcome.cause = ClassifyFailure(easy, code);
     if (code == CURLE_OPERATION_TIMEDOUT && m_impl->error[0] == 0) {
         outcome.error = "the server did not answer in time";
     } else {

@@ -57,7 +57,19 @@ struct HttpOutcome
         Cancelled,  ///< Cancel was called
         Aborted,    ///< the data handler refused a piece
     };
+    /// What made a Failed request fail, for the user's message.
+    enum class Cause
+    {
+        None,          ///< not failed
+        NoConnection,  ///< the host was not found or not reached
+        TimedOut,      ///< connected, then no answer in time
+        CutShort,      ///< the connection ended before the whole reply
+        Redirected,    ///< too many redirects, or one the request may not follow
+        NotHttp,       ///< the reply is not HTTP, or its framing is broken
+        Other,
+    };
     End end = End::Failed;
+    Cause cause = Cause::None;
     long httpStatus = 0;
     /// A clear text of the failure (empty when Done).
     std::string error;

@@ -262,6 +262,13 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
                                              double width,
                                              double height)
 {
+    m_worldFault = WorldFileFault::None;
+    m_worldFaultLine = 0;
+    const auto refuse = [this](WorldFileFault fault, std::size_t line) {
+        m_worldFault = fault;
+        m_worldFaultLine = static_cast<int>(line);
+        return kImageStatusBadWorldFile;
+    };
     const QString name = MakeWorldFileName(imagePath);
     CFileCE file(kWorldFileBuffer);
     if (name.isEmpty() || !OpenFileNoThrow(file, name)) {
@@ -275,22 +282,25 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
     }
     constexpr std::size_t kNumbers = 6;
     std::vector<std::string> numbers;
+    // The line each number came from (a line may hold several).
+    std::vector<std::size_t> lines;
     std::string line;
-    for (int i = 0; i < 6 && numbers.size() < kNumbers; ++i) {
+    for (std::size_t i = 0; i < kNumbers && numbers.size() < kNumbers; ++i) {
         if (!file.ReadLine(line, kWorldFileMaxLine)) {
             break;
         }
         CutNumbers(line, numbers, kNumbers);
+        lines.resize(numbers.size(), i + 1);
     }
     if (numbers.size() < kNumbers) {
-        return kImageStatusBadWorldFile;
+        return refuse(WorldFileFault::Missing, lines.empty() ? 1 : lines.back() + 1);
     }
     std::array<double, kNumbers> values{};
     for (std::size_t i = 0; i < kNumbers; ++i) {
         bool ok = false;
         values[i] = ParseNumber(numbers[i], ok);
         if (!ok) {
-            return kImageStatusBadWorldFile;
+            return refuse(WorldFileFault::NotNumber, lines[i]);
         }
     }
     const double a = values[0];
@@ -300,7 +310,13 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
     // Rotated or sheared images cannot be placed by two corners.
     const double tolerance = kRotationTolerance * std::max(std::abs(a), std::abs(e));
     if (std::abs(b) > tolerance || std::abs(d) > tolerance) {
-        return kImageStatusBadWorldFile;
+        return refuse(WorldFileFault::Rotated, lines[std::abs(d) > tolerance ? 1 : 2]);
+    }
+    // A pixel size of zero is read as it stands, and places the image
+    // nowhere: its line is kept for whoever refuses such an image.
+    if (a == 0.0 || e == 0.0) {
+        m_worldFault = WorldFileFault::ZeroPixel;
+        m_worldFaultLine = static_cast<int>(lines[a == 0.0 ? 0 : 3]);
     }
     m_pixelX = a;
     m_pixelY = e;

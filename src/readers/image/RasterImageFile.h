@@ -33,6 +33,16 @@ public:
     static constexpr int kGeoUnclassified = 3;
     static constexpr int kGeoNoWorldFile = 4;
 
+    /// What is wrong with a world file that was refused.
+    enum class WorldFileFault
+    {
+        None,
+        Missing,    ///< the file ends before the line
+        NotNumber,  ///< the line holds no finite number
+        Rotated,    ///< a rotation term (line 2 or 3) is not zero
+        ZeroPixel,  ///< the pixel size (line 1 or 4) is zero: read, but places nothing
+    };
+
     /// Progress callback: (user value, percentage); non-zero cancels.
     using tProgress = int (*)(void* user, std::int32_t percentage);
 
@@ -95,6 +105,10 @@ public:
     [[nodiscard]] int GetSamplesPerPixel() const;
     [[nodiscard]] std::uint64_t GetMemoryLimit() const;
     [[nodiscard]] int GetGeoreferenceState() const { return m_state; }
+    /// Why the last world file read was refused or places the image
+    /// nowhere, and the line (1 to 6) at fault; None and 0 after a good one.
+    [[nodiscard]] WorldFileFault GetWorldFileFault() const { return m_worldFault; }
+    [[nodiscard]] int GetWorldFileFaultLine() const { return m_worldFaultLine; }
     [[nodiscard]] std::int64_t GetFileLength() const { return m_fileLength; }
     [[nodiscard]] tImageDecoder* GetDecoder() const { return m_decoder.get(); }
 
@@ -109,7 +123,8 @@ public:
     /// sets the outer corners: `first` the lower left, `second` the upper
     /// right of a north-up image. kImageStatusNoWorldFile without a file,
     /// kImageStatusBadWorldFile for fewer than six numbers, a value that is
-    /// not a finite number, or rotation terms.
+    /// not a finite number, or rotation terms; the fault and its line are
+    /// kept (GetWorldFileFault), as is a pixel size of zero, which is read.
     [[nodiscard]] std::int32_t ReadWorldFile(const QString& imagePath,
                                              tImagePoint& first,
                                              tImagePoint& second,
@@ -138,6 +153,8 @@ private:
     double m_centreX = 0.0;  // C: centre of the upper-left pixel
     double m_centreY = 0.0;  // F
     int m_state = kGeoNoWorldFile;
+    WorldFileFault m_worldFault = WorldFileFault::None;
+    int m_worldFaultLine = 0;
     std::int64_t m_fileLength = 0;
     std::int32_t m_lastPercent = 0;
     tProgress m_progress = nullptr;

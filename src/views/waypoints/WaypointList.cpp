@@ -49,6 +49,22 @@ void ShowError(const QString& text)
     CMessage::Error(text).Show();
 }
 
+/// The temporary file a save of the waypoint file at `path` writes beside
+/// the file it replaces.
+QString SavePathFor(const QString& path)
+{
+    const QString target = plat::ResolveWriteTarget(path);
+    return QFileInfo(target).dir().filePath(QString::fromLatin1(CWaypointList::kSaveName));
+}
+
+/// Deletes what a save that was killed before its end left beside the
+/// file: our own temporary file, by its one name (a folder of that name
+/// stays).
+void RemoveStaleSaveFile(const QString& path)
+{
+    static_cast<void>(QFile::remove(SavePathFor(path)));
+}
+
 }  // namespace
 
 CWaypointList::CWaypointList(const tFileLocations& locations)
@@ -231,6 +247,9 @@ bool CWaypointList::Open(const QString& path)
         return false;
     }
     m_path = path;
+    // The file is held against other writers now: a temporary file of its
+    // save still there was left by a save that never ended.
+    RemoveStaleSaveFile(path);
     static_cast<void>(WriteScratchFile(&progress));
     progress.End();
     m_modified = false;
@@ -249,8 +268,8 @@ bool CWaypointList::Save()
     // only when whole: until then the old file stays open, locked and as it
     // was, and so do the scratch file and the modified flag.
     const QString target = plat::ResolveWriteTarget(m_path);
-    const QString temporary = QFileInfo(target).dir().filePath(QString::fromLatin1(kSaveName));
-    static_cast<void>(QFile::remove(temporary));
+    const QString temporary = SavePathFor(m_path);
+    RemoveStaleSaveFile(m_path);
     tRVXDiskFile disk;
     if (!disk.Open(temporary, plat::FileAccess::ReadWrite, plat::FileShare::DenyAll,
                    plat::FileDisposition::CreateNew)) {

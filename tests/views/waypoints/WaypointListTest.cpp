@@ -262,3 +262,49 @@ TEST_F(WaypointListTest, AFailedSaveKeepsTheOldFileTheEditsAndTheLock)
     EXPECT_FALSE(List().IsModified());
     EXPECT_GT(ReadBytes(path).size(), saved.size());
 }
+
+TEST_F(WaypointListTest, WhatAKilledSaveLeftGoesWhenTheFileIsOpenedAgain)
+{
+    const QString path = File(u"killed.wpt"_qs);
+    ASSERT_TRUE(List().New(path));
+    ASSERT_TRUE(List().Add(MakeWaypoint(0.1, 0.2, 0.3, u"one"_qs, kBase)));
+    ASSERT_TRUE(List().Save());
+    const Bytes saved = ReadBytes(path);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(List().Add(MakeWaypoint(0.1, 0.2, 0.3, u"more"_qs, kBase + i)));
+    }
+    // Files of the user's beside it, some with names much like ours.
+    const QStringList others = {u"~~988xyz.tmp.keep"_qs, u"~~988xyz.tmpx"_qs, u"x~~988xyz.tmp"_qs,
+                                u"notes.tmp"_qs, u"killed.wpt.tmp-ABCDEF"_qs};
+    for (const QString& name : others) {
+        WriteFile(File(name), "mine");
+    }
+
+    // The save is killed halfway: the disk's size limit ends the process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{600, 600};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        static_cast<void>(List().Save());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    const QString temporary = File(u"~~988xyz.tmp"_qs);
+    ASSERT_TRUE(QFile::exists(temporary));
+    EXPECT_EQ(ReadBytes(path), saved);
+
+    // The next start opens the file: the left-over goes, the user's stay.
+    List().CloseFile();
+    ASSERT_TRUE(List().Open(path));
+    EXPECT_FALSE(QFile::exists(temporary));
+    for (const QString& name : others) {
+        EXPECT_EQ(ReadFile(File(name)), "mine") << name.toStdString();
+    }
+}
