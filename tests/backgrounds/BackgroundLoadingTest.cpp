@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -422,20 +423,36 @@ TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
     EXPECT_EQ(error, LoadResString(6724));
 }
 
+// The layers of a drawing in its own code page reach the layer styles,
+// which the Background Layers dialog lists, by their real names.
+TEST_F(BackgroundLoading, DrawingLayersInTheirCodePage)
+{
+    const QString cyrillic = Copy(QStringLiteral("readers/dxf/faults/ezdxf__cp1251_R2000.dxf"),
+                                  QStringLiteral("cyrillic.dxf"));
+    CLayerStyleTable table;
+    QString error;
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    auto entry = Entry(cyrillic, 4);
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    list->Append(std::move(entry));
+    // ezdxf writes no extents: the drawing's range is asked about.
+    plat::MessageBoxRecorder boxes({plat::IDYES});
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+    QStringList names;
+    for (std::size_t i = 0; i < table.GetCount(); ++i) {
+        names << table.EntryAt(i)->GetKey().GetName();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438")))
+        << names.join(u',').toStdString();
+}
+
 TEST_F(BackgroundLoading, RefusedDrawingsSayTheirCause)
 {
-    // Nested blocks that expand to 10^8 lines: refused by their bound,
-    // with the file named, and nothing kept.
-    QByteArray blocks = "0\nBLOCK\n8\n0\n2\nL0\n70\n0\n10\n0\n20\n0\n"
-                        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
-    for (int level = 1; level <= 8; ++level) {
-        blocks += "0\nBLOCK\n8\n0\n2\nL" + QByteArray::number(level) + "\n70\n0\n10\n0\n20\n0\n";
-        for (int i = 0; i < 10; ++i) {
-            blocks += "0\nINSERT\n8\n0\n2\nL" + QByteArray::number(level - 1) + "\n10\n"
-                      + QByteArray::number(i) + "\n20\n0\n";
-        }
-        blocks += "0\nENDBLK\n";
-    }
+    // A block that inserts itself: refused by the nesting bound, with the
+    // file named, and nothing kept (the readers' tests bound the items).
+    const QByteArray blocks = "0\nBLOCK\n8\n0\n2\nL8\n70\n0\n10\n0\n20\n0\n"
+                              "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                              "0\nINSERT\n8\n0\n2\nL8\n10\n1\n20\n0\n0\nENDBLK\n";
     const QString bomb = m_dir + QStringLiteral("/bomb.dxf");
     WriteFile(bomb,
               "0\nSECTION\n2\nBLOCKS\n" + blocks
