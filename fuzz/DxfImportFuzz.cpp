@@ -1,6 +1,7 @@
 // Feeds bytes to the DXF importer as a drawing, in flat and in full mode,
 // into a display list that is emptied after each input. Every path must end
-// with a status; every item made must have finite points.
+// with a status; every item made must have finite points; what INSERT and
+// MINSERT expansion makes stays inside the importer's bounds.
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/paint/FontSpec.h"
 #include "readers/dxf/DXFImporter.h"
@@ -49,9 +50,15 @@ void ImportOnce(std::int32_t mode, bool axes)
                               tFontSpec(0, QStringLiteral("Arial")), mode,
                               tDXFReader::kFormatDetect, 0.5, 3.0, 4.0, axes);
         // Nested INSERTs multiply: keep one input's items few.
-        importer.SetExpansionLimit(20000);
+        constexpr std::int64_t kLimit = 20000;
+        importer.SetExpansionLimit(kLimit);
         if (importer.Read() == kDXFStatusOk) {
             (void)importer.ReadBody();
+        }
+        // One record or copy past the limit is counted before the stop.
+        if (importer.GetExpandedRecordCount() > kLimit + 1
+            || importer.GetExpandedItemCount() > tDXFImporter::kMaxExpandedItems + 1) {
+            std::abort();
         }
         (void)importer.GetDrawingMin();
         (void)importer.GetDrawingMax();

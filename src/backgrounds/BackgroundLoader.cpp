@@ -57,6 +57,10 @@ constexpr int kImageNotUsable = 6722;
 constexpr int kUnsupportedEntity = 6742;
 constexpr int kNotDxf = 6735;
 constexpr int kNotOpened = 6736;
+constexpr int kDxfTooLarge = 6737;
+constexpr int kDxfBadValue = 6738;
+constexpr int kDxfBadCode = 6739;
+constexpr int kDxfUnknownTable = 6740;
 constexpr int kMrSidNotShown = 5803;
 constexpr int kNoServiceExtent = 6751;
 constexpr int kServiceLayers = 6752;
@@ -356,6 +360,35 @@ bool CBackgroundLoader::CheckReach(CBackgroundEntry& entry, const tExtents& exte
     return !AskContinue(entry.fileName, LoadResString(kOutOfRange));
 }
 
+QString CBackgroundLoader::DxfErrorText(std::int32_t status, std::int64_t line, std::int64_t offset)
+{
+    // Where the reader failed: the line of a text file, the byte of a
+    // binary one.
+    const QString where = line > 0
+                              ? QStringLiteral("line %1").arg(line)
+                              : QStringLiteral("byte %1").arg(std::max<std::int64_t>(offset, 0));
+    switch (status) {
+    case kDXFStatusTooLarge:
+        return LoadResString(kDxfTooLarge)
+            .arg(tDXFImporter::kMaxExpandedItems)
+            .arg(tDXFImporter::kMaxExpandedVertices)
+            .arg(tDXFImporter::kMaxInsertDepth);
+    case kDXFStatusBadValue:
+        return LoadResString(kDxfBadValue).arg(where);
+    case kDXFStatusBadCode:
+        return LoadResString(kDxfBadCode).arg(where);
+    case kDXFStatusUnknownTable:
+        return LoadResString(kDxfUnknownTable).arg(where);
+    case kDXFStatusNotDXF:
+    case kDXFStatusNoSection:
+        return LoadResString(kNotDxf);
+    default: {
+        const QString coded = ErrorText(static_cast<std::uint32_t>(status));
+        return coded.isEmpty() ? LoadResString(kNotDxf) : coded;
+    }
+    }
+}
+
 std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDxf(CBackgroundEntry& entry,
                                                          tLoadProgress& progress)
 {
@@ -380,7 +413,9 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDxf(CBackgroundEntry& entry
         if (read == kDXFStatusCancelled) {
             m_cancelled = true;
         } else {
-            static_cast<void>(AskContinue(entry.fileName, LoadResString(kNotDxf)));
+            static_cast<void>(
+                AskContinue(entry.fileName, DxfErrorText(read, importer.GetErrorLine(),
+                                                         importer.GetErrorOffset())));
         }
         Destroy(list);
         return nullptr;
@@ -406,10 +441,9 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadDxf(CBackgroundEntry& entry
     const std::int32_t body = importer.ReadBody();
     if (body == kDXFStatusCancelled) {
         m_cancelled = true;
-    } else if (body == kDXFStatusNoSection) {
-        static_cast<void>(AskContinue(entry.fileName, LoadResString(kNotDxf)));
     } else if (body < 0) {
-        static_cast<void>(AskContinue(entry.fileName, ErrorText(static_cast<std::uint32_t>(body))));
+        static_cast<void>(AskContinue(entry.fileName, DxfErrorText(body, importer.GetErrorLine(),
+                                                                   importer.GetErrorOffset())));
     }
     if (!m_cancelled) {
         map.AddDxfLayers(*list);

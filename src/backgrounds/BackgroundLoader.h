@@ -66,6 +66,11 @@ public:
     /// The reason the user is told for a reader's status; empty for
     /// statuses without one.
     [[nodiscard]] static QString ErrorText(std::uint32_t status);
+    /// The reason a DXF drawing was refused, for the user: its own cause
+    /// and, for a damaged file, the line (or byte) where it failed.
+    [[nodiscard]] static QString DxfErrorText(std::int32_t status,
+                                              std::int64_t line,
+                                              std::int64_t offset);
 
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
 

@@ -32,6 +32,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "readers/dxf/DXFStatus.h"
 #include "readers/image/ImageStatus.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -422,6 +424,67 @@ TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
     auto image = Entry(pts, 11);
     EXPECT_FALSE(image->Prepare(Utm32(), m_fbk, 0, error));
     EXPECT_EQ(error, LoadResString(6724));
+}
+
+// The layers of a drawing in its own code page reach the layer styles,
+// which the Background Layers dialog lists, by their real names.
+TEST_F(BackgroundLoading, DrawingLayersInTheirCodePage)
+{
+    const QString cyrillic = Copy(QStringLiteral("readers/dxf/faults/ezdxf__cp1251_R2000.dxf"),
+                                  QStringLiteral("cyrillic.dxf"));
+    CLayerStyleTable table;
+    QString error;
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    auto entry = Entry(cyrillic, 4);
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    list->Append(std::move(entry));
+    // ezdxf writes no extents: the drawing's range is asked about.
+    plat::MessageBoxRecorder boxes({plat::IDYES});
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+    QStringList names;
+    for (std::size_t i = 0; i < table.GetCount(); ++i) {
+        names << table.EntryAt(i)->GetKey().GetName();
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438")))
+        << names.join(u',').toStdString();
+}
+
+TEST_F(BackgroundLoading, RefusedDrawingsSayTheirCause)
+{
+    // A block that inserts itself: refused by the nesting bound, with the
+    // file named, and nothing kept (the readers' tests bound the items).
+    const QByteArray blocks = "0\nBLOCK\n8\n0\n2\nL8\n70\n0\n10\n0\n20\n0\n"
+                              "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                              "0\nINSERT\n8\n0\n2\nL8\n10\n1\n20\n0\n0\nENDBLK\n";
+    const QString bomb = m_dir + QStringLiteral("/bomb.dxf");
+    WriteFile(bomb,
+              "0\nSECTION\n2\nBLOCKS\n" + blocks
+                  + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nL8\n10\n0\n20\n0\n"
+                    "0\nENDSEC\n0\nEOF\n");
+    // A group code that is no number, on line 5.
+    const QString broken = m_dir + QStringLiteral("/broken.dxf");
+    WriteFile(broken, "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nENDSEC\n0\nEOF\n");
+
+    CLayerStyleTable table;
+    QString error;
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    for (const QString& path : {bomb, broken}) {
+        auto entry = Entry(path, 4);
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list->Append(std::move(entry));
+    }
+    plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDYES});
+    EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(bomb));
+    EXPECT_TRUE(
+        boxes.Boxes()[0].text.contains(CBackgroundLoader::DxfErrorText(kDXFStatusTooLarge, 0, 0)));
+    EXPECT_TRUE(boxes.Boxes()[1].text.contains(broken));
+    EXPECT_TRUE(boxes.Boxes()[1].text.contains(QStringLiteral("line 5")))
+        << boxes.Boxes()[1].text.toStdString();
+    for (std::size_t i = 0; i < list->GetCount(); ++i) {
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(i)).GetDisplayList(), nullptr);
+    }
 }
 
 TEST_F(BackgroundLoading, ProblemsAskAndNoFreesTheWholeList)

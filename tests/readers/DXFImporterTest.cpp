@@ -624,36 +624,72 @@ TEST(DXFImporter, BlockRecordsInheritLikeDXF)
     }
 }
 
-TEST(DXFImporter, BlockNamesMatchByteForByte)
+TEST(DXFImporter, BlockNamesMatchWithoutCase)
 {
     const auto run = DrawBlock(Line("0", 256, 1, 1, 2, 1), Insert("b", 0, 0));
-    EXPECT_TRUE(run.items.empty());
+    ASSERT_EQ(run.items.size(), 1u);
     const auto again =
-        DrawBlock(Line("0", 256, 1, 1, 2, 1), Cat({Insert("B", 0, 0), Insert("B", 5, 0)}));
+        DrawBlock(Line("0", 256, 1, 1, 2, 1), Cat({Insert("B", 0, 0), Insert("b", 5, 0)}));
     ASSERT_EQ(again.items.size(), 2u);
     ExpectPoints(again.items[1], {5, 0, 6, 0});  // the stored records did not move
 }
 
-TEST(DXFImporter, InsertBombsStop)
+TEST(DXFImporter, InsertBombsAreRefused)
 {
-    // A block that inserts itself stops at the depth limit.
+    // A block that inserts itself passes the depth bound.
     const auto self = DrawBlock(Cat({Point(1, 1), Insert("B", 0, 0)}), Insert("B", 0, 0));
-    EXPECT_EQ(static_cast<int>(self.items.size()), tDXFImporter::kMaxInsertDepth);
+    EXPECT_EQ(self.status, kDXFStatusTooLarge);
 
-    // Ten inserts of the level below, eight levels deep: 10^8 records,
-    // stopped at the limit.
-    Groups blocks = Block("L0", 0, 0, {});
+    // Ten inserts of the level below, eight levels deep: 10^8 lines.
+    Groups blocks = Block("L0", 0, 0, Line("0", 256, 0, 0, 1, 0));
     for (int level = 1; level <= 8; ++level) {
         Groups body;
         for (int i = 0; i < 10; ++i) {
-            body = Cat({body, Insert("L" + std::to_string(level - 1), 0, 0)});
+            body = Cat({body, Insert("L" + std::to_string(level - 1), i, 0)});
         }
         blocks = Cat({blocks, Block("L" + std::to_string(level), 0, 0, body)});
     }
-    const auto bomb =
-        Import(Cat({Section("BLOCKS", blocks), Section("ENTITIES", Insert("L8", 0, 0))}));
-    EXPECT_EQ(bomb.status, 0);
-    EXPECT_EQ(bomb.importer->GetExpandedRecordCount(), tDXFImporter::kMaxExpandedRecords);
+    const QString path = velmor::test::SaveDrawing(velmor::test::Bytes(
+        Cat({Section("BLOCKS", blocks), Section("ENTITIES", Insert("L8", 0, 0))})));
+    const auto bomb = velmor::test::ImportFile(path);
+    EXPECT_EQ(bomb.status, kDXFStatusTooLarge);
+    EXPECT_LE(bomb.importer->GetExpandedItemCount(), tDXFImporter::kMaxExpandedItems + 1);
+    EXPECT_LE(bomb.importer->GetExpandedRecordCount(), tDXFImporter::kMaxExpandedRecords + 1);
+
+    // An array of 30000 by 30000 copies of an empty block ends too.
+    const auto array = DrawBlock({}, Cat({Insert("B", 0, 0), {{70, "30000"}, {71, "30000"}}}));
+    EXPECT_EQ(array.status, kDXFStatusTooLarge);
+
+    // The expansion asks the progress as it goes (it reads no groups):
+    // Cancel ends it.
+    velmor::test::OwningList list;
+    tDXFImporter importer(&list, path, tFontSpec(0, QStringLiteral("Arial")),
+                          tDXFReader::kRecordFlat, tDXFReader::kFormatDetect, 1.0, 0, 0, true);
+    ASSERT_EQ(importer.Read(), kDXFStatusOk);
+    importer.SetProgressCallback(
+        [](void* user, std::int64_t) {
+            const auto& reader = *static_cast<const tDXFImporter*>(user);
+            return reader.GetExpandedRecordCount() > 0 ? 1 : 0;
+        },
+        &importer, false);
+    EXPECT_EQ(importer.ReadBody(), kDXFStatusCancelled);
+    EXPECT_LE(importer.GetExpandedRecordCount(), tDXFImporter::kProgressStride);
+}
+
+TEST(DXFImporter, MInsertArraysDrawEveryCopy)
+{
+    // 2 rows by 3 columns, spaced 10 and 5 along the axes turned by 90
+    // degrees: columns go up, rows to the left.
+    const auto run = DrawBlock(
+        Line("0", 256, 1, 1, 2, 1),
+        Cat({Insert("B", 0, 0, 1, 1, 90), {{70, "3"}, {71, "2"}, {44, "10"}, {45, "5"}}}));
+    ASSERT_EQ(run.items.size(), 6u);
+    const double expected[6][2] = {{0, 0}, {0, 10}, {0, 20}, {-5, 0}, {-5, 10}, {-5, 20}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        ExpectPoints(run.items[i],
+                     {expected[i][0], expected[i][1], expected[i][0], expected[i][1] + 1});
+    }
 }
 
 TEST(DXFImporter, NonFiniteValuesMakeNoItem)
@@ -736,6 +772,146 @@ TEST(DXFImporter, FullModeEntities)
     const auto line = Import(Section("ENTITIES", Line("0", 1, 0, 0, 1, 0)), full);
     ASSERT_EQ(line.items.size(), 3u);
     EXPECT_EQ(line.items[2].colour, kRed);
+}
+
+// Drawings written by ezdxf (see the fixtures' README).
+velmor::test::Imported ImportFixture(const char* name)
+{
+    return velmor::test::ImportFile(velmor::test::FixtureDir(QStringLiteral("readers/dxf/faults"))
+                                    + u'/' + QString::fromLatin1(name));
+}
+
+TEST(DXFImporter, CodePagesOfTheHeader)
+{
+    const auto cyrillic = ImportFixture("ezdxf__cp1251_R2000.dxf");
+    ASSERT_EQ(cyrillic.status, 0);
+    ASSERT_EQ(cyrillic.items.size(), 1u);
+    EXPECT_EQ(cyrillic.items[0].text,
+              QStringLiteral("\u041C\u043E\u0441\u043A\u0432\u0430 \u2116 5"));
+    EXPECT_EQ(QString::fromStdString(cyrillic.items[0].layer),
+              QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438"));
+
+    struct Case
+    {
+        const char* codePage;
+        std::string bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ANSI_1253", "\xc1\xe8", QStringLiteral("\u0391\u03B8")},
+        {"ansi_1250", "\x8a\xe8", QStringLiteral("\u0160\u010D")},
+        {"ANSI_1254", "\xd0\xfe", QStringLiteral("\u011E\u015F")},
+        {"ANSI_932", "\x93\xfa\x96\x7b", QStringLiteral("\u65E5\u672C")},
+        {"DOS866", "\x8c\xae", QStringLiteral("\u041C\u043E")},
+        {"DOS437", "\x82\x9b", QStringLiteral("\u00E9\u00A2")},
+        {"MACINTOSH", "\x8a\xa5", QStringLiteral("\u00E4\u2022")},
+        // Not known: Windows-1252, said nothing about.
+        {"ANSI_9999", "\xc1\x80", QStringLiteral("\u00C1\u20AC")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const auto run = Import(
+            Cat({Section("HEADER",
+                         {{9, "$ACADVER"}, {1, "AC1015"}, {9, "$DWGCODEPAGE"}, {3, c.codePage}}),
+                 Section("ENTITIES", Text(c.bytes, 0, 0, 1, 0, 0, c.bytes))}));
+        ASSERT_EQ(run.status, 0);
+        ASSERT_EQ(run.items.size(), 1u);
+        EXPECT_EQ(run.items[0].text, c.text);
+        EXPECT_EQ(QString::fromStdString(run.items[0].layer), c.text);
+    }
+    // From AC1021 the texts are UTF-8 whatever the code page says.
+    const auto utf8 = Import(Cat(
+        {Section("HEADER", {{9, "$ACADVER"}, {1, "AC1021"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}}),
+         Section("ENTITIES", Text("\xc3\xa4", 0, 0))}));
+    ASSERT_EQ(utf8.items.size(), 1u);
+    EXPECT_EQ(utf8.items[0].text, QStringLiteral("\u00E4"));
+}
+
+TEST(DXFImporter, MirroredObjectCoordinates)
+{
+    const auto run = ImportFixture("ezdxf__extrusion_R2000.dxf");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.items.size(), 4u);
+    EXPECT_EQ(run.items[0].kind, "circle");
+    ExpectPoints(run.items[0], {-5, 5, 1});
+    EXPECT_EQ(run.items[1].kind, "arc");
+    ExpectPoints(run.items[1], {-5, 7, -7, 5, -5, 5});
+    EXPECT_EQ(run.items[2].kind, "polyline");
+    ExpectPoints(run.items[2], {-1, 1, -2, 1, -2, 2, -1, 2, -1, 1});
+    EXPECT_EQ(run.items[3].kind, "text");
+    ExpectPoints(run.items[3], {-3, 4});
+    EXPECT_NEAR(std::cos(run.items[3].yaw), -1.0, 1e-12);
+
+    // The same circle in a block, and the block inserted mirrored.
+    const Groups down = {{210, "0"}, {220, "0"}, {230, "-1"}};
+    const auto inBlock = DrawBlock(Cat({Circle(5, 5, 1), down}), Insert("B", 0, 0));
+    ASSERT_EQ(inBlock.items.size(), 1u);
+    ExpectPoints(inBlock.items[0], {-6, 4, 1});
+    const auto mirroredInsert = DrawBlock(Circle(5, 5, 1), Cat({Insert("B", 10, 0), down}));
+    ASSERT_EQ(mirroredInsert.items.size(), 1u);
+    ExpectPoints(mirroredInsert.items[0], {-14, 4, 1});
+}
+
+TEST(DXFImporter, PolyfaceMeshesDrawTheirVisibleEdges)
+{
+    // ezdxf reads two faces, (1 2 3) and (1 3 4), over four positions.
+    const auto run = ImportFixture("ezdxf__polyface_R12.dxf");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.items.size(), 2u);
+    ExpectPoints(run.items[0], {10, 10, 20, 10, 20, 20, 10, 10});
+    ExpectPoints(run.items[1], {10, 10, 20, 20, 10, 20, 10, 10});
+
+    // A hidden edge (negative number) splits the outline; a face naming a
+    // position the mesh has not draws nothing.
+    const auto vertex = [](double x, double y) {
+        return Groups{{0, "VERTEX"}, {8, "0"}, {10, Num(x)}, {20, Num(y)}, {70, "192"}};
+    };
+    const auto face = [](int a, int b, int c) {
+        return Groups{{0, "VERTEX"},
+                      {8, "0"},
+                      {10, "0"},
+                      {20, "0"},
+                      {70, "128"},
+                      {71, std::to_string(a)},
+                      {72, std::to_string(b)},
+                      {73, std::to_string(c)}};
+    };
+    const auto hidden =
+        Import(Section("ENTITIES", Cat({{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "64"}},
+                                        vertex(0, 0),
+                                        vertex(4, 0),
+                                        vertex(4, 4),
+                                        face(1, -2, 3),
+                                        face(1, 2, 9),
+                                        {{0, "SEQEND"}, {8, "0"}}})));
+    ASSERT_EQ(hidden.items.size(), 1u);
+    ExpectPoints(hidden.items[0], {4, 4, 0, 0, 4, 0});
+}
+
+TEST(DXFImporter, EntityColoursOfPolylinesSolidsAndTraces)
+{
+    const auto run = ImportFixture("ezdxf__colours_R2000.dxf");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.items.size(), 4u);
+    const tColor yellow = tColor::FromPalette(10);
+    EXPECT_EQ(run.items[0].colour, yellow);
+    EXPECT_EQ(run.items[1].colour, yellow);
+    EXPECT_EQ(run.items[2].colour, yellow);
+    EXPECT_EQ(run.items[3].colour, kRed);  // by layer
+}
+
+TEST(DXFImporter, BlocksOfEzdxf)
+{
+    // INSERT "a" of BLOCK "A", then a MINSERT of 2 rows by 3 columns.
+    const auto run = ImportFixture("ezdxf__blocks_R12.dxf");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.items.size(), 7u);
+    ExpectPoints(run.items[0], {100, 0, 101, 0});
+    const double at[6][2] = {{0, 0}, {10, 0}, {20, 0}, {0, 5}, {10, 5}, {20, 5}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        ExpectPoints(run.items[i + 1], {at[i][0], at[i][1], at[i][0] + 1, at[i][1]});
+    }
 }
 
 }  // namespace

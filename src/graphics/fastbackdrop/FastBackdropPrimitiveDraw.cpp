@@ -5,12 +5,15 @@
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/FontSpec.h"
 #include "graphics/paint/PortView.h"
+#include "graphics/paint/TextStyle.h"
+#include "platform/gdi/Font.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 // The drawing of the primitives. Every Draw tests the layer and the window
 // in world units first; only then are points converted. A coordinate that
@@ -484,11 +487,50 @@ void tFBKArea::Draw(tPortView& view, const tExtents& window, const tFbkDrawConte
     }
 }
 
+void tFBKText::DrawWithLook(tPortView& view, const tFbkTextLook& look) const
+{
+    tTextStyle style;
+    style.SetCoordinateSpace(look.space);
+    style.SetFont(tFontSpec::FromFont(*plat::CreateFontIndirect(look.font)));
+    style.SetTransparency(m_fields.transparent != 0 ? 1 : 0);
+    tTextOverrides overrides;
+    overrides.colourSet = 1;
+    overrides.colour = Palette(m_fields.colour);
+    overrides.yawSet = 1;
+    overrides.yaw = look.yaw;
+    overrides.heightSet = 1;
+    overrides.height = look.height;
+    overrides.horizontalSet = 1;
+    overrides.horizontal = look.horizontal;
+    overrides.verticalSet = 1;
+    overrides.vertical = look.vertical;
+    style.BeginDrawWith(&view, 0, overrides);
+    style.SetOriginWithHeight(look.anchor.x(), look.anchor.y(), 0.0, look.height);
+    std::vector<plat::POINT> corners(4);
+    const QString text = FbkDecodeText(m_fields.text);
+    if (look.lineCount <= 1) {
+        static_cast<void>(style.DrawText(text, corners));  // nothing drawn is no failure
+    } else {
+        // This record's line of the whole text: the other lines are
+        // measured (the block's place depends on its height), not drawn.
+        std::vector<int> starts(look.lineCount, -1);
+        std::vector<int> ends(look.lineCount, 0);
+        starts[look.line] = 0;
+        ends[look.line] = static_cast<int>(text.size());
+        static_cast<void>(style.DrawTextLines(text, starts, ends, corners, look.lineSpacing));
+    }
+    style.EndDraw();
+}
+
 void tFBKText::Draw(tPortView& view, const tExtents& window, const tFbkDrawContext& context)
 {
     tPort* port = view.PeekPort();
     if (!IsVisible(context) || port == nullptr || m_fields.text.isEmpty()
         || !OverlapsWindow(m_fields.extent, window)) {
+        return;
+    }
+    if (m_look) {
+        DrawWithLook(view, *m_look);
         return;
     }
     const tViewport& viewport = *view.PeekViewport();

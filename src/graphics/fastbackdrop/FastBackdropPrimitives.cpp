@@ -492,6 +492,18 @@ bool tFBKText::SetLayerLineStyle(std::uint8_t layer,
 
 bool tFBKText::Transform(const tFbkPointConverter& convert)
 {
+    if (m_look) {
+        // The look's anchor, height and yaw as the item's would go.
+        tFbkTextLook& look = *m_look;
+        QPointF top(look.anchor.x() + look.height * std::cos(look.yaw),
+                    look.anchor.y() + look.height * std::sin(look.yaw));
+        if (!convert(look.anchor) || !convert(top)) {
+            return false;
+        }
+        const QPointF rise = top - look.anchor;
+        look.height = std::hypot(rise.x(), rise.y());
+        look.yaw = std::atan2(rise.y(), rise.x());
+    }
     const double angle = m_fields.angle;
     const double height = m_fields.height;
     QPointF top(m_fields.anchor.x() + height * std::cos(angle),
@@ -507,6 +519,9 @@ bool tFBKText::Transform(const tFbkPointConverter& convert)
 
 bool tFBKText::WriteFields(QIODevice& out) const
 {
+    if (m_look && !WriteFbkTextLook(out, *m_look)) {
+        return false;
+    }
     return WriteFbkText(out, m_layer, m_fields.colour, m_fields.transparent != 0 ? 1 : 0,
                         m_fields.angle, m_fields.height, m_fields.anchor, m_fields.extent,
                         m_fields.text);

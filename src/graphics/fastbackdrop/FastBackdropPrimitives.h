@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class tBitmap;
@@ -425,12 +426,20 @@ public:
     [[nodiscard]] bool Transform(const tFbkPointConverter& convert) override;
     [[nodiscard]] std::uint8_t GetTag() const override { return 22; }
     [[nodiscard]] const tFbkTextFields& GetFields() const { return m_fields; }
+    /// Draws the text as its writer's item drew it (see tFbkTextLook); it
+    /// is written before the text record again.
+    void SetLook(const tFbkTextLook& look) { m_look = look; }
+    [[nodiscard]] const std::optional<tFbkTextLook>& GetLook() const { return m_look; }
 
 protected:
     [[nodiscard]] bool WriteFields(QIODevice& out) const override;
 
 private:
+    /// The drawing by the look, through a text style as items draw.
+    void DrawWithLook(tPortView& view, const tFbkTextLook& look) const;
+
     tFbkTextFields m_fields;
+    std::optional<tFbkTextLook> m_look;
 };
 
 /// Tag 24: the bitmap of a symbol index, or one pixel when it has none.

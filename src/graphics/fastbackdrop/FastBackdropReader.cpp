@@ -342,13 +342,45 @@ std::uint32_t tFastBackdropReader::ReadRecord(std::uint8_t tag)
     if (tag == kFbkTagInvalid) {
         return kFbkStatusBadRecord;
     }
+    if (tag == kFbkTagTextLook) {
+        return ReadTextLook();
+    }
+    // A look belongs to the record right after it, and only to a text.
+    std::optional<tFbkTextLook> look;
+    look.swap(m_textLook);
     if (tag == kFbkTagLayerTable) {
         return ReadLayerTable();
     }
     if (FixedSize(tag) == 0) {
         return SkipSized();
     }
+    if (tag == kFbkTagText || tag == kFbkTagTextAlternate) {
+        m_textLook = std::move(look);
+    }
     return ReadPrimitive(tag);
+}
+
+std::uint32_t tFastBackdropReader::ReadTextLook()
+{
+    m_textLook.reset();
+    std::array<std::uint8_t, 4> bytes{};
+    if (!m_input->Read(bytes)) {
+        return kFbkStatusBadRecord;
+    }
+    const auto size = tFields(bytes).Number<std::uint32_t>();
+    if (size != kFbkTextLookSize) {
+        (void)m_input->Skip(size);
+        return kFbkStatusOk;
+    }
+    std::array<std::uint8_t, kFbkTextLookSize> content{};
+    if (!m_input->Read(content)) {
+        return kFbkStatusOk;  // cut short: the file ends here, with the count check
+    }
+    tFbkTextLook look;
+    if (DecodeFbkTextLook(content, look)) {
+        m_textLook = look;
+    }
+    return kFbkStatusOk;
 }
 
 std::uint32_t tFastBackdropReader::SkipSized()
@@ -470,7 +502,12 @@ std::uint32_t tFastBackdropReader::ReadPrimitive(std::uint8_t tag)
         }
         const bool finite = std::isfinite(text.angle) && std::isfinite(text.height)
                             && Finite(text.anchor) && Finite(text.extent);
-        Keep(std::make_unique<tFBKText>(layer, std::move(text)), finite);
+        auto primitive = std::make_unique<tFBKText>(layer, std::move(text));
+        if (m_textLook) {
+            primitive->SetLook(*m_textLook);
+            m_textLook.reset();
+        }
+        Keep(std::move(primitive), finite);
         return kFbkStatusOk;
     }
     case kFbkTagSymbol: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/fastbackdrop/FastBackdropFile.h"
+#include "graphics/fastbackdrop/FastBackdropRecords.h"
 #include "graphics/geometry/Extents.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 class tBackdropDisplayList;
@@ -81,6 +83,9 @@ private:
     [[nodiscard]] std::uint32_t ReadRecord(std::uint8_t tag);
     [[nodiscard]] std::uint32_t ReadLayerTable();
     [[nodiscard]] std::uint32_t SkipSized();
+    /// A tag-4 record: the look of the text record after it, when it is
+    /// one this program writes; skipped otherwise.
+    [[nodiscard]] std::uint32_t ReadTextLook();
     [[nodiscard]] std::uint32_t ReadPrimitive(std::uint8_t tag);
     /// Tags 20, 21, 25 and 26, from the fixed part read before.
     [[nodiscard]] std::uint32_t ReadListPrimitive(std::uint8_t tag,
@@ -96,6 +101,7 @@ private:
     std::uint64_t m_consumed = 0;
     std::uint32_t m_recordsRead = 0;
     std::uint32_t m_nonFinite = 0;
+    std::optional<tFbkTextLook> m_textLook;  // for the next record, when it is a text
     double m_lastLeft = 0.0;
     bool m_outOfOrder = false;
     bool m_tooWide = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/geometry/Extents.h"
+#include "platform/gdi/LogFont.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -39,6 +40,30 @@ struct tFbkMarker
     std::uint8_t size = 0;
     std::uint8_t mode = 0;
 };
+
+/// How the text of the text record that follows is drawn, where its writer
+/// knew more than a text record holds: a sized record of tag 4, which
+/// readers that do not know it skip. The text record's anchor is the
+/// line's own place; the look draws it as the line `line` of `lineCount`
+/// lines from `anchor`, `lineSpacing` heights apart, in the font, space,
+/// alignments, exact height and yaw of the text's style.
+struct tFbkTextLook
+{
+    std::uint8_t horizontal = 0;
+    std::uint8_t vertical = 0;
+    std::uint8_t space = 3;
+    double height = 0.0;
+    double yaw = 0.0;
+    QPointF anchor;
+    std::uint16_t line = 0;
+    std::uint16_t lineCount = 1;
+    double lineSpacing = 1.0;
+    plat::LogFont font;
+};
+
+inline constexpr std::uint8_t kFbkTagTextLook = 4;
+/// The content of the look record after its tag and size, format 1.
+inline constexpr std::uint32_t kFbkTextLookSize = 108;
 
 /// The most points one list record carries; the count field has 16 bits.
 inline constexpr std::size_t kFbkMaxRecordPoints = 4000;
@@ -85,6 +110,12 @@ bool WriteFbkSegment(QIODevice& out,
                                       const tExtents& extents,
                                       std::span<const QPointF> points,
                                       std::size_t limit = kFbkMaxRecordPoints);
+/// The look record (tag, size, content).
+[[nodiscard]] bool WriteFbkTextLook(QIODevice& out, const tFbkTextLook& look);
+/// The content of a tag-4 record as a look; false when it is none this
+/// program writes (another size or format).
+[[nodiscard]] bool DecodeFbkTextLook(std::span<const std::uint8_t> content, tFbkTextLook& look);
+
 /// The characters as they stand, at most kFbkMaxTextLength.
 [[nodiscard]] bool WriteFbkText(QIODevice& out,
                                 std::uint8_t layer,

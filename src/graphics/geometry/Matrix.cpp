@@ -7,6 +7,21 @@ void tMatrix::SetIdentity()
     *this = tMatrix();
 }
 
+tMatrix tMatrix::FromColumns(const std::array<double, 3>& x,
+                             const std::array<double, 3>& y,
+                             const std::array<double, 3>& z)
+{
+    tMatrix m;
+    for (std::size_t row = 0; row < 3; ++row) {
+        m.m_m[row][0] = x[row];
+        m.m_m[row][1] = y[row];
+        m.m_m[row][2] = z[row];
+        m.m_m[row][3] = 0.0;
+    }
+    m.UpdatePlanar();
+    return m;
+}
+
 void tMatrix::UpdatePlanar()
 {
     m_planar = m_m[2][0] == 0.0 && m_m[2][1] == 0.0 && m_m[2][2] == 1.0 && m_m[2][3] == 0.0;

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <array>
+
 /// An affine matrix of three rows of four elements:
 ///   x' = m00·x + m01·y + m02·z + m03
 ///   y' = m10·x + m11·y + m12·z + m13
@@ -17,6 +19,11 @@ public:
     tMatrix() = default;
 
     void SetIdentity();
+    /// The linear map whose columns are the images of the x, y and z axes
+    /// (no translation).
+    [[nodiscard]] static tMatrix FromColumns(const std::array<double, 3>& x,
+                                             const std::array<double, 3>& y,
+                                             const std::array<double, 3>& z);
 
     /// The matrix that applies this one first and then `second`.
     [[nodiscard]] tMatrix Compose(const tMatrix& second) const;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 // Each item's record of the fast backdrop file: which record it writes and
@@ -237,22 +238,71 @@ void WritePointListRecords(const tPointListItem& item, tExportContext& context, 
                [&](std::span<const QPointF> part) { return write(*line, part); });
 }
 
-/// The text record of an anchored text with its colour, yaw and height.
+/// The text record of a text (or of one of its lines) at an anchor, with
+/// the item's colour, yaw and height.
+void WriteText(const tAnchoredTextItem& item,
+               tExportContext& context,
+               const tColor* colour,
+               double yaw,
+               double height,
+               const QPointF& anchor,
+               const QString& characters)
+{
+    const tTextStyle* style = item.GetStyle();
+    const std::uint8_t transparent = style != nullptr && style->GetTransparency() == 1 ? 1 : 0;
+    // UTF-8, counted in bytes; the length field has 16 bits: a longer text
+    // is cut there, at a character boundary, not wrapped.
+    const QByteArray text = FbkEncodeText(characters, kFbkMaxTextLength);
+    Count(context, WriteFbkText(*context.output, LayerIndex(item, context),
+                                colour != nullptr ? PaletteByte(*colour) : 0, transparent,
+                                static_cast<float>(yaw), static_cast<float>(height), anchor,
+                                ExtentsOf(item, context), text));
+}
+
 void WriteText(const tAnchoredTextItem& item,
                tExportContext& context,
                const tColor* colour,
                double yaw,
                double height)
 {
+    WriteText(item, context, colour, yaw, height, Plane(item.GetAnchor()), item.GetText());
+}
+
+/// The look record of a styled text's line `line` of `count` (what the text
+/// record cannot hold: font, space, alignments, exact height and yaw);
+/// false when it failed. A text without a text style has none to write.
+bool WriteLook(const tStyledTextItem& item,
+               tExportContext& context,
+               std::size_t line,
+               std::size_t count,
+               double spacing)
+{
     const tTextStyle* style = item.GetStyle();
-    const std::uint8_t transparent = style != nullptr && style->GetTransparency() == 1 ? 1 : 0;
-    // UTF-8, counted in bytes; the length field has 16 bits: a longer text
-    // is cut there, at a character boundary, not wrapped.
-    const QByteArray text = FbkEncodeText(item.GetText(), kFbkMaxTextLength);
-    Count(context, WriteFbkText(*context.output, LayerIndex(item, context),
-                                colour != nullptr ? PaletteByte(*colour) : 0, transparent,
-                                static_cast<float>(yaw), static_cast<float>(height),
-                                Plane(item.GetAnchor()), ExtentsOf(item, context), text));
+    if (style == nullptr) {
+        return true;
+    }
+    std::int32_t horizontal = style->GetHorizontalAlignment();
+    std::int32_t vertical = style->GetVerticalAlignment();
+    (void)item.GetAlignment(horizontal, vertical);  // the style's where the item has none
+    double yaw = style->GetYaw();
+    double height = style->GetHeight();
+    (void)item.GetYawHeight(yaw, height);
+    tFbkTextLook look;
+    look.horizontal = LowByte(std::int64_t{horizontal});
+    look.vertical = LowByte(std::int64_t{vertical});
+    look.space = LowByte(std::int64_t{style->GetCoordinateSpace()});
+    look.height = height;
+    look.yaw = yaw;
+    look.anchor = Plane(item.GetAnchor());
+    look.line = static_cast<std::uint16_t>(line);
+    look.lineCount = static_cast<std::uint16_t>(count);
+    look.lineSpacing = spacing;
+    style->GetFont().CopyLogFont(look.font);
+    const bool written = WriteFbkTextLook(*context.output, look);
+    if (!written) {
+        context.failed = true;
+    }
+    return written;
 }
 
 }  // namespace
@@ -397,10 +447,44 @@ void tAnchoredTextItem::WriteFastBackdrop(tExportContext& context)
 
 void tStyledTextItem::WriteFastBackdrop(tExportContext& context)
 {
-    if (!IsWritten(*this, context)) {
+    if (!IsWritten(*this, context) || !WriteLook(*this, context, 0, 1, 1.0)) {
         return;
     }
     WriteText(*this, context, &m_colour, m_yaw, m_height);
 }
 
-void tMultiLineTextItem::WriteFastBackdrop(tExportContext& /*context*/) {}
+// One text record per line, at the line's own place: readers that know no
+// look draw each line there; the look draws it exactly where the item does.
+void tMultiLineTextItem::WriteFastBackdrop(tExportContext& context)
+{
+    // The look numbers the lines in 16 bits.
+    const std::size_t count = std::min<std::size_t>(m_lineEnds.size(), 65535);
+    if (!IsWritten(*this, context) || count == 0) {
+        return;
+    }
+    std::int32_t horizontal = 0;
+    std::int32_t vertical = 1;
+    (void)GetAlignment(horizontal, vertical);
+    double yaw = GetYaw();
+    double height = GetHeight();
+    (void)GetYawHeight(yaw, height);
+    // Lines run down the turned text, one height times the spacing apart;
+    // the anchor holds the first line at the top, the middle one in the
+    // middle, the last one at the baseline or the bottom.
+    const QPointF down(std::sin(yaw), -std::cos(yaw));
+    const double step = height * m_lineSpacing;
+    const double lines = static_cast<double>(count - 1);
+    const double first = vertical == 0 ? 0.0 : vertical == 2 ? -lines / 2.0 : -lines;
+    const QString text = GetText();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString line = text.mid(m_lineStarts[i], m_lineEnds[i] - m_lineStarts[i]);
+        if (line.isEmpty()) {
+            continue;  // an empty line draws nothing
+        }
+        if (!WriteLook(*this, context, i, count, m_lineSpacing)) {
+            return;
+        }
+        const QPointF at = Plane(GetAnchor()) + down * (step * (first + static_cast<double>(i)));
+        WriteText(*this, context, &GetColour(), yaw, height, at, line);
+    }
+}

@@ -75,7 +75,7 @@ public:
     /// the new height and yaw.
     bool TransformPoints(const std::function<bool(tPoint3&)>& callback) override;
     void ForgetPortSlot(int slot) override;
-    /// A text record (type 41 and 42; 43 writes none).
+    /// A text record (type 41; 42 and 43 write their own).
     void WriteFastBackdrop(tExportContext& context) override;
 
     /// The cached device box of the view's port and true; else the world
@@ -143,6 +143,7 @@ public:
     bool GetAlignment(std::int32_t& horizontal, std::int32_t& vertical) const override;
     bool GetYawHeight(double& yaw, double& height) const override;
     void BeginTextDraw(tPortView& view, bool erase) override;
+    /// The look record and the text record.
     void WriteFastBackdrop(tExportContext& context) override;
     /// The anchor's transform, then the override height and yaw follow the
     /// point a height away along the yaw.
@@ -186,7 +187,8 @@ public:
     /// One more than the longest line; 0 for no lines.
     [[nodiscard]] int GetMaxLineLength() const override;
     plat::POINT MeasureInPort(std::vector<plat::POINT>& corners) const override;
-    /// Several lines make no record.
+    /// A look record and a text record for each line that is not empty,
+    /// at the line's own place.
     void WriteFastBackdrop(tExportContext& context) override;
 
     [[nodiscard]] const std::vector<int>& GetLineStarts() const { return m_lineStarts; }

@@ -196,8 +196,9 @@ public:
                                     double spacing,
                                     const std::vector<plat::POINT>& corners);
     /// Line i is the text from starts[i] up to ends[i] (a space when that is
-    /// empty); each line lies `spacing` pixels further down the turned text
-    /// than the one before. No lines: a space.
+    /// empty; nothing, its place kept, when starts[i] is negative); each line
+    /// lies `spacing` pixels further down the turned text than the one
+    /// before. No lines: a space.
     virtual void DrawTextLines(const QString& text,
                                const std::vector<int>& starts,
                                const std::vector<int>& ends,

@@ -101,10 +101,13 @@ void tPort::DrawTextLines(const QString& text,
     }
     plat::POINT at = start;
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        m_dc->MoveTo(at.x, at.y);
-        plat::RECT rect{at.x, at.y, at.x, at.y};
-        m_dc->DrawText(LineOf(text, starts, ends, i), rect, kSingleLine);
-        m_dc->SetTextAlign(align);
+        // A negative start keeps the line's place but draws nothing.
+        if (i >= starts.size() || starts[i] >= 0) {
+            m_dc->MoveTo(at.x, at.y);
+            plat::RECT rect{at.x, at.y, at.x, at.y};
+            m_dc->DrawText(LineOf(text, starts, ends, i), rect, kSingleLine);
+            m_dc->SetTextAlign(align);
+        }
         at.x += stepX;
         at.y += stepY;
     }

@@ -29,23 +29,6 @@ bool SetPoint2(tDXFPoint2& point, int base, const tDXFGroup& group)
     return true;
 }
 
-bool SetNormal(tDXFNormal& normal, const tDXFGroup& group)
-{
-    switch (group.code) {
-    case 210:
-        normal.x = group.real;
-        return true;
-    case 220:
-        normal.y = group.real;
-        return true;
-    case 230:
-        normal.z = group.real;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A point with 38 as its z as well.
 bool SetElevatedPoint(tDXFPoint3& point, const tDXFGroup& group)
 {
@@ -83,7 +66,8 @@ bool tDXFLine2D::SetGroup(const tDXFGroup& group)
 
 bool tDXFCircle3D::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetElevatedPoint(centre, group)) {
+    if (tDXFEntity::SetGroup(group) || SetElevatedPoint(centre, group)
+        || DXFSetNormal(extrusion, group)) {
         return true;
     }
     if (group.code == 40) {
@@ -95,7 +79,8 @@ bool tDXFCircle3D::SetGroup(const tDXFGroup& group)
 
 bool tDXFCircle2D::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetPoint2(centre, 10, group)) {
+    if (tDXFEntity::SetGroup(group) || SetPoint2(centre, 10, group)
+        || DXFSetNormal(extrusion, group)) {
         return true;
     }
     if (group.code == 40) {
@@ -130,18 +115,18 @@ bool SetArcValue(double& radius, double& startAngle, double& endAngle, const tDX
 bool tDXFArc3D::SetGroup(const tDXFGroup& group)
 {
     return tDXFEntity::SetGroup(group) || SetElevatedPoint(centre, group)
-           || SetArcValue(radius, startAngle, endAngle, group) || SetNormal(extrusion, group);
+           || SetArcValue(radius, startAngle, endAngle, group) || DXFSetNormal(extrusion, group);
 }
 
 bool tDXFArc2D::SetGroup(const tDXFGroup& group)
 {
     return tDXFEntity::SetGroup(group) || SetPoint2(centre, 10, group)
-           || SetArcValue(radius, startAngle, endAngle, group) || SetNormal(extrusion, group);
+           || SetArcValue(radius, startAngle, endAngle, group) || DXFSetNormal(extrusion, group);
 }
 
 bool tDXFFourCorner::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group)) {
+    if (tDXFEntity::SetGroup(group) || DXFSetNormal(extrusion, group)) {
         return true;
     }
     if (group.code == 38) {
@@ -173,6 +158,7 @@ std::unique_ptr<tDXFFourCorner> tDXFFourCorner::CopyFourCorner() const
     copy->corners = corners;
     copy->cornerCount = cornerCount;
     copy->hasFourthCorner = hasFourthCorner;
+    copy->extrusion = extrusion;
     return copy;
 }
 
@@ -212,8 +198,20 @@ bool tDXFInsert3D::SetGroup(const tDXFGroup& group)
     case 66:
         attributesFollow = group.value16;
         return true;
+    case 70:
+        columnCount = group.value16;
+        return true;
+    case 71:
+        rowCount = group.value16;
+        return true;
+    case 44:
+        columnSpacing = group.real;
+        return true;
+    case 45:
+        rowSpacing = group.real;
+        return true;
     default:
-        return false;
+        return DXFSetNormal(extrusion, group);
     }
 }
 
@@ -235,7 +233,20 @@ bool tDXFInsert2D::SetGroup(const tDXFGroup& group)
     case 42:
         yScale = group.real;
         break;
+    case 70:
+        columnCount = group.value16;
+        break;
+    case 71:
+        rowCount = group.value16;
+        break;
+    case 44:
+        columnSpacing = group.real;
+        break;
+    case 45:
+        rowSpacing = group.real;
+        break;
     default:
+        (void)DXFSetNormal(extrusion, group);
         break;
     }
     return true;
@@ -270,7 +281,7 @@ bool tDXFShape::SetGroup(const tDXFGroup& group)
 bool tDXFPolyline3D::SetGroup(const tDXFGroup& group)
 {
     if (tDXFEntity::SetGroup(group) || SetElevatedPoint(elevation, group)
-        || SetNormal(extrusion, group)) {
+        || DXFSetNormal(extrusion, group)) {
         return true;
     }
     switch (group.code) {
@@ -305,7 +316,7 @@ bool tDXFPolyline3D::SetGroup(const tDXFGroup& group)
 
 bool tDXFPolyline2D::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetNormal(extrusion, group)) {
+    if (tDXFEntity::SetGroup(group) || DXFSetNormal(extrusion, group)) {
         return true;
     }
     if (group.code == 70) {
@@ -335,6 +346,12 @@ bool tDXFVertex3D::SetGroup(const tDXFGroup& group)
     case 70:
         flags = group.value16;
         return true;
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+        face[static_cast<std::size_t>(group.code - 71)] = group.value16;
+        return true;
     default:
         return false;
     }
@@ -348,6 +365,12 @@ bool tDXFVertex2D::SetGroup(const tDXFGroup& group)
         break;
     case 20:
         y = group.real;
+        break;
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+        face[static_cast<std::size_t>(group.code - 71)] = group.value16;
         break;
     case 42:
         bulge = group.real;
@@ -375,7 +398,7 @@ bool tDXFSeqEnd2D::SetGroup(const tDXFGroup& group)
 
 bool tDXFLwPolyline::SetGroup(const tDXFGroup& group)
 {
-    if (tDXFEntity::SetGroup(group) || SetNormal(extrusion, group)) {
+    if (tDXFEntity::SetGroup(group) || DXFSetNormal(extrusion, group)) {
         return true;
     }
     switch (group.code) {

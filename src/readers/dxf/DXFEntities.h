@@ -45,8 +45,9 @@ class tDXFCircle3D : public tDXFEntity
 public:
     [[nodiscard]] std::int32_t GetType() const override { return kDXFRecordCircle3D; }
     bool SetGroup(const tDXFGroup& group) override;
-    tDXFPoint3 centre;
+    tDXFPoint3 centre;  // object coordinates
     double radius = 0.0;
+    tDXFNormal extrusion;
 };
 
 class tDXFCircle2D : public tDXFEntity
@@ -54,8 +55,9 @@ class tDXFCircle2D : public tDXFEntity
 public:
     [[nodiscard]] std::int32_t GetType() const override { return kDXFRecordCircle2D; }
     bool SetGroup(const tDXFGroup& group) override;
-    tDXFPoint2 centre;
+    tDXFPoint2 centre;  // object coordinates
     double radius = 0.0;
+    tDXFNormal extrusion;
 };
 
 class tDXFArc3D : public tDXFEntity
@@ -83,7 +85,9 @@ public:
 };
 
 /// Four corners from 10-13/20-23/30-33; each of 10-13 counts a corner, 13
-/// marks the fourth; 38 sets the z of all four.
+/// marks the fourth; 38 sets the z of all four. SOLID and TRACE give their
+/// corners in object coordinates of the extrusion (210/220/230), 3DFACE in
+/// world coordinates.
 class tDXFFourCorner : public tDXFEntity
 {
 public:
@@ -96,6 +100,7 @@ public:
     std::array<tDXFPoint3, 4> corners{};
     std::int32_t cornerCount = 0;
     std::int32_t hasFourthCorner = 0;
+    tDXFNormal extrusion;
 };
 
 class tDXFTrace : public tDXFFourCorner
@@ -118,6 +123,10 @@ public:
     [[nodiscard]] std::int32_t GetType() const override { return kDXFRecordSolid; }
 };
 
+/// INSERT and MINSERT: 70/71 the column and row counts (0 and 1 both mean
+/// one), 44/45 the column and row spacings in block units, along the
+/// rotated axes; the point and rotation in object coordinates of the
+/// extrusion.
 class tDXFInsert3D : public tDXFEntity
 {
 public:
@@ -130,6 +139,11 @@ public:
     double yScale = 1.0;
     double zScale = 1.0;
     std::int32_t attributesFollow = 0;
+    std::int32_t columnCount = 1;
+    std::int32_t rowCount = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+    tDXFNormal extrusion;
 };
 
 /// INSERT in flat mode; every group is accepted.
@@ -143,6 +157,11 @@ public:
     double rotation = 0.0;
     double xScale = 1.0;
     double yScale = 1.0;
+    std::int32_t columnCount = 1;
+    std::int32_t rowCount = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+    tDXFNormal extrusion;
 };
 
 class tDXFShape : public tDXFEntity
@@ -197,6 +216,9 @@ public:
     double bulge = 0.0;
     double tangentDegrees = 0.0;
     std::int32_t flags = 0;
+    /// A face record's vertex numbers (71-74, from 1; negative: the edge
+    /// that starts there is invisible; 0: none).
+    std::array<std::int32_t, 4> face{};
 };
 
 /// VERTEX in flat mode. The base groups are not kept: layer, line type and
@@ -210,6 +232,8 @@ public:
     double y = 0.0;
     double bulge = 0.0;
     std::int32_t flags = 0;
+    /// As tDXFVertex3D's.
+    std::array<std::int32_t, 4> face{};
 };
 
 class tDXFSeqEnd3D : public tDXFEntity

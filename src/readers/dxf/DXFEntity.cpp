@@ -41,3 +41,20 @@ std::unique_ptr<tDXFEntity> tDXFEntity::CopyBase() const
     copy->colour = colour;
     return copy;
 }
+
+bool DXFSetNormal(tDXFNormal& normal, const tDXFGroup& group)
+{
+    switch (group.code) {
+    case 210:
+        normal.x = group.real;
+        return true;
+    case 220:
+        normal.y = group.real;
+        return true;
+    case 230:
+        normal.z = group.real;
+        return true;
+    default:
+        return false;
+    }
+}

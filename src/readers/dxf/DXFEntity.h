@@ -70,6 +70,9 @@ enum tDXFRecordType : std::int32_t
     kDXFRecordLwPolyline = 27,
 };
 
+/// Keeps 210, 220 or 230 in the normal; false for other groups.
+bool DXFSetNormal(tDXFNormal& normal, const tDXFGroup& group);
+
 /// Degrees of groups 50 and 51 to the radians the records keep.
 [[nodiscard]] double DXFRadians(double degrees);
 

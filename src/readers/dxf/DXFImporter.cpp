@@ -184,15 +184,18 @@ tLineStyle* tDXFImporter::GetColourLineStyle(std::int32_t number) const
 
 QString tDXFImporter::DecodeText(const std::string& bytes) const
 {
-    return DXFDecodeText(bytes, m_utf8);
+    return m_text.Decode(bytes);
 }
 
 void tDXFImporter::OnHeaderVariable(const std::string& name, std::int32_t& status)
 {
-    if (name.size() == 8
-        && QString::fromLatin1(name.data(), 8)
-                   .compare(QStringLiteral("$ACADVER"), Qt::CaseInsensitive)
-               == 0) {
+    const auto is = [&name](const char* variable) {
+        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))
+                   .compare(QLatin1String(variable), Qt::CaseInsensitive)
+               == 0;
+    };
+    const bool version = is("$ACADVER");
+    if (version || is("$DWGCODEPAGE")) {
         status = ReadGroup();
         if (status != kDXFStatusOk) {
             return;
@@ -201,8 +204,10 @@ void tDXFImporter::OnHeaderVariable(const std::string& name, std::int32_t& statu
             PushBack();
             return;
         }
-        if (Group().code == 1) {
-            m_utf8 = DXFVersionIsUtf8(Group().text);
+        if (version && Group().code == 1) {
+            m_text.SetUtf8(DXFVersionIsUtf8(Group().text));
+        } else if (!version && Group().code == 3) {
+            m_text.SetCodePage(Group().text);
         }
     }
     tDXFReader::OnHeaderVariable(name, status);

@@ -7,6 +7,7 @@
 #include "readers/dxf/DXFBlockContents.h"
 #include "readers/dxf/DXFLayerEntry.h"
 #include "readers/dxf/DXFReader.h"
+#include "readers/dxf/DXFTextDecoding.h"
 #include "readers/dxf/DXFTextStyleEntry.h"
 
 #include <QPointF>
@@ -33,16 +34,23 @@ class tTextStyle;
 ///
 /// Drawing coordinates map to (s·x − E, s·y − N) with the axes flag set and
 /// to (E − s·x, N − s·y) with it clear (half a turn); lengths scale by |s|.
-/// Texts are decoded to Unicode by the drawing's version. Records whose
-/// mapped geometry is not finite make no item. INSERTs expand nested blocks
-/// up to kMaxInsertDepth levels and kMaxExpandedRecords records in all.
+/// Texts are decoded to Unicode by the drawing's version and code page. Records whose
+/// mapped geometry is not finite make no item. INSERTs (and MINSERT arrays)
+/// expand nested blocks, found by name without regard to case, up to
+/// kMaxInsertDepth levels, kMaxExpandedRecords records and copies,
+/// kMaxExpandedItems items and kMaxExpandedVertices vertices in all; past
+/// any of them the read stops with kDXFStatusTooLarge.
 ///
 /// One thread at a time; the display list's own lock guards what is added.
 class tDXFImporter : public tDXFReader
 {
 public:
     static constexpr int kMaxInsertDepth = 16;
-    static constexpr std::int64_t kMaxExpandedRecords = 5'000'000;
+    static constexpr std::int64_t kMaxExpandedRecords = 2'000'000;
+    static constexpr std::int64_t kMaxExpandedItems = 500'000;
+    static constexpr std::int64_t kMaxExpandedVertices = 4'000'000;
+    /// Expanded records between two questions to the progress callback.
+    static constexpr std::int64_t kProgressStride = 4096;
     static constexpr std::size_t kFileBufferSize = 10240;
 
     /// `displayList` is required and must outlive the importer; everything
@@ -87,17 +95,20 @@ public:
     [[nodiscard]] static QString ReplaceAll(const QString& text,
                                             const QString& pattern,
                                             const QString& replacement);
-    /// A value's bytes as text, by the drawing's version.
+    /// A value's bytes as text, by the drawing's version and code page.
     [[nodiscard]] QString DecodeText(const std::string& bytes) const;
 
-    /// Lowers the number of records INSERTs may draw (at most
+    /// Lowers the number of records and copies INSERTs may draw (at most
     /// kMaxExpandedRecords); the fuzz target keeps its inputs small with it.
     void SetExpansionLimit(std::int64_t limit)
     {
         m_expansionLimit = std::min(limit, kMaxExpandedRecords);
     }
-    /// Records drawn by INSERTs so far.
+    /// Records and copies drawn by INSERTs so far.
     [[nodiscard]] std::int64_t GetExpandedRecordCount() const { return m_expandedRecords; }
+    /// Items and their vertices made by INSERTs so far.
+    [[nodiscard]] std::int64_t GetExpandedItemCount() const { return m_expandedItems; }
+    [[nodiscard]] std::int64_t GetExpandedVertexCount() const { return m_expandedVertices; }
 
 protected:
     void OnHeaderVariable(const std::string& name, std::int32_t& status) override;
@@ -185,26 +196,55 @@ private:
         std::int32_t colour = 256;
         int depth = 0;
     };
+    /// How an INSERT or MINSERT places its block: in the insert's object
+    /// coordinates, one copy per column and row.
+    struct tInsertPlacement
+    {
+        tDXFPoint3 point;
+        double xScale = 1.0;
+        double yScale = 1.0;
+        double zScale = 1.0;
+        double rotation = 0.0;
+        tDXFNormal normal;
+        std::int32_t columns = 1;
+        std::int32_t rows = 1;
+        double columnSpacing = 0.0;
+        double rowSpacing = 0.0;
+
+        /// Block coordinates (base point at the origin) to the drawing's.
+        [[nodiscard]] tMatrix Copy(std::int32_t column, std::int32_t row) const;
+    };
+    template <typename Insert>
+    [[nodiscard]] static tInsertPlacement PlacementOf(const Insert& insert);
 
     void CreateColourLineStyles();
     void SetupCoordinateMapping();
     [[nodiscard]] static QString FoldName(const QString& name) { return name.toCaseFolded(); }
     [[nodiscard]] tLineStyleBase* FlatLineStyle(const tDXFEntity& record);
-    void AddItem(tItem* item, const tDXFLayerEntry& entry);
+    /// Adds the item of `vertices` points; what INSERTs make is counted.
+    void AddItem(tItem* item, const tDXFLayerEntry& entry, std::size_t vertices = 1);
     /// Line strings and arcs of (x, y, bulge) vertices, P0 … Pm: one line
     /// string per straight run, one arc per bulged segment.
     void AddBulgedRuns(const std::vector<tPoint3>& vertices,
                        tLineStyleBase* style,
                        const tDXFLayerEntry& entry);
+    /// The visible edges of the faces kept of a polyface mesh, through the
+    /// mapped positions of its vertices (x and y used).
+    void AddFaceEdges(const std::vector<tPoint3>& positions, const tDXFEntity& polyline);
     void ClearPolyline();
 
     void AppendToBlock(std::unique_ptr<tDXFEntity> record);
+    /// The block of a name as a record has it (compared folded).
     [[nodiscard]] tDXFBlockContents* FindBlock(const std::string& name);
+    [[nodiscard]] tDXFBlockContents* FindFoldedBlock(const QString& folded);
     void DrawInsert(const tDXFEntity& insert,
                     const std::string& blockName,
-                    const tMatrix& placement,
+                    const tInsertPlacement& placement,
                     const tInsertFrame* outer,
                     std::int32_t& status);
+    /// One more record or copy expanded; false, with the status set, past a
+    /// bound or when the progress callback cancels.
+    [[nodiscard]] bool CountExpanded(std::int32_t& status);
     void DrawBlockEntity(const tInsertFrame& frame,
                          const tDXFEntity& record,
                          tDXFNormal& polylineNormal,
@@ -231,7 +271,11 @@ private:
     [[nodiscard]] static double BlockLengthFactor(const tInsertFrame& frame);
     [[nodiscard]] static bool IsMirrored(const tInsertFrame& frame);
 
+    static constexpr std::int32_t kPolyfaceMesh = 64;  // POLYLINE flag
+
     bool m_inPolyline = false;
+    bool m_polyface = false;
+    std::vector<std::array<std::int32_t, 4>> m_faces;
     std::unique_ptr<tPointVector> m_points;
     std::unique_ptr<std::vector<tPoint3>> m_vertices;  // x, y, bulge
     std::uint32_t m_vertexCount = 0;
@@ -242,9 +286,9 @@ private:
     std::map<QString, std::unique_ptr<tDXFTextStyleEntry>> m_textStyles;
     std::array<tLineStyle*, kPaletteSize> m_colourLineStyles{};
     tFontSpec m_font;
-    std::string m_currentBlock;
-    std::map<std::string, std::unique_ptr<tDXFBlockContents>> m_blocks;  // byte by byte
-    std::string m_cachedBlockName;
+    QString m_currentBlock;                                          // folded, as the keys
+    std::map<QString, std::unique_ptr<tDXFBlockContents>> m_blocks;  // by folded name
+    QString m_cachedBlockName;
     tDXFBlockContents* m_cachedBlock = nullptr;
     tDisplayList* m_displayList;
     std::int32_t m_recordMode;
@@ -254,7 +298,10 @@ private:
     double m_unitFactor;
     double m_xOffset = 0.0;
     double m_yOffset = 0.0;
-    bool m_utf8 = false;
+    mutable tDXFTextDecoder m_text;
     std::int64_t m_expandedRecords = 0;
+    std::int64_t m_expandedItems = 0;
+    std::int64_t m_expandedVertices = 0;
+    int m_insertDepth = 0;
     std::int64_t m_expansionLimit = kMaxExpandedRecords;
 };

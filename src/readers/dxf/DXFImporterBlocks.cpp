@@ -2,9 +2,13 @@
 // the entity callbacks.
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFOcs.h"
+#include "readers/dxf/DXFStatus.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -15,22 +19,69 @@ std::unique_ptr<tDXFEntity> CopyOf(const Record& record)
     return std::make_unique<Record>(record);
 }
 
-tMatrix Placement(double sx, double sy, double sz, double angle, const tDXFPoint3& at)
+// The object coordinates of an extrusion to the world's, as a matrix: its
+// columns are the images of the axes.
+tMatrix OcsMatrix(const tDXFNormal& normal)
 {
-    // Scale, then rotation, then translation.
     tMatrix m;
     m.SetIdentity();
-    m.SetScale(sx, sy, sz);
-    m.Rotate(angle);
-    m.SetTranslation(at.x, at.y, at.z);
-    return m;
+    if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) {
+        return m;
+    }
+    std::array<std::array<double, 3>, 3> axes{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        tDXFPoint3 axis;
+        (i == 0 ? axis.x : i == 1 ? axis.y : axis.z) = 1.0;
+        axis = DXFOcsToWcs3D(axis, normal);
+        axes[i] = {axis.x, axis.y, axis.z};
+    }
+    return tMatrix::FromColumns(axes[0], axes[1], axes[2]);
 }
 
 }  // namespace
 
+template <typename Insert>
+tDXFImporter::tInsertPlacement tDXFImporter::PlacementOf(const Insert& insert)
+{
+    tInsertPlacement p;
+    if constexpr (std::is_same_v<Insert, tDXFInsert2D>) {
+        p.point = {insert.point.x, insert.point.y, 0.0, 0};
+    } else {
+        p.point = insert.point;
+        p.zScale = insert.zScale;
+    }
+    p.xScale = insert.xScale;
+    p.yScale = insert.yScale;
+    p.rotation = insert.rotation;
+    p.normal = insert.extrusion;
+    // 0 and 1 both mean one; a negative count is none of the format's.
+    p.columns = std::max<std::int32_t>(insert.columnCount, 1);
+    p.rows = std::max<std::int32_t>(insert.rowCount, 1);
+    p.columnSpacing = insert.columnSpacing;
+    p.rowSpacing = insert.rowSpacing;
+    return p;
+}
+
+// The copy of the array at (column, row): scale, then rotation, then the
+// point moved by the spacings along the turned axes, all in the insert's
+// object coordinates, then to the world's.
+tMatrix tDXFImporter::tInsertPlacement::Copy(std::int32_t column, std::int32_t row) const
+{
+    const double dx = column * columnSpacing;
+    const double dy = row * rowSpacing;
+    const double c = std::cos(rotation);
+    const double s = std::sin(rotation);
+    tMatrix m;
+    m.SetIdentity();
+    m.SetScale(xScale, yScale, zScale);
+    m.Rotate(rotation);
+    m.SetTranslation(point.x + c * dx - s * dy, point.y + s * dx + c * dy, point.z);
+    return m.Compose(OcsMatrix(normal));
+}
+
 void tDXFImporter::AppendToBlock(std::unique_ptr<tDXFEntity> record)
 {
-    tDXFBlockContents* contents = FindBlock(m_currentBlock);
+    tDXFBlockContents* contents = FindFoldedBlock(m_currentBlock);
     if (contents == nullptr) {
         auto made = std::make_unique<tDXFBlockContents>();
         contents = made.get();
@@ -41,27 +92,32 @@ void tDXFImporter::AppendToBlock(std::unique_ptr<tDXFEntity> record)
 
 tDXFBlockContents* tDXFImporter::FindBlock(const std::string& name)
 {
-    if (m_cachedBlock != nullptr && name == m_cachedBlockName) {
+    return FindFoldedBlock(FoldName(DecodeText(name)));
+}
+
+tDXFBlockContents* tDXFImporter::FindFoldedBlock(const QString& folded)
+{
+    if (m_cachedBlock != nullptr && folded == m_cachedBlockName) {
         return m_cachedBlock;
     }
-    const auto found = m_blocks.find(name);
+    const auto found = m_blocks.find(folded);
     if (found == m_blocks.end()) {
         return nullptr;
     }
-    m_cachedBlockName = name;
+    m_cachedBlockName = folded;
     m_cachedBlock = found->second.get();
     return m_cachedBlock;
 }
 
 void tDXFImporter::OnBlockBegin2D(tDXFBlock2D& r)
 {
-    m_currentBlock = r.name;
+    m_currentBlock = FoldName(DecodeText(r.name));
     AppendToBlock(CopyOf(r));
 }
 
 void tDXFImporter::OnBlockBegin3D(tDXFBlock3D& r)
 {
-    m_currentBlock = r.name;
+    m_currentBlock = FoldName(DecodeText(r.name));
     AppendToBlock(CopyOf(r));
 }
 
@@ -151,24 +207,40 @@ void tDXFImporter::OnBlockText(tDXFTextBase& r)
 
 void tDXFImporter::OnInsert2D(tDXFInsert2D& r, std::int32_t& status)
 {
-    const tDXFPoint3 at{r.point.x, r.point.y, 0.0, 0};
-    DrawInsert(r, r.blockName, Placement(r.xScale, r.yScale, 1.0, r.rotation, at), nullptr, status);
+    DrawInsert(r, r.blockName, PlacementOf(r), nullptr, status);
 }
 
 void tDXFImporter::OnInsert3D(tDXFInsert3D& r, std::int32_t& status)
 {
-    DrawInsert(r, r.blockName, Placement(r.xScale, r.yScale, r.zScale, r.rotation, r.point),
-               nullptr, status);
+    DrawInsert(r, r.blockName, PlacementOf(r), nullptr, status);
+}
+
+bool tDXFImporter::CountExpanded(std::int32_t& status)
+{
+    ++m_expandedRecords;
+    if (m_expandedRecords > m_expansionLimit || m_expandedItems > kMaxExpandedItems
+        || m_expandedVertices > kMaxExpandedVertices) {
+        status = kDXFStatusTooLarge;
+        return false;
+    }
+    // Expansion makes no group reads: the progress is asked here, so that
+    // its dialog stays alive and Cancel works.
+    if (m_expandedRecords % kProgressStride == 0 && AskProgressCancelled()) {
+        status = kDXFStatusCancelled;
+        return false;
+    }
+    return true;
 }
 
 void tDXFImporter::DrawInsert(const tDXFEntity& insert,
                               const std::string& blockName,
-                              const tMatrix& placement,
+                              const tInsertPlacement& placement,
                               const tInsertFrame* outer,
                               std::int32_t& status)
 {
     const int depth = outer != nullptr ? outer->depth + 1 : 1;
     if (depth > kMaxInsertDepth) {
+        status = kDXFStatusTooLarge;  // blocks that insert themselves, or a bomb
         return;
     }
     tDXFBlockContents* contents = FindBlock(blockName);
@@ -187,31 +259,43 @@ void tDXFImporter::DrawInsert(const tDXFEntity& insert,
     }
 
     tInsertFrame frame;
-    tMatrix toBase;
-    toBase.SetIdentity();
-    toBase.SetTranslation(-base.x, -base.y, -base.z);
-    frame.matrix = toBase.Compose(placement);
     frame.depth = depth;
     if (outer == nullptr) {
         frame.layer = insert.layer;
         frame.colour = insert.colour;
     } else {
         // Inherited level by level, as the records themselves inherit.
-        frame.matrix = frame.matrix.Compose(outer->matrix);
         frame.layer = insert.layer == "0" ? outer->layer : insert.layer;
         frame.colour = insert.colour == 0 ? outer->colour : insert.colour;
     }
+    tMatrix toBase;
+    toBase.SetIdentity();
+    toBase.SetTranslation(-base.x, -base.y, -base.z);
 
-    // Index, not iterator: a nested INSERT of this very block may make the
-    // table find it again, but never changes its records.
-    tDXFNormal polylineNormal;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (m_expandedRecords >= m_expansionLimit) {
-            break;
+    ++m_insertDepth;
+    for (std::int32_t row = 0; row < placement.rows && status == kDXFStatusOk; ++row) {
+        for (std::int32_t column = 0; column < placement.columns && status == kDXFStatusOk;
+             ++column) {
+            // Each copy counts, so that a vast array of an empty block ends too.
+            if (!CountExpanded(status)) {
+                break;
+            }
+            frame.matrix = toBase.Compose(placement.Copy(column, row));
+            if (outer != nullptr) {
+                frame.matrix = frame.matrix.Compose(outer->matrix);
+            }
+            // Index, not iterator: a nested INSERT of this very block may
+            // make the table find it again, but never changes its records.
+            tDXFNormal polylineNormal;
+            for (std::size_t i = 0; i < records.size() && status == kDXFStatusOk; ++i) {
+                if (!CountExpanded(status)) {
+                    break;
+                }
+                DrawBlockEntity(frame, *records[i], polylineNormal, status);
+            }
         }
-        ++m_expandedRecords;
-        DrawBlockEntity(frame, *records[i], polylineNormal, status);
     }
+    --m_insertDepth;
     if (depth == 1 && m_inPolyline) {
         ClearPolyline();  // a block's POLYLINE without its SEQEND ends with the block
     }
@@ -364,7 +448,9 @@ void tDXFImporter::DrawBlockShape(const tInsertFrame& frame,
     case kDXFRecordCircle2D: {
         tDXFCircle2D copy = static_cast<const tDXFCircle2D&>(record);
         InheritFromInsert(frame, copy);
-        copy.centre = MapBlockPoint2(frame, copy.centre.x, copy.centre.y);
+        const tDXFPoint2 world = DXFOcsToWcs(copy.centre, copy.extrusion);
+        copy.centre = MapBlockPoint2(frame, world.x, world.y);
+        copy.extrusion = tDXFNormal{};
         copy.radius *= lengthFactor;
         OnCircle2D(copy, status);
         break;
@@ -373,8 +459,9 @@ void tDXFImporter::DrawBlockShape(const tInsertFrame& frame,
         tDXFTrace copy = static_cast<const tDXFTrace&>(record);
         InheritFromInsert(frame, copy);
         for (tDXFPoint3& corner : copy.corners) {
-            corner = map(corner);
+            corner = map(DXFOcsToWcs3D(corner, copy.extrusion));
         }
+        copy.extrusion = tDXFNormal{};
         OnTrace(copy, status);
         break;
     }
@@ -382,8 +469,9 @@ void tDXFImporter::DrawBlockShape(const tInsertFrame& frame,
         tDXFSolid copy = static_cast<const tDXFSolid&>(record);
         InheritFromInsert(frame, copy);
         for (tDXFPoint3& corner : copy.corners) {
-            corner = map(corner);
+            corner = map(DXFOcsToWcs3D(corner, copy.extrusion));
         }
+        copy.extrusion = tDXFNormal{};
         OnSolid(copy, status);
         break;
     }
@@ -398,7 +486,8 @@ void tDXFImporter::DrawBlockShape(const tInsertFrame& frame,
     case kDXFRecordCircle3D: {
         tDXFCircle3D copy = static_cast<const tDXFCircle3D&>(record);
         InheritFromInsert(frame, copy);
-        copy.centre = map(copy.centre);
+        copy.centre = map(DXFOcsToWcs3D(copy.centre, copy.extrusion));
+        copy.extrusion = tDXFNormal{};
         copy.radius *= lengthFactor;
         OnCircle3D(copy, status);
         break;
@@ -478,6 +567,7 @@ void tDXFImporter::DrawBlockText(const tInsertFrame& frame,
         return;
     }
     InheritFromInsert(frame, *copy);
+    copy->ToWorld();
     const double rotation = MapBlockAngle(frame, copy->GetRotation());
     copy->SetInsertionPoint(MapBlockPoint(frame, copy->GetInsertionPoint()));
     copy->SetSecondPoint(MapBlockPoint(frame, copy->GetSecondPoint()));
@@ -552,15 +642,9 @@ void tDXFImporter::DrawNestedInsert(const tInsertFrame& frame,
 {
     if (record.GetType() == kDXFRecordInsert2D) {
         const auto& nested = static_cast<const tDXFInsert2D&>(record);
-        const tDXFPoint3 at{nested.point.x, nested.point.y, 0.0, 0};
-        DrawInsert(nested, nested.blockName,
-                   Placement(nested.xScale, nested.yScale, 1.0, nested.rotation, at), &frame,
-                   status);
+        DrawInsert(nested, nested.blockName, PlacementOf(nested), &frame, status);
         return;
     }
     const auto& nested = static_cast<const tDXFInsert3D&>(record);
-    DrawInsert(
-        nested, nested.blockName,
-        Placement(nested.xScale, nested.yScale, nested.zScale, nested.rotation, nested.point),
-        &frame, status);
+    DrawInsert(nested, nested.blockName, PlacementOf(nested), &frame, status);
 }

@@ -12,7 +12,10 @@
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFOcs.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 
@@ -51,10 +54,14 @@ bool AllFinite(const tPointVector& points)
 
 }  // namespace
 
-void tDXFImporter::AddItem(tItem* item, const tDXFLayerEntry& entry)
+void tDXFImporter::AddItem(tItem* item, const tDXFLayerEntry& entry, std::size_t vertices)
 {
     item->SetLayer(entry.layer);
     m_displayList->AddItem(item, true);
+    if (m_insertDepth > 0) {
+        ++m_expandedItems;
+        m_expandedVertices += static_cast<std::int64_t>(vertices);
+    }
 }
 
 tLineStyleBase* tDXFImporter::FlatLineStyle(const tDXFEntity& record)
@@ -104,7 +111,8 @@ void tDXFImporter::OnCircle2D(tDXFCircle2D& r, std::int32_t& status)
     if (!(std::fabs(r.radius) > kMinRadius)) {
         return;
     }
-    const QPointF centre = MapPoint2D(r.centre.x, r.centre.y);
+    const tDXFPoint2 world = DXFOcsToWcs(r.centre, r.extrusion);
+    const QPointF centre = MapPoint2D(world.x, world.y);
     const double radius = ScaleLength(r.radius);
     if (!AllFinite(centre) || !AllFinite({radius})) {
         return;
@@ -149,7 +157,8 @@ void tDXFImporter::AddBulgedRuns(const std::vector<tPoint3>& vertices,
                 return;
             }
         }
-        AddItem(new tLineStringItem(std::move(points), style), entry);
+        const std::size_t count = points->size();
+        AddItem(new tLineStringItem(std::move(points), style), entry, count);
     };
     std::size_t i = 0;
     while (i < m) {
@@ -208,19 +217,82 @@ void tDXFImporter::OnLwPolyline(tDXFLwPolyline& r, std::int32_t& status)
         points->push_back(points->front());
         runs.push_back(runs.front());
     }
+    tLineStyleBase* style = FlatLineStyle(r);
     if (bulged) {
-        AddBulgedRuns(runs, entry->lineStyle, *entry);
+        AddBulgedRuns(runs, style, *entry);
         return;
     }
     if (!AllFinite(*points)) {
         return;
     }
-    AddItem(new tPolylineItem(std::move(points), entry->lineStyle, entry->pointStyle), *entry);
+    const std::size_t count = points->size();
+    AddItem(new tPolylineItem(std::move(points), style, entry->pointStyle), *entry, count);
+}
+
+// Each face's visible edges: vertex numbers from 1, 0 ends the face, a
+// negative number hides the edge that starts at its vertex. A run of
+// visible edges is one line string; a face seen all round closes.
+void tDXFImporter::AddFaceEdges(const std::vector<tPoint3>& positions, const tDXFEntity& polyline)
+{
+    tLineStyleBase* style = FlatLineStyle(polyline);
+    tDXFLayerEntry* entry = GetLayerEntry(polyline);
+    for (const std::array<std::int32_t, 4>& face : m_faces) {
+        std::vector<std::int32_t> corners;
+        for (const std::int32_t number : face) {
+            if (number == 0) {
+                break;
+            }
+            corners.push_back(number);
+        }
+        const std::size_t n = corners.size();
+        const auto valid = [&](std::int32_t number) {
+            const auto index =
+                static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(number)));
+            const tPoint3* p =
+                index >= 1 && index <= positions.size() ? &positions[index - 1] : nullptr;
+            return p != nullptr && AllFinite({p->x, p->y});
+        };
+        if (n < 2 || !std::all_of(corners.begin(), corners.end(), valid)) {
+            continue;  // a face naming no position of the mesh draws nothing
+        }
+        const auto at = [&](std::size_t k) {
+            const tPoint3& p = positions[static_cast<std::size_t>(std::abs(corners[k % n])) - 1];
+            return QPointF(p.x, p.y);
+        };
+        // Start after a hidden edge, so that every run is drawn whole.
+        std::size_t start = 0;
+        while (start < n && corners[start] > 0) {
+            ++start;
+        }
+        start = start == n ? 0 : start + 1;
+        auto run = std::make_unique<tPoint2Vector>();
+        const std::size_t edges = n == 2 ? 1 : n;
+        for (std::size_t k = start; k < start + edges; ++k) {
+            if (corners[k % n] > 0) {
+                if (run->empty()) {
+                    run->push_back(at(k));
+                }
+                run->push_back(at(k + 1));
+                continue;
+            }
+            if (run->size() >= 2) {
+                const std::size_t count = run->size();
+                AddItem(new tLineStringItem(std::move(run), style), *entry, count);
+            }
+            run = std::make_unique<tPoint2Vector>();
+        }
+        if (run->size() >= 2) {
+            const std::size_t count = run->size();
+            AddItem(new tLineStringItem(std::move(run), style), *entry, count);
+        }
+    }
 }
 
 void tDXFImporter::ClearPolyline()
 {
     m_inPolyline = false;
+    m_polyface = false;
+    m_faces.clear();
     m_vertexCount = 0;
     m_polyline2D.reset();
     m_polyline3D.reset();
@@ -233,12 +305,28 @@ void tDXFImporter::OnPolyline2D(tDXFPolyline2D& r)
     ClearPolyline();
     m_inPolyline = true;
     m_polyline2D = std::make_unique<tDXFPolyline2D>(r);
+    m_polyface = (r.flags & kPolyfaceMesh) != 0;
     m_vertices = std::make_unique<std::vector<tPoint3>>();
 }
+
+namespace {
+
+// A polyface mesh's face record: flagged 128 without 64 (its positions
+// carry both).
+bool IsFaceRecord(std::int32_t flags)
+{
+    return (flags & 128) != 0 && (flags & 64) == 0;
+}
+
+}  // namespace
 
 void tDXFImporter::OnVertex2D(tDXFVertex2D& r)
 {
     if (!m_polyline2D || !m_vertices || (r.flags & 16) != 0) {
+        return;
+    }
+    if (m_polyface && IsFaceRecord(r.flags)) {
+        m_faces.push_back(r.face);
         return;
     }
     const tDXFPoint2 world = DXFOcsToWcs({r.x, r.y}, m_polyline2D->extrusion);
@@ -252,7 +340,9 @@ void tDXFImporter::OnSeqEnd2D(tDXFSeqEnd2D& r, std::int32_t& status)
 {
     (void)r;
     (void)status;
-    if (m_inPolyline && m_polyline2D && m_vertices && m_vertexCount >= 2) {
+    if (m_inPolyline && m_polyline2D && m_vertices && m_polyface) {
+        AddFaceEdges(*m_vertices, *m_polyline2D);
+    } else if (m_inPolyline && m_polyline2D && m_vertices && m_vertexCount >= 2) {
         if ((m_polyline2D->flags & 1) != 0) {
             m_vertices->push_back(m_vertices->front());
         }
@@ -267,12 +357,17 @@ void tDXFImporter::OnPolyline3D(tDXFPolyline3D& r)
     ClearPolyline();
     m_inPolyline = true;
     m_polyline3D = std::make_unique<tDXFPolyline3D>(r);
+    m_polyface = (r.flags & kPolyfaceMesh) != 0;
     m_points = std::make_unique<tPointVector>();
 }
 
 void tDXFImporter::OnVertex3D(tDXFVertex3D& r)
 {
     if (!m_polyline3D || !m_points || (r.flags & 16) != 0) {
+        return;
+    }
+    if (m_polyface && IsFaceRecord(r.flags)) {
+        m_faces.push_back(r.face);
         return;
     }
     tDXFPoint3 mapped;
@@ -285,28 +380,35 @@ void tDXFImporter::OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& status)
 {
     (void)r;
     (void)status;
-    if (m_inPolyline && m_polyline3D && m_points && m_points->size() >= 2 && AllFinite(*m_points)) {
+    if (m_inPolyline && m_polyline3D && m_points && m_polyface) {
+        AddFaceEdges(*m_points, *m_polyline3D);
+    } else if (m_inPolyline && m_polyline3D && m_points && m_points->size() >= 2
+               && AllFinite(*m_points)) {
         if ((m_polyline3D->flags & 1) != 0) {
             m_points->push_back(m_points->front());
         }
         tDXFLayerEntry* entry = GetLayerEntry(*m_polyline3D);
-        AddItem(new tPolylineItem(std::move(m_points), entry->lineStyle, entry->pointStyle),
-                *entry);
+        const std::size_t count = m_points->size();
+        AddItem(new tPolylineItem(std::move(m_points), entry->lineStyle, entry->pointStyle), *entry,
+                count);
     }
     ClearPolyline();
 }
 
 namespace {
 
-// The corners in the order given (0-based), as a closed outline.
+// The corners in the order given (0-based), as a closed outline; SOLID and
+// TRACE corners from their object coordinates.
 std::unique_ptr<tPointVector> Corners(const tDXFImporter& importer,
                                       const tDXFFourCorner& r,
                                       std::initializer_list<int> order)
 {
+    const bool planar = r.GetType() != kDXFRecord3DFace;
     auto points = std::make_unique<tPointVector>();
     for (const int i : order) {
+        const tDXFPoint3& corner = r.corners[static_cast<std::size_t>(i)];
         tDXFPoint3 p;
-        importer.MapPoint(p, r.corners[static_cast<std::size_t>(i)]);
+        importer.MapPoint(p, planar ? DXFOcsToWcs3D(corner, r.extrusion) : corner);
         points->emplace_back(p.x, p.y, p.z);
     }
     return points;
@@ -330,7 +432,9 @@ void tDXFImporter::OnTrace(tDXFTrace& r, std::int32_t& status)
         return;
     }
     tDXFLayerEntry* entry = GetLayerEntry(r);
-    AddItem(new tPolylineItem(std::move(points), entry->lineStyle, entry->pointStyle), *entry);
+    const std::size_t count = points->size();
+    AddItem(new tPolylineItem(std::move(points), FlatLineStyle(r), entry->pointStyle), *entry,
+            count);
 }
 
 void tDXFImporter::OnSolid(tDXFSolid& r, std::int32_t& status)
@@ -345,7 +449,9 @@ void tDXFImporter::OnSolid(tDXFSolid& r, std::int32_t& status)
         return;
     }
     tDXFLayerEntry* entry = GetLayerEntry(r);
-    AddItem(new tPolylineItem(std::move(points), entry->lineStyle, entry->pointStyle), *entry);
+    const std::size_t count = points->size();
+    AddItem(new tPolylineItem(std::move(points), FlatLineStyle(r), entry->pointStyle), *entry,
+            count);
 }
 
 void tDXFImporter::On3DFace(tDXF3DFace& r, std::int32_t& status)
@@ -360,7 +466,9 @@ void tDXFImporter::On3DFace(tDXF3DFace& r, std::int32_t& status)
         return;
     }
     tDXFLayerEntry* entry = GetLayerEntry(r);
-    AddItem(new tPolylineItem(std::move(points), entry->lineStyle, entry->pointStyle), *entry);
+    const std::size_t count = points->size();
+    AddItem(new tPolylineItem(std::move(points), entry->lineStyle, entry->pointStyle), *entry,
+            count);
 }
 
 void tDXFImporter::OnLine3D(tDXFLine3D& r, std::int32_t& status)
@@ -392,7 +500,7 @@ void tDXFImporter::OnCircle3D(tDXFCircle3D& r, std::int32_t& status)
         return;
     }
     tDXFPoint3 c;
-    MapPoint(c, r.centre);
+    MapPoint(c, DXFOcsToWcs3D(r.centre, r.extrusion));
     const double radius = ScaleLength(r.radius);
     if (!AllFinite({c.x, c.y, c.z, radius})) {
         return;

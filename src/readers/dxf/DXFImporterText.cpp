@@ -117,6 +117,7 @@ QString tDXFImporter::ConvertTextCodes(const QString& text)
 void tDXFImporter::OnText(tDXFTextBase& r, std::int32_t& status)
 {
     (void)status;
+    r.ToWorld();
     tDXFLayerEntry* entry = GetLayerEntry(r);
     tDXFTextStyleEntry* style = GetTextStyleEntry(r);
     const QString text = ConvertTextCodes(DecodeText(r.text));

@@ -175,6 +175,11 @@ tDXFReader::tDXFReader(const QString& path,
 
 tDXFReader::~tDXFReader() = default;
 
+bool tDXFReader::AskProgressCancelled() const
+{
+    return m_progress != nullptr && !m_percentMode && m_progress(m_progressUser, m_bytesRead) != 0;
+}
+
 void tDXFReader::SetProgressCallback(tProgress progress, void* user, bool percent)
 {
     m_progress = progress;

@@ -98,6 +98,10 @@ public:
 protected:
     /// The next group (or the pushed-back one again); a status.
     [[nodiscard]] std::int32_t ReadGroup();
+    /// The progress callback asked again with the bytes read so far (long
+    /// work between groups keeps the dialog alive); true when it cancels.
+    /// Percent mode does not ask: its percentage has not changed.
+    [[nodiscard]] bool AskProgressCancelled() const;
     /// Makes the next ReadGroup deliver the current group again.
     void PushBack() { m_pushBack = true; }
     [[nodiscard]] const tDXFGroup& Group() const { return m_group; }

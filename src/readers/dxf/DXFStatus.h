@@ -15,3 +15,6 @@ inline constexpr std::int32_t kDXFStatusBadCode = static_cast<std::int32_t>(0x81
 inline constexpr std::int32_t kDXFStatusUnknownTable = static_cast<std::int32_t>(0x8106025Cu);
 /// The section looked for is absent.
 inline constexpr std::int32_t kDXFStatusNoSection = static_cast<std::int32_t>(0x8106025Eu);
+/// The drawing's blocks expand beyond the importer's bounds (items,
+/// vertices, records or nesting depth).
+inline constexpr std::int32_t kDXFStatusTooLarge = static_cast<std::int32_t>(0x81060260u);

@@ -1,5 +1,7 @@
 #include "readers/dxf/DXFText.h"
 
+#include "readers/dxf/DXFOcs.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -83,8 +85,21 @@ bool tDXFText::SetGroup(const tDXFGroup& group)
         verticalAlignment = group.value16;
         return true;
     default:
-        return false;
+        return DXFSetNormal(extrusion, group);
     }
+}
+
+void tDXFText::ToWorld()
+{
+    if (extrusion.x == 0.0 && extrusion.y == 0.0 && extrusion.z == 1.0) {
+        return;
+    }
+    tDXFPoint3 direction{std::cos(rotation), std::sin(rotation), 0.0, 0};
+    direction = DXFOcsToWcs3D(direction, extrusion);
+    rotation = std::atan2(direction.y, direction.x);
+    insertionPoint = DXFOcsToWcs3D(insertionPoint, extrusion);
+    secondPoint = DXFOcsToWcs3D(secondPoint, extrusion);
+    extrusion = tDXFNormal{};
 }
 
 std::int32_t tDXFText::GetAlignmentCode() const

@@ -23,6 +23,9 @@ public:
     virtual void SetSecondPoint(const tDXFPoint3& point) { (void)point; }
     [[nodiscard]] virtual tDXFPoint3 GetInsertionPoint() const { return insertionPoint; }
     virtual void SetInsertionPoint(const tDXFPoint3& point) { insertionPoint = point; }
+    /// Brings points and rotation given in object coordinates to world
+    /// coordinates (TEXT); the others are in world coordinates already.
+    virtual void ToWorld() {}
     /// A heap copy of every field for TEXT and MTEXT; null for the others.
     [[nodiscard]] virtual std::unique_ptr<tDXFTextBase> Clone() const { return nullptr; }
     [[nodiscard]] virtual std::int32_t GetHorizontalJustification() const { return 0; }
@@ -52,6 +55,9 @@ public:
     [[nodiscard]] tDXFPoint3 GetSecondPoint() const override { return secondPoint; }
     void SetSecondPoint(const tDXFPoint3& point) override { secondPoint = point; }
     [[nodiscard]] std::unique_ptr<tDXFTextBase> Clone() const override;
+    /// The points and rotation through the extrusion's object coordinates;
+    /// the extrusion is then (0, 0, 1).
+    void ToWorld() override;
     [[nodiscard]] std::int32_t GetHorizontalJustification() const override
     {
         return horizontalJustification;
@@ -62,6 +68,7 @@ public:
     [[nodiscard]] std::int32_t GetAlignmentCode() const override;
 
     tDXFPoint3 secondPoint;
+    tDXFNormal extrusion;
     std::int32_t generationFlags = 0;
     std::int32_t horizontalJustification = 0;
     std::int32_t verticalAlignment = 0;

@@ -1,10 +1,14 @@
+#include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "core/messages/ResString.h"
+#include "graphics/paint/FontSpec.h"
+#include "mapview/artists/MapDisplayList.h"
 #include "mapview/symbology/NamedFeature.h"
+#include "readers/dxf/DXFImporter.h"
 #include "shell/ui/ColourPickerDialog.h"
 #include "shell/ui/StylePickers.h"
 #include "shell/ui/SymbolPreviews.h"
@@ -12,8 +16,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -281,6 +287,50 @@ TEST_F(BackgroundLayersDialog, RowsDrawAtTheirOffsets)
     EXPECT_EQ(CBackgroundLayerList::SourceKindText(13), u"SID"_qs);
     EXPECT_EQ(CBackgroundLayerList::SourceKindText(-1), QString());
     EXPECT_EQ(CBackgroundLayerList::SourceKindText(9), QString());
+}
+
+/// The layers of a drawing in its own code page, as the drawing's load adds
+/// them: the rows carry their real names (the picture is kept beside the
+/// test binary to be looked at).
+TEST(BackgroundLayersDrawing, RowsOfACyrillicDrawing)
+{
+    qputenv("VELMOR_RESOURCE_DIR", qgetenv("VELMOR_SOURCE_DIR") + "/src/resources/data");
+    const CtLibraryServices services;
+    CtResourceModules modules;
+    ASSERT_TRUE(modules.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                             &CtModuleState::Application()));
+    tMapDisplayList drawing;
+    CLayerStyleTable table;
+    {
+        tDXFImporter importer(&drawing,
+                              velmor::test::FixtureDir(QStringLiteral("readers/dxf/faults"))
+                                  + QStringLiteral("/ezdxf__cp1251_R2000.dxf"),
+                              tFontSpec(0, QStringLiteral("Arial")), tDXFReader::kRecordFlat,
+                              tDXFReader::kFormatDetect, 1.0, 0.0, 0.0, true);
+        ASSERT_EQ(importer.Read(), 0);
+        ASSERT_EQ(importer.ReadBody(), 0);
+        tLayerItemMap items(table);
+        items.AddDxfLayers(drawing);
+    }
+    tPlainPreviews previews;
+    tRecordingPickers pickers;
+    CBackgroundLayersDlg dialog(nullptr, table, previews, pickers);
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        const CBackgroundLayerList& list = *dialog.GetList();
+        for (int row = 0; row < list.count(); ++row) {
+            rows << list.item(row)->text();
+        }
+        EXPECT_TRUE(dialog.grab().save(QCoreApplication::applicationDirPath()
+                                       + QStringLiteral("/background-layers-cp1251.png")));
+        dialog.EndDialog(plat::ui::IDC_CANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(rows.contains(QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438")))
+        << rows.join(u',').toStdString();
+    drawing.RemoveAllItems();
+    drawing.RemoveAllLayers();
+    qunsetenv("VELMOR_RESOURCE_DIR");
 }
 
 /// The dialog over a hand-built style file, shown on a real X server and

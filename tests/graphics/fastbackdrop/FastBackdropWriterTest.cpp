@@ -439,9 +439,7 @@ TEST(FastBackdropWriter, ItemsWithoutARecordAreNotCounted)
 {
     WriterList f;
     f.Add(new Bitmap(Box(0, 0, 4, 4)));
-    tTextStyle style;
-    f.Add(new tMultiLineTextItem({2, 2, 0}, QStringLiteral("a\nb"), &style, tColor(), 0, 1, 0, 0,
-                                 1.0));
+    f.Add(new Bitmap(Box(2, 2, 6, 6)));
     const QByteArray bytes = f.Write();
     EXPECT_EQ(f.status, 0u);  // two selected
     ReadBack back(bytes);

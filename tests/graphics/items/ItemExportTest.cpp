@@ -314,7 +314,7 @@ TEST(ItemExport, TextsKeepTheirWholeLength)
     f.Add(new tMultiLineTextItem({200, 2, 0}, QStringLiteral("a\nb"), &style, tColor(), 0, 1, 0, 0,
                                  1.0));
     const std::vector<FbkRecord> records = f.Export();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].tag, 22);
     EXPECT_EQ(records[0].text.size(), 302);
     EXPECT_EQ(records[0].text, (label + QStringLiteral("yz")).toLatin1());
@@ -327,6 +327,17 @@ TEST(ItemExport, TextsKeepTheirWholeLength)
     EXPECT_EQ(records[1].colour, 10);
     EXPECT_EQ(records[1].angle, 0.25F);
     EXPECT_EQ(records[1].height, 4.0F);
+    // A text of several lines: a record per line at its own place, the
+    // first at the top (vertical alignment 0), the next a height below.
+    EXPECT_EQ(records[2].text, QByteArray("a"));
+    EXPECT_EQ(records[2].points, (std::vector<QPointF>{{200, 2}}));
+    EXPECT_EQ(records[3].text, QByteArray("b"));
+    EXPECT_EQ(records[3].points, (std::vector<QPointF>{{200, 1}}));
+    // The plain text has no look; the styled ones have theirs.
+    EXPECT_TRUE(records[0].look.isEmpty());
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(records[i].look.size(), 108) << i;
+    }
 }
 
 TEST(ItemExport, AtMost255LayersAreListedAndFurtherOnesAreNotReferred)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velmor::test {
@@ -44,10 +45,13 @@ struct FbkRecord
     std::vector<QPointF> points;
     QByteArray text;
     int size = 0;  // bytes of the record, tag included
+    /// The content of the look record (tag 4) right before a text record.
+    QByteArray look;
 };
 
 /// Reads records from the bytes until they end; nullopt when a record is
-/// cut short or its tag is not a primitive's.
+/// cut short or its tag is not a primitive's. A text look record (tag 4) is
+/// no record of its own: its content goes with the record after it.
 class FbkParser
 {
 public:
@@ -58,12 +62,24 @@ public:
     std::optional<std::vector<FbkRecord>> ReadAll()
     {
         std::vector<FbkRecord> records;
+        QByteArray look;
         while (m_at < m_bytes.size()) {
+            if (static_cast<unsigned char>(m_bytes[m_at]) == 4) {
+                ++m_at;
+                const auto size = static_cast<qsizetype>(Raw<std::uint32_t>());
+                if (!Need(size)) {
+                    return std::nullopt;
+                }
+                look = m_bytes.mid(m_at, size);
+                m_at += size;
+                continue;
+            }
             const qsizetype start = m_at;
             FbkRecord r;
             if (!ReadRecord(r)) {
                 return std::nullopt;
             }
+            r.look = std::exchange(look, {});
             r.size = static_cast<int>(m_at - start);
             records.push_back(std::move(r));
         }
