@@ -61,6 +61,12 @@ public:
     void OnReset() override;
     /// Forgets the decoded region, so that the next draw decodes again.
     void OnCancel() override;
+    /// A raised cancel flag or an abort of the display list, as between
+    /// chunks; the first ask of a decoding lowers a stale flag.
+    [[nodiscard]] bool PollCancel() override;
+    /// Frees the display image and forgets its region: the next draw
+    /// decodes what it shows.
+    void ReleaseDisplay();
 
     /// Decodes the part of the image between the two map points into a new
     /// display image sized for `pixels`. kImageStatusNoMemory when the image
