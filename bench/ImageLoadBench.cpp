@@ -153,8 +153,8 @@ bool WriteJpeg(const std::string& path, int side)
 bool LoadAsBackground(const std::string& path)
 {
     constexpr std::uint64_t kLimit = std::uint64_t{8} * 1024 * 1024 * 1024;
-    tBackgroundRasterFile file(QString::fromStdString(path), nullptr, 4096, kLimit, true, true,
-                               1.0, 0.0, 0.0, true);
+    tBackgroundRasterFile file(QString::fromStdString(path), nullptr, 4096, kLimit, true, true, 1.0,
+                               0.0, 0.0, true);
     if (file.Open() < 0) {
         return false;
     }
@@ -187,10 +187,10 @@ bool PlainTiff(const std::string& path)
     std::size_t at = 0;
     bool ok = true;
     for (tstrip_t s = 0; s < strips && ok; ++s) {
-        const tmsize_t read = TIFFReadEncodedStrip(
-            tif, s, image.get() + at,
-            static_cast<tmsize_t>(std::min<std::size_t>(static_cast<std::size_t>(stripSize),
-                                                        bytes - at)));
+        const tmsize_t read =
+            TIFFReadEncodedStrip(tif, s, image.get() + at,
+                                 static_cast<tmsize_t>(std::min<std::size_t>(
+                                     static_cast<std::size_t>(stripSize), bytes - at)));
         ok = read > 0;
         at += static_cast<std::size_t>(std::max<tmsize_t>(read, 0));
     }
@@ -245,8 +245,9 @@ int main(int argc, char** argv)
     }
     const tTiffMessageHandlers quiet;
     const double decoded = static_cast<double>(side) * side * 3;
-    std::printf("%d x %d pixels, decoded %.0f MB; TIFF %.0f MB, JPEG %.1f MB; median of %d\n",
-                side, side, decoded / 1e6, static_cast<double>(QFile(QString::fromStdString(tiff)).size()) / 1e6,
+    std::printf("%d x %d pixels, decoded %.0f MB; TIFF %.0f MB, JPEG %.1f MB; median of %d\n", side,
+                side, decoded / 1e6,
+                static_cast<double>(QFile(QString::fromStdString(tiff)).size()) / 1e6,
                 static_cast<double>(QFile(QString::fromStdString(jpeg)).size()) / 1e6, runs);
     std::printf("%-6s %12s %12s %7s %14s %14s %9s\n", "file", "load ms", "plain ms", "ratio",
                 "load peak MB", "plain peak MB", "peak/img");

@@ -148,6 +148,11 @@ protected:
                                        tImagePoint{high.x(), high.y(), 0.0},
                                        plat::RECT{0, 0, m_header.width, std::abs(m_header.height)});
         m_file.SetProgressCallback(nullptr, nullptr, 0);
+        if (m_dataEnded.load()) {
+            // Not held whole: the drawing decodes what each view shows. The
+            // image goes here, since returning a large block takes a while.
+            m_file.ReleaseDisplay();
+        }
         {
             const std::scoped_lock lock(m_doneMutex);
             m_done = true;
@@ -671,8 +676,7 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
             const std::int32_t decoded = DecodeWhole(*file, header, progress, dataEnded);
             progress.SetScale(1.0);
             if (dataEnded) {
-                // Not held whole: the drawing decodes what each view shows.
-                file->ReleaseDisplay();
+                // Not held whole (the decoding thread let the image go).
             } else if (decoded == kImageStatusCancelled || progress.IsCancelled()) {
                 // Cancel pressed while it was read: the whole load stops.
                 m_cancelled = true;

@@ -13,6 +13,7 @@
 #include "comui/app/Registry.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "core/geo/CoordTransform.h"
+#include "core/messages/Progress.h"
 #include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/ProgramSettings.h"
@@ -989,9 +990,11 @@ private:
 // Hostile JPEGs made here load under the program's progress dialog without
 // holding the interface up (its timer is never more than 100 ms late) and
 // with the process growing by less than 300 MB, at the memory share the
-// settings give: a header that claims 30000 × 30000 pixels for a file of a
-// few hundred bytes loads (the drawing decodes what each view shows), and
-// a progressive image of 5,000 scans is refused with a question.
+// settings give: a header that claims 20000 × 20000 pixels (1.2 GB decoded)
+// for a file of a few hundred bytes loads (the drawing decodes what each
+// view shows), and a progressive image of 5,000 scans is refused with a
+// question. (Under the address sanitizer an allocation's shadow, an eighth
+// of its size, is resident even where the allocation itself is not.)
 TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
 {
     const struct
@@ -1001,7 +1004,7 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
         bool loads;
     } cases[] = {
         {"lying header",
-         velmor::test::WithClaimedSize(velmor::test::EncodeJpeg(16, 16, false), 30000, 30000),
+         velmor::test::WithClaimedSize(velmor::test::EncodeJpeg(16, 16, false), 20000, 20000),
          true},
         {"5000 scans",
          velmor::test::WithRepeatedLastScan(velmor::test::EncodeJpeg(1024, 1024, true, true), 5000),
@@ -1009,6 +1012,12 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
     };
     CtWidgetProgressHost host;
     plat::ServiceScope<CtProgressHost> hostScope(host);
+    {
+        // The dialog's first showing loads its style and fonts: not the
+        // loads' doing.
+        CProgress warm(nullptr, 1.0);
+        warm.SetPosition(1.0);
+    }
     CLayerStyleTable table;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1027,7 +1036,7 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
         {
             const tInterfaceTicker ticker;
             loaded = CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list);
-            EXPECT_LE(ticker.LongestGap(), std::chrono::milliseconds(110));
+            EXPECT_LE(ticker.LongestGap().count(), 110);
             EXPECT_LT(ticker.Growth(), std::int64_t{300} * 1024 * 1024);
         }
         EXPECT_TRUE(loaded);

@@ -497,7 +497,18 @@ TEST(Draw, StampedMarksAreThePaintersPixels)
             draw(painted, style, clipped);
             const QImage a = stamped.dc.GetBitmap()->image.convertToFormat(QImage::Format_RGB32);
             const QImage b = painted.GetBitmap()->image.convertToFormat(QImage::Format_RGB32);
-            EXPECT_EQ(a, b);
+            int differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    if (a.pixel(x, y) != b.pixel(x, y)) {
+                        first = differ++ == 0 ? QPoint(x, y) : first;
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "first at " << first.x() << ", " << first.y() << ": "
+                                 << std::hex << a.pixel(first) << " stamped, " << b.pixel(first)
+                                 << " painted";
             EXPECT_NE(a, Canvas(kSide, kSide).dc.GetBitmap()->image);
         }
     }

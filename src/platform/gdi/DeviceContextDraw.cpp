@@ -556,7 +556,9 @@ struct tStampKey
     int height = 0;
     int start = 0;
     int span = 0;
-    Pen pen;
+    int penStyle = kPsSolid;
+    int penWidth = 0;
+    ColorRef penColour = 0;
     bool withBrush = false;
     ColorRef brushColour = 0;
     ColorRef bkColor = 0;
@@ -587,14 +589,14 @@ tStamp MakeStamp(const tStampKey& key, const QRect& box)
 {
     tStamp stamp;
     stamp.key = key;
-    const int margin = key.pen.width + 2;
+    const int margin = key.penWidth + 2;
     const QSize size(box.width() + 1 + 2 * margin, box.height() + 1 + 2 * margin);
     const QRect at(margin, margin, box.width(), box.height());
     const auto draw = [&](QRgb ground) {
         QImage canvas(size, QImage::Format_RGB32);
         canvas.fill(ground);
         QPainter painter(&canvas);
-        painter.setPen(ToQPen(key.pen));
+        painter.setPen(ToQPen(Pen{key.penStyle, key.penWidth, key.penColour}));
         painter.setBrush(key.withBrush ? QBrush(ToQColor(key.brushColour)) : QBrush(Qt::NoBrush));
         painter.setBackground(QBrush(ToQColor(key.bkColor)));
         painter.setBackgroundMode(key.bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -629,7 +631,8 @@ tStamp MakeStamp(const tStampKey& key, const QRect& box)
 /// written at the box's place, clipped as the painter clips. The same pixels
 /// as a painter's drawing, at the cost of a few writes. False, drawing
 /// nothing, for anything else: a page, another raster operation or bitmap,
-/// a hatch or pattern brush, a large box, or a drawing that blends.
+/// a dashed pen (its dashes do not keep their place as the mark moves), a
+/// hatch or pattern brush, a large box, or a drawing that blends.
 bool DrawStamp(const DeviceContext& dc, bool arc, const QRect& box, int start, int span)
 {
     QImage& image = dc.GetBitmap()->image;
@@ -637,8 +640,8 @@ bool DrawStamp(const DeviceContext& dc, bool arc, const QRect& box, int start, i
     const Brush& brush = *dc.GetBrush();
     if (dc.GetPainterTarget() != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
         || dc.GetROP2() != kR2CopyPen || box.width() > kMaxStampSide || box.height() > kMaxStampSide
-        || pen.width > kMaxStampPen || std::abs(box.left()) > kStampReach
-        || std::abs(box.top()) > kStampReach) {
+        || pen.width > kMaxStampPen || (pen.style != kPsSolid && pen.style != kPsNull)
+        || std::abs(box.left()) > kStampReach || std::abs(box.top()) > kStampReach) {
         return false;
     }
     const bool withBrush = !arc && brush.kind != Brush::Kind::Null;
@@ -651,7 +654,9 @@ bool DrawStamp(const DeviceContext& dc, bool arc, const QRect& box, int start, i
     key.height = box.height();
     key.start = start;
     key.span = span;
-    key.pen = pen;
+    key.penStyle = pen.style;
+    key.penWidth = pen.width;
+    key.penColour = pen.colour;
     key.withBrush = withBrush;
     key.brushColour = withBrush ? brush.colour : 0;
     key.bkColor = dc.GetBkColor();

@@ -76,11 +76,12 @@ tSession::Error& ErrorOf(j_common_ptr info)
 }
 
 // Warnings are not shown; a damaged stream still decodes as far as it goes.
-// A stream that ends early is noted: the rest of the image is the library's
-// filling, not the file's.
+// Data that ends early (the file, or a scan's data at a marker) is noted:
+// the rest of the image is the library's filling, not the file's.
 void OnEmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
         ErrorOf(info).dataEnded = true;
     }
 }
