@@ -4,9 +4,10 @@
 // as a background's load does (the file's Open and RenderRegion over its
 // whole world region), and by libtiff (TIFFReadEncodedStrip) or libjpeg
 // (jpeg_read_scanlines) alone into one block of the decoded size. Each
-// figure is the median of the runs, with the peak resident growth of the
-// run measured from a reset of the high-water mark. Goals: the load within
-// 1.5× of the plain decoding, and its peak at most 1.3× the decoded image.
+// figure is the median of the runs, with the largest growth of the
+// anonymous resident size during a run (a mapped file's pages are the
+// kernel's cache, not the decoding's memory). Goals: the load within 1.5×
+// of the plain decoding, and its peak at most 1.3× the decoded image.
 // Pass a side in pixels as the first argument for smaller pictures, and a
 // run count as the second.
 
@@ -26,12 +27,15 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,11 +54,37 @@ std::int64_t StatusBytes(const char* field)
     return 0;
 }
 
-/// Lowers the high-water mark of the resident size to the present size.
-void ResetPeak()
+/// The largest anonymous resident size while it lives, sampled every
+/// millisecond: the memory a decoding takes, without the pages of a mapped
+/// file (which the kernel keeps in its cache and may drop at will).
+class tPeakSampler
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+public:
+    tPeakSampler()
+        : m_thread([this] {
+            while (!m_stop.load()) {
+                const std::int64_t now = StatusBytes("RssAnon");
+                std::int64_t seen = m_peak.load();
+                while (now > seen && !m_peak.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {}
+    ~tPeakSampler()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    tPeakSampler(const tPeakSampler&) = delete;
+    tPeakSampler& operator=(const tPeakSampler&) = delete;
+    [[nodiscard]] std::int64_t Peak() const { return m_peak.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_peak{0};
+    std::thread m_thread;
+};
 
 struct tFigure
 {
@@ -68,29 +98,41 @@ tFigure Measure(int runs, const std::function<bool()>& work)
     std::vector<double> times;
     std::int64_t peak = 0;
     for (int i = 0; i < runs; ++i) {
-        const std::int64_t before = StatusBytes("VmRSS");
-        ResetPeak();
-        QElapsedTimer timer;
-        timer.start();
-        if (!work()) {
+        const std::int64_t before = StatusBytes("RssAnon");
+        bool ok = false;
+        double took = 0.0;
+        std::int64_t top = 0;
+        {
+            const tPeakSampler sampler;
+            QElapsedTimer timer;
+            timer.start();
+            ok = work();
+            took = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            top = sampler.Peak();
+        }
+        if (!ok) {
             std::fprintf(stderr, "a decoding failed\n");
             std::exit(1);
         }
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        peak = std::max(peak, StatusBytes("VmHWM") - before);
+        times.push_back(took);
+        peak = std::max(peak, top - before);
     }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], peak};
 }
 
-/// A soft picture with edges: colour bands that JPEG has work with.
+/// Colour bands with grain, as an orthophoto has: JPEG keeps much of it
+/// (about 35 MB at quality 90 for 10000 × 10000).
 void PictureRow(int y, int side, std::vector<unsigned char>& row)
 {
+    std::uint32_t grain = 2654435761U * static_cast<std::uint32_t>(y + 1);
     for (int x = 0; x < side; ++x) {
+        grain = grain * 1664525U + 1013904223U;
+        const auto noise = static_cast<int>(grain >> 28);
         const auto i = static_cast<std::size_t>(x) * 3;
-        row[i] = static_cast<unsigned char>((x / 16) * 3 + (y & 7));
-        row[i + 1] = static_cast<unsigned char>((y / 8) * 5);
-        row[i + 2] = static_cast<unsigned char>(((x + y) / 32) * 7);
+        row[i] = static_cast<unsigned char>((x / 16) * 3 + (y & 7) + noise);
+        row[i + 1] = static_cast<unsigned char>((y / 8) * 5 + noise);
+        row[i + 2] = static_cast<unsigned char>(((x + y) / 32) * 7 + noise);
     }
 }
 

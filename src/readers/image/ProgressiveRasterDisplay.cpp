@@ -281,6 +281,7 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
     m_resolutionX = w / regionWidth;
     m_resolutionY = h / regionHeight;
     m_columns.resize(static_cast<std::size_t>(w));
+    m_columnKey = {};
     return kImageStatusOk;
 }
 
@@ -401,15 +402,23 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const int lastRow = pixels.bottom();
     const auto maxColumn = static_cast<int>(std::min<std::int64_t>(chunkWidth - 1, INT32_MAX));
     int* columns = m_columns.data();
-    for (int i = firstColumn; i <= lastColumn; ++i) {
-        const double centre = m_region.x1 + (i + 0.5) * pixelX;
-        columns[i] = ClampToInt(
-            std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
+    // Bands of one image share their columns: the map is made again only
+    // when a chunk lies elsewhere across.
+    const tColumnKey key{a.x, spanX, chunkWidth, firstColumn, lastColumn, m_region.x1, pixelX};
+    if (!(key == m_columnKey)) {
+        for (int i = firstColumn; i <= lastColumn; ++i) {
+            const double centre = m_region.x1 + (i + 0.5) * pixelX;
+            columns[i] = ClampToInt(
+                std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0,
+                maxColumn);
+        }
+        m_contiguous = true;
+        for (int i = firstColumn; i < lastColumn && m_contiguous; ++i) {
+            m_contiguous = columns[i + 1] == columns[i] + 1;
+        }
+        m_columnKey = key;
     }
-    bool contiguous = true;
-    for (int i = firstColumn; i < lastColumn && contiguous; ++i) {
-        contiguous = columns[i + 1] == columns[i] + 1;
-    }
+    const bool contiguous = m_contiguous;
     const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
     for (int j = firstRow; j <= lastRow; ++j) {
         const double centre = m_region.y2 - (j + 0.5) * pixelY;

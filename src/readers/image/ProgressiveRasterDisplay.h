@@ -200,5 +200,21 @@ private:
     QPointF m_worldMin;
     QPointF m_worldMax;
     std::vector<int> m_columns;  // source column of each display column
+    /// What the column map was made for; a map for a chunk of the same
+    /// place across serves the next.
+    struct tColumnKey
+    {
+        double left = 0.0;
+        double span = 0.0;
+        std::int64_t chunkWidth = -1;
+        int first = 0;
+        int last = -1;
+        double regionLeft = 0.0;
+        double pixel = 0.0;
+
+        bool operator==(const tColumnKey&) const = default;
+    };
+    tColumnKey m_columnKey;
+    bool m_contiguous = false;  // the map's columns run on one by one
     int m_decodeCount = 0;
 };
