@@ -354,10 +354,10 @@ BENCHMARK(BM_PainterSamePolylines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
 
-/// The floor of the marks: the same polylines, and at every window pixel
-/// that holds a vertex a 3 × 3 dot and a 9 × 9 ring stamped from two images
-/// drawn once (QPainter::drawImage), as a drawing that stamps its marks
-/// could at best be.
+/// The floor of the marks: the same polylines, and at every vertex in the
+/// window a 3 × 3 dot and a 9 × 9 ring stamped from two images drawn once
+/// (QPainter::drawImage), as a drawing that stamps its marks could at best
+/// be.
 void BM_StampedSameMarks(benchmark::State& state)
 {
     std::vector<std::vector<QPointF>> lines;
@@ -366,19 +366,11 @@ void BM_StampedSameMarks(benchmark::State& state)
         return;
     }
     std::vector<QPoint> marks;
-    {
-        std::vector<bool> taken(static_cast<std::size_t>(kWidth) * kHeight, false);
-        for (const std::vector<QPointF>& line : lines) {
-            for (const QPointF& p : line) {
-                const QPoint d = transform.map(p).toPoint();
-                if (d.x() < 0 || d.y() < 0 || d.x() >= kWidth || d.y() >= kHeight) {
-                    continue;
-                }
-                const auto at = static_cast<std::size_t>(d.y()) * kWidth + d.x();
-                if (!taken[at]) {
-                    taken[at] = true;
-                    marks.push_back(d);
-                }
+    for (const std::vector<QPointF>& line : lines) {
+        for (const QPointF& p : line) {
+            const QPoint d = transform.map(p).toPoint();
+            if (d.x() >= 0 && d.y() >= 0 && d.x() < kWidth && d.y() < kHeight) {
+                marks.push_back(d);
             }
         }
     }
