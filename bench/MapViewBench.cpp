@@ -278,16 +278,16 @@ BENCHMARK(BM_MapPanMarkersAndCircles)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
 
-/// The bare QPainter drawing of the survey's lines as the Map view shows
-/// them after the first fit.
-void BM_PainterSamePolylines(benchmark::State& state)
+/// The survey's lines as the Map view shows them after the first fit, and
+/// the transform of their model points to the window.
+bool SurveyLines(benchmark::State& state,
+                 std::vector<std::vector<QPointF>>& lines,
+                 QTransform& transform)
 {
-    std::vector<std::vector<QPointF>> lines;
-    QTransform transform;
     {
         tDocument document(SurveyPath());
         if (!OpenMap(state, document, false)) {
-            return;
+            return false;
         }
         // Model to device, from the view's inverse matrix.
         const tMatrix toDevice = document.window->GetArtistView().GetDeviceToModel().Inverse();
@@ -307,6 +307,18 @@ void BM_PainterSamePolylines(benchmark::State& state)
                 }
             }
         }
+    }
+    return true;
+}
+
+/// The bare QPainter drawing of the survey's lines as the Map view shows
+/// them after the first fit.
+void BM_PainterSamePolylines(benchmark::State& state)
+{
+    std::vector<std::vector<QPointF>> lines;
+    QTransform transform;
+    if (!SurveyLines(state, lines, transform)) {
+        return;
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     std::vector<double> times;
@@ -341,6 +353,71 @@ BENCHMARK(BM_PainterSamePolylines)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
+
+/// The floor of the marks: the same polylines, and at every vertex in the
+/// window a 3 × 3 dot and a 9 × 9 ring stamped from two images drawn once
+/// (QPainter::drawImage), as a drawing that stamps its marks could at best
+/// be.
+void BM_StampedSameMarks(benchmark::State& state)
+{
+    std::vector<std::vector<QPointF>> lines;
+    QTransform transform;
+    if (!SurveyLines(state, lines, transform)) {
+        return;
+    }
+    std::vector<QPoint> marks;
+    for (const std::vector<QPointF>& line : lines) {
+        for (const QPointF& p : line) {
+            const QPoint d = transform.map(p).toPoint();
+            if (d.x() >= 0 && d.y() >= 0 && d.x() < kWidth && d.y() < kHeight) {
+                marks.push_back(d);
+            }
+        }
+    }
+    QImage dot(3, 3, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    QImage ring(9, 9, QImage::Format_ARGB32_Premultiplied);
+    ring.fill(Qt::transparent);
+    {
+        QPainter p(&dot);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 255));
+        p.drawEllipse(QRect(0, 0, 2, 2));
+        QPainter q(&ring);
+        q.setPen(QColor(255, 0, 0));
+        q.drawEllipse(QRect(0, 0, 8, 8));
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    std::vector<double> times;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const auto start = std::chrono::steady_clock::now();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setTransform(transform);
+        QPen pen(QColor(0, 0, 0));
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        for (const std::vector<QPointF>& line : lines) {
+            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+        }
+        painter.resetTransform();
+        for (const QPoint& m : marks) {
+            painter.drawImage(m.x() - 1, m.y() - 1, dot);
+            painter.drawImage(m.x() - 4, m.y() - 4, ring);
+        }
+        painter.end();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count() * 1000.0);
+        state.SetIterationTime(took.count());
+    }
+    state.counters["marks"] = static_cast<double>(marks.size());
+    state.counters["median_ms"] = Median(times);
+    Figures().push_back(
+        {"stamped floor, same lines and marks (ms)", Median(times), "markers pan within 1.5x"});
+}
+BENCHMARK(BM_StampedSameMarks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPans);
 
 /// While the file draws with markers and circles: the largest lateness of
 /// a 10 ms timer over the drawings after ten pans.
@@ -432,6 +509,12 @@ void PrintFigures()
     if (pan != nullptr && bare != nullptr && bare->value > 0.0) {
         std::printf("%-52s %10.2f   %s\n", "pan (default styles) / bare QPainter",
                     pan->value / bare->value, "<= 2");
+    }
+    const tFigure* marks = find("pan to picture, markers");
+    const tFigure* stamped = find("stamped floor");
+    if (marks != nullptr && stamped != nullptr && stamped->value > 0.0) {
+        std::printf("%-52s %10.2f   %s\n", "pan (markers and circles) / stamped floor",
+                    marks->value / stamped->value, "<= 1.5");
     }
 }
 

@@ -100,9 +100,20 @@ inline void Write(const std::string& path, const std::uint8_t* data, std::size_t
     std::fclose(file);
 }
 
+// A progress callback that cancels at its `*user`-th call (counting down).
+inline int CancelAtCall(void* user, std::int32_t /*percent*/)
+{
+    int& left = *static_cast<int*>(user);
+    return --left == 0 ? 1 : 0;
+}
+
 // Decodes the input as an image through `make`, mapped for odd sizes and
-// buffered for even ones.
-inline void DecodeImage(const std::uint8_t* data, std::size_t size, tImageFuzzFile::tMake make)
+// buffered for even ones. With `cancelAt`, a first reading is cancelled at
+// that progress call, and the whole image is read after it as well.
+inline void DecodeImage(const std::uint8_t* data,
+                        std::size_t size,
+                        tImageFuzzFile::tMake make,
+                        int cancelAt = 0)
 {
     static const tTiffMessageHandlers s_quiet;
     const std::string image = Folder() + "/a.img";
@@ -115,6 +126,15 @@ inline void DecodeImage(const std::uint8_t* data, std::size_t size, tImageFuzzFi
     }
     const tImagePoint first = file.GetFirstCorner();
     const tImagePoint second = file.GetSecondCorner();
+    if (cancelAt > 0) {
+        int left = cancelAt;
+        file.SetProgressCallback(&CancelAtCall, &left, 0);
+        const std::int32_t status = file.ReadRegion(first.x, first.y, second.x, second.y);
+        if (status == kImageStatusOk && left <= 0) {
+            std::abort();  // cancelled, yet read to the end
+        }
+        file.SetProgressCallback(nullptr, nullptr, 0);
+    }
     (void)file.ReadRegion(first.x, first.y, second.x, second.y);
 }
 

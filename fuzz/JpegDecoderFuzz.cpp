@@ -1,4 +1,6 @@
-// Feeds bytes to the JPEG decoder as an image file: Open, then the whole
+// Feeds bytes to the JPEG decoder as an image file: Open, a reading
+// cancelled at a progress call that the input's size chooses (a progressive
+// image's scans report progress and stop at a cancel too), then the whole
 // image.
 #include "ImageFuzz.h"
 #include "readers/image/JPEGDecoder.h"
@@ -22,6 +24,6 @@ std::unique_ptr<tImageDecoder> Make(const QString& path,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::DecodeImage(data, size, &Make);
+    fuzz::DecodeImage(data, size, &Make, static_cast<int>(size % 5) + 1);
     return 0;
 }

@@ -30,6 +30,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/SystemMemory.h"
+#include "platform/kernel/WorkerThread.h"
 #include "platform/user/MessageBox.h"
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFStatus.h"
@@ -41,8 +42,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -104,10 +109,109 @@ const tProgramSettings* ProgramSettings()
     return hub != nullptr ? &hub->GetProgramSettings() : nullptr;
 }
 
-/// The image reader's progress in whole percentages, to the load's callback.
-int ImagePercent(void* progress, std::int32_t percent)
+/// Decodes an image whole on a thread of its own, so that the load's
+/// progress dialog stays live however long the decoder works between two
+/// chunks: the user-interface thread moves the progress on and hands a
+/// Cancel over, and the decoder stops at its next band or row group. An
+/// image whose file ends before its rows do (a header that claims more than
+/// the file holds) is not decoded whole: the decoding stops there, before
+/// the library's filling of the missing rows takes memory, and the drawing
+/// decodes what each view shows.
+class tImageDecodeThread : public tThread
 {
-    return static_cast<int>(tLoadProgress::Callback(progress, percent));
+public:
+    tImageDecodeThread(tBackgroundRasterFile& file, const plat::BitmapInfoHeader& header)
+        : m_file(file)
+        , m_header(header)
+    {}
+    ~tImageDecodeThread() override { Join(); }
+    tImageDecodeThread(const tImageDecodeThread&) = delete;
+    tImageDecodeThread& operator=(const tImageDecodeThread&) = delete;
+
+    /// Waits up to `wait` for the decoding to end; true once it has.
+    bool WaitDone(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_doneMutex);
+        return m_doneChanged.wait_for(lock, wait, [this] { return m_done; });
+    }
+    void Cancel() { m_cancel.store(true); }
+    [[nodiscard]] std::int32_t Percent() const { return m_percent.load(); }
+    /// The decoder's status; valid once WaitDone answered true.
+    [[nodiscard]] std::int32_t Result() const { return m_result; }
+    [[nodiscard]] bool DataEnded() const { return m_dataEnded.load(); }
+
+protected:
+    void ThreadBody() override
+    {
+        m_file.SetProgressCallback(&OnPercent, this, 0);
+        const QPointF low = m_file.GetWorldMin();
+        const QPointF high = m_file.GetWorldMax();
+        m_result = m_file.RenderRegion(tImagePoint{low.x(), low.y(), 0.0},
+                                       tImagePoint{high.x(), high.y(), 0.0},
+                                       plat::RECT{0, 0, m_header.width, std::abs(m_header.height)});
+        m_file.SetProgressCallback(nullptr, nullptr, 0);
+        if (m_dataEnded.load()) {
+            // Not held whole: the drawing decodes what each view shows. The
+            // image goes here, since returning a large block takes a while.
+            m_file.ReleaseDisplay();
+        }
+        {
+            const std::scoped_lock lock(m_doneMutex);
+            m_done = true;
+        }
+        m_doneChanged.notify_all();
+    }
+
+private:
+    static int OnPercent(void* user, std::int32_t percent)
+    {
+        auto& self = *static_cast<tImageDecodeThread*>(user);
+        self.m_percent.store(percent);
+        const tImageDecoder* decoder = self.m_file.GetDecoder();
+        if (decoder != nullptr && decoder->HasDataEnded()) {
+            self.m_dataEnded.store(true);
+            return 1;
+        }
+        return self.m_cancel.load() ? 1 : 0;
+    }
+
+    tBackgroundRasterFile& m_file;
+    plat::BitmapInfoHeader m_header;
+    std::atomic<std::int32_t> m_percent{0};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_dataEnded{false};
+    std::int32_t m_result = kImageStatusOk;
+    std::mutex m_doneMutex;
+    std::condition_variable m_doneChanged;
+    bool m_done = false;  // guarded by m_doneMutex
+};
+
+/// Decodes `file` whole on a thread of its own under the load's progress
+/// (whole percentages, scaled to the file's bytes): the decoder's status,
+/// kImageStatusCancelled after Cancel. `dataEnded` tells that the file ended
+/// before its image and was not decoded whole.
+std::int32_t DecodeWhole(tBackgroundRasterFile& file,
+                         const plat::BitmapInfoHeader& header,
+                         tLoadProgress& progress,
+                         bool& dataEnded)
+{
+    // The progress dialog handles its events at least this often.
+    constexpr std::chrono::milliseconds kPoll{20};
+    tImageDecodeThread thread(file, header);
+    if (!thread.Start()) {
+        return kImageStatusNoMemory;  // no thread to be had
+    }
+    while (!thread.WaitDone(kPoll)) {
+        if (tLoadProgress::Callback(&progress, thread.Percent()) != 0) {
+            thread.Cancel();
+        }
+    }
+    thread.Join();
+    dataEnded = thread.DataEnded();
+    if (!dataEnded && tLoadProgress::Callback(&progress, thread.Percent()) != 0) {
+        return kImageStatusCancelled;
+    }
+    return thread.Result();
 }
 
 tExtents Box(double x1, double y1, double x2, double y2)
@@ -601,20 +705,16 @@ std::unique_ptr<tDisplayList> CBackgroundLoader::LoadImage(CBackgroundEntry& ent
                                    * std::abs(std::int64_t{header.height});
         if (bytes > 0 && static_cast<std::uint64_t>(bytes) < file->GetMemoryLimit()) {
             progress.SetScale(static_cast<double>(file->GetFileLength()) / 100.0);
-            file->SetProgressCallback(&ImagePercent, &progress, 1);
-            const QPointF low = file->GetWorldMin();
-            const QPointF high = file->GetWorldMax();
-            const std::int32_t decoded = file->RenderRegion(
-                tImagePoint{low.x(), low.y(), 0.0}, tImagePoint{high.x(), high.y(), 0.0},
-                plat::RECT{0, 0, header.width, std::abs(header.height)});
-            file->SetProgressCallback(nullptr, nullptr, 0);
+            bool dataEnded = false;
+            const std::int32_t decoded = DecodeWhole(*file, header, progress, dataEnded);
             progress.SetScale(1.0);
-            if (decoded == kImageStatusCancelled || progress.IsCancelled()) {
+            if (dataEnded) {
+                // Not held whole (the decoding thread let the image go).
+            } else if (decoded == kImageStatusCancelled || progress.IsCancelled()) {
                 // Cancel pressed while it was read: the whole load stops.
                 m_cancelled = true;
                 return nullptr;
-            }
-            if (decoded != kImageStatusOk) {
+            } else if (decoded != kImageStatusOk) {
                 static_cast<void>(AskContinue(entry.fileName, ImageRefusalText(decoded)));
                 return nullptr;
             }

@@ -12,7 +12,9 @@
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "comui/app/Registry.h"
+#include "comui/ui/WidgetProgressHost.h"
 #include "core/geo/CoordTransform.h"
+#include "core/messages/Progress.h"
 #include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/ProgramSettings.h"
@@ -34,6 +36,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "readers/dxf/DXFStatus.h"
 #include "readers/image/ImageStatus.h"
+#include "support/HostileJpeg.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
@@ -47,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -1070,7 +1074,7 @@ TEST_F(BackgroundLoading, CancelWhileAnImageIsReadStopsTheLoad)
     const QString polys = Shapefile(QStringLiteral("polys"));
     velmor::test::tFakeProgressHost host;
     plat::ServiceScope<CtProgressHost> hostScope(host);
-    host.m_cancelAfter = 3;  // at the image's fourth percentage
+    host.m_cancelAfter = 0;  // at the first look while the image is read
     CBackgroundEntryList list(CBackgroundList::ProgramListName());
     QString error;
     std::unique_ptr<CBackgroundEntry> entries[] = {Entry(tif, background_kind::kTiffOther),
@@ -1083,11 +1087,123 @@ TEST_F(BackgroundLoading, CancelWhileAnImageIsReadStopsTheLoad)
     plat::MessageBoxRecorder boxes;
     EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
     EXPECT_TRUE(boxes.Boxes().empty());
-    // Four percentages of the image and the load's own look after it:
-    // the shapefile after it was never read.
-    EXPECT_EQ(host.m_asked, 5);
     for (std::size_t i = 0; i < list.GetCount(); ++i) {
         EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(i)).GetDisplayList(), nullptr);
+    }
+}
+
+/// Ticks every 10 ms on the interface thread while it lives, as a widget's
+/// own timer does (a progress dialog holds the program's QTimer objects, not
+/// these), and keeps the longest gap between two ticks and the largest
+/// resident size seen at a tick.
+class tInterfaceTicker : public QObject
+{
+public:
+    tInterfaceTicker()
+        : m_baseline(Resident())
+        , m_last(std::chrono::steady_clock::now())
+    {
+        startTimer(std::chrono::milliseconds(10));
+    }
+    /// The longest gap, up to now as well.
+    [[nodiscard]] std::chrono::milliseconds LongestGap() const
+    {
+        return std::max(m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - m_last));
+    }
+    [[nodiscard]] std::int64_t Growth() const
+    {
+        return std::max(m_largest, Resident()) - m_baseline;
+    }
+
+    /// The resident size of the process in bytes.
+    static std::int64_t Resident()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+    }
+
+protected:
+    void timerEvent(QTimerEvent* /*event*/) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        m_longest = std::max(m_longest,
+                             std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last));
+        m_last = now;
+        m_largest = std::max(m_largest, Resident());
+    }
+
+private:
+    std::int64_t m_baseline;
+    std::int64_t m_largest = m_baseline;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::milliseconds m_longest{0};
+};
+
+// Hostile JPEGs made here load under the program's progress dialog without
+// holding the interface up (its timer is never more than 100 ms late) and
+// with the process growing by less than 300 MB, at the memory share the
+// settings give: a header that claims 20000 × 20000 pixels (1.2 GB decoded)
+// for a file of a few hundred bytes loads (the drawing decodes what each
+// view shows), and a progressive image of 5,000 scans is refused with a
+// question. (Under the address sanitizer an allocation's shadow, an eighth
+// of its size, is resident even where the allocation itself is not.)
+TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"lying header",
+         velmor::test::WithClaimedSize(velmor::test::EncodeJpeg(16, 16, false), 20000, 20000),
+         true},
+        {"5000 scans",
+         velmor::test::WithRepeatedLastScan(velmor::test::EncodeJpeg(1024, 1024, true, true), 5000),
+         false},
+    };
+    CtWidgetProgressHost host;
+    plat::ServiceScope<CtProgressHost> hostScope(host);
+    {
+        // The dialog's first showing loads its style and fonts: not the
+        // loads' doing.
+        CProgress warm(nullptr, 1.0);
+        warm.SetPosition(1.0);
+    }
+    CLayerStyleTable table;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString jpg = m_dir + QStringLiteral("/hostile.jpg");
+        WriteFile(jpg, c.bytes);
+        // A thousandth of a degree a pixel.
+        WriteFile(m_dir + QStringLiteral("/hostile.jgw"), "0.001\n0\n0\n-0.001\n7\n50\n");
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry = Entry(jpg, 14);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list->Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        bool loaded = false;
+        {
+            const tInterfaceTicker ticker;
+            loaded = CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list);
+            EXPECT_LE(ticker.LongestGap().count(), 110);
+            EXPECT_LT(ticker.Growth(), std::int64_t{300} * 1024 * 1024);
+        }
+        EXPECT_TRUE(loaded);
+        auto& loadedEntry = static_cast<CBackgroundEntry&>(list->At(0));
+        EXPECT_EQ(loadedEntry.GetDisplayList() != nullptr, c.loads);
+        EXPECT_EQ(boxes.Boxes().size(), c.loads ? 0U : 1U);
+        if (c.loads && RasterItem(loadedEntry) != nullptr) {
+            // Not held whole: nothing of the claimed size stays in memory.
+            EXPECT_EQ(RasterItem(loadedEntry)->GetFile()->GetDisplayBitmap(), nullptr);
+        }
     }
 }
 

@@ -506,3 +506,89 @@ TEST(Draw, AKeptPainterDrawsWhatPaintersOfTheirOwnDraw)
 }
 
 }  // namespace
+
+namespace {
+
+// Small ellipses and whole-ellipse arcs on a true-colour bitmap are stamped
+// from pixels found once per size, pen, brush and background: they give
+// exactly the pixels a painter gives. The painter's drawing is had from a
+// bitmap of another format, which is painted as before and converted back.
+TEST(Draw, StampedMarksAreThePaintersPixels)
+{
+    const struct
+    {
+        int penStyle;
+        int penWidth;
+        plat::ColorRef pen;
+        bool solidBrush;
+        plat::ColorRef brush;
+        int bkMode;
+    } styles[] = {
+        {plat::kPsSolid, 1, kBlack, true, kRed, plat::kOpaque},
+        {plat::kPsSolid, 0, kBlue, false, 0, plat::kTransparent},
+        {plat::kPsSolid, 2, 0x0000A0FF, true, 0x00123456, plat::kOpaque},
+        {plat::kPsSolid, 3, kRed, false, 0, plat::kOpaque},
+        {plat::kPsDash, 1, 0x00808000, true, kBlue, plat::kOpaque},
+        {plat::kPsDot, 1, kRed, false, 0, plat::kTransparent},
+        {plat::kPsDashDot, 2, kBlue, true, 0x00FEDCBA, plat::kOpaque},
+        {plat::kPsNull, 1, kBlack, true, 0x0000FF00, plat::kOpaque},
+    };
+    constexpr int kSide = 48;
+    const auto draw = [&](plat::DeviceContext& dc, const auto& style, bool clipped) {
+        dc.SelectPen(plat::CreatePen(style.penStyle, style.penWidth, style.pen));
+        dc.SelectBrush(style.solidBrush ? plat::CreateSolidBrush(style.brush)
+                                        : std::make_shared<const plat::Brush>(plat::Brush{
+                                            plat::Brush::Kind::Null, 0, plat::kHsHorizontal, {}}));
+        dc.SetBkMode(style.bkMode);
+        dc.SetBkColor(0x00E0E0E0);
+        dc.SelectClipRegion(
+            clipped ? std::optional<QRegion>(QRegion(5, 3, 30, 17).united(QRegion(20, 25, 20, 30)))
+                    : std::nullopt);
+        // Sizes from a dot to a precision circle; whole marks, marks over
+        // every edge of the bitmap and marks far outside it.
+        int x = -9;
+        int y = -7;
+        for (int size = 2; size <= 17; ++size) {
+            for (int step = 0; step < 6; ++step) {
+                x = (x + 13 + size) % (kSide + 16) - 8;
+                y = (y + 7 + 2 * size) % (kSide + 16) - 8;
+                dc.Ellipse(x, y, x + size, y + size + step % 2);
+                dc.Arc(x + 3, y - 2, x + 3 + size, y - 2 + size, x + 3 + size, y - 2 + size / 2,
+                       x + 3 + size, y - 2 + size / 2);
+            }
+        }
+        dc.Ellipse(-500, -500, -490, -490);
+        dc.Arc(900, 900, 908, 908, 908, 904, 908, 904);
+    };
+    for (const auto& style : styles) {
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << style.penStyle << " width " << style.penWidth
+                                            << (clipped ? " clipped" : ""));
+            Canvas stamped(kSide, kSide);
+            draw(stamped.dc, style, clipped);
+            plat::DeviceContext painted;
+            auto bitmap = std::make_shared<plat::GdiBitmap>();
+            bitmap->image = QImage(kSide, kSide, QImage::Format_ARGB32);
+            bitmap->image.fill(0xFFFFFFFFu);
+            painted.SelectBitmap(bitmap);
+            draw(painted, style, clipped);
+            const QImage a = stamped.dc.GetBitmap()->image.convertToFormat(QImage::Format_RGB32);
+            const QImage b = painted.GetBitmap()->image.convertToFormat(QImage::Format_RGB32);
+            int differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    if (a.pixel(x, y) != b.pixel(x, y)) {
+                        first = differ++ == 0 ? QPoint(x, y) : first;
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "first at " << first.x() << ", " << first.y() << ": "
+                                 << std::hex << a.pixel(first) << " stamped, " << b.pixel(first)
+                                 << " painted";
+            EXPECT_NE(a, Canvas(kSide, kSide).dc.GetBitmap()->image);
+        }
+    }
+}
+
+}  // namespace

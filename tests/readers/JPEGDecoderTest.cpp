@@ -1,4 +1,5 @@
 #include "ImageRecorder.h"
+#include "support/HostileJpeg.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using velmor::test::EncodeJpeg;
 using velmor::test::ImageRecorder;
 using velmor::test::MakeTempDir;
 using velmor::test::ReadFile;
@@ -127,6 +129,94 @@ TEST(JPEGDecoder, LibraryErrorsBecomeStatusCodes)
         EXPECT_EQ(image.ReadRegion(0, -151, 157, 0), kImageStatusJpegBase | JERR_BAD_PRECISION);
         EXPECT_TRUE(image.chunks.empty());
         EXPECT_EQ(image.ReadRegion(0, -151, 157, 0), kImageStatusReadFailed);
+    }
+}
+
+// A made JPEG with a world file of one unit a pixel.
+QString PlaceBytes(const QByteArray& bytes)
+{
+    const QString folder = MakeTempDir(QStringLiteral("jpeg"));
+    WriteFile(folder + QStringLiteral("/m.jpg"), bytes);
+    WriteFile(folder + QStringLiteral("/m.jgw"), "1\n0\n0\n-1\n0.5\n-0.5\n");
+    return folder + QStringLiteral("/m.jpg");
+}
+
+struct tProgressLog
+{
+    int calls = 0;
+    int cancelAt = -1;  // the call that cancels; -1 never
+
+    static int Callback(void* user, std::int32_t /*percent*/)
+    {
+        auto& self = *static_cast<tProgressLog*>(user);
+        ++self.calls;
+        return self.calls == self.cancelAt ? 1 : 0;
+    }
+};
+
+// A progressive image is read whole, scan by scan, before its first band:
+// Open reads only the header, the reading reports progress and stops at a
+// Cancel before any band (the stream stays good for the next call), and an
+// image of more scans than any encoder writes is refused.
+TEST(JPEGDecoder, ScansReportProgressStopAtCancelAndAreBounded)
+{
+    constexpr int kSide = 128;
+    const QByteArray progressive = EncodeJpeg(kSide, kSide, true);
+    const struct
+    {
+        const char* name;
+        int extraScans;
+        std::int32_t status;
+    } cases[] = {
+        {"simple progression", 0, kImageStatusOk},
+        {"a hundred scans more", 100, kImageStatusOk},
+        {"more scans than the bound", tJPEGDecoder::kMaxScans, kImageStatusTooManyScans},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRecorder image(
+            PlaceBytes(velmor::test::WithRepeatedLastScan(progressive, c.extraScans)));
+        ASSERT_EQ(image.Open(), kImageStatusOk);
+        plat::BitmapInfoHeader header;
+        ASSERT_EQ(image.GetImageInfo(&header), kImageStatusOk);
+        EXPECT_EQ(header.width, kSide);
+        tProgressLog log;
+        image.SetProgressCallback(&tProgressLog::Callback, &log, 0);
+        EXPECT_EQ(image.ReadRegion(0, -kSide, kSide, 0), c.status);
+        EXPECT_GT(log.calls, 0);
+        EXPECT_EQ(image.chunks.empty(), c.status != kImageStatusOk);
+    }
+
+    ImageRecorder image(PlaceBytes(velmor::test::WithRepeatedLastScan(progressive, 100)));
+    ASSERT_EQ(image.Open(), kImageStatusOk);
+    tProgressLog log;
+    log.cancelAt = 1;
+    image.SetProgressCallback(&tProgressLog::Callback, &log, 0);
+    EXPECT_EQ(image.ReadRegion(0, -kSide, kSide, 0), kImageStatusCancelled);
+    EXPECT_TRUE(image.chunks.empty());
+    image.SetProgressCallback(nullptr, nullptr, 0);
+    EXPECT_EQ(image.ReadRegion(0, -kSide, kSide, 0), kImageStatusOk);
+    EXPECT_EQ(image.Assemble().size(), kSide * kSide * 4);
+}
+
+// A header that claims more than the file holds: the decoder still gives
+// every row (the library fills what is missing) and says that the file
+// ended first; an honest file does not.
+TEST(JPEGDecoder, SaysWhenTheFileEndsBeforeTheImage)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        const QByteArray honest = EncodeJpeg(16, 16, progressive);
+        ImageRecorder whole(PlaceBytes(honest));
+        ASSERT_EQ(whole.Open(), kImageStatusOk);
+        ASSERT_EQ(whole.ReadRegion(0, -16, 16, 0), kImageStatusOk);
+        EXPECT_FALSE(whole.GetDecoder()->HasDataEnded());
+
+        ImageRecorder lying(PlaceBytes(velmor::test::WithClaimedSize(honest, 640, 480)));
+        ASSERT_EQ(lying.Open(), kImageStatusOk);
+        ASSERT_EQ(lying.ReadRegion(0, -480, 640, 0), kImageStatusOk);
+        EXPECT_TRUE(lying.GetDecoder()->HasDataEnded());
+        EXPECT_EQ(lying.Assemble().size(), 640 * 480 * 4);
     }
 }
 

@@ -625,9 +625,170 @@ bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int widt
     });
 }
 
+namespace {
+
+// Marks up to this size are stamped; a drawing thread keeps this many.
+constexpr int kMaxStampSide = 64;
+constexpr int kMaxStampPen = 8;
+constexpr std::size_t kMaxStamps = 32;
+// Boxes farther out than this are painted: the painter's fixed-point
+// coordinates stay exact under whole-pixel moves well inside it.
+constexpr int kStampReach = 1 << 20;
+
+/// What makes a mark's pixels: the box's size, the arc's angles (in
+/// sixteenths of a degree), the pen, the brush and the background.
+struct tStampKey
+{
+    bool arc = false;
+    int width = 0;
+    int height = 0;
+    int start = 0;
+    int span = 0;
+    int penStyle = kPsSolid;
+    int penWidth = 0;
+    ColorRef penColour = 0;
+    bool withBrush = false;
+    ColorRef brushColour = 0;
+    ColorRef bkColor = 0;
+    int bkMode = kOpaque;
+
+    bool operator==(const tStampKey&) const = default;
+};
+
+struct tStampPixel
+{
+    int dx = 0;  // from the box's top left
+    int dy = 0;
+    QRgb colour = 0;
+};
+
+/// The pixels one ellipse or whole-ellipse arc leaves, found by drawing it
+/// once over black and once over white: a pixel both drawings share is the
+/// mark's, one black in the first and white in the second is untouched.
+struct tStamp
+{
+    tStampKey key;
+    bool exact = false;  // false: the drawing blends, so it is painted instead
+    QRect bounds;        // of the pixels, from the box's top left
+    std::vector<tStampPixel> pixels;
+};
+
+tStamp MakeStamp(const tStampKey& key, const QRect& box)
+{
+    tStamp stamp;
+    stamp.key = key;
+    const int margin = key.penWidth + 2;
+    const QSize size(box.width() + 1 + 2 * margin, box.height() + 1 + 2 * margin);
+    const QRect at(margin, margin, box.width(), box.height());
+    const auto draw = [&](QRgb ground) {
+        QImage canvas(size, QImage::Format_RGB32);
+        canvas.fill(ground);
+        QPainter painter(&canvas);
+        painter.setPen(ToQPen(Pen{key.penStyle, key.penWidth, key.penColour}));
+        painter.setBrush(key.withBrush ? QBrush(ToQColor(key.brushColour)) : QBrush(Qt::NoBrush));
+        painter.setBackground(QBrush(ToQColor(key.bkColor)));
+        painter.setBackgroundMode(key.bkMode == kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        if (key.arc) {
+            painter.drawArc(at, key.start, key.span);
+        } else {
+            painter.drawEllipse(at);
+        }
+        return canvas;
+    };
+    const QImage black = draw(0xFF000000U);
+    const QImage white = draw(0xFFFFFFFFU);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* b = reinterpret_cast<const QRgb*>(black.constScanLine(y));
+        const auto* w = reinterpret_cast<const QRgb*>(white.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (b[x] == w[x]) {
+                stamp.pixels.push_back({x - margin, y - margin, b[x]});
+                stamp.bounds |= QRect(x - margin, y - margin, 1, 1);
+            } else if (b[x] != 0xFF000000U || w[x] != 0xFFFFFFFFU) {
+                return stamp;  // blended: not a stamp
+            }
+        }
+    }
+    stamp.exact = true;
+    return stamp;
+}
+
+/// A small ellipse (or a whole-ellipse arc) in the copy raster operation on
+/// a true-colour bitmap is stamped: the pixels the painter leaves for that
+/// box size, pen, brush and background, found once per drawing thread, are
+/// written at the box's place, clipped as the painter clips. The same pixels
+/// as a painter's drawing, at the cost of a few writes. False, drawing
+/// nothing, for anything else: a page, another raster operation or bitmap,
+/// a dashed pen (its dashes do not keep their place as the mark moves), a
+/// hatch or pattern brush, a large box, or a drawing that blends.
+bool DrawStamp(const DeviceContext& dc, bool arc, const QRect& box, int start, int span)
+{
+    QImage& image = dc.GetBitmap()->image;
+    const Pen& pen = *dc.GetPen();
+    const Brush& brush = *dc.GetBrush();
+    if (dc.GetPainterTarget() != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
+        || dc.GetROP2() != kR2CopyPen || box.width() > kMaxStampSide || box.height() > kMaxStampSide
+        || pen.width > kMaxStampPen || (pen.style != kPsSolid && pen.style != kPsNull)
+        || std::abs(box.left()) > kStampReach || std::abs(box.top()) > kStampReach) {
+        return false;
+    }
+    const bool withBrush = !arc && brush.kind != Brush::Kind::Null;
+    if (withBrush && brush.kind != Brush::Kind::Solid) {
+        return false;  // a hatch or pattern lies by the bitmap's origin
+    }
+    tStampKey key;
+    key.arc = arc;
+    key.width = box.width();
+    key.height = box.height();
+    key.start = start;
+    key.span = span;
+    key.penStyle = pen.style;
+    key.penWidth = pen.width;
+    key.penColour = pen.colour;
+    key.withBrush = withBrush;
+    key.brushColour = withBrush ? brush.colour : 0;
+    key.bkColor = dc.GetBkColor();
+    key.bkMode = dc.GetBkMode();
+    thread_local std::vector<tStamp> stamps;
+    auto found =
+        std::find_if(stamps.begin(), stamps.end(), [&](const tStamp& s) { return s.key == key; });
+    if (found == stamps.end()) {
+        if (stamps.size() >= kMaxStamps) {
+            stamps.clear();
+        }
+        stamps.push_back(MakeStamp(key, box));
+        found = stamps.end() - 1;
+    }
+    const tStamp& stamp = *found;
+    if (!stamp.exact) {
+        return false;
+    }
+    const QPoint origin = box.topLeft();
+    const std::optional<QRegion>& clip = dc.GetClipRegion();
+    const bool whole = !clip && image.rect().contains(stamp.bounds.translated(origin));
+    auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (const tStampPixel& p : stamp.pixels) {
+        const int x = origin.x() + p.dx;
+        const int y = origin.y() + p.dy;
+        if (!whole
+            && (x < 0 || y < 0 || x >= image.width() || y >= image.height()
+                || (clip && !clip->contains(QPoint(x, y))))) {
+            continue;
+        }
+        pixels[y * stride + x] = p.colour;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom)
 {
     const QRect box = InnerBox(left, top, right, bottom);
+    if (DrawStamp(*this, false, box, 0, 0)) {
+        return true;
+    }
     return Paint(true, true, [&](QPainter& painter) { painter.drawEllipse(box); });
 }
 
@@ -673,6 +834,9 @@ bool DeviceContext::Arc(int left,
     const QRect box = InnerBox(left, top, right, bottom);
     const std::pair<int, int> angles =
         ArcAngles16(left, top, right, bottom, startX, startY, endX, endY);
+    if (DrawStamp(*this, true, box, angles.first, angles.second)) {
+        return true;
+    }
     return Paint(true, false,
                  [&](QPainter& painter) { painter.drawArc(box, angles.first, angles.second); });
 }

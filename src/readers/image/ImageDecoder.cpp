@@ -94,6 +94,11 @@ void tImageDecoder::ReportProgress(std::int64_t first,
     m_sink.ReportProgress(first, last, current, status);
 }
 
+bool tImageDecoder::StopRequested()
+{
+    return m_sink.PollCancel();
+}
+
 std::int32_t tImageDecoder::ReadPlace(std::int64_t width, std::int64_t height)
 {
     tImagePoint first;

@@ -71,6 +71,9 @@ public:
     virtual void PrepareChunk(bool band);
 
     [[nodiscard]] std::int64_t GetCurrentRow() const { return m_currentRow; }
+    /// The file of the last region ended before its image did: the rows
+    /// after that point are the library's filling, not the file's.
+    [[nodiscard]] bool HasDataEnded() const { return m_dataEnded; }
     [[nodiscard]] std::int64_t GetBytesDone() const { return m_bytesDone; }
     /// 2 for 1 bit, 16 for 4, 256 for 8, else 0.
     [[nodiscard]] static int GetPaletteSize(int bitsPerSample);
@@ -108,6 +111,9 @@ protected:
                         std::int64_t last,
                         std::int64_t current,
                         std::int32_t& status);
+    /// Whether the sink wants a decoding that delivers nothing for a while
+    /// to stop (a cancel of its own).
+    [[nodiscard]] bool StopRequested();
 
     /// The common tail of Open: reads the world file for an image of the
     /// given size, keeps the corners and classifies them on success.
@@ -134,6 +140,7 @@ protected:
     bool m_deliverData = true;
     std::int64_t m_bytesDone = 0;
     std::int64_t m_currentRow = 0;
+    bool m_dataEnded = false;
     tImagePoint m_first;
     tImagePoint m_second;
     bool m_memoryMapping = false;

@@ -22,6 +22,8 @@ inline constexpr auto kImageStatusNoDecoder = static_cast<std::int32_t>(0x810602
 inline constexpr auto kImageStatusNoWorldFile = static_cast<std::int32_t>(0x810602C1u);
 /// World file incomplete, not numeric, or rotated.
 inline constexpr auto kImageStatusBadWorldFile = static_cast<std::int32_t>(0x810602C2u);
+/// A JPEG of more scans than any real encoder writes.
+inline constexpr auto kImageStatusTooManyScans = static_cast<std::int32_t>(0x8106000Fu);
 /// JPEG library errors: this bitwise-or the library's message code.
 inline constexpr auto kImageStatusJpegBase = static_cast<std::int32_t>(0x81170000u);
 /// The rotated copy of a tile could not be made.

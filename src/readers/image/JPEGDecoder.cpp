@@ -8,6 +8,7 @@
 // clang-format off
 #include <cstdio>  // before jpeglib.h, which uses FILE without including it
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <algorithm>
@@ -24,6 +25,12 @@
 // own frames. Nothing with a destructor lives in a frame that is jumped over.
 namespace {
 
+// Codes of the session's own stops, below the library's message codes.
+constexpr int kStopLayout = -1;
+constexpr int kStopNoLines = -2;
+constexpr int kStopTooManyScans = -3;
+constexpr int kStopCancelled = -4;
+
 struct tSession
 {
     jpeg_decompress_struct info{};
@@ -33,9 +40,18 @@ struct tSession
         std::jmp_buf jump{};
         int code = 0;
         char text[JMSG_LENGTH_MAX] = {};
+        bool dataEnded = false;  // the file ended before the image did
     } error;
-    jpeg_progress_mgr progress{};
+    struct Progress
+    {
+        jpeg_progress_mgr manager{};
+        // Asked at every call of the monitor (each row group of each scan
+        // read, each band); false stops the decoding as cancelled.
+        bool (*poll)(void* user, const jpeg_decompress_struct& info, bool dataEnded) = nullptr;
+        void* user = nullptr;
+    } progress;
     bool created = false;
+    bool multiScan = false;  // progressive, or sequential in several scans
 
     ~tSession()
     {
@@ -60,16 +76,43 @@ tSession::Error& ErrorOf(j_common_ptr info)
 }
 
 // Warnings are not shown; a damaged stream still decodes as far as it goes.
-void OnOutputMessage(j_common_ptr) {}
+// Data that ends early (the file, or a scan's data at a marker) is noted:
+// the rest of the image is the library's filling, not the file's.
+void OnEmitMessage(j_common_ptr info, int level)
+{
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        ErrorOf(info).dataEnded = true;
+    }
+}
 
-void OnProgress(j_common_ptr) {}
+// Stops the decoding from inside the library, as its error exit does.
+[[noreturn]] void Stop(j_common_ptr info, int code)
+{
+    ErrorOf(info).code = code;
+    std::longjmp(ErrorOf(info).jump, 1);
+}
+
+void OnProgress(j_common_ptr common)
+{
+    // The manager is the first member of Progress; only decompression has one.
+    auto& progress = *reinterpret_cast<tSession::Progress*>(common->progress);
+    const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+    if (info.input_scan_number > tJPEGDecoder::kMaxScans) {
+        Stop(common, kStopTooManyScans);
+    }
+    if (progress.poll != nullptr
+        && !progress.poll(progress.user, info, ErrorOf(common).dataEnded)) {
+        Stop(common, kStopCancelled);
+    }
+}
 
 void Prepare(tSession* session)
 {
     session->info.err = jpeg_std_error(&session->error.manager);
     session->error.manager.error_exit = OnErrorExit;
-    session->error.manager.output_message = OnOutputMessage;
-    session->progress.progress_monitor = OnProgress;
+    session->error.manager.emit_message = OnEmitMessage;
+    session->progress.manager.progress_monitor = OnProgress;
 }
 
 // Creates the decompressor, reads the header from the start of `stream`
@@ -81,7 +124,7 @@ bool Begin(tSession* session, std::FILE* stream, long maxMemory, bool start)
     }
     jpeg_create_decompress(&session->info);
     session->created = true;
-    session->info.progress = &session->progress;
+    session->info.progress = &session->progress.manager;
     session->info.mem->max_memory_to_use = maxMemory;
     std::rewind(stream);
     jpeg_stdio_src(&session->info, stream);
@@ -91,12 +134,16 @@ bool Begin(tSession* session, std::FILE* stream, long maxMemory, bool start)
     const bool grey = space == JCS_GRAYSCALE && components == 1;
     const bool colour = (space == JCS_YCbCr || space == JCS_RGB) && components == 3;
     if (!grey && !colour) {
-        session->error.code = -1;  // CMYK, YCCK and the like: not converted
+        session->error.code = kStopLayout;  // CMYK, YCCK and the like: not converted
         return false;
     }
     session->info.out_color_space = JCS_EXT_BGR;
+    session->multiScan = jpeg_has_multiple_scans(&session->info) != 0;
     if (start) {
+        // A progressive image is read whole here, scan by scan.
         (void)jpeg_start_decompress(&session->info);
+    } else {
+        jpeg_calc_output_dimensions(&session->info);
     }
     return true;
 }
@@ -112,7 +159,7 @@ bool ReadLines(tSession* session, JSAMPARRAY rows, JDIMENSION count)
     while (done < count) {
         const JDIMENSION read = jpeg_read_scanlines(&session->info, rows + done, count - done);
         if (read == 0) {
-            session->error.code = -2;
+            session->error.code = kStopNoLines;
             return false;
         }
         done += read;
@@ -122,9 +169,18 @@ bool ReadLines(tSession* session, JSAMPARRAY rows, JDIMENSION count)
 
 [[noreturn]] void Throw(const tSession& session)
 {
+    switch (session.error.code) {
+    case kStopLayout:
+        throw CJPEGException(std::string(), kImageStatusLayout);
+    case kStopTooManyScans:
+        throw CJPEGException(std::string(), kImageStatusTooManyScans);
+    case kStopCancelled:
+        throw CJPEGException(std::string(), kImageStatusCancelled);
+    default:
+        break;
+    }
     if (session.error.code < 0) {
-        throw CJPEGException(std::string(), session.error.code == -1 ? kImageStatusLayout
-                                                                     : kImageStatusReadFailed);
+        throw CJPEGException(std::string(), kImageStatusReadFailed);
     }
     throw CJPEGException(session.error.text, kImageStatusJpegBase | (session.error.code & 0xFFFF));
 }
@@ -152,6 +208,10 @@ tJPEGDecoder::tJPEGDecoder(QString path,
                     memoryMapping)
 {
     m_stream = std::fopen(QFile::encodeName(m_path).constData(), "rb");
+    if (m_stream != nullptr && std::fseek(m_stream, 0, SEEK_END) == 0) {
+        m_fileLength = std::max<long>(0, std::ftell(m_stream));
+        std::rewind(m_stream);
+    }
 }
 
 tJPEGDecoder::~tJPEGDecoder()
@@ -177,7 +237,9 @@ std::int32_t tJPEGDecoder::Open()
     try {
         auto session = std::make_unique<tSession>();
         Prepare(session.get());
-        if (!Begin(session.get(), m_stream, MaxMemory(m_memoryLimit), true)) {
+        // The header alone: the output size needs no decoding, and a
+        // progressive image would be read whole by the start.
+        if (!Begin(session.get(), m_stream, MaxMemory(m_memoryLimit), false)) {
             Throw(*session);
         }
         width = session->info.output_width;
@@ -236,16 +298,31 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
 
     std::int32_t status = kImageStatusOk;
     m_bytesDone = 0;
+    m_dataEnded = false;
     try {
         auto session = std::make_unique<tSession>();
         Prepare(session.get());
-        if (!Begin(session.get(), m_stream, MaxMemory(m_memoryLimit), true)) {
+        // Progress and Cancel while the library reads: a progressive image
+        // is read whole, scan by scan, before its first band comes.
+        m_reading = true;
+        m_readTotal = total;
+        session->progress.user = this;
+        session->progress.poll = [](void* user, const jpeg_decompress_struct& info,
+                                    bool dataEnded) {
+            return static_cast<tJPEGDecoder*>(user)->PollLibrary(info, dataEnded);
+        };
+        const bool begun = Begin(session.get(), m_stream, MaxMemory(m_memoryLimit), true);
+        m_reading = false;
+        if (!begun) {
             Throw(*session);
         }
         if (session->info.output_width != static_cast<JDIMENSION>(m_header.width)
             || session->info.output_height != static_cast<JDIMENSION>(height)) {
             return kImageStatusReadFailed;  // not the image Open saw
         }
+        // A multi-scan image was read in the start: its bands are the second
+        // half of the progress.
+        const std::int64_t bandsFrom = session->multiScan ? total / 2 : 0;
         std::int64_t scanline = 0;
         while (scanline < height && status == kImageStatusOk) {
             const std::int64_t count = std::min(m_chunkRows, height - scanline);
@@ -260,6 +337,7 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
             if (!ReadLines(session.get(), rows.data(), static_cast<JDIMENSION>(count))) {
                 Throw(*session);
             }
+            m_dataEnded = session->error.dataEnded;
             const double bandTop = top - static_cast<double>(scanline) * py;
             const double bandBottom = top - static_cast<double>(scanline + count) * py;
             m_currentRow = scanline;
@@ -271,12 +349,47 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
             }
             m_bytesDone += m_chunkBytes;
             if (status == kImageStatusOk) {
-                ReportProgress(0, total, m_bytesDone, status);
+                const std::int64_t current =
+                    bandsFrom == 0
+                        ? m_bytesDone
+                        : bandsFrom
+                              + static_cast<std::int64_t>(static_cast<double>(m_bytesDone)
+                                                          * static_cast<double>(total - bandsFrom)
+                                                          / static_cast<double>(total));
+                ReportProgress(0, total, current, status);
             }
         }
     } catch (const CJPEGException& e) {
+        m_reading = false;
+        if (e.GetCode() == kImageStatusCancelled) {
+            return e.GetCode();  // the stream stays good for the next call
+        }
         CloseStream();
         return e.GetCode();
     }
     return status;
+}
+
+bool tJPEGDecoder::PollLibrary(const jpeg_decompress_struct& info, bool dataEnded)
+{
+    if (!m_reading) {
+        return true;  // the bands report their own progress
+    }
+    m_dataEnded = dataEnded;
+    // The share of the file read so far: the library's buffer is not yet
+    // consumed.
+    std::int64_t consumed = 0;
+    if (m_fileLength > 0) {
+        const long position = std::ftell(m_stream);
+        const auto buffered = static_cast<std::int64_t>(info.src->bytes_in_buffer);
+        consumed = std::clamp<std::int64_t>(position - buffered, 0, m_fileLength);
+    }
+    const std::int64_t current =
+        m_fileLength > 0 ? static_cast<std::int64_t>(static_cast<double>(m_readTotal / 2)
+                                                     * static_cast<double>(consumed)
+                                                     / static_cast<double>(m_fileLength))
+                         : 0;
+    std::int32_t status = kImageStatusOk;
+    ReportProgress(0, m_readTotal, current, status);
+    return status == kImageStatusOk && !StopRequested();
 }

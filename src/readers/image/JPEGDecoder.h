@@ -6,14 +6,24 @@
 #include <cstdio>
 #include <memory>
 
+struct jpeg_decompress_struct;
+
 /// Reads JPEG images through libjpeg: grey and three-component images,
 /// decoded from the top in full-width bands of the chunk budget and
 /// delivered as 24-bit blue-green-red rows where a band meets the request.
 /// Four-component images (CMYK, YCCK) are refused. Library errors end a call
 /// with kImageStatusJpegBase | the library's message code.
+///
+/// Open reads the header alone. A progressive image is read whole, scan by
+/// scan, before its first band: that reading reports progress (the share of
+/// the file read) and stops at a cancel between any two row groups; an image
+/// of more than kMaxScans scans is refused (kImageStatusTooManyScans), as
+/// libjpeg-turbo's own tools and fuzzers bound them.
 class tJPEGDecoder : public tImageDecoder
 {
 public:
+    static constexpr int kMaxScans = 500;
+
     tJPEGDecoder(QString path,
                  tImageSource file,
                  tRasterImageFile& sink,
@@ -33,6 +43,13 @@ public:
 
 private:
     void CloseStream();
+    /// The library's progress monitor while it reads the scans: progress to
+    /// the sink, and whether the file has ended yet; false to stop as
+    /// cancelled.
+    [[nodiscard]] bool PollLibrary(const jpeg_decompress_struct& info, bool dataEnded);
 
     std::FILE* m_stream = nullptr;  // closed once after a library error
+    std::int64_t m_fileLength = 0;
+    std::int64_t m_readTotal = 0;  // the progress total of the region being read
+    bool m_reading = false;        // the library reads the scans (no bands yet)
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -98,6 +99,26 @@ void CopyBits(unsigned char* out, const unsigned char* in, const int* columns, i
     }
 }
 
+// A black image whose memory is cleared by the allocator: a large block comes
+// as fresh zero pages, which only the pixels the decoding writes ever touch,
+// so that the image costs no clearing pass and an image whose file ends
+// early never becomes resident beyond what was decoded.
+QImage ZeroedImage(int width, int height, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype rowBytes = ((static_cast<qsizetype>(width) * depth + 31) / 32) * 4;
+    void* memory =
+        std::calloc(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 1);
+    if (memory == nullptr) {
+        return {};
+    }
+    QImage image(static_cast<uchar*>(memory), width, height, rowBytes, format, &std::free, memory);
+    if (image.isNull()) {
+        std::free(memory);
+    }
+    return image;
+}
+
 }  // namespace
 
 tProgressiveRasterDisplay::tProgressiveRasterDisplay(const QString& path,
@@ -146,6 +167,30 @@ bool tProgressiveRasterDisplay::Cancelled()
         return true;
     }
     return m_abortSource != nullptr && m_abortSource->IsAbortRequested();
+}
+
+bool tProgressiveRasterDisplay::PollCancel()
+{
+    if (!m_display) {
+        return false;
+    }
+    // The first ask lowers a flag left raised before this decoding began;
+    // from then on a raised flag stops it.
+    const bool cancelled = Cancelled();
+    m_busy = true;
+    if (cancelled) {
+        OnCancel();
+    }
+    return cancelled;
+}
+
+void tProgressiveRasterDisplay::ReleaseDisplay()
+{
+    m_displayDC.SelectBitmap(plat::CreateMonochromeBitmap(1, 1));
+    m_display.reset();
+    m_resolutionX = 0.0;
+    m_resolutionY = 0.0;
+    OnCancel();
 }
 
 void tProgressiveRasterDisplay::OnReset()
@@ -213,7 +258,7 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
     if (!fullResolution && plat::DibRowBytes(w, bits) * h > kMaxReducedBytes) {
         return kImageStatusNoMemory;
     }
-    QImage image(w, h, *format);
+    QImage image = ZeroedImage(w, h, *format);
     if (image.isNull()) {
         return kImageStatusNoMemory;
     }
@@ -226,10 +271,6 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
         }
         image.setColorTable(colours);
     }
-    if (!m_progressive) {
-        // Nothing says which pixels a direct decoding leaves out.
-        image.fill(0);
-    }
     auto bitmap = std::make_shared<plat::GdiBitmap>();
     bitmap->image = std::move(image);
     bitmap->bitsPerPixel = header.bitCount;
@@ -240,6 +281,7 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
     m_resolutionX = w / regionWidth;
     m_resolutionY = h / regionHeight;
     m_columns.resize(static_cast<std::size_t>(w));
+    m_columnKey = {};
     return kImageStatusOk;
 }
 
@@ -249,6 +291,7 @@ std::int32_t tProgressiveRasterDisplay::RenderRegion(const tImagePoint& minPoint
 {
     m_region.Set(std::max(minPoint.x, m_worldMin.x()), std::max(minPoint.y, m_worldMin.y()),
                  std::min(maxPoint.x, m_worldMax.x()), std::min(maxPoint.y, m_worldMax.y()));
+    m_busy = false;  // a decoding begins: a cancel flag raised before it is stale
     // The old image goes first: the new one may need its memory.
     m_displayDC.SelectBitmap(plat::CreateMonochromeBitmap(1, 1));
     m_display.reset();
@@ -359,15 +402,23 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const int lastRow = pixels.bottom();
     const auto maxColumn = static_cast<int>(std::min<std::int64_t>(chunkWidth - 1, INT32_MAX));
     int* columns = m_columns.data();
-    for (int i = firstColumn; i <= lastColumn; ++i) {
-        const double centre = m_region.x1 + (i + 0.5) * pixelX;
-        columns[i] = ClampToInt(
-            std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
+    // Bands of one image share their columns: the map is made again only
+    // when a chunk lies elsewhere across.
+    const tColumnKey key{a.x, spanX, chunkWidth, firstColumn, lastColumn, m_region.x1, pixelX};
+    if (!(key == m_columnKey)) {
+        for (int i = firstColumn; i <= lastColumn; ++i) {
+            const double centre = m_region.x1 + (i + 0.5) * pixelX;
+            columns[i] = ClampToInt(
+                std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0,
+                maxColumn);
+        }
+        m_contiguous = true;
+        for (int i = firstColumn; i < lastColumn && m_contiguous; ++i) {
+            m_contiguous = columns[i + 1] == columns[i] + 1;
+        }
+        m_columnKey = key;
     }
-    bool contiguous = true;
-    for (int i = firstColumn; i < lastColumn && contiguous; ++i) {
-        contiguous = columns[i + 1] == columns[i] + 1;
-    }
+    const bool contiguous = m_contiguous;
     const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
     for (int j = firstRow; j <= lastRow; ++j) {
         const double centre = m_region.y2 - (j + 0.5) * pixelY;

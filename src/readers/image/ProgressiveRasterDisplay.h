@@ -61,6 +61,12 @@ public:
     void OnReset() override;
     /// Forgets the decoded region, so that the next draw decodes again.
     void OnCancel() override;
+    /// A raised cancel flag or an abort of the display list, as between
+    /// chunks; the first ask of a decoding lowers a stale flag.
+    [[nodiscard]] bool PollCancel() override;
+    /// Frees the display image and forgets its region: the next draw
+    /// decodes what it shows.
+    void ReleaseDisplay();
 
     /// Decodes the part of the image between the two map points into a new
     /// display image sized for `pixels`. kImageStatusNoMemory when the image
@@ -194,5 +200,21 @@ private:
     QPointF m_worldMin;
     QPointF m_worldMax;
     std::vector<int> m_columns;  // source column of each display column
+    /// What the column map was made for; a map for a chunk of the same
+    /// place across serves the next.
+    struct tColumnKey
+    {
+        double left = 0.0;
+        double span = 0.0;
+        std::int64_t chunkWidth = -1;
+        int first = 0;
+        int last = -1;
+        double regionLeft = 0.0;
+        double pixel = 0.0;
+
+        bool operator==(const tColumnKey&) const = default;
+    };
+    tColumnKey m_columnKey;
+    bool m_contiguous = false;  // the map's columns run on one by one
     int m_decodeCount = 0;
 };

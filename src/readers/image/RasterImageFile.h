@@ -82,6 +82,9 @@ public:
                                   std::int32_t& status);
     virtual void OnReset();
     virtual void OnCancel();
+    /// Asked while a decoder reads without delivering chunks (the scans of a
+    /// progressive image): true stops that decoding as cancelled. Never here.
+    [[nodiscard]] virtual bool PollCancel() { return false; }
     /// The geometry of the chunks that follow.
     virtual void OnChunkFormat(std::int64_t width, std::int64_t rows, std::int64_t bytes);
     [[nodiscard]] virtual tImagePoint TransformPoint(const tImagePoint& point) const;

@@ -1,0 +1,99 @@
+#pragma once
+
+// JPEG files made in a test: small honest ones, and the hostile forms made
+// from them (a header that claims a far larger image than the file holds,
+// a progressive image of thousands of scans).
+
+#include <QByteArray>
+
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which uses FILE without including it
+#include <jpeglib.h>
+// clang-format on
+
+#include <cstdlib>
+#include <vector>
+
+namespace velmor::test {
+
+/// A colour JPEG of `width` × `height`, progressive (the library's simple
+/// progression) or baseline: a pattern, or one flat colour whose scans take
+/// a few bytes each however large the image.
+inline QByteArray EncodeJpeg(int width, int height, bool progressive, bool flat = false)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &memory, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const auto y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            JSAMPLE* pixel = row.data() + static_cast<std::size_t>(x) * 3;
+            pixel[0] = static_cast<JSAMPLE>(flat ? 90 : (x * 7 + y) & 0xFF);
+            pixel[1] = static_cast<JSAMPLE>(flat ? 140 : (y * 5) & 0xFF);
+            pixel[2] = static_cast<JSAMPLE>(flat ? 60 : ((x ^ y) * 3) & 0xFF);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(memory), static_cast<qsizetype>(size));
+    std::free(memory);
+    return bytes;
+}
+
+/// The file with its frame header saying `width` × `height`; the scans stay
+/// those of the small image, so the file ends long before the image would.
+inline QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
+{
+    for (const char sof : {'\xC0', '\xC2'}) {
+        const qsizetype at = jpeg.indexOf(QByteArray("\xFF", 1) + sof);
+        if (at > 0) {
+            // marker, length (2), precision (1), height (2), width (2)
+            jpeg[at + 5] = static_cast<char>((height >> 8) & 0xFF);
+            jpeg[at + 6] = static_cast<char>(height & 0xFF);
+            jpeg[at + 7] = static_cast<char>((width >> 8) & 0xFF);
+            jpeg[at + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+/// The file with its last scan given `copies` more times before the end of
+/// the image: a progressive image of that many more scans, each of which the
+/// library reads over the whole image (it warns of the bogus progression and
+/// goes on). An FF DA pair never occurs inside entropy-coded data.
+inline QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies)
+{
+    const qsizetype sos = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype eoi = jpeg.size() - 2;
+    if (sos < 0 || !jpeg.endsWith(QByteArray("\xFF\xD9", 2))) {
+        return {};
+    }
+    const QByteArray scan = jpeg.mid(sos, eoi - sos);
+    QByteArray out = jpeg.left(eoi);
+    out.reserve(out.size() + scan.size() * copies + 2);
+    for (int i = 0; i < copies; ++i) {
+        out += scan;
+    }
+    out += QByteArray("\xFF\xD9", 2);
+    return out;
+}
+
+}  // namespace velmor::test
