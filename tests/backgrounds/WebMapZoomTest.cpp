@@ -7,6 +7,7 @@
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/OpenGISServer.h"
 #include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/coord/CoordinateConverter.h"
 #include "graphics/displaylist/DisplayListBase.h"
 #include "mapview/BufferedLayerPort.h"
 
@@ -119,8 +120,9 @@ std::int64_t ResidentBytes()
 }
 
 /// What the user-interface thread saw: a timer that should tick every
-/// 10 ms, the display list's lock taken now and then as a view change
-/// takes it, and the process's resident memory.
+/// 10 ms, its waits for the display list's lock (a view change takes it, and
+/// the timer takes it now and then as an artist's update does), and the
+/// process's resident memory.
 class tResponsiveness
 {
 public:
@@ -134,16 +136,11 @@ public:
         m_timer.start();
     }
 
-    /// A view change of the user-interface thread, timed as a lock wait.
-    void Change(const std::function<void()>& change)
-    {
-        const auto begin = Clock::now();
-        change();
-        m_longestLockWait = std::max(m_longestLockWait, Clock::now() - begin);
-    }
-
     std::chrono::nanoseconds longestLateness{0};
-    [[nodiscard]] std::chrono::nanoseconds LongestLockWait() const { return m_longestLockWait; }
+    [[nodiscard]] std::chrono::nanoseconds LongestLockWait() const
+    {
+        return m_list.GetLongestLockWait();
+    }
     [[nodiscard]] std::int64_t Growth() const { return m_peak - m_baseline; }
 
 private:
@@ -153,20 +150,15 @@ private:
         longestLateness = std::max(longestLateness, now - m_last - 10ms);
         m_last = now;
         m_peak = std::max(m_peak, ResidentBytes());
-        if (++m_ticks % 5 == 0) {
-            // As an artist's update takes it.
-            const auto begin = Clock::now();
-            {
-                const tListLock hold(m_list);
-            }
-            m_longestLockWait = std::max(m_longestLockWait, Clock::now() - begin);
+        if (++m_ticks % 50 == 0) {
+            // Twice a second, as an artist's update would.
+            const tListLock hold(m_list);
         }
     }
 
     tDisplayListBase& m_list;
     QTimer m_timer;
     Clock::time_point m_last;
-    std::chrono::nanoseconds m_longestLockWait{0};
     std::int64_t m_baseline;
     std::int64_t m_peak = 0;
     int m_ticks = 0;
@@ -262,16 +254,16 @@ TEST_F(WebMapZoomThreads, WorldToStreetScaleAndBackKeepsTheInterfaceTicking)
     tResponsiveness seen(artist->GetDisplayList());
     // 1:15,000 over a small area: the world's image is thousands of times
     // too coarse for it while the new one is fetched.
-    seen.Change([&] { view->ZoomToExtents(StreetView(0.12, 0.85)); });
+    view->ZoomToExtents(StreetView(0.12, 0.85));
     widget.repaint();
     EXPECT_TRUE(Shows(Qt::blue)) << "the street-scale image is not shown";
     // A pan at that scale, then back to the world.
     const int street = artist->layer->GetRequestId();
-    seen.Change([&] { view->ZoomToExtents(StreetView(0.12 + kStreetWidth / 2.0, 0.85)); });
+    view->ZoomToExtents(StreetView(0.12 + kStreetWidth / 2.0, 0.85));
     widget.repaint();
     EXPECT_TRUE(WaitFor([&] { return artist->layer->GetRequestId() > street; }));
     EXPECT_TRUE(Shows(Qt::blue));
-    seen.Change([&] { view->ZoomToExtents(kWorld); });
+    view->ZoomToExtents(kWorld);
     widget.repaint();
     EXPECT_TRUE(Shows(Qt::red)) << "the world's image is not shown again";
 

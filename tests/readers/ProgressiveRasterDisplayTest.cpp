@@ -281,9 +281,17 @@ TEST(ProgressiveRasterDisplay, MagnifiedThousandsOfTimesSamplesOnlyWhatShows)
         SCOPED_TRACE(c.name);
         ProbingDisplay display(path);
         ASSERT_EQ(display.Open(), kImageStatusOk);
+        // The whole image decoded at full resolution for an earlier view,
+        // then drawn for this one without decoding again.
+        Target whole(200, 150);
+        ASSERT_EQ(display.Draw(View(kGradientX, kGradientY, kW, kH), whole.dc, whole.Rect(), kWhite,
+                               false, nullptr),
+                  kImageStatusOk);
         Target target(120, 90, white);
-        EXPECT_GE(display.Draw(c.view, target.dc, target.Rect(), kWhite, c.transparent, nullptr),
-                  0);
+        const std::int32_t status =
+            display.Draw(c.view, target.dc, target.Rect(), kWhite, c.transparent, nullptr);
+        EXPECT_TRUE(status == kImageStatusOk || status == kImageStatusPartlyOutside) << status;
+        EXPECT_EQ(display.GetDecodeCount(), 1);
         // Every pixel of the target shows the image pixel under its centre
         // (or the background beside the image).
         const plat::RECT rect = target.Rect();

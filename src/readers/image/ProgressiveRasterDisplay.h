@@ -162,7 +162,8 @@ private:
     /// inside `limit` (and its bitmap) are drawn, sampled one by one, so
     /// that the work follows the tile whatever the magnification, in bands
     /// between which the display list's abort stops it (m_copyAborted).
-    /// False when nothing was drawn.
+    /// Each band is copied into `dc` under `lock` (none: null), which is let
+    /// go between bands. False when nothing was drawn.
     bool CopySource(const tExtents& world,
                     plat::DeviceContext& dc,
                     double originX,
@@ -170,13 +171,15 @@ private:
                     double scaleX,
                     double scaleY,
                     bool transparent,
-                    const QRect& limit);
+                    const QRect& limit,
+                    std::recursive_mutex* lock);
     /// One band of CopySource: the rows of `band` (target pixels).
     bool CopyBand(const QRect& from,
                   const tStretchTarget& to,
                   plat::DeviceContext& dc,
                   bool transparent,
-                  const QRect& band);
+                  const QRect& band,
+                  std::recursive_mutex* lock);
     /// The display list asks to abort (no flag of the caller's is lowered).
     [[nodiscard]] bool AbortRequested() const;
     void FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const;

@@ -294,7 +294,8 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
                                            double scaleX,
                                            double scaleY,
                                            bool transparent,
-                                           const QRect& limit)
+                                           const QRect& limit,
+                                           std::recursive_mutex* lock)
 {
     const int width = m_display->Width();
     const int height = m_display->Height();
@@ -330,6 +331,7 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
         if (to.width > kLargestSide || to.height > kLargestSide) {
             return false;
         }
+        tOptionalLock hold(lock);
         const int oldMode = dc.SetStretchBltMode(plat::kColorOnColor);
         const bool drawn =
             plat::StretchBlt(dc, static_cast<int>(to.x), static_cast<int>(to.y),
@@ -359,7 +361,7 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
         }
         const QRect band(visible.left(), row, visible.width(),
                          std::min(kBandRows, visible.bottom() + 1 - row));
-        drawn = CopyBand(from, to, dc, transparent, band) || drawn;
+        drawn = CopyBand(from, to, dc, transparent, band, lock) || drawn;
     }
     return drawn;
 }
@@ -368,12 +370,15 @@ bool tProgressiveRasterDisplay::CopyBand(const QRect& from,
                                          const tStretchTarget& to,
                                          plat::DeviceContext& dc,
                                          bool transparent,
-                                         const QRect& band)
+                                         const QRect& band,
+                                         std::recursive_mutex* lock)
 {
     const plat::BitmapHandle& bitmap = dc.GetBitmap();
-    if (!transparent && !dc.GetClipRegion() && bitmap && !bitmap->IsMonochromeDevice()
-        && StretchToRgb32(m_display->image, from, bitmap->image, to, band)) {
-        return true;
+    if (!transparent && !dc.GetClipRegion() && bitmap && !bitmap->IsMonochromeDevice()) {
+        tOptionalLock hold(lock);
+        if (StretchToRgb32(m_display->image, from, bitmap->image, to, band)) {
+            return true;
+        }
     }
     const plat::BitmapHandle part = plat::CreateCompatibleBitmap(band.width(), band.height());
     if (!part) {
@@ -385,6 +390,7 @@ bool tProgressiveRasterDisplay::CopyBand(const QRect& from,
     }
     plat::DeviceContext partDC;
     partDC.SelectBitmap(part);
+    tOptionalLock hold(lock);
     if (transparent) {
         const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
         const bool drawn =
@@ -412,17 +418,18 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
         // Pixel (0, 0) of the target is this map point.
         const double originX = m_view.GetX() - p.left / scaleX;
         const double originY = m_view.GetY() + p.bottom / scaleY;
-        tOptionalLock hold(m_target.lock);
         const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
                              && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
         if (!m_transparent && !covered) {
             // The image covers only part of the tile.
+            tOptionalLock hold(m_target.lock);
             FillRect(*m_target.dc, target);
         }
         m_copyAborted = false;
         (void)CopySource(
             tile.bounds, *m_target.dc, originX, originY, scaleX, scaleY, m_transparent,
-            QRect(QPoint(target.left, target.top), QPoint(target.right - 1, target.bottom - 1)));
+            QRect(QPoint(target.left, target.top), QPoint(target.right - 1, target.bottom - 1)),
+            m_target.lock);
         if (m_copyAborted) {
             return kImageStatusCancelled;
         }
@@ -455,7 +462,7 @@ std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile, const
         boxDC.SelectBitmap(boxBitmap);
         m_copyAborted = false;
         (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY, false,
-                         boxBitmap->image.rect());
+                         boxBitmap->image.rect(), nullptr);
         if (m_copyAborted) {
             return kImageStatusCancelled;
         }

@@ -266,7 +266,7 @@ TEST(MapServiceDialogs, QuitSignalEndsAPasswordQuestionAndTheWaitAtOnce)
     // SIGTERM comes while the password question is open.
     QTimer signaller;
     QObject::connect(&signaller, &QTimer::timeout, [&] {
-        if (qobject_cast<CCredentialsDlg*>(QApplication::activeModalWidget()) != nullptr) {
+        if (dynamic_cast<CCredentialsDlg*>(QApplication::activeModalWidget()) != nullptr) {
             signaller.stop();
             static_cast<void>(::raise(SIGTERM));
         }
