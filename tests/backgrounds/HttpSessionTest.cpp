@@ -404,10 +404,8 @@ TEST_F(HttpSessionThreads, DrippingServerEndsAtTheOverallLimit)
     limits.overallTimeout = 400ms;
     auto session = MakeSession(limits);
     server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
-        bool open = c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<");
-        for (int i = 0; open && i < 400; ++i) {
-            std::this_thread::sleep_for(50ms);
-            open = c.Send("x");
+        if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<")) {
+            c.Drip("x", 50ms, 400);
         }
     });
     const auto begin = std::chrono::steady_clock::now();

@@ -37,10 +37,10 @@ void tRasterBackgroundItem::Draw(tPortView& view, bool erase, const tExtents& re
                         ? nullptr
                         : dynamic_cast<tBufferedLayerPort*>(port.Get()));
     // An image drawn by another item (an internet map's) is in no list of
-    // its own: its display layer's list is the one whose writers it yields
-    // to.
+    // its own: on a screen its display layer's list is the one whose
+    // writers it yields to. A print holds that list's lock itself.
     const tDisplayList* list = GetDisplayList();
-    if (list == nullptr && tItem::GetLayer() != nullptr) {
+    if (list == nullptr && technology != plat::kDtRasPrinter && tItem::GetLayer() != nullptr) {
         list = tItem::GetLayer()->GetDisplayList();
     }
     m_file->SetAbortSource(list);
