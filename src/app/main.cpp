@@ -1,4 +1,5 @@
 #include "core/files/ShellLauncher.h"
+#include "core/notify/MapServerClients.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
@@ -45,7 +46,10 @@ int main(int argc, char** argv)
         // close saves before the windows go; the program then ends through
         // its usual exit.
         CVelmorFrameWnd* const frame = velmor.GetMainFrame();
-        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION);
+        // A map-service request ends at the signal, whatever it waits for:
+        // the held request to quit then arrives at once.
+        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION,
+                                    [] { CMapServiceClient::EndAllRequests(); });
         QObject::connect(
             &app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager& manager) {
                 if (plat::SendMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {

@@ -42,8 +42,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -399,6 +403,70 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     }
     EXPECT_GT(data, 0);
     EXPECT_GT(RedPixels(after), 50);
+
+    // A user's walk over the roads' layer, which covers the world: the
+    // world, 1:15,000 at the data, a pan, Previous View. The world's image
+    // is thousands of times too coarse for the street scale while the new
+    // one comes; every click is answered within half a second, and the
+    // interface keeps ticking while the images come.
+    {
+        constexpr double kPi = 3.14159265358979323846;
+        constexpr double kRadius = 6378137.0;
+        const double latitude = 50.75 * kPi / 180.0;
+        // Radians across the window at 1:15,000 (96 pixels an inch).
+        const double across = kClient.height() * 0.0254 / 96.0 * 15000.0 / kRadius;
+        const auto street = [&](double longitude) {
+            const double x = longitude * kPi / 180.0;
+            const double half = across / 2.0 / std::cos(latitude);
+            tExtents box;
+            box.Set(x - half, latitude - across / 2.0, x + half, latitude + across / 2.0);
+            return box;
+        };
+        std::chrono::nanoseconds longestLateness{0};
+        auto last = std::chrono::steady_clock::now();
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestLateness = std::max(longestLateness, now - last - std::chrono::milliseconds(20));
+            last = now;
+        });
+        ticker.start(20);
+        auto& entry = static_cast<CBackgroundEntry&>(Manager()->GetLoaded().At(0));
+        tWebMapLayer* const layer = entry.GetWebMapLayer();
+        ASSERT_NE(layer, nullptr);
+        const auto click = [&](const QString& name, const std::function<void()>& act) {
+            const auto shown = layer->GetCurrentImage();
+            const auto begin = std::chrono::steady_clock::now();
+            act();
+            QCoreApplication::processEvents();
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500))
+                << name.toStdString();
+            // The view's own image arrives and is drawn.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return layer->GetCurrentImage() != shown; }, 30000))
+                << name.toStdString();
+            Save(SettledPicture([](const QImage&) { return true; }),
+                 QStringLiteral("walk-") + name);
+        };
+        const tExtents walkedFrom = m_view->GetArtistView().GetViewWorldExtents();
+        tExtents world;
+        world.Set(-kPi, -kPi / 2.0, kPi, kPi / 2.0);
+        click(QStringLiteral("world"), [&] { m_view->GetArtistView().ZoomToExtents(world); });
+        click(QStringLiteral("street"),
+              [&] { m_view->GetArtistView().ZoomToExtents(street(7.2)); });
+        const QImage streetPicture = Picture();
+        click(QStringLiteral("pan"),
+              [&] { m_view->GetArtistView().ZoomToExtents(street(7.2 + 0.01)); });
+        click(QStringLiteral("previous"),
+              [&] { ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PREVIOUS_VIEW)); });
+        EXPECT_LT(longestLateness, std::chrono::milliseconds(500));
+        std::cout << "walk: longest timer lateness "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(longestLateness).count()
+                  << " ms\n";
+        // Back at the data, drawn again as it was before the pan.
+        EXPECT_EQ(RedPixels(Picture()), RedPixels(streetPicture));
+        m_view->GetArtistView().ZoomToExtents(walkedFrom);
+        static_cast<void>(SettledPicture(showsRoads));
+    }
 
     const auto stored = StoredInternetMaps();
     ASSERT_EQ(stored.size(), 1u);

@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -393,6 +395,53 @@ TEST_F(HttpSessionThreads, SilentServerTimesOut)
     EXPECT_EQ(done->state, tHttpCompletion::kFailed);
     EXPECT_TRUE(done->result.GetMessage().contains(QLatin1String("time")));
     server.Release();
+}
+
+TEST_F(HttpSessionThreads, DrippingServerEndsAtTheOverallLimit)
+{
+    // A byte every 50 ms never leaves the line silent for 5 s.
+    CHttpSession::tLimits limits = FastLimits();
+    limits.overallTimeout = 400ms;
+    auto session = MakeSession(limits);
+    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
+        if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<")) {
+            c.Drip("x", 50ms, 400);
+        }
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    const int number = session->QueueRequest(server.Url("/drip"), {});
+    const auto done = reports.Final(number);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->state, tHttpCompletion::kFailed);
+    EXPECT_TRUE(done->result.GetMessage().contains(QLatin1String("whole reply")))
+        << done->result.GetMessage().toStdString();
+    // Well before the drip would have ended by itself (20 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_TRUE(FilesIn(session->GetTempFolder()).isEmpty());
+}
+
+TEST_F(HttpSessionThreads, KeptRequestsOutliveNewerOnes)
+{
+    auto session = MakeSession();
+    // The kept request is answered after the newer one has been asked.
+    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
+        c.Hold();
+        static_cast<void>(c.Send(LoopbackHttpServer::Response(200, "text/plain", "kept")));
+    });
+    server.ThenRespond(LoopbackHttpServer::Response(200, "text/plain", "newer"));
+    const int kept = session->QueueRequest(server.Url("/kept"), {}, true);
+    ASSERT_TRUE(server.WaitForRequests(1, 10s));
+    const int newer = session->QueueRequest(server.Url("/newer"), {});
+    const auto newerDone = reports.Final(newer);
+    ASSERT_TRUE(newerDone.has_value());
+    EXPECT_EQ(ReadWhole(newerDone->replyFile), "newer");
+    server.Release();
+    const auto keptDone = reports.Final(kept);
+    ASSERT_TRUE(keptDone.has_value());
+    EXPECT_EQ(keptDone->state, tHttpCompletion::kComplete);
+    EXPECT_EQ(ReadWhole(keptDone->replyFile), "kept");
+    CHttpSession::RemoveReplyFile(newerDone->replyFile);
+    CHttpSession::RemoveReplyFile(keptDone->replyFile);
 }
 
 TEST(HttpTransfer, RedactedUrlDropsUserAndPassword)

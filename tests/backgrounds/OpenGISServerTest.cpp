@@ -488,20 +488,44 @@ TEST_F(OpenGISThreads, SyncAnswersReachTheirCallerOnAnyThread)
     EXPECT_TRUE(results.empty());
     CHttpSession::RemoveReplyFile(printed.imageFile);
 
-    // A newer request cancels a waiting one, which hears so at once.
-    server.Then(
-        [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
+    // Cancel ends a waiting print, which hears so at once (the server
+    // drips until the client goes).
+    server.Then([](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
+        if (c.Send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n"
+                   "Content-Length: 100000\r\n\r\n")) {
+            c.Drip("x", 50ms, 400);
+        }
+    });
+    tMapServerResult cancelled;
+    std::thread cancelledPrint(
+        [&] { cancelled = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
+    ASSERT_TRUE(server.WaitForRequests(3, 10s));
+    client->Cancel();
+    cancelledPrint.join();
+    EXPECT_EQ(cancelled.result.GetCode(), code::kCancelled);
+    EXPECT_TRUE(cancelled.imageFile.empty());
+
+    // A print waiting for its image while the screen asks for one of its
+    // own: the screen's request leaves the print's running, and both get
+    // their images.
+    server.Then([jpeg](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) {
+        c.Hold();
+        static_cast<void>(c.Send(LoopbackHttpServer::Response(200, "image/jpeg", jpeg)));
+        c.Close();
+    });
     ThenSend(LoopbackHttpServer::Response(200, "image/jpeg", jpeg));
     tMapServerResult held;
     std::thread waiting([&] { held = client->ImageRequestSync(51, 50.5, 7, 7.9, 300, 400); });
-    ASSERT_TRUE(server.WaitForRequests(3, 10s));
+    ASSERT_TRUE(server.WaitForRequests(4, 10s));
     const int screen = client->ImageRequest(51, 50.5, 7, 7.9, 30, 40);
-    waiting.join();
-    server.Release();
-    EXPECT_EQ(held.result.GetCode(), code::kCancelled);
-    EXPECT_TRUE(held.imageFile.empty());
     ASSERT_TRUE(WaitForResults(1));
     EXPECT_EQ(results.back().tag, screen);
+    server.Release();
+    waiting.join();
+    EXPECT_FALSE(held.result.IsError()) << held.result.GetMessage().toStdString();
+    ASSERT_FALSE(held.imageFile.empty());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(held.imageFile)));
+    CHttpSession::RemoveReplyFile(held.imageFile);
 }
 
 TEST_F(OpenGISThreads, RequestsOfTheDrawingThreadSeeWholeChoices)

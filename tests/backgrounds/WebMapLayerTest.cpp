@@ -24,6 +24,8 @@
 #include "platform/user/SystemMetrics.h"
 #include "support/TestEnv.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -333,7 +335,9 @@ TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
         }
         questions.clear();
         client->Deliver(tag, path, c.failed);
-        ASSERT_EQ(questions.size(), 1U);
+        // An unreadable image is found so on the thread that reads it.
+        ASSERT_TRUE(WaitFor([&] { return !questions.empty(); }));
+        EXPECT_EQ(questions.size(), 1U);
         EXPECT_TRUE(artist->layer->IsEnabled());  // Yes goes on
         EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(path))));
@@ -347,6 +351,83 @@ TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
     EXPECT_FALSE(artist->layer->IsEnabled());
     Zoom(Box(0.14, 0.81, 0.24, 0.91));
     EXPECT_EQ(client->Frames().size(), static_cast<std::size_t>(tag));
+}
+
+TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecoding)
+{
+    artist->layer->SetMemoryLimit(std::uint64_t{64} * 1024 * 1024);
+    const plat::MessageBoxRecorder boxes;
+    const std::string url = "http://maps.example/wms";
+    static_cast<void>(client->SetServerURL(url));
+    // A JPEG of a few hundred bytes whose header says 30000 × 30000: a
+    // reply that would take 2.7 GB and many seconds to decode.
+    const auto lyingReply = [&](int tag) {
+        const std::string path = MakeReply(tag, Qt::red);
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPEG"));
+        const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+        EXPECT_GT(frame, 0);
+        for (const qsizetype at : {frame + 5, frame + 7}) {  // height, width
+            jpeg[at] = static_cast<char>(30000 >> 8);
+            jpeg[at + 1] = static_cast<char>(30000 & 0xFF);
+        }
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(jpeg);
+        return path;
+    };
+    for (int tag = 1; tag <= 2; ++tag) {
+        SCOPED_TRACE(tag);
+        ShowArea(Box(0.10 + 0.01 * tag, 0.80, 0.20 + 0.01 * tag, 0.90),
+                 static_cast<std::size_t>(tag));
+        const std::string path = lyingReply(tag);
+        client->Deliver(tag, path);
+        ASSERT_TRUE(WaitFor([&] { return artist->layer->GetDecodingCount() == 0; }));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+        EXPECT_EQ(artist->layer->GetCurrentImage(), nullptr);
+    }
+    // Said once, with the sizes; the user is not asked whether to go on.
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    const tImageFrame asked = client->Frames().front();
+    EXPECT_EQ(boxes.Boxes()[0].text, LoadResString(tWebMapLayer::kImageRefusedMessage)
+                                         .arg(QString::fromStdString(url))
+                                         .arg(30000)
+                                         .arg(30000)
+                                         .arg(asked.width)
+                                         .arg(asked.height));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(artist->layer->IsEnabled());
+
+    // A reply of the size asked for is still shown.
+    ShowArea(Box(0.14, 0.80, 0.24, 0.90), 3);
+    const std::string fitting = MakeReply(3, Qt::green);
+    client->Deliver(3, fitting);
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::green); }));
+}
+
+TEST(WebMapLayer, ReplySizesWithinTheMarginFit)
+{
+    using Size = tWebMapLayer::tImageSize;
+    const struct
+    {
+        Size sent;
+        Size asked;
+        bool fits;
+    } cases[] = {
+        {{400, 300}, {400, 300}, true},
+        {{864, 664}, {400, 300}, true},  // twice the size and the margin
+        {{865, 300}, {400, 300}, false},
+        {{400, 665}, {400, 300}, false},
+        {{30000, 30000}, {1600, 1000}, false},
+        {{0, 300}, {400, 300}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tWebMapLayer::ReplyFits(c.sent, c.asked), c.fits)
+            << c.sent.width << " x " << c.sent.height;
+    }
 }
 
 TEST_F(WebMapLayerThreads, ViewsWithoutServiceAreaAskForNothing)

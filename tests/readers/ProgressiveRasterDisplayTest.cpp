@@ -257,6 +257,62 @@ TEST(ProgressiveRasterDisplay, TransparentDrawingKeepsWhatLiesBeside)
     }
 }
 
+TEST(ProgressiveRasterDisplay, MagnifiedThousandsOfTimesSamplesOnlyWhatShows)
+{
+    // A view of a few hundredths of an image pixel: each image pixel covers
+    // thousands of target pixels, most of them far outside the target.
+    constexpr int kW = 200;
+    constexpr int kH = 150;
+    const QString path = PlaceGradient(kW, kH);
+    const QRgb white = plat::ColorRefToQRgb(kWhite);
+    struct Case
+    {
+        const char* name;
+        tRotatedRect view;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"opaque", View(kGradientX + 70.99, kGradientY + 40.99, 0.02, 0.015), false},
+        {"transparent", View(kGradientX + 70.99, kGradientY + 40.99, 0.02, 0.015), true},
+        {"turned", View(kGradientX + 120.5, kGradientY + 80.5, 0.02, 0.015, 30), false},
+        {"across the image's edge", View(kGradientX + 199.99, kGradientY + 20, 0.02, 0.015), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbingDisplay display(path);
+        ASSERT_EQ(display.Open(), kImageStatusOk);
+        // The whole image decoded at full resolution for an earlier view,
+        // then drawn for this one without decoding again.
+        Target whole(200, 150);
+        ASSERT_EQ(display.Draw(View(kGradientX, kGradientY, kW, kH), whole.dc, whole.Rect(), kWhite,
+                               false, nullptr),
+                  kImageStatusOk);
+        Target target(120, 90, white);
+        const std::int32_t status =
+            display.Draw(c.view, target.dc, target.Rect(), kWhite, c.transparent, nullptr);
+        EXPECT_TRUE(status == kImageStatusOk || status == kImageStatusPartlyOutside) << status;
+        EXPECT_EQ(display.GetDecodeCount(), 1);
+        // Every pixel of the target shows the image pixel under its centre
+        // (or the background beside the image).
+        const plat::RECT rect = target.Rect();
+        int wrong = 0;
+        for (int py = 0; py < rect.bottom; ++py) {
+            for (int px = 0; px < rect.right; ++px) {
+                const QPointF p = MapPoint(c.view, rect, px, py);
+                const int x = static_cast<int>(std::floor(p.x() - kGradientX));
+                const int yTop = static_cast<int>(std::floor(kGradientY + kH - p.y()));
+                const QRgb drawn = target.Image().pixel(px, py);
+                const bool inside = x >= 0 && x < kW && yTop >= 0 && yTop < kH;
+                if (inside ? qBlue(drawn) != x || qGreen(drawn) != yTop : drawn != white) {
+                    ++wrong;
+                }
+            }
+        }
+        // The sampling rounds a hair differently from the centre test.
+        EXPECT_LE(wrong, rect.right + rect.bottom);
+    }
+}
+
 TEST(ProgressiveRasterDisplay, ItemInterfaceDrawsOpaque)
 {
     ProbingDisplay display(PlaceGradient(40, 30));

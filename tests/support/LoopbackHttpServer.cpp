@@ -81,6 +81,24 @@ void LoopbackHttpServer::Connection::Hold()
     m_server.m_changed.wait(lock, [this] { return m_server.m_released || m_server.m_stop; });
 }
 
+void LoopbackHttpServer::Connection::Drip(std::string_view bytes,
+                                          std::chrono::milliseconds every,
+                                          int count)
+{
+    for (int i = 0; i < count; ++i) {
+        {
+            std::unique_lock<std::mutex> lock(m_server.m_lock);
+            if (m_server.m_changed.wait_for(
+                    lock, every, [this] { return m_server.m_released || m_server.m_stop; })) {
+                return;
+            }
+        }
+        if (!Send(bytes)) {
+            return;
+        }
+    }
+}
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -41,6 +41,10 @@ public:
         /// Blocks the script until the test releases the server (or the
         /// server stops): a silent server or a paused drip.
         void Hold();
+        /// Sends `bytes` every `every`, `count` times, until the peer goes
+        /// or the test releases the server: a server that is never silent
+        /// and never done.
+        void Drip(std::string_view bytes, std::chrono::milliseconds every, int count);
         /// Closes the connection after the script.
         void Close() { m_close = true; }
 

@@ -2,6 +2,7 @@
 
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
 #include "graphics/paint/Port.h"
 #include "graphics/paint/PortView.h"
 #include "mapview/BufferedLayerPort.h"
@@ -35,7 +36,14 @@ void tRasterBackgroundItem::Draw(tPortView& view, bool erase, const tExtents& re
     m_file->SetPort(technology == plat::kDtRasPrinter
                         ? nullptr
                         : dynamic_cast<tBufferedLayerPort*>(port.Get()));
-    m_file->SetAbortSource(GetDisplayList());
+    // An image drawn by another item (an internet map's) is in no list of
+    // its own: on a screen its display layer's list is the one whose
+    // writers it yields to. A print holds that list's lock itself.
+    const tDisplayList* list = GetDisplayList();
+    if (list == nullptr && technology != plat::kDtRasPrinter && tItem::GetLayer() != nullptr) {
+        list = tItem::GetLayer()->GetDisplayList();
+    }
+    m_file->SetAbortSource(list);
     tImageItem::Draw(view, erase, rect);
     m_file->SetPort(nullptr);
 }

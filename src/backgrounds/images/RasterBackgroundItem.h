@@ -11,7 +11,8 @@ class tBackgroundRasterFile;
 
 /// A raster background image in a display list. It owns its file and the
 /// file's cancel flag, so that no other image's cancel reaches it; a draw
-/// also stops when its display list asks to abort. Nothing is drawn on
+/// also stops when its display list (or, drawn by another item, its display
+/// layer's list) asks to abort. Nothing is drawn on
 /// plotters and character streams; on a buffered window each tile is shown
 /// as it arrives.
 class tRasterBackgroundItem : public tImageItem

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +105,7 @@ struct CHttpSession::tRequest
     std::string url;
     std::string body;
     plat::inet::HttpTransfer transfer;
+    bool kept = false;
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -142,7 +144,7 @@ CHttpSession::~CHttpSession()
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
-        CancelLocked(false);
+        CancelLocked(false, false);
     }
     m_wake.notify_all();
     Log("    down");
@@ -163,15 +165,23 @@ CHttpSession::~CHttpSession()
     }
 }
 
-int CHttpSession::QueueRequest(const std::string& url, const std::string& body)
+int CHttpSession::QueueRequest(const std::string& url, const std::string& body, bool keep)
 {
     int number = 0;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        CancelLocked(true);
         number = m_nextNumber++;
-        m_pending.emplace(url, body);
-        m_fresh = true;
+        if (keep) {
+            // Its caller waits: no quiet second, and no newer request
+            // replaces it.
+            if (!m_stop) {
+                StartLocked(number, url, body, true);
+            }
+        } else {
+            CancelLocked(true, true);
+            m_pending = tPending{number, url, body};
+            m_fresh = true;
+        }
     }
     m_wake.notify_all();
     SetProgress(number, 1, 0, {});
@@ -181,17 +191,19 @@ int CHttpSession::QueueRequest(const std::string& url, const std::string& body)
 void CHttpSession::Cancel()
 {
     const std::lock_guard<std::mutex> guard(m_lock);
-    CancelLocked(false);
+    CancelLocked(false, false);
 }
 
-void CHttpSession::CancelLocked(bool spareCaller)
+void CHttpSession::CancelLocked(bool spareCaller, bool spareKept)
 {
     Log("    CPR " + std::to_string(m_nextNumber - 1));
     // A request still waiting for its quiet second is dropped as well: it
     // would otherwise start after the caller asked for nothing more.
     m_pending.reset();
     m_fresh = false;
-    m_awaiting.clear();
+    for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
+        it = spareKept && it->second.kept ? std::next(it) : m_awaiting.erase(it);
+    }
     const auto self = std::this_thread::get_id();
     for (auto& request : m_requests) {
         if (request->done.load(std::memory_order_acquire)) {
@@ -199,6 +211,9 @@ void CHttpSession::CancelLocked(bool spareCaller)
         }
         if (spareCaller && request->thread.get_id() == self) {
             continue;  // a completion queueing its follow-up
+        }
+        if (spareKept && request->kept) {
+            continue;
         }
         request->transfer.Cancel();
     }
@@ -225,16 +240,17 @@ void CHttpSession::WorkerLoop()
         if (!m_pending) {
             continue;
         }
-        auto [url, body] = std::move(*m_pending);
+        tPending pending = std::move(*m_pending);
         m_pending.reset();
-        StartLocked(m_nextNumber - 1, std::move(url), std::move(body));
+        StartLocked(pending.number, std::move(pending.url), std::move(pending.body), false);
     }
 }
 
-void CHttpSession::StartLocked(int number, std::string url, std::string body)
+void CHttpSession::StartLocked(int number, std::string url, std::string body, bool kept)
 {
     auto request = std::make_unique<tRequest>();
     request->number = number;
+    request->kept = kept;
     request->url = std::move(url);
     request->body = std::move(body);
     tRequest& started = *request;
@@ -271,6 +287,7 @@ void CHttpSession::RunRequest(tRequest& request)
     order.agent = m_agent;
     order.connectTimeout = m_limits.connectTimeout;
     order.silenceTimeout = m_limits.silenceTimeout;
+    order.overallTimeout = m_limits.overallTimeout;
     std::optional<plat::inet::HttpCredentials> server;
     std::optional<plat::inet::HttpCredentials> proxy;
     {
@@ -364,7 +381,8 @@ void CHttpSession::FinishRequest(tRequest& request,
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             if (m_question && !m_stop) {
-                m_awaiting[number] = tAwaiting{request.url, request.body, status == 407};
+                m_awaiting[number] =
+                    tAwaiting{request.url, request.body, status == 407, request.kept};
                 asked = plat::PostMessage(m_target.get(), kCredentialsMessage, 0, number);
             }
         }
@@ -443,7 +461,7 @@ void CHttpSession::AskCredentials(int number)
         }
         if (answer) {
             (awaiting.proxy ? m_proxyCredentials : m_serverCredentials) = std::move(answer);
-            StartLocked(number, std::move(awaiting.url), std::move(awaiting.body));
+            StartLocked(number, std::move(awaiting.url), std::move(awaiting.body), awaiting.kept);
             return;
         }
     }

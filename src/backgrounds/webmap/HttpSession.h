@@ -91,6 +91,7 @@ struct tHttpLimits
     std::chrono::milliseconds quiet{1000};
     std::chrono::milliseconds connectTimeout{60000};
     std::chrono::milliseconds silenceTimeout{60000};
+    std::chrono::milliseconds overallTimeout{120000};
     std::int64_t replyCap = std::int64_t{256} * 1024 * 1024;
 };
 
@@ -127,8 +128,12 @@ public:
 
     /// Queues a request (GET without a body, POST with one) and answers its
     /// number; cancels the one before. Any thread, also from a completion.
-    int QueueRequest(const std::string& url, const std::string& body);
-    /// Cancels the pending and the running request; any thread.
+    /// A kept request (one that a caller waits for, a print's image) starts
+    /// at once, and neither a newer request cancels it nor it the others:
+    /// only Cancel ends it.
+    int QueueRequest(const std::string& url, const std::string& body, bool keep = false);
+    /// Cancels the pending and the running requests, kept ones too; any
+    /// thread.
     void Cancel();
 
     /// Makes a new folder of the session's own under `parent`.
@@ -157,10 +162,17 @@ private:
         std::string url;
         std::string body;
         bool proxy = false;
+        bool kept = false;
+    };
+    struct tPending
+    {
+        int number = 0;
+        std::string url;
+        std::string body;
     };
 
     void WorkerLoop();
-    void StartLocked(int number, std::string url, std::string body);
+    void StartLocked(int number, std::string url, std::string body, bool kept);
     void RunRequest(tRequest& request);
     void FinishRequest(tRequest& request,
                        const plat::inet::HttpOutcome& outcome,
@@ -168,7 +180,9 @@ private:
                        bool overCap,
                        const std::string& writeError);
     void JoinFinishedLocked();
-    void CancelLocked(bool spareCaller);
+    /// `spareCaller`: not the request of the calling thread (a completion
+    /// queueing its follow-up); `spareKept`: not the kept requests.
+    void CancelLocked(bool spareCaller, bool spareKept);
     void AskCredentials(int number);
     void Complete(const tHttpCompletion& completion);
     [[nodiscard]] std::string MakeReplyName(int kind, int& fd) const;
@@ -183,7 +197,7 @@ private:
 
     mutable std::mutex m_lock;  // pending slot, numbers, requests, credentials
     std::condition_variable m_wake;
-    std::optional<std::pair<std::string, std::string>> m_pending;
+    std::optional<tPending> m_pending;
     bool m_fresh = false;
     bool m_stop = false;
     int m_nextNumber = 1;

@@ -1,5 +1,7 @@
 #include "backgrounds/webmap/MapServerBase.h"
 
+#include "backgrounds/webmap/MapServiceDialogs.h"
+#include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 
 #include <fcntl.h>
@@ -18,10 +20,13 @@
 // ---------------------------------------------------------------------------
 // Request table and result queue
 
-void tRequestTable::Insert(int number, tMapServerRequest request)
+int tRequestTable::InsertQueued(const std::function<int()>& queue,
+                                const std::function<tMapServerRequest(int)>& make)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
-    m_requests.insert_or_assign(number, std::move(request));
+    const int number = queue();
+    m_requests.insert_or_assign(number, make(number));
+    return number;
 }
 
 std::optional<tMapServerRequest> tRequestTable::Find(int number) const
@@ -161,6 +166,12 @@ bool tSyncResults::WaitFor(int tag, std::chrono::milliseconds wait)
         const auto found = m_places.find(tag);
         return found == m_places.end() || found->second.has_value();
     });
+}
+
+bool tSyncResults::IsOpen(int tag) const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_places.find(tag) != m_places.end();
 }
 
 bool tSyncResults::IsAnswered(int tag) const
@@ -373,6 +384,16 @@ void CMapServerBase::Cancel()
                                tResult(QStringLiteral("Cancelled"), map_server_result::kCancelled));
 }
 
+void CMapServerBase::EndRequests()
+{
+    m_endings.fetch_add(1);
+    Cancel();
+    // A password question open for one of them goes with it.
+    if (tMapServiceDialogs* dialogs = plat::Services::Find<tMapServiceDialogs>()) {
+        dialogs->EndQuestions();
+    }
+}
+
 tResult CMapServerBase::GetStoredResult() const
 {
     const std::lock_guard<std::mutex> guard(m_lock);
@@ -422,21 +443,24 @@ int CMapServerBase::QueueRequest(const std::string& url,
                                  const tImageFrame& frame,
                                  bool sync)
 {
-    // The request goes into the table before its completion is looked up.
-    const int number = m_session->QueueRequest(url, body);
-    tMapServerRequest request;
-    request.tag = tag == 0 ? number : tag;
-    request.kind = kind;
-    request.frame = frame;
-    // The session cancelled every other request, which will say nothing: a
-    // synchronous one still waiting hears it now. A follow-up of the same
-    // tag (the second half of an image) cancels nothing of its own.
-    m_syncResults.AnswerOthers(request.tag, tResult(QStringLiteral("A newer request replaced it."),
-                                                    map_server_result::kCancelled));
-    if (sync) {
-        m_syncResults.Open(request.tag);
-    }
-    m_requests.Insert(number, std::move(request));
+    // A synchronous request, and the follow-up of one (the second half of
+    // an image), is kept: a screen's newer request never cancels the image
+    // a print waits for.
+    const bool keep = sync || (tag != 0 && m_syncResults.IsOpen(tag));
+    // The request goes into the table before its completion is looked up:
+    // the table's lock is held across the queueing.
+    const int number =
+        m_requests.InsertQueued([&] { return m_session->QueueRequest(url, body, keep); },
+                                [&](int queued) {
+                                    tMapServerRequest request;
+                                    request.tag = tag == 0 ? queued : tag;
+                                    request.kind = kind;
+                                    request.frame = frame;
+                                    if (sync) {
+                                        m_syncResults.Open(request.tag);
+                                    }
+                                    return request;
+                                });
     return number;
 }
 
@@ -522,10 +546,15 @@ tResult CMapServerBase::WaitForCompletion()
     plat::AssertUiThread();
     StoreResult({});
     bool cancelled = false;
+    // A cancelled request reports nothing: the program's end is seen here.
+    const int endings = m_endings.load();
+    const auto ended = [this, endings] {
+        return m_endings.load() != endings;
+    };
     while (IsBusy()) {
-        static_cast<void>(plat::WaitProcessingEvents([this] { return !IsBusy(); },
+        static_cast<void>(plat::WaitProcessingEvents([&] { return !IsBusy() || ended(); },
                                                      std::chrono::milliseconds(200)));
-        if (PollProgress()) {
+        if (ended() || PollProgress()) {
             cancelled = true;
             SetBusy(false);
             break;

@@ -124,6 +124,8 @@ public:
     /// Answers every open place whose tag is not `except` with `result`
     /// (a newer request cancelled them).
     void AnswerOthers(int except, const tResult& result);
+    /// A place is kept for `tag`, answered or not.
+    [[nodiscard]] bool IsOpen(int tag) const;
     /// The answer when it has come, its place closed; none while it has not.
     [[nodiscard]] std::optional<tMapServerResult> Take(int tag);
     /// Waits up to `wait` for the answer to `tag`; true when it is there.
@@ -143,7 +145,12 @@ private:
 class tRequestTable
 {
 public:
-    void Insert(int number, tMapServerRequest request);
+    /// Queues a request with `queue` (answering its session number) and
+    /// inserts what `make` makes of that number, both under the table's
+    /// lock: a completion that looks the request up waits until it is there,
+    /// however soon the request starts.
+    int InsertQueued(const std::function<int()>& queue,
+                     const std::function<tMapServerRequest(int)>& make);
     /// A copy of the request, kept in the table.
     [[nodiscard]] std::optional<tMapServerRequest> Find(int number) const;
     /// Stores a completion as the request's last one, when it is still there.
@@ -231,6 +238,9 @@ public:
     /// Cancels the running request; any thread (a drawing thread too). A
     /// synchronous image request answers 0x81190003.
     void Cancel();
+    /// Cancels every request, ends a password question and the waits for
+    /// service information: the program is ending.
+    void EndRequests() override;
     [[nodiscard]] bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
     [[nodiscard]] tResult GetStoredResult() const;
     /// The HTML page of the last HTML reply, held for showing; empty: none.
@@ -257,7 +267,7 @@ public:
     /// its tag, with the image file for the caller, and never reaches the
     /// result queue. Any thread: the user-interface thread waits processing
     /// events and shows progress, another thread only waits. A newer
-    /// request, or Cancel, answers 0x81190003.
+    /// request leaves it running; Cancel answers 0x81190003.
     virtual tMapServerResult ImageRequestSync(double maxY,
                                               double minY,
                                               double minX,
@@ -283,8 +293,8 @@ protected:
     int NextTag() { return ++m_tagCounter; }
     /// Queues a request carrying `frame`; answers the session's number.
     /// Tag 0 tags the request with that number. With `sync` its answer is
-    /// kept for WaitForImage. Every other synchronous request still waiting
-    /// is cancelled by the session and answered so.
+    /// kept for WaitForImage, and the session keeps it running whatever is
+    /// queued after it (so does a follow-up under the same tag).
     int QueueRequest(const std::string& url,
                      const std::string& body,
                      int tag,
@@ -342,7 +352,8 @@ private:
     tResultQueue m_results;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_failed{false};
-    mutable std::mutex m_lock;  // stored result, reply file, callbacks
+    std::atomic<int> m_endings{0};  // EndRequests so far
+    mutable std::mutex m_lock;      // stored result, reply file, callbacks
     tResult m_storedResult;
     std::string m_replyFile;
     ProgressCallback m_progress;

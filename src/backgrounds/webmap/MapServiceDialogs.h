@@ -41,4 +41,7 @@ public:
     [[nodiscard]] virtual std::optional<plat::inet::HttpCredentials> AskCredentials(
         const tCredentialsPrompt& prompt,
         QWidget* parent) = 0;
+    /// The program is ending: a password question that is open answers
+    /// none at once. Nothing here.
+    virtual void EndQuestions() {}
 };

@@ -22,6 +22,8 @@
 #include "platform/kernel/SystemMemory.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/MessageTarget.h"
+#include "platform/user/Messages.h"
 #include "platform/user/SystemMetrics.h"
 #include "readers/image/ImageStatus.h"
 
@@ -34,6 +36,7 @@
 #include <numbers>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,19 @@ bool Inside(const tExtents& outer, const tExtents& inner)
 
 }  // namespace
 
+struct tWebMapLayer::tDecodeJob
+{
+    int tag = 0;
+    int resets = 0;  // ResetRequests before it was read
+    std::string path;
+    tImageSize asked;
+    std::unique_ptr<CtCoordinateConverter> converter;
+    std::uint64_t limit = 0;
+    tOpenedImage opened;  // filled by the thread
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
 tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
                            std::unique_ptr<CtCoordinateConverter> converter,
                            double unitScale,
@@ -105,6 +121,15 @@ tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
 
 tWebMapLayer::~tWebMapLayer()
 {
+    // An image being read ends by itself: its size is bounded by the
+    // request's.
+    for (const std::unique_ptr<tDecodeJob>& job : m_jobs) {
+        job->thread.join();
+        job->opened.file.reset();
+        DeleteImageFiles(job->path, IsClientLogging());
+    }
+    m_jobs.clear();
+    m_decodedTarget.reset();
     // The files go while the client still tells whether it logs.
     std::shared_ptr<tRasterBackgroundItem> current;
     std::shared_ptr<tRasterBackgroundItem> print;
@@ -171,6 +196,7 @@ void tWebMapLayer::ResetRequests()
     // Also when an image has just arrived: the redraw that shows it asks
     // for the new one.
     m_skipNextRequest = false;
+    ++m_resets;
     m_currentView = tExtents();
     m_currentRect = tExtents();
     m_pendingView = tExtents();
@@ -246,6 +272,11 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         m_port = port;
         current = m_current;
     }
+    if (current && !ShowsUsefully(*current, view)) {
+        // An earlier view's image blown up this far shows nothing of the
+        // map; the view stays empty until its own image arrives.
+        current.reset();
+    }
     if (current) {
         current->Draw(view, erase, rect);
     }
@@ -300,8 +331,42 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         tStatusBarText::PostBusy(false);
     }
     m_requestId = id;
+    m_pendingSize = {static_cast<int>(width), static_cast<int>(height)};
     m_pendingView = viewExtent;
     m_pendingRect = rect;
+}
+
+double tWebMapLayer::Magnification(const tRasterBackgroundItem& image, tPortView& view)
+{
+    const tBackgroundRasterFile* file = image.GetFile();
+    const tViewport* viewport = view.PeekViewport();
+    if (file == nullptr || viewport == nullptr) {
+        return 0.0;
+    }
+    const plat::BitmapInfoHeader& header = file->GetImageHeader();
+    const QPointF min = file->GetWorldMin();
+    const QPointF max = file->GetWorldMax();
+    const double worldWidth = std::abs(max.x() - min.x());
+    const double worldHeight = std::abs(max.y() - min.y());
+    if (!(worldWidth > 0.0) || !(worldHeight > 0.0) || header.width <= 0 || header.height == 0) {
+        return 0.0;
+    }
+    // Device pixels per map unit along each axis of the map.
+    const tMatrix& toDevice = viewport->GetFull();
+    const QPointF origin = toDevice.TransformPoint(min.x(), min.y());
+    const QPointF alongX = toDevice.TransformPoint(max.x(), min.y());
+    const QPointF alongY = toDevice.TransformPoint(min.x(), max.y());
+    const double deviceX = std::hypot(alongX.x() - origin.x(), alongX.y() - origin.y());
+    const double deviceY = std::hypot(alongY.x() - origin.x(), alongY.y() - origin.y());
+    const double magnification =
+        std::max(deviceX / header.width, deviceY / std::abs(header.height));
+    return std::isfinite(magnification) ? magnification : 0.0;
+}
+
+bool tWebMapLayer::ShowsUsefully(const tRasterBackgroundItem& image, tPortView& view)
+{
+    const double magnification = Magnification(image, view);
+    return magnification > 0.0 && magnification <= kLargestMagnification;
 }
 
 bool tWebMapLayer::ConvertCorner(double& x, double& y)
@@ -413,7 +478,11 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         DeleteImageFiles(answer.imageFile, logging);
         return;
     }
-    std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(answer.imageFile);
+    const std::uint64_t limit =
+        m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
+    // A reply larger than asked for prints without the map, as a failed one.
+    std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(
+        OpenImage(answer.imageFile, MakeImageConverter(), limit, tImageSize{width, height}).file);
     if (!item) {
         DeleteImageFiles(answer.imageFile, logging);
         return;
@@ -429,6 +498,7 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
 
 void tWebMapLayer::OnImageReady(tMapServerResult& result)
 {
+    plat::AssertUiThread();
     tStatusBarText::PostBusy(false);
     // The layer takes any file, so that it stays while the client logs.
     std::string path = std::move(result.imageFile);
@@ -438,6 +508,8 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
         DeleteImageFiles(path, logging);
         path.clear();
     }
+    tImageSize asked;
+    int resets = 0;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         if (m_requestId != result.tag) {
@@ -445,21 +517,86 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
             DeleteImageFiles(path, logging);
             return;
         }
+        asked = m_pendingSize;
+        resets = m_resets;
+    }
+    if (path.empty()) {
+        AskAfterFailure();
+        return;
     }
 
-    // The image is opened outside the lock: the drawing thread keeps
-    // drawing the current one meanwhile.
-    std::shared_ptr<tRasterBackgroundItem> item;
-    if (!path.empty()) {
-        item = MakeImageItem(path);
+    // The image is read on a thread of its own: a reply's header may ask
+    // for far more than the view needs, and even a fitting image takes a
+    // moment to decode. The current image keeps being drawn meanwhile.
+    auto job = std::make_unique<tDecodeJob>();
+    job->tag = result.tag;
+    job->resets = resets;
+    job->path = std::move(path);
+    job->asked = asked;
+    job->converter = MakeImageConverter();
+    job->limit =
+        m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
+    if (!m_decodedTarget) {
+        m_decodedTarget =
+            std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr) {
+                if (message == kDecodedMessage) {
+                    OnDecoded();
+                }
+                return qintptr{0};
+            });
     }
-    if (!item) {
-        DeleteImageFiles(path, logging);
-        const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
-        const bool goOn = m_question ? m_question(url) : AskImageFailed(url);
-        if (!goOn) {
-            m_enabled.store(false);
+    tDecodeJob& started = *job;
+    QObject* const target = m_decodedTarget.get();
+    m_jobs.push_back(std::move(job));
+    started.thread = std::thread([&started, target] {
+        started.opened =
+            OpenImage(started.path, std::move(started.converter), started.limit, started.asked);
+        started.done.store(true, std::memory_order_release);
+        static_cast<void>(plat::PostMessage(target, kDecodedMessage));
+    });
+}
+
+void tWebMapLayer::OnDecoded()
+{
+    // Taken out of the list first: a question asked below runs an event
+    // loop, in which later jobs may finish and arrive here.
+    std::vector<std::unique_ptr<tDecodeJob>> finished;
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if ((*it)->done.load(std::memory_order_acquire)) {
+            (*it)->thread.join();
+            finished.push_back(std::move(*it));
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
         }
+    }
+    for (const std::unique_ptr<tDecodeJob>& job : finished) {
+        TakeDecoded(*job);
+    }
+}
+
+void tWebMapLayer::TakeDecoded(tDecodeJob& job)
+{
+    const bool logging = IsClientLogging();
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (m_requestId != job.tag) {
+            // A newer request went out while the image was read: its
+            // answer will come.
+            job.opened.file.reset();
+            DeleteImageFiles(job.path, logging);
+            return;
+        }
+    }
+    if (job.opened.refused) {
+        DeleteImageFiles(job.path, logging);
+        ShowRefusal(job.opened.size, job.asked);
+        return;
+    }
+    std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(std::move(job.opened.file));
+    if (!item) {
+        DeleteImageFiles(job.path, logging);
+        AskAfterFailure();
         return;
     }
 
@@ -467,18 +604,13 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     tBufferedArtistView* redraw = nullptr;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
-        if (m_requestId != result.tag) {
-            // A newer request went out while the image was opened: its
-            // extents are the pending ones now, and its answer will come.
-            old = std::move(item);
-        } else {
-            old = std::exchange(m_current, item);
-            m_currentView = m_pendingView;
-            m_currentRect = m_pendingRect;
-            m_skipNextRequest = true;
-            if (auto* port = dynamic_cast<tViewPort*>(m_port.Get())) {
-                redraw = dynamic_cast<tBufferedArtistView*>(&port->GetView());
-            }
+        old = std::exchange(m_current, item);
+        m_currentView = m_pendingView;
+        m_currentRect = m_pendingRect;
+        // Requests reset while the image was read ask again at once.
+        m_skipNextRequest = m_resets == job.resets;
+        if (auto* port = dynamic_cast<tViewPort*>(m_port.Get())) {
+            redraw = dynamic_cast<tBufferedArtistView*>(&port->GetView());
         }
     }
     ReleaseImage(std::move(old));
@@ -493,41 +625,92 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     }
 }
 
-std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::string& path)
+void tWebMapLayer::AskAfterFailure()
 {
-    std::unique_ptr<CtCoordinateConverter> converter;
-    if (m_converter) {
-        // The layer's converter runs from the map into the service's system;
-        // the image's grid comes back the other way. The drawing thread
-        // converts with the layer's one under the lock.
-        const std::lock_guard<std::mutex> guard(m_lock);
-        converter = std::make_unique<CtCoordinateConverter>(m_converter->GetTarget(),
-                                                            m_converter->GetSource());
+    const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
+    const bool goOn = m_question ? m_question(url) : AskImageFailed(url);
+    if (!goOn) {
+        m_enabled.store(false);
     }
-    const std::uint64_t limit =
-        m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
+}
+
+void tWebMapLayer::ShowRefusal(const tImageSize& sent, const tImageSize& asked)
+{
+    // Once for the layer: a server that keeps answering so would otherwise
+    // ask at every view change.
+    if (std::exchange(m_refusalShown, true)) {
+        return;
+    }
+    const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
+    const QString text = LoadResString(kImageRefusedMessage)
+                             .arg(QString::fromStdString(url))
+                             .arg(sent.width)
+                             .arg(sent.height)
+                             .arg(asked.width)
+                             .arg(asked.height);
+    static_cast<void>(CMessage::Warning(text, GetMessageOwner()).Show());
+}
+
+bool tWebMapLayer::ReplyFits(const tImageSize& sent, const tImageSize& asked)
+{
+    const auto fits = [](std::int64_t side, std::int64_t askedSide) {
+        return side > 0 && side <= askedSide * kReplyMarginFactor + kReplyMarginPixels;
+    };
+    return fits(sent.width, asked.width) && fits(sent.height, asked.height);
+}
+
+std::unique_ptr<CtCoordinateConverter> tWebMapLayer::MakeImageConverter() const
+{
+    if (!m_converter) {
+        return nullptr;
+    }
+    // The layer's converter runs from the map into the service's system;
+    // the image's grid comes back the other way. The drawing thread
+    // converts with the layer's one under the lock.
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return std::make_unique<CtCoordinateConverter>(m_converter->GetTarget(),
+                                                   m_converter->GetSource());
+}
+
+tWebMapLayer::tOpenedImage tWebMapLayer::OpenImage(const std::string& path,
+                                                   std::unique_ptr<CtCoordinateConverter> converter,
+                                                   std::uint64_t limit,
+                                                   const tImageSize& asked)
+{
+    tOpenedImage opened;
+    const bool latLong = !converter;
     auto file = std::make_unique<tBackgroundRasterFile>(
         QString::fromStdString(path), std::move(converter), plat::GetMemoryPageSize(), limit, true,
         true, 1.0, 0.0, 0.0, true);
-    if (file->Open() != kImageStatusOk) {
-        return nullptr;
+    const std::int32_t status = file->Open();
+    // The header's size, before anything is decoded: a reply larger than
+    // the view asked for is refused, whatever the memory would allow (and
+    // also when the reader turned it down for its size).
+    const plat::BitmapInfoHeader& header = file->GetImageHeader();
+    opened.size = {header.width, static_cast<int>(std::min<std::int64_t>(
+                                     std::abs(std::int64_t{header.height}), INT32_MAX))};
+    if (opened.size.width > 0 && opened.size.height > 0 && !ReplyFits(opened.size, asked)) {
+        opened.refused = true;
+        return opened;
     }
-    if (!m_converter) {
+    if (status != kImageStatusOk) {
+        return opened;
+    }
+    if (latLong) {
         // The map shows latitude and longitude in radians.
         const tImagePoint first = file->GetRawFirstCorner();
         const tImagePoint second = file->GetRawSecondCorner();
         const int kind = ClassifyLatLonPairs(first.x, first.y, second.x, second.y);
         if (kind == 1) {
             if (file->SetUnitFactor(std::numbers::pi / 180.0) != kImageStatusOk) {
-                return nullptr;
+                return opened;
             }
         } else if (kind != 2) {
-            return nullptr;
+            return opened;
         }
     }
     // An image that fits the memory whole is decoded now, once: the drawing
     // thread then only copies it.
-    const plat::BitmapInfoHeader& header = file->GetImageHeader();
     const std::int64_t bytes = tRasterImageFile::GetRowStride(header.width, header.bitCount)
                                * std::abs(std::int64_t{header.height});
     if (bytes > 0 && static_cast<std::uint64_t>(bytes) < limit) {
@@ -537,8 +720,18 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(const std::st
         if (file->RenderRegion(tImagePoint{min.x(), min.y(), 0.0},
                                tImagePoint{max.x(), max.y(), 0.0}, pixels)
             != kImageStatusOk) {
-            return nullptr;
+            return opened;
         }
+    }
+    opened.file = std::move(file);
+    return opened;
+}
+
+std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::MakeImageItem(
+    std::unique_ptr<tBackgroundRasterFile> file)
+{
+    if (!file) {
+        return nullptr;
     }
     auto item = std::make_shared<tRasterBackgroundItem>(std::move(file), GetPalette(), 0xFFFFFF);
     item->SetLayer(GetLayer());

@@ -6,22 +6,31 @@
 #include "graphics/paint/RefHandle.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class CtCoordinateConverter;
+class tBackgroundRasterFile;
 class tPort;
 class tRasterBackgroundItem;
+namespace plat {
+class MessageTarget;
+}
 
 /// An internet map in a background's display list. Drawing shows the image
 /// it has and, once the view has moved beyond that image, asks the map
 /// service for the visible area; the answer comes back on the
 /// user-interface thread (OnImageReady), becomes the shown image and has
 /// the map window drawn again. Only the answer to the newest request is
-/// taken, so a slow older answer never replaces a newer view.
+/// taken, so a slow older answer never replaces a newer view. An answer is
+/// read on a thread of its own and refused when it is larger than asked
+/// for; an earlier view's image is not drawn blown up past
+/// kLargestMagnification.
 ///
 /// Draw runs on the drawing thread, OnImageReady on the user-interface
 /// thread. A print asks synchronously on the thread that prints and takes
@@ -102,8 +111,28 @@ public:
     [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> GetCurrentImage() const;
 
     /// The adapter's result callback (user-interface thread); takes the
-    /// image file out of the result.
+    /// image file out of the result and has it read on a thread of its
+    /// own. The image is swapped in (or refused, or the failure asked
+    /// about) on the user-interface thread when it has been read.
     void OnImageReady(tMapServerResult& result);
+    /// Images being read for the screen.
+    [[nodiscard]] std::size_t GetDecodingCount() const { return m_jobs.size(); }
+
+    /// An image's size in pixels.
+    struct tImageSize
+    {
+        int width = 0;
+        int height = 0;
+    };
+    /// The message shown, once for the layer, when a reply is larger than
+    /// what was asked for.
+    static constexpr int kImageRefusedMessage = 6758;
+    /// A side of a reply may pass the side asked for by this factor and
+    /// these pixels: servers round, and some send a little more.
+    static constexpr int kReplyMarginFactor = 2;
+    static constexpr int kReplyMarginPixels = 64;
+    /// Whether a reply of `sent` pixels answers a request for `asked`.
+    [[nodiscard]] static bool ReplyFits(const tImageSize& sent, const tImageSize& asked);
 
     /// The largest print image asked for, a side.
     static constexpr int kLargestPrintSide = 8192;
@@ -119,6 +148,15 @@ public:
                                              int factorPercent,
                                              int& width,
                                              int& height);
+    /// Past this many device pixels to an image pixel the image of an
+    /// earlier view is not drawn: it would show a few blown-up pixels.
+    static constexpr double kLargestMagnification = 64.0;
+    /// Device pixels of the view per pixel of the image, the larger of the
+    /// two axes; 0 when either cannot be told.
+    [[nodiscard]] static double Magnification(const tRasterBackgroundItem& image, tPortView& view);
+    /// The image is drawn in the view: its magnification is known and not
+    /// past kLargestMagnification.
+    [[nodiscard]] static bool ShowsUsefully(const tRasterBackgroundItem& image, tPortView& view);
     /// The path of the item's image file; empty without one.
     [[nodiscard]] static std::string GetImagePath(const tRasterBackgroundItem* item);
     /// Removes the downloaded image and its world file ("name.wld"), unless
@@ -126,7 +164,29 @@ public:
     static void DeleteImageFiles(const std::string& path, bool logging);
 
 private:
-    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> MakeImageItem(const std::string& path);
+    struct tDecodeJob;
+    /// An image file read as far as it is before it is shown.
+    struct tOpenedImage
+    {
+        std::unique_ptr<tBackgroundRasterFile> file;  // null: failed or refused
+        bool refused = false;                         // larger than asked for
+        tImageSize size;                              // as its header says
+    };
+    /// Opens the downloaded image; any thread. Refused when it is larger
+    /// than `asked`; a whole image that fits `limit` is decoded at once.
+    [[nodiscard]] static tOpenedImage OpenImage(const std::string& path,
+                                                std::unique_ptr<CtCoordinateConverter> converter,
+                                                std::uint64_t limit,
+                                                const tImageSize& asked);
+    /// The converter an image file of the service needs (null: none).
+    [[nodiscard]] std::unique_ptr<CtCoordinateConverter> MakeImageConverter() const;
+    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> MakeImageItem(
+        std::unique_ptr<tBackgroundRasterFile> file);
+    /// Takes the images read so far (user-interface thread).
+    void OnDecoded();
+    void TakeDecoded(tDecodeJob& job);
+    void AskAfterFailure();
+    void ShowRefusal(const tImageSize& sent, const tImageSize& asked);
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
     void ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image);
     [[nodiscard]] bool IsClientLogging() const;
@@ -150,5 +210,13 @@ private:
     std::atomic<bool> m_cancel{false};
     std::uint64_t m_memoryLimit = 0;  // 0: from the setting
     ImageFailedQuestion m_question;
+    tImageSize m_pendingSize;  // of the newest request
+    int m_resets = 0;          // ResetRequests so far
+    bool m_refusalShown = false;
+    /// Images being read, and the target their threads post to when done;
+    /// user-interface thread.
+    std::list<std::unique_ptr<tDecodeJob>> m_jobs;
+    std::unique_ptr<plat::MessageTarget> m_decodedTarget;
+    static constexpr unsigned kDecodedMessage = 0x0417;
     mutable std::mutex m_lock;
 };

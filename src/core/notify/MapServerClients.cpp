@@ -44,6 +44,15 @@ bool CMapServiceClient::PostResults(QObject* window) const
     return plat::PostMessage(window, kResultsMessage, 0, static_cast<qintptr>(m_id));
 }
 
+void CMapServiceClient::EndAllRequests()
+{
+    tClientTable& table = Table();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    for (const auto& [id, client] : table.clients) {
+        client->EndRequests();
+    }
+}
+
 CMapServiceClient* CMapServiceClient::FindClient(qintptr id)
 {
     if (id <= 0) {

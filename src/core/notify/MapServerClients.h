@@ -37,6 +37,13 @@ public:
     /// The client of an id; null when it has gone. User-interface thread.
     [[nodiscard]] static CMapServiceClient* FindClient(qintptr id);
 
+    /// The program is ending: whatever the client's requests are doing
+    /// (waiting for a dripping server, a password question) ends now, and
+    /// its callers hear that they were cancelled. Nothing here.
+    virtual void EndRequests() {}
+    /// EndRequests of every client; user-interface thread.
+    static void EndAllRequests();
+
 private:
     std::uint64_t m_id;
 };

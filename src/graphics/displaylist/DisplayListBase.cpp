@@ -1,5 +1,6 @@
 #include "graphics/displaylist/DisplayListBase.h"
 
+#include <chrono>
 #include <utility>
 
 tDisplayListBase::tDisplayListBase()
@@ -16,7 +17,14 @@ void tDisplayListBase::Lock()
     // current item and lets the lock go.
     m_abort.store(true);
     ++m_lockDepth;
+    const auto begin = std::chrono::steady_clock::now();
     m_lock.Enter();
+    const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now() - begin)
+                                    .count();
+    std::int64_t longest = m_longestLockWait.load();
+    while (waited > longest && !m_longestLockWait.compare_exchange_weak(longest, waited)) {
+    }
 }
 
 void tDisplayListBase::Unlock()

@@ -7,6 +7,7 @@
 #include "platform/kernel/Event.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,13 @@ public:
     [[nodiscard]] std::vector<tPortView*> GetQueuedPorts();
     /// Raised by Lock, lowered by Unlock; for inspection only.
     [[nodiscard]] std::int32_t GetLockDepth() const { return m_lockDepth.load(); }
+    /// The longest time a Lock has waited for the lock so far: how long a
+    /// writer (the user-interface thread) waited for the drawing thread.
+    /// For inspection only.
+    [[nodiscard]] std::chrono::nanoseconds GetLongestLockWait() const
+    {
+        return std::chrono::nanoseconds(m_longestLockWait.load());
+    }
 
     /// The transform under which items are indexed. Under the lock.
     [[nodiscard]] tViewTransform& GetIndexTransform() { return m_indexTransform; }
@@ -103,6 +111,7 @@ private:
     std::mutex m_abortMutex;  // orders ClearAbort and StopDrawing with WaitForWriters
     std::condition_variable m_abortCleared;
     std::atomic<std::int32_t> m_lockDepth{0};
+    std::atomic<std::int64_t> m_longestLockWait{0};  // nanoseconds
     std::atomic<bool> m_stop{true};
     bool m_stopAsked = false;  // StopDrawing was called; guarded by m_abortMutex
     std::atomic<bool> m_abort{false};

@@ -69,13 +69,15 @@ SourcePixels ReadSource(const DeviceContext& source, const QRect& rect)
     return pixels;
 }
 
-/// Maps destination offsets to source offsets by the nearest pixel.
-std::vector<int> NearestMap(int destinationSize, int sourceSize)
+/// Maps destination offsets [first, first + count) of a destination
+/// `destinationSize` long to source offsets by the nearest pixel: only the
+/// offsets that are drawn, however far the destination reaches.
+std::vector<int> NearestMap(int first, int count, int destinationSize, int sourceSize)
 {
-    std::vector<int> map(static_cast<std::size_t>(destinationSize));
-    for (int i = 0; i < destinationSize; ++i) {
+    std::vector<int> map(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         map[static_cast<std::size_t>(i)] =
-            static_cast<int>(static_cast<std::int64_t>(i) * sourceSize / destinationSize);
+            static_cast<int>(static_cast<std::int64_t>(first + i) * sourceSize / destinationSize);
     }
     return map;
 }
@@ -177,20 +179,22 @@ bool StretchBlt(DeviceContext& destination,
     if (clipped.isEmpty()) {
         return true;
     }
-    const std::vector<int> columns = NearestMap(width, sourceWidth);
-    const std::vector<int> rows = NearestMap(height, sourceHeight);
+    const std::vector<int> columns =
+        NearestMap(clipped.left() - x, clipped.width(), width, sourceWidth);
+    const std::vector<int> rows =
+        NearestMap(clipped.top() - y, clipped.height(), height, sourceHeight);
     const QRgb background = ColorRefToQRgb(destination.GetBkColor());
     const QRgb text = ColorRefToQRgb(destination.GetTextColor());
 
     for (int dy = clipped.top(); dy <= clipped.bottom(); ++dy) {
-        const int sy = rows[static_cast<std::size_t>(dy - y)];
+        const int sy = rows[static_cast<std::size_t>(dy - clipped.top())];
         if (sy < inside.top() || sy > inside.bottom()) {
             continue;
         }
         const uchar* in = pixels.image.constScanLine(sy - inside.top());
         uchar* out = image.scanLine(dy);
         for (int dx = clipped.left(); dx <= clipped.right(); ++dx) {
-            const int column = columns[static_cast<std::size_t>(dx - x)];
+            const int column = columns[static_cast<std::size_t>(dx - clipped.left())];
             if (column < inside.left() || column > inside.right()) {
                 continue;
             }

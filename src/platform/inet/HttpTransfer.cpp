@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace plat::inet {
 
@@ -277,6 +278,8 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, order.proxy->password.c_str());
     }
 
+    const tClock::time_point started = tClock::now();
+    bool overall = false;
     tStageReporter stages(easy, stage);
     stages.Report(HttpStage::Resolving, HostOf(order.url));
     curl_multi_add_handle(m_impl->multi, easy);
@@ -303,8 +306,14 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         if (finished) {
             break;
         }
-        if (tClock::now() - state.lastActivity > order.silenceTimeout) {
+        const tClock::time_point now = tClock::now();
+        if (now - state.lastActivity > order.silenceTimeout) {
             code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        if (now - started > order.overallTimeout) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            overall = true;
             break;
         }
         static_cast<void>(curl_multi_poll(m_impl->multi, nullptr, 0, 100, nullptr));
@@ -328,7 +337,13 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
     }
     outcome.end = HttpOutcome::End::Failed;
     outcome.cause = ClassifyFailure(easy, code);
-    if (code == CURLE_OPERATION_TIMEDOUT && m_impl->error[0] == 0) {
+    if (overall) {
+        outcome.error =
+            "the server did not send its whole reply within "
+            + std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(order.overallTimeout).count())
+            + " s";
+    } else if (code == CURLE_OPERATION_TIMEDOUT && m_impl->error[0] == 0) {
         outcome.error = "the server did not answer in time";
     } else {
         outcome.error = m_impl->error[0] != 0 ? m_impl->error : curl_easy_strerror(code);

@@ -45,6 +45,9 @@ struct HttpRequestOrder
     std::chrono::milliseconds connectTimeout{60000};
     /// The longest time without a byte moving either way.
     std::chrono::milliseconds silenceTimeout{60000};
+    /// The longest time the whole request may take, however steadily the
+    /// bytes come: a server dripping a byte now and then never goes silent.
+    std::chrono::milliseconds overallTimeout{120000};
 };
 
 /// How a request ended.

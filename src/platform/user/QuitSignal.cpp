@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <utility>
 
 namespace plat {
 
@@ -33,9 +34,10 @@ void OnSignal(int)
 
 }  // namespace
 
-QuitSignal::QuitSignal(QObject* receiver, unsigned message)
+QuitSignal::QuitSignal(QObject* receiver, unsigned message, std::function<void()> onSignal)
     : m_receiver(receiver)
     , m_message(message)
+    , m_onSignal(std::move(onSignal))
 {
     AssertUiThread();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_pipe.data()) != 0) {
@@ -72,6 +74,9 @@ void QuitSignal::OnSignalled()
 {
     char bytes[16];
     [[maybe_unused]] const auto got = ::read(m_pipe[1], bytes, sizeof bytes);
+    if (m_onSignal) {
+        m_onSignal();
+    }
     // Several signals before the loop came round are one request to quit.
     (void)PostMessage(m_receiver, m_message);
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -19,8 +20,11 @@ namespace plat {
 class QuitSignal
 {
 public:
-    /// Posts `message` (wParam and lParam 0) to the receiver for each signal.
-    QuitSignal(QObject* receiver, unsigned message);
+    /// Posts `message` (wParam and lParam 0) to the receiver for each
+    /// signal. `onSignal` (none: nothing) runs at once, before the post,
+    /// also while posted messages are held: what would keep the held
+    /// message from ever arriving (a wait for a server) ends there.
+    QuitSignal(QObject* receiver, unsigned message, std::function<void()> onSignal = {});
     ~QuitSignal();
 
     QuitSignal(const QuitSignal&) = delete;
@@ -35,6 +39,7 @@ private:
 
     QPointer<QObject> m_receiver;
     unsigned m_message;
+    std::function<void()> m_onSignal;
     std::array<int, 2> m_pipe{-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -6,6 +6,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiBitmap.h"
 #include "platform/gdi/Rect.h"
+#include "readers/image/DisplayStretch.h"
 #include "readers/image/RasterLayer.h"
 
 #include <QPointF>
@@ -163,15 +164,30 @@ private:
     [[nodiscard]] plat::RECT TileTargetRect(const tTile& tile) const;
     /// Stretches the part of the display image under the map extents into
     /// `dc`, whose pixel (0, 0) is map point (originX, originY) of an
-    /// unturned frame scaled by (scaleX, scaleY). False when the part is
-    /// empty.
+    /// unturned frame scaled by (scaleX, scaleY); only the pixels of `dc`
+    /// inside `limit` (and its bitmap) are drawn, sampled one by one, so
+    /// that the work follows the tile whatever the magnification, in bands
+    /// between which the display list's abort stops it (m_copyAborted).
+    /// Each band is copied into `dc` under `lock` (none: null), which is let
+    /// go between bands. False when nothing was drawn.
     bool CopySource(const tExtents& world,
                     plat::DeviceContext& dc,
                     double originX,
                     double originY,
                     double scaleX,
                     double scaleY,
-                    bool transparent);
+                    bool transparent,
+                    const QRect& limit,
+                    std::recursive_mutex* lock);
+    /// One band of CopySource: the rows of `band` (target pixels).
+    bool CopyBand(const QRect& from,
+                  const tStretchTarget& to,
+                  plat::DeviceContext& dc,
+                  bool transparent,
+                  const QRect& band,
+                  std::recursive_mutex* lock);
+    /// The display list asks to abort (no flag of the caller's is lowered).
+    [[nodiscard]] bool AbortRequested() const;
     void FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const;
 
     plat::DeviceContext m_displayDC;
@@ -217,4 +233,5 @@ private:
     tColumnKey m_columnKey;
     bool m_contiguous = false;  // the map's columns run on one by one
     int m_decodeCount = 0;
+    bool m_copyAborted = false;  // the last CopySource stopped for a writer
 };

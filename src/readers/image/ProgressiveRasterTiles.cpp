@@ -1,5 +1,6 @@
 // The drawing half of the progressive raster display: the need for a new
 // decoding, the tile grid and the copies of tiles into the target.
+#include "graphics/displaylist/DisplayListBase.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/Color.h"
 #include "graphics/paint/DibFunctions.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -35,6 +37,37 @@ int ToInt(double value)
         return static_cast<int>(-kLimit);
     }
     return rounded < kLimit ? static_cast<int>(rounded) : static_cast<int>(kLimit);
+}
+
+// Target coordinates of stretched pixels stay within ±2^31 (see
+// tStretchTarget).
+std::int64_t ToInt64(double value)
+{
+    constexpr double kLimit = 2147483648.0;
+    const double rounded = std::floor(value + 0.5);
+    if (!(rounded > -kLimit)) {
+        return static_cast<std::int64_t>(-kLimit);
+    }
+    return static_cast<std::int64_t>(std::min(rounded, kLimit));
+}
+
+// Rows of the target copied between two tests of the display list's abort.
+constexpr int kBandRows = 64;
+
+// The largest side a page's painter is given.
+constexpr std::int64_t kLargestSide = std::int64_t{1} << 30;
+
+// The stretch target's pixels that an int rectangle can hold.
+QRect ClipTo(const tStretchTarget& to)
+{
+    constexpr std::int64_t kLow = -(std::int64_t{1} << 30);
+    constexpr std::int64_t kHigh = std::int64_t{1} << 30;
+    const std::int64_t left = std::clamp(to.x, kLow, kHigh);
+    const std::int64_t top = std::clamp(to.y, kLow, kHigh);
+    const std::int64_t right = std::clamp(to.x + to.width, kLow, kHigh);
+    const std::int64_t bottom = std::clamp(to.y + to.height, kLow, kHigh);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
 }
 
 // Holds the caller's lock, when there is one.
@@ -71,6 +104,11 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& region,
                                              std::recursive_mutex& portLock)
 {
     return Draw(region, dc, deviceRect, static_cast<plat::ColorRef>(option), false, &portLock);
+}
+
+bool tProgressiveRasterDisplay::AbortRequested() const
+{
+    return m_abortSource != nullptr && m_abortSource->IsAbortRequested();
 }
 
 bool tProgressiveRasterDisplay::NeedsDecoding(const tExtents& clipped) const
@@ -255,7 +293,9 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
                                            double originY,
                                            double scaleX,
                                            double scaleY,
-                                           bool transparent)
+                                           bool transparent,
+                                           const QRect& limit,
+                                           std::recursive_mutex* lock)
 {
     const int width = m_display->Width();
     const int height = m_display->Height();
@@ -272,41 +312,95 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
     if (right <= left || bottom <= top) {
         return false;
     }
-    // Where those pixels' edges land in `dc`.
+    // Where those pixels' edges land in `dc`: far outside it when the view
+    // magnifies the display image thousands of times.
     const auto toX = [&](int column) {
-        return ToInt((m_region.x1 + column / m_resolutionX - originX) * scaleX);
+        return ToInt64((m_region.x1 + column / m_resolutionX - originX) * scaleX);
     };
     const auto toY = [&](int row) {
-        return ToInt((originY - (m_region.y2 - row / m_resolutionY)) * scaleY);
+        return ToInt64((originY - (m_region.y2 - row / m_resolutionY)) * scaleY);
     };
-    const int x = toX(left);
-    const int y = toY(top);
-    const int w = toX(right) - x;
-    const int h = toY(bottom) - y;
-    if (w <= 0 || h <= 0) {
+    const tStretchTarget to{toX(left), toY(top), toX(right) - toX(left), toY(bottom) - toY(top)};
+    if (to.width <= 0 || to.height <= 0) {
         return false;
     }
+    const QRect from(left, top, right - left, bottom - top);
+    if (dc.GetPainterTarget() != nullptr) {
+        // A page: its painter scales the source's pixels, so nothing of the
+        // destination's size is made here.
+        if (to.width > kLargestSide || to.height > kLargestSide) {
+            return false;
+        }
+        tOptionalLock hold(lock);
+        const int oldMode = dc.SetStretchBltMode(plat::kColorOnColor);
+        const bool drawn =
+            plat::StretchBlt(dc, static_cast<int>(to.x), static_cast<int>(to.y),
+                             static_cast<int>(to.width), static_cast<int>(to.height), m_displayDC,
+                             left, top, right - left, bottom - top, plat::kSrcCopy);
+        dc.SetStretchBltMode(oldMode);
+        return drawn;
+    }
+    // Only the part that can show is sampled, at the target's resolution:
+    // no image larger than the tile is made, whatever the magnification.
+    const plat::BitmapHandle& bitmap = dc.GetBitmap();
+    QRect visible = limit;
+    if (bitmap) {
+        visible = visible.intersected(bitmap->image.rect());
+    }
+    visible = visible.intersected(ClipTo(to));
+    if (visible.isEmpty()) {
+        return false;
+    }
+    // In bands, so that a writer waiting for the display list waits for
+    // one band at most.
+    bool drawn = false;
+    for (int row = visible.top(); row <= visible.bottom(); row += kBandRows) {
+        if (row > visible.top() && AbortRequested()) {
+            m_copyAborted = true;
+            return drawn;
+        }
+        const QRect band(visible.left(), row, visible.width(),
+                         std::min(kBandRows, visible.bottom() + 1 - row));
+        drawn = CopyBand(from, to, dc, transparent, band, lock) || drawn;
+    }
+    return drawn;
+}
+
+bool tProgressiveRasterDisplay::CopyBand(const QRect& from,
+                                         const tStretchTarget& to,
+                                         plat::DeviceContext& dc,
+                                         bool transparent,
+                                         const QRect& band,
+                                         std::recursive_mutex* lock)
+{
+    const plat::BitmapHandle& bitmap = dc.GetBitmap();
+    if (!transparent && !dc.GetClipRegion() && bitmap && !bitmap->IsMonochromeDevice()) {
+        tOptionalLock hold(lock);
+        if (StretchToRgb32(m_display->image, from, bitmap->image, to, band)) {
+            return true;
+        }
+    }
+    const plat::BitmapHandle part = plat::CreateCompatibleBitmap(band.width(), band.height());
+    if (!part) {
+        return false;
+    }
+    const tStretchTarget shifted{to.x - band.x(), to.y - band.y(), to.width, to.height};
+    if (!StretchToRgb32(m_display->image, from, part->image, shifted, part->image.rect())) {
+        return false;
+    }
+    plat::DeviceContext partDC;
+    partDC.SelectBitmap(part);
+    tOptionalLock hold(lock);
     if (transparent) {
         const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
-        const bool drawn = TransparentBlitWithMask(dc, x, y, w, h, m_displayDC, left, top,
-                                                   right - left, bottom - top);
+        const bool drawn =
+            TransparentBlitWithMask(dc, band.x(), band.y(), band.width(), band.height(), partDC, 0,
+                                    0, band.width(), band.height());
         dc.SetBkColor(oldBack);
         return drawn;
     }
-    // Onto a plain true-colour bitmap the display image is sampled
-    // directly; other targets go through the device-context layer.
-    const plat::BitmapHandle& bitmap = dc.GetBitmap();
-    if (dc.GetPainterTarget() == nullptr && !dc.GetClipRegion() && bitmap
-        && !bitmap->IsMonochromeDevice()
-        && StretchToRgb32(m_display->image, QRect(left, top, right - left, bottom - top),
-                          bitmap->image, QRect(x, y, w, h))) {
-        return true;
-    }
-    const int oldMode = dc.SetStretchBltMode(plat::kColorOnColor);
-    const bool drawn = plat::StretchBlt(dc, x, y, w, h, m_displayDC, left, top, right - left,
-                                        bottom - top, plat::kSrcCopy);
-    dc.SetStretchBltMode(oldMode);
-    return drawn;
+    return plat::BitBlt(dc, band.x(), band.y(), band.width(), band.height(), partDC, 0, 0,
+                        plat::kSrcCopy);
 }
 
 std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
@@ -324,15 +418,21 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
         // Pixel (0, 0) of the target is this map point.
         const double originX = m_view.GetX() - p.left / scaleX;
         const double originY = m_view.GetY() + p.bottom / scaleY;
-        tOptionalLock hold(m_target.lock);
         const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
                              && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
         if (!m_transparent && !covered) {
             // The image covers only part of the tile.
+            tOptionalLock hold(m_target.lock);
             FillRect(*m_target.dc, target);
         }
-        (void)CopySource(tile.bounds, *m_target.dc, originX, originY, scaleX, scaleY,
-                         m_transparent);
+        m_copyAborted = false;
+        (void)CopySource(
+            tile.bounds, *m_target.dc, originX, originY, scaleX, scaleY, m_transparent,
+            QRect(QPoint(target.left, target.top), QPoint(target.right - 1, target.bottom - 1)),
+            m_target.lock);
+        if (m_copyAborted) {
+            return kImageStatusCancelled;
+        }
     }
     OnDirtyRect(target);
     return kImageStatusOk;
@@ -360,7 +460,12 @@ std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile, const
     {
         plat::DeviceContext boxDC;
         boxDC.SelectBitmap(boxBitmap);
-        (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY, false);
+        m_copyAborted = false;
+        (void)CopySource(tile.bounds, boxDC, tile.bounds.x1, tile.bounds.y2, scaleX, scaleY, false,
+                         boxBitmap->image.rect(), nullptr);
+        if (m_copyAborted) {
+            return kImageStatusCancelled;
+        }
     }
     const plat::BitmapHandle turned =
         RotateBitmap(box, -m_view.GetAngle(), tColor::FromColorRef(m_target.background));

@@ -590,6 +590,8 @@ void CVelmorFrameWnd::OnClose()
         return;
     }
     OnUpdateFrameTitle();
+    // Nothing waits for a map server any longer: the program ends now.
+    CMapServiceClient::EndAllRequests();
     CtRegistry& registry = GetRegistry();
     SaveBarState(registry);
     RecordStep(6);

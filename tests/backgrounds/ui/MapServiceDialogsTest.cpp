@@ -3,7 +3,11 @@
 #include "backgrounds/webmap/ui/MapServiceDialogsUi.h"
 #include "backgrounds/webmap/ui/MapServiceReplyDialogs.h"
 #include "backgrounds/webmap/ui/MapServiceTemplates.h"
+#include "core/notify/MapServerClients.h"
+#include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
+#include "platform/user/MessageTarget.h"
+#include "platform/user/QuitSignal.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 
@@ -17,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -221,4 +227,57 @@ TEST(MapServiceDialogs, SynchronousCallCancelledInTheProgressWindow)
     const tResult result = client.GetServices();
     EXPECT_EQ(result.GetCode(), map_server_result::kCancelled);
     server.Release();
+}
+
+TEST(MapServiceDialogs, QuitSignalEndsAPasswordQuestionAndTheWaitAtOnce)
+{
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy"}) {
+        ::unsetenv(name);
+    }
+    // The server wants a password; with one it would drip for ever.
+    LoopbackHttpServer server;
+    server.ThenRespond(LoopbackHttpServer::Response(401, "text/html", "<html></html>",
+                                                    "WWW-Authenticate: Basic realm=\"maps\"\r\n"));
+    QWidget frame;
+    frame.resize(400, 300);
+    frame.show();
+    tHttpLimits limits;
+    limits.quiet = 20ms;
+    CArcIMSServer client("WDV agent", &frame, limits);
+    static_cast<void>(client.SetServerURL(server.Url("")));
+    tMapServiceDialogsUi dialogs;
+    const plat::ServiceScope<tMapServiceDialogs> dialogsScope(dialogs);
+    client.SetCredentialsQuestion(
+        [&](const tCredentialsPrompt& prompt) { return dialogs.AskCredentials(prompt, &frame); });
+    // The progress window holds the program's posted messages meanwhile.
+    const std::unique_ptr<tMapServiceProgress> progress =
+        dialogs.OpenProgress(&frame, tMapServiceDialogs::kCaptionServiceList);
+    client.SetProgressCallback(
+        [&](const tHttpProgress& report) { return progress->Report(report); });
+
+    constexpr unsigned kQuit = 0x0011;
+    int quits = 0;
+    plat::MessageTarget receiver([&](unsigned message, quintptr, qintptr) {
+        quits += message == kQuit ? 1 : 0;
+        return qintptr{0};
+    });
+    const plat::QuitSignal quit(&receiver, kQuit, [] { CMapServiceClient::EndAllRequests(); });
+    ASSERT_TRUE(quit.IsActive());
+    // SIGTERM comes while the password question is open.
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&] {
+        if (dynamic_cast<CCredentialsDlg*>(QApplication::activeModalWidget()) != nullptr) {
+            signaller.stop();
+            static_cast<void>(::raise(SIGTERM));
+        }
+    });
+    signaller.start(10);
+    const auto begin = std::chrono::steady_clock::now();
+    const tResult result = client.GetServices();
+    EXPECT_EQ(result.GetCode(), map_server_result::kCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The quit itself arrives once the wait has ended.
+    EXPECT_TRUE(plat::WaitProcessingEvents([&] { return quits > 0; }, 1s));
+    EXPECT_FALSE(signaller.isActive()) << "the question was never asked";
 }

@@ -56,8 +56,18 @@ std::optional<plat::inet::HttpCredentials> tMapServiceDialogsUi::AskCredentials(
     QWidget* parent)
 {
     CCredentialsDlg dialog(prompt, parent);
-    if (dialog.DoModal() != plat::ui::IDC_OK) {
+    m_credentials = &dialog;
+    const int answer = dialog.DoModal();
+    m_credentials.clear();
+    if (answer != plat::ui::IDC_OK) {
         return std::nullopt;
     }
     return dialog.GetCredentials();
+}
+
+void tMapServiceDialogsUi::EndQuestions()
+{
+    if (m_credentials) {
+        m_credentials->EndDialog(plat::ui::IDC_CANCEL);
+    }
 }

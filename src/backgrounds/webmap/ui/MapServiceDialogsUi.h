@@ -1,6 +1,9 @@
 #pragma once
 
 #include "backgrounds/webmap/MapServiceDialogs.h"
+#include "backgrounds/webmap/ui/MapServiceReplyDialogs.h"
+
+#include <QPointer>
 
 /// The map-service windows as the program shows them.
 class tMapServiceDialogsUi : public tMapServiceDialogs
@@ -13,4 +16,8 @@ public:
     [[nodiscard]] std::optional<plat::inet::HttpCredentials> AskCredentials(
         const tCredentialsPrompt& prompt,
         QWidget* parent) override;
+    void EndQuestions() override;
+
+private:
+    QPointer<CCredentialsDlg> m_credentials;  // while it asks
 };
