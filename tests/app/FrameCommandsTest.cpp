@@ -87,7 +87,7 @@ struct tRecordingHooks
         };
         hooks.mapView = {record("print"),        record("print layout"), flag(inPrintLayout),
                          flag(mapData),          record("scale dialog"), record("map full extent"),
-                         record("map previous"), flag(mapPrevious),      record("refit")};
+                         record("map previous"), flag(mapPrevious)};
         hooks.timeLine = {record("time line settings"), record("time full range"),
                           record("time previous"), flag(timePrevious), flag(timeRange)};
         hooks.waypoints = {record("open waypoints"),
