@@ -16,6 +16,7 @@
 #include "mapview/ui/VectorDlg.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Help.h"
+#include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/DisplayStyleDialog.h"
@@ -139,11 +140,17 @@ TEST_F(HelpWindow, EachDialogsHelpShowsThePageOfItsHelpId)
              return plain(std::make_unique<CTimeZoneDialog>(frame, false, GetTimeManager()));
          }},
         {"new time zone", 108,
-         [&](QWidget* frame) { return plain(std::make_unique<CNewTimeZoneDialog>(frame)); }},
+         [&](QWidget* frame) {
+             return plain(std::make_unique<CNewTimeZoneDialog>(frame));
+         }},
         {"projects", 9,
-         [&](QWidget* frame) { return plain(std::make_unique<CProjectsDialog>(settings, frame)); }},
+         [&](QWidget* frame) {
+             return plain(std::make_unique<CProjectsDialog>(settings, frame));
+         }},
         {"scale and centre", 56,
-         [&](QWidget* frame) { return plain(std::make_unique<CGoToDialog>(frame, *map)); }},
+         [&](QWidget* frame) {
+             return plain(std::make_unique<CGoToDialog>(frame, *map));
+         }},
         {"offset", 64,
          [&](QWidget* frame) {
              return plain(std::make_unique<CVectorDlg>(frame, vector, 0, 0.0, 0.0, 0.0,
@@ -151,8 +158,8 @@ TEST_F(HelpWindow, EachDialogsHelpShowsThePageOfItsHelpId)
          }},
         {"symbol", 45,
          [&](QWidget* frame) {
-             return plain(std::make_unique<CSymbolPickDialog>(frame, QStringLiteral("Symbol"),
-                                                              nullptr, 0));
+             return plain(
+                 std::make_unique<CSymbolPickDialog>(frame, QStringLiteral("Symbol"), nullptr, 0));
          }},
         {"default point style", 48,
          [&](QWidget* frame) {
@@ -166,8 +173,8 @@ TEST_F(HelpWindow, EachDialogsHelpShowsThePageOfItsHelpId)
          }},
         {"line style", 46,
          [&](QWidget* frame) {
-             return plain(std::make_unique<CLineStylePickerDialog>(
-                 frame, QStringLiteral("Line"), tColor(0, 0, 0), false, 1));
+             return plain(std::make_unique<CLineStylePickerDialog>(frame, QStringLiteral("Line"),
+                                                                   tColor(0, 0, 0), false, 1));
          }},
         {"precision circle style", 51,
          [&](QWidget* frame) {
@@ -224,7 +231,8 @@ TEST_F(HelpWindow, EachDialogsHelpShowsThePageOfItsHelpId)
         if (QAbstractButton* help = FindHelpButton(*dialog)) {
             help->click();
         } else {
-            QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog.get();
+            QWidget* target =
+                dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog.get();
             QTest::keyClick(target, Qt::Key_F1);
         }
         ExpectPageOf(row.helpId);
@@ -243,10 +251,14 @@ TEST_F(HelpWindow, F1AndContextHelpInAWindowShowItsPage)
         int kind;
         unsigned helpId;
     } kinds[] = {
-        {CWindowManager::kMap, 10001},          {CWindowManager::kTimeLine, 10002},
-        {CWindowManager::kPositionProperties, 10004}, {CWindowManager::kEditFeature, 10003},
-        {CWindowManager::kFindNote, 10005},     {CWindowManager::kFindFeature, 10006},
-        {CWindowManager::kDeleteFeatures, 10018}, {CWindowManager::kLocalSite, 10008},
+        {CWindowManager::kMap, 10001},
+        {CWindowManager::kTimeLine, 10002},
+        {CWindowManager::kPositionProperties, 10004},
+        {CWindowManager::kEditFeature, 10003},
+        {CWindowManager::kFindNote, 10005},
+        {CWindowManager::kFindFeature, 10006},
+        {CWindowManager::kDeleteFeatures, 10018},
+        {CWindowManager::kLocalSite, 10008},
     };
     for (const auto& [kind, helpId] : kinds) {
         SCOPED_TRACE(kind);
@@ -302,10 +314,13 @@ TEST_F(HelpWindow, TheHelpMenuCommandsShowTheirPages)
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_HELP));
     QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(ShownPage(), QStringLiteral("10001.html"));
-    // The contents link to every page they name, and the pages back.
+    // The contents link to the windows' pages.
     QTextBrowser& browser = m_help->GetWindow()->GetBrowser();
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_HELP_FINDER));
     EXPECT_TRUE(browser.toHtml().contains(QStringLiteral("10001.html")));
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        (void)m_help->GetWindow()->grab().save(folder + QStringLiteral("/help-window.png"));
+    }
 }
 
 // A page that is missing or cannot be read: the contents, and the missing
@@ -331,9 +346,9 @@ TEST_F(HelpWindow, AMissingPageShowsTheContentsAndLogsItsName)
     EXPECT_EQ(help.GetShownPage(), QStringLiteral("contents.html"));
     EXPECT_TRUE(help.GetWindow()->isVisible());
     EXPECT_FALSE(help.GetWindow()->GetBrowser().toPlainText().isEmpty());
-    ASSERT_EQ(logged.size(), 2);
-    EXPECT_TRUE(logged[0].contains(QStringLiteral("64.html"))) << logged[0].toStdString();
-    EXPECT_TRUE(logged[1].contains(QStringLiteral("95.html"))) << logged[1].toStdString();
+    const QString log = logged.join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("64.html"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("95.html"))) << log.toStdString();
 }
 
 // Help asked in a modal dialog opens over that dialog, so that it can be

@@ -196,6 +196,10 @@ TEST_F(MainStatusBarTest, TheLockPanesShowWhatTheWindowSystemTells)
     std::optional<plat::ui::LockKeys> keys = plat::ui::LockKeys{true, false, true};
     m_bar->SetLockKeyQuery([&keys] { return keys; });
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("CAP"), QString(), QStringLiteral("SCRL")}));
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_app.GetMainFrame()->show();
+        (void)m_bar->grab().save(folder + QStringLiteral("/status-bar.png"));
+    }
 
     // A key changes them.
     keys = plat::ui::LockKeys{false, true, false};

@@ -81,9 +81,9 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     const QString stem =
         QCoreApplication::applicationDirPath() + QStringLiteral("/map-print-utm14n");
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                QStringLiteral("100"),
-                                                QStringLiteral("-singlefile"), pdf, stem});
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                    QStringLiteral("-singlefile"), pdf, stem});
     ASSERT_TRUE(pdftoppm.waitForFinished(60000));
     const QImage page(stem + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";

@@ -4,7 +4,10 @@
 
 #if defined(VELMOR_HAVE_XKB)
 #include <xcb/xcb.h>
+// The extension's header names a field "explicit", a word of C++.
+#define explicit explicit_  // NOLINT
 #include <xcb/xkb.h>
+#undef explicit
 
 #include <array>
 #include <cstdlib>
@@ -65,16 +68,15 @@ std::optional<LockKeys> QueryLockKeys()
         return std::nullopt;
     }
     const Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
-        connection,
-        xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
         nullptr));
     if (!use || use->supported == 0) {
         return std::nullopt;
     }
     // The indicators' names, looked up once for the program's connection.
-    static const std::array<xcb_atom_t, 3> names = {
-        Atom(connection, "Caps Lock"), Atom(connection, "Num Lock"),
-        Atom(connection, "Scroll Lock")};
+    static const std::array<xcb_atom_t, 3> names = {Atom(connection, "Caps Lock"),
+                                                    Atom(connection, "Num Lock"),
+                                                    Atom(connection, "Scroll Lock")};
     LockKeys keys;
     keys.caps = IsLit(connection, names[0]).value_or(false);
     keys.num = IsLit(connection, names[1]).value_or(false);

@@ -49,8 +49,7 @@ CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent)
     back->setEnabled(false);
     connect(contents, &QPushButton::clicked, this,
             [this] { ShowPage(m_folder + u'/' + kContentsPage); });
-    connect(index, &QPushButton::clicked, this,
-            [this] { ShowPage(m_folder + u'/' + kIndexPage); });
+    connect(index, &QPushButton::clicked, this, [this] { ShowPage(m_folder + u'/' + kIndexPage); });
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     auto* buttons = new QHBoxLayout;
