@@ -190,7 +190,12 @@ TEST_F(MainStatusBarTest, TheLockPanesShowWhatTheWindowSystemTells)
                            m_bar->GetPane(CMainStatusBar::kNumLockPane)->text(),
                            m_bar->GetPane(CMainStatusBar::kScrollLockPane)->text()};
     };
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    // The X server tells the keys through its keyboard extension; elsewhere
+    // nothing tells them.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        EXPECT_TRUE(plat::ui::QueryLockKeys().has_value());
+    } else {
+        EXPECT_FALSE(plat::ui::QueryLockKeys().has_value());
         EXPECT_EQ(shown(), (QStringList{QString(), QString(), QString()}));
     }
     std::optional<plat::ui::LockKeys> keys = plat::ui::LockKeys{true, false, true};
