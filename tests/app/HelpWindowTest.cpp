@@ -3,8 +3,12 @@
 #include "comui/ui/SelectCoordSys.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/DisplayStyle.h"
+#include "core/settings/ProgramSettings.h"
 #include "core/settings/UnitsSettings.h"
 #include "data/capture/Vector.h"
+#include "data/features/FeatureManager.h"
+#include "data/features/FlagpinLog.h"
+#include "data/ui/FlagpinAssistantDialog.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/GoToDialog.h"
@@ -142,6 +146,13 @@ TEST_F(HelpWindow, EachDialogsHelpShowsThePageOfItsHelpId)
         {"new time zone", 108,
          [&](QWidget* frame) {
              return plain(std::make_unique<CNewTimeZoneDialog>(frame));
+         }},
+        {"Flagpin assistant", 106,
+         [&](QWidget* frame) {
+             return plain(std::make_unique<CFlagpinAssistantDialog>(
+                 m_app->GetDocument()->GetFeatureManager(), settings.GetProgramSettings(),
+                 GetRegistry(), GetDisplayFormats().CreateSpanField(),
+                 [] { return tFlagpinLogPlace::FromProgram(); }, frame));
          }},
         {"projects", 9,
          [&](QWidget* frame) {
