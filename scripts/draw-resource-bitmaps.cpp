@@ -1,9 +1,10 @@
 // Draws the program's resource bitmaps in src/resources/bitmaps: the start-up picture,
 // the about box's picture, the program icon, the fallback symbols and the
-// web-map wizard's pictures. Build and run from the source
-// tree:
+// web-map wizard's pictures; with a second folder, also the desktop's icons of
+// the program (PNG, transparent, at the usual sizes, in hicolor/NxN/apps/).
+// Build and run from the source tree:
 //   g++ -std=c++20 -fPIC scripts/draw-resource-bitmaps.cpp -o /tmp/draw $(pkg-config --cflags
-//   --libs Qt6Gui) /tmp/draw src/resources/bitmaps
+//   --libs Qt6Gui) /tmp/draw src/resources/bitmaps src/app/icons
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -176,6 +177,27 @@ int main(int argc, char** argv)
         };
         sheet(9016, 49, 49, 14);
         sheet(9017, 164, 314, 40);
+    }
+    // The desktop's icons: the program icon, drawn at each size on a
+    // transparent ground.
+    if (argc > 2) {
+        const QString icons = argv[2];
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size / 32.0, size / 32.0);
+            QLinearGradient g(0, 0, 0, 32);
+            g.setColorAt(0, QColor(18, 52, 86));
+            g.setColorAt(1, QColor(36, 110, 96));
+            p.setBrush(g);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+            Pin(p, QPointF(16, 28), 10, QColor(230, 120, 40));
+            p.end();
+            img.save(icons + QString("/hicolor/%1x%1/apps/velmor.png").arg(size), "PNG");
+        }
     }
     return 0;
 }

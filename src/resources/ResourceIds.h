@@ -30,6 +30,7 @@ inline constexpr unsigned ID_FILE_SAVE = 57603;
 inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
 inline constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 inline constexpr unsigned ID_FILE_PRINT = 57607;
+inline constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr unsigned ID_PRINT_LAYOUT = 32850;
 inline constexpr unsigned ID_PROJECTS = 32771;
 inline constexpr unsigned ID_OPEN_PROJECT_FOLDER = 32777;
@@ -82,7 +83,7 @@ inline constexpr unsigned ID_TOOL_PAN = 32793;
 inline constexpr unsigned ID_TOOL_MEASURE = 32809;
 /// Delete in Rectangle
 inline constexpr unsigned ID_TOOL_DELETE = 32876;
-/// Fixed Scale
+/// Follow Selected Point (checked: the map follows the selected point)
 inline constexpr unsigned ID_FOLLOW = 32794;
 inline constexpr unsigned ID_FULL_EXTENT = 32797;
 inline constexpr unsigned ID_PREVIOUS_VIEW = 32798;
@@ -104,9 +105,9 @@ inline constexpr unsigned ID_SELECTION_PROPERTIES = 32859;
 inline constexpr unsigned ID_BACKGROUND_LAYERS = 32802;
 inline constexpr unsigned ID_FEATURE_STYLES = 32799;
 inline constexpr unsigned ID_DEFAULT_POINT_STYLE = 32800;
-/// Default Line Style
+/// Waypoint Style
 inline constexpr unsigned ID_WAYPOINT_STYLE = 32801;
-/// Not-in-Feature Position Style
+/// Precision Circle Style
 inline constexpr unsigned ID_PRECISION_CIRCLE_STYLE = 32874;
 inline constexpr unsigned ID_UNITS = 32810;
 inline constexpr unsigned ID_COORDINATE_SYSTEM = 32811;

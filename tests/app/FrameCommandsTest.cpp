@@ -87,7 +87,7 @@ struct tRecordingHooks
         };
         hooks.mapView = {record("print"),        record("print layout"), flag(inPrintLayout),
                          flag(mapData),          record("scale dialog"), record("map full extent"),
-                         record("map previous"), flag(mapPrevious),      record("refit")};
+                         record("map previous"), flag(mapPrevious)};
         hooks.timeLine = {record("time line settings"), record("time full range"),
                           record("time previous"), flag(timePrevious), flag(timeRange)};
         hooks.waypoints = {record("open waypoints"),
@@ -509,13 +509,13 @@ TEST_F(FrameCommandsTest, WithoutTheirHooksTheCommandsOfLaterWindowsAreDisabled)
                                        cmd::ID_SCALE_DIALOG,
                                        cmd::ID_TIME_LINE_SETTINGS,
                                        cmd::ID_WAYPOINT_PROPERTIES,
-                                       cmd::ID_PRINT_LAYOUT,
-                                       cmd::ID_FILE_PRINT,
-                                       cmd::ID_HELP_INDEX,
-                                       cmd::ID_HELP_FINDER,
-                                       cmd::ID_HELP_USING,
-                                       cmd::ID_HELP};
+                                       cmd::ID_PRINT_LAYOUT};
     EXPECT_EQ(EnabledCommands(hooked), std::set<unsigned>());
+    // Print is always enabled; the program's own help is there from the
+    // start.
+    const std::set<unsigned> always = {cmd::ID_FILE_PRINT, cmd::ID_HELP_INDEX, cmd::ID_HELP_FINDER,
+                                       cmd::ID_HELP_USING, cmd::ID_HELP};
+    EXPECT_EQ(EnabledCommands(always), always);
     // Backgrounds has its hook; Background Layers waits for a shown one.
     EXPECT_EQ(EnabledCommands({106}), std::set<unsigned>{106});
     // The style commands have theirs from the start.

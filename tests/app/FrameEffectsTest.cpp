@@ -216,9 +216,6 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
         calls.emplace_back(QStringLiteral("change backgrounds?"));
         return confirm;
     };
-    hooks.mapView.refit = [&] {
-        calls.emplace_back(QStringLiteral("refit"));
-    };
     const plat::HookScope<tFrameHooks> scope(m_frame->GetHooks(), std::move(hooks));
     tCoordSysSettings& coordSys = GetCommonSettings().GetCoordSysSettings();
     coordSys.SetCoordinateSystem(
@@ -252,7 +249,8 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetCoordinateUnits(), units);
     EXPECT_EQ(RegistryBytes(), before);
 
-    // Yes: the system and its units, the idle text, and the Map fits again.
+    // Yes: the system and its units and the idle text; the Map carries its
+    // region over itself.
     ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
     calls.clear();
     confirm = true;
@@ -261,8 +259,7 @@ TEST_F(FrameEffectsTest, NoToTheBackgroundsQuestionLeavesSystemUnitsAndSettingsA
     EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
     EXPECT_TRUE(shown);
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("discard?"),
-                                           QStringLiteral("change backgrounds?"),
-                                           QStringLiteral("refit")}));
+                                           QStringLiteral("change backgrounds?")}));
     EXPECT_EQ(coordSys.GetCurrentSystem()->GetEpsgCode(), 2227);
     EXPECT_EQ(GetCommonSettings().GetUnitsSettings().GetCoordinateUnits(), 3);
     EXPECT_EQ(m_frame->GetStatusBar()->GetMessageText(), coordSys.GetDescription());

@@ -9,8 +9,11 @@
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,45 @@ TEST_F(MainStatusBarTest, AFloodOfStartsFromManyThreadsKeepsOneTimerAndOneStopEn
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_bar->IsTimerSet(CMainStatusBar::kBusyTimer));
     EXPECT_EQ(m_bar->GetShownBusyIcon(), 0u);
+}
+
+// The lock panes show the lock keys the window system tells, read again
+// after a key and when the program comes forward; blank where it tells none.
+TEST_F(MainStatusBarTest, TheLockPanesShowWhatTheWindowSystemTells)
+{
+    const auto shown = [this] {
+        return QStringList{m_bar->GetPane(CMainStatusBar::kCapsLockPane)->text(),
+                           m_bar->GetPane(CMainStatusBar::kNumLockPane)->text(),
+                           m_bar->GetPane(CMainStatusBar::kScrollLockPane)->text()};
+    };
+    // The X server tells the keys through its keyboard extension; elsewhere
+    // nothing tells them.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        EXPECT_TRUE(plat::ui::QueryLockKeys().has_value());
+    } else {
+        EXPECT_FALSE(plat::ui::QueryLockKeys().has_value());
+        EXPECT_EQ(shown(), (QStringList{QString(), QString(), QString()}));
+    }
+    std::optional<plat::ui::LockKeys> keys = plat::ui::LockKeys{true, false, true};
+    m_bar->SetLockKeyQuery([&keys] { return keys; });
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("CAP"), QString(), QStringLiteral("SCRL")}));
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        m_app.GetMainFrame()->show();
+        (void)m_bar->grab().save(folder + QStringLiteral("/status-bar.png"));
+    }
+
+    // A key changes them.
+    keys = plat::ui::LockKeys{false, true, false};
+    QWindow window;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_NumLock, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_EQ(shown(), (QStringList{QString(), QStringLiteral("NUM"), QString()}));
+
+    // Coming forward, where the window system tells nothing: blank.
+    keys.reset();
+    QEvent activate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activate);
+    EXPECT_EQ(shown(), (QStringList{QString(), QString(), QString()}));
 }
 
 TEST(MainStatusBar, BusyMessagesAfterTheMainWindowHasGoneReachNothing)

@@ -47,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -1312,7 +1313,8 @@ TEST_F(MapViewTest, TheProgramsPrintLayoutsOpenThePageLayoutDialog)
 TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
 {
     ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_PRINT_LAYOUT));
-    EXPECT_FALSE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT));
+    // Print prints the map itself, with or without a layout.
+    EXPECT_TRUE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT));
     m_layouts.answers = {plat::IDCANCEL};
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
     EXPECT_EQ(m_layouts.made, 1);
@@ -1322,6 +1324,83 @@ TEST_F(MapPrintTest, CancelGivesTheLayoutUp)
     EXPECT_EQ(m_view->GetPlotLayout(), nullptr);
     // Without a data file the sheet names none.
     EXPECT_EQ(m_layouts.fileTexts, QStringList{QStringLiteral("(combined data files)")});
+}
+
+// Print with the Map active and no layout: the print dialog, then the map as
+// the window shows it, at the window's proportions, as wide or as high as
+// the printable area takes it and centred in it. The Map open but another
+// window active prints the same through the frame.
+TEST_F(MapPrintTest, PrintWithoutALayoutPrintsTheMapAsShownFittedToThePage)
+{
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT));
+    ASSERT_TRUE(IsEnabled(*m_frame, cmd::ID_FILE_PRINT_PREVIEW));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    EXPECT_EQ(m_printed, 1);
+    EXPECT_GT(PrintedSize(1), 0);
+    EXPECT_EQ(m_layouts.made, 0);
+    EXPECT_EQ(m_docName, QStringLiteral("(combined data files)"));
+    const QRect paint = m_chosen->pageLayout().paintRectPixels(600);
+    const plat::RECT frame = m_view->GetPrintContext().mapFrame;
+    const double width = frame.right - frame.left;
+    const double height = frame.bottom - frame.top;
+    // A 400 x 300 window on a portrait sheet: as wide as the printable area,
+    // centred in it (the printer's origin is the printable area's corner).
+    EXPECT_NEAR(width / height, 4.0 / 3.0, 0.01);
+    EXPECT_NEAR(width, paint.width(), 2.0);
+    EXPECT_NEAR((frame.left + frame.right) / 2.0, paint.width() / 2.0, 2.0);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2.0, paint.height() / 2.0, 2.0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    // Only the Map open, not active: the frame has the Map view print.
+    m_frame->GetMdiArea().setActiveSubWindow(nullptr);
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    EXPECT_EQ(m_printed, 2);
+    EXPECT_GT(PrintedSize(2), 0);
+}
+
+// Print Preview shows the page as Print would print it; its Print button
+// goes to the print dialog and prints.
+TEST_F(MapPrintTest, PrintPreviewShowsThePageAndPrintsFromIt)
+{
+    bool previewed = false;
+    WhenModal<QDialog>([&previewed](QDialog& preview) {
+        previewed = true;
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->pageCount(), 1);
+        auto* print = preview.findChild<QPushButton*>(QStringLiteral("print"));
+        ASSERT_NE(print, nullptr);
+        print->click();
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(m_printed, 1);
+    EXPECT_GT(PrintedSize(1), 0);
+    EXPECT_EQ(m_layouts.made, 0);
+}
+
+// A PDF in a folder that cannot be written: the system's reason in a
+// message, and no file.
+TEST_F(MapPrintTest, APrintIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    // A regular file where the folder should be: no one can write below it.
+    const QString blocker = m_folder + QStringLiteral("/not-a-folder");
+    QFile block(blocker);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    const QString pdf = blocker + QStringLiteral("/map.pdf");
+    CMapView::SetPrinterChooser([&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1U);
+    const QString text = m_boxes.Boxes().front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("map.pdf"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QFileInfo(blocker).size(), 0) << "the file in the way is left alone";
 }
 
 TEST_F(MapPrintTest, OkPrintsTheMapIntoTheFrameAndTheLayoutAroundIt)

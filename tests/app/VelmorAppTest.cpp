@@ -1397,7 +1397,12 @@ TEST(MainFrame, Screenshot)
     // windows still to come disabled. The edit commands follow
     // the focus.
     const std::set<unsigned> enabled = {cmd::ID_FILE_OPEN,
+                                        cmd::ID_FILE_PRINT,
                                         cmd::ID_FILE_PRINT_SETUP,
+                                        cmd::ID_HELP_FINDER,
+                                        cmd::ID_HELP_INDEX,
+                                        cmd::ID_HELP_USING,
+                                        cmd::ID_HELP,
                                         cmd::ID_APP_ABOUT,
                                         cmd::ID_APP_EXIT,
                                         cmd::ID_PROJECTS,

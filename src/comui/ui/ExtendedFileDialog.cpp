@@ -1,6 +1,7 @@
 #include "comui/ui/ExtendedFileDialog.h"
 
 #include "comui/ModuleState.h"
+#include "platform/ui/Help.h"
 #include "platform/user/MessageBox.h"
 
 #include <QCheckBox>
@@ -50,6 +51,10 @@ CExtendedFileDialog::CExtendedFileDialog(bool open,
     }
     SetFilter(filter);
     ApplyFlags();
+    if (auto* const buttons = findChild<QDialogButtonBox*>()) {
+        connect(buttons, &QDialogButtonBox::helpRequested, this,
+                [this] { plat::ui::ShowHelp(m_helpId); });
+    }
     // The detail view shares the list's selection model.
     if (auto* const list = findChild<QListView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -58,6 +63,12 @@ CExtendedFileDialog::CExtendedFileDialog(bool open,
 }
 
 CExtendedFileDialog::~CExtendedFileDialog() = default;
+
+void CExtendedFileDialog::SetHelpId(unsigned helpId)
+{
+    m_helpId = helpId;
+    plat::ui::SetHelpId(*this, helpId);
+}
 
 void CExtendedFileDialog::SetFlags(unsigned flags)
 {

@@ -64,8 +64,8 @@ public:
     void SetTitle(const QString& title) { setWindowTitle(title); }
     /// The text of the OK button.
     void SetOkText(const QString& text) { setLabelText(QFileDialog::Accept, text); }
-    /// The help id the Help button stands for.
-    void SetHelpId(unsigned helpId) { m_helpId = helpId; }
+    /// The help id the Help button (and F1) stands for.
+    void SetHelpId(unsigned helpId);
     [[nodiscard]] unsigned GetHelpId() const { return m_helpId; }
 
     /// Adds a check box below the file list; it is found by its id.

@@ -1,6 +1,7 @@
 #include "comui/ui/SelectCoordSys.h"
 
 #include "comui/ModuleState.h"
+#include "platform/ui/Help.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -73,6 +74,13 @@ CSelectCoordSysDialog::CSelectCoordSysDialog(const CtCoordSysStore& store,
     layout->addWidget(buttons, row, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The help context is the dialog's page of the help.
+    if (helpContext > 0) {
+        buttons->addButton(QDialogButtonBox::Help);
+        plat::ui::SetHelpId(*this, static_cast<unsigned>(helpContext));
+        connect(buttons, &QDialogButtonBox::helpRequested, this,
+                [this] { plat::ui::ShowHelp(static_cast<unsigned>(m_helpContext)); });
+    }
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { FillList(); });
     connect(m_datum, &QComboBox::currentIndexChanged, this, [this] { FillList(); });

@@ -57,7 +57,7 @@ public:
     /// The framework's print commands: Print asks for a printer and prints,
     /// Print Preview shows the pages; both render through PrintTo.
     static constexpr unsigned kPrintCommand = cmd::ID_FILE_PRINT;
-    static constexpr unsigned kPrintPreviewCommand = 57609;
+    static constexpr unsigned kPrintPreviewCommand = cmd::ID_FILE_PRINT_PREVIEW;
 
     /// Prints the view onto the printer's page: a print port over the page,
     /// the print layers drawn into it synchronously, then the end of

@@ -14,7 +14,7 @@ struct tMapViewHooks
     using tAction = std::function<void()>;
     using tCondition = std::function<bool()>;
 
-    tAction print;             ///< prints the map
+    tAction print;             ///< prints the map (a kept print layout: at once)
     tAction printLayout;       ///< runs its print layout
     tCondition inPrintLayout;  ///< its print layout is running
     tCondition hasMapData;     ///< it holds map data
@@ -22,7 +22,6 @@ struct tMapViewHooks
     tAction fullExtent;        ///< zooms to its full extent
     tAction previousView;      ///< back to the view before
     tCondition hasPreviousView;
-    tAction refit;  ///< fits itself again (a new coordinate system)
 };
 
 /// The main frame as the Map view reaches it: the owner of its menus and

@@ -222,7 +222,11 @@ void CMapView::InstallHooks()
         CGoToDialog dialog(&m_mainFrame.GetOwnerWidget(), *this);
         (void)dialog.DoModal();
     };
-    // The map prints only through a print layout.
+    // The map prints as the window shows it, and through a print layout
+    // while the program has them.
+    hooks.print = [this] {
+        OnPrintCommand();
+    };
     if (plat::Services::Find<tMapPrintLayouts>() != nullptr) {
         hooks.printLayout = [this] {
             PrintLayout();

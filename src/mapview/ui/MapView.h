@@ -24,6 +24,7 @@ class CtDistanceField;
 class QMenu;
 class QPrinter;
 class tMapPrintLayout;
+class tMatrix;
 class tPortView;
 class tPrintPort;
 class tArtist;
@@ -151,10 +152,22 @@ public:
     /// The layout of the print job under way; null otherwise.
     [[nodiscard]] tMapPrintLayout* GetPlotLayout() const { return m_plotLayout.get(); }
     [[nodiscard]] const tMapPrintContext& GetPrintContext() const { return m_printContext; }
-    /// Prints the map through the layout onto the printer's page: the
-    /// artists into the map frame, then the layout around it. False when the
-    /// printer cannot be painted on.
+    /// Print (57607): the print dialog, then the map as the window shows it,
+    /// fitted to the printable area of the page. While a print layout is
+    /// kept for its preview, the layout prints at once instead.
+    void OnPrintCommand();
+    /// Print Preview (57609): the page as Print would print it, with a
+    /// Print button, until the user closes it.
+    void OnPrintPreviewCommand();
+    /// Prints the map onto the printer's page: through the layout (the
+    /// artists into the map frame, then the layout around it), else as the
+    /// window shows it, fitted to the printable area. False when the printer
+    /// cannot be painted on.
     [[nodiscard]] bool PrintTo(QPrinter& printer);
+    /// PrintTo, with a failure told to the user: a file that cannot be
+    /// written gives the system's reason before anything is drawn; a print
+    /// that fails leaves no file.
+    bool PrintReported(QPrinter& printer);
     /// The print viewport takes the sheet: the port's printable area as the
     /// view's origin, the layout's map-to-page transform and map frame; the
     /// print context the line scales of the port's resolution times the
@@ -209,9 +222,18 @@ private:
     void OnBeginPrinting(plat::DeviceContext& printerDC);
     void OnPrint(plat::DeviceContext& printerDC);
     void OnEndPrinting();
-    /// The print dialog, then the print through the layout.
+    /// The print dialog, then the print.
     void OnFilePrint();
-    /// The print preview of the layout, until the user closes it.
+    /// The text of the printed data file: its name, else "(combined data
+    /// files)".
+    [[nodiscard]] QString PrintFileText() const;
+    /// The model-to-sheet transform and the map frame (sheet metres) of a
+    /// print without a layout: the view's extents at the window's
+    /// proportions, centred in the printable area. False when either is
+    /// empty.
+    [[nodiscard]] bool FitToSheet(tMatrix& mapToPage, tExtents& frame) const;
+    /// The print preview (of the layout, when one is kept), until the user
+    /// closes it.
     void RunPrintPreview();
     void OnEndPrintPreview();
     void DropPlotLayout();
@@ -256,6 +278,8 @@ private:
     std::unique_ptr<tMapPrintLayout> m_plotLayout;
     tMapPrintContext m_printContext;
     std::unique_ptr<tPortView> m_printView;
+    /// The printable area of the sheet being printed (sheet metres).
+    tExtents m_sheetArea;
     bool m_previewActive = false;
     /// The feature types the map shows, a service while the view lives.
     std::unique_ptr<tShownTypes> m_shownTypes;

@@ -154,6 +154,10 @@ void CMapView::BindCommands()
     const auto hasData = [this](plat::ui::CmdUI& ui) {
         ui.Enable(m_hasMapData);
     };
+    // The framework's print commands of the active view; Print's update rule
+    // is the frame's.
+    OnCommand(cmd::ID_FILE_PRINT, [this] { OnPrintCommand(); });
+    OnCommand(cmd::ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreviewCommand(); });
     OnCommand(cmd::ID_ZOOM_IN_HERE, [this] {
         const QSize client = m_window->GetClientSize();
         // A quarter of the client each way, in whole pixels.

@@ -1,4 +1,5 @@
 #include "comui/files/Path.h"
+#include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
@@ -19,6 +20,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -29,12 +33,32 @@
 #include <cmath>
 #include <optional>
 
-// The Map view's printing through a print layout.
+// The Map view's printing: the map as the window shows it, fitted to the
+// page, or through a print layout.
 
 namespace {
 
 /// The string of "(combined data files)", the file text without a file.
 constexpr int kNoFileText = str::kTextCombinedTitle;
+/// A print to a file that cannot be written (the file, the system's
+/// reason), and a print the printer did not take.
+constexpr int kTextFileNotWritten = 2932;
+constexpr int kTextNotPrinted = 2933;
+
+/// The printable area of the printer's sheet in sheet metres (origin at the
+/// sheet's lower-left corner, y up).
+tExtents PrintableSheetArea(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    tExtents area(1);
+    if (sheet.isValid() && paint.isValid()) {
+        area.Set(paint.left() * 0.001, (sheet.height() - paint.bottom()) * 0.001,
+                 paint.right() * 0.001, (sheet.height() - paint.top()) * 0.001);
+    }
+    return area;
+}
 
 std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 {
@@ -54,9 +78,24 @@ void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> choose
 void CMapView::DropPlotLayout()
 {
     m_plotLayout.reset();
-    if (m_hooks) {
-        m_hooks->Get().print = {};
+}
+
+void CMapView::OnPrintCommand()
+{
+    // Print in the print preview of a kept layout asks for the print at once.
+    if (m_plotLayout) {
+        m_plotLayout->SetPrintNow(true);
+        return;
     }
+    OnFilePrint();
+}
+
+void CMapView::OnPrintPreviewCommand()
+{
+    if (m_plotLayout) {
+        return;  // the layout's own preview is showing
+    }
+    RunPrintPreview();
 }
 
 void CMapView::PrintLayout()
@@ -72,27 +111,12 @@ void CMapView::PrintLayout()
         if (!m_plotLayout) {
             return;
         }
-        // Print in the print preview asks for the print at once.
-        if (m_hooks) {
-            m_hooks->Get().print = [this] {
-                if (m_plotLayout) {
-                    m_plotLayout->SetPrintNow(true);
-                }
-            };
-        }
     } else if (m_plotLayout->IsPrintNow()) {
         OnFilePrint();
         DropPlotLayout();
         return;
     }
-    QString fileText = LoadResString(kNoFileText);
-    if (const tMapDocument* document = Document()) {
-        const tRVXDataFile& file = document->GetFeatureManager().GetDataFile();
-        if (file.IsOpen()) {
-            fileText = CtPath::GetFileName(file.GetPathName());
-        }
-    }
-    m_plotLayout->SetFileText(fileText);
+    m_plotLayout->SetFileText(PrintFileText());
     const int answer = layouts->RunDialog(&m_mainFrame.GetOwnerWidget(), *m_plotLayout, existed);
     if (answer == plat::IDOK) {
         OnFilePrint();
@@ -116,10 +140,8 @@ void CMapView::OnEndPrintPreview()
 void CMapView::OnFilePrint()
 {
     QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-    // The print job bears the layout's title.
-    if (m_plotLayout) {
-        printer.setDocName(m_plotLayout->GetTitle());
-    }
+    // The print job bears the layout's title, else the data file's name.
+    printer.setDocName(m_plotLayout ? m_plotLayout->GetTitle() : PrintFileText());
     // One page.
     printer.setFromTo(1, 1);
     bool chosen = false;
@@ -131,8 +153,51 @@ void CMapView::OnFilePrint()
         chosen = dialog.exec() == QDialog::Accepted;
     }
     if (chosen) {
-        (void)PrintTo(printer);
+        (void)PrintReported(printer);
     }
+}
+
+QString CMapView::PrintFileText() const
+{
+    if (const tMapDocument* document = Document()) {
+        const tRVXDataFile& file = document->GetFeatureManager().GetDataFile();
+        if (file.IsOpen()) {
+            return CtPath::GetFileName(file.GetPathName());
+        }
+    }
+    return LoadResString(kNoFileText);
+}
+
+bool CMapView::PrintReported(QPrinter& printer)
+{
+    QWidget* const owner = &m_mainFrame.GetOwnerWidget();
+    const QString file =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty()) {
+        // The file must take the page before anything is drawn: the
+        // system's reason otherwise, and no file left behind.
+        const bool existed = QFileInfo::exists(file);
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            (void)CMessage::Error(LoadResString(kTextFileNotWritten)
+                                      .arg(QDir::toNativeSeparators(file), probe.errorString()),
+                                  owner)
+                .Show();
+            return false;
+        }
+        probe.close();
+        if (!existed) {
+            (void)probe.remove();
+        }
+    }
+    if (PrintTo(printer)) {
+        return true;
+    }
+    if (!file.isEmpty()) {
+        (void)QFile::remove(file);  // nothing half-written stays
+    }
+    (void)CMessage::Error(LoadResString(kTextNotPrinted), owner).Show();
+    return false;
 }
 
 void CMapView::RunPrintPreview()
@@ -150,8 +215,9 @@ void CMapView::RunPrintPreview()
     QPushButton* print = buttons->addButton(LoadResString(cmd::ID_FILE_PRINT).section(u'\n', 1, 1),
                                             QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("print"));
-    // Print goes through the frame's print command, which marks the layout
-    // for printing; the dialog comes back and prints at once.
+    // Print goes through the frame's print command: a kept layout is marked
+    // for printing (the dialog comes back and prints at once); the map
+    // alone goes to the print dialog.
     QObject::connect(print, &QPushButton::clicked, &preview, [this, &preview] {
         (void)m_mainFrame.RouteFrameCommand(cmd::ID_FILE_PRINT);
         preview.accept();
@@ -164,6 +230,7 @@ void CMapView::RunPrintPreview()
 
 bool CMapView::PrintTo(QPrinter& printer)
 {
+    m_sheetArea = PrintableSheetArea(printer);
     QPainter painter(&printer);
     if (!painter.isActive()) {
         return false;
@@ -215,7 +282,8 @@ bool CMapView::SetupPrintTransform(tPrintPort& port, double factor)
     m_printContext.printFactor = factor;
     tMatrix mapToPage;
     tExtents frame(1);
-    if (!m_plotLayout || !m_plotLayout->GetMapToPageTransform(mapToPage, frame)) {
+    if (m_plotLayout ? !m_plotLayout->GetMapToPageTransform(mapToPage, frame)
+                     : !FitToSheet(mapToPage, frame)) {
         return false;
     }
     viewport->SetWorld(mapToPage);
@@ -227,6 +295,38 @@ bool CMapView::SetupPrintTransform(tPrintPort& port, double factor)
                                static_cast<std::int32_t>(std::lround(pixels.y1)),
                                static_cast<std::int32_t>(std::lround(pixels.x2)),
                                static_cast<std::int32_t>(std::lround(pixels.y2))};
+    return true;
+}
+
+bool CMapView::FitToSheet(tMatrix& mapToPage, tExtents& frame) const
+{
+    // What the window shows, at the window's proportions, as large as the
+    // printable area takes it and centred in it.
+    const tExtents shown = m_view->GetViewExtents();
+    const QSize client = m_window->GetClientSize();
+    const double shownWidth = shown.x2 - shown.x1;
+    const double shownHeight = shown.y2 - shown.y1;
+    const double areaWidth = m_sheetArea.x2 - m_sheetArea.x1;
+    const double areaHeight = m_sheetArea.y2 - m_sheetArea.y1;
+    if (shown.IsEmpty() || m_sheetArea.IsEmpty() || client.isEmpty() || !(shownWidth > 0.0)
+        || !(shownHeight > 0.0) || !(areaWidth > 0.0) || !(areaHeight > 0.0)) {
+        return false;
+    }
+    const double aspect = static_cast<double>(client.width()) / client.height();
+    double width = areaWidth;
+    double height = width / aspect;
+    if (height > areaHeight) {
+        height = areaHeight;
+        width = height * aspect;
+    }
+    const QPointF centre = m_sheetArea.Centre();
+    frame.Set(centre.x() - width / 2.0, centre.y() - height / 2.0, centre.x() + width / 2.0,
+              centre.y() + height / 2.0);
+    const QPointF middle = shown.Centre();
+    mapToPage.SetIdentity();
+    mapToPage.Translate(-middle.x(), -middle.y(), 0.0);
+    mapToPage.Scale(width / shownWidth, height / shownHeight, 1.0);
+    mapToPage.Translate(centre.x(), centre.y(), 0.0);
     return true;
 }
 

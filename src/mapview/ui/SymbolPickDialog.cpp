@@ -42,7 +42,9 @@ CSymbolPickDialog::CSymbolPickDialog(QWidget* parent,
     , m_caption(caption)
     , m_bitmaps(bitmaps)
     , m_selectedIndex(selectedIndex)
-{}
+{
+    SetHelpButton(kHelpButton);
+}
 
 CSymbolPickDialog::~CSymbolPickDialog() = default;
 

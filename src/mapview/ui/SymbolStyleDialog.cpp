@@ -65,6 +65,7 @@ CSymbolStyleDialog::CSymbolStyleDialog(QWidget* parent,
         frame->setMinimumSize(24, 24);
     }
     OnNotify(kChooseButton, plat::ui::BN_CLICKED, [this] { ChooseSymbol(); });
+    SetHelpButton(CSymbolPickDialog::kHelpButton);
 }
 
 CSymbolStyleDialog::~CSymbolStyleDialog() = default;

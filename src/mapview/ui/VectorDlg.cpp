@@ -137,6 +137,7 @@ CVectorDlg::CVectorDlg(QWidget* parent,
         }
     }
     OnNotify(kClearButton, plat::ui::BN_CLICKED, [this] { OnClear(); });
+    SetHelpButton(kHelpButton);
 }
 
 CVectorDlg::~CVectorDlg() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/Thread.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/Help.h"
 #include "platform/user/Messages.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,9 @@ Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent, const ControlMake
     , m_template(std::move(dialogTemplate))
 {
     Build(maker);
+    if (m_template.helpContext != 0) {
+        SetHelpId(*this, m_template.helpContext);
+    }
 }
 
 Dialog::~Dialog()
@@ -411,6 +415,10 @@ void Dialog::Notify(int id, unsigned notification)
         OnOK();
     } else if (notification == BN_CLICKED && id == IDC_CANCEL) {
         OnCancel();
+    } else if (notification == BN_CLICKED
+               && (id == IDC_HELP || (m_helpButton != 0 && id == m_helpButton))) {
+        // The page of the dialog's help id (the contents without one).
+        ShowHelp(FindHelpId(this));
     }
 }
 

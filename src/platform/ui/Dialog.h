@@ -48,9 +48,11 @@ inline constexpr unsigned NM_DBLCLK = 0x1003;
 /// later in its queue.
 ///
 /// DoModal answers the id the dialog ended with: IDC_OK, IDC_CANCEL or what
-/// EndDialog was given. Enter presses the default button; Escape and the
-/// close box are the command IDC_CANCEL. Buttons OK and Cancel without a
-/// handler of their own run OnOK and OnCancel. User-interface thread.
+/// EndDialog was given. The template's help context is the dialog's help id
+/// (SetHelpId); a Help button (IDC_HELP, or the one SetHelpButton names)
+/// without a handler of its own shows that page of the help. Enter presses the default button;
+/// Escape and the close box are the command IDC_CANCEL. Buttons OK and Cancel without a handler of
+/// their own run OnOK and OnCancel. User-interface thread.
 class Dialog : public Window<QDialog>
 {
 public:
@@ -79,6 +81,8 @@ public:
 
     [[nodiscard]] int GetTemplateId() const { return m_template.id; }
     [[nodiscard]] unsigned GetHelpContext() const { return m_template.helpContext; }
+    /// A button of another id than IDC_HELP that is the dialog's Help button.
+    void SetHelpButton(int id) { m_helpButton = id; }
 
     /// The control of an id; null for an id the template does not have.
     [[nodiscard]] QWidget* GetDlgItem(int id) const;
@@ -143,6 +147,7 @@ private:
     std::map<int, QWidget*> m_controls;          // owned by the dialog's widget tree
     std::map<int, QButtonGroup*> m_radioGroups;  // by the id of each member
     std::map<std::pair<int, unsigned>, NotifyHandler> m_handlers;
+    int m_helpButton = 0;
     bool m_built = false;
     bool m_ended = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/app/ChildFrames.h"
 
 #include "core/messages/ResString.h"
+#include "platform/ui/Help.h"
 #include "resources/ResourceIds.h"
 #include "shell/ui/ToolBarIcons.h"
 #include "shell/ui/VelmorView.h"
@@ -58,6 +59,8 @@ CMdiChildFrame::CMdiChildFrame(int resourceId, Qt::WindowFlags removed)
 {
     setWindowFlags(kChildFlags & ~removed);
     setWindowTitle(TitleOf(resourceId));
+    // The window's page of the help is its resource's.
+    plat::ui::SetHelpId(*this, static_cast<unsigned>(resourceId));
     const QIcon icon = MakeCommandIcon(IconCommandOf(resourceId));
     if (!icon.isNull()) {
         setWindowIcon(icon);

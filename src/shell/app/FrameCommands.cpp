@@ -276,14 +276,15 @@ void CVelmorFrameWnd::BindToolCommands()
 
 void CVelmorFrameWnd::BindMapCommands()
 {
-    // Print: the map view prints while the Map is open.
+    // Print, always enabled: the active view takes it first (the Map view
+    // prints itself); otherwise the Map view prints while the Map is open.
+    // Print Preview only a view that prints takes.
     OnCommand(cmd::ID_FILE_PRINT, [this] {
         if (IsKindOpen(CWindowManager::kMap) && m_hooks.mapView.print) {
             m_hooks.mapView.print();
         }
     });
-    OnUpdateCommand(cmd::ID_FILE_PRINT,
-                    [this](tCmdUI& ui) { ui.Enable(static_cast<bool>(m_hooks.mapView.print)); });
+    OnUpdateCommand(cmd::ID_FILE_PRINT, [](tCmdUI& ui) { ui.Enable(true); });
     BindHook(cmd::ID_PRINT_LAYOUT, m_hooks.mapView.printLayout, [this] {
         return IsKindOpen(CWindowManager::kMap) && !Holds(m_hooks.mapView.inPrintLayout)
                && MapViewHasData();
@@ -593,10 +594,9 @@ void CVelmorFrameWnd::OnCoordinateSystem()
     // or reported, by the settings save at exit.
     (void)unitSettings.Save(GetRegistry());
     (void)coordSys.Save();
+    // The Map carries its region over to the new system itself, as it
+    // hears the change.
     if (m_statusBar != nullptr) {
         m_statusBar->ShowIdleMessage();
-    }
-    if (IsKindOpen(CWindowManager::kMap) && m_hooks.mapView.refit) {
-        m_hooks.mapView.refit();
     }
 }

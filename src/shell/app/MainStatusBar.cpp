@@ -1,5 +1,6 @@
 #include "shell/app/MainStatusBar.h"
 
+#include "core/messages/ResString.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QLabel>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kIconSize = 16;
 CMainStatusBar::CMainStatusBar(QWidget* frame)
     : plat::ui::Window<QStatusBar>(frame)
     , m_widgetAtCursor([] { return QApplication::widgetAt(QCursor::pos()); })
+    , m_lockKeys(&plat::ui::QueryLockKeys)
 {
     setObjectName(QStringLiteral("59393"));
     auto* message = new QLabel(this);
@@ -47,6 +50,38 @@ CMainStatusBar::CMainStatusBar(QWidget* frame)
         return qintptr{0};
     });
     m_busyScope.emplace(this);
+    // The lock keys change with a key, or while another program has the
+    // keyboard.
+    qApp->installEventFilter(this);
+    UpdateLockKeys();
+}
+
+void CMainStatusBar::SetLockKeyQuery(std::function<std::optional<plat::ui::LockKeys>()> query)
+{
+    m_lockKeys = std::move(query);
+    UpdateLockKeys();
+}
+
+void CMainStatusBar::UpdateLockKeys()
+{
+    const std::optional<plat::ui::LockKeys> keys =
+        m_lockKeys ? m_lockKeys() : std::optional<plat::ui::LockKeys>();
+    const auto show = [this](unsigned pane, bool on) {
+        m_panes.at(pane)->setText(on ? LoadResString(static_cast<int>(pane)) : QString());
+    };
+    show(kCapsLockPane, keys && keys->caps);
+    show(kNumLockPane, keys && keys->num);
+    show(kScrollLockPane, keys && keys->scroll);
+}
+
+bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key reaches its window first, then its widgets: once a key.
+    if ((event->type() == QEvent::KeyRelease && watched->isWindowType())
+        || event->type() == QEvent::ApplicationActivate) {
+        UpdateLockKeys();
+    }
+    return plat::ui::Window<QStatusBar>::eventFilter(watched, event);
 }
 
 CMainStatusBar::~CMainStatusBar()

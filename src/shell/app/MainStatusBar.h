@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/messages/StatusBarText.h"
+#include "platform/ui/LockKeys.h"
 #include "platform/ui/Window.h"
 
 #include <QIcon>
@@ -20,8 +21,11 @@ class QLabel;
 /// cursor stays over that window and give way to the idle text once it has
 /// left (a watch every 300 ms). Pane 1 shows an animated busy icon while
 /// internet map requests run; they post WM_BUSY (wParam 1 start, 0 stop)
-/// from their threads (tStatusBarText::PostBusy). Then come the caps-lock, num-lock and scroll-lock
-/// panes. User-interface thread.
+/// from their threads (tStatusBarText::PostBusy). Then come the caps-lock,
+/// num-lock and scroll-lock panes: "CAP", "NUM" and "SCRL" while the key is
+/// on, where the window system tells (read again after each key and when
+/// the program comes forward); blank where it does not. User-interface
+/// thread.
 class CMainStatusBar
     : public plat::ui::Window<QStatusBar>
     , public tStatusBarText
@@ -70,10 +74,18 @@ public:
 
     /// What finds the widget under the cursor; the desktop's by default.
     void SetWidgetAtCursor(std::function<QWidget*()> find) { m_widgetAtCursor = std::move(find); }
+    /// What tells the lock keys; the window system's by default. The panes
+    /// follow at once.
+    void SetLockKeyQuery(std::function<std::optional<plat::ui::LockKeys>()> query);
+    /// The lock-key panes show the state the query tells now.
+    void UpdateLockKeys();
 
     /// Pane 0 (the message pane) or the pane of an indicator id; null for
     /// another id.
     [[nodiscard]] QLabel* GetPane(unsigned id) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowBusyIcon();
@@ -88,6 +100,7 @@ private:
     unsigned m_shownIcon = 0;
     std::map<unsigned, QLabel*> m_panes;  // children of the bar
     std::function<QWidget*()> m_widgetAtCursor;
+    std::function<std::optional<plat::ui::LockKeys>()> m_lockKeys;
     // Names the bar as the busy message's window while it lives.
     std::optional<tBusyWindowScope> m_busyScope;
 };

@@ -54,6 +54,7 @@
 #include "shell/app/WaypointCommands.h"
 #include "shell/app/WindowManager.h"
 #include "shell/ui/AboutBox.h"
+#include "shell/ui/HelpWindow.h"
 #include "shell/ui/ProjectsDialog.h"
 #include "shell/ui/SplashWindow.h"
 #include "shell/ui/TimeZoneDialog.h"
@@ -323,6 +324,9 @@ void CVelmorApp::DestroyMainFrame()
 {
     m_progressHostScope.reset();
     m_progressHost.reset();
+    m_helpHook.reset();
+    m_helpScope.reset();
+    m_help.reset();
     if (!m_mainFrame) {
         return;
     }
@@ -553,6 +557,7 @@ bool CVelmorApp::CreateMainWindow()
     m_progressHost = std::make_unique<CtWidgetProgressHost>();
     m_progressHost->SetMainWindow(m_mainFrame.get());
     m_progressHostScope.emplace(*m_progressHost);
+    CreateHelp();
     CreateWindowManager();
     // The bars, then the layout of the last run, before the frame shows;
     // files dropped on the frame are opened.
@@ -560,6 +565,38 @@ bool CVelmorApp::CreateMainWindow()
     m_windowManager->LoadLayout(*m_registry);
     m_mainFrame->setAcceptDrops(true);
     return true;
+}
+
+void CVelmorApp::CreateHelp()
+{
+    if (plat::Services::Find<plat::ui::HelpViewer>() == nullptr) {
+        m_help = std::make_unique<tProgramHelp>(tProgramHelp::DefaultFolder(), m_mainFrame.get());
+        m_helpScope.emplace(*m_help);
+    }
+    // The four help commands: the contents, the index, the page on using
+    // help, and context help (the page of the window clicked next).
+    m_helpHook.emplace(m_mainFrame->GetHooks().help, [](unsigned command) {
+        plat::ui::HelpViewer* help = plat::Services::Find<plat::ui::HelpViewer>();
+        if (help == nullptr) {
+            return;
+        }
+        switch (command) {
+        case cmd::ID_HELP_FINDER:
+            help->ShowHelp(0);
+            break;
+        case cmd::ID_HELP_INDEX:
+            help->ShowIndex();
+            break;
+        case cmd::ID_HELP_USING:
+            help->ShowUsingHelp();
+            break;
+        case cmd::ID_HELP:
+            help->StartContextHelp();
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void CVelmorApp::CreateWindowManager()

@@ -9,6 +9,7 @@
 #include "platform/kernel/HookScope.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CommandTarget.h"
+#include "platform/ui/Help.h"
 #include "platform/ui/Printer.h"
 #include "resources/ResourceIds.h"
 #include "shell/app/FrameHooks.h"
@@ -33,6 +34,7 @@ class tSymbolSetPreviews;
 class tDataFileDialogs;
 class tMapPrintLayouts;
 class tProgramDataFileDialogs;
+class tProgramHelp;
 
 class CSplashWindow;
 class CTimeManager;
@@ -96,6 +98,9 @@ public:
     [[nodiscard]] const QString& GetVersionText() const { return m_versionText; }
     [[nodiscard]] const CVelmorCommandLineInfo& GetCommandLine() const { return m_commandLine; }
     [[nodiscard]] CVelmorFrameWnd* GetMainFrame() const { return m_mainFrame.get(); }
+    /// The program's own help while the frame lives; null when the host
+    /// installed a help viewer of its own.
+    [[nodiscard]] tProgramHelp* GetHelp() const { return m_help.get(); }
     /// The window manager with the one document; null before the main frame
     /// and after exit.
     [[nodiscard]] CWindowManager* GetWindowManager() const { return m_windowManager.Get(); }
@@ -143,6 +148,8 @@ private:
     [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
+    /// The program's help and the frame's help commands.
+    void CreateHelp();
     void CreateWindowManager();
     /// The frame's style commands over the document's symbology and symbols.
     void BindStyleCommands(CVelmorDoc& document);
@@ -222,6 +229,11 @@ private:
     // Installed while the frame lives: progress disables the frame.
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;
+    // The program's help, unless the program's host installed its own
+    // first; the frame's help commands reach it while the frame lives.
+    std::unique_ptr<tProgramHelp> m_help;
+    std::optional<plat::ServiceScope<plat::ui::HelpViewer>> m_helpScope;
+    std::optional<plat::HookScope<std::function<void(unsigned)>>> m_helpHook;
 
     QString m_versionText;
     CVelmorCommandLineInfo m_commandLine;

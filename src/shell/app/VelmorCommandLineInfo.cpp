@@ -42,6 +42,8 @@ void CVelmorCommandLineInfo::ParseParam(const QString& param, bool isFlag)
     }
     m_fileName = param;
     if (m_shellCommand == FileNew) {
-        m_shellCommand = FileOpen;
+        const bool waypoints =
+            QFileInfo(param).suffix().compare(QLatin1String("wpt"), Qt::CaseInsensitive) == 0;
+        m_shellCommand = waypoints ? OpenWaypointFile : FileOpen;
     }
 }

@@ -5,7 +5,8 @@
 
 /// What the program's command line asks for. A plain parameter is the file
 /// to open; the flag "W" (case-sensitive) asks to open that file as a waypoint
-/// file instead of a data file.
+/// file instead of a data file, as does the waypoint files' extension ".wpt"
+/// (a waypoint file opened from the desktop, which passes the file alone).
 ///
 /// Flags start with '-'. A parameter starting with '/' is a flag too when it
 /// names no existing file and holds no further '/' ("/W"), so that absolute

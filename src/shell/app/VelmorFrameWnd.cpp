@@ -244,7 +244,7 @@ void CVelmorFrameWnd::CreateBars()
 {
     // The status bar: the message pane, which stretches and shows the idle
     // text whenever no prompt covers it, the busy icon and the lock keys.
-    // The lock panes stay blank: the window system does not tell the state.
+    // The lock panes show the keys where the window system tells them.
     auto* status = new CMainStatusBar(this);
     setStatusBar(status);
     m_statusBar = status;

@@ -148,6 +148,16 @@ const std::map<unsigned, tDraw>& Drawings()
              Page(p, QRectF(4.5, 10.5, 7, 4));
              p.fillRect(QRectF(12, 8, 1.5, 1.5), kGreen);
          }},
+        {cmd::ID_FILE_PRINT_PREVIEW,  // print preview: a page under a magnifier
+         [](QPainter& p) {
+             Page(p, QRectF(1.5, 1.5, 10, 13));
+             Lines(p, 3, 4, 10, 3);
+             p.setPen(Pen(kInk, 1.5));
+             p.setBrush(QColor(210, 230, 250));
+             p.drawEllipse(QPointF(9.5, 9.5), 3.5, 3.5);
+             p.setPen(Pen(kInk, 2));
+             p.drawLine(QPointF(12, 12), QPointF(14.5, 14.5));
+         }},
         {cmd::ID_COPY_WINDOW,  // copy the window: a window and a page
          [](QPainter& p) {
              WindowFrame(p, [](QPainter& q) { q.fillRect(QRectF(2, 5, 12, 8), kPaper); });

@@ -9,6 +9,7 @@
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/UnitsSettings.h"
 #include "mapview/MapState.h"
+#include "platform/ui/Help.h"
 #include "shell/ui/PositionEntryControls.h"
 #include "shell/ui/ViewWindows.h"
 #include "views/localsites/LocalSiteManager.h"
@@ -32,6 +33,7 @@ constexpr int kToTitle = 7655;
 constexpr int kFromCaptions = 7642;
 constexpr int kToCaptions = 7645;
 constexpr unsigned kAddHelp = 110;
+constexpr unsigned kEditHelp = 3519;
 
 plat::ui::DialogTemplate MakeTemplate()
 {
@@ -107,6 +109,7 @@ void CLocalSiteVectorDialog::Setup(tLocalSiteVectorOwner& owner, bool addMode)
     const int kind =
         addMode ? CLocalSiteManager::kAddVectorKind : CLocalSiteManager::kEditVectorKind;
     setWindowTitle(LoadResString(addMode ? kAddCaption : kEditCaption));
+    plat::ui::SetHelpId(*this, addMode ? kAddHelp : kEditHelp);
     if (m_windows != nullptr) {
         m_windows->PlaceWindow(kind, this);
     }

@@ -11,6 +11,7 @@
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/UnitsSettings.h"
 #include "mapview/MapState.h"
+#include "platform/ui/Help.h"
 #include "platform/user/MessageBox.h"
 #include "shell/ui/CoordSysPanel.h"
 #include "shell/ui/PositionEntryControls.h"
@@ -33,6 +34,7 @@ constexpr int kNameLabel = 4137;
 constexpr int kSaveText = 7656;
 constexpr int kMapBoxText = 7653;
 constexpr unsigned kHelp = 2515;
+constexpr unsigned kEditHelp = 2516;
 
 plat::ui::DialogTemplate MakeTemplate()
 {
@@ -95,6 +97,7 @@ void CWaypointDialog::Setup(tWaypointDialogOwner& owner, tWaypointSelectionFlag*
     // The record's time is the computer's clock in UTC.
     m_pendingTime = CtTime::GetUtcNow();
     setWindowTitle(LoadResString(newMode ? kNewCaption : kEditCaption));
+    plat::ui::SetHelpId(*this, newMode ? kHelp : kEditHelp);
     if (m_windows != nullptr) {
         m_windows->PlaceWindow(newMode ? tViewWindows::kNewWaypoint : tViewWindows::kEditWaypoint,
                                this);
