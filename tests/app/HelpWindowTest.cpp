@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "comui/coord/CoordSysStore.h"
 #include "comui/ui/SelectCoordSys.h"
+#include "core/files/FileLocations.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/ProgramSettings.h"
@@ -30,11 +31,16 @@
 #include "shell/ui/TimeZoneDialog.h"
 #include "shell/ui/UnitsDialog.h"
 #include "support/TestEnv.h"
+#include "views/ui/waypoints/WaypointDialog.h"
+#include "views/ui/waypoints/WaypointManagerView.h"
+#include "views/waypoints/WaypointList.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -383,6 +389,56 @@ TEST_F(HelpWindow, HelpInAModalDialogSitsOverIt)
     ASSERT_NE(m_help->GetWindow(), nullptr);
     EXPECT_EQ(m_help->GetWindow()->parentWidget(), m_frame);
     EXPECT_EQ(ShownPage(), QStringLiteral("index.html"));
+}
+
+// A waypoint file opened as the desktop opens it (the file alone): the
+// Waypoint Properties window, New Waypoint and Edit Waypoint each show their
+// own page on F1.
+TEST(HelpWindowWaypoints, EachWaypointWindowShowsItsPage)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    const QString folder = velmor::test::MakeTempDir();
+    const QString path = folder + QStringLiteral("/points.wpt");
+    {
+        tFileLocations locations;
+        locations.SetDataDirectory(folder);
+        CWaypointList list(locations);
+        ASSERT_TRUE(list.New(path));
+        CWaypoint first;
+        first.name = QStringLiteral("First");
+        first.point = {0.4, -1.7, 0.0};
+        ASSERT_TRUE(list.Add(first));
+        ASSERT_TRUE(list.Close());
+    }
+    tTestApp app;
+    app.m_realKinds = true;
+    ASSERT_TRUE(app.InitInstance({path}));
+    tProgramHelp* help = app.GetHelp();
+    ASSERT_NE(help, nullptr);
+    CWindowManager& windows = *app.GetWindowManager();
+    auto* view =
+        dynamic_cast<CWaypointManagerView*>(windows.GetView(CWindowManager::kWaypointProperties));
+    ASSERT_NE(view, nullptr) << "the waypoint file opened";
+    const auto f1 = [help](QWidget* window) {
+        QTest::keyClick(window, Qt::Key_F1);
+        return help->GetShownPage();
+    };
+    EXPECT_EQ(f1(view), QStringLiteral("10007.html"));
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kNew))->click();
+    QWidget* added = windows.GetWindow(CWindowManager::kNewWaypoint);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(f1(added), QStringLiteral("2515.html"));
+    // One waypoint window at a time.
+    auto* dialog = dynamic_cast<CWaypointDialog*>(added);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->Close());
+    view->GetListBox().setCurrentRow(0);
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kEdit))->click();
+    QWidget* edited = windows.GetWindow(CWindowManager::kEditWaypoint);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(f1(edited), QStringLiteral("2516.html"));
+    (void)app.ExitInstance();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # document types and its icon where the desktop finds them. The desktop entry
 # validates, and once the MIME database is updated the desktop names the
 # program's types for an RVX data file and a waypoint file, by extension and
-# by their first bytes.
+# by their first bytes, and opens both with the program.
 # Usage: installed-layout.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -65,4 +65,11 @@ expect survey.rvx application/x-velmor-rvx
 expect survey-without-extension application/x-velmor-rvx
 expect points.wpt application/x-velmor-waypoints
 expect points-without-extension application/x-velmor-waypoints
+
+# A file manager opens both types with the program's entry.
+update-desktop-database "$prefix/share/applications"
+for type in application/x-velmor-rvx application/x-velmor-waypoints; do
+    handler=$(xdg-mime query default "$type")
+    [ "$handler" = velmor.desktop ] || fail "$type opens with '$handler', not velmor.desktop"
+done
 echo "installed-layout: the installed layout is whole"
