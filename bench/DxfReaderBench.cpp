@@ -5,7 +5,9 @@
 // on the same file with its output to /dev/null, in the same run; the target
 // is the reader within 1x of ogrinfo. GDAL 3.6 opens no binary drawing: for
 // the binary one ogrinfo's figure is that of the ASCII R2000 drawing. Pass a size in MB as the
-// first argument for smaller files.
+// first argument for smaller files. Last, a block bomb (nested INSERTs that
+// would make 10^8 lines from a few KB): its refusal's time and the growth of
+// the peak resident size (target: refused in about a second, under 300 MB).
 #include "graphics/displaylist/DisplayList.h"
 #include "readers/DXFGroupWriter.h"
 #include "readers/dxf/DXFImporter.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -187,6 +190,61 @@ BENCHMARK(ReadWithOgrinfo)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Ten inserts of the level below, eight levels deep, over a block of one
+// line.
+std::string WriteBomb(const QString& folder)
+{
+    const std::string path = (folder + QStringLiteral("/bomb.dxf")).toStdString();
+    DXFGroupWriter w(DXFGroupWriter::Form::Ascii);
+    w.Begin("BLOCKS").Text(0, "BLOCK").Text(8, "0").Text(2, "L0").Int(70, 0);
+    w.Text(0, "LINE").Text(8, "0").Real(10, 0).Real(20, 0).Real(11, 1).Real(21, 0);
+    w.Text(0, "ENDBLK");
+    for (int level = 1; level <= 8; ++level) {
+        w.Text(0, "BLOCK").Text(8, "0").Text(2, "L" + std::to_string(level)).Int(70, 0);
+        for (int i = 0; i < 10; ++i) {
+            w.Text(0, "INSERT").Text(8, "0").Text(2, "L" + std::to_string(level - 1));
+            w.Real(10, i).Real(20, 0);
+        }
+        w.Text(0, "ENDBLK");
+    }
+    w.End().Begin("ENTITIES").Text(0, "INSERT").Text(8, "0").Text(2, "L8").Real(10, 0);
+    w.Real(20, 0).End();
+    std::ofstream(path, std::ios::binary) << w.Eof().Bytes();
+    return path;
+}
+
+long PeakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void RefuseBlockBomb(benchmark::State& state)
+{
+    const QTemporaryDir folder;
+    const std::string path = WriteBomb(folder.path());
+    const long before = PeakResidentKb();
+    std::int32_t status = 0;
+    for (auto _ : state) {
+        tDisplayList list;
+        {
+            tDXFImporter importer(&list, QString::fromStdString(path),
+                                  tFontSpec(0, QStringLiteral("Arial")), tDXFReader::kRecordFlat,
+                                  tDXFReader::kFormatDetect, 1.0, 0.0, 0.0, true);
+            status = importer.Read();
+            if (status == 0) {
+                status = importer.ReadBody();
+            }
+        }
+        list.RemoveAllItems();
+        list.RemoveAllLayers();
+    }
+    state.counters["refused"] = status == kDXFStatusTooLarge ? 1 : 0;
+    state.counters["peak_growth_MB"] = static_cast<double>(PeakResidentKb() - before) / 1024.0;
+}
+BENCHMARK(RefuseBlockBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

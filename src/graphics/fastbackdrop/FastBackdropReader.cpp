@@ -355,7 +355,7 @@ std::uint32_t tFastBackdropReader::ReadRecord(std::uint8_t tag)
         return SkipSized();
     }
     if (tag == kFbkTagText || tag == kFbkTagTextAlternate) {
-        m_textLook = std::move(look);
+        m_textLook = look;
     }
     return ReadPrimitive(tag);
 }
