@@ -112,7 +112,7 @@ tFigure Measure(int runs, const std::function<bool()>& work)
         }
         if (!ok) {
             std::fprintf(stderr, "a decoding failed\n");
-            std::exit(1);
+            return {};
         }
         times.push_back(took);
         peak = std::max(peak, top - before);
@@ -304,6 +304,9 @@ int main(int argc, char** argv)
         (void)f.plain(f.path);
         const tFigure load = Measure(runs, [&] { return LoadAsBackground(f.path); });
         const tFigure plain = Measure(runs, [&] { return f.plain(f.path); });
+        if (load.milliseconds <= 0.0 || plain.milliseconds <= 0.0) {
+            return 1;
+        }
         std::printf("%-6s %12.1f %12.1f %6.2fx %14.0f %14.0f %8.2fx\n", f.name, load.milliseconds,
                     plain.milliseconds, load.milliseconds / plain.milliseconds,
                     static_cast<double>(load.peakGrowth) / 1e6,

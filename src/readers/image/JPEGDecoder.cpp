@@ -384,8 +384,9 @@ bool tJPEGDecoder::PollLibrary(const jpeg_decompress_struct& info, bool dataEnde
         const auto buffered = static_cast<std::int64_t>(info.src->bytes_in_buffer);
         consumed = std::clamp<std::int64_t>(position - buffered, 0, m_fileLength);
     }
+    // The reading is the first half of the progress, the bands the second.
     const std::int64_t current =
-        m_fileLength > 0 ? static_cast<std::int64_t>(static_cast<double>(m_readTotal / 2)
+        m_fileLength > 0 ? static_cast<std::int64_t>(0.5 * static_cast<double>(m_readTotal)
                                                      * static_cast<double>(consumed)
                                                      / static_cast<double>(m_fileLength))
                          : 0;

@@ -409,8 +409,7 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
         for (int i = firstColumn; i <= lastColumn; ++i) {
             const double centre = m_region.x1 + (i + 0.5) * pixelX;
             columns[i] = ClampToInt(
-                std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0,
-                maxColumn);
+                std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
         }
         m_contiguous = true;
         for (int i = firstColumn; i < lastColumn && m_contiguous; ++i) {

@@ -301,6 +301,15 @@ void tTIFFDecoder::ConvertRow(const unsigned char* in,
         return;
     }
     const auto step = static_cast<std::size_t>(m_fileSamples);
+    if (step == 3) {
+        // Plain RGB: a fixed stride lets the compiler swap whole vectors.
+        for (std::int64_t i = 0; i < pixels * 3; i += 3) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+        }
+        return;
+    }
     for (std::int64_t i = 0; i < pixels; ++i) {
         out[0] = in[2];
         out[1] = in[1];
