@@ -1042,14 +1042,15 @@ bool tPlaceableMetafile::PlayOnPaper(plat::DeviceContext& dc, const QTransform& 
     memory.SetStretchBltMode(dc.GetStretchBltMode());
     memory.SetTextAlign(dc.GetTextAlign());
     memory.MoveTo(dc.GetCurrentPosition().x - box.x(), dc.GetCurrentPosition().y - box.y());
-    if (dc.GetClipRegion()) {
-        memory.SelectClipRegion(dc.GetClipRegion()->translated(-box.topLeft()));
+    const std::optional<QRegion>& clip = dc.GetClipRegion();
+    if (clip.has_value()) {
+        memory.SelectClipRegion(clip->translated(-box.topLeft()));
     }
     PlayRecords(memory, mapping * QTransform::fromTranslate(-box.x(), -box.y()));
     QPainter& page = *dc.GetPainterTarget();
     page.save();
-    if (dc.GetClipRegion()) {
-        page.setClipRegion(*dc.GetClipRegion());
+    if (clip.has_value()) {
+        page.setClipRegion(*clip);
     } else {
         page.setClipping(false);
     }
