@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -150,6 +151,26 @@ protected:
             return {};
         }
         return dc.GetBitmap()->image;
+    }
+
+    /// The same onto a printer's page (a painter over a white image).
+    [[nodiscard]] static QImage PlayOnPage(const QString& name)
+    {
+        tPlaceableMetafile picture;
+        if (!picture.LoadFile(Sample(name))) {
+            return {};
+        }
+        QImage page(kSide, kSide, QImage::Format_RGB32);
+        page.fill(kWhite);
+        QPainter painter(&page);
+        plat::DeviceContext dc;
+        dc.SetTechnology(plat::kDtRasPrinter);
+        dc.SetPainterTarget(&painter, {QSize(kSide, kSide), 96, 96, QSize(kSide, kSide), QPoint()});
+        const bool played =
+            picture.Play(dc, MetafileMapping(picture.GetFrame(), {0, 0, kSide, kSide}, false));
+        dc.SetPainterTarget(nullptr, {});
+        painter.end();
+        return played ? page : QImage();
     }
 
     /// wmf2gd's picture of a sample, kSide pixels on its longer side (it maps
@@ -299,6 +320,26 @@ TEST_F(UemfSamples, RecordsBeyondShapesArePlayed)
                 << "after character " << i;
         }
     }
+}
+
+// A printer's page keeps nothing to combine with: a picture whose records
+// combine with the pixels under them is drawn over white paper of its own,
+// and the page shows what a bitmap shows.
+TEST_F(UemfSamples, OnAPageRasterOperationsComeOutAsOnABitmap)
+{
+    const QImage bitmap = Play(QStringLiteral("records.wmf"));
+    const QImage page = PlayOnPage(QStringLiteral("records.wmf"));
+    ASSERT_FALSE(bitmap.isNull());
+    ASSERT_FALSE(page.isNull());
+    for (const tShape& s : {kPatInverted, kPatBlack, kRopNot, kRopMerge, kRopNop, kRopMask,
+                            kClipIntersect, kClipHole, kRoundRect}) {
+        const QPoint centre = Pixels(s).center();
+        EXPECT_EQ(page.pixel(centre), bitmap.pixel(centre)) << s.name;
+    }
+    // A picture that does not combine is drawn on the page itself.
+    const QImage shapes = PlayOnPage(QStringLiteral("shapes.wmf"));
+    ASSERT_FALSE(shapes.isNull());
+    EXPECT_EQ(shapes.pixel(Pixels(kShapes[0]).center()), Rgb(kFill));
 }
 
 // ScaleWindowExt and ScaleViewportExt: rectangles written at twice their

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRegion>
 #include <QTransform>
 
@@ -945,11 +946,121 @@ QRect tPlaceableMetafile::GetFrame() const
             m_header.bottom - m_header.top};
 }
 
+namespace {
+
+using tRecordVisitor = std::function<void(std::uint16_t, std::span<const std::uint8_t>)>;
+
+/// Calls `visit` with each record's function and parameters, in order, up
+/// to the end or the first damaged record.
+void ForEachRecord(std::span<const std::uint8_t> data, const tRecordVisitor& visit)
+{
+    // The header's own size in words, then records by theirs.
+    std::size_t at = std::max<std::size_t>(std::size_t{U16(data, 2)} * 2, kMetaHeaderSize);
+    while (at + 6 <= data.size()) {
+        const std::uint64_t size = std::uint64_t{U32(data, at)} * 2;
+        const std::uint16_t function = U16(data, at + 4);
+        if (size < 6 || size > data.size() - at || function == 0) {
+            break;
+        }
+        visit(function, data.subspan(at + 6, static_cast<std::size_t>(size) - 6));
+        at += static_cast<std::size_t>(size);
+    }
+}
+
+/// Whether the record draws by combining with the pixels under it: a
+/// binary raster operation that reads them, or a pattern fill that inverts.
+bool ReadsUnder(std::uint16_t function, std::span<const std::uint8_t> p)
+{
+    if (function == 0x0104 && p.size() >= 2) {
+        switch (I16(p, 0)) {
+        case plat::kR2Black:
+        case plat::kR2NotCopyPen:
+        case plat::kR2Nop:
+        case plat::kR2CopyPen:
+        case plat::kR2White:
+            return false;
+        default:
+            return I16(p, 0) >= plat::kR2Black && I16(p, 0) <= plat::kR2White;
+        }
+    }
+    if (function == 0x061D && p.size() >= 4) {
+        const std::uint32_t rop = U32(p, 0);
+        return rop == 0x005A0049 || rop == 0x00550009;  // PATINVERT, DSTINVERT
+    }
+    return false;
+}
+
+}  // namespace
+
 bool tPlaceableMetafile::Play(plat::DeviceContext& dc, const QTransform& mapping) const
 {
     if (!IsLoaded()) {
         return false;
     }
+    const std::span<const std::uint8_t> data(
+        reinterpret_cast<const std::uint8_t*>(m_records.constData()),
+        static_cast<std::size_t>(m_records.size()));
+    bool readsUnder = false;
+    ForEachRecord(data, [&](std::uint16_t function, std::span<const std::uint8_t> p) {
+        readsUnder = readsUnder || ReadsUnder(function, p);
+    });
+    if (readsUnder && dc.GetPainterTarget() != nullptr && PlayOnPaper(dc, mapping)) {
+        return true;
+    }
+    PlayRecords(dc, mapping);
+    return true;
+}
+
+bool tPlaceableMetafile::PlayOnPaper(plat::DeviceContext& dc, const QTransform& mapping) const
+{
+    // A page keeps nothing to combine with: the picture is drawn on white
+    // paper of its own, in the page's pixels, and that image goes on the page.
+    const QRect box = mapping.mapRect(QRectF(GetFrame())).toAlignedRect();
+    if (box.isEmpty() || static_cast<std::int64_t>(box.width()) * box.height() > kMaxDibPixels) {
+        return false;
+    }
+    plat::BitmapHandle paper = plat::CreateCompatibleBitmap(box.width(), box.height());
+    if (!paper || paper->image.isNull()) {
+        return false;
+    }
+    paper->image.fill(Qt::white);
+    constexpr double kInchesPerMetre = 1 / 0.0254;
+    paper->image.setDotsPerMeterX(
+        static_cast<int>(std::lround(dc.GetDeviceCaps(plat::kCapLogPixelsX) * kInchesPerMetre)));
+    paper->image.setDotsPerMeterY(
+        static_cast<int>(std::lround(dc.GetDeviceCaps(plat::kCapLogPixelsY) * kInchesPerMetre)));
+    plat::DeviceContext memory;
+    memory.SelectBitmap(paper);
+    memory.SelectPen(dc.GetPen());
+    memory.SelectBrush(dc.GetBrush());
+    memory.SelectFont(dc.GetFont());
+    memory.SetBkColor(dc.GetBkColor());
+    memory.SetTextColor(dc.GetTextColor());
+    memory.SetBkMode(dc.GetBkMode());
+    memory.SetPolyFillMode(dc.GetPolyFillMode());
+    memory.SetROP2(dc.GetROP2());
+    memory.SetStretchBltMode(dc.GetStretchBltMode());
+    memory.SetTextAlign(dc.GetTextAlign());
+    memory.MoveTo(dc.GetCurrentPosition().x - box.x(), dc.GetCurrentPosition().y - box.y());
+    const std::optional<QRegion>& clip = dc.GetClipRegion();
+    if (clip.has_value()) {
+        memory.SelectClipRegion(clip->translated(-box.topLeft()));
+    }
+    PlayRecords(memory, mapping * QTransform::fromTranslate(-box.x(), -box.y()));
+    QPainter& page = *dc.GetPainterTarget();
+    page.save();
+    if (clip.has_value()) {
+        page.setClipRegion(*clip);
+    } else {
+        page.setClipping(false);
+    }
+    page.drawImage(box.topLeft(), paper->image);
+    page.restore();
+    return true;
+}
+
+void tPlaceableMetafile::PlayRecords(plat::DeviceContext& dc, const QTransform& mapping) const
+{
     const std::span<const std::uint8_t> data(
         reinterpret_cast<const std::uint8_t*>(m_records.constData()),
         static_cast<std::size_t>(m_records.size()));
@@ -968,17 +1079,9 @@ bool tPlaceableMetafile::Play(plat::DeviceContext& dc, const QTransform& mapping
     const std::optional<QRegion> clip = dc.GetClipRegion();
     {
         tPlayer player(dc, GetFrame(), mapping, U16(data, 10));
-        // The header's own size in words, then records by theirs.
-        std::size_t at = std::max<std::size_t>(std::size_t{U16(data, 2)} * 2, kMetaHeaderSize);
-        while (at + 6 <= data.size()) {
-            const std::uint64_t size = std::uint64_t{U32(data, at)} * 2;
-            const std::uint16_t function = U16(data, at + 4);
-            if (size < 6 || size > data.size() - at || function == 0) {
-                break;
-            }
-            player.Record(function, data.subspan(at + 6, static_cast<std::size_t>(size) - 6));
-            at += static_cast<std::size_t>(size);
-        }
+        ForEachRecord(data, [&player](std::uint16_t function, std::span<const std::uint8_t> p) {
+            player.Record(function, p);
+        });
     }
     dc.SelectPen(pen);
     dc.SelectBrush(brush);
@@ -992,5 +1095,4 @@ bool tPlaceableMetafile::Play(plat::DeviceContext& dc, const QTransform& mapping
     dc.SetTextAlign(align);
     dc.MoveTo(position.x, position.y);
     dc.SelectClipRegion(clip);
-    return true;
 }

@@ -67,10 +67,19 @@ public:
     /// Plays the records: the bounding box is the window, `mapping` of it
     /// the viewport, within the context's clip. The context's pen, brush,
     /// font, colours, modes, alignment, position and clip are as before
-    /// afterwards. False when nothing is loaded.
+    /// afterwards. On a printer's page, a picture whose records combine with
+    /// the pixels under them is drawn over white. False when nothing is
+    /// loaded.
     bool Play(plat::DeviceContext& dc, const QTransform& mapping) const override;
 
 private:
+    /// The records into the context, its drawing state kept.
+    void PlayRecords(plat::DeviceContext& dc, const QTransform& mapping) const;
+    /// On a printer's page, for records that combine with the pixels under
+    /// them: the picture on white paper of its own, then onto the page.
+    /// False, drawing nothing, when that paper cannot be made.
+    bool PlayOnPaper(plat::DeviceContext& dc, const QTransform& mapping) const;
+
     tPlaceableHeader m_header;
     QByteArray m_records;
 };
