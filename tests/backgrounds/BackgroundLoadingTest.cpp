@@ -980,7 +980,7 @@ TEST_F(BackgroundLoading, EachRefusedImageSaysItsOwnCause)
 {
     const QByteArray good = "0.001\n0\n0\n-0.001\n7.0005\n50.9995\n";
     const auto bmp = [this](const QString& name) {
-        const QString path = m_dir + u'/' + name;
+        QString path = m_dir + u'/' + name;
         QImage image(4, 4, QImage::Format_RGB888);
         image.fill(Qt::darkGreen);
         EXPECT_TRUE(image.save(path, "BMP"));

@@ -195,6 +195,8 @@ TEST(MapServerProxy, ResultTexts)
          "Connection refused"},
         {tResult(QStringLiteral("HTTP 404"), code::kRefused), 9108, "(HTTP 404)"},
         {tResult(QStringLiteral("the reply is larger than 1 MB"), code::kTooBig), 9106, ""},
+        {tResult(QStringLiteral("No space left on device"), code::kNotStored), 9096,
+         "(No space left on device)"},
         {tResult(code::kNoExpectedElement), 9045, ""},
         {tResult(code::kOtherContent), 9046, ""},
         {tResult(code::kNotOnlyCoordSys), 9049, ""},

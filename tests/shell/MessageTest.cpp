@@ -32,6 +32,11 @@ TEST(Message, FlavoursReachTheMessageBoxWithTheirType)
         // Without an owner the box blocks every window of the program.
         {"error without owner", CMessage::Error(QStringLiteral("e")), 0x2010},
         {"question without owner", CMessage::Question(QStringLiteral("q"), nullptr, true), 0x2023},
+        // Enter answers No; a default the box has no button for stays the first.
+        {"question defaulting to No",
+         CMessage::Question(QStringLiteral("q"), &owner, true).SetDefaultButton(plat::IDNO), 0x123},
+        {"error defaulting to No",
+         CMessage::Error(QStringLiteral("e"), &owner).SetDefaultButton(plat::IDNO), 0x10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -404,7 +404,7 @@ void CHttpSession::FinishRequest(tRequest& request,
         cause = tHttpCompletion::kTooBig;
     } else if (!writeError.empty()) {
         failure = writeError;
-        cause = tHttpCompletion::kOtherFailure;
+        cause = tHttpCompletion::kNotStored;
     } else if (outcome.end != End::Done) {
         failure = outcome.error.empty() ? std::string("the request failed") : outcome.error;
         cause = TransportCause(outcome.cause);

@@ -46,6 +46,7 @@ struct tHttpCompletion
         kEmptyReply,    ///< the reply had no body
         kRefused,       ///< the server answered with an error status
         kNoPassword,    ///< a password was asked for and not given
+        kNotStored,     ///< the reply file could not be made or written
         kOtherFailure,  ///< anything else: the result's text says what
     };
 

@@ -500,8 +500,8 @@ tResult map_server_result::FromCompletion(const tHttpCompletion& completion)
 {
     static constexpr std::int32_t kCodes[] = {
         kTransport,  // kNoFailure: a failed state without a cause
-        kNoConnection, kTimedOut,   kCutShort, kRedirected, kNotHttp,
-        kTooBig,       kEmptyReply, kRefused,  kNoPassword, kTransport,
+        kNoConnection, kTimedOut, kCutShort,   kRedirected, kNotHttp,   kTooBig,
+        kEmptyReply,   kRefused,  kNoPassword, kNotStored,  kTransport,
     };
     static_assert(std::size(kCodes) == tHttpCompletion::kOtherFailure + 1);
     const int failure = completion.failure;

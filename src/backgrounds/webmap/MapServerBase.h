@@ -49,6 +49,7 @@ inline constexpr std::int32_t kTooBig = static_cast<std::int32_t>(0x8119006AU);
 inline constexpr std::int32_t kEmptyReply = static_cast<std::int32_t>(0x8119006BU);
 inline constexpr std::int32_t kRefused = static_cast<std::int32_t>(0x8119006CU);
 inline constexpr std::int32_t kNoPassword = static_cast<std::int32_t>(0x8119006DU);
+inline constexpr std::int32_t kNotStored = static_cast<std::int32_t>(0x8119006EU);
 
 /// The result of a failed request: the code of its cause, kTransport when
 /// the cause has none, with the session's text.

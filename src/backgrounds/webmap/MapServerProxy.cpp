@@ -76,6 +76,7 @@ const tResultText kResultTexts[] = {
     {code::kEmptyReply, 9107},
     {code::kRefused, 9108, true},
     {code::kNoPassword, 9109},
+    {code::kNotStored, 9096, true},
 };
 
 std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId)
