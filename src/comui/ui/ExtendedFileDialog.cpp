@@ -4,13 +4,19 @@
 #include "platform/user/MessageBox.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -50,6 +56,7 @@ CExtendedFileDialog::CExtendedFileDialog(bool open,
     }
     SetFilter(filter);
     ApplyFlags();
+    WidenDetailColumns();
     // The detail view shares the list's selection model.
     if (auto* const list = findChild<QListView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -58,6 +65,36 @@ CExtendedFileDialog::CExtendedFileDialog(bool open,
 }
 
 CExtendedFileDialog::~CExtendedFileDialog() = default;
+
+void CExtendedFileDialog::WidenDetailColumns()
+{
+    auto* const tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (tree == nullptr) {
+        return;
+    }
+    // Qt sizes the size, type and date columns to bare sample texts, which
+    // the cell's margins then cut ("121…KiB"): room for the longest texts
+    // they show, with the margins and the sort arrow of the header.
+    const QFontMetrics metrics(tree->font());
+    const int margins = 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree)
+                        + tree->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, tree)
+                        + 4 * metrics.averageCharWidth();
+    const QDateTime latest(QDate(2028, 12, 28), QTime(23, 58, 58));
+    const QString samples[] = {
+        QStringLiteral("1,023.99 KiB"),
+        QStringLiteral("WWWWW File"),
+        QLocale().toString(latest, QLocale::ShortFormat),
+    };
+    QHeaderView* const header = tree->header();
+    int total = header->sectionSize(0);
+    for (int column = 1; column <= 3; ++column) {
+        const int needed = metrics.horizontalAdvance(samples[column - 1]) + margins;
+        header->resizeSection(column, std::max(header->sectionSize(column), needed));
+        total += header->sectionSize(column);
+    }
+    // The dialog opens wide enough to show the columns whole.
+    resize(std::max(width(), total + 8 * metrics.averageCharWidth()), height());
+}
 
 void CExtendedFileDialog::SetFlags(unsigned flags)
 {

@@ -3,6 +3,7 @@
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
+#include "platform/kernel/Services.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QApplication>
@@ -47,10 +48,15 @@ CMainStatusBar::CMainStatusBar(QWidget* frame)
         return qintptr{0};
     });
     m_busyScope.emplace(this);
+    if (auto* settings = plat::Services::Find<tCommonSettings>()) {
+        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
+            this, &CMainStatusBar::OnCoordinateSystemChanged);
+    }
 }
 
 CMainStatusBar::~CMainStatusBar()
 {
+    m_systemSubscription.Reset();
     m_busyScope.reset();
 }
 
@@ -86,8 +92,19 @@ void CMainStatusBar::SetReadoutMode(bool on)
 
 void CMainStatusBar::SetIdleText(const QString& text)
 {
+    if (!m_readoutMode) {
+        return;
+    }
     m_text = text;
     SetMessageText(text);
+}
+
+void CMainStatusBar::OnCoordinateSystemChanged(std::uint8_t /*event*/)
+{
+    // A hover text stays until its window is left.
+    if (!m_readoutMode && m_hoverWindow.isNull()) {
+        ShowIdleMessage();
+    }
 }
 
 QString CMainStatusBar::GetIdleText() const

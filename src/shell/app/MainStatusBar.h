@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/messages/StatusBarText.h"
+#include "core/notify/Notifier.h"
 #include "platform/ui/Window.h"
 
 #include <QIcon>
@@ -48,6 +49,8 @@ public:
     void SetReadoutMode(bool on);
     [[nodiscard]] bool IsReadoutMode() const { return m_readoutMode; }
 
+    /// Only in readout mode: outside it the idle text is the coordinate
+    /// system, whatever a tool writes.
     void SetIdleText(const QString& text) override;
     /// In readout mode the stored text; otherwise the description of the
     /// current coordinate system.
@@ -78,6 +81,8 @@ public:
 private:
     void ShowBusyIcon();
     void SetMessageText(const QString& text);
+    /// A new coordinate system shows at once outside readout mode.
+    void OnCoordinateSystemChanged(std::uint8_t event);
 
     bool m_readoutMode = false;
     QString m_text;
@@ -90,4 +95,5 @@ private:
     std::function<QWidget*()> m_widgetAtCursor;
     // Names the bar as the busy message's window while it lives.
     std::optional<tBusyWindowScope> m_busyScope;
+    tNotifier::tSubscription m_systemSubscription;
 };
