@@ -401,7 +401,7 @@ TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
     ran = false;
     WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
         ran = true;
-        combo(dialog)->setEditText(u"200000h00m"_qs);
+        combo(dialog)->setEditText(u"900000h00m"_qs);
         ok(dialog);
     });
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));

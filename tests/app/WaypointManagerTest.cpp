@@ -762,13 +762,14 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     dialog->GetItem<QAbstractButton>(CWaypointDialog::kMapBox)->click();
     auto* map = dynamic_cast<CMapView*>(windows.GetView(CWindowManager::kMap));
     ASSERT_NE(map, nullptr);
-    // A place off the data: its coordinates, and no height (the null text).
+    // A place off the data: its coordinates, on mean sea level (the
+    // ellipsoid's 0 was shown as a height below it).
     QTest::mouseClick(&map->GetMapWindow(), Qt::LeftButton, {}, QPoint(12, 12));
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[0])->text().isEmpty());
-    EXPECT_EQ(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text(),
-              GetCommonSettings().GetDisplayStyle().GetNullString());
+    EXPECT_TRUE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().startsWith(u"0.00"))
+        << dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().toStdString();
     ASSERT_NE(dialog->windowHandle(), nullptr);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), mainFrame->windowHandle());
     EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath()

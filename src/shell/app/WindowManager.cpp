@@ -164,31 +164,17 @@ bool CWindowManager::Open(int kind, int show)
         }
         shown->OnInitialUpdate();
         frame->show();
-        FitPlacedFrame(kind, *frame);
+        FitPlacedFrame(*frame);
         Activate(*frame);
     }
     m_layout.SetWasOpen(kind, true);
     return true;
 }
 
-void CWindowManager::FitPlacedFrame(int kind, CMdiChildFrame& frame) const
+void CWindowManager::FitPlacedFrame(CMdiChildFrame& frame)
 {
     // Shown in the area, the frame knows its own title bar and borders.
     frame.RefitToView();
-    const tWindowPlacement& placement = m_layout.GetPlacement(kind);
-    const tWindowPlacement never;
-    const bool stored = placement.left != never.left || placement.top != never.top
-                        || placement.width != never.width || placement.height != never.height;
-    if (!stored && (kind == kMap || kind == kTimeLine) && m_area && !frame.isMaximized()) {
-        const QSize client = m_area->viewport()->size();
-        const int half = client.height() / 2;
-        frame.setGeometry(0, kind == kMap ? 0 : half, client.width(),
-                          kind == kMap ? half : client.height() - half);
-        if (kind == kTimeLine) {
-            // Its height is the one its view needs: at the bottom.
-            frame.move(0, std::max(half, client.height() - frame.height()));
-        }
-    }
     const QSize least = frame.minimumSizeHint().boundedTo(frame.maximumSize());
     if (!frame.isMaximized() && !frame.isMinimized()
         && (frame.width() < least.width() || frame.height() < least.height())) {
@@ -307,7 +293,23 @@ void CWindowManager::PlaceWindow(int kind, QWidget* window)
     if (window == nullptr || kind < 0 || kind >= tWindowLayout::kKindCount) {
         return;
     }
-    ApplyWindowPlacement(*window, kind, m_layout.GetPlacement(kind));
+    const tWindowPlacement& placement = m_layout.GetPlacement(kind);
+    ApplyWindowPlacement(*window, kind, placement);
+    // A Map or Time Line that has no placement of its own yet: half the
+    // client area each, the Map the upper half, the Time Line at the bottom.
+    const tWindowPlacement never;
+    const bool stored = placement.left != never.left || placement.top != never.top
+                        || placement.width != never.width || placement.height != never.height;
+    if (!stored && (kind == kMap || kind == kTimeLine) && m_area && !window->isWindow()) {
+        const QSize client = m_area->viewport()->size();
+        const int half = client.height() / 2;
+        window->setGeometry(0, kind == kMap ? 0 : half, client.width(),
+                            kind == kMap ? half : client.height() - half);
+        if (kind == kTimeLine) {
+            // Its height is the one its view needs.
+            window->move(0, std::max(half, client.height() - window->height()));
+        }
+    }
 }
 
 void CWindowManager::RememberPlacement(int kind)

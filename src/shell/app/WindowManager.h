@@ -120,10 +120,8 @@ private:
 
     [[nodiscard]] std::unique_ptr<CMdiChildFrame> MakeFrame(int kind) const;
     void Activate(CMdiChildFrame& frame);
-    /// After its placement: a Map or Time Line without a placement of its
-    /// own takes half the client area (the Map the upper, the Time Line the
-    /// lower half), and no frame is smaller than what shows its form whole.
-    void FitPlacedFrame(int kind, CMdiChildFrame& frame) const;
+    /// Once shown: no frame is smaller than what shows its form whole.
+    static void FitPlacedFrame(CMdiChildFrame& frame);
     /// The views of the frame that was active and of the one that is now
     /// hear of the change.
     void OnFrameActivated(QMdiSubWindow* window);
