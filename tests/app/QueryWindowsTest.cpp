@@ -29,6 +29,7 @@
 #include "shell/ui/NotePageDialog.h"
 #include "shell/ui/ThreeWayChoiceDialog.h"
 #include "support/MexicoSurvey.h"
+#include "views/ui/query/FeatureAttributePage.h"
 #include "views/ui/query/QueryFeatureView.h"
 #include "views/ui/query/QueryPositionView.h"
 
@@ -45,6 +46,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // The program on the Mexico sample and on small files of its own writer:
 // the Edit Feature and Position Properties windows opened by their commands
@@ -471,6 +474,29 @@ TEST_F(QueryWindows, TheStripAndTheStatusDialogAsTheUserSeesThem)
     EXPECT_EQ(picture.pixelColor(1, edge.bottom() + 1), QColor(Qt::black));
     EXPECT_EQ(picture.pixelColor(form.width() - 2, edge.bottom() + 1), QColor(Qt::black));
     EXPECT_NE(picture.pixelColor(edge.left() - 2, 1), light);
+
+    // Once each page has been shown, the list keeps its height from feature
+    // to feature and page to page: the tabs give back no height they took.
+    QWidget* list = view->GetAttributePage().GetDlgItem(CAttributePageDialog::kReport);
+    ASSERT_NE(list, nullptr);
+    const auto tour = [&](const std::function<void(const char*, int)>& seen) {
+        for (const char* type : {"City", "Road", "City"}) {
+            for (const int page :
+                 {CQueryFeatureView::kValuesPage, CQueryFeatureView::kPrecisionPage,
+                  CQueryFeatureView::kDetailsPage}) {
+                Show(type, 0);
+                view->ShowPageType(page);
+                QCoreApplication::processEvents();
+                seen(type, page);
+            }
+        }
+    };
+    tour([](const char*, int) {});
+    const int height = list->height();
+    EXPECT_GT(height, 0);
+    tour([&](const char* type, int page) {
+        EXPECT_EQ(list->height(), height) << type << " " << page;
+    });
 
     // The status dialog says what the details line says, under a whole
     // title.

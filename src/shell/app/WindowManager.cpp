@@ -105,9 +105,14 @@ void CWindowManager::RegisterDialog(int kind, const tDialogFactory& factory)
         entry.dialog->setParent(m_mainFrame,
                                 (entry.dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
         // The frame deletes its children when it goes first; the entry then
-        // holds nothing.
-        QObject::connect(entry.dialog.get(), &QObject::destroyed, m_mainFrame,
-                         [this, kind] { static_cast<void>(m_entries[kind].dialog.release()); });
+        // holds nothing. A dialog replaced by another goes by the entry's
+        // own hand and leaves the new one.
+        const QDialog* const made = entry.dialog.get();
+        QObject::connect(made, &QObject::destroyed, m_mainFrame, [this, kind, made] {
+            if (m_entries[kind].dialog.get() == made) {
+                static_cast<void>(m_entries[kind].dialog.release());
+            }
+        });
         // The dialog's own close takes its window away; the object stays.
         QObject::connect(entry.dialog.get(), &QDialog::finished, entry.dialog.get(), [this, kind] {
             RememberPlacement(kind);

@@ -32,11 +32,16 @@ CValidatingDialog::CValidatingDialog(plat::ui::DialogTemplate dialogTemplate, QW
 {
     Messages().On(kValidateMessage, [this](quintptr postedDuringCheck, qintptr round) {
         // A check posted while another ran (the field left for its message
-        // box, or for the field it puts the focus back on) checks nothing;
-        // nor does one posted before a button was clicked, whose own
-        // exchange has checked the data since.
-        if (postedDuringCheck == 0 && round == m_round) {
-            OnValidate();
+        // box, or for the field it puts the focus back on) checks nothing.
+        // Nor does one posted before a button was clicked: the click's own
+        // exchange has checked the data since; it only ends what the press
+        // on Cancel began.
+        if (postedDuringCheck == 0) {
+            if (round == m_round) {
+                OnValidate();
+            } else if (!m_checking) {
+                m_validationEnabled = true;
+            }
         }
         return qintptr{0};
     });
