@@ -61,6 +61,11 @@ protected:
     void TearDown() override
     {
         if (m_app) {
+            // A site made current took its altitude reference: the next
+            // tests start from heights above mean sea level again.
+            tUnitsSettings& units = GetCommonSettings().GetUnitsSettings();
+            units.SetAltitudeReference(CtCoordinateSystem::kMeanSeaLevel);
+            (void)units.Save(GetRegistry());
             (void)m_app->ExitInstance();
             m_app.reset();
         }

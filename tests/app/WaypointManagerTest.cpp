@@ -732,6 +732,7 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), path}));
     GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    GetCommonSettings().GetUnitsSettings().SetAltitudeReference(CtCoordinateSystem::kMeanSeaLevel);
     CWindowManager& windows = *app.GetWindowManager();
     ASSERT_TRUE(windows.Open(CWindowManager::kMap));
     CWaypointManager& manager = app.GetDocument()->GetWaypointManager();
