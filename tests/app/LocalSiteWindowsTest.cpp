@@ -222,6 +222,7 @@ TEST_F(LocalSiteWindows, PairsTypedCalculatedAndMadeCurrent)
               GetCommonSettings().GetCoordSysSettings().GetDescription());
     EXPECT_TRUE(m_frame->GetStatusBar()->GetMessageText().contains(QStringLiteral("Pit")));
     Grab(*m_frame, "status-after-local-site");
+    SaveScreen(QStringLiteral("screen-status-after-local-site"));
     EXPECT_EQ(Manager().GetPairCount(), 0);
     EXPECT_EQ(Boxes(), 1U);
     // A local site is not calibrated again.

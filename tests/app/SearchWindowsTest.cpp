@@ -281,6 +281,7 @@ TEST_F(SearchWindows, TheIdleTextIsTheSystemAtStartAndAfterAFind)
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->GetMessageText(), system);
+    SaveScreen(QStringLiteral("screen-status-after-start"));
 
     // "Feature found" while the pointer is on Find Feature, then the system.
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_FEATURE));
@@ -325,6 +326,7 @@ TEST_F(SearchWindows, WindowsOpenLargeEnoughForTheirForms)
     const QSize form = note->GetForm().minimumSizeHint();
     EXPECT_GE(note->GetForm().width(), form.width());
     EXPECT_GE(note->GetForm().height(), form.height());
+    SaveScreen(QStringLiteral("screen-find-note"));
     EXPECT_TRUE(m_windows->GetWindow(CWindowManager::kFindNote)
                     ->grab()
                     .save(QCoreApplication::applicationDirPath()

@@ -442,6 +442,7 @@ TEST_F(TimeLineTools, TheTimeWindowDialogRefusesOncePerOk)
         boxes.m_texts.clear();
         dialog.grab().save(QCoreApplication::applicationDirPath()
                            + QStringLiteral("/time-window-refusal.png"));
+        SaveScreen(QStringLiteral("screen-time-window"));
         type(u"1:00"_qs);
         QTest::mouseClick(ok, Qt::LeftButton);
     });

@@ -517,6 +517,7 @@ TEST_F(WaypointManagerTest, AClickOnARowSelectsItsWaypoint)
         EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kName),
                   QStringLiteral("P%1").arg(row + 1));
     }
+    SaveScreen(QStringLiteral("screen-waypoint-properties-click"));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -771,6 +772,7 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     EXPECT_FALSE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[0])->text().isEmpty());
     EXPECT_TRUE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().startsWith(u"0.00"))
         << dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().toStdString();
+    SaveScreen(QStringLiteral("screen-new-waypoint-pick"));
     ASSERT_NE(dialog->windowHandle(), nullptr);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), mainFrame->windowHandle());
     EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath()
