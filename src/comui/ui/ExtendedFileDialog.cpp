@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -94,6 +95,18 @@ void CExtendedFileDialog::WidenDetailColumns()
     }
     // The dialog opens wide enough to show the columns whole.
     resize(std::max(width(), total + 8 * metrics.averageCharWidth()), height());
+    // A folder read may bring longer texts (a type's description): the
+    // columns grow to them, never below the widths above.
+    if (auto* const model = qobject_cast<QFileSystemModel*>(tree->model())) {
+        connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+            QHeaderView* const columns = tree->header();
+            for (int column = 1; column <= 3; ++column) {
+                const int before = columns->sectionSize(column);
+                tree->resizeColumnToContents(column);
+                columns->resizeSection(column, std::max(before, columns->sectionSize(column)));
+            }
+        });
+    }
 }
 
 void CExtendedFileDialog::SetFlags(unsigned flags)
