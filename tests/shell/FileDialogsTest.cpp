@@ -359,7 +359,7 @@ namespace {
 TEST_F(FileDialogsTest, TheDetailColumnsShowTheirTextsWhole)
 {
     // 121 KiB, the size the columns cut.
-    velmor::test::WriteFile(m_dir + u"/survey.rvx"_qs, QByteArray(124 * 1000, 'x'));
+    velmor::test::WriteFile(m_dir + u"/survey.rvx"_qs, QByteArray(qsizetype{124} * 1000, 'x'));
     tVelmorOpenFileDialog dialog(nullptr);
     dialog.SetInitialFolder(m_dir);
     dialog.setViewMode(QFileDialog::Detail);
