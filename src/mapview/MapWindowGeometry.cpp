@@ -113,20 +113,36 @@ bool tMapWindowGeometry::ZoomBy(double factor)
     return Apply(Centred(m_modelRect.Centre(), width));
 }
 
-bool tMapWindowGeometry::SetScale(double denominator)
+bool tMapWindowGeometry::ZoomTo(double wanted, const std::function<double()>& measured)
 {
-    if (!m_valid || !IsPositive(denominator)) {
+    if (!m_valid || !IsPositive(wanted)) {
         return false;
     }
-    return ZoomBy(m_scale / denominator);
+    // In a geographic system the ground a longitude span covers depends on
+    // the latitude the rectangle reaches, and that moves as it shrinks or
+    // grows: a few steps until the measure is the one wanted.
+    constexpr int kSteps = 8;
+    constexpr double kClose = 1e-12;
+    for (int step = 0; step < kSteps; ++step) {
+        const double factor = measured() / wanted;
+        if (std::abs(factor - 1.0) <= kClose) {
+            break;
+        }
+        if (!ZoomBy(factor)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tMapWindowGeometry::SetScale(double denominator)
+{
+    return ZoomTo(denominator, [this] { return m_scale; });
 }
 
 bool tMapWindowGeometry::SetGroundWidth(double metres)
 {
-    if (!m_valid || !IsPositive(metres)) {
-        return false;
-    }
-    return ZoomBy(m_groundWidth / metres);
+    return ZoomTo(metres, [this] { return m_groundWidth; });
 }
 
 bool tMapWindowGeometry::SetCentre(const QPointF& centre)

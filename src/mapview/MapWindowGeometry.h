@@ -4,6 +4,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 class CtCoordinateSystem;
 
 /// What a map window shows in ground terms: the model rectangle, the
@@ -86,6 +88,9 @@ private:
     /// Takes the rectangle when its ground width can be measured; false
     /// (nothing changes) otherwise.
     [[nodiscard]] bool Apply(const tExtents& modelRect);
+    /// Zooms about the centre until `measured` (the scale or the ground
+    /// width) gives `wanted`.
+    [[nodiscard]] bool ZoomTo(double wanted, const std::function<double()>& measured);
 
     const CtCoordinateSystem* m_geodetic;  // not owned
     tExtents m_modelRect;

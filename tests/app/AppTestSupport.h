@@ -21,6 +21,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,20 @@ inline const QString kLayoutSection = QStringLiteral("Velmor\\Main Program\\MDI 
 inline const QString kBarSection = QStringLiteral("Velmor\\Main Program\\Toolbars");
 
 /// Starts without the layout and the bars of earlier tests.
+/// On an X server, the whole screen as the window manager shows it, into
+/// the build tree as `name`.png; nothing offscreen.
+inline void SaveScreen(const QString& name)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        (void)screen->grabWindow(0).save(QCoreApplication::applicationDirPath() + u'/' + name
+                                         + QStringLiteral(".png"));
+    }
+}
+
 inline void ForgetLayout()
 {
     CtRegistry registry = UserRegistry();

@@ -251,6 +251,13 @@ TEST_F(EnterAttributes, ACityTypedAndARoadFromTheMapAreSavedWhole)
     TypeRow(kCapitalRow, u"Y"_qs);
     TypeRow(kPopulationRow, u"12345"_qs);
     SavePicture("enter-attributes-values.png");
+    // The window opens with room for eight rows of the list.
+    {
+        QTreeWidget* list = Sheet().GetReport().GetControl();
+        const int row = list->visualItemRect(list->topLevelItem(0)).height();
+        ASSERT_GT(row, 0);
+        EXPECT_GE(list->viewport()->height(), 8 * row);
+    }
 
     // A wrong number keeps the value tab; a good one lets it go.
     TypeRow(kPopulationRow, u"lots"_qs);

@@ -27,6 +27,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -709,6 +711,39 @@ TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)
     EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(m_windows->IsOpen(CWindowManager::kTimeLine));
+}
+
+}  // namespace
+
+namespace {
+
+// Each item of a menu has a letter of its own: Alt and the letter reach one
+// command.
+TEST(MainFrameMenus, EachItemOfTheMapMenuHasItsOwnMnemonic)
+{
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    QMenu* map = nullptr;
+    for (QAction* top : app.GetMainFrame()->menuBar()->actions()) {
+        if (top->text().remove(u'&') == QStringLiteral("Map")) {
+            map = top->menu();
+        }
+    }
+    ASSERT_NE(map, nullptr);
+    std::map<QChar, QString> letters;
+    for (const QAction* item : map->actions()) {
+        const QString text = item->text().section(u'\t', 0, 0);
+        const qsizetype amp = text.indexOf(u'&');
+        if (item->isSeparator() || amp < 0 || amp + 1 >= text.size()) {
+            continue;
+        }
+        const QChar letter = text[amp + 1].toLower();
+        EXPECT_TRUE(letters.emplace(letter, text).second)
+            << text.toStdString() << " and " << letters[letter].toStdString();
+    }
+    EXPECT_GE(letters.size(), 10U);
+    (void)app.ExitInstance();
 }
 
 }  // namespace

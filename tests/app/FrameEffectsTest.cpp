@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -561,3 +562,32 @@ TEST_F(FrameEffectsTest, UndeleteAllBringsBackEveryDeletedPosition)
 }
 
 }  // namespace
+
+TEST_F(FrameEffectsTest, TheSystemDialogProposesTheUtmZoneOfTheMapCentre)
+{
+    tCoordSysSettings& coordSys = GetCommonSettings().GetCoordSysSettings();
+    tMapState* state = GetMapState();
+    ASSERT_NE(state, nullptr);
+    constexpr double kDegree = std::numbers::pi / 180;
+    const struct
+    {
+        CtCoordinateSystem system;
+        tMapState::tCentre centre;  // northing (latitude) first
+    } cases[] = {
+        // 50.7 N, 7.09 E lies in zone 32 North.
+        {CtCoordinateSystem::FromEpsg(4326), {50.7 * kDegree, 7.09 * kDegree, 0.0}},
+        {CtCoordinateSystem::Utm(32, true), {5617425.0, 365750.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        coordSys.SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(c.system));
+        state->SetCentre(c.centre);
+        bool shown = false;
+        AnswerCoordSysDialog(shown, std::nullopt);
+        EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_COORDINATE_SYSTEM));
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(GetCoordSysStore().GetSuggestedSystem() == CtCoordinateSystem::Utm(32, true))
+            << GetCoordSysStore().GetSuggestedSystem().GetZoneName().toStdString();
+    }
+    coordSys.SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+}

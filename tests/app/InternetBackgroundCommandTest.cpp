@@ -125,7 +125,8 @@ TEST_F(InternetBackgroundCommand, OpenedAgainOverALoadedMapEveryAnswerKeepsOneOw
     EXPECT_EQ(Capabilities(), asked);
 
     // The layers edited in the dialog (776): the map takes them, whether
-    // the dialog ends with OK or (the edit disabled Cancel) Escape.
+    // the dialog ends with OK or otherwise (the edit disabled Cancel, and
+    // Escape with it).
     for (const bool ok : {true, false}) {
         const QString kept = ok ? QStringLiteral("points") : QStringLiteral("roads");
         Backgrounds([ok, kept](D& dialog) {
@@ -146,7 +147,8 @@ TEST_F(InternetBackgroundCommand, OpenedAgainOverALoadedMapEveryAnswerKeepsOneOw
             EXPECT_EQ(dialog.GetDlgItemText(D::kLayersText), QStringLiteral("1 of 4 layers shown"));
             if (!ok) {
                 QTest::keyClick(&dialog, Qt::Key_Escape);
-                EXPECT_EQ(dialog.result(), plat::ui::IDC_CANCEL);
+                EXPECT_EQ(dialog.result(), 0);
+                static_cast<QDialog&>(dialog).done(plat::ui::IDC_CANCEL);
             }
         });
         ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);

@@ -7,12 +7,14 @@
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
+#include "core/settings/UnitsSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "mapview/MapState.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
+#include "shell/app/MainStatusBar.h"
 #include "shell/app/VelmorDoc.h"
 #include "shell/ui/LocalSiteNameDialog.h"
 #include "support/MillionPositionFile.h"
@@ -59,6 +61,11 @@ protected:
     void TearDown() override
     {
         if (m_app) {
+            // A site made current took its altitude reference: the next
+            // tests start from heights above mean sea level again.
+            tUnitsSettings& units = GetCommonSettings().GetUnitsSettings();
+            units.SetAltitudeReference(CtCoordinateSystem::kMeanSeaLevel);
+            (void)units.Save(GetRegistry());
             (void)m_app->ExitInstance();
             m_app.reset();
         }
@@ -188,7 +195,11 @@ TEST_F(LocalSiteWindows, PairsTypedCalculatedAndMadeCurrent)
     EXPECT_EQ(Cell(2, 2), QStringLiteral("0.040"));
     Grab(*ViewFrame(), "local-site");
 
-    // OK: the name, saved and made current.
+    // OK: the name, saved and made current. The Map is open, so its
+    // measure tool hears of the new system too.
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
+    tUnitsSettings& units = GetCommonSettings().GetUnitsSettings();
+    units.SetAltitudeReference(CtCoordinateSystem::kMeanSeaLevel);
     WhenModal<CLocalSiteNameDialog>([this](CLocalSiteNameDialog& dialog) {
         Grab(dialog, "local-site-name");
         dialog.GetItem<QLineEdit>(CLocalSiteNameDialog::kNameId)->setText(QStringLiteral("Pit"));
@@ -202,6 +213,16 @@ TEST_F(LocalSiteWindows, PairsTypedCalculatedAndMadeCurrent)
     ASSERT_NE(current, nullptr);
     EXPECT_TRUE(current->IsLocalSite());
     EXPECT_EQ(current->GetName(), QStringLiteral("Pit"));
+    // The site's heights are ellipsoidal: its calibration has a vertical
+    // part.
+    EXPECT_EQ(current->GetAltitudeReference(), CtCoordinateSystem::kEllipsoid);
+    EXPECT_EQ(units.GetAltitudeReference(), CtCoordinateSystem::kEllipsoid);
+    // The status bar names the new system at once.
+    EXPECT_EQ(m_frame->GetStatusBar()->GetMessageText(),
+              GetCommonSettings().GetCoordSysSettings().GetDescription());
+    EXPECT_TRUE(m_frame->GetStatusBar()->GetMessageText().contains(QStringLiteral("Pit")));
+    Grab(*m_frame, "status-after-local-site");
+    SaveScreen(QStringLiteral("screen-status-after-local-site"));
     EXPECT_EQ(Manager().GetPairCount(), 0);
     EXPECT_EQ(Boxes(), 1U);
     // A local site is not calibrated again.

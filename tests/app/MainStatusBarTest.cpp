@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QWindow>
+#include <QStatusTipEvent>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,32 @@ TEST(MainStatusBar, BusyMessagesAfterTheMainWindowHasGoneReachNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(tStatusBarText::Find(), nullptr);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainStatusBarTest, AButtonsHoverTipReplacesTheSystemTextAndGivesItBack)
+{
+    CVelmorFrameWnd* frame = m_app.GetMainFrame();
+    frame->show();
+    QLabel* pane = m_bar->GetPane(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    // What a toolbar button sends while the pointer is over it.
+    QStatusTipEvent over(QStringLiteral("Opens a data file"));
+    QCoreApplication::sendEvent(frame, &over);
+    EXPECT_EQ(m_bar->currentMessage(), QStringLiteral("Opens a data file"));
+    EXPECT_FALSE(pane->isVisible()) << "two texts on top of each other";
+    // A new system meanwhile stays under the tip.
+    GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(32, true)));
+    EXPECT_FALSE(pane->isVisible());
+    QStatusTipEvent away{QString()};
+    QCoreApplication::sendEvent(frame, &away);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(m_bar->GetMessageText(), GetCommonSettings().GetCoordSysSettings().GetDescription());
 }
 
 }  // namespace

@@ -490,6 +490,51 @@ TEST_F(MapViewTest, TheGoToDialogLinksScaleWidthAndCentre)
     EXPECT_NEAR(back.y2, start.y2, 0.01);
 }
 
+// A geographic map: a scale the user goes back to, or types, is the scale
+// the map shows afterwards, at 50.7 degrees north as on the equator.
+TEST_F(MapViewTest, AGeographicMapShowsTheScaleItWasGiven)
+{
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    SetSystem(CtCoordinateSystem::FromEpsg(4326));
+    CMapView& view = OpenMap();
+    // Data near Bonn, and one place on the equator: the full extent reaches
+    // from 0 to 50.7 degrees north.
+    m_manager.AddData(7.08 * kDegree, 50.69 * kDegree);
+    m_manager.AddData(7.10 * kDegree, 50.71 * kDegree);
+    m_manager.AddData(-10.0 * kDegree, 0.0);
+    view.ZoomToFullExtents();
+    const tMapState& state = *GetMapState();
+    view.GetArtistView().OnViewChanged();
+    tExtents part(1);
+    part.Set(7.085 * kDegree, 50.695 * kDegree, 7.09 * kDegree, 50.70 * kDegree);
+    view.GetArtistView().ZoomToExtentsAtAngle(part, 0.0, false);
+    const double zoomed = state.GetScale();
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
+    ASSERT_GT(state.GetScale() / zoomed, 1.5);
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_PREVIOUS_VIEW));
+    EXPECT_NEAR(state.GetScale() / zoomed, 1.0, 1e-3);
+
+    // Scale and Centre: 1:15,000 typed, and a centre half a degree north.
+    WhenModal<CGoToDialog>([&](CGoToDialog& dialog) {
+        dialog.GotoDlgCtrl(CGoToDialog::kScaleCombo);
+        QApplication::processEvents();
+        dialog.SetDlgItemText(CGoToDialog::kScaleCombo, QStringLiteral("1:15000"));
+        ASSERT_NE(dialog.GetPanel(), nullptr);
+        const int latitude = dialog.GetPanel()->IsOrderSwapped() ? CGoToDialog::kSecondEdit
+                                                                 : CGoToDialog::kFirstEdit;
+        dialog.GotoDlgCtrl(latitude);
+        QApplication::processEvents();
+        dialog.SetDlgItemText(latitude, QStringLiteral("51.2"));
+        dialog.GotoDlgCtrl(CGoToDialog::kThirdEdit);
+        QApplication::processEvents();
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_SCALE_DIALOG));
+    EXPECT_NEAR(view.GetArtistView().GetViewExtents().Centre().y() / kDegree, 51.2, 1e-3);
+    EXPECT_NEAR(state.GetScale() / 15000.0, 1.0, 1e-3);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
 // OK refuses a scale of 1:0 and an empty scale with 7194; Cancel changes
 // nothing.
 TEST_F(MapViewTest, TheGoToDialogRefusesAZeroOrEmptyScale)

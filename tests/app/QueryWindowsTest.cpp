@@ -27,13 +27,16 @@
 #include "shell/ui/AttributeValuePage.h"
 #include "shell/ui/FeatureDetailsPage.h"
 #include "shell/ui/NotePageDialog.h"
+#include "shell/ui/ThreeWayChoiceDialog.h"
 #include "support/MexicoSurvey.h"
+#include "views/ui/query/FeatureAttributePage.h"
 #include "views/ui/query/QueryFeatureView.h"
 #include "views/ui/query/QueryPositionView.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -43,6 +46,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // The program on the Mexico sample and on small files of its own writer:
 // the Edit Feature and Position Properties windows opened by their commands
@@ -449,6 +454,72 @@ TEST_F(QueryWindows, OffsetAndFlagsAreStoredInTheFeatureRecord)
     EXPECT_EQ(road->GetStartRecord()->GetStartRecord().GetStatusFlags(), 0x81);
 }
 
+TEST_F(QueryWindows, TheStripAndTheStatusDialogAsTheUserSeesThem)
+{
+    CQueryFeatureView* view = OpenFeatureView();
+    ASSERT_NE(view, nullptr);
+    view->parentWidget()->resize(460, 520);
+    Show("Road", 1);
+    view->ShowPageType(CQueryFeatureView::kDetailsPage);
+    QCoreApplication::processEvents();
+    // The strip right of the delete button, as high as it, over a black line.
+    plat::ui::Dialog& form = view->GetForm();
+    const QWidget* remove = form.GetDlgItem(CQueryFeatureView::kDelete);
+    ASSERT_NE(remove, nullptr);
+    const QRect edge = remove->geometry();
+    const QImage picture = form.grab().toImage();
+    const QColor light = form.palette().color(QPalette::Light);
+    EXPECT_EQ(picture.pixelColor(edge.right() + 2, 1), light);
+    EXPECT_EQ(picture.pixelColor(form.width() - 2, edge.bottom()), light);
+    EXPECT_EQ(picture.pixelColor(1, edge.bottom() + 1), QColor(Qt::black));
+    EXPECT_EQ(picture.pixelColor(form.width() - 2, edge.bottom() + 1), QColor(Qt::black));
+    EXPECT_NE(picture.pixelColor(edge.left() - 2, 1), light);
+
+    // Once each page has been shown, the list keeps its height from feature
+    // to feature and page to page: the tabs give back no height they took.
+    QWidget* list = view->GetAttributePage().GetDlgItem(CAttributePageDialog::kReport);
+    ASSERT_NE(list, nullptr);
+    const auto tour = [&](const std::function<void(const char*, int)>& seen) {
+        for (const char* type : {"City", "Road", "City"}) {
+            for (const int page :
+                 {CQueryFeatureView::kValuesPage, CQueryFeatureView::kPrecisionPage,
+                  CQueryFeatureView::kDetailsPage}) {
+                Show(type, 0);
+                view->ShowPageType(page);
+                QCoreApplication::processEvents();
+                seen(type, page);
+            }
+        }
+    };
+    tour([](const char*, int) {});
+    const int height = list->height();
+    EXPECT_GT(height, 0);
+    tour([&](const char* type, int page) {
+        EXPECT_EQ(list->height(), height) << type << " " << page;
+    });
+
+    // The status dialog says what the details line says, under a whole
+    // title.
+    auto* status = view->findChild<QAbstractButton*>(QStringLiteral("1049"));
+    ASSERT_NE(status, nullptr);
+    bool shown = false;
+    WhenModal<CThreeWayChoiceDialog>([&](CThreeWayChoiceDialog& dialog) {
+        shown = true;
+        for (int i = 0; i < 3; ++i) {
+            const QString text =
+                dialog.GetDlgItemText(CThreeWayChoiceDialog::kFirstChoiceId + i).remove(u'&');
+            EXPECT_EQ(text, LoadResString(4038 + i));
+        }
+        // 188 pixels cut the title beside a window manager's buttons.
+        EXPECT_GE(dialog.width(), 240);
+        dialog.grab().save(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/feature-status.png"));
+        dialog.EndDialog(plat::ui::IDC_CANCEL);
+    });
+    status->click();
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(QueryWindows, APositionIsShownAndTheMapStaysLocked)
 {
     tMapState* state = GetMapState();
@@ -801,8 +872,8 @@ TEST_F(Flagpins, LeavingAnUneditedFlagpinChecksItsRequiredLabelOnce)
               QStringLiteral("Flagpin: ") + QString::fromLatin1(kFlagName));
     // The times to its neighbours, one second before and three after.
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 504), LoadResString(4026));
-    EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 507).isEmpty());
-    EXPECT_FALSE(view->GetItemText(CQueryFeatureView::kDetailsPage, 508).isEmpty());
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 507), QStringLiteral("1.00 s"));
+    EXPECT_EQ(view->GetItemText(CQueryFeatureView::kDetailsPage, 508), QStringLiteral("3.00 s"));
     EXPECT_EQ(view->GetItemText(CQueryFeatureView::kPrecisionPage, 1038),
               GetCommonSettings().GetDisplayStyle().GetNullString());
 }

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 #include "WindowsOnFile.h"
 #include "core/messages/ResString.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/CoordSysSettings.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/FeatureIterator.h"
@@ -11,9 +13,12 @@
 #include "data/selection/SelectionManager.h"
 #include "data/support/FakeProgress.h"
 #include "data/support/StoreDump.h"
+#include "mapview/ui/MapView.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
+#include "shell/app/MainStatusBar.h"
+#include "shell/app/TimeLineView.h"
 #include "shell/app/VelmorDoc.h"
 #include "views/search/MexicoAttributeSurvey.h"
 #include "views/ui/search/FeatureViewBase.h"
@@ -21,6 +26,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -261,6 +267,81 @@ TEST_F(SearchWindows, WindowsFilledInAsPictures)
                              + QString::fromLatin1(name) + QStringLiteral(".png");
         EXPECT_TRUE(frame->grab().save(file)) << name;
     }
+}
+
+TEST_F(SearchWindows, TheIdleTextIsTheSystemAtStartAndAfterAFind)
+{
+    CMainStatusBar* bar = m_frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    QWidget* under = nullptr;
+    bar->SetWidgetAtCursor([&under] { return under; });
+    const QString system = GetCommonSettings().GetCoordSysSettings().GetDescription();
+    // The Map's measure tool, made with the Map, writes no readout in
+    // select mode.
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->GetMessageText(), system);
+    SaveScreen(QStringLiteral("screen-status-after-start"));
+
+    // "Feature found" while the pointer is on Find Feature, then the system.
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_FEATURE));
+    CFindFeatureForm& form = m_windows->FindView<CFindFeatureView>()->GetForm();
+    TollRoads(form);
+    under = &form;
+    auto* find = form.findChild<QPushButton*>(QStringLiteral("find"));
+    ASSERT_NE(find, nullptr);
+    find->click();
+    ASSERT_NE(Selection().GetSelectedFeature(), nullptr);
+    EXPECT_EQ(bar->GetMessageText(), LoadResString(6083));
+    ASSERT_TRUE(bar->IsTimerSet(CMainStatusBar::kHoverTimer));
+    bar->OnTimer(CMainStatusBar::kHoverTimer);
+    EXPECT_EQ(bar->GetMessageText(), LoadResString(6083));
+    under = nullptr;
+    bar->OnTimer(CMainStatusBar::kHoverTimer);
+    EXPECT_EQ(bar->GetMessageText(), system);
+    EXPECT_EQ(bar->GetIdleText(), system);
+}
+
+TEST_F(SearchWindows, WindowsOpenLargeEnoughForTheirForms)
+{
+    // A Find Note placement of 100 x 100 pixels, and none for the Map and
+    // the Time Line.
+    (void)m_app->ExitInstance();
+    m_app.reset();
+    ForgetLayout();
+    {
+        CtRegistry registry = UserRegistry();
+        ASSERT_TRUE(registry.SetString(kLayoutSection, QStringLiteral("Find Note"),
+                                       QStringLiteral("100 100 100 100 0 0")));
+        ASSERT_TRUE(registry.Flush());
+    }
+    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(14, true)));
+    m_frame = m_app->GetMainFrame();
+    m_windows = m_app->GetWindowManager();
+
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FIND_NOTE));
+    QCoreApplication::processEvents();
+    auto* note = m_windows->FindView<CFindNoteView>();
+    ASSERT_NE(note, nullptr);
+    const QSize form = note->GetForm().minimumSizeHint();
+    EXPECT_GE(note->GetForm().width(), form.width());
+    EXPECT_GE(note->GetForm().height(), form.height());
+    SaveScreen(QStringLiteral("screen-find-note"));
+    EXPECT_TRUE(m_windows->GetWindow(CWindowManager::kFindNote)
+                    ->grab()
+                    .save(QCoreApplication::applicationDirPath()
+                          + QStringLiteral("/find-note-placed.png")));
+
+    // The Map the upper half of the client area, the Time Line below it.
+    const QSize client = m_frame->GetMdiArea().viewport()->size();
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE));
+    QCoreApplication::processEvents();
+    const QRect map = m_windows->GetWindow(CWindowManager::kMap)->geometry();
+    const QRect line = m_windows->GetWindow(CWindowManager::kTimeLine)->geometry();
+    EXPECT_EQ(map, QRect(0, 0, client.width(), client.height() / 2));
+    EXPECT_EQ(line.width(), client.width());
+    EXPECT_GE(line.top(), map.bottom());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "core/messages/ResString.h"
 #include "core/settings/TimeManager.h"
 #include "core/settings/ToolModeState.h"
+#include "data/capture/DataCapture.h"
+#include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +37,35 @@
 // tool says. The window does not follow the data (tracking off).
 
 namespace {
+
+/// Message boxes that treat the dialog below as real ones do: the box takes
+/// the focus from the field and runs its own event loop, then gives the
+/// focus back.
+class tFocusTakingBoxes final : public plat::MessageBoxHandler
+{
+public:
+    int Show(QObject* /*owner*/,
+             const QString& text,
+             const QString& /*caption*/,
+             unsigned /*type*/) override
+    {
+        m_texts.push_back(text);
+        QWidget* const field = QApplication::focusWidget();
+        if (field != nullptr) {
+            field->clearFocus();
+        }
+        QCoreApplication::processEvents();
+        if (field != nullptr) {
+            field->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return plat::IDOK;
+    }
+
+    std::vector<QString> m_texts;
+
+private:
+    plat::ServiceScope<plat::MessageBoxHandler> m_scope{*this};
+};
 
 class TimeLineTools : public ::testing::Test
 {
@@ -368,10 +401,85 @@ TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
     ran = false;
     WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
         ran = true;
-        combo(dialog)->setEditText(u"200000h00m"_qs);
+        combo(dialog)->setEditText(u"900000h00m"_qs);
         ok(dialog);
     });
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
     EXPECT_TRUE(ran);
     EXPECT_EQ(m_window->GetScaleValue(), CTimeLineWindow::kMinimumScale);
+}
+
+TEST_F(TimeLineTools, TheTimeWindowDialogRefusesOncePerOk)
+{
+    tFocusTakingBoxes boxes;
+    bool ran = false;
+    WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
+        ran = true;
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* combo = dialog.GetItem<QComboBox>(CTimeLineSettingsDialog::kDuration);
+        auto* ok = dialog.GetItem<QPushButton>(plat::ui::IDC_OK);
+        // Typed, then OK by Enter and by a click: one box each time.
+        const auto type = [combo](const QString& text) {
+            combo->setFocus(Qt::TabFocusReason);
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo->lineEdit(), text);
+        };
+        type(u"soon"_qs);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.m_texts,
+                  (std::vector<QString>{FormatMessage(LoadResString(5884), {u"soon"_qs})}));
+        for (const QString& zero : {u"0:00"_qs, u"0h00m"_qs}) {
+            boxes.m_texts.clear();
+            type(zero);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(boxes.m_texts.size(), 1U) << zero.toStdString();
+            EXPECT_TRUE(boxes.m_texts[0].contains(u"zero has been entered"_qs));
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        boxes.m_texts.clear();
+        dialog.grab().save(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/time-window-refusal.png"));
+        SaveScreen(QStringLiteral("screen-time-window"));
+        type(u"1:00"_qs);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE_SETTINGS));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(boxes.m_texts.empty());
+    EXPECT_NEAR(m_window->GetVisibleSeconds(), 3600.0, 1e-6);
+}
+
+TEST_F(TimeLineTools, AFileCapturedIntoShowsFromItsStart)
+{
+    // Ten minutes across the window, then capture begins on the open file.
+    m_window->SetStartAndSpan(m_window->GetViewStart(), 600.0);
+    const double shown = m_window->GetVisibleSeconds();
+    ASSERT_NEAR(shown, 600.0, 1.0);
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE));
+    ASSERT_FALSE(m_app->GetWindowManager()->IsOpen(CWindowManager::kTimeLine));
+    tRVXDataFile& file = m_app->GetFeatureManager()->GetDataFile();
+    EXPECT_FALSE(file.IsCaptureFile());
+    CDataCapture& capture = m_app->GetDocument()->GetDataCapture();
+    ASSERT_TRUE(capture.IsActive());
+    ASSERT_GE(capture.StartFeature(0), 0);
+    EXPECT_TRUE(file.IsCaptureFile());
+    ASSERT_TRUE(capture.AbandonFeature());
+
+    // The Time Line opened on it shows it from its start, at its scale.
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_TIME_LINE));
+    auto* view = m_app->GetWindowManager()->FindView<CTimeLineView>();
+    ASSERT_NE(view, nullptr);
+    CTimeLineWindow* window = view->GetTimeLineWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->HasTimeRange());
+    EXPECT_NEAR(window->GetVisibleSeconds(), shown, 1.0);
+    // The file's start near the left edge, within a twentieth of the window.
+    const double start = static_cast<double>(window->GetFileStart().GetFileTime());
+    const double left = static_cast<double>(window->GetViewStart().GetFileTime());
+    EXPECT_LE(left, start);
+    EXPECT_GE(left, start - (0.05 * window->GetVisibleSeconds() + 1.0) * 1e7);
 }

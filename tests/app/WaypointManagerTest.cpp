@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <numbers>
 
@@ -497,6 +498,29 @@ TEST_F(WaypointManagerTest, WaypointPropertiesListsTheLiveWaypointsAndShowsTheSe
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(WaypointManagerTest, AClickOnARowSelectsItsWaypoint)
+{
+    plat::MessageBoxRecorder boxes;
+    const QString path = Path(QStringLiteral("clicked.wpt"));
+    MakeFile(path, 3);
+    ASSERT_TRUE(Manager().OpenFromCommandLine(path));
+    CWaypointManagerView* view = View();
+    ASSERT_NE(view, nullptr);
+    CSelectionManager& selection = m_app->GetDocument()->GetSelectionManager();
+    ASSERT_EQ(selection.GetSelectedWaypointIndex(), 0);
+    QListWidget& list = view->GetListBox();
+    for (const int row : {2, 1}) {
+        const QRect rect = list.visualItemRect(list.item(row));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(list.currentRow(), row);
+        EXPECT_EQ(selection.GetSelectedWaypointIndex(), row);
+        EXPECT_EQ(view->GetStaticText(CWaypointManagerView::kName),
+                  QStringLiteral("P%1").arg(row + 1));
+    }
+    SaveScreen(QStringLiteral("screen-waypoint-properties-click"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(WaypointManagerTest, DeletingARowAsksAndSelectsTheNextOne)
 {
     plat::MessageBoxRecorder boxes;
@@ -709,6 +733,7 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), path}));
     GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(4326)));
+    GetCommonSettings().GetUnitsSettings().SetAltitudeReference(CtCoordinateSystem::kMeanSeaLevel);
     CWindowManager& windows = *app.GetWindowManager();
     ASSERT_TRUE(windows.Open(CWindowManager::kMap));
     CWaypointManager& manager = app.GetDocument()->GetWaypointManager();
@@ -726,6 +751,30 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     QCoreApplication::processEvents();
+    // The picking windows are tool windows of the main frame, so that a
+    // pick on the map leaves them above it.
+    QWidget* mainFrame = app.GetMainFrame();
+    for (const int kind : {CWindowManager::kNewWaypoint, CWindowManager::kEditWaypoint,
+                           CWindowManager::kAddVector, CWindowManager::kEditVector}) {
+        const QWidget* window = windows.GetWindow(kind);
+        ASSERT_NE(window, nullptr) << kind;
+        EXPECT_EQ(window->parentWidget(), mainFrame) << kind;
+        EXPECT_EQ(window->windowType(), Qt::Tool) << kind;
+    }
+    dialog->GetItem<QAbstractButton>(CWaypointDialog::kMapBox)->click();
+    auto* map = dynamic_cast<CMapView*>(windows.GetView(CWindowManager::kMap));
+    ASSERT_NE(map, nullptr);
+    // A place off the data: its coordinates, on mean sea level (the
+    // ellipsoid's 0 was shown as a height below it).
+    QTest::mouseClick(&map->GetMapWindow(), Qt::LeftButton, {}, QPoint(12, 12));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[0])->text().isEmpty());
+    EXPECT_TRUE(dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().startsWith(u"0.00"))
+        << dialog->GetItem<QLineEdit>(CWaypointDialog::kEdits[2])->text().toStdString();
+    SaveScreen(QStringLiteral("screen-new-waypoint-pick"));
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), mainFrame->windowHandle());
     EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath()
                                     + QStringLiteral("/new-waypoint.png")));
     const auto type = [dialog](int id, const QString& text) {

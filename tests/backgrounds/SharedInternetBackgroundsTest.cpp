@@ -348,9 +348,12 @@ TEST_F(SharedInternetBackgrounds, LayersEditedInTheDialogReachTheLoadedMapOnOkAn
         if (edit.button == plat::ui::IDC_OK) {
             dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
         } else {
-            // The edit disabled Cancel; Escape still cancels.
+            // The edit disabled Cancel, and Escape with it; the dialog
+            // ends without OK all the same when the program ends it.
             EXPECT_FALSE(dialog->GetDlgItem(plat::ui::IDC_CANCEL)->isEnabled());
             QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            EXPECT_EQ(dialog->result(), 0);
+            static_cast<QDialog*>(dialog.get())->done(plat::ui::IDC_CANCEL);
         }
         EXPECT_EQ(dialog->result(), edit.button);
         dialog.reset();

@@ -32,6 +32,8 @@ TEST(TimeSpanField, WritesPatternsOptionsAndUnits)
         {"days", CtTimeSpan::FromParts(2, 3, 4, 5), "d'd' hh:mm:ss", "", {}, "2d 03:04:05"},
         {"decimal hours", Hm(5, 30), "", "h", {4, 2}, "5.50"},
         {"decimal hours with unit", Hm(5, 30), "", "h", {}, "5.50 h"},
+        {"unit text as a pattern", CtTimeSpan::FromSeconds(0.5), "", "s's'", {}, "0.50 s"},
+        {"unit text with a quote", Hm(1, 30), "", "h'h''s'", {}, "1.50 h's"},
         {"negative decimal hours", -Hm(3, 45), "", "h", {4, 2}, "-3.75"},
         {"clock option", Hm(5, 30), "", "h", {4, 3, 2}, "5:30"},
         {"negative clock option", -Hm(0, 30), "", "", {3}, "-0:30"},

@@ -296,6 +296,15 @@ TEST_F(CoordSysSettingsTest, DisplayConversions)
     const tPoint3 lonLat = settings.PositionToDisplay(&noHeight);
     EXPECT_NEAR(lonLat.x, 13.4 * kDegree, 1e-10);
     EXPECT_NEAR(lonLat.y, 52.5 * kDegree, 1e-10);
+    // In a geographic system too, z is the height above mean sea level.
+    const CtPosition geographic =
+        settings.DisplayToPosition(tPoint3(7.09 * kDegree, 50.7 * kDegree, 50.0), 0);
+    ASSERT_TRUE(geographic.IsSet());
+    EXPECT_DOUBLE_EQ(geographic.GetSecondHeight(), 50.0);
+    if (CtPosition::IsGeoidAvailable()) {
+        // The geoid lies about 47 m above the ellipsoid there.
+        EXPECT_NEAR(geographic.GetHeight(), 97.4, 0.5);
+    }
 }
 
 TEST_F(CoordSysSettingsTest, Descriptions)

@@ -4,11 +4,14 @@
 #include "platform/kernel/Services.h"
 #include "shell/ui/FileDialogs.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -347,6 +350,37 @@ TEST_F(FileDialogsTest, OpenRefusesAMissingNameAndSaveAsksBeforeReplacing)
         EXPECT_TRUE(boxes.Boxes().empty());
         EXPECT_EQ(dialog.GetPathName(), m_dir + u"/new.wpt"_qs);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogsTest, TheDetailColumnsShowTheirTextsWhole)
+{
+    // 121 KiB, the size the columns cut.
+    velmor::test::WriteFile(m_dir + u"/survey.rvx"_qs, QByteArray(qsizetype{124} * 1000, 'x'));
+    tVelmorOpenFileDialog dialog(nullptr);
+    dialog.SetInitialFolder(m_dir);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(Shown(dialog, 1), QStringList{u"survey.rvx"_qs});
+    auto* const tree = dialog.findChild<QTreeView*>(u"treeView"_qs);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 1; }));
+    QCoreApplication::processEvents();
+    // Size, type and date: each column as wide as its texts ask.
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    for (int column = 1; column <= 3; ++column) {
+        const QModelIndex cell = tree->model()->index(0, column, tree->rootIndex());
+        EXPECT_GE(tree->header()->sectionSize(column),
+                  tree->itemDelegateForIndex(cell)->sizeHint(option, cell).width())
+            << column << " " << cell.data().toString().toStdString();
+    }
+    EXPECT_GT(tree->header()->sectionSize(0), 0);
 }
 
 }  // namespace

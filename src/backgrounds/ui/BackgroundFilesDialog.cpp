@@ -424,6 +424,15 @@ void CBackgroundFilesDlg::OnOK()
     EndDialog(plat::ui::IDC_OK);
 }
 
+void CBackgroundFilesDlg::reject()
+{
+    const QWidget* cancel = GetDlgItem(plat::ui::IDC_CANCEL);
+    if (cancel != nullptr && !cancel->isEnabled()) {
+        return;
+    }
+    plat::ui::Dialog::reject();
+}
+
 void CBackgroundFilesDlg::done(int result)
 {
     m_poll.stop();

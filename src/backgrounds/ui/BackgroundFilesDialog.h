@@ -191,6 +191,9 @@ protected:
 
     bool OnInitDialog() override;
     void OnOK() override;
+    /// Escape and the close box are Cancel, and so only while Cancel is
+    /// enabled: after a change only OK ends the dialog.
+    void reject() override;
     /// An ended dialog follows no more changes: its list is the caller's
     /// from now on (the program's update works on it).
     void done(int result) override;

@@ -15,7 +15,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSizePolicy>
 #include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -325,6 +329,38 @@ CBackgroundLayersDlg::CBackgroundLayersDlg(QWidget* parent,
         }
     });
     OnNotify(kStyleId, plat::ui::BN_CLICKED, [this] { OnEditStyle(); });
+    HoldButtonWidths();
+}
+
+void CBackgroundLayersDlg::HoldButtonWidths()
+{
+    // The style button takes the width of its longest caption, so that a
+    // selection that changes the caption moves nothing; OK and Cancel are
+    // as wide as each other.
+    if (auto* const style = GetItem<QPushButton>(kStyleId)) {
+        const QString shown = style->text();
+        int widest = 0;
+        for (const QString& caption : {shown, LoadResString(5464), LoadResString(5465)}) {
+            style->setText(caption);
+            widest = std::max(widest, style->sizeHint().width());
+        }
+        style->setText(shown);
+        style->setMinimumWidth(widest);
+    }
+    auto* const ok = GetItem<QPushButton>(plat::ui::IDC_OK);
+    auto* const cancel = GetItem<QPushButton>(plat::ui::IDC_CANCEL);
+    if (ok != nullptr && cancel != nullptr) {
+        const int width = std::max(ok->sizeHint().width(), cancel->sizeHint().width());
+        ok->setMinimumWidth(width);
+        cancel->setMinimumWidth(width);
+        // Neither takes more of the row than the other: both at its right.
+        for (QPushButton* button : {ok, cancel}) {
+            button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+            if (auto* const grid = qobject_cast<QGridLayout*>(layout())) {
+                grid->setAlignment(button, Qt::AlignRight);
+            }
+        }
+    }
 }
 
 CBackgroundLayersDlg::~CBackgroundLayersDlg()

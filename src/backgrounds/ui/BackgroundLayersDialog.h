@@ -95,6 +95,8 @@ protected:
     void DoDataExchange(plat::ui::DataExchange& exchange) override;
 
 private:
+    /// Widths that no caption change moves.
+    void HoldButtonWidths();
     void UpdateStyleButton();
     /// Every entry's visible flag from its row's check; true when one
     /// changed.

@@ -41,6 +41,37 @@ std::int64_t LetterUnit(const timepattern::Token& token)
     }
 }
 
+/// A unit text in the form of a pattern: the unit's name outside quotes
+/// and the text written after a number inside them ("s's'": seconds,
+/// written "s"); a text without quotes is both.
+struct tUnitText
+{
+    QString name;
+    QString shown;
+};
+
+tUnitText SplitUnitText(const QString& text)
+{
+    if (!text.contains(u'\'')) {
+        return {text, text};
+    }
+    tUnitText parts;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\'') {
+            (quoted ? parts.shown : parts.name) += c;
+        } else if (quoted && i + 1 < text.size() && text[i + 1] == u'\'') {
+            // A doubled quote inside quotes is the quote itself.
+            parts.shown += c;
+            ++i;
+        } else {
+            quoted = !quoted;
+        }
+    }
+    return parts;
+}
+
 // Ticks of a unit's name ("h", "min", "seconds"); 0 for none.
 std::int64_t NamedUnit(QStringView name)
 {
@@ -183,7 +214,8 @@ const std::vector<timepattern::Token>& CtTimeSpanField::GetTokens() const
 
 std::int64_t CtTimeSpanField::GetUnitTicks() const
 {
-    const std::int64_t named = NamedUnit(QStringView(m_unitText).trimmed());
+    const QString name = SplitUnitText(m_unitText).name;
+    const std::int64_t named = NamedUnit(QStringView(name).trimmed());
     return named != 0 ? named : kSecond;
 }
 
@@ -235,7 +267,7 @@ QString CtTimeSpanField::FormatValue(const CtTimeSpan& span) const
                     ? 1
                     : 0;
         if (!HasOption(kNoUnitText)) {
-            out += u' ' + m_unitText;
+            out += u' ' + SplitUnitText(m_unitText).shown;
         }
     } else {
         shown = RoundTo(magnitude, CtTimeSpan::kTicksPerMillisecond);

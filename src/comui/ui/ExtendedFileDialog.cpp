@@ -5,13 +5,20 @@
 #include "platform/user/MessageBox.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -55,6 +62,7 @@ CExtendedFileDialog::CExtendedFileDialog(bool open,
         connect(buttons, &QDialogButtonBox::helpRequested, this,
                 [this] { plat::ui::ShowHelp(m_helpId); });
     }
+    WidenDetailColumns();
     // The detail view shares the list's selection model.
     if (auto* const list = findChild<QListView*>(QStringLiteral("listView"))) {
         connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -68,6 +76,48 @@ void CExtendedFileDialog::SetHelpId(unsigned helpId)
 {
     m_helpId = helpId;
     plat::ui::SetHelpId(*this, helpId);
+}
+
+void CExtendedFileDialog::WidenDetailColumns()
+{
+    auto* const tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (tree == nullptr) {
+        return;
+    }
+    // Qt sizes the size, type and date columns to bare sample texts, which
+    // the cell's margins then cut ("121…KiB"): room for the longest texts
+    // they show, with the margins and the sort arrow of the header.
+    const QFontMetrics metrics(tree->font());
+    const int margins = 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree)
+                        + tree->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, tree)
+                        + 4 * metrics.averageCharWidth();
+    const QDateTime latest(QDate(2028, 12, 28), QTime(23, 58, 58));
+    const QString samples[] = {
+        QStringLiteral("1,023.99 KiB"),
+        QStringLiteral("WWWWW File"),
+        QLocale().toString(latest, QLocale::ShortFormat),
+    };
+    QHeaderView* const header = tree->header();
+    int total = header->sectionSize(0);
+    for (int column = 1; column <= 3; ++column) {
+        const int needed = metrics.horizontalAdvance(samples[column - 1]) + margins;
+        header->resizeSection(column, std::max(header->sectionSize(column), needed));
+        total += header->sectionSize(column);
+    }
+    // The dialog opens wide enough to show the columns whole.
+    resize(std::max(width(), total + 8 * metrics.averageCharWidth()), height());
+    // A folder read may bring longer texts (a type's description): the
+    // columns grow to them, never below the widths above.
+    if (auto* const model = qobject_cast<QFileSystemModel*>(tree->model())) {
+        connect(model, &QFileSystemModel::directoryLoaded, tree, [tree] {
+            QHeaderView* const columns = tree->header();
+            for (int column = 1; column <= 3; ++column) {
+                const int before = columns->sectionSize(column);
+                tree->resizeColumnToContents(column);
+                columns->resizeSection(column, std::max(before, columns->sectionSize(column)));
+            }
+        });
+    }
 }
 
 void CExtendedFileDialog::SetFlags(unsigned flags)

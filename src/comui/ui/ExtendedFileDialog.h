@@ -93,6 +93,9 @@ protected:
     virtual void OnSelectionChanged() {}
 
 private:
+    /// The detail view's size, type and date columns wide enough for their
+    /// texts.
+    void WidenDetailColumns();
     void ApplyFlags();
 
     bool m_open;

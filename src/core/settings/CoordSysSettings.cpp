@@ -189,10 +189,15 @@ CtPosition tCoordSysSettings::DisplayToPosition(const tPoint3& point, int altitu
         return {};
     }
     CtPositionConverter converter(*m_current);
+    // z is a height above mean sea level: the grid triple's third value, and
+    // the second height beside latitude and longitude (whose own third
+    // value is ellipsoidal).
     const double height = altitudeReference == CtCoordinateSystem::kMeanSeaLevel ? point.z : kUnset;
+    const bool geographic = m_current->IsGeographic();
     const CtPosition::Form form =
-        m_current->IsGeographic() ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid;
-    if (!converter.Set(form, point.y, point.x, height)) {
+        geographic ? CtPosition::Form::SystemLatLongHeight : CtPosition::Form::Grid;
+    if (!converter.Set(form, point.y, point.x, geographic ? kUnset : height,
+                       geographic ? height : kUnset)) {
         return CtPosition(*m_current);
     }
     return converter.GetPosition();

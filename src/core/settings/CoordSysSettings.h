@@ -71,8 +71,9 @@ public:
     /// The display coordinates of a WGS 84 (latitude, longitude, height)
     /// triple; any unset component gives an unset result.
     [[nodiscard]] tPoint3 PointToDisplay(const tPoint3& triple) const;
-    /// The position of display coordinates. The height z is taken only with
-    /// the altitude reference 0 (mean sea level) of the units settings.
+    /// The position of display coordinates. The height z, a height above mean
+    /// sea level, is taken only with the altitude reference 0 (mean sea
+    /// level) of the units settings.
     [[nodiscard]] CtPosition DisplayToPosition(const tPoint3& point, int altitudeReference) const;
 
     /// "Own name, system, zone", or the system, zone and datum texts; empty

@@ -138,6 +138,7 @@ std::int32_t CDataCapture::StartFeature(std::int32_t featureType)
         return -1;
     }
     ++m_depth;
+    m_dataFile.MarkCaptureFile();
     const std::int32_t entry = open->GetEntryIndex();
     Notify(kEventStarted, entry);
     return entry;
@@ -202,6 +203,7 @@ bool CDataCapture::LogPosition(const tCapturePosition& position, bool replace)
     if (!added) {
         return false;
     }
+    m_dataFile.MarkCaptureFile();
     plat::MessageBeep(plat::MB_OK);
     return true;
 }

@@ -524,6 +524,16 @@ bool tRVXDataFile::WriteDictionaryFile()
     return written;
 }
 
+void tRVXDataFile::MarkCaptureFile()
+{
+    plat::AssertUiThread();
+    if (!m_open || m_stateFlag != 0) {
+        return;
+    }
+    m_stateFlag = 1;
+    WriteStateFile();
+}
+
 void tRVXDataFile::WriteStateFile()
 {
     const QString path = GetWorkingPath(kStateFileName);

@@ -170,6 +170,11 @@ public:
     /// file of a multiple open. The title then names no file.
     [[nodiscard]] bool IsInternalOpen() const { return m_internal; }
     [[nodiscard]] std::uint8_t GetStateFlag() const { return m_stateFlag; }
+    /// Whether data were captured into the open file (the state flag).
+    [[nodiscard]] bool IsCaptureFile() const { return m_stateFlag != 0; }
+    /// Capture began on the open file: the state flag is set and the state
+    /// file written again, so that a recovered file says so too.
+    void MarkCaptureFile();
     [[nodiscard]] std::uint8_t GetHeaderMark() const { return m_headerMark; }
     void SetHeaderMark(std::uint8_t mark) { m_headerMark = mark; }
     [[nodiscard]] std::int32_t GetSourceFileEntry() const { return m_sourceFileEntry; }

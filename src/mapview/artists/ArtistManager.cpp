@@ -304,6 +304,8 @@ void CArtistManager::SelectAt(const tExtents& rect, tArtistView& /*view*/, bool 
     if (m_waypoints && m_waypoints->SelectNearest(rect, m_waypoints->GetScreenPort(), anyVertex)) {
         return;
     }
+    // A place off the data lies on the map's plane: height 0 above mean sea
+    // level (none with the ellipsoid as the altitude reference).
     const QPointF centre = rect.Centre();
     const tCommonSettings& settings = GetCommonSettings();
     const CtPosition position = settings.GetCoordSysSettings().DisplayToPosition(

@@ -172,6 +172,11 @@ void CGoToDialog::FollowCentre()
         return;
     }
     if (m_geometry.SetCentre(QPointF(display.x, display.y))) {
+        // The scale shown stays: in a geographic system the same longitudes
+        // cover other ground at another latitude.
+        if (!m_scaleValue.IsUnset()) {
+            (void)m_geometry.SetScale(m_scaleValue.ScaledToPaper(1.0).GetGround());
+        }
         m_scaleValue = tScaleValue(1.0, m_geometry.GetScale());
         m_groundWidth = m_geometry.GetGroundWidth();
     }

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -404,6 +405,9 @@ void Dialog::Notify(int id, unsigned notification)
         return;
     }
     OnControlNotify(id, notification);
+    const bool click = notification == BN_CLICKED;
+    m_clickDepth += click ? 1 : 0;
+    const auto leave = qScopeGuard([this, click] { m_clickDepth -= click ? 1 : 0; });
     const auto found = m_handlers.find({id, notification});
     if (found != m_handlers.end()) {
         // A copy: the handler may replace itself or end the dialog.

@@ -133,6 +133,9 @@ protected:
     /// Hears every notification of every control, before its own handler
     /// (a dialog that reacts to a kind of notification of any control).
     virtual void OnControlNotify(int id, unsigned notification);
+    /// Whether a button's click is being handled now (its handler, OnOK or
+    /// OnCancel runs further up the stack).
+    [[nodiscard]] bool IsHandlingClick() const { return m_clickDepth > 0; }
 
     void accept() override;
     void reject() override;
@@ -150,6 +153,7 @@ private:
     int m_helpButton = 0;
     bool m_built = false;
     bool m_ended = false;
+    int m_clickDepth = 0;
 };
 
 }  // namespace plat::ui

@@ -75,6 +75,13 @@ void CMdiChildFrame::SetView(tFrameView* view)
     setWidget(view != nullptr ? &view->GetFrameViewWidget() : nullptr);
 }
 
+void CMdiChildFrame::RefitToView()
+{
+    if (tFrameView* view = GetView()) {
+        FitToView(*view);
+    }
+}
+
 tFrameView* CMdiChildFrame::GetView() const
 {
     return dynamic_cast<tFrameView*>(widget());

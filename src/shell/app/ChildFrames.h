@@ -18,6 +18,9 @@ public:
 
     /// Takes the view as the frame's widget.
     virtual void SetView(tFrameView* view);
+    /// Sizes the frame to its view again, once it is shown where it lives
+    /// (with its title bar): what SetView did for a frame of fixed size.
+    void RefitToView();
     [[nodiscard]] tFrameView* GetView() const;
 
     [[nodiscard]] int GetResourceId() const { return m_resourceId; }
@@ -32,6 +35,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     /// Whether a close by the user goes ahead.
     [[nodiscard]] virtual bool QueryClose() { return true; }
+    /// Sizes the frame to its view; a normal frame takes any size.
+    virtual void FitToView(tFrameView& /*view*/) {}
 
 private:
     int m_resourceId;
@@ -67,7 +72,7 @@ protected:
     CToolFrameWnd(int resourceId, Qt::WindowFlags removed);
     void changeEvent(QEvent* event) override;
     /// Sizes the frame to its view: fixed, the size the view asks for.
-    virtual void FitToView(tFrameView& view);
+    void FitToView(tFrameView& view) override;
 };
 
 /// The frame of Edit Feature and Enter Attributes: a tool frame that can be

@@ -568,7 +568,9 @@ void CVelmorFrameWnd::OnCoordinateSystem()
         // The wait cursor only while the store takes the centre: over the
         // dialog it would stay.
         const plat::WaitCursor wait;
-        GetCoordSysStore().SetMapCentre(state->GetCentre()[0], state->GetCentre()[1],
+        // The map state keeps the centre northing (latitude) first; the
+        // store takes easting (longitude) first.
+        GetCoordSysStore().SetMapCentre(state->GetCentre()[1], state->GetCentre()[0],
                                         coordSys.GetHolder());
     }
     if (!SelectCoordinateSystem(GetCoordSysStore(), coordSys.GetCurrentSystem(), chosen, 0,

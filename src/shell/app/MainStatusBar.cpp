@@ -4,6 +4,7 @@
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
+#include "platform/kernel/Services.h"
 #include "shell/ui/ToolBarIcons.h"
 
 #include <QApplication>
@@ -50,6 +51,10 @@ CMainStatusBar::CMainStatusBar(QWidget* frame)
         return qintptr{0};
     });
     m_busyScope.emplace(this);
+    if (auto* settings = plat::Services::Find<tCommonSettings>()) {
+        m_systemSubscription = settings->GetCoordSysSettings().SubscribeScoped(
+            this, &CMainStatusBar::OnCoordinateSystemChanged);
+    }
     // The lock keys change with a key, or while another program has the
     // keyboard.
     qApp->installEventFilter(this);
@@ -86,6 +91,7 @@ bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
 
 CMainStatusBar::~CMainStatusBar()
 {
+    m_systemSubscription.Reset();
     m_busyScope.reset();
 }
 
@@ -121,8 +127,19 @@ void CMainStatusBar::SetReadoutMode(bool on)
 
 void CMainStatusBar::SetIdleText(const QString& text)
 {
+    if (!m_readoutMode) {
+        return;
+    }
     m_text = text;
     SetMessageText(text);
+}
+
+void CMainStatusBar::OnCoordinateSystemChanged(std::uint8_t /*event*/)
+{
+    // A hover text stays until its window is left.
+    if (!m_readoutMode && m_hoverWindow.isNull()) {
+        ShowIdleMessage();
+    }
 }
 
 QString CMainStatusBar::GetIdleText() const

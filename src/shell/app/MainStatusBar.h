@@ -2,6 +2,7 @@
 
 #include "core/messages/StatusBarText.h"
 #include "platform/ui/LockKeys.h"
+#include "core/notify/Notifier.h"
 #include "platform/ui/Window.h"
 
 #include <QIcon>
@@ -52,6 +53,8 @@ public:
     void SetReadoutMode(bool on);
     [[nodiscard]] bool IsReadoutMode() const { return m_readoutMode; }
 
+    /// Only in readout mode: outside it the idle text is the coordinate
+    /// system, whatever a tool writes.
     void SetIdleText(const QString& text) override;
     /// In readout mode the stored text; otherwise the description of the
     /// current coordinate system.
@@ -90,6 +93,8 @@ protected:
 private:
     void ShowBusyIcon();
     void SetMessageText(const QString& text);
+    /// A new coordinate system shows at once outside readout mode.
+    void OnCoordinateSystemChanged(std::uint8_t event);
 
     bool m_readoutMode = false;
     QString m_text;
@@ -103,4 +108,5 @@ private:
     std::function<std::optional<plat::ui::LockKeys>()> m_lockKeys;
     // Names the bar as the busy message's window while it lives.
     std::optional<tBusyWindowScope> m_busyScope;
+    tNotifier::tSubscription m_systemSubscription;
 };

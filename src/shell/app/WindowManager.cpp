@@ -100,6 +100,19 @@ void CWindowManager::RegisterDialog(int kind, const tDialogFactory& factory)
     entry.dialog = factory();
     entry.dialogCreated = false;
     if (entry.dialog) {
+        // A tool window of the main frame: it stays above the frame while
+        // the user picks points on the map, and the window manager places it.
+        entry.dialog->setParent(m_mainFrame,
+                                (entry.dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+        // The frame deletes its children when it goes first; the entry then
+        // holds nothing. A dialog replaced by another goes by the entry's
+        // own hand and leaves the new one.
+        const QDialog* const made = entry.dialog.get();
+        QObject::connect(made, &QObject::destroyed, m_mainFrame, [this, kind, made] {
+            if (m_entries[kind].dialog.get() == made) {
+                static_cast<void>(m_entries[kind].dialog.release());
+            }
+        });
         // The dialog's own close takes its window away; the object stays.
         QObject::connect(entry.dialog.get(), &QDialog::finished, entry.dialog.get(), [this, kind] {
             RememberPlacement(kind);
@@ -156,10 +169,22 @@ bool CWindowManager::Open(int kind, int show)
         }
         shown->OnInitialUpdate();
         frame->show();
+        FitPlacedFrame(*frame);
         Activate(*frame);
     }
     m_layout.SetWasOpen(kind, true);
     return true;
+}
+
+void CWindowManager::FitPlacedFrame(CMdiChildFrame& frame)
+{
+    // Shown in the area, the frame knows its own title bar and borders.
+    frame.RefitToView();
+    const QSize least = frame.minimumSizeHint().boundedTo(frame.maximumSize());
+    if (!frame.isMaximized() && !frame.isMinimized()
+        && (frame.width() < least.width() || frame.height() < least.height())) {
+        frame.resize(frame.size().expandedTo(least));
+    }
 }
 
 void CWindowManager::Activate(CMdiChildFrame& frame)
@@ -273,7 +298,23 @@ void CWindowManager::PlaceWindow(int kind, QWidget* window)
     if (window == nullptr || kind < 0 || kind >= tWindowLayout::kKindCount) {
         return;
     }
-    ApplyWindowPlacement(*window, kind, m_layout.GetPlacement(kind));
+    const tWindowPlacement& placement = m_layout.GetPlacement(kind);
+    ApplyWindowPlacement(*window, kind, placement);
+    // A Map or Time Line that has no placement of its own yet: half the
+    // client area each, the Map the upper half, the Time Line at the bottom.
+    const tWindowPlacement never;
+    const bool stored = placement.left != never.left || placement.top != never.top
+                        || placement.width != never.width || placement.height != never.height;
+    if (!stored && (kind == kMap || kind == kTimeLine) && m_area && !window->isWindow()) {
+        const QSize client = m_area->viewport()->size();
+        const int half = client.height() / 2;
+        window->setGeometry(0, kind == kMap ? 0 : half, client.width(),
+                            kind == kMap ? half : client.height() - half);
+        if (kind == kTimeLine) {
+            // Its height is the one its view needs.
+            window->move(0, std::max(half, client.height() - window->height()));
+        }
+    }
 }
 
 void CWindowManager::RememberPlacement(int kind)

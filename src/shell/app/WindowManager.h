@@ -120,6 +120,8 @@ private:
 
     [[nodiscard]] std::unique_ptr<CMdiChildFrame> MakeFrame(int kind) const;
     void Activate(CMdiChildFrame& frame);
+    /// Once shown: no frame is smaller than what shows its form whole.
+    static void FitPlacedFrame(CMdiChildFrame& frame);
     /// The views of the frame that was active and of the one that is now
     /// hear of the change.
     void OnFrameActivated(QMdiSubWindow* window);

@@ -3,9 +3,20 @@
 #include "platform/ui/DataExchange.h"
 #include "shell/ui/DialogTemplates.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 CThreeWayChoiceDialog::CThreeWayChoiceDialog(QWidget* parent)
     : plat::ui::Dialog(LoadDialogTemplate(kTemplateId), parent)
-{}
+{
+    // Wide enough for its title beside the title bar's buttons: the choices
+    // alone would leave a narrow window that cuts the title.
+    const QFontMetrics metrics(font());
+    const int title = metrics.horizontalAdvance(windowTitle()) * 3 / 2;
+    const int buttons = 8 * metrics.height();
+    setMinimumWidth(std::max(minimumSizeHint().width(), title + buttons));
+}
 
 int CThreeWayChoiceDialog::ChoiceFromFlags(std::uint8_t flags)
 {

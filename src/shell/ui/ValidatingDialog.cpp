@@ -30,11 +30,18 @@ CValidatingDialog::CValidatingDialog(plat::ui::DialogTemplate dialogTemplate, QW
     : Dialog(std::move(dialogTemplate), parent)
     , m_watcher(std::make_unique<tWatcher>(*this))
 {
-    Messages().On(kValidateMessage, [this](quintptr postedDuringCheck, qintptr) {
+    Messages().On(kValidateMessage, [this](quintptr postedDuringCheck, qintptr round) {
         // A check posted while another ran (the field left for its message
         // box, or for the field it puts the focus back on) checks nothing.
+        // Nor does one posted before a button was clicked: the click's own
+        // exchange has checked the data since; it only ends what the press
+        // on Cancel began.
         if (postedDuringCheck == 0) {
-            OnValidate();
+            if (round == m_round) {
+                OnValidate();
+            } else if (!m_checking) {
+                m_validationEnabled = true;
+            }
         }
         return qintptr{0};
     });
@@ -69,19 +76,30 @@ bool CValidatingDialog::OnQueryEndSession()
     return true;
 }
 
+void CValidatingDialog::PostCheck(int id)
+{
+    m_killFocusId = id;
+    // A field left while a button's click runs lost the focus to that
+    // button's own message box: the click checks the data once itself.
+    if (!IsHandlingClick()) {
+        PostToSelf(kValidateMessage, m_checking ? 1 : 0, m_round);
+    }
+}
+
 void CValidatingDialog::OnControlNotify(int id, unsigned notification)
 {
     switch (notification) {
+    case plat::ui::BN_CLICKED:
+        ++m_round;
+        break;
     case plat::ui::EN_KILLFOCUS:
-        m_killFocusId = id;
-        PostToSelf(kValidateMessage, m_checking ? 1 : 0);
+        PostCheck(id);
         break;
     case plat::ui::CBN_KILLFOCUS: {
         // Only a combo box with an edit field holds a text to check.
         const auto* const combo = GetItem<QComboBox>(id);
         if (combo != nullptr && combo->isEditable()) {
-            m_killFocusId = id;
-            PostToSelf(kValidateMessage, m_checking ? 1 : 0);
+            PostCheck(id);
         }
         break;
     }

@@ -44,6 +44,8 @@ private:
     /// Cancel.
     void OnWatchedEvent(QObject* watched, QEvent* event);
     void OnValidate();
+    /// Posts the check of the field `id` just left.
+    void PostCheck(int id);
 
     std::unique_ptr<tWatcher> m_watcher;
 
@@ -51,4 +53,6 @@ private:
     int m_setFocusId = 0;
     bool m_validationEnabled = true;
     bool m_checking = false;
+    /// Counts button clicks: a check posted before the last one is void.
+    qintptr m_round = 0;
 };

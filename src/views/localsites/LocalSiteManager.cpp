@@ -160,7 +160,11 @@ bool CLocalSiteManager::CreateCoordinateSystem(const QString& name, bool makeCur
         tUnitsSettings& units = settings.GetUnitsSettings();
         units.SetCoordinateUnits(made.GetCoordinateUnits());
         units.SetHeightUnits(made.GetHeightUnits());
-        // A local site keeps the altitude reference the user has.
+        // The site's heights are of its own kind: ellipsoidal when its
+        // calibration has a vertical part.
+        if (made.GetAltitudeReference() != units.GetAltitudeReference()) {
+            units.SetAltitudeReference(made.GetAltitudeReference());
+        }
         coordSys.SetCoordinateSystem(std::make_unique<CtCoordinateSystem>(made));
         // What cannot be written now stays pending and is written, or
         // reported, by the settings save at exit.

@@ -186,7 +186,9 @@ int tFeatureSearch::FindFrom(int mode,
     if (showMessages) {
         plat::MessageBeep(plat::MB_OK);
         if (tStatusBarText* status = tStatusBarText::Find()) {
-            status->SetIdleText(LoadResString(kFoundStatus));
+            // Shown while the pointer stays on the searching window; the
+            // idle text stays the coordinate system.
+            status->ShowTimedText(m_owner, LoadResString(kFoundStatus));
         }
     }
     found = true;

@@ -570,7 +570,12 @@ void tTimeLineModel::OnDataFileEvent(std::int32_t code, std::int32_t value)
         break;
     case tRVXDataFile::kEventRead:
         Rebuild();
-        m_host.FitAll();
+        // A file captured into shows from its start, where capture began.
+        if (m_document.features.GetDataFile().IsCaptureFile()) {
+            m_host.ShowFromStart();
+        } else {
+            m_host.FitAll();
+        }
         break;
     case tRVXDataFile::kEventDropped:
         Clear();

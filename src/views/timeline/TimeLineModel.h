@@ -50,6 +50,8 @@ public:
     virtual void SetTimeRange() = 0;
     virtual void ClearTimeRange() = 0;
     virtual void FitAll() = 0;
+    /// The file's start at the left, at the current scale.
+    virtual void ShowFromStart() = 0;
     virtual void FollowSelection() = 0;
     /// 0 follow the selection, 1 follow the newest data, 2 off.
     [[nodiscard]] virtual int GetTrackingMode() const = 0;

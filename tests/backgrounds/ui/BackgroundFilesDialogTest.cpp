@@ -14,6 +14,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
@@ -199,6 +200,15 @@ TEST_F(BackgroundFilesDialog, AddRemoveTickAndSystemsAsTheUserDoesThem)
     EXPECT_EQ(list.At(0).fileName, keep0);
     EXPECT_EQ(list.At(1).fileName, keep2);
     EXPECT_EQ(Rows(*dialog), (QStringList{keep0, keep2}));
+
+    // Escape is Cancel, and Cancel is off after the changes: the dialog
+    // stays, and OK ends it.
+    dialog->show();
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    EXPECT_EQ(dialog->result(), plat::ui::IDC_OK);
 }
 
 // A projected file is added in the units the user shows coordinates in,

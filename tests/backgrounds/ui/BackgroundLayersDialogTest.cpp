@@ -197,6 +197,20 @@ TEST_F(BackgroundLayersDialog, TheStyleButtonFollowsTheKindsSelected)
             bool enabled;
             int text;
         };
+        // The lower half stays where it is whatever the caption says; OK
+        // and Cancel are as wide as each other.
+        const auto lower = [&dialog] {
+            std::vector<QRect> rects;
+            for (const int id : {CBackgroundLayersDlg::kStyleId, 3005, 3008, plat::ui::IDC_OK,
+                                 plat::ui::IDC_CANCEL}) {
+                rects.push_back(dialog.GetDlgItem(id)->geometry());
+            }
+            return rects;
+        };
+        QCoreApplication::processEvents();
+        const std::vector<QRect> first = lower();
+        EXPECT_EQ(dialog.GetDlgItem(plat::ui::IDC_OK)->width(),
+                  dialog.GetDlgItem(plat::ui::IDC_CANCEL)->width());
         for (const Case& c :
              {Case{{}, false, 0}, Case{{kWells, kRoads}, false, 0}, Case{{kRoads, kText}, false, 0},
               Case{{kWells, kTowers}, true, 5464}, Case{{kRoads, kLakes}, true, 5465}}) {
@@ -206,6 +220,8 @@ TEST_F(BackgroundLayersDialog, TheStyleButtonFollowsTheKindsSelected)
             if (c.enabled) {
                 EXPECT_EQ(button->text(), LoadResString(c.text));
             }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(lower(), first);
         }
         dialog.EndDialog(plat::ui::IDC_CANCEL);
     });

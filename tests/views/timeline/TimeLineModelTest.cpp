@@ -33,6 +33,7 @@ public:
     void SetTimeRange() override { ++ranges; }
     void ClearTimeRange() override { ++cleared; }
     void FitAll() override { ++fitted; }
+    void ShowFromStart() override { ++fromStart; }
     void FollowSelection() override { ++followed; }
     [[nodiscard]] int GetTrackingMode() const override { return 2; }
     void OnDataAppended() override { ++appended; }
@@ -45,6 +46,7 @@ public:
     int ranges = 0;
     int cleared = 0;
     int fitted = 0;
+    int fromStart = 0;
     int followed = 0;
     int appended = 0;
     int invalidated = 0;

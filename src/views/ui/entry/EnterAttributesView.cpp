@@ -32,10 +32,12 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -163,6 +165,14 @@ bool CAttributeSheetDialog::OnInitDialog()
         // to the bottom edge, the buttons to the right.
         grid->setRowStretch(0, 1);
         grid->setColumnStretch(0, 1);
+    }
+    if (auto* const report = GetItem<QTreeWidget>(kReport)) {
+        // Eight attributes before the list scrolls: the frame's least size,
+        // and so the size it opens at, has room for them.
+        constexpr int kRows = 8;
+        const int row = std::max(report->fontMetrics().height() + 4, report->iconSize().height());
+        report->setMinimumHeight(report->header()->sizeHint().height() + kRows * row
+                                 + 2 * report->frameWidth());
     }
     SetCountText(0);
     m_coordinatePage->UpdateCount();

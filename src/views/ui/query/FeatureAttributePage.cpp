@@ -10,13 +10,56 @@
 #include "views/ui/query/PrecisionPage.h"
 #include "views/ui/query/QueryTemplates.h"
 
+#include <QEvent>
+#include <QGridLayout>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kDetailsTitle = 5774;
 constexpr int kValuesTitle = 5775;
+
+}  // namespace
+
+namespace {
+
+/// Keeps a widget at the tallest height its contents have asked for: a
+/// shorter page does not give height back.
+class tTallestHeight final : public QObject
+{
+public:
+    explicit tTallestHeight(QWidget& widget)
+        : QObject(&widget)
+        , m_widget(widget)
+    {
+        widget.setSizePolicy(widget.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        widget.installEventFilter(this);
+        Hold();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_widget && event->type() == QEvent::LayoutRequest) {
+            Hold();
+        }
+        return false;
+    }
+
+private:
+    void Hold()
+    {
+        const int height = m_widget.sizeHint().height();
+        if (height > m_widget.minimumHeight()) {
+            m_widget.setFixedHeight(height);
+        }
+    }
+
+    QWidget& m_widget;
+};
 
 }  // namespace
 
@@ -38,6 +81,13 @@ CFeatureAttributePage::CFeatureAttributePage(QWidget* parent,
         page->setWindowFlags(Qt::Widget);
     }
     SetValuePage(m_values);
+    // The list takes the height the tabs leave, and the tabs keep the
+    // tallest height their pages have asked for: stepping to another
+    // feature moves nothing.
+    if (auto* const grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->setRowStretch(0, 1);
+    }
+    new tTallestHeight(*tabs);
 
     Messages().On(CTabSheet::kTabChanged, [this](quintptr index, qintptr) {
         m_owner.OnAttributeTabChanged(static_cast<int>(index));

@@ -51,6 +51,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -73,6 +74,40 @@ constexpr int kRestoreText = 5753;
 constexpr int kOffsetLine = 506;
 constexpr int kFlagsLine = 1051;
 
+/// Paints the strip at the top of the form: from the right edge of the
+/// delete button to the form's right edge, as high as the button, in the
+/// highlight colour of buttons, with a black line across the whole width
+/// below it. The buttons draw over it.
+class tTopStrip final : public QObject
+{
+public:
+    explicit tTopStrip(plat::ui::Dialog& form)
+        : QObject(&form)
+        , m_form(form)
+    {
+        form.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_form && event->type() == QEvent::Paint) {
+            if (const QWidget* button = m_form.GetDlgItem(CQueryFeatureView::kDelete)) {
+                const QRect edge = button->geometry();
+                const int height = edge.bottom() + 1;
+                QPainter painter(&m_form);
+                painter.fillRect(
+                    QRect(edge.right() + 1, 0, m_form.width() - edge.right() - 1, height),
+                    m_form.palette().color(QPalette::Light));
+                painter.fillRect(QRect(0, height, m_form.width(), 1), Qt::black);
+            }
+        }
+        return false;
+    }
+
+private:
+    plat::ui::Dialog& m_form;
+};
+
 bool IsShowable(const tFeature* feature)
 {
     return feature != nullptr && feature->GetKind() != tFeature::kNotInFeature
@@ -92,6 +127,7 @@ CQueryFeatureView::CQueryFeatureView(tMapDocument& document,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
     m_sheet = std::make_unique<CDialogSheet>(m_form->GetItem<QStackedWidget>(kPageHost));
+    new tTopStrip(*m_form);
     // A feature type's name is shown as it is, "&" and "<" included.
     if (auto* title = m_form->GetItem<QLabel>(kTitle)) {
         title->setTextFormat(Qt::PlainText);

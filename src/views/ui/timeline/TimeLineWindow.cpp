@@ -157,6 +157,7 @@ public:
     void SetTimeRange() override { m_owner.SetTimeRange(); }
     void ClearTimeRange() override { m_owner.ClearTimeRange(); }
     void FitAll() override { m_owner.FitAll(); }
+    void ShowFromStart() override { m_owner.ShowFromStart(); }
     void FollowSelection() override { m_owner.FollowSelection(); }
     [[nodiscard]] int GetTrackingMode() const override { return m_owner.GetTrackingMode(); }
     void OnDataAppended() override { m_owner.OnDataAppended(); }
@@ -241,7 +242,12 @@ void CTimeLineWindow::Start()
     UpdateScrollBar();
     m_model->Rebuild();
     if (m_hasTimeRange) {
-        FitAll();
+        // A file being captured into shows from its start.
+        if (m_document.features.GetDataFile().IsCaptureFile()) {
+            ShowFromStart();
+        } else {
+            FitAll();
+        }
         ApplyTracking();
     }
 }

@@ -103,7 +103,10 @@ void CWaypointManagerView::MakeControls()
             EditWaypoint();
         }
     });
-    QObject::connect(m_listBox, &QListWidget::currentRowChanged, this, [this] { OnRowChanged(); });
+    // A click makes the row current before it selects it: the row's
+    // waypoint follows the selection, which comes last either way.
+    QObject::connect(m_listBox, &QListWidget::itemSelectionChanged, this,
+                     [this] { OnRowChanged(); });
     m_closeTimer.setSingleShot(true);
     QObject::connect(&m_closeTimer, &QTimer::timeout, this, [this] {
         if (tViewWindows* manager = GetWindowManager()) {
