@@ -100,8 +100,11 @@ bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
         return false;
     }
     tPort* const port = view.PeekPort();
+    if (!port || !port->MayRepeatKeyedBlits()) {
+        return false;
+    }
     const tBitmap* bitmap = GetBitmap();
-    if (!port || bitmap == nullptr) {
+    if (bitmap == nullptr) {
         return false;
     }
     // The pixel and rectangles exactly as Draw makes them.

@@ -150,6 +150,9 @@ public:
                                const tColor& key,
                                bool behind,
                                const tPalette* palette);
+    /// Whether RepeatsKeyedBlit may answer true now: never here, so that
+    /// a caller need not work out its arguments.
+    [[nodiscard]] virtual bool MayRepeatKeyedBlits() const { return false; }
     /// Whether BlitPortKeyed with these arguments would change no pixel,
     /// known without drawing: none here; a port that remembers its last
     /// blit knows when one repeats it.

@@ -23,6 +23,8 @@ public:
                        const tColor& key,
                        bool behind,
                        const tPalette* palette) override;
+    /// A blit came before in the pass.
+    [[nodiscard]] bool MayRepeatKeyedBlits() const override { return m_lastBlit.has_value(); }
     /// The blit is the last one of the pass, with nothing drawn between.
     [[nodiscard]] bool RepeatsKeyedBlit(const tBitmap& source,
                                         const plat::RECT& sourceRect,
