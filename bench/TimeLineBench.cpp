@@ -16,7 +16,9 @@
 //   timer (at most 30 ms), and the window's close in the middle of a
 //   drawing (within 100 ms).
 //
-// A table of the figures and their goals ends the run.
+// A table of the figures and their goals ends the run. With
+// VELMOR_SCREENSHOT_DIR set, the drawn windows are saved there as
+// timeline-roads.png and timeline-notes.png.
 
 #include "BenchMain.h"
 #include "BenchManagers.h"
@@ -37,6 +39,7 @@
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -240,6 +243,11 @@ void Draw(benchmark::State& state, bool notes)
     state.counters["median_ms"] = Median(times);
     Figures().push_back(
         {std::string("window drawing, ") + Name(notes) + " (ms)", Median(times), "< 100"});
+    // With VELMOR_SCREENSHOT_DIR: the window as last drawn, to look at.
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        (void)document.window->grab().save(QDir(folder).filePath(
+            QStringLiteral("timeline-%1.png").arg(QLatin1String(notes ? "notes" : "roads"))));
+    }
 }
 
 void BM_TimeLineDrawRoads(benchmark::State& state)

@@ -90,6 +90,38 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     }
 }
 
+bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
+                                            int drawMode,
+                                            double x,
+                                            double y,
+                                            double z) const
+{
+    if (drawMode != 0 || !IsVisible()) {
+        return false;
+    }
+    tPort* const port = view.PeekPort();
+    if (!port || !port->MayRepeatKeyedBlits()) {
+        return false;
+    }
+    const tBitmap* bitmap = GetBitmap();
+    if (bitmap == nullptr) {
+        return false;
+    }
+    // The pixel and rectangles exactly as Draw makes them.
+    const QPointF device = view.PeekViewport()->GetFull().TransformPoint3D(x, y, z);
+    plat::POINT pixel;
+    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+        return false;
+    }
+    const QPoint offset = GetOffset();
+    const int w = GetBitmapWidth();
+    const int h = GetBitmapHeight();
+    const int left = pixel.x - offset.x();
+    const int top = pixel.y - offset.y();
+    return port->RepeatsKeyedBlit(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
+                                  (m_setFlags & kBehind) != 0, nullptr);
+}
+
 void tBitmapSymbolStyle::SetBitmap(const tBitmap* bitmap)
 {
     m_bitmap = bitmap;

@@ -33,6 +33,13 @@ public:
     /// highlight colour, mode 3 in the background colour, and modes 1 and 3
     /// then fill its box with the background colour.
     void Draw(double x, double y, double z) override;
+    /// In mode 0, when the port knows the keyed blit Draw would make as a
+    /// repeat of its last one.
+    [[nodiscard]] bool RepeatsLastDrawing(const tPortView& view,
+                                          int drawMode,
+                                          double x,
+                                          double y,
+                                          double z) const override;
 
     /// Not owned; it outlives the style. Takes its width and height.
     void SetBitmap(const tBitmap* bitmap);

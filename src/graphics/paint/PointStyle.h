@@ -32,6 +32,17 @@ public:
     /// pen to its background colour, mode 2 to the highlight colour.
     virtual void BeginDraw(tPortView* view, int drawMode);
     virtual void Draw(double x, double y, double z) = 0;
+    /// Whether drawing at the point in the view and mode would change no
+    /// pixel of the view's port, known without preparing a drawing: a
+    /// drawing pass passes such a symbol over. Never here.
+    [[nodiscard]] virtual bool RepeatsLastDrawing(const tPortView& /*view*/,
+                                                  int /*drawMode*/,
+                                                  double /*x*/,
+                                                  double /*y*/,
+                                                  double /*z*/) const
+    {
+        return false;
+    }
 
     [[nodiscard]] tPortView* GetPortView() const { return m_portView; }
     [[nodiscard]] int GetDrawMode() const { return m_drawMode; }

@@ -150,6 +150,21 @@ public:
                                const tColor& key,
                                bool behind,
                                const tPalette* palette);
+    /// Whether RepeatsKeyedBlit may answer true now: never here, so that
+    /// a caller need not work out its arguments.
+    [[nodiscard]] virtual bool MayRepeatKeyedBlits() const { return false; }
+    /// Whether BlitPortKeyed with these arguments would change no pixel,
+    /// known without drawing: none here; a port that remembers its last
+    /// blit knows when one repeats it.
+    [[nodiscard]] virtual bool RepeatsKeyedBlit(const tBitmap& /*source*/,
+                                                const plat::RECT& /*sourceRect*/,
+                                                const plat::RECT& /*destinationRect*/,
+                                                const tColor& /*key*/,
+                                                bool /*behind*/,
+                                                const tPalette* /*palette*/) const
+    {
+        return false;
+    }
     /// Draws a packed DIB's source rectangle (top row first, whichever way
     /// the DIB's rows run) onto the destination rectangle; an empty block or
     /// one this layer does not read draws nothing.

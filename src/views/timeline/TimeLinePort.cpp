@@ -1,5 +1,7 @@
 #include "views/timeline/TimeLinePort.h"
 
+#include "platform/gdi/DeviceContext.h"
+
 #include <QPolygon>
 #include <QRegion>
 
@@ -42,6 +44,11 @@ void tTimeLinePort::AttachDC()
 {
     m_lastBlit.reset();
     tWindowPort::AttachDC();
+    // The back image is the pass's alone until the detach: one painter
+    // serves every bar, set up again only when the pen or brush changes.
+    if (plat::DeviceContext* dc = GetHDC()) {
+        dc->KeepPainter(true);
+    }
 }
 
 void tTimeLinePort::Polygon(const std::vector<plat::POINT>& points)
@@ -73,4 +80,15 @@ void tTimeLinePort::BlitPortKeyed(const tBitmap& source,
     }
     m_lastBlit = blit;
     tWindowPort::BlitPortKeyed(source, sourceRect, destinationRect, key, behind, palette);
+}
+
+bool tTimeLinePort::RepeatsKeyedBlit(const tBitmap& source,
+                                     const plat::RECT& sourceRect,
+                                     const plat::RECT& destinationRect,
+                                     const tColor& key,
+                                     bool behind,
+                                     const tPalette* palette) const
+{
+    return m_lastBlit
+           == tBlit{&source, sourceRect, destinationRect, key.ToColorRef(), behind, palette};
 }

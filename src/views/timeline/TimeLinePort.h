@@ -23,9 +23,19 @@ public:
                        const tColor& key,
                        bool behind,
                        const tPalette* palette) override;
+    /// A blit came before in the pass.
+    [[nodiscard]] bool MayRepeatKeyedBlits() const override { return m_lastBlit.has_value(); }
+    /// The blit is the last one of the pass, with nothing drawn between.
+    [[nodiscard]] bool RepeatsKeyedBlit(const tBitmap& source,
+                                        const plat::RECT& sourceRect,
+                                        const plat::RECT& destinationRect,
+                                        const tColor& key,
+                                        bool behind,
+                                        const tPalette* palette) const override;
 
 protected:
-    /// A pass starts: no blit came before.
+    /// A pass starts: no blit came before. The pass's drawing calls share
+    /// one painter.
     void AttachDC() override;
 
 private:

@@ -4,9 +4,15 @@
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureIterator.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/RedrawPortView.h"
+#include "graphics/paint/PortView.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/WindowHandle.h"
 #include "views/timeline/TimeBars.h"
+#include "views/timeline/TimeLinePort.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +257,194 @@ TEST_F(TimeLineModelTest, ARightClickSelectsTheBarUnderIt)
     model->SelectAt(300, 114 - 40 - 1);  // 30 s: no bar
     EXPECT_EQ(selection.GetSelectedFeatureIndex(), -1);
     EXPECT_TRUE(model->GetSelectedTime().IsUnset());
+}
+
+/// The time line port as it drew before symbols were passed over without
+/// preparing them and before its drawing calls shared one painter: every
+/// symbol reaches the port, which still skips a blit that repeats its last
+/// one, and every call opens a painter of its own.
+class EveryBlitPort final : public tTimeLinePort
+{
+public:
+    using tTimeLinePort::tTimeLinePort;
+    void AttachDC() override
+    {
+        tTimeLinePort::AttachDC();
+        if (plat::DeviceContext* dc = GetHDC()) {
+            dc->KeepPainter(false);
+        }
+    }
+    [[nodiscard]] bool RepeatsKeyedBlit(const tBitmap& /*source*/,
+                                        const plat::RECT& /*sourceRect*/,
+                                        const plat::RECT& /*destinationRect*/,
+                                        const tColor& /*key*/,
+                                        bool /*behind*/,
+                                        const tPalette* /*palette*/) const override
+    {
+        return false;
+    }
+};
+
+/// A port of its own over a surface of its own, registered with the
+/// model's list as a view through the model's viewport.
+struct Canvas
+{
+    Canvas(tTimeLineModel& model, bool everyBlit)
+        : list(model.GetDisplayList())
+        , port(everyBlit ? tRefHandle<tPort>(new EveryBlitPort(surface))
+                         : tRefHandle<tPort>(new tTimeLinePort(surface)))
+        , view(port)
+    {
+        view.SetViewport(model.GetPortView().GetViewport());
+        EXPECT_TRUE(list.AddPort(&view, registration.Handle()));
+    }
+    ~Canvas() { list.RemovePort(&view); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    /// The whole window drawn at once on this thread.
+    QImage Draw()
+    {
+        port->SetBackgroundColor(tColor(255, 255, 255));
+        list.DrawPortNow(&view, view.PixelRectToWorldExtents(0, 0, 600, 114));
+        QImage picture;
+        surface->Paint([&picture](const QImage& front) { picture = front.copy(); });
+        return picture;
+    }
+
+    tDisplayList& list;
+    QObject owner;
+    plat::WindowRegistration registration{&owner};
+    std::shared_ptr<plat::WindowSurface> surface = [this] {
+        auto made = std::make_shared<plat::WindowSurface>(registration.Handle(), 0);
+        made->SetClientSize(QSize(600, 114));
+        made->EraseBack(QRect(0, 0, 600, 114), 0xFFFFFFFFu);
+        return made;
+    }();
+    tRefHandle<tPort> port;
+    tPortView view;
+};
+
+/// Symbols of a white ground (the key colour) with a black hook, whose
+/// place in the square shows where the symbol was put: the notes' and the
+/// types' symbols alike.
+class HookSymbols final : public tFeatureSymbols
+{
+public:
+    HookSymbols()
+    {
+        (void)m_bitmap.Attach(plat::CreateCompatibleBitmap(16, 16));
+        QImage& image = m_bitmap.GetHandle()->image;
+        image.fill(0xFFFFFFFFu);
+        for (int i = 2; i < 13; ++i) {
+            image.setPixel(i, 3, 0xFF000000u);
+            image.setPixel(3, i, 0xFF000000u);
+        }
+        image.setPixel(12, 12, 0xFF0000FFu);
+    }
+    [[nodiscard]] const tBitmap* GetFeatureSymbol(const tNamedFeature& /*style*/) const override
+    {
+        return &m_bitmap;
+    }
+    [[nodiscard]] tColor GetSymbolColour() const override { return {255, 255, 255}; }
+
+private:
+    tBitmap m_bitmap;
+};
+
+/// A point, a road and an area among 400 notes a tenth of a second apart,
+/// many of them on one pixel when the view is wide.
+Bytes CrowdedNotesFile()
+{
+    using namespace velmor::test;
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file);
+    for (int i = 0; i < 400; ++i) {
+        const float t = 1.0F + 0.1F * static_cast<float>(i);
+        const float d = 1e-6F * static_cast<float>(i);
+        if (i % 100 == 10) {
+            file.Record(48, FeatureStart(1, t))
+                .Record(50, Code("POLE", t))
+                .Record(29, Position(d, 0.0F, 1.0F, t))
+                .Record(49, FeatureEnd());
+        } else if (i % 100 == 40) {
+            file.Record(48, FeatureStart(2, t))
+                .Record(50, Code("ROAD", t))
+                .Record(29, Position(d, 0.0F, 1.0F, t))
+                .Record(29, Position(d, 1e-5F, 1.0F, t + 3.0F))
+                .Record(49, FeatureEnd());
+        } else if (i % 100 == 70) {
+            file.Record(48, FeatureStart(3, t))
+                .Record(50, Code("PARK", t))
+                .Record(29, Position(d, 0.0F, 1.0F, t))
+                .Record(29, Position(d, 1e-5F, 1.0F, t + 2.0F))
+                .Record(29, Position(d + 1e-5F, 1e-5F, 1.0F, t + 4.0F))
+                .Record(49, FeatureEnd());
+        } else {
+            file.Record(29, Position(d, 0.0F, 1.0F, t)).Record(250, Text("note"));
+        }
+    }
+    return file.Get();
+}
+
+TEST_F(TimeLineModelTest, TheFastDrawingGivesThePixelsOfTheDrawingItReplaced)
+{
+    const HookSymbols hooks;
+    CFeatureSymbology hooked(features.GetDataFile(), hooks);
+    ASSERT_EQ(Open(CrowdedNotesFile()), tRVXDataFile::kDone);
+    CFeatureLibrary library;
+    (void)library.Load(&features.GetDataFile().GetDataDictionary());
+    hooked.ApplyLibraryDefaults(library);
+    ASSERT_NE(hooked.GetDefaultPointEntry(), nullptr);
+    model = std::make_unique<tTimeLineModel>(
+        host, tTimeLineDocument{features, capture, hooked, selection, &time});
+    model->SetBaseLine(40);
+    model->OnResize(600, 114);
+    model->Rebuild();
+    ASSERT_TRUE(model->IsBuilt());
+    constexpr double kMetresPerPixel = 1.0 / (96 * 39.37007874015748);
+    struct Row
+    {
+        const char* what;
+        double startSeconds;
+        double pixelsPerSecond;
+        bool selected;  // the first note selected
+    };
+    const Row rows[] = {
+        {"all notes on a few pixels", 0.0, 2.0, false},
+        {"the file fitted", 0.0, 14.0, false},
+        {"notes overlapping", 0.0, 60.0, false},
+        {"notes apart, cut at the left edge", 7.43, 170.0, false},
+        {"a selected note among many", 0.0, 14.0, true},
+    };
+    for (const Row& row : rows) {
+        selection.ClearSelection();
+        if (row.selected) {
+            tFeatureIterator walk(features);
+            for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
+                if (dynamic_cast<const tPositionBar*>(model->FindBar(feature->GetEntryIndex()))
+                    != nullptr) {
+                    selection.SelectFeatureByIndex(feature->GetEntryIndex(), -1);
+                    break;
+                }
+            }
+        }
+        model->SetTransform(model->TimeAtSeconds(row.startSeconds),
+                            row.pixelsPerSecond * kMetresPerPixel);
+        Canvas passing(*model, false);
+        Canvas every(*model, true);
+        const QImage drawn = passing.Draw();
+        const QImage expected = every.Draw();
+        ASSERT_FALSE(drawn.isNull()) << row.what;
+        EXPECT_EQ(drawn, expected) << row.what;
+        // The notes' row has ink of the symbols.
+        int ink = 0;
+        const int notesRow = 114 - 40 - 64;
+        for (int x = 0; x < drawn.width(); ++x) {
+            ink += (drawn.pixel(x, notesRow) & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+        }
+        EXPECT_GT(ink, 0) << row.what;
+    }
 }
 
 }  // namespace
