@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include <cmath>
 #include <utility>
 
 namespace plat {
@@ -150,6 +151,74 @@ ColorRef DeviceContext::GetPixel(int x, int y) const
 PaletteHandle DeviceContext::SelectPalette(PaletteHandle palette, bool /*forceBackground*/)
 {
     return std::exchange(m_palette, std::move(palette));
+}
+
+PenHandle DeviceContext::SelectPen(PenHandle pen)
+{
+    return pen ? std::exchange(m_pen, std::move(pen)) : nullptr;
+}
+
+BrushHandle DeviceContext::SelectBrush(BrushHandle brush)
+{
+    return brush ? std::exchange(m_brush, std::move(brush)) : nullptr;
+}
+
+FontHandle DeviceContext::SelectFont(FontHandle font)
+{
+    return std::exchange(m_font, std::move(font));
+}
+
+int DeviceContext::SetBkMode(int mode)
+{
+    return std::exchange(m_bkMode, mode);
+}
+
+int DeviceContext::SetPolyFillMode(int mode)
+{
+    return std::exchange(m_polyFillMode, mode);
+}
+
+int DeviceContext::GetDeviceCaps(int index) const
+{
+    const QImage& image = m_bitmap->image;
+    const bool page = m_painter != nullptr;
+    switch (index) {
+    case kCapTechnology:
+        return m_technology;
+    case kCapHorzRes:
+        return page ? m_page.size.width() : image.width();
+    case kCapVertRes:
+        return page ? m_page.size.height() : image.height();
+    case kCapPhysicalWidth:
+        return page ? m_page.paper.width() : image.width();
+    case kCapPhysicalHeight:
+        return page ? m_page.paper.height() : image.height();
+    case kCapPhysicalOffsetX:
+        return page ? m_page.offset.x() : 0;
+    case kCapPhysicalOffsetY:
+        return page ? m_page.offset.y() : 0;
+    case kCapNumColors:
+        return -1;  // more than a palette holds
+    case kCapRasterCaps:
+        return 0x0001 | 0x0008 | 0x0800;  // bit blits, bitmaps over 64 kB, stretch blits
+    case kCapLogPixelsX:
+        if (page) {
+            return m_page.dpiX;
+        }
+        return static_cast<int>(std::lround(image.dotsPerMeterX() * 0.0254));
+    case kCapLogPixelsY:
+        if (page) {
+            return m_page.dpiY;
+        }
+        return static_cast<int>(std::lround(image.dotsPerMeterY() * 0.0254));
+    default:
+        return 0;
+    }
+}
+
+POINT DeviceContext::MoveTo(int x, int y)
+{
+    return std::exchange(m_position, POINT{x, y});
 }
 
 }  // namespace plat
