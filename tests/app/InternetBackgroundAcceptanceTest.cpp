@@ -423,6 +423,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             return box;
         };
         std::chrono::nanoseconds longestLateness{0};
+        std::chrono::nanoseconds slowestClick{0};
         auto last = std::chrono::steady_clock::now();
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -439,8 +440,9 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             const auto begin = std::chrono::steady_clock::now();
             act();
             QCoreApplication::processEvents();
-            EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500))
-                << name.toStdString();
+            const auto took = std::chrono::steady_clock::now() - begin;
+            slowestClick = std::max(slowestClick, took);
+            EXPECT_LT(took, std::chrono::milliseconds(500)) << name.toStdString();
             // The view's own image arrives and is drawn.
             EXPECT_TRUE(QTest::qWaitFor([&] { return layer->GetCurrentImage() != shown; }, 30000))
                 << name.toStdString();
@@ -459,9 +461,11 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         click(QStringLiteral("previous"),
               [&] { ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PREVIOUS_VIEW)); });
         EXPECT_LT(longestLateness, std::chrono::milliseconds(500));
-        std::cout << "walk: longest timer lateness "
+        std::cerr << "walk: longest timer lateness "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(longestLateness).count()
-                  << " ms\n";
+                  << " ms, slowest click "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(slowestClick).count()
+                  << " ms" << std::endl;
         // Back at the data, drawn again as it was before the pan.
         EXPECT_EQ(RedPixels(Picture()), RedPixels(streetPicture));
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
