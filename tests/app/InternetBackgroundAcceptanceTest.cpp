@@ -449,7 +449,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             Save(SettledPicture([](const QImage&) { return true; }),
                  QStringLiteral("walk-") + name);
         };
-        const tExtents walkedFrom = m_view->GetArtistView().GetViewWorldExtents();
+        const tExtents walkedFrom = m_view->GetArtistView().GetViewExtents();
         tExtents world;
         world.Set(-kPi, -kPi / 2.0, kPi, kPi / 2.0);
         click(QStringLiteral("world"), [&] { m_view->GetArtistView().ZoomToExtents(world); });
