@@ -405,14 +405,15 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_GT(RedPixels(after), 50);
 
     // A user's walk over the roads' layer, which covers the world: the
-    // world, 1:15,000 at the data, a pan, Previous View. The world's image
+    // world, 1:15,000 on a road, a pan, Previous View. The world's image
     // is thousands of times too coarse for the street scale while the new
     // one comes; every click is answered within half a second, and the
     // interface keeps ticking while the images come.
     {
         constexpr double kPi = 3.14159265358979323846;
         constexpr double kRadius = 6378137.0;
-        const double latitude = 50.75 * kPi / 180.0;
+        // On the roads' bend south of the middle point.
+        const double latitude = 50.70 * kPi / 180.0;
         // Radians across the window at 1:15,000 (96 pixels an inch).
         const double across = kClient.height() * 0.0254 / 96.0 * 15000.0 / kRadius;
         const auto street = [&](double longitude) {
@@ -466,8 +467,10 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                   << " ms, slowest click "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(slowestClick).count()
                   << " ms" << std::endl;
-        // Back at the data, drawn again as it was before the pan.
-        EXPECT_EQ(RedPixels(Picture()), RedPixels(streetPicture));
+        // Back at the road, drawn again as it was before the pan (the view
+        // comes back within a pixel).
+        EXPECT_GT(RedPixels(streetPicture), 100);
+        EXPECT_NEAR(RedPixels(Picture()), RedPixels(streetPicture), RedPixels(streetPicture) / 50);
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
         static_cast<void>(SettledPicture(showsRoads));
     }
