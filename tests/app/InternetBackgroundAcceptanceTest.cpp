@@ -470,7 +470,8 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         // Back at the road, drawn again as it was before the pan (the view
         // comes back within a pixel).
         EXPECT_GT(RedPixels(streetPicture), 100);
-        EXPECT_NEAR(RedPixels(Picture()), RedPixels(streetPicture), RedPixels(streetPicture) / 50);
+        EXPECT_NEAR(RedPixels(Picture()), RedPixels(streetPicture),
+                    RedPixels(streetPicture) / 50.0);
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
         static_cast<void>(SettledPicture(showsRoads));
     }

@@ -280,7 +280,7 @@ TEST_F(WebMapZoomThreads, WorldToStreetScaleAndBackKeepsTheInterfaceTicking)
               << duration_cast<milliseconds>(seen.longestLateness).count()
               << " ms, longest lock wait "
               << duration_cast<milliseconds>(seen.LongestLockWait()).count()
-              << " ms, resident growth " << seen.Growth() / (1024 * 1024) << " MB\n";
+              << " ms, resident growth " << seen.Growth() / (std::int64_t{1024} * 1024) << " MB\n";
     EXPECT_LE(seen.longestLateness, 100ms * kSlowdown);
     EXPECT_LE(seen.LongestLockWait(), 50ms * kSlowdown);
     EXPECT_LE(seen.Growth(), std::int64_t{300} * 1024 * 1024);
