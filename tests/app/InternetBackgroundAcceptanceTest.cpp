@@ -405,14 +405,15 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     EXPECT_GT(RedPixels(after), 50);
 
     // A user's walk over the roads' layer, which covers the world: the
-    // world, 1:15,000 at the data, a pan, Previous View. The world's image
+    // world, 1:15,000 on a road, a pan, Previous View. The world's image
     // is thousands of times too coarse for the street scale while the new
     // one comes; every click is answered within half a second, and the
     // interface keeps ticking while the images come.
     {
         constexpr double kPi = 3.14159265358979323846;
         constexpr double kRadius = 6378137.0;
-        const double latitude = 50.75 * kPi / 180.0;
+        // On the roads' bend south of the middle point.
+        const double latitude = 50.70 * kPi / 180.0;
         // Radians across the window at 1:15,000 (96 pixels an inch).
         const double across = kClient.height() * 0.0254 / 96.0 * 15000.0 / kRadius;
         const auto street = [&](double longitude) {
@@ -423,6 +424,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             return box;
         };
         std::chrono::nanoseconds longestLateness{0};
+        std::chrono::nanoseconds slowestClick{0};
         auto last = std::chrono::steady_clock::now();
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -439,15 +441,16 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             const auto begin = std::chrono::steady_clock::now();
             act();
             QCoreApplication::processEvents();
-            EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500))
-                << name.toStdString();
+            const auto took = std::chrono::steady_clock::now() - begin;
+            slowestClick = std::max(slowestClick, took);
+            EXPECT_LT(took, std::chrono::milliseconds(500)) << name.toStdString();
             // The view's own image arrives and is drawn.
             EXPECT_TRUE(QTest::qWaitFor([&] { return layer->GetCurrentImage() != shown; }, 30000))
                 << name.toStdString();
             Save(SettledPicture([](const QImage&) { return true; }),
                  QStringLiteral("walk-") + name);
         };
-        const tExtents walkedFrom = m_view->GetArtistView().GetViewWorldExtents();
+        const tExtents walkedFrom = m_view->GetArtistView().GetViewExtents();
         tExtents world;
         world.Set(-kPi, -kPi / 2.0, kPi, kPi / 2.0);
         click(QStringLiteral("world"), [&] { m_view->GetArtistView().ZoomToExtents(world); });
@@ -459,11 +462,16 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         click(QStringLiteral("previous"),
               [&] { ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PREVIOUS_VIEW)); });
         EXPECT_LT(longestLateness, std::chrono::milliseconds(500));
-        std::cout << "walk: longest timer lateness "
+        std::cerr << "walk: longest timer lateness "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(longestLateness).count()
-                  << " ms\n";
-        // Back at the data, drawn again as it was before the pan.
-        EXPECT_EQ(RedPixels(Picture()), RedPixels(streetPicture));
+                  << " ms, slowest click "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(slowestClick).count()
+                  << " ms" << std::endl;
+        // Back at the road, drawn again as it was before the pan (the view
+        // comes back within a pixel).
+        EXPECT_GT(RedPixels(streetPicture), 100);
+        EXPECT_NEAR(RedPixels(Picture()), RedPixels(streetPicture),
+                    RedPixels(streetPicture) / 50.0);
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
         static_cast<void>(SettledPicture(showsRoads));
     }

@@ -362,7 +362,7 @@ TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecodin
     // A JPEG of a few hundred bytes whose header says 30000 × 30000: a
     // reply that would take 2.7 GB and many seconds to decode.
     const auto lyingReply = [&](int tag) {
-        const std::string path = MakeReply(tag, Qt::red);
+        std::string path = MakeReply(tag, Qt::red);
         QImage small(8, 8, QImage::Format_RGB32);
         small.fill(Qt::red);
         QByteArray jpeg;

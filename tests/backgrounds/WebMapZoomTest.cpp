@@ -40,6 +40,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kPi = std::numbers::pi;
+// ThreadSanitizer runs the user-interface thread's own work (painting the
+// window, the view's changes) many times slower: its bounds are wider.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
 
 tExtents Box(double x1, double y1, double x2, double y2)
 {
@@ -273,9 +280,9 @@ TEST_F(WebMapZoomThreads, WorldToStreetScaleAndBackKeepsTheInterfaceTicking)
               << duration_cast<milliseconds>(seen.longestLateness).count()
               << " ms, longest lock wait "
               << duration_cast<milliseconds>(seen.LongestLockWait()).count()
-              << " ms, resident growth " << seen.Growth() / (1024 * 1024) << " MB\n";
-    EXPECT_LE(seen.longestLateness, 100ms);
-    EXPECT_LE(seen.LongestLockWait(), 50ms);
+              << " ms, resident growth " << seen.Growth() / (std::int64_t{1024} * 1024) << " MB\n";
+    EXPECT_LE(seen.longestLateness, 100ms * kSlowdown);
+    EXPECT_LE(seen.LongestLockWait(), 50ms * kSlowdown);
     EXPECT_LE(seen.Growth(), std::int64_t{300} * 1024 * 1024);
     EXPECT_TRUE(questions.empty());
 }
