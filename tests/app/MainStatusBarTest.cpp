@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QWindow>
 #include <QStatusTipEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

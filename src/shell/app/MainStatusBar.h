@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/messages/StatusBarText.h"
-#include "platform/ui/LockKeys.h"
 #include "core/notify/Notifier.h"
+#include "platform/ui/LockKeys.h"
 #include "platform/ui/Window.h"
 
 #include <QIcon>
