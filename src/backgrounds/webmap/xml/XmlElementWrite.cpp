@@ -1,6 +1,7 @@
 // The writer: a tree back to bytes in the encoding of the write options.
 #include "backgrounds/webmap/xml/XmlDocument.h"
 #include "backgrounds/webmap/xml/XmlElement.h"
+#include "backgrounds/webmap/xml/XmlTextEncoding.h"
 
 #include <iconv.h>
 
@@ -18,15 +19,8 @@ void AppendUtf8(std::uint16_t unit, std::string& bytes)
 {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
         bytes += "\xEF\xBF\xBD";
-    } else if (unit < 0x80) {
-        bytes.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-        bytes.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-        bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
     } else {
-        bytes.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-        bytes.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-        bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+        xml_text::AppendUtf8(unit, bytes);
     }
 }
 

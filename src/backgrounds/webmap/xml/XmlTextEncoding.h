@@ -22,6 +22,9 @@ inline constexpr std::string_view kLatin1 = "ISO-8859-1";
 /// ASCII as it is, becomes "?": never another character.
 void AppendCharacter(std::uint32_t code, std::string_view encoding, std::string& text);
 
+/// Appends the UTF-8 bytes of the character `code`.
+void AppendUtf8(std::uint32_t code, std::string& text);
+
 /// The text, held in the encoding, as UTF-8: bytes the encoding does not
 /// give a character for become U+FFFD; an encoding the converter does not
 /// know keeps ASCII and turns every other byte into U+FFFD.
