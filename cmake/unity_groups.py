@@ -174,7 +174,16 @@ def used_names(path, declared, root):
     that another source of the batch declares file-locally would be found
     instead of, or beside, the one meant (from a header, or through a using
     directive)."""
-    src = strip(open(path, encoding="utf-8", errors="replace").read())
+    raw = open(path, encoding="utf-8", errors="replace").read()
+    # The tests' own headers that it includes count as its text: what they
+    # declare in functions may shadow another source's file-local name.
+    for header in re.findall(r'^\s*#\s*include "([^"]+)"', raw, re.M):
+        for candidate in (os.path.join(os.path.dirname(path), header),
+                          os.path.join(root, "tests", header)):
+            if candidate.startswith(os.path.join(root, "tests")) and os.path.isfile(candidate):
+                raw += open(candidate, encoding="utf-8", errors="replace").read()
+                break
+    src = strip(raw)
     used = set(re.findall(r"(?<![\w.>:])(?<!->)([A-Za-z_]\w*)", src))
     used |= imported_names(directives(path), root)
     return used - set(declared)
