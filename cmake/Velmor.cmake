@@ -235,6 +235,10 @@ function(velmor_add_library target)
         endforeach()
         if(checks)
             add_library(${target}_headers OBJECT ${checks})
+            # Compiling a header needs no moc; without AUTOMOC the checks
+            # wait only for the generated files of the libraries, not for
+            # their build, so scripts/test builds them as a phase of their own.
+            set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF)
             target_link_libraries(${target}_headers PRIVATE ${target})
             target_compile_options(${target}_headers PRIVATE ${VELMOR_WARNINGS})
             add_dependencies(velmor_header_checks ${target}_headers)
