@@ -87,6 +87,84 @@ endfunction()
 velmor_add_pch_host(velmor_pch HEADERS ${VELMOR_PCH_HEADERS}
     LIBS Qt6::Core Qt6::Gui Qt6::Network)
 
+# Unity (jumbo) builds: a library's or test binary's sources are compiled in
+# batches, each batch one translation unit, so that the standard library, Qt
+# and GoogleTest templates are parsed, instantiated and compiled once per
+# batch instead of once per source. cmake/unity_groups.py makes the batches
+# at configure time: it never puts two sources that declare the same
+# file-local name (in an anonymous namespace, static, or a macro) into one
+# batch, so a new source with a helper named like another's lands in another
+# batch. What it cannot see (a using directive that makes a later source's
+# name ambiguous, a local that shadows another source's file-local name)
+# docs/conventions.md says how to mend: rename, or, where renaming is wrong,
+# take the source out of the batches (SKIP_UNITY_BUILD_INCLUSION). The header
+# checks and the fuzz build compile every file on its own, and so does the
+# whole build with VELMOR_UNITY=OFF (to find which source of a batch a
+# warning is in, say).
+option(VELMOR_UNITY "Compile the libraries and tests in batches of sources" ON)
+set(VELMOR_UNITY_BATCH 16 CACHE STRING "Sources of a library per unity batch")
+set(VELMOR_UNITY_TEST_BATCH 8 CACHE STRING "Sources of a test binary per unity batch")
+find_package(Python3 COMPONENTS Interpreter)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py)
+
+# velmor_unity(<target> <batch size> [<group prefix>])
+# Puts the project's sources of <target> into clash-free batches named
+# <prefix>_<n> (the target's name by default). Without a batch size (0), the
+# target only compiles in batches what earlier calls put in groups (a binary
+# made of other binaries' sources: their batches, or their parts, are free of
+# clashes too).
+function(velmor_unity target batch)
+    if(NOT VELMOR_UNITY OR VELMOR_FUZZ OR NOT Python3_Interpreter_FOUND)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    if(batch EQUAL 0)
+        return()
+    endif()
+    set(prefix ${target})
+    if(ARGC GREATER 2)
+        set(prefix ${ARGV2})
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(grouped)
+    foreach(f IN LISTS sources)
+        get_filename_component(f "${f}" ABSOLUTE)
+        get_source_file_property(skip "${f}" SKIP_UNITY_BUILD_INCLUSION)
+        if(f MATCHES "\\.cpp$" AND f MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT skip)
+            list(APPEND grouped "${f}")
+        endif()
+    endforeach()
+    if(NOT grouped)
+        return()
+    endif()
+    execute_process(
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+            ${prefix} ${batch} ${grouped}
+        OUTPUT_VARIABLE lines COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" lines "${lines}")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^([^ ]+) (.+)$")
+            set_source_files_properties("${CMAKE_MATCH_2}" PROPERTIES UNITY_GROUP ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+endfunction()
+
+# velmor_unity_test_options(<target>): GCC does not warn of a class that
+# derives from a type of an anonymous namespace where both are in the main
+# file, as a test's TEST_F and its fixture are; in a batch the main file is
+# the batch, so the warning would hit every such test.
+function(velmor_unity_test_options target)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
+# Every library's header checks (VELMOR_CHECK_HEADERS), so that scripts/test
+# can build them as a phase of their own; empty without the checks.
+add_custom_target(velmor_header_checks)
+
 # Sources of a folder: its .cpp files, recursively, leaving out every ui/
 # sub-folder (those are targets of their own) and any sub-folder named in
 # EXCLUDE.
@@ -143,6 +221,7 @@ function(velmor_add_library target)
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
     target_link_libraries(${target} PUBLIC ${arg_LIBS})
     velmor_use_pch(${target} velmor_pch)
+    velmor_unity(${target} ${VELMOR_UNITY_BATCH})
     if(VELMOR_CHECK_HEADERS)
         # Every header on its own, without the precompiled header: the
         # library's own compiles include that first, so they check no header.
@@ -156,8 +235,13 @@ function(velmor_add_library target)
         endforeach()
         if(checks)
             add_library(${target}_headers OBJECT ${checks})
+            # Compiling a header needs no moc; without AUTOMOC the checks
+            # wait only for the generated files of the libraries, not for
+            # their build, so scripts/test builds them as a phase of their own.
+            set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF)
             target_link_libraries(${target}_headers PRIVATE ${target})
             target_compile_options(${target}_headers PRIVATE ${VELMOR_WARNINGS})
+            add_dependencies(velmor_header_checks ${target}_headers)
         endif()
     endif()
 endfunction()
@@ -192,6 +276,8 @@ function(velmor_add_test_binary folder)
     set(target test_${folder})
     add_executable(${target} ${sources})
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
+    velmor_unity(${target} ${VELMOR_UNITY_TEST_BATCH} ${folder})
+    velmor_unity_test_options(${target})
     if(arg_CORE)
         target_link_libraries(${target} PRIVATE ${arg_LIBS} velmor_test_support_core)
     else()

@@ -31,7 +31,7 @@ std::unique_ptr<tPagedDiskFile> OpenPaged(const QString& path, bool create)
     return std::make_unique<tPagedDiskFile>(std::move(file));
 }
 
-QByteArray Bytes(const std::vector<std::uint8_t>& bytes)
+QByteArray ByteArrayOf(const std::vector<std::uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
@@ -90,7 +90,7 @@ TEST(PagedDiskFile, MatchesAPlainFileThroughDroppedPagesAndFlushes)
         }
     }
     ASSERT_TRUE(file->Close());
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(model));
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(model));
 
     // Opened again, the pages are read from the disk.
     file = OpenPaged(path, false);
@@ -131,13 +131,13 @@ TEST(PagedDiskFile, AppendsLeaveInWholePagesWithEarlierRewrites)
             if (disk.size() > 10 && disk[10] == '\x7f') {
                 disk[10] = static_cast<char>(model[10]);
             }
-            ASSERT_EQ(disk, Bytes(model).left(disk.size())) << model.size();
+            ASSERT_EQ(disk, ByteArrayOf(model).left(disk.size())) << model.size();
         }
     }
     model[10] = 0x7f;
     // One write for the first page; the rewrite went out with the second.
     EXPECT_EQ(file->GetDeviceCallCount(), 3);
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(model).left(2 * kPage));
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(model).left(2 * kPage));
     const std::int64_t calls = file->GetDeviceCallCount();
 
     // What was just written reads back from memory.
@@ -148,7 +148,7 @@ TEST(PagedDiskFile, AppendsLeaveInWholePagesWithEarlierRewrites)
     EXPECT_EQ(file->GetDeviceCallCount(), calls);
 
     ASSERT_TRUE(file->Flush());
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(model));
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(model));
     EXPECT_EQ(file->GetDeviceCallCount(), calls + 1);
 }
 
@@ -158,7 +158,7 @@ TEST(PagedDiskFile, APageIsReadOnceWhole)
 {
     const QString path = NewPath();
     const std::vector<std::uint8_t> bytes = Pattern(static_cast<std::size_t>(kPage * 3 + 100), 9);
-    velmor::test::WriteFile(path, Bytes(bytes));
+    velmor::test::WriteFile(path, ByteArrayOf(bytes));
     auto file = OpenPaged(path, false);
     std::uint8_t got[16] = {};
     for (const std::int64_t at : {kPage + 5, kPage + 60000, kPage + 17, kPage + 5}) {
@@ -174,7 +174,7 @@ TEST(PagedDiskFile, APageIsReadOnceWhole)
     EXPECT_EQ(got[1], 'x');
     EXPECT_EQ(got[2], 'y');
     EXPECT_EQ(file->GetDeviceCallCount(), 1);
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(bytes));  // not written yet
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(bytes));  // not written yet
 }
 
 TEST(PagedDiskFile, SetLengthCutsAndExtends)
@@ -187,7 +187,7 @@ TEST(PagedDiskFile, SetLengthCutsAndExtends)
     EXPECT_EQ(file->GetPosition(), kPage + 10);
     EXPECT_EQ(file->GetLength(), kPage + 10);
     std::vector<std::uint8_t> model(bytes.begin(), bytes.begin() + kPage + 10);
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(model));
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(model));
 
     ASSERT_TRUE(file->Write("end", 3));
     ASSERT_TRUE(file->SetLength(kPage * 2 + 3));
@@ -199,7 +199,7 @@ TEST(PagedDiskFile, SetLengthCutsAndExtends)
     got.resize(model.size());
     EXPECT_EQ(got, model);
     ASSERT_TRUE(file->Close());
-    EXPECT_EQ(velmor::test::ReadFile(path), Bytes(model));
+    EXPECT_EQ(velmor::test::ReadFile(path), ByteArrayOf(model));
 }
 
 }  // namespace

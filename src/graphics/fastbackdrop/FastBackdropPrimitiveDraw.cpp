@@ -1,5 +1,6 @@
 #include "graphics/fastbackdrop/FastBackdropPrimitives.h"
 #include "graphics/fastbackdrop/FastBackdropText.h"
+#include "graphics/geometry/Angles.h"
 #include "graphics/geometry/Clip.h"
 #include "graphics/geometry/PlaneGeometry.h"
 #include "graphics/paint/Bitmap.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 // The drawing of the primitives. Every Draw tests the layer and the window
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kLargestArcStep = 0.6283185;
 constexpr double kSmallestArcStep = 0.006283185;
 /// What the first device point of a drawing is compared with: a point

@@ -1,15 +1,13 @@
+#include "graphics/geometry/Angles.h"
 #include "graphics/geometry/Matrix.h"
 #include "graphics/paint/Port.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 // The ports' text: alignment, drawing at the current position, measuring.
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 /// An angle brought into [0, 2π).
 double NormalAngle(double angle)

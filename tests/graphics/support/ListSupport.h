@@ -10,6 +10,7 @@
 #include "graphics/paint/BitmapPort.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "graphics/paint/PortView.h"
+#include "graphics/support/Geometry.h"
 #include "platform/ui/Window.h"
 #include "platform/user/WindowHandle.h"
 
@@ -178,14 +179,6 @@ private:
     std::function<void(const PortPost&)> m_listener;
     std::vector<PortPost> m_posts;
 };
-
-/// The extents of the corners.
-inline tExtents Box(double x1, double y1, double x2, double y2)
-{
-    tExtents e;
-    e.Set(x1, y1, x2, y2);
-    return e;
-}
 
 inline qintptr Key(const tPortView* view)
 {
