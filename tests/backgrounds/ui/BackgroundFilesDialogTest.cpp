@@ -138,9 +138,7 @@ TEST_F(BackgroundFilesDialog, AddRemoveTickAndSystemsAsTheUserDoesThem)
     } expected[] = {{fbk, 8, 1}, {lying, 6, 1}, {shp, 6, 1}, {dxf, 3, 1}};
     for (const auto& e : expected) {
         SCOPED_TRACE(e.path.toStdString());
-        const auto found = std::find_if(Rows(*dialog).begin(), Rows(*dialog).end(),
-                                        [&](const QString& r) { return r == e.path; });
-        EXPECT_NE(found, Rows(*dialog).end());
+        EXPECT_TRUE(Rows(*dialog).contains(e.path));
         for (std::size_t i = 0; i < list.GetCount(); ++i) {
             if (list.At(i).fileName == e.path) {
                 EXPECT_EQ(list.At(i).kind, e.kind);
