@@ -115,12 +115,12 @@ TEST(DXFImportLook, NestedBlocksAndTextAlignments)
 
 // The cache a background keeps of a drawing, read back as after a restart,
 // draws what the drawing drew, pixel for pixel: texts of one line and of
-// several in their font, alignment, height and turn. (Circles, and items
-// that overlap in other colours, the cache draws in an order of its own,
-// are left out of the drawing.)
+// several in their font, alignment, height and turn, and circles from under
+// a pixel to most of the canvas. (Items that overlap in other colours, the
+// cache draws in an order of its own, are left out of the drawings.)
 TEST(DXFImportLook, TheCacheDrawsWhatTheDrawingDrew)
 {
-    for (const char* name : {"faults/ezdxf__mtext_R2000.dxf"}) {
+    for (const char* name : {"faults/ezdxf__mtext_R2000.dxf", "faults/ezdxf__circles_R2000.dxf"}) {
         SCOPED_TRACE(name);
         const QDir dir(velmor::test::FixtureDir(QStringLiteral("readers/dxf")));
         auto run = velmor::test::ImportFile(dir.filePath(QString::fromLatin1(name)));

@@ -5,6 +5,7 @@
 #include "graphics/geometry/PlaneGeometry.h"
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/FontSpec.h"
+#include "graphics/paint/LineStyle.h"
 #include "graphics/paint/PortView.h"
 #include "graphics/paint/TextStyle.h"
 #include "platform/gdi/Font.h"
@@ -385,22 +386,24 @@ void tFBKCircle::Draw(tPortView& view, const tExtents& window, const tFbkDrawCon
     if (port == nullptr || !(m_radius > 0.0)) {
         return;
     }
+    // The outline the display list's circle item draws, line by line, so
+    // that a drawing from the cache has the first drawing's pixels.
     const tViewport& viewport = *view.PeekViewport();
-    const QPointF centre = ToDevice(viewport, m_centre);
-    const QPointF rim = ToDevice(viewport, QPointF(m_centre.x() + m_radius, m_centre.y()));
-    const double radius = std::hypot(rim.x() - centre.x(), rim.y() - centre.y());
+    const std::vector<tPoint3> way =
+        tLineStyleBase::CircleWay(tPoint3(m_centre.x(), m_centre.y(), 0.0), m_radius,
+                                  tLineStyleBase::ArcStep(view.GetPixelSize(), m_radius));
     ApplyPen(*port, m_pen, context.scale);
-    plat::POINT pixel;
-    if (PointToPixel(centre.x(), centre.y(), pixel, kPixelMax, kPixelMin) && radius <= kPixelMax) {
-        port->Circle(pixel.x, pixel.y, static_cast<int>(std::lround(radius)), false);
-        return;
+    QPointF from = ToDevice(viewport, QPointF(way.front().x, way.front().y));
+    for (std::size_t i = 1; i < way.size(); ++i) {
+        const QPointF to = ToDevice(viewport, QPointF(way[i].x, way[i].y));
+        plat::POINT a;
+        plat::POINT b;
+        if (ClipLineToSquare(from.x(), from.y(), to.x(), to.y(), a, b, kPixelMax, kPixelMin)) {
+            port->MoveTo(a.x, a.y);
+            port->LineTo(b.x, b.y);
+        }
+        from = to;
     }
-    // Beyond the device's range the circle is a whole turn of the arc.
-    tFbkArcGeometry turn;
-    turn.start = QPointF(m_centre.x() + m_radius, m_centre.y());
-    turn.end = turn.start;
-    turn.centre = m_centre;
-    DrawWorldPolyline(*port, viewport, ArcPoints(turn, m_radius, view.GetPixelSize()), false);
 }
 
 bool tFBKListPrimitive::EdgesMeet(const tExtents& window, bool closed) const

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -77,6 +78,46 @@ double tLineStyleBase::ArcStepFor(double radius) const
     return view != nullptr ? ArcStep(view->GetPixelSize(), radius) : kLargestStep;
 }
 
+std::vector<tPoint3> tLineStyleBase::ArcWay(const tPoint3& start,
+                                            const tPoint3& end,
+                                            const tPoint3& centre,
+                                            bool clockwise,
+                                            double startAngle,
+                                            double endAngle,
+                                            double step)
+{
+    const int steps = ArcSteps(startAngle, endAngle, clockwise, step);
+    std::vector<tPoint3> way;
+    way.reserve(static_cast<std::size_t>(steps) + 1);
+    double dx = start.x - centre.x;
+    double dy = start.y - centre.y;
+    const double dz = steps > 0 ? (end.z - start.z) / steps : 0.0;
+    const double c = std::cos(step);
+    const double s = std::sin(step);
+    for (int i = 1; i <= steps; ++i) {
+        const double x = dx * c - dy * s;
+        dy = dy * c + dx * s;
+        dx = x;
+        way.emplace_back(centre.x + dx, centre.y + dy, centre.z + dz * i);
+    }
+    way.push_back(end);
+    return way;
+}
+
+std::vector<tPoint3> tLineStyleBase::CircleWay(const tPoint3& centre, double radius, double step)
+{
+    const tPoint3 east(centre.x + radius, centre.y, centre.z);
+    const tPoint3 west(centre.x - radius, centre.y, centre.z);
+    std::vector<tPoint3> way{east};
+    const std::vector<tPoint3> upper =
+        ArcWay(east, west, centre, false, 0.0, std::numbers::pi, step);
+    const std::vector<tPoint3> lower =
+        ArcWay(west, east, centre, false, std::numbers::pi, 2.0 * std::numbers::pi, step);
+    way.insert(way.end(), upper.begin(), upper.end());
+    way.insert(way.end(), lower.begin(), lower.end());
+    return way;
+}
+
 void tLineStyleBase::Arc(const tPoint3& end,
                          const tPoint3& centre,
                          bool clockwise,
@@ -87,21 +128,11 @@ void tLineStyleBase::Arc(const tPoint3& end,
     if (!IsVisible()) {
         return;
     }
-    double step = ArcStepFor(radius);
-    const int steps = ArcSteps(startAngle, endAngle, clockwise, step);
     const tPoint3 start = GetCurrentPoint();
-    double dx = start.x - centre.x;
-    double dy = start.y - centre.y;
-    const double dz = steps > 0 ? (end.z - start.z) / steps : 0.0;
-    const double c = std::cos(step);
-    const double s = std::sin(step);
-    for (int i = 1; i <= steps; ++i) {
-        const double x = dx * c - dy * s;
-        dy = dy * c + dx * s;
-        dx = x;
-        LineTo(centre.x + dx, centre.y + dy, centre.z + dz * i);
+    for (const tPoint3& point :
+         ArcWay(start, end, centre, clockwise, startAngle, endAngle, ArcStepFor(radius))) {
+        LineTo(point.x, point.y, point.z);
     }
-    LineTo(end.x, end.y, end.z);
 }
 
 void tLineStyleBase::Arc(const QPointF& end,

@@ -69,6 +69,21 @@ public:
                                       double endAngle,
                                       bool clockwise,
                                       double& step);
+    /// The points Arc draws lines to from `start`, with that step: the
+    /// start turned round the centre step by step, z going evenly to the
+    /// end's, then the end itself.
+    [[nodiscard]] static std::vector<tPoint3> ArcWay(const tPoint3& start,
+                                                     const tPoint3& end,
+                                                     const tPoint3& centre,
+                                                     bool clockwise,
+                                                     double startAngle,
+                                                     double endAngle,
+                                                     double step);
+    /// The outline a circle item draws with that step: the rightmost point,
+    /// then the ways of its two half arcs counter-clockwise.
+    [[nodiscard]] static std::vector<tPoint3> CircleWay(const tPoint3& centre,
+                                                        double radius,
+                                                        double step);
 
 protected:
     tLineStyleBase() = default;
