@@ -160,6 +160,9 @@ TEST_F(OpenGISPeers, MapProxyInWebMercator)
 {
     COpenGISServer& client = Client(peers.MapProxyUrl());
     Choose(client, "EPSG:3857", "points");
+    // MapProxy logs a request after it has answered it: the capabilities'
+    // line may come after Choose returned.
+    EXPECT_TRUE(plat::WaitProcessingEvents([&] { return peers.MapProxyRequests() >= 1; }, 10s));
     const int before = peers.MapProxyRequests();
     // (7.2, 50.75) in web Mercator metres.
     const double x = 7.2 * 20037508.342789244 / 180;
