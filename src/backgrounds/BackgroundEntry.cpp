@@ -41,36 +41,6 @@ std::string NumberText(double value)
 
 }  // namespace
 
-QString background_kind::KindName(int kind)
-{
-    switch (kind) {
-    case 0:
-    case 1:
-        return QStringLiteral("RVX");
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return QStringLiteral("DXF");
-    case 6:
-    case 7:
-        return QStringLiteral("SHP");
-    case 10:
-        return QStringLiteral("BMP");
-    case 11:
-    case kTiffOther:
-        return QStringLiteral("TIF");
-    case 13:
-        return QStringLiteral("SID");
-    case 14:
-        return QStringLiteral("JPG");
-    case kInternet:
-        return QStringLiteral("WEB");
-    default:
-        return {};
-    }
-}
-
 CBackgroundEntry::CBackgroundEntry(CtRegistry& registry, const QString& list)
     : CBackgroundRecord(registry, list)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgrounds/BackgroundKinds.h"
 #include "backgrounds/BackgroundList.h"
 #include "graphics/geometry/Extents.h"
 
@@ -17,39 +18,6 @@ class tCoordTransform;
 class tDisplayList;
 class tLayerItemMap;
 class tWebMapLayer;
-
-/// The kinds of background, as the file sniffer tells them and the list
-/// stores them.
-namespace background_kind {
-inline constexpr int kTiffOther = 12;
-inline constexpr int kInternet = 15;
-inline constexpr int kUnknown = 18;
-inline constexpr int kUnreadable = 19;
-
-/// RVX data files.
-[[nodiscard]] constexpr bool IsDataFileKind(int kind)
-{
-    return kind == 0 || kind == 1;
-}
-/// Dudu Dedezare files.
-[[nodiscard]] constexpr bool IsBackdropKind(int kind)
-{
-    return kind == 8 || kind == 9;
-}
-/// Images, the internet map included.
-[[nodiscard]] constexpr bool IsRasterKind(int kind)
-{
-    return kind >= 10 && kind <= kInternet;
-}
-/// Drawings read from data, DXF and shape files.
-[[nodiscard]] constexpr bool IsVectorKind(int kind)
-{
-    return kind >= 0 && kind <= 7;
-}
-/// The short name the layers dialog shows ("RVX", "DXF", ...); empty for
-/// kinds without one.
-[[nodiscard]] QString KindName(int kind);
-}  // namespace background_kind
 
 /// One background as the program uses it: the list's record and, for an
 /// internet map (kind 15), the service it shows. Its Dudu Dedezare cache is

@@ -101,7 +101,8 @@ bool CBackgroundEntry::ReadFastBackdrop(const CtCoordinateSystem& current,
 
 bool CBackgroundEntry::PrepareTransform(const CtCoordinateSystem& current, QString& error)
 {
-    if (kind > background_kind::kInternet || kind < 0 || background_kind::IsBackdropKind(kind)) {
+    const background_kind::tDescriptor* row = background_kind::Find(kind);
+    if (row == nullptr || row->load == nullptr || background_kind::IsBackdropKind(kind)) {
         error = LoadResString(kKindNotLoaded);
         return false;
     }

@@ -317,7 +317,7 @@ std::int64_t CBackgroundLoader::CountWork(CBackgroundEntryList& list)
         if (!entry.shown) {
             continue;
         }
-        if (entry.kind == background_kind::kInternet) {
+        if (!background_kind::IsFileKind(entry.kind)) {
             total += 1;
             continue;
         }
@@ -347,46 +347,14 @@ bool CBackgroundLoader::LoadAll(CBackgroundEntryList& list)
     progress.SetCaption(LoadResString(kProgressCaption));
     for (std::size_t i = 0; i < list.GetCount() && !m_cancelled; ++i) {
         auto& entry = static_cast<CBackgroundEntry&>(list.At(i));
-        if (entry.kind != background_kind::kInternet
+        if (background_kind::IsFileKind(entry.kind)
             && !QFileInfo(entry.GetLoadedFileName()).isFile()) {
             continue;
         }
         progress.StartReader();
-        switch (entry.GetLoadedKind()) {
-        case 0:
-        case 1:
-            entry.AttachDisplayList(LoadDataFile(entry, progress));
-            break;
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-            entry.AttachDisplayList(LoadDxf(entry, progress));
-            break;
-        case 6:
-        case 7:
-            entry.AttachDisplayList(LoadShapefile(entry, progress));
-            break;
-        case 8:
-        case 9:
-            entry.AttachBackdrop(LoadFastBackdrop(entry, progress));
-            break;
-        case 10:
-        case 11:
-        case background_kind::kTiffOther:
-        case 14:
-            entry.AttachDisplayList(LoadImage(entry, progress));
-            break;
-        case 13:
-            entry.AttachDisplayList(LoadMrSid(entry));
-            break;
-        case background_kind::kInternet:
-            entry.AttachDisplayList(LoadInternetMap(entry));
-            // The layer asks its images through the entry's proxy.
-            static_cast<void>(entry.SetInternetLayerProxy(entry.GetProxy()));
-            break;
-        default:
-            break;
+        if (const background_kind::tDescriptor* kind = background_kind::Find(entry.GetLoadedKind());
+            kind != nullptr && kind->load != nullptr) {
+            kind->load(*this, entry, progress);
         }
         if (entry.GetTransform() != nullptr) {
             entry.GetTransform()->ResetConverters();

@@ -87,6 +87,9 @@ public:
     void SetImageMemoryLimit(std::uint64_t bytes) { m_imageMemoryLimit = bytes; }
 
 private:
+    // The kinds' table reaches each format's reader.
+    friend struct tBackgroundKindLoaders;
+
     std::unique_ptr<tDisplayList> LoadDxf(CBackgroundEntry& entry, tLoadProgress& progress);
     std::unique_ptr<tDisplayList> LoadShapefile(CBackgroundEntry& entry, tLoadProgress& progress);
     std::unique_ptr<tDisplayList> LoadDataFile(CBackgroundEntry& entry, tLoadProgress& progress);

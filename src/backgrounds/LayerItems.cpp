@@ -10,6 +10,7 @@
 #include "mapview/artists/FeatureLineStyle.h"
 #include "mapview/artists/FeatureMarkerStyle.h"
 #include "mapview/artists/TransparentBitmapStyle.h"
+#include "readers/shape/ShapefileReader.h"
 
 #include <QFileInfo>
 
@@ -332,16 +333,16 @@ void tLayerItemMap::AddShapefile(tDisplayList& list,
     }
     tLayerKind kind = tLayerKind::kLayer;
     switch (shapeKind) {
-    case 0:
-    case 1:
-    case 6:
-    case 7:
+    case tShapefileReader::kKindPoint:
+    case tShapefileReader::kKindPointZ:
+    case tShapefileReader::kKindMultiPoint:
+    case tShapefileReader::kKindMultiPointZ:
         kind = tLayerKind::kPoint;
         break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case tShapefileReader::kKindPolyline:
+    case tShapefileReader::kKindPolylineZ:
+    case tShapefileReader::kKindPolygon:
+    case tShapefileReader::kKindPolygonZ:
         kind = tLayerKind::kLine;
         break;
     default:

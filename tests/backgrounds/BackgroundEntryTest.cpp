@@ -37,6 +37,29 @@ protected:
     CtRegistry registry;
 };
 
+// Every stored number from the settings finds its own row: the ones a
+// file sniffer gives load, the unknown and unreadable ones do not, and a
+// kind is either raster or vector, never both.
+TEST(BackgroundKinds, EachStoredNumberHasOneRow)
+{
+    for (int kind = -1; kind <= 20; ++kind) {
+        SCOPED_TRACE(kind);
+        const background_kind::tDescriptor* row = background_kind::Find(kind);
+        const bool known = (kind >= 0 && kind <= background_kind::kInternet)
+                           || kind == background_kind::kUnknown
+                           || kind == background_kind::kUnreadable;
+        ASSERT_EQ(row != nullptr, known);
+        if (row == nullptr) {
+            EXPECT_TRUE(background_kind::IsFileKind(kind));
+            continue;
+        }
+        EXPECT_EQ(row->stored, kind);
+        EXPECT_EQ(row->load != nullptr, kind <= background_kind::kInternet);
+        EXPECT_EQ(row->isFile, kind != background_kind::kInternet);
+        EXPECT_FALSE(background_kind::IsRasterKind(kind) && background_kind::IsVectorKind(kind));
+    }
+}
+
 TEST_F(WebEntryRegistry, InternetValuesRoundTripInTheCLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);

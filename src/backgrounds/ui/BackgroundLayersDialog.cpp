@@ -1,5 +1,6 @@
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 
+#include "backgrounds/BackgroundKinds.h"
 #include "backgrounds/LayerStyles.h"
 #include "core/messages/ResString.h"
 #include "mapview/symbology/NamedLinearFeature.h"
@@ -190,32 +191,7 @@ CBackgroundLayerList::~CBackgroundLayerList() = default;
 
 QString CBackgroundLayerList::SourceKindText(int sourceKind)
 {
-    switch (sourceKind) {
-    case 0:
-    case 1:
-        return QStringLiteral("RVX");
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return QStringLiteral("DXF");
-    case 6:
-    case 7:
-        return QStringLiteral("SHP");
-    case 10:
-        return QStringLiteral("BMP");
-    case 11:
-    case 12:
-        return QStringLiteral("TIF");
-    case 13:
-        return QStringLiteral("SID");
-    case 14:
-        return QStringLiteral("JPG");
-    case 15:
-        return QStringLiteral("WEB");
-    default:
-        return {};
-    }
+    return background_kind::KindName(sourceKind);
 }
 
 void CBackgroundLayerList::Fill()
