@@ -267,8 +267,11 @@ endfunction()
 # PER_SUITE: CTest runs the binary once per suite (<folder>.<suite>), so that
 # the suites of a slow binary run in parallel, and once more as <folder> for
 # whatever the suite names do not cover (parameterized tests, for instance).
+# SERIAL: GoogleTest filter patterns of tests that measure the interface's
+# lateness; they run as <folder>.serial with nothing else beside them, and
+# the folder's other entries leave them out.
 function(velmor_add_test_binary folder)
-    cmake_parse_arguments(arg "CORE;PER_SUITE" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(arg "CORE;PER_SUITE" "" "LIBS;SERIAL" ${ARGN})
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" WITH_UI)
     if(NOT sources)
         return()
@@ -285,6 +288,13 @@ function(velmor_add_test_binary folder)
         velmor_use_pch(${target} velmor_pch_tests)
     endif()
     set(tests ${folder})
+    set(alone)
+    if(arg_SERIAL)
+        list(JOIN arg_SERIAL ":" alone)
+        add_test(NAME ${folder}.serial COMMAND ${target} --gtest_filter=${alone})
+        list(APPEND tests ${folder}.serial)
+        set(alone ":${alone}")
+    endif()
     if(arg_PER_SUITE)
         velmor_test_suites(suites ${sources})
         set(rest)
@@ -294,13 +304,19 @@ function(velmor_add_test_binary folder)
             list(APPEND rest ${suite}.*)
         endforeach()
         list(JOIN rest ":" rest)
-        add_test(NAME ${folder} COMMAND ${target} --gtest_filter=-${rest})
+        add_test(NAME ${folder} COMMAND ${target} --gtest_filter=-${rest}${alone})
+    elseif(arg_SERIAL)
+        string(SUBSTRING "${alone}" 1 -1 alone)
+        add_test(NAME ${folder} COMMAND ${target} --gtest_filter=-${alone})
     else()
         add_test(NAME ${folder} COMMAND ${target})
     endif()
     set_tests_properties(${tests} PROPERTIES
         LABELS ${folder}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(arg_SERIAL)
+        set_tests_properties(${folder}.serial PROPERTIES RUN_SERIAL TRUE)
+    endif()
 endfunction()
 
 # velmor_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

@@ -23,10 +23,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <numbers>
-#include <regex>
 #include <string>
 
 namespace {
@@ -72,12 +72,17 @@ tExtents StreetView(double x, double y)
 /// A number parameter of a request line; -1 without one.
 double Parameter(const std::string& target, const char* name, int index = 0)
 {
-    const std::regex pattern(std::string("[?&]") + name + "=([^&]*)");
-    std::smatch match;
-    if (!std::regex_search(target, match, pattern)) {
+    // Plain string search, not std::regex: the server thread would share
+    // the locale's character tables with the interface thread.
+    std::size_t at = std::string::npos;
+    for (const char lead : {'?', '&'}) {
+        at = std::min(at, target.find(lead + std::string(name) + "="));
+    }
+    if (at == std::string::npos) {
         return -1.0;
     }
-    std::string value = match[1].str();
+    const std::size_t begin = at + std::strlen(name) + 2;
+    std::string value = target.substr(begin, target.find('&', begin) - begin);
     for (int i = 0; i < index; ++i) {
         const auto comma = value.find(',');
         if (comma == std::string::npos) {
