@@ -5,7 +5,6 @@
 #include "graphics/paint/Style.h"
 
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -375,26 +374,20 @@ void tDisplayList::CancelRequests(tPortView* port)
     DropRequests(port);
 }
 
-void tDisplayList::DropRequests(const tPortView* port)
+std::unique_ptr<tRangeIterator> tDisplayList::WalkRequest(const tIndexQuery& query)
 {
-    (void)m_workEvent.Reset();
-    RaiseAbort();
-    {
-        const std::scoped_lock lock(m_lock);
-        std::deque<tDrawRequest> kept;
-        for (tDrawRequest& request : m_queue) {
-            if (port != nullptr && request.port != port) {
-                kept.push_back(std::move(request));
-            }
-        }
-        m_queue = std::move(kept);
-        if (port != nullptr) {
-            GetPortNotifiers().CancelPort(port);
-        } else {
-            GetPortNotifiers().CancelAll();
-        }
-        ClearAbort();
-        (void)m_workEvent.Set();
+    return m_index->IteratorForQuery(query);
+}
+
+void tDisplayList::DrawRequestItem(const tDrawRequest& request, void* item)
+{
+    // A request for one item selects it by its address alone: the item may
+    // have been hidden, or its layer hidden in this port, since it was
+    // queued. What the port no longer shows is passed over, not drawn.
+    int slot = kNoSlot;
+    auto* drawn = static_cast<tItem*>(item);
+    if ((drawn->GetPortMask() & GetPortBit(request.port, slot)) != 0) {
+        drawn->Draw(*request.port, false, request.rect);
     }
 }
 

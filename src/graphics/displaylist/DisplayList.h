@@ -33,9 +33,7 @@ class tStyle;
 /// items or layers: RemoveAllItems and RemoveAllLayers delete those, and
 /// owners call them, after stopping the drawing thread, before the list
 /// goes.
-class tDisplayList
-    : public tDisplayListBase
-    , public tDrawingLoop
+class tDisplayList : public tDisplayListBase
 {
 public:
     static constexpr int kPortSlots = 16;
@@ -172,11 +170,6 @@ public:
     void BeforeItemChange(tItem* item, int kind);
     void AfterItemChange(tItem* item, int kind);
 
-    /// The drawing loop, on the list's drawing thread: waits for requests
-    /// and draws them item by item, giving way to writers between items,
-    /// until StopDrawing.
-    void RunDrawingLoop() override;
-
 private:
     /// Appends a layer the table does not hold yet, while it has room.
     void CollectItemLayer(tLayer* layer,
@@ -191,16 +184,14 @@ private:
     [[nodiscard]] tExtents IndexExtents(const tItem& item) const;
     /// Widens the item's layer by its extents while layer extents are kept.
     void WidenLayer(const tItem& item, const tExtents& indexed);
-    /// Drops the port's waiting requests (all with null); under the lock,
-    /// with the work event reset and the abort flag raised around it.
-    void DropRequests(const tPortView* port);
     void Unlink(tItem* item);
     /// Steps 2 to 5 of removing, once the item left the ports.
     void RemoveFromIndex(tItem* item);
     /// Draws the item at once into the ports of the mask.
     void DrawNow(tItem* item, std::uint16_t mask, bool erase);
-    /// One request of the drawing loop, under the lock.
-    void DrawRequest(tDrawRequest request);
+    /// The drawing loop's walk over the index, and its drawing of one item.
+    [[nodiscard]] std::unique_ptr<tRangeIterator> WalkRequest(const tIndexQuery& query) override;
+    void DrawRequestItem(const tDrawRequest& request, void* item) override;
 
     tViewTransform m_layerTransform;
     std::unique_ptr<tSpatialIndex> m_index;

@@ -11,12 +11,29 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+/// What a drawing thread runs: a display list's drawing loop, which
+/// returns after StopDrawing.
+class tDrawingLoop
+{
+public:
+    virtual void RunDrawingLoop() = 0;
+
+protected:
+    tDrawingLoop() = default;
+    ~tDrawingLoop() = default;
+    tDrawingLoop(const tDrawingLoop&) = default;
+    tDrawingLoop& operator=(const tDrawingLoop&) = default;
+};
+
 /// What the display lists share: the lock with its abort flag, the queue of
-/// draw requests, the work event that wakes the drawing thread, the port
-/// notifiers and the index transform.
+/// draw requests, the drawing loop that works it off, the work event that
+/// wakes the drawing thread, the port notifiers and the index transform. A
+/// list supplies only the walk over a request's items (WalkRequest) and
+/// the drawing of one item (DrawRequestItem).
 ///
 /// The lock protocol: the user-interface thread changes a list only between
 /// Lock and Unlock. Lock raises the abort flag before it waits for the lock,
@@ -32,7 +49,7 @@
 /// one while the abort flag is clear; an interrupted request goes back to
 /// the end of the queue with a query that starts at the item not yet drawn;
 /// when the queue is empty and the stop flag clear, reset the work event.
-class tDisplayListBase
+class tDisplayListBase : public tDrawingLoop
 {
 public:
     /// An empty queue, lock depth 0, the work event manual-reset and not
@@ -81,7 +98,24 @@ public:
     /// Under the lock.
     [[nodiscard]] tPortNotifierMap& GetPortNotifiers() { return m_notifiers; }
 
+    /// The drawing loop, on the list's drawing thread: waits for requests
+    /// and draws them item by item, giving way to writers between items,
+    /// until StopDrawing.
+    void RunDrawingLoop() final;
+
 protected:
+    /// The walk over the items the query selects, under the lock; null when
+    /// the list has nothing to walk for it, and the request ends for its
+    /// port undrawn. The base has nothing to walk.
+    [[nodiscard]] virtual std::unique_ptr<tRangeIterator> WalkRequest(const tIndexQuery& query);
+    /// Draws one item of the walk into the request's port, under the lock
+    /// on the drawing thread. The base draws nothing.
+    virtual void DrawRequestItem(const tDrawRequest& request, void* item);
+    /// Drops the port's waiting requests (all with null); a port whose
+    /// drawing was open hears "cancelled". Takes the lock, with the work
+    /// event reset and the abort flag raised around it.
+    void DropRequests(const tPortView* port);
+
     /// The drawing loop starts: the stop flag is cleared, unless
     /// StopDrawing came first (the thread may start late), in which case
     /// the loop returns at its first wake-up. A list runs one drawing loop
@@ -108,6 +142,9 @@ protected:
     tEvent m_workEvent;
 
 private:
+    /// One request of the drawing loop, under the lock.
+    void DrawRequest(tDrawRequest request);
+
     std::mutex m_abortMutex;  // orders ClearAbort and StopDrawing with WaitForWriters
     std::condition_variable m_abortCleared;
     std::atomic<std::int32_t> m_lockDepth{0};
@@ -117,20 +154,6 @@ private:
     std::atomic<bool> m_abort{false};
     tPortNotifierMap m_notifiers;
     tViewTransform m_indexTransform;
-};
-
-/// What a drawing thread runs: a display list's drawing loop, which
-/// returns after StopDrawing.
-class tDrawingLoop
-{
-public:
-    virtual void RunDrawingLoop() = 0;
-
-protected:
-    tDrawingLoop() = default;
-    ~tDrawingLoop() = default;
-    tDrawingLoop(const tDrawingLoop&) = default;
-    tDrawingLoop& operator=(const tDrawingLoop&) = default;
 };
 
 /// Holds a display list's lock (Lock and Unlock) for its scope.

@@ -1,15 +1,17 @@
-#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DisplayListBase.h"
 #include "graphics/paint/PortView.h"
 
 #include <mutex>
+#include <utility>
 
-// The drawing loop of a display list, on its drawing thread.
+// The drawing loop of a display list, on its drawing thread, and the
+// dropping of waiting requests.
 
-void tDisplayList::RunDrawingLoop()
+void tDisplayListBase::RunDrawingLoop()
 {
-    // The 53-bit precision of the floating-point unit is the default here,
-    // and a drawing thread owns no window whose messages it would dispatch
-    // between items.
+    // The 53-bit precision of the floating-point unit is the default here;
+    // a drawing thread owns no window, so there are no messages to
+    // dispatch between items and no batch to flush.
     BeginDrawingLoop();
     for (;;) {
         (void)m_workEvent.Wait();
@@ -36,23 +38,20 @@ void tDisplayList::RunDrawingLoop()
         }
         tDrawRequest request = std::move(m_queue.front());
         m_queue.pop_front();
-        if (!request.query || request.port == nullptr) {
-            // Nothing to draw, but the request was counted open: it is taken
-            // and finished, so that the port's window hears the end.
-            GetPortNotifiers().EndDraw(request.port, tPortNotifier::kMarkPending);
-            GetPortNotifiers().PostPending(request.port, 1);
-            continue;
-        }
         DrawRequest(std::move(request));
     }
 }
 
-void tDisplayList::DrawRequest(tDrawRequest request)
+void tDisplayListBase::DrawRequest(tDrawRequest request)
 {
     tPortNotifierMap& notifiers = GetPortNotifiers();
-    request.iterator = m_index->IteratorForQuery(*request.query);
+    if (request.query && request.port != nullptr) {
+        request.iterator = WalkRequest(*request.query);
+    }
     notifiers.EndDraw(request.port, tPortNotifier::kMarkPending);
     if (!request.iterator) {
+        // Nothing to draw, but the request was counted open: it is taken
+        // and finished, so that the port's window hears the end.
         notifiers.PostPending(request.port, 1);
         return;
     }
@@ -63,17 +62,9 @@ void tDisplayList::DrawRequest(tDrawRequest request)
     for (std::int32_t i = 0; i < request.drawnCount; ++i) {
         (void)request.iterator->Advance();
     }
-    // A request for one item selects it by its address alone: the item may
-    // have been hidden, or its layer hidden in this port, since it was
-    // queued. What the port no longer shows is passed over, not drawn.
-    int slot = kNoSlot;
-    const std::uint16_t bit = GetPortBit(request.port, slot);
     void* item = request.iterator->Current();
     while (!IsAbortRequested() && item != nullptr) {
-        auto* drawn = static_cast<tItem*>(item);
-        if ((drawn->GetPortMask() & bit) != 0) {
-            drawn->Draw(*request.port, false, request.rect);
-        }
+        DrawRequestItem(request, item);
         // An item during whose drawing a writer raised the flag stays the
         // current one and is drawn again when the request resumes.
         if (!IsAbortRequested()) {
@@ -101,4 +92,32 @@ void tDisplayList::DrawRequest(tDrawRequest request)
     m_queue.push_back(std::move(request));
     notifiers.ClearPending(key, 1);
     notifiers.BeginDraw(key, tPortNotifier::kCountOnly);
+}
+
+std::unique_ptr<tRangeIterator> tDisplayListBase::WalkRequest(const tIndexQuery& /*query*/)
+{
+    return nullptr;
+}
+
+void tDisplayListBase::DrawRequestItem(const tDrawRequest& /*request*/, void* /*item*/) {}
+
+void tDisplayListBase::DropRequests(const tPortView* port)
+{
+    (void)m_workEvent.Reset();
+    RaiseAbort();
+    const std::scoped_lock lock(m_lock);
+    std::deque<tDrawRequest> kept;
+    for (tDrawRequest& request : m_queue) {
+        if (port != nullptr && request.port != port) {
+            kept.push_back(std::move(request));
+        }
+    }
+    m_queue = std::move(kept);
+    if (port != nullptr) {
+        GetPortNotifiers().CancelPort(port);
+    } else {
+        GetPortNotifiers().CancelAll();
+    }
+    ClearAbort();
+    (void)m_workEvent.Set();
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -116,27 +115,6 @@ void tBackdropDisplayList::CancelRequests(tPortView* port)
     DropRequests(port);
 }
 
-void tBackdropDisplayList::DropRequests(const tPortView* port)
-{
-    (void)m_workEvent.Reset();
-    RaiseAbort();
-    const std::scoped_lock lock(m_lock);
-    std::deque<tDrawRequest> kept;
-    for (tDrawRequest& request : m_queue) {
-        if (port != nullptr && request.port != port) {
-            kept.push_back(std::move(request));
-        }
-    }
-    m_queue = std::move(kept);
-    if (port != nullptr) {
-        GetPortNotifiers().CancelPort(port);
-    } else {
-        GetPortNotifiers().CancelAll();
-    }
-    ClearAbort();
-    (void)m_workEvent.Set();
-}
-
 tFbkDrawContext tBackdropDisplayList::DrawContext() const
 {
     return {&m_visibility, m_symbols.get(), m_hook, m_hookUser, 1.0};
@@ -162,92 +140,18 @@ void tBackdropDisplayList::DrawPortNow(tPortView* port, const tExtents& extent)
     drawn->EndDraw();
 }
 
-void tBackdropDisplayList::RunDrawingLoop()
+std::unique_ptr<tRangeIterator> tBackdropDisplayList::WalkRequest(const tIndexQuery& query)
 {
-    // The 53-bit precision of the floating-point unit is the default here;
-    // a drawing thread owns no window, so there are no messages to
-    // dispatch between primitives and no batch to flush.
-    BeginDrawingLoop();
-    for (;;) {
-        (void)m_workEvent.Wait();
-        if (IsStopRequested()) {
-            return;
-        }
-        WaitForWriters();
-        if (IsStopRequested()) {
-            return;
-        }
-        const std::scoped_lock lock(m_lock);
-        if (m_queue.empty()) {
-            if (!IsStopRequested()) {
-                (void)m_workEvent.Reset();
-                // A stop that came between the look and the reset would be
-                // slept through: look again.
-                if (IsStopRequested()) {
-                    (void)m_workEvent.Set();
-                }
-            }
-            continue;
-        }
-        tDrawRequest request = std::move(m_queue.front());
-        m_queue.pop_front();
-        if (!request.query || request.port == nullptr || !m_primitives) {
-            // Nothing to draw, but the request was counted open: it is
-            // taken and finished, so that the port's window hears the end.
-            GetPortNotifiers().EndDraw(request.port, tPortNotifier::kMarkPending);
-            GetPortNotifiers().PostPending(request.port, 1);
-            continue;
-        }
-        DrawRequest(std::move(request));
+    const auto* sorted = dynamic_cast<const tSortedRangeQuery*>(&query);
+    if (sorted == nullptr || !m_primitives) {
+        return nullptr;
     }
+    return m_primitives->IteratorForQuery(*sorted);
 }
 
-void tBackdropDisplayList::DrawRequest(tDrawRequest request)
+void tBackdropDisplayList::DrawRequestItem(const tDrawRequest& request, void* item)
 {
-    tPortNotifierMap& notifiers = GetPortNotifiers();
-    const auto* query = dynamic_cast<const tSortedRangeQuery*>(request.query.get());
-    notifiers.EndDraw(request.port, tPortNotifier::kMarkPending);
-    if (query == nullptr) {
-        notifiers.PostPending(request.port, 1);
-        return;
-    }
-    request.iterator = m_primitives->IteratorForQuery(*query);
-    const tRefHandle<tPort> port = request.port->GetPort();
-    if (port) {
-        port->BeginDraw();
-    }
-    for (std::int32_t i = 0; i < request.drawnCount; ++i) {
-        (void)request.iterator->Advance();
-    }
-    const tFbkDrawContext context = DrawContext();
-    void* current = request.iterator->Current();
-    while (!IsAbortRequested() && current != nullptr) {
-        static_cast<tFBKPrimitive*>(current)->Draw(*request.port, request.rect, context);
-        // The primitive during whose drawing a writer raised the flag stays
-        // the current one and is drawn again when the request resumes.
-        if (!IsAbortRequested()) {
-            current = request.iterator->Advance();
-            ++request.drawnCount;
-        }
-    }
-    if (port) {
-        port->EndDraw();
-    }
-    if (current == nullptr) {
-        notifiers.PostPending(request.port, 1);
-        return;
-    }
-    std::unique_ptr<tIndexQuery> rest = request.iterator->GetQuery();
-    if (!rest->Equals(*request.query)) {
-        request.drawnCount = 0;
-    }
-    request.query = std::move(rest);
-    request.iterator.reset();
-    ++request.requeueCount;
-    const tPortView* key = request.port;
-    m_queue.push_back(std::move(request));
-    notifiers.ClearPending(key, 1);
-    notifiers.BeginDraw(key, tPortNotifier::kCountOnly);
+    static_cast<tFBKPrimitive*>(item)->Draw(*request.port, request.rect, DrawContext());
 }
 
 // ---------------------------------------------------------------------------

@@ -34,9 +34,7 @@ class tPortView;
 /// user-interface thread changes it only under the lock, as every method
 /// here does; the drawing thread shares the symbol bitmaps as immutable
 /// copies.
-class tBackdropDisplayList
-    : public tDisplayListBase
-    , public tDrawingLoop
+class tBackdropDisplayList : public tDisplayListBase
 {
 public:
     static constexpr int kPortSlots = 16;
@@ -65,8 +63,6 @@ public:
     /// calling thread under the lock, without interruption and without
     /// telling the port's window: printing draws this way.
     void DrawPortNow(tPortView* port, const tExtents& extent);
-    /// The drawing loop, on the list's drawing thread, until StopDrawing.
-    void RunDrawingLoop() override;
 
     [[nodiscard]] std::uint32_t GetObjectCount();
     [[nodiscard]] double GetLargestWidth();
@@ -186,12 +182,10 @@ private:
     };
 
     [[nodiscard]] int FindSlot(const tPortView* port) const;
-    /// Drops the port's waiting requests (null: all) and resets its
-    /// notifier; under the lock with the event reset and the abort flag
-    /// raised around it.
-    void DropRequests(const tPortView* port);
-    /// One request of the loop, under the lock.
-    void DrawRequest(tDrawRequest request);
+    /// The drawing loop's walk over the primitives (none before the reader
+    /// filled the list), and its drawing of one primitive.
+    [[nodiscard]] std::unique_ptr<tRangeIterator> WalkRequest(const tIndexQuery& query) override;
+    void DrawRequestItem(const tDrawRequest& request, void* item) override;
     [[nodiscard]] tFbkDrawContext DrawContext() const;
     [[nodiscard]] std::unique_ptr<tRangeIterator> WalkAll() const;
 
