@@ -73,7 +73,6 @@ constexpr int kNoServiceClient = 6753;
 constexpr int kImageNotOpened = 5797;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr std::int32_t kCancelledStatus = static_cast<std::int32_t>(0x81060001u);
 constexpr std::uint32_t kUnsupportedStatus = 0x810600C9u;
 
 /// A world file's lines are short; anything longer is not one.
@@ -413,9 +412,10 @@ QString CBackgroundLoader::ErrorText(std::uint32_t status)
         return LoadResString(kUnsupportedEntity);
     }
     const bool coded = status == 0x80070026u || (status >= 0x81050001u && status <= 0x81050002u)
-                       || (status >= 0x81050004u && status <= 0x81050013u) || status == 0x81060001u
-                       || status == 0x810600CAu || (status >= 0x81070001u && status <= 0x8107001Bu)
-                       || status == 0x01050003u || status == 0x01050014u;
+                       || (status >= 0x81050004u && status <= 0x81050013u) || status == 0x810600CAu
+                       || status == static_cast<std::uint32_t>(kCancelledStatus)
+                       || (status >= 0x81070001u && status <= 0x8107001Bu) || status == 0x01050003u
+                       || status == 0x01050014u;
     if (!coded) {
         return {};
     }

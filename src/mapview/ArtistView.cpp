@@ -554,10 +554,10 @@ void tArtistView::DrawOverlays(plat::DeviceContext& dc, const QRect& rect)
     }
 }
 
-void tArtistView::SetMiddleInputTargetFinder(std::function<tMiddleInputTarget*()> finder)
-{
-    MiddleInputTargetFinder() = std::move(finder);
-}
+tArtistView::MiddleInputTargetFinderScope::MiddleInputTargetFinderScope(
+    std::function<tMiddleInputTarget*()> finder)
+    : HookScope(MiddleInputTargetFinder(), std::move(finder))
+{}
 
 bool tArtistView::OnInputMessage(const plat::InputMessage& message)
 {

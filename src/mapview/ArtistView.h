@@ -6,6 +6,7 @@
 #include "graphics/paint/PortView.h"
 #include "graphics/paint/RefHandle.h"
 #include "platform/gdi/WindowSurface.h"
+#include "platform/kernel/HookScope.h"
 #include "platform/user/WindowHandle.h"
 
 #include <QPoint>
@@ -208,9 +209,15 @@ public:
     /// to the current tool mode, the middle button and the wheel to the
     /// Map window's entry. True when something took it.
     bool OnInputMessage(const plat::InputMessage& message);
-    /// Finds the Map window's entry for middle-button and wheel input; the
-    /// window manager installs it. Without one that input is dropped.
-    static void SetMiddleInputTargetFinder(std::function<tMiddleInputTarget*()> finder);
+    /// Finds the Map window's entry for middle-button and wheel input while
+    /// it lives; the Map window's registration holds one. Without one that
+    /// input is dropped.
+    class MiddleInputTargetFinderScope
+        : public plat::HookScope<std::function<tMiddleInputTarget*()>>
+    {
+    public:
+        explicit MiddleInputTargetFinderScope(std::function<tMiddleInputTarget*()> finder);
+    };
 
     /// Printing: the print layers are made over the port (one per artist
     /// that is not an overlay, sharing one print viewport that takes this

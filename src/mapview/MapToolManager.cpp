@@ -40,10 +40,9 @@ int WheelSteps(int delta)
 
 }  // namespace
 
-void tMapToolManager::SetMousePresentProbe(std::function<bool()> probe)
-{
-    MousePresentProbe() = std::move(probe);
-}
+tMapToolManager::MousePresentProbeScope::MousePresentProbeScope(std::function<bool()> probe)
+    : HookScope(MousePresentProbe(), std::move(probe))
+{}
 
 bool tMapToolManager::IsMousePresent()
 {

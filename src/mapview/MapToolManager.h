@@ -4,6 +4,7 @@
 #include "mapview/MapTools.h"
 #include "mapview/MeasureTool.h"
 #include "mapview/ToolMode.h"
+#include "platform/kernel/HookScope.h"
 
 #include <QPoint>
 
@@ -25,9 +26,13 @@ class tMapToolManager : public tMiddleInputTarget
 public:
     static constexpr int kModeCount = 6;
 
-    /// Reads whether a mouse is present; by default whether the window
-    /// system knows a pointing device. Tests replace it.
-    static void SetMousePresentProbe(std::function<bool()> probe);
+    /// Reads whether a mouse is present while it lives; by default whether
+    /// the window system knows a pointing device. Tests replace it.
+    class MousePresentProbeScope : public plat::HookScope<std::function<bool()>>
+    {
+    public:
+        explicit MousePresentProbeScope(std::function<bool()> probe);
+    };
     [[nodiscard]] static bool IsMousePresent();
 
     /// Inactive, with no current mode; follows the holder from now on.

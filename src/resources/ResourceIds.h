@@ -174,6 +174,40 @@ inline constexpr unsigned ID_FIRST_CHILD = 0xFF00;
 
 }  // namespace cmd
 
+/// The resources of the window kinds: a view kind's title string (its window
+/// title up to the first newline, then its description) and a dialog kind's
+/// template.
+namespace wnd {
+
+/// "Velmor", the main frame's title and menu
+inline constexpr int kMainFrame = 10000;
+/// "Map\n..."
+inline constexpr int kMap = 10001;
+/// "Time Line\n..."
+inline constexpr int kTimeLine = 10002;
+/// "Edit Feature\n..."
+inline constexpr int kEditFeature = 10003;
+/// "Position Properties\n..."
+inline constexpr int kPositionProperties = 10004;
+/// "Find Note\n..."
+inline constexpr int kFindNote = 10005;
+/// "Find Feature\n..."
+inline constexpr int kFindFeature = 10006;
+/// "Waypoint Properties\n..."
+inline constexpr int kWaypointProperties = 10007;
+/// "Local Site\n..."
+inline constexpr int kLocalSite = 10008;
+/// "Enter Attributes\n..."
+inline constexpr int kEnterAttributes = 10009;
+/// "Delete Features\n..."
+inline constexpr int kDeleteFeatures = 10018;
+/// The template of the New Waypoint and Edit Waypoint dialogs
+inline constexpr int kWaypointDialog = 358;
+/// The template of the Add Vector and Edit Vector dialogs
+inline constexpr int kVectorDialog = 1769;
+
+}  // namespace wnd
+
 /// The ids of the strings (src/resources/data/*.strings) that more than one
 /// place names; a string named in one place only keeps its number there.
 namespace str {

@@ -197,7 +197,6 @@ protected:
         m_events = {};
         (void)m_app->ExitInstance();
         m_app.reset();
-        tArtistView::SetMiddleInputTargetFinder({});
         tMapState* state = GetMapState();
         if (state != nullptr) {
             state->SetHasData(false);
@@ -1304,7 +1303,7 @@ protected:
         m_view = &OpenMap();
         AddFittedData(*m_view);
         m_folder = velmor::test::MakeTempDir();
-        CMapView::SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+        m_chooser.emplace([this](QPrinter& printer, QWidget*) {
             ++m_printed;
             m_chosen = &printer;
             m_chosenFormat = printer.outputFormat();
@@ -1317,7 +1316,7 @@ protected:
     }
     void TearDown() override
     {
-        CMapView::SetPrinterChooser({});
+        m_chooser.reset();
         MapViewTest::TearDown();
         m_layoutsScope.reset();
     }
@@ -1328,6 +1327,7 @@ protected:
 
     tTestLayouts m_layouts;
     std::optional<plat::ServiceScope<tMapPrintLayouts>> m_layoutsScope;
+    std::optional<CMapView::PrinterChooserScope> m_chooser;
     CMapView* m_view = nullptr;
     QString m_folder;
     int m_printed = 0;
@@ -1434,7 +1434,7 @@ TEST_F(MapPrintTest, APrintIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNothing
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     block.close();
     const QString pdf = blocker + QStringLiteral("/map.pdf");
-    CMapView::SetPrinterChooser([&pdf](QPrinter& printer, QWidget*) {
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
@@ -1518,13 +1518,14 @@ TEST_F(MapPrintTest, PrintInThePreviewPrintsAtOnceWithoutTheDialog)
 TEST_F(MapPrintTest, ALandscapePrintSetupMakesTheNextLayoutTakeALandscapeTemplate)
 {
     plat::ui::Printer& printer = plat::Services::Get<plat::ui::Printer>();
-    plat::ui::Printer::SetSetupRunner([](QPrinter& chosen, QWidget*) {
-        chosen.setPageSize(QPageSize(QPageSize::A4));
-        chosen.setPageOrientation(QPageLayout::Landscape);
-        return true;
-    });
-    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT_SETUP));
-    plat::ui::Printer::SetSetupRunner({});
+    {
+        const plat::ui::Printer::SetupRunnerScope runner([](QPrinter& chosen, QWidget*) {
+            chosen.setPageSize(QPageSize(QPageSize::A4));
+            chosen.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT_SETUP));
+    }
     EXPECT_NEAR(printer.GetSheetSize().width(), 0.297, 1e-4);
     EXPECT_NEAR(printer.GetSheetSize().height(), 0.210, 1e-4);
 

@@ -168,7 +168,7 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     const QString out = QCoreApplication::applicationDirPath();
     const QString pdf = out + QStringLiteral("/page-layout-utm14n.pdf");
     QFile::remove(pdf);
-    CMapView::SetPrinterChooser([&pdf](QPrinter& chosen, QWidget*) {
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
         chosen.setOutputFormat(QPrinter::PdfFormat);
         chosen.setOutputFileName(pdf);
         return true;

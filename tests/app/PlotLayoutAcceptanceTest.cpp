@@ -153,7 +153,7 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     const QString pdf =
         QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.pdf");
     QFile::remove(pdf);
-    CMapView::SetPrinterChooser([&pdf](QPrinter& chosen, QWidget*) {
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
         chosen.setOutputFormat(QPrinter::PdfFormat);
         chosen.setOutputFileName(pdf);
         return true;

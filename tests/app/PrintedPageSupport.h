@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        CMapView::SetPrinterChooser({});
         if (m_app) {
             (void)m_app->ExitInstance();
             m_app.reset();

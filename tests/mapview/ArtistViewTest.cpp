@@ -122,10 +122,11 @@ TEST_F(ViewFixture, InversesAndZoomToExtentsWithMargins)
     const tExtents pick = view.PickExtents(100, 50);
     EXPECT_NEAR(pick.x2 - pick.x1, 8.0 / 0.136, 1e-6);
     EXPECT_NEAR(pick.y2 - pick.y1, 8.0 / 0.136, 1e-6);
-    plat::SetFrameMetrics(2, 3);
-    EXPECT_EQ(tArtistView::DragThresholdX(), 4);
-    EXPECT_EQ(tArtistView::DragThresholdY(), 6);
-    plat::SetFrameMetrics(4, 4);
+    {
+        const plat::FrameMetricsScope frame(2, 3);
+        EXPECT_EQ(tArtistView::DragThresholdX(), 4);
+        EXPECT_EQ(tArtistView::DragThresholdY(), 6);
+    }
 
     // A pixel rectangle shown in the whole client area.
     view.ZoomToDeviceRect(Box(100, 16, 168, 50), 0.0);

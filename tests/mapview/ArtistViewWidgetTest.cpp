@@ -143,7 +143,7 @@ struct WidgetFixture : ::testing::Test
         (void)widget.grab();
         artist.draws.clear();
     }
-    ~WidgetFixture() override { tArtistView::SetMiddleInputTargetFinder({}); }
+    ~WidgetFixture() override = default;
     WidgetFixture(const WidgetFixture&) = delete;
     WidgetFixture& operator=(const WidgetFixture&) = delete;
 
@@ -269,7 +269,7 @@ TEST_F(WidgetFixture, MiddleButtonAndWheelReachTheMapEntry)
     QTest::mouseRelease(&widget, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 20));
     EXPECT_TRUE(entry.log.empty()) << "without a Map window the input is dropped";
 
-    tArtistView::SetMiddleInputTargetFinder([&entry] { return &entry; });
+    const tArtistView::MiddleInputTargetFinderScope finder([&entry] { return &entry; });
     QTest::mousePress(&widget, Qt::MiddleButton, Qt::NoModifier, QPoint(10, 20));
     QMouseEvent drag(QEvent::MouseMove, QPointF(14, 22), widget.mapToGlobal(QPointF(14, 22)),
                      Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);

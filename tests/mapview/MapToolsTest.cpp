@@ -69,16 +69,20 @@ void ExpectShown(const tArtistView& view, double x1, double y1, double x2, doubl
 /// holder's mode. Frame size 4: drags count beyond 8 pixels.
 struct ToolsFixture : ::testing::Test
 {
+    // First, so that they end last.
+    plat::FrameMetricsScope frameMetrics{4, 4};
+    tMapToolManager::MousePresentProbeScope mouseProbe{[this] {
+        return mousePresent;
+    }};
+
     ToolsFixture()
     {
-        plat::SetFrameMetrics(4, 4);
-        tMapToolManager::SetMousePresentProbe([this] { return mousePresent; });
         view.AddArtist(&artist, 1);
         view.SetMargins(0, 0);
         view.ZoomToExtents(Box(0, 0, 400, 300));
         window.redraws = 0;
     }
-    ~ToolsFixture() override { tMapToolManager::SetMousePresentProbe({}); }
+    ~ToolsFixture() override = default;
     ToolsFixture(const ToolsFixture&) = delete;
     ToolsFixture& operator=(const ToolsFixture&) = delete;
 

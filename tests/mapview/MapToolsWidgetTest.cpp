@@ -46,10 +46,14 @@ public:
 /// A shown 120 × 90 view, one unit a pixel, with an active tool manager.
 struct ToolsWidgetFixture : ::testing::Test
 {
+    // First, so that they end last.
+    plat::FrameMetricsScope frameMetrics{4, 4};
+    tMapToolManager::MousePresentProbeScope mouseProbe{[] {
+        return true;
+    }};
+
     ToolsWidgetFixture()
     {
-        plat::SetFrameMetrics(4, 4);
-        tMapToolManager::SetMousePresentProbe([] { return true; });
         widget.resize(120, 90);
         widget.GetView().AddArtist(&artist, 1);
         widget.GetView().SetMargins(0, 0);
@@ -62,11 +66,7 @@ struct ToolsWidgetFixture : ::testing::Test
         artistManager.widget = &widget;
         (void)widget.grab();
     }
-    ~ToolsWidgetFixture() override
-    {
-        manager.reset();
-        tMapToolManager::SetMousePresentProbe({});
-    }
+    ~ToolsWidgetFixture() override { manager.reset(); }
     ToolsWidgetFixture(const ToolsWidgetFixture&) = delete;
     ToolsWidgetFixture& operator=(const ToolsWidgetFixture&) = delete;
 
@@ -175,7 +175,7 @@ TEST_F(ToolsWidgetFixture, TheDeleteFrameStaysWhileTheUserIsAsked)
 // by the tools and marked.
 TEST_F(ToolsWidgetFixture, KeyboardAloneMovesThePointerInTheClient)
 {
-    tMapToolManager::SetMousePresentProbe([] { return false; });
+    mouseProbe.Set([] { return false; });
     manager = std::make_unique<tMapToolManager>(
         widget.GetView(), artistManager, modes, [] { return 0; }, [](const QString&) {});
     widget.activateWindow();

@@ -72,11 +72,15 @@ public:
 /// lie at the pixels (25, 275), (325, 75) and (125, 25).
 class MeasureFixture : public ConfigurationFolderTest
 {
+    // First, so that they end last.
+    plat::FrameMetricsScope m_frameMetrics{4, 4};
+    tMapToolManager::MousePresentProbeScope m_mouseProbe{[] {
+        return true;
+    }};
+
 public:
     MeasureFixture()
     {
-        plat::SetFrameMetrics(4, 4);
-        tMapToolManager::SetMousePresentProbe([] { return true; });
         m_hub.GetCoordSysSettings().SetCoordinateSystem(
             std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::Utm(33, true)));
         // The empty-value text, given to the fields as the program does.
@@ -91,11 +95,7 @@ public:
         modes.SetMode(tToolModeState::kMeasure);
         manager.Activate();
     }
-    ~MeasureFixture() override
-    {
-        tMapToolManager::SetMousePresentProbe({});
-        CtFormatSettings::Install(CtFormatSettings());
-    }
+    ~MeasureFixture() override { CtFormatSettings::Install(CtFormatSettings()); }
     MeasureFixture(const MeasureFixture&) = delete;
     MeasureFixture& operator=(const MeasureFixture&) = delete;
 

@@ -76,12 +76,7 @@ protected:
         box.Set(500000.0, 2000000.0, 500800.0, 2000500.0);
         m_view.ZoomToExtents(box);
     }
-    void TearDown() override
-    {
-        plat::ui::Printer::SetSetupRunner({});
-        Dlg::SetFontChooser({});
-        ConfigurationFolderTest::TearDown();
-    }
+    void TearDown() override { ConfigurationFolderTest::TearDown(); }
 
     [[nodiscard]] std::unique_ptr<tPlotLayout> Make()
     {
@@ -459,7 +454,7 @@ TEST_F(PageLayoutDialogTest, APrinterChangeChoosesAnotherTemplate)
     ASSERT_EQ(CtPath::GetFileName(layout->GetTemplatePath()),
               QStringLiteral("210X297 A4 portrait.wdd"));
     bool accept = false;
-    plat::ui::Printer::SetSetupRunner([&accept](QPrinter& printer, QWidget*) {
+    const plat::ui::Printer::SetupRunnerScope runner([&accept](QPrinter& printer, QWidget*) {
         if (accept) {
             printer.setPageOrientation(QPageLayout::Landscape);
         }
@@ -501,7 +496,7 @@ TEST_F(PageLayoutDialogTest, TheFontButtonKeepsThePrintFontInPoints)
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     QFont offered;
     bool confirm = false;
-    Dlg::SetFontChooser([&](QFont& font, QWidget*) {
+    const Dlg::FontChooserScope chooser([&](QFont& font, QWidget*) {
         offered = font;
         font.setFamily(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(static_cast<int>(std::lround(12.0 * dpi / 72.0)));

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -142,7 +143,7 @@ TEST(File, OpensWithoutShareModesWhereTheFileSystemKeepsNoLocks)
         s_lockError = error;
         s_lockCalls = 0;
         s_messages.clear();
-        const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
+        std::optional<plat::LockControlScope> refuse(std::in_place, &RefuseLocks);
         const QtMessageHandler handler = qInstallMessageHandler(&KeepMessage);
         {
             File first;
@@ -156,18 +157,17 @@ TEST(File, OpensWithoutShareModesWhereTheFileSystemKeepsNoLocks)
             EXPECT_EQ(QByteArray(buffer, static_cast<int>(done)), QByteArray("newa"));
         }
         qInstallMessageHandler(handler);
-        plat::SetLockControlFunction(previous);
+        refuse.reset();
         EXPECT_GT(s_lockCalls, 0);        // the locks were asked for
         ASSERT_EQ(s_messages.size(), 1);  // and their absence said once
         EXPECT_TRUE(s_messages.front().contains(path));
     }
     // Any other lock failure still fails the open.
     s_lockError = EBADF;
-    const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
+    const plat::LockControlScope refuse(&RefuseLocks);
     File file;
     EXPECT_FALSE(file.Open(MakeFile("data"), FileAccess::Read));
     EXPECT_EQ(file.LastError(), EBADF);
-    plat::SetLockControlFunction(previous);
 }
 
 TEST(File, RefusedTruncatingOpenLeavesTheFileAlone)

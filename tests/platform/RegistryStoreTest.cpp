@@ -656,13 +656,12 @@ int RefuseLocks(int, int, struct flock*)
 
 TEST(RegistryStore, WritesOnAFileSystemWithoutLocks)
 {
-    const plat::LockControlFunction previous = plat::SetLockControlFunction(&RefuseLocks);
     const QString path = StorePath();
     {
+        const plat::LockControlScope refuse(&RefuseLocks);
         RegistryStore store(path);
         EXPECT_TRUE(store.SetValue(u"K"_qs, u"v"_qs, RegistryValue::Dword(5)));
     }
-    plat::SetLockControlFunction(previous);
     EXPECT_EQ(RegistryStore(path).GetValue(u"K"_qs, u"v"_qs)->number, 5u);
 }
 

@@ -6,6 +6,7 @@
 #include "core/messages/Progress.h"
 #include "core/messages/ResString.h"
 #include "core/settings/ProgramSettings.h"
+#include "core/values/CancelledStatus.h"
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
@@ -82,9 +83,6 @@ bool CreateAnew(plat::File& file, const QString& path)
            && file.Open(path, plat::FileAccess::Write, plat::FileShare::DenyAll,
                         plat::FileDisposition::CreateNew);
 }
-
-// The status of a user's Cancel in an open or a save.
-constexpr std::int32_t kStatusCancelled = static_cast<std::int32_t>(0x81060001u);
 
 }  // namespace
 
@@ -340,7 +338,7 @@ int tRVXDataFile::Save(const QString& target, QObject* owner)
 
     int answer = kDone;
     if (status < 0) {
-        if (status == kStatusCancelled || status == tRecordPump::kStatusSourceStopped) {
+        if (status == kCancelledStatus || status == tRecordPump::kStatusSourceStopped) {
             answer = kCancelled;
         } else {
             ReportWriteError(status, owner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/CancelledStatus.h"
 #include "graphics/geometry/RotatedRect.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Rect.h"
@@ -19,7 +20,7 @@ class tRasterDisplay
 {
 public:
     /// The answer of a drawing that saw its cancel flag raised.
-    static constexpr std::int32_t kCancelled = static_cast<std::int32_t>(0x81060001u);
+    static constexpr std::int32_t kCancelled = kCancelledStatus;
 
     virtual ~tRasterDisplay() = default;
 

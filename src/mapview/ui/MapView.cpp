@@ -103,16 +103,19 @@ void CMapView::Register(tViewWindows& windows,
                         tMapFrame& mainFrame,
                         std::function<tArtistManagerBase&()> artistManager)
 {
-    windows.RegisterView(tViewWindows::kMap,
-                         [&mainFrame, artistManager = std::move(artistManager)] {
-                             return std::make_unique<CMapView>(mainFrame, artistManager());
-                         });
     // Through the window manager's service, so that the finder outlives no
-    // window manager it reads.
-    tArtistView::SetMiddleInputTargetFinder([]() -> tMiddleInputTarget* {
-        const tViewWindows* manager = plat::Services::Find<tViewWindows>();
-        const CMapView* view = manager != nullptr ? manager->FindView<CMapView>() : nullptr;
-        return view != nullptr ? view->GetToolManager() : nullptr;
+    // window manager it reads. The registration holds the finder's scope:
+    // it ends with the window manager's factories.
+    auto finder =
+        std::make_shared<tArtistView::MiddleInputTargetFinderScope>([]() -> tMiddleInputTarget* {
+            const tViewWindows* manager = plat::Services::Find<tViewWindows>();
+            const CMapView* view = manager != nullptr ? manager->FindView<CMapView>() : nullptr;
+            return view != nullptr ? view->GetToolManager() : nullptr;
+        });
+    windows.RegisterView(tViewWindows::kMap, [&mainFrame, artistManager = std::move(artistManager),
+                                              finder = std::move(finder)] {
+        static_cast<void>(finder);  // held for the registration's life
+        return std::make_unique<CMapView>(mainFrame, artistManager());
     });
 }
 

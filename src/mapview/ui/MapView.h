@@ -173,9 +173,13 @@ public:
     /// print context the line scales of the port's resolution times the
     /// factor. False when the layout cannot place the map.
     [[nodiscard]] bool SetupPrintTransform(tPrintPort& port, double factor);
-    /// Replaces the print dialog of the print command (tests print to a
-    /// file); an empty chooser brings the dialog back. True prints.
-    static void SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser);
+    /// Replaces the print dialog of the print command while it lives (tests
+    /// print to a file). True prints.
+    class PrinterChooserScope : public plat::HookScope<std::function<bool(QPrinter&, QWidget*)>>
+    {
+    public:
+        explicit PrinterChooserScope(std::function<bool(QPrinter&, QWidget*)> chooser);
+    };
 
 private:
     class tView;

@@ -70,10 +70,9 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 
 // --- Printing through a print layout
 
-void CMapView::SetPrinterChooser(std::function<bool(QPrinter&, QWidget*)> chooser)
-{
-    PrinterChooser() = std::move(chooser);
-}
+CMapView::PrinterChooserScope::PrinterChooserScope(std::function<bool(QPrinter&, QWidget*)> chooser)
+    : HookScope(PrinterChooser(), std::move(chooser))
+{}
 
 void CMapView::DropPlotLayout()
 {

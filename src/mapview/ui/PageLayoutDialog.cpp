@@ -188,10 +188,9 @@ double ScreenDpi()
 
 }  // namespace
 
-void CPageLayoutDialog::SetFontChooser(tFontChooser chooser)
-{
-    FontChooser() = std::move(chooser);
-}
+CPageLayoutDialog::FontChooserScope::FontChooserScope(tFontChooser chooser)
+    : HookScope(FontChooser(), std::move(chooser))
+{}
 
 CPageLayoutDialog::CPageLayoutDialog(tPlotLayout& layout, bool layoutExisted, QWidget* parent)
     : CValidatingDialog(MakeTemplate(), parent)

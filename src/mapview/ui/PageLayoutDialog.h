@@ -2,6 +2,7 @@
 
 #include "comui/coord/Position.h"
 #include "core/values/ScaleValue.h"
+#include "platform/kernel/HookScope.h"
 #include "shell/ui/ValidatingDialog.h"
 
 #include <QPointF>
@@ -62,8 +63,12 @@ public:
     /// pixels of the screen), and puts the chosen font there: true when the
     /// user confirmed.
     using tFontChooser = std::function<bool(QFont& font, QWidget* parent)>;
-    /// Replaces the font dialog (tests); an empty chooser puts it back.
-    static void SetFontChooser(tFontChooser chooser);
+    /// Replaces the font dialog while it lives (tests).
+    class FontChooserScope : public plat::HookScope<tFontChooser>
+    {
+    public:
+        explicit FontChooserScope(tFontChooser chooser);
+    };
 
     /// `layoutExisted`: the dialog comes back on a layout it had before
     /// (after the print preview): the scale and the intervals the user had

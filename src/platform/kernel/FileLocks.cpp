@@ -28,10 +28,16 @@ int LockControl(int fd, int command, struct flock* lock)
     return result;
 }
 
-LockControlFunction SetLockControlFunction(LockControlFunction function)
+LockControlScope::LockControlScope(LockControlFunction function)
+    : m_previous(s_lockControl.exchange(function != nullptr ? function : &SystemLockControl))
 {
     s_warned = false;
-    return s_lockControl.exchange(function != nullptr ? function : &SystemLockControl);
+}
+
+LockControlScope::~LockControlScope()
+{
+    s_warned = false;
+    s_lockControl.store(m_previous);
 }
 
 bool IsLockingUnsupported(int error)

@@ -14,10 +14,21 @@ namespace plat {
 
 using LockControlFunction = int (*)(int fd, int command, struct flock* lock);
 
-/// Replaces the function behind LockControl (null puts the system's back)
-/// and answers the one it replaced; the warning below may then come again.
-/// For tests.
-LockControlFunction SetLockControlFunction(LockControlFunction function);
+/// Replaces the function behind LockControl while it lives (null: the
+/// system's) and puts back the one it replaced when it ends; the warning
+/// below may then come again. For tests.
+class LockControlScope
+{
+public:
+    explicit LockControlScope(LockControlFunction function);
+    ~LockControlScope();
+
+    LockControlScope(const LockControlScope&) = delete;
+    LockControlScope& operator=(const LockControlScope&) = delete;
+
+private:
+    LockControlFunction m_previous;
+};
 
 /// True for the errors of a file system that keeps no locks (some network
 /// and FUSE file systems): ENOLCK and EOPNOTSUPP.

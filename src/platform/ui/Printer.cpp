@@ -45,9 +45,8 @@ bool Printer::RunSetup(QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void Printer::SetSetupRunner(SetupRunner runner)
-{
-    Runner() = std::move(runner);
-}
+Printer::SetupRunnerScope::SetupRunnerScope(SetupRunner runner)
+    : HookScope(Runner(), std::move(runner))
+{}
 
 }  // namespace plat::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kernel/HookScope.h"
 #include "platform/kernel/PrinterSheet.h"
 
 #include <QPrinter>
@@ -29,10 +30,14 @@ public:
     [[nodiscard]] QSizeF GetSheetSize() const override;
 
     /// Print Setup: the printer's setup dialog over `parent`, or the runner
-    /// set by SetSetupRunner. True when the setup was accepted.
+    /// of a SetupRunnerScope. True when the setup was accepted.
     bool RunSetup(QWidget* parent);
-    /// Replaces the setup dialog (tests); an empty runner puts it back.
-    static void SetSetupRunner(SetupRunner runner);
+    /// Replaces the setup dialog while it lives (tests).
+    class SetupRunnerScope : public HookScope<SetupRunner>
+    {
+    public:
+        explicit SetupRunnerScope(SetupRunner runner);
+    };
 
 private:
     QPrinter m_printer;

@@ -43,10 +43,15 @@ int GetSystemMetrics(int index)
     }
 }
 
-void SetFrameMetrics(int x, int y)
+FrameMetricsScope::FrameMetricsScope(int x, int y)
+    : m_previousX(g_frameX.exchange(x))
+    , m_previousY(g_frameY.exchange(y))
+{}
+
+FrameMetricsScope::~FrameMetricsScope()
 {
-    g_frameX.store(x);
-    g_frameY.store(y);
+    g_frameX.store(m_previousX);
+    g_frameY.store(m_previousY);
 }
 
 }  // namespace plat

@@ -14,8 +14,21 @@ inline constexpr int SM_CYFRAME = 33;
 /// device pixels, 0 without a screen; user-interface thread.
 [[nodiscard]] int GetSystemMetrics(int index);
 
-/// Sets the frame sizes (both axes) that GetSystemMetrics answers; tests
-/// use it. User-interface thread.
-void SetFrameMetrics(int x, int y);
+/// Sets the frame sizes (both axes) that GetSystemMetrics answers while it
+/// lives and puts back the ones before when it ends; tests use it.
+/// User-interface thread.
+class FrameMetricsScope
+{
+public:
+    FrameMetricsScope(int x, int y);
+    ~FrameMetricsScope();
+
+    FrameMetricsScope(const FrameMetricsScope&) = delete;
+    FrameMetricsScope& operator=(const FrameMetricsScope&) = delete;
+
+private:
+    int m_previousX;
+    int m_previousY;
+};
 
 }  // namespace plat

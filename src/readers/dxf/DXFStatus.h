@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/values/CancelledStatus.h"
+
 #include <cstdint>
 
 /// Statuses of the DXF reader; 0 is success.
 inline constexpr std::int32_t kDXFStatusOk = 0;
 /// The file is not open or its position lies past its end; also a cancel
 /// through the progress callback.
-inline constexpr std::int32_t kDXFStatusCancelled = static_cast<std::int32_t>(0x81060001u);
+inline constexpr std::int32_t kDXFStatusCancelled = kCancelledStatus;
 inline constexpr std::int32_t kDXFStatusNotDXF = static_cast<std::int32_t>(0x81060259u);
 /// A group value could not be read, is too long, or its code has no type.
 inline constexpr std::int32_t kDXFStatusBadValue = static_cast<std::int32_t>(0x8106025Au);

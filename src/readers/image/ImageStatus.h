@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/values/CancelledStatus.h"
+
 #include <cstdint>
 
 /// Status codes of the image decoders and the raster image file: 0 is
 /// success, every failure is negative (HRESULT style).
 inline constexpr std::int32_t kImageStatusOk = 0;
-inline constexpr auto kImageStatusCancelled = static_cast<std::int32_t>(0x81060001u);
+inline constexpr auto kImageStatusCancelled = kCancelledStatus;
 /// The file cannot be opened or read, or a chunk cannot be read.
 inline constexpr auto kImageStatusReadFailed = static_cast<std::int32_t>(0x81060003u);
 /// The colour table is shorter than the header says.

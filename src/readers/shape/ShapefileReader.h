@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/CancelledStatus.h"
 #include "readers/FileCE.h"
 #include "readers/MapFile.h"
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 /// The shapefile reader's statuses; 0 is success.
-inline constexpr std::int32_t kShapeStatusCancelled = static_cast<std::int32_t>(0x81060001u);
+inline constexpr std::int32_t kShapeStatusCancelled = kCancelledStatus;
 inline constexpr std::int32_t kShapeStatusUnsupported = static_cast<std::int32_t>(0x810600CAu);
 
 /// A point of a two-dimensional shape.

@@ -27,25 +27,25 @@ QString TitleOf(int resourceId)
 unsigned IconCommandOf(int resourceId)
 {
     switch (resourceId) {
-    case 10001:
+    case wnd::kMap:
         return cmd::ID_MAP;
-    case 10002:
+    case wnd::kTimeLine:
         return cmd::ID_TIME_LINE;
-    case 10003:
+    case wnd::kEditFeature:
         return cmd::ID_EDIT_FEATURE;
-    case 10004:
+    case wnd::kPositionProperties:
         return cmd::ID_POSITION_PROPERTIES;
-    case 10005:
+    case wnd::kFindNote:
         return cmd::ID_FIND_NOTE;
-    case 10006:
+    case wnd::kFindFeature:
         return cmd::ID_FIND_FEATURE;
-    case 10007:
+    case wnd::kWaypointProperties:
         return cmd::ID_WAYPOINT_PROPERTIES;
-    case 10008:
-        return 217;
-    case 10009:
+    case wnd::kLocalSite:
+        return cmd::ID_LOCAL_SITE;
+    case wnd::kEnterAttributes:
         return cmd::ID_ENTER_ATTRIBUTES;
-    case 10018:
+    case wnd::kDeleteFeatures:
         return cmd::ID_DELETE_FEATURES;
     default:
         return 0;

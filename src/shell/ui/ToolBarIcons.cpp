@@ -279,7 +279,7 @@ const std::map<unsigned, tDraw>& Drawings()
              p.drawPolygon(QPolygonF({{4.5, 1.5}, {13.5, 4}, {4.5, 7.5}}));
              Lines(p, 7, 10, 14, 3);
          }},
-        {217,  // local site: a grid with an origin
+        {cmd::ID_LOCAL_SITE,  // local site: a grid with an origin
          [](QPainter& p) {
              p.setPen(Pen(kGrey));
              for (int i = 2; i <= 14; i += 4) {

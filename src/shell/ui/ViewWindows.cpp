@@ -1,11 +1,19 @@
 #include "shell/ui/ViewWindows.h"
 
+#include "resources/ResourceIds.h"
+
 #include <array>
 
 int tViewWindows::GetResourceId(int kind)
 {
     static constexpr std::array<int, tWindowLayout::kKindCount> kResources = {
-        10000, 10001, 10002, 10004, 10003, 10005, 10006, 10018,
-        10007, 358,   358,   10008, 1769,  1769,  10009};
+        wnd::kMainFrame,          wnd::kMap,
+        wnd::kTimeLine,           wnd::kPositionProperties,
+        wnd::kEditFeature,        wnd::kFindNote,
+        wnd::kFindFeature,        wnd::kDeleteFeatures,
+        wnd::kWaypointProperties, wnd::kWaypointDialog,
+        wnd::kWaypointDialog,     wnd::kLocalSite,
+        wnd::kVectorDialog,       wnd::kVectorDialog,
+        wnd::kEnterAttributes};
     return kind >= 0 && kind < tWindowLayout::kKindCount ? kResources[kind] : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comui/time/Time.h"
+#include "core/values/CancelledStatus.h"
 #include "core/values/Point3.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RecordPump.h"
@@ -35,7 +36,7 @@ inline constexpr std::uint16_t kTypeEnd = 49;
 /// The reader's answer for a file that breaks the layout of a waypoint file.
 inline constexpr std::int32_t kStatusNotWaypointFile = static_cast<std::int32_t>(0x8106000au);
 /// A read that the user cancelled.
-inline constexpr std::int32_t kStatusCancelled = static_cast<std::int32_t>(0x81060001u);
+inline constexpr std::int32_t kStatusCancelled = kCancelledStatus;
 
 /// The longest name a waypoint record holds, in UTF-8 bytes (the body of a
 /// record is at most 256 bytes: 10 before the name, a NUL after it).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notify/Notifier.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/ValidatingDialog.h"
 #include "views/localsites/LocalSiteCalibration.h"
 
@@ -49,7 +50,7 @@ protected:
 class CLocalSiteVectorDialog : public CValidatingDialog
 {
 public:
-    static constexpr int kTemplateId = 1769;
+    static constexpr int kTemplateId = wnd::kVectorDialog;
     static constexpr int kNameEdit = 144;
     static constexpr int kMapBox = 1790;
     static constexpr int kFromIds[6] = {1777, 1778, 1779, 1780, 1781, 1782};

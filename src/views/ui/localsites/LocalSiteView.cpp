@@ -8,6 +8,7 @@
 #include "data/selection/SelectionManager.h"
 #include "mapview/MapState.h"
 #include "platform/ui/Dialog.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/LocalSiteNameDialog.h"
 #include "shell/ui/ViewWindows.h"
 #include "views/localsites/LocalSiteManager.h"
@@ -32,7 +33,7 @@ constexpr int kDeleteText = 7651;
 constexpr int kCalculateText = 7652;
 constexpr int kOkText = 9414;
 constexpr int kCloseText = 5918;
-constexpr int kTitleText = 10008;
+constexpr int kTitleText = wnd::kLocalSite;
 constexpr int kListWidth = 420;
 constexpr int kListHeight = 160;
 /// Residuals show to the millimetre, trailing zeros kept.

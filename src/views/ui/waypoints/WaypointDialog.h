@@ -3,6 +3,7 @@
 #include "comui/time/Time.h"
 #include "core/notify/Notifier.h"
 #include "core/text/TextHelpers.h"
+#include "resources/ResourceIds.h"
 #include "shell/ui/ValidatingDialog.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
@@ -38,7 +39,7 @@ class CWaypointDialog
     , public tWaypointDialogTarget
 {
 public:
-    static constexpr int kTemplateId = 358;
+    static constexpr int kTemplateId = wnd::kWaypointDialog;
     static constexpr int kSaveButton = 100;
     static constexpr int kHiddenButton = 101;
     static constexpr int kMapBox = 400;
