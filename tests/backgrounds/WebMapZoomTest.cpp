@@ -162,8 +162,10 @@ private:
         longestLateness = std::max(longestLateness, now - m_last - 10ms);
         m_last = now;
         m_peak = std::max(m_peak, ResidentBytes());
-        if (++m_ticks % 50 == 0) {
-            // Twice a second, as an artist's update would.
+        // Twice a second, as an artist's update would; under
+        // ThreadSanitizer as many times less often as the drawing is slower,
+        // or each lock would stop a redraw before it could end.
+        if (++m_ticks % (50 * kSlowdown) == 0) {
             const tListLock hold(m_list);
         }
     }
