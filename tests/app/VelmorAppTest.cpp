@@ -192,8 +192,15 @@ TEST(VelmorApp, StartsWithoutWritingBesideItsProgram)
     // configuration folder of a first start lies in the user's folders, so
     // its write test passes without a warning, and nothing is written
     // beside the program.
+    // Other tests running at the same time leave their screenshots (*.png)
+    // in the same folder: those are not the program's.
     const QDir program(QCoreApplication::applicationDirPath());
-    const QStringList before = program.entryList(QDir::AllEntries | QDir::Hidden);
+    const auto entries = [&program] {
+        QStringList names = program.entryList(QDir::AllEntries | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".png")); });
+        return names;
+    };
+    const QStringList before = entries();
     plat::MessageBoxRecorder boxes;
     {
         tTestApp app;
@@ -203,7 +210,7 @@ TEST(VelmorApp, StartsWithoutWritingBesideItsProgram)
         (void)app.ExitInstance();
     }
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(program.entryList(QDir::AllEntries | QDir::Hidden), before);
+    EXPECT_EQ(entries(), before);
 }
 
 TEST(VelmorApp, ASettingsSaveThatFailsAtExitIsReportedOnce)
