@@ -66,6 +66,8 @@ constexpr int kDxfTooLarge = 6737;
 constexpr int kDxfBadValue = 6738;
 constexpr int kDxfBadCode = 6739;
 constexpr int kDxfUnknownTable = 6740;
+constexpr int kDxfAtLine = 6741;
+constexpr int kDxfAtByte = 6743;
 constexpr int kMrSidNotShown = 5803;
 constexpr int kNoServiceExtent = 6751;
 constexpr int kServiceLayers = 6752;
@@ -437,8 +439,8 @@ QString CBackgroundLoader::DxfErrorText(std::int32_t status, std::int64_t line, 
     // Where the reader failed: the line of a text file, the byte of a
     // binary one.
     const QString where = line > 0
-                              ? QStringLiteral("line %1").arg(line)
-                              : QStringLiteral("byte %1").arg(std::max<std::int64_t>(offset, 0));
+                              ? LoadResString(kDxfAtLine).arg(line)
+                              : LoadResString(kDxfAtByte).arg(std::max<std::int64_t>(offset, 0));
     switch (status) {
     case kDXFStatusTooLarge:
         return LoadResString(kDxfTooLarge)
