@@ -61,27 +61,17 @@ def declared_name(stmt):
     return None
 
 
-def namespace_names(path):
-    """Names a header declares at namespace scope, by qualified namespace."""
-    src = strip(open(path, encoding="utf-8", errors="replace").read())
-    found = {}
-    stack = []  # namespace name, or None for any other brace
+def walk(src, visit):
+    """Calls visit(statement, c, stack) with each statement that ends at a
+    "{" or ";" c and what the braces around it opened; a "{" opens what
+    visit returns there, and a "}" closes the last."""
+    stack = []
     stmt = []
     for c in src:
         if c in "{;":
-            text = " ".join("".join(stmt).split())
-            m = re.fullmatch(r"(?:inline )?namespace ([\w:]+)", text) if c == "{" else None
-            if m:
-                stack.append(m.group(1))
-            else:
-                if all(k is not None for k in stack) and stack:
-                    name = declared_name(text)
-                    if isinstance(name, tuple):
-                        name = name[0]
-                    if name:
-                        found.setdefault("::".join(stack), set()).add(name)
-                if c == "{":
-                    stack.append(None)
+            opened = visit("".join(stmt), c, stack)
+            if c == "{":
+                stack.append(opened)
             stmt = []
         elif c == "}":
             if stack:
@@ -89,6 +79,27 @@ def namespace_names(path):
             stmt = []
         else:
             stmt.append(c)
+
+
+def namespace_names(path):
+    """Names a header declares at namespace scope, by qualified namespace."""
+    src = strip(open(path, encoding="utf-8", errors="replace").read())
+    found = {}
+
+    def visit(stmt, c, stack):  # a namespace's name, or None for any other brace
+        text = " ".join(stmt.split())
+        m = re.fullmatch(r"(?:inline )?namespace ([\w:]+)", text) if c == "{" else None
+        if m:
+            return m.group(1)
+        if all(k is not None for k in stack) and stack:
+            name = declared_name(text)
+            if isinstance(name, tuple):
+                name = name[0]
+            if name:
+                found.setdefault("::".join(stack), set()).add(name)
+        return None
+
+    walk(src, visit)
     return found
 
 
@@ -139,33 +150,24 @@ def local_names(path):
     for m in re.finditer(r"\benum(?!\s+(?:class|struct)\b)(?:\s+\w+)?(?:\s*:\s*[\w: ]+)?\s*\{([^}]*)\}", src):
         for name in re.findall(r"(?:^|,)\s*([A-Za-z_]\w*)", m.group(1)):
             names[name] = None
-    stack = []  # one of "anon", "ns", "other" per open brace
-    stmt = []
-    for c in src:
-        if c in "{;":
-            text = "".join(stmt).strip()
-            at_namespace_scope = all(k != "other" for k in stack)
-            if c == "{" and re.fullmatch(r"(inline\s+)?namespace", text):
-                stack.append("anon")
-            elif c == "{" and (re.fullmatch(r"(inline\s+)?namespace\s+[\w:]+", text)
-                               or re.fullmatch(r'extern\s+""', text)):
-                stack.append("ns")
-            else:
-                if at_namespace_scope and ("anon" in stack or re.match(r"(template\s*<.*>\s*)?static\b", text, re.S)):
-                    name = declared_name(text)
-                    if isinstance(name, tuple):
-                        names.setdefault(name[0], name[1])
-                    elif name:
-                        names[name] = None
-                if c == "{":
-                    stack.append("other")
-            stmt = []
-        elif c == "}":
-            if stack:
-                stack.pop()
-            stmt = []
-        else:
-            stmt.append(c)
+
+    def visit(stmt, c, stack):  # "anon", "ns" or "other" per open brace
+        text = stmt.strip()
+        at_namespace_scope = all(k != "other" for k in stack)
+        if c == "{" and re.fullmatch(r"(inline\s+)?namespace", text):
+            return "anon"
+        if c == "{" and (re.fullmatch(r"(inline\s+)?namespace\s+[\w:]+", text)
+                         or re.fullmatch(r'extern\s+""', text)):
+            return "ns"
+        if at_namespace_scope and ("anon" in stack or re.match(r"(template\s*<.*>\s*)?static\b", text, re.S)):
+            name = declared_name(text)
+            if isinstance(name, tuple):
+                names.setdefault(name[0], name[1])
+            elif name:
+                names[name] = None
+        return "other"
+
+    walk(src, visit)
     return names
 
 

@@ -346,37 +346,31 @@ void tLineStyle::Arc(const QPointF& end,
     if (!IsVisible() || m_portView == nullptr) {
         return;
     }
-    double step = ArcStepFor(radius);
-    const int steps = ArcSteps(startAngle, endAngle, clockwise, step);
     const tRefHandle<tViewport> viewport = m_portView->GetViewport();
     const tMatrix& full = viewport->GetFull();
-    if (steps == 0) {
+    const tPoint3 from(start.x(), start.y(), 0.0);
+    const std::vector<tPoint3> way =
+        ArcWay(from, tPoint3(end.x(), end.y(), 0.0), tPoint3(centre.x(), centre.y(), 0.0),
+               clockwise, startAngle, endAngle, ArcStepFor(radius));
+    if (way.size() == 1) {
         DrawDeviceSegment(full.TransformPoint(start.x(), start.y()),
                           full.TransformPoint(end.x(), end.y()));
         return;
     }
     std::vector<plat::POINT> points;
-    points.reserve(static_cast<std::size_t>(steps) + 2);
-    const auto add = [&](double x, double y) {
-        const QPointF device = full.TransformPoint(x, y);
+    points.reserve(way.size() + 1);
+    const auto add = [&](const tPoint3& point) {
+        const QPointF device = full.TransformPoint(point.x, point.y);
         plat::POINT pixel;
         if (PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)
             && (points.empty() || !(points.back() == pixel))) {
             points.push_back(pixel);
         }
     };
-    add(start.x(), start.y());
-    double dx = start.x() - centre.x();
-    double dy = start.y() - centre.y();
-    const double c = std::cos(step);
-    const double s = std::sin(step);
-    for (int i = 0; i < steps; ++i) {
-        const double x = dx * c - dy * s;
-        dy = dy * c + dx * s;
-        dx = x;
-        add(centre.x() + dx, centre.y() + dy);
+    add(from);
+    for (const tPoint3& point : way) {
+        add(point);
     }
-    add(end.x(), end.y());
     const tRefHandle<tPort> port = m_portView->GetPort();
     if (port) {
         port->Polyline(points);
