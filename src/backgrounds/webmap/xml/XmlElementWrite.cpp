@@ -3,11 +3,9 @@
 #include "backgrounds/webmap/xml/XmlElement.h"
 #include "backgrounds/webmap/xml/XmlTextEncoding.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,68 +22,22 @@ void AppendUtf8(std::uint16_t unit, std::string& bytes)
     }
 }
 
-/// glibc's converter from UTF-16 to one code page ("CP<n>"), kept per thread
-/// for the code page last asked for.
-class tCodePageConverter
+/// Appends the bytes of one UTF-16 unit in the code page ("CP<n>" to the
+/// system's converter): a character the code page lacks becomes "?", as the
+/// system's converter writes it; a code page the library does not know
+/// writes nothing. Each character goes alone, from the converter's initial
+/// state, with the shift back to it at the end.
+void AppendInCodePage(std::uint32_t codePage, std::uint16_t unit, std::string& bytes)
 {
-public:
-    tCodePageConverter() = default;
-    ~tCodePageConverter() { Close(); }
-    tCodePageConverter(const tCodePageConverter&) = delete;
-    tCodePageConverter& operator=(const tCodePageConverter&) = delete;
-
-    /// Appends the bytes of one UTF-16 unit in the code page: a character
-    /// the code page lacks becomes "?", as the system's converter writes
-    /// it; a code page the library does not know writes nothing.
-    void Append(std::uint32_t codePage, std::uint16_t unit, std::string& bytes)
-    {
-        if (!m_opened || codePage != m_codePage) {
-            Close();
-            m_codePage = codePage;
-            m_opened = true;
-            const std::string name = "CP" + std::to_string(codePage);
-            m_handle = iconv_open(name.c_str(), "UTF-16LE");
-        }
-        if (m_handle == kInvalid) {
-            return;
-        }
-        // Each character alone, from the converter's initial state, with
-        // the shift back to it at the end.
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        char input[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-        char output[31];
-        char* in = input;
-        std::size_t inLeft = sizeof input;
-        char* out = output;
-        std::size_t outLeft = sizeof output;
-        if (iconv(m_handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-            bytes.push_back('?');
-            return;
-        }
-        if (iconv(m_handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-            bytes.push_back('?');
-            return;
-        }
-        bytes.append(output, static_cast<std::size_t>(out - output));
+    thread_local xml_text::tConverter t_converter;
+    if (!t_converter.Open("CP" + std::to_string(codePage), "UTF-16LE")) {
+        return;
     }
-
-private:
-    // iconv_open's failure value, (iconv_t) -1.
-    inline static const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);  // NOLINT
-
-    void Close()
-    {
-        if (m_opened && m_handle != kInvalid) {
-            iconv_close(m_handle);
-        }
-        m_opened = false;
-        m_handle = kInvalid;
+    const char input[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    if (!t_converter.Convert(std::string_view(input, sizeof input), bytes)) {
+        bytes.push_back('?');
     }
-
-    bool m_opened = false;
-    std::uint32_t m_codePage = 0;
-    iconv_t m_handle = kInvalid;
-};
+}
 
 void AppendFourBytes(std::uint32_t value, const int (&order)[4], std::string& bytes)
 {
@@ -131,8 +83,7 @@ void CXmlElement::WriteCharacter(std::uint32_t character,
         if (codePage == CXmlDocument::kCodePageUtf8 || codePage == 0) {
             AppendUtf8(unit, bytes);
         } else {
-            thread_local tCodePageConverter s_converter;
-            s_converter.Append(codePage, unit, bytes);
+            AppendInCodePage(codePage, unit, bytes);
         }
     }
 }

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <type_traits>
 
 namespace xml_text {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// iconv_open's failure value, (iconv_t) -1.
+const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);  // NOLINT
 
 bool IsUtf8(std::string_view encoding)
 {
@@ -20,79 +24,6 @@ bool IsUtf8(std::string_view encoding)
     return upper.empty() || upper == "UTF-8" || upper == "UTF8";
 }
 
-/// The system's converter between two encodings, kept per thread for the
-/// pair last asked for.
-class tConverter
-{
-public:
-    tConverter() = default;
-    ~tConverter() { Close(); }
-    tConverter(const tConverter&) = delete;
-    tConverter& operator=(const tConverter&) = delete;
-
-    /// The converter from `from` to `to`; false when the system has none.
-    bool Open(std::string_view to, std::string_view from)
-    {
-        if (m_opened && to == m_to && from == m_from) {
-            return m_handle != kInvalid;
-        }
-        Close();
-        m_to = to;
-        m_from = from;
-        m_opened = true;
-        m_handle = iconv_open(m_to.c_str(), m_from.c_str());
-        return m_handle != kInvalid;
-    }
-
-    /// Converts the bytes whole from the initial state, with the shift back
-    /// to it at the end; false, with `out` unchanged, when any of them does
-    /// not convert.
-    bool Convert(std::string_view in, std::string& out)
-    {
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        std::string input(in);
-        char* inAt = input.data();
-        std::size_t inLeft = input.size();
-        char buffer[64];
-        std::string converted;
-        while (inLeft > 0) {
-            char* outAt = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t done = iconv(m_handle, &inAt, &inLeft, &outAt, &outLeft);
-            converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
-            if (done == static_cast<std::size_t>(-1) && outAt == buffer) {
-                return false;  // no progress: the input does not convert
-            }
-        }
-        char* outAt = buffer;
-        std::size_t outLeft = sizeof buffer;
-        if (iconv(m_handle, nullptr, nullptr, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
-            return false;
-        }
-        converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
-        out += converted;
-        return true;
-    }
-
-private:
-    // iconv_open's failure value, (iconv_t) -1.
-    inline static const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);  // NOLINT
-
-    void Close()
-    {
-        if (m_opened && m_handle != kInvalid) {
-            iconv_close(m_handle);
-        }
-        m_opened = false;
-        m_handle = kInvalid;
-    }
-
-    bool m_opened = false;
-    std::string m_to;
-    std::string m_from;
-    iconv_t m_handle = kInvalid;
-};
-
 /// The four bytes of a code point, least significant first.
 std::string Utf32(std::uint32_t code)
 {
@@ -101,6 +32,58 @@ std::string Utf32(std::uint32_t code)
 }
 
 }  // namespace
+
+// The handle is kept as the pointer that iconv_t is.
+static_assert(std::is_same_v<iconv_t, void*>);
+
+bool tConverter::Open(std::string_view to, std::string_view from)
+{
+    if (m_opened && to == m_to && from == m_from) {
+        return m_handle != kInvalid;
+    }
+    Close();
+    m_to = to;
+    m_from = from;
+    m_opened = true;
+    m_handle = iconv_open(m_to.c_str(), m_from.c_str());
+    return m_handle != kInvalid;
+}
+
+bool tConverter::Convert(std::string_view in, std::string& out)
+{
+    iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
+    std::string input(in);
+    char* inAt = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[64];
+    std::string converted;
+    while (inLeft > 0) {
+        char* outAt = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t done = iconv(m_handle, &inAt, &inLeft, &outAt, &outLeft);
+        converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
+        if (done == static_cast<std::size_t>(-1) && outAt == buffer) {
+            return false;  // no progress: the input does not convert
+        }
+    }
+    char* outAt = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(m_handle, nullptr, nullptr, &outAt, &outLeft) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    converted.append(buffer, static_cast<std::size_t>(outAt - buffer));
+    out += converted;
+    return true;
+}
+
+void tConverter::Close()
+{
+    if (m_opened && m_handle != kInvalid) {
+        iconv_close(m_handle);
+    }
+    m_opened = false;
+    m_handle = kInvalid;
+}
 
 void AppendUtf8(std::uint32_t code, std::string& text)
 {
