@@ -311,6 +311,23 @@ bool SurveyLines(benchmark::State& state,
     return true;
 }
 
+/// The lines in black one pixel wide, through the transform, with no
+/// antialiasing: what both floors below draw first.
+void DrawLines(QPainter& painter,
+               const std::vector<std::vector<QPointF>>& lines,
+               const QTransform& transform)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setTransform(transform);
+    QPen pen(QColor(0, 0, 0));
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (const std::vector<QPointF>& line : lines) {
+        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+    }
+}
+
 /// The bare QPainter drawing of the survey's lines as the Map view shows
 /// them after the first fit.
 void BM_PainterSamePolylines(benchmark::State& state)
@@ -330,15 +347,7 @@ void BM_PainterSamePolylines(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setTransform(transform);
-        QPen pen(QColor(0, 0, 0));
-        pen.setWidth(1);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        for (const std::vector<QPointF>& line : lines) {
-            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
-        }
+        DrawLines(painter, lines, transform);
         painter.end();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         times.push_back(took.count() * 1000.0);
@@ -393,15 +402,7 @@ void BM_StampedSameMarks(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setTransform(transform);
-        QPen pen(QColor(0, 0, 0));
-        pen.setWidth(1);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        for (const std::vector<QPointF>& line : lines) {
-            painter.drawPolyline(line.data(), static_cast<int>(line.size()));
-        }
+        DrawLines(painter, lines, transform);
         painter.resetTransform();
         for (const QPoint& m : marks) {
             painter.drawImage(m.x() - 1, m.y() - 1, dot);

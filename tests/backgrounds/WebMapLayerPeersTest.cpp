@@ -34,9 +34,7 @@ namespace {
 
 using velmor::test::CountingLayer;
 using velmor::test::tWmsPeers;
-using velmor::test::TwoBufferWidget;
 using velmor::test::WaitFor;
-using velmor::test::WebMapArtist;
 using namespace std::chrono_literals;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
@@ -63,7 +61,7 @@ int Parameter(const std::string& line, const char* name)
     return std::regex_search(line, match, pattern) ? std::stoi(match[1].str()) : -1;
 }
 
-class WebMapLayerPeers : public ::testing::Test
+class WebMapLayerPeers : public velmor::test::WebMapWindowTest
 {
 protected:
     void SetUp() override
@@ -94,25 +92,11 @@ protected:
                                                     CtCoordinateSystem::FromEpsg(3857)),
             1.0, kWholeMap, 1, 1, nullptr, 0);
         layer->SetExtent(kServiceArea);
-        layer->SetImageFailedQuestion([this](const std::string& url) {
-            questions.push_back(url);
-            return true;
-        });
-        artist = std::make_unique<WebMapArtist>(layer);
-        ASSERT_TRUE(artist->started);
-        widget.resize(200, 160);
-        view = &static_cast<tBufferedArtistView&>(widget.GetView());
-        tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
-        view->InsertArtist(artist.get(), port, 1);
-        widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ShowLayer(layer, 200, 160);
     }
     void TearDown() override
     {
-        if (view != nullptr) {
-            view->RemoveArtist(artist.get());
-        }
-        artist.reset();
+        HideLayer();
         adapter.reset();
         client.reset();
     }
@@ -171,10 +155,6 @@ protected:
     velmor::test::ResultsOwner owner;
     std::unique_ptr<COpenGISServer> client;
     std::unique_ptr<CMapServerAdapter> adapter;
-    std::unique_ptr<WebMapArtist> artist;
-    TwoBufferWidget widget;
-    tBufferedArtistView* view = nullptr;
-    std::vector<std::string> questions;
 };
 
 TEST_F(WebMapLayerPeers, OneRequestAViewCountedInTheServerLog)

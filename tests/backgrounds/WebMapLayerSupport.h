@@ -9,13 +9,20 @@
 #include "graphics/displaylist/DrawingThread.h"
 #include "graphics/displaylist/Layer.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace velmor::test {
 
@@ -74,6 +81,46 @@ class TwoBufferWidget : public CArtistViewWidget
 {
 public:
     TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+};
+
+/// A test with the layer drawn by its own artist in a shown two-buffer
+/// window. The addresses the layer asks about after an image failed are
+/// noted in `questions`, and `answer` answers them.
+class WebMapWindowTest : public ::testing::Test
+{
+protected:
+    /// Gives `layer` to a new artist drawn in the window, of the size, and
+    /// shows the window.
+    void ShowLayer(CountingLayer* layer, int width, int height)
+    {
+        layer->SetImageFailedQuestion([this](const std::string& url) {
+            questions.push_back(url);
+            return answer;
+        });
+        artist = std::make_unique<WebMapArtist>(layer);
+        ASSERT_TRUE(artist->started);
+        widget.resize(width, height);
+        view = &static_cast<tBufferedArtistView&>(widget.GetView());
+        tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
+        view->InsertArtist(artist.get(), port, 1);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+
+    /// Takes the artist out of the window and ends its drawing thread.
+    void HideLayer()
+    {
+        if (view != nullptr) {
+            view->RemoveArtist(artist.get());
+        }
+        artist.reset();
+    }
+
+    std::unique_ptr<WebMapArtist> artist;
+    TwoBufferWidget widget;
+    tBufferedArtistView* view = nullptr;
+    std::vector<std::string> questions;
+    bool answer = true;
 };
 
 inline bool WaitFor(const std::function<bool()>& done, int ms = 15000)

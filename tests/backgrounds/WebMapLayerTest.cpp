@@ -48,9 +48,7 @@
 namespace {
 
 using velmor::test::CountingLayer;
-using velmor::test::TwoBufferWidget;
 using velmor::test::WaitFor;
-using velmor::test::WebMapArtist;
 
 tExtents Box(double x1, double y1, double x2, double y2)
 {
@@ -146,7 +144,7 @@ const tExtents kServiceArea = Box(0.10, 0.80, 0.20, 0.90);
 // The item's own rectangle, so that the list draws it wherever the view is.
 const tExtents kWholeMap = Box(-1.0, -1.0, 1.0, 1.0);
 
-class WebMapLayerThreads : public ::testing::Test
+class WebMapLayerThreads : public velmor::test::WebMapWindowTest
 {
 protected:
     void SetUp() override
@@ -157,23 +155,11 @@ protected:
         auto* layer = new CountingLayer(adapter.get(), std::move(converter), 1.0, kWholeMap, 1, 1,
                                         nullptr, 0);
         layer->SetExtent(kServiceArea);
-        layer->SetImageFailedQuestion([this](const std::string& url) {
-            questions.push_back(url);
-            return answer;
-        });
-        artist = std::make_unique<WebMapArtist>(layer);
-        ASSERT_TRUE(artist->started);
-        widget.resize(200, 160);
-        view = &static_cast<tBufferedArtistView&>(widget.GetView());
-        tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
-        view->InsertArtist(artist.get(), port, 1);
-        widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ShowLayer(layer, 200, 160);
     }
     void TearDown() override
     {
-        view->RemoveArtist(artist.get());
-        artist.reset();
+        HideLayer();
         QDir(m_folder).removeRecursively();
     }
 
@@ -224,11 +210,6 @@ protected:
     QString m_folder;
     std::unique_ptr<RecordingClient> client;
     std::unique_ptr<CMapServerAdapter> adapter;
-    std::unique_ptr<WebMapArtist> artist;
-    TwoBufferWidget widget;
-    tBufferedArtistView* view = nullptr;
-    std::vector<std::string> questions;
-    bool answer = true;
 };
 
 TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)

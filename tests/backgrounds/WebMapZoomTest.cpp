@@ -33,9 +33,7 @@ namespace {
 
 using velmor::test::CountingLayer;
 using velmor::test::LoopbackHttpServer;
-using velmor::test::TwoBufferWidget;
 using velmor::test::WaitFor;
-using velmor::test::WebMapArtist;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -178,7 +176,7 @@ private:
     int m_ticks = 0;
 };
 
-class WebMapZoomThreads : public ::testing::Test
+class WebMapZoomThreads : public velmor::test::WebMapWindowTest
 {
 protected:
     void SetUp() override
@@ -204,25 +202,11 @@ protected:
         auto* layer =
             new CountingLayer(adapter.get(), nullptr, 180.0 / kPi, kWorld, 1, 1, nullptr, 0);
         layer->SetExtent(kWorld);
-        layer->SetImageFailedQuestion([this](const std::string& url) {
-            questions.push_back(url);
-            return true;
-        });
-        artist = std::make_unique<WebMapArtist>(layer);
-        ASSERT_TRUE(artist->started);
-        widget.resize(kWidth, kHeight);
-        view = &static_cast<tBufferedArtistView&>(widget.GetView());
-        tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
-        view->InsertArtist(artist.get(), port, 1);
-        widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ShowLayer(layer, kWidth, kHeight);
     }
     void TearDown() override
     {
-        if (view != nullptr) {
-            view->RemoveArtist(artist.get());
-        }
-        artist.reset();
+        HideLayer();
         adapter.reset();
         client.reset();
     }
@@ -253,10 +237,6 @@ protected:
     velmor::test::ResultsOwner owner;
     std::unique_ptr<COpenGISServer> client;
     std::unique_ptr<CMapServerAdapter> adapter;
-    std::unique_ptr<WebMapArtist> artist;
-    TwoBufferWidget widget;
-    tBufferedArtistView* view = nullptr;
-    std::vector<std::string> questions;
 };
 
 TEST_F(WebMapZoomThreads, WorldToStreetScaleAndBackKeepsTheInterfaceTicking)

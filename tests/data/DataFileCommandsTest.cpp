@@ -110,6 +110,33 @@ protected:
         ASSERT_TRUE(File().GetFeatureStore().IsModified());
     }
 
+    /// Closes the open file as a crash leaves it: its working files
+    /// copied to the folder `left` first.
+    void LeaveWorkingFiles(const QString& left)
+    {
+        for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                    QDir(left).filePath(QString::fromLatin1(name))));
+        }
+        File().DoClose();
+    }
+
+    /// Leaves the open file's working files in `left` as the data folder the
+    /// next start looks in, with the text value of entry 11 in the store
+    /// claiming a length of -1; `store` gets the damaged store's bytes.
+    void LeaveDamagedStore(const QString& left, QByteArray& store)
+    {
+        ASSERT_NO_FATAL_FAILURE(LeaveWorkingFiles(left));
+        const QString storePath = QDir(left).filePath(QStringLiteral("wdvel~db.dat"));
+        store = ReadFile(storePath);
+        const qsizetype text = store.indexOf("Old oa");
+        ASSERT_GT(text, 4);
+        store.replace(text - 4, 4, QByteArray(4, '\xff'));
+        WriteFile(storePath, store);
+        Locations().SetDataDirectory(left);
+        ASSERT_TRUE(Locations().Save(m_registry));
+    }
+
     plat::RegistryStore m_store{MakeTempDir() + QStringLiteral("/registry.txt")};
     CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
     tCommonSettings m_hub{m_registry};
@@ -322,11 +349,7 @@ TEST_F(DataFileCommands, ACrashedOpenIsRecoveredAtTheNextStart)
     const std::string before = Dump();
     // A crash: the working files stay where they are.
     const QString left = MakeTempDir(QStringLiteral("left"));
-    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
-        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
-                                QDir(left).filePath(QString::fromLatin1(name))));
-    }
-    File().DoClose();
+    ASSERT_NO_FATAL_FAILURE(LeaveWorkingFiles(left));
     Locations().SetDataDirectory(left);
     ASSERT_TRUE(Locations().Save(m_registry));
 
@@ -342,20 +365,8 @@ TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
 {
     ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
     const QString left = MakeTempDir(QStringLiteral("left"));
-    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
-        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
-                                QDir(left).filePath(QString::fromLatin1(name))));
-    }
-    File().DoClose();
-    // The text value of entry 11 claims a length of -1.
-    const QString storePath = QDir(left).filePath(QStringLiteral("wdvel~db.dat"));
-    QByteArray store = ReadFile(storePath);
-    const qsizetype text = store.indexOf("Old oa");
-    ASSERT_GT(text, 4);
-    store.replace(text - 4, 4, QByteArray(4, '\xff'));
-    WriteFile(storePath, store);
-    Locations().SetDataDirectory(left);
-    ASSERT_TRUE(Locations().Save(m_registry));
+    QByteArray store;
+    ASSERT_NO_FATAL_FAILURE(LeaveDamagedStore(left, store));
 
     m_commands.CheckForRecovery();
     EXPECT_TRUE(m_commands.IsRecovered());
@@ -374,20 +385,8 @@ TEST_F(DataFileCommands, APartlyRecoveredFileNeverReplacesTheOriginalWithoutACop
     // is damaged: the recovery gets the entries up to the damage only.
     const auto recoverDamaged = [this](const Bytes& bytes) {
         OpenChanged(bytes);
-        const QString left = MakeTempDir(QStringLiteral("left"));
-        for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
-            ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
-                                    QDir(left).filePath(QString::fromLatin1(name))));
-        }
-        File().DoClose();
-        const QString storePath = QDir(left).filePath(QStringLiteral("wdvel~db.dat"));
-        QByteArray store = ReadFile(storePath);
-        const qsizetype text = store.indexOf("Old oa");
-        ASSERT_GT(text, 4);
-        store.replace(text - 4, 4, QByteArray(4, '\xff'));
-        WriteFile(storePath, store);
-        Locations().SetDataDirectory(left);
-        ASSERT_TRUE(Locations().Save(m_registry));
+        QByteArray store;
+        ASSERT_NO_FATAL_FAILURE(LeaveDamagedStore(MakeTempDir(QStringLiteral("left")), store));
         m_commands.CheckForRecovery();
         ASSERT_TRUE(File().IsOpen());
         ASSERT_FALSE(File().IsRecoveredWhole());
@@ -457,11 +456,7 @@ TEST_F(DataFileCommands, AnInterruptedRecoveryKeepsTheCopiesMadeBeforeIt)
 {
     ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
     const QString left = MakeTempDir(QStringLiteral("left"));
-    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
-        ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
-                                QDir(left).filePath(QString::fromLatin1(name))));
-    }
-    File().DoClose();
+    ASSERT_NO_FATAL_FAILURE(LeaveWorkingFiles(left));
     // The recovery that was cut off had copied the files and begun.
     const QByteArray store = ReadFile(QDir(left).filePath(QStringLiteral("wdvel~db.dat")));
     WriteFile(QDir(left).filePath(QStringLiteral("wdvel~db.bak")), store);
