@@ -179,7 +179,7 @@ function(velmor_collect_sources out dir)
         endif()
         set(skip FALSE)
         foreach(ex IN LISTS arg_EXCLUDE)
-            if(rel MATCHES "^${ex}/")
+            if(rel MATCHES "^${ex}(/|$)")
                 set(skip TRUE)
             endif()
         endforeach()
@@ -190,7 +190,7 @@ function(velmor_collect_sources out dir)
     set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# velmor_add_library(<target> [EXCLUDE <sub-folders...>] LIBS <targets...>)
+# velmor_add_library(<target> [EXCLUDE <sub-folders or files...>] LIBS <targets...>)
 # A static library of the .cpp files of the current folder (ui/ sub-folders
 # excluded); headers are found from src/.
 function(velmor_add_library target)

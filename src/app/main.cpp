@@ -1,3 +1,5 @@
+#include "app/VelmorApp.h"
+#include "app/VelmorFrameWnd.h"
 #include "core/files/ShellLauncher.h"
 #include "core/notify/MapServerClients.h"
 #include "platform/gdi/SysColors.h"
@@ -7,8 +9,6 @@
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
-#include "shell/app/VelmorApp.h"
-#include "shell/app/VelmorFrameWnd.h"
 
 #include <QApplication>
 #include <QSessionManager>

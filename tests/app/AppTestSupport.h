@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/VelmorApp.h"
+#include "app/VelmorFrameWnd.h"
+#include "app/WindowManager.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/settings/AppServices.h"
@@ -9,12 +12,9 @@
 #include "core/text/TimeZoneList.h"
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
+#include "gui/VelmorView.h"
 #include "platform/kernel/Profile.h"
 #include "platform/ui/CmdUI.h"
-#include "shell/app/VelmorApp.h"
-#include "shell/app/VelmorFrameWnd.h"
-#include "shell/app/WindowManager.h"
-#include "shell/ui/VelmorView.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include "BackgroundsAppTest.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/WmsPeers.h"
@@ -9,14 +10,13 @@
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 #include "comui/ui/SelectCoordSys.h"
 #include "core/messages/ResString.h"
+#include "gui/LarunFileDialogBase.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/MapView.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
-#include "shell/ui/LarunFileDialogBase.h"
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/WmsPeers.h"
@@ -11,7 +12,6 @@
 #include "mapview/ui/MapView.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "app/MainStatusBar.h"
+#include "app/VelmorDoc.h"
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/ui/SelectCoordSys.h"
@@ -17,8 +19,6 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/MainStatusBar.h"
-#include "shell/app/VelmorDoc.h"
 
 #include <QAction>
 #include <QClipboard>

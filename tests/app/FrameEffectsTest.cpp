@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "app/FrameHooks.h"
+#include "app/MainStatusBar.h"
 #include "comui/coord/CoordSysStore.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/coord/LocalSiteParameters.h"
@@ -20,8 +22,6 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/FrameHooks.h"
-#include "shell/app/MainStatusBar.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "BackgroundsAppTest.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/WmsPeers.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
 #include "support/MexicoSurvey.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
 #include "AppTestSupport.h"
+#include "app/MainStatusBar.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/messages/StatusBarText.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
+#include "gui/ToolBarIcons.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/Messages.h"
-#include "shell/app/MainStatusBar.h"
-#include "shell/ui/ToolBarIcons.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

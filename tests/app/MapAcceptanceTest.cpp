@@ -2,6 +2,8 @@
 #include "Cs2cs.h"
 #include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
+#include "app/MainStatusBar.h"
+#include "app/VelmorDoc.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
@@ -19,8 +21,6 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/MainStatusBar.h"
-#include "shell/app/VelmorDoc.h"
 #include "support/MexicoSurvey.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,11 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "data/support/SurveyFixtures.h"
+#include "gui/ColourPickerDialog.h"
+#include "gui/ColourSwatchButton.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
@@ -13,9 +16,6 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/ColourSwatchButton.h"
 
 #include <QCheckBox>
 #include <QFile>

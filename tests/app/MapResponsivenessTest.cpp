@@ -3,6 +3,7 @@
 #include "MapDrawnWatch.h"
 #include "MapStyleCommands.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "graphics/displaylist/Layer.h"
@@ -18,7 +19,6 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
 #include "support/MillionPositionFile.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "app/AppTestSupport.h"
+#include "app/VelmorFrameWnd.h"
 #include "backgrounds/webmap/ArcIMSServer.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/app/VelmorFrameWnd.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
 

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "app/VelmorDoc.h"
 #include "comui/coord/PositionConverter.h"
 #include "comui/files/Path.h"
 #include "core/formats/DisplayFormats.h"
@@ -14,6 +15,7 @@
 #include "data/features/Position.h"
 #include "data/file/DataFileCommands.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/StylePickers.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/GatedArtist.h"
@@ -36,8 +38,6 @@
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
-#include "shell/app/VelmorDoc.h"
-#include "shell/ui/StylePickers.h"
 #include "support/MexicoSurvey.h"
 #include "views/timeline/TimeLineSettings.h"
 

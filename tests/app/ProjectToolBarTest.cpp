@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
+#include "app/ProjectToolBar.h"
 #include "comui/files/DiskSpace.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/ProjectList.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/app/ProjectToolBar.h"
 
 #include <QComboBox>
 #include <QDir>

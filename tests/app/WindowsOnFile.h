@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "app/VelmorDoc.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "platform/user/MessageBoxRecorder.h"
-#include "shell/app/VelmorDoc.h"
 
 #include <QString>
 

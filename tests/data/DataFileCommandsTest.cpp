@@ -8,10 +8,10 @@
 #include "core/settings/TimeManager.h"
 #include "data/file/DataFileCommands.h"
 #include "data/ui/DataFileDialogs.h"
+#include "gui/FileDialogs.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBeep.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/FileDialogs.h"
 #include "support/OpenDataFile.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/settings/ProgramSettings.h"
 #include "data/features/FeatureHost.h"
 #include "data/file/RVXDataFile.h"
+#include "gui/ColourSwatchButton.h"
 #include "mapview/symbology/ColourEntry.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
@@ -18,7 +19,6 @@
 #include "mapview/ui/SymbolPickDialog.h"
 #include "mapview/ui/SymbolStyleDialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ColourSwatchButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,9 +10,9 @@
 #include "core/messages/ResString.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropReader.h"
+#include "gui/CoordSysPanel.h"
+#include "gui/LarunFileDialogBase.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/CoordSysPanel.h"
-#include "shell/ui/LarunFileDialogBase.h"
 
 #include <QApplication>
 #include <QComboBox>

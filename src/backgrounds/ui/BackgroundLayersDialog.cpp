@@ -3,14 +3,14 @@
 #include "backgrounds/BackgroundKinds.h"
 #include "backgrounds/LayerStyles.h"
 #include "core/messages/ResString.h"
+#include "gui/ColourPickerDialog.h"
+#include "gui/StylePickers.h"
+#include "gui/SymbolPreviews.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogTemplate.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/StylePickers.h"
-#include "shell/ui/SymbolPreviews.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "data/ui/DataFileDialogs.h"
 
+#include "gui/FileDialogs.h"
 #include "platform/user/MessageBox.h"
-#include "shell/ui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QWidget>

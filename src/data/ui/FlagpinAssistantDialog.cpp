@@ -8,10 +8,10 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/FlagpinFeature.h"
 #include "data/file/RVXDataFile.h"
+#include "gui/DataExchangeHelpers.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
 
 #include <QComboBox>
 

@@ -1,15 +1,15 @@
 #include "mapview/ui/FeatureStylesDialog.h"
 
 #include "core/messages/ResString.h"
+#include "gui/ColourPickerDialog.h"
+#include "gui/DialogTemplates.h"
+#include "gui/StylePickers.h"
+#include "gui/SymbolPreviews.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
 #include "mapview/ui/FeatureSymbolListBox.h"
 #include "platform/ui/DataExchange.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/DialogTemplates.h"
-#include "shell/ui/StylePickers.h"
-#include "shell/ui/SymbolPreviews.h"
 
 #include <QGridLayout>
 

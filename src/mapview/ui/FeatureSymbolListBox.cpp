@@ -1,8 +1,8 @@
 #include "mapview/ui/FeatureSymbolListBox.h"
 
+#include "gui/SymbolPreviews.h"
 #include "mapview/symbology/NamedFeature.h"
 #include "platform/ui/Dialog.h"
-#include "shell/ui/SymbolPreviews.h"
 
 #include <QImage>
 #include <QKeyEvent>

@@ -11,12 +11,12 @@
 #include "core/settings/UnitsSettings.h"
 #include "core/text/ScaleField.h"
 #include "core/text/TextHelpers.h"
+#include "gui/DataExchangeHelpers.h"
+#include "gui/PositionEntryControls.h"
 #include "mapview/TimeWindowLink.h"
 #include "mapview/ui/MapView.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
-#include "shell/ui/PositionEntryControls.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/values/ScaleValue.h"
+#include "gui/ValidatingDialog.h"
 #include "mapview/MapWindowGeometry.h"
-#include "shell/ui/ValidatingDialog.h"
 
 #include <memory>
 

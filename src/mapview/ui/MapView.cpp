@@ -12,6 +12,7 @@
 #include "data/selection/Selection.h"
 #include "data/selection/SelectionManager.h"
 #include "graphics/paint/PortView.h"
+#include "gui/ViewWindows.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/MapPrintLayout.h"
@@ -24,7 +25,6 @@
 #include "mapview/ui/MapViewWindow.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Unset.h"
-#include "shell/ui/ViewWindows.h"
 
 #include <QVBoxLayout>
 

@@ -3,12 +3,12 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "core/notify/Notifier.h"
 #include "graphics/geometry/Extents.h"
+#include "gui/VelmorView.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/ui/MapFrame.h"
 #include "platform/kernel/HookScope.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/VelmorView.h"
 
 #include <QPoint>
 #include <QPointF>

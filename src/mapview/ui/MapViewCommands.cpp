@@ -6,6 +6,7 @@
 #include "data/features/TypedFeature.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/ViewWindows.h"
 #include "mapview/ArtistManagerBase.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/ui/MapDocument.h"
@@ -19,7 +20,6 @@
 #include "platform/user/WaitCursor.h"
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ViewWindows.h"
 
 #include <QAction>
 #include <QFont>

@@ -4,6 +4,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "graphics/paint/PortView.h"
+#include "gui/ViewWindows.h"
 #include "mapview/MapPrintLayout.h"
 #include "mapview/MapPrintLayouts.h"
 #include "mapview/PrintPort.h"
@@ -16,7 +17,6 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ViewWindows.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -14,6 +14,8 @@
 #include "core/settings/ProgramSettings.h"
 #include "core/settings/UnitsSettings.h"
 #include "core/text/ScaleField.h"
+#include "gui/DataExchangeHelpers.h"
+#include "gui/PositionEntryControls.h"
 #include "mapview/layout/PlotLayout.h"
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Unset.h"
@@ -21,8 +23,6 @@
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
-#include "shell/ui/PositionEntryControls.h"
 
 #include <QFont>
 #include <QFontDialog>

@@ -2,8 +2,8 @@
 
 #include "comui/coord/Position.h"
 #include "core/values/ScaleValue.h"
+#include "gui/ValidatingDialog.h"
 #include "platform/kernel/HookScope.h"
-#include "shell/ui/ValidatingDialog.h"
 
 #include <QPointF>
 #include <QString>

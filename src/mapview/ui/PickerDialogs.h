@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/StylePickers.h"
+#include "gui/StylePickers.h"
 
 class tSymbolSet;
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/ColourPickerDialog.h"
 #include "mapview/ui/LineWidthComboBox.h"
-#include "shell/ui/ColourPickerDialog.h"
 
 #include <cstdint>
 #include <memory>

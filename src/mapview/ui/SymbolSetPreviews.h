@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/SymbolPreviews.h"
+#include "gui/SymbolPreviews.h"
 
 class tSymbolSet;
 

@@ -3,14 +3,14 @@
 #include "data/features/DictionaryFeatureType.h"
 #include "data/features/Feature.h"
 #include "data/features/TypedFeature.h"
+#include "gui/ColourPickerDialog.h"
+#include "gui/StylePickers.h"
 #include "mapview/symbology/FeatureLibrary.h"
 #include "mapview/symbology/FeatureSymbology.h"
 #include "mapview/symbology/NamedLinearFeature.h"
 #include "mapview/symbology/NamedPointFeature.h"
 #include "mapview/symbology/StyleList.h"
 #include "platform/kernel/Services.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/StylePickers.h"
 
 #include <QString>
 

@@ -8,10 +8,10 @@
 #include "core/settings/UnitsSettings.h"
 #include "core/text/DefaultFields.h"
 #include "data/capture/Vector.h"
+#include "gui/DataExchangeHelpers.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
 
 #include <cmath>
 

@@ -6,12 +6,12 @@
 #include "comui/app/LibraryServices.h"
 #include "core/messages/ResString.h"
 #include "graphics/paint/FontSpec.h"
+#include "gui/ColourPickerDialog.h"
+#include "gui/StylePickers.h"
+#include "gui/SymbolPreviews.h"
 #include "mapview/artists/MapDisplayList.h"
 #include "mapview/symbology/NamedFeature.h"
 #include "readers/dxf/DXFImporter.h"
-#include "shell/ui/ColourPickerDialog.h"
-#include "shell/ui/StylePickers.h"
-#include "shell/ui/SymbolPreviews.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>

@@ -9,11 +9,11 @@
 #include "core/settings/CommonSettings.h"
 #include "core/settings/DisplayStyle.h"
 #include "core/text/ScaleField.h"
+#include "gui/DataExchangeHelpers.h"
+#include "gui/PositionEntryControls.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
-#include "shell/ui/PositionEntryControls.h"
 
 #include <QComboBox>
 #include <QLineEdit>

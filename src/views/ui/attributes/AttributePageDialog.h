@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gui/AttributePageHost.h"
 #include "platform/ui/Dialog.h"
-#include "shell/ui/AttributePageHost.h"
 #include "views/attributes/AttributeValueList.h"
 
 #include <QString>

@@ -14,10 +14,10 @@
 #include "data/features/OpenFeature.h"
 #include "data/features/Position.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/PositionEntryControls.h"
 #include "mapview/MapState.h"
 #include "mapview/capture/CaptureController.h"
 #include "platform/kernel/Services.h"
-#include "shell/ui/PositionEntryControls.h"
 
 #include <QAbstractButton>
 

@@ -2,7 +2,7 @@
 
 #include "core/notify/Notifier.h"
 #include "core/values/Precision.h"
-#include "shell/ui/ValidatingDialog.h"
+#include "gui/ValidatingDialog.h"
 
 #include <cstdint>
 #include <memory>

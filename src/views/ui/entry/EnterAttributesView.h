@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/EnterAttributesOwner.h"
+#include "gui/VelmorView.h"
 #include "mapview/capture/CaptureController.h"
-#include "shell/ui/EnterAttributesOwner.h"
-#include "shell/ui/VelmorView.h"
 #include "views/ui/attributes/AttributePageDialog.h"
 #include "views/ui/entry/CoordinateEntryPage.h"
 

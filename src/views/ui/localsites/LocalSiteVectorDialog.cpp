@@ -8,10 +8,10 @@
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/UnitsSettings.h"
+#include "gui/PositionEntryControls.h"
+#include "gui/ViewWindows.h"
 #include "mapview/MapState.h"
 #include "platform/ui/Help.h"
-#include "shell/ui/PositionEntryControls.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/localsites/LocalSiteManager.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/notify/Notifier.h"
+#include "gui/ValidatingDialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ValidatingDialog.h"
 #include "views/localsites/LocalSiteCalibration.h"
 
 #include <QPointer>

@@ -6,11 +6,11 @@
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/LocalSiteNameDialog.h"
+#include "gui/ViewWindows.h"
 #include "mapview/MapState.h"
 #include "platform/ui/Dialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/LocalSiteNameDialog.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/localsites/LocalSiteManager.h"
 
 #include <QMdiSubWindow>

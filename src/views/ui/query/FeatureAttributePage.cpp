@@ -5,8 +5,8 @@
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/UnitsSettings.h"
-#include "shell/ui/AttributeValuePage.h"
-#include "shell/ui/FeatureDetailsPage.h"
+#include "gui/AttributeValuePage.h"
+#include "gui/FeatureDetailsPage.h"
 #include "views/ui/query/PrecisionPage.h"
 #include "views/ui/query/QueryTemplates.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/FeatureViewOwner.h"
+#include "gui/FeatureViewOwner.h"
 #include "views/ui/attributes/AttributePageDialog.h"
 
 #include <memory>

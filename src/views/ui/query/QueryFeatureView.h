@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/notify/Notifier.h"
-#include "shell/ui/VelmorView.h"
+#include "gui/VelmorView.h"
 #include "views/ui/query/FeatureAttributePage.h"
 
 #include <QString>

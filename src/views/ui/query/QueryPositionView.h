@@ -3,7 +3,7 @@
 #include "comui/coord/Position.h"
 #include "core/formats/DisplayFormats.h"
 #include "core/notify/Notifier.h"
-#include "shell/ui/VelmorView.h"
+#include "gui/VelmorView.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "views/ui/query/QueryViews.h"
 
+#include "gui/ViewWindows.h"
 #include "mapview/MapState.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/ui/query/QueryFeatureView.h"
 #include "views/ui/query/QueryPositionView.h"
 

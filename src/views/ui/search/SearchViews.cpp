@@ -1,7 +1,7 @@
 #include "views/ui/search/SearchViews.h"
 
+#include "gui/ViewWindows.h"
 #include "mapview/ui/MapDocument.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/ui/search/FeatureViewBase.h"
 
 #include <QMetaObject>

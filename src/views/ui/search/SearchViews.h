@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/VelmorView.h"
+#include "gui/VelmorView.h"
 
 #include <functional>
 

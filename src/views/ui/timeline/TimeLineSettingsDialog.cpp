@@ -2,10 +2,10 @@
 
 #include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
+#include "gui/DataExchangeHelpers.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogTemplate.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/DataExchangeHelpers.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "comui/time/Date.h"
 #include "comui/time/TimeSpan.h"
 #include "comui/time/TimeZone.h"
-#include "shell/ui/ValidatingDialog.h"
+#include "gui/ValidatingDialog.h"
 
 #include <QString>
 

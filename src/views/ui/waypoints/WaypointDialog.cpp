@@ -10,12 +10,12 @@
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/DisplayStyle.h"
 #include "core/settings/UnitsSettings.h"
+#include "gui/CoordSysPanel.h"
+#include "gui/PositionEntryControls.h"
+#include "gui/ViewWindows.h"
 #include "mapview/MapState.h"
 #include "platform/ui/Help.h"
 #include "platform/user/MessageBox.h"
-#include "shell/ui/CoordSysPanel.h"
-#include "shell/ui/PositionEntryControls.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
 #include <QHideEvent>

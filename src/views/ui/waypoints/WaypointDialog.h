@@ -3,8 +3,8 @@
 #include "comui/time/Time.h"
 #include "core/notify/Notifier.h"
 #include "core/text/TextHelpers.h"
+#include "gui/ValidatingDialog.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ValidatingDialog.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
 #include <array>

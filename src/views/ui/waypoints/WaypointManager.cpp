@@ -14,12 +14,12 @@
 #include "core/settings/TimeManager.h"
 #include "core/text/TextHelpers.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/FileDialogs.h"
 #include "mapview/MapState.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/FileDialogs.h"
 
 #include <QDialog>
 #include <QDir>

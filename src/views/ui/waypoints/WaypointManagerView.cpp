@@ -17,12 +17,12 @@
 #include "core/settings/UnitsSettings.h"
 #include "core/text/TextHelpers.h"
 #include "data/selection/SelectionManager.h"
+#include "gui/ViewWindows.h"
 #include "mapview/MapState.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
-#include "shell/ui/ViewWindows.h"
 #include "views/ui/waypoints/WaypointManager.h"
 #include "views/waypoints/WaypointList.h"
 

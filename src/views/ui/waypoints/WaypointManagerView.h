@@ -2,7 +2,7 @@
 
 #include "core/notify/Notifier.h"
 #include "core/values/Point3.h"
-#include "shell/ui/VelmorView.h"
+#include "gui/VelmorView.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
 #include <QString>

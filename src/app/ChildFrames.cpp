@@ -1,0 +1,195 @@
+#include "app/ChildFrames.h"
+
+#include "core/messages/ResString.h"
+#include "gui/ToolBarIcons.h"
+#include "gui/VelmorView.h"
+#include "platform/ui/Help.h"
+#include "resources/ResourceIds.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QPalette>
+#include <QStyle>
+
+namespace {
+
+constexpr Qt::WindowFlags kChildFlags = Qt::SubWindow | Qt::WindowTitleHint
+                                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+/// The window title of a kind: its string up to the first newline.
+QString TitleOf(int resourceId)
+{
+    return LoadResString(resourceId).section(u'\n', 0, 0);
+}
+
+/// The window commands of the kinds, whose pictures the frames show.
+unsigned IconCommandOf(int resourceId)
+{
+    switch (resourceId) {
+    case wnd::kMap:
+        return cmd::ID_MAP;
+    case wnd::kTimeLine:
+        return cmd::ID_TIME_LINE;
+    case wnd::kEditFeature:
+        return cmd::ID_EDIT_FEATURE;
+    case wnd::kPositionProperties:
+        return cmd::ID_POSITION_PROPERTIES;
+    case wnd::kFindNote:
+        return cmd::ID_FIND_NOTE;
+    case wnd::kFindFeature:
+        return cmd::ID_FIND_FEATURE;
+    case wnd::kWaypointProperties:
+        return cmd::ID_WAYPOINT_PROPERTIES;
+    case wnd::kLocalSite:
+        return cmd::ID_LOCAL_SITE;
+    case wnd::kEnterAttributes:
+        return cmd::ID_ENTER_ATTRIBUTES;
+    case wnd::kDeleteFeatures:
+        return cmd::ID_DELETE_FEATURES;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+CMdiChildFrame::CMdiChildFrame(int resourceId, Qt::WindowFlags removed)
+    : m_resourceId(resourceId)
+{
+    setWindowFlags(kChildFlags & ~removed);
+    setWindowTitle(TitleOf(resourceId));
+    // The window's page of the help is its resource's.
+    plat::ui::SetHelpId(*this, static_cast<unsigned>(resourceId));
+    const QIcon icon = MakeCommandIcon(IconCommandOf(resourceId));
+    if (!icon.isNull()) {
+        setWindowIcon(icon);
+    }
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CMdiChildFrame::~CMdiChildFrame() = default;
+
+void CMdiChildFrame::SetView(tFrameView* view)
+{
+    setWidget(view != nullptr ? &view->GetFrameViewWidget() : nullptr);
+}
+
+void CMdiChildFrame::RefitToView()
+{
+    if (tFrameView* view = GetView()) {
+        FitToView(*view);
+    }
+}
+
+tFrameView* CMdiChildFrame::GetView() const
+{
+    return dynamic_cast<tFrameView*>(widget());
+}
+
+void CMdiChildFrame::AppendCommandRoute(std::vector<CommandTarget*>& route)
+{
+    if (tFrameView* view = GetView()) {
+        view->AppendViewCommandRoute(route);
+    }
+    route.push_back(this);
+}
+
+void CMdiChildFrame::Destroy()
+{
+    m_destroying = true;
+    if (tFrameView* view = GetView()) {
+        view->OnDestroyView();
+    }
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    hide();
+    delete this;
+}
+
+void CMdiChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_destroying && !QueryClose()) {
+        event->ignore();
+        return;
+    }
+    if (tFrameView* view = GetView()) {
+        view->OnDestroyView();
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+CChildFrameWnd::CChildFrameWnd(int resourceId, Qt::WindowFlags removed)
+    : CMdiChildFrame(resourceId, removed)
+{}
+
+CTimeLineChildFrameWnd::CTimeLineChildFrameWnd(int resourceId)
+    : CChildFrameWnd(resourceId, Qt::WindowMaximizeButtonHint)
+{}
+
+void CTimeLineChildFrameWnd::SetView(tFrameView* view)
+{
+    CChildFrameWnd::SetView(view);
+    if (view != nullptr && view->GetRequiredFrameHeight() > 0) {
+        // Only the width can change: no vertical sizing at the edges.
+        setFixedHeight(view->GetRequiredFrameHeight());
+    }
+}
+
+CToolFrameWnd::CToolFrameWnd(int resourceId)
+    : CToolFrameWnd(resourceId, {})
+{}
+
+CToolFrameWnd::CToolFrameWnd(int resourceId, Qt::WindowFlags removed)
+    : CMdiChildFrame(resourceId, Qt::WindowMaximizeButtonHint | removed)
+{
+    // The button face behind the view.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void CToolFrameWnd::SetView(tFrameView* view)
+{
+    CMdiChildFrame::SetView(view);
+    if (view != nullptr) {
+        // The button face shows through the view.
+        view->GetFrameViewWidget().setAutoFillBackground(false);
+        FitToView(*view);
+    }
+}
+
+void CToolFrameWnd::FitToView(tFrameView& /*view*/)
+{
+    // No sizing border: the size the view asks for.
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+void CToolFrameWnd::changeEvent(QEvent* event)
+{
+    CMdiChildFrame::changeEvent(event);
+    // Activation never maximises a tool window (a maximised neighbour would).
+    if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+        showNormal();
+    }
+}
+
+CResizableToolFrameWnd::CResizableToolFrameWnd(int resourceId)
+    : CToolFrameWnd(resourceId, {})
+{}
+
+void CResizableToolFrameWnd::FitToView(tFrameView& view)
+{
+    QSize minimum = minimumSize();
+    QSize maximum = maximumSize();
+    view.GetFrameLimits(minimum, maximum);
+    setMinimumSize(minimum);
+    setMaximumSize(maximum);
+}
+
+bool CResizableToolFrameWnd::QueryClose()
+{
+    tFrameView* view = GetView();
+    return view != nullptr && view->QueryCloseFrame();
+}

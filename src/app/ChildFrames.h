@@ -1,0 +1,89 @@
+#pragma once
+
+#include "gui/FrameView.h"
+#include "platform/ui/Window.h"
+
+#include <QMdiSubWindow>
+
+/// What the child frames of the main frame share: one view, the title from
+/// the first line of the kind's string, the icon, and a command route from
+/// the view (and its document) to the frame. The frame classes differ in
+/// their buttons, their sizing and their close. User-interface thread.
+class CMdiChildFrame : public plat::ui::Window<QMdiSubWindow>
+{
+public:
+    /// `resourceId` names the title string (its first line).
+    CMdiChildFrame(int resourceId, Qt::WindowFlags removed);
+    ~CMdiChildFrame() override;
+
+    /// Takes the view as the frame's widget.
+    virtual void SetView(tFrameView* view);
+    /// Sizes the frame to its view again, once it is shown where it lives
+    /// (with its title bar): what SetView did for a frame of fixed size.
+    void RefitToView();
+    [[nodiscard]] tFrameView* GetView() const;
+
+    [[nodiscard]] int GetResourceId() const { return m_resourceId; }
+
+    void AppendCommandRoute(std::vector<CommandTarget*>& route) override;
+
+    /// Lets the frame go without a question, its view remembering its
+    /// placement first: the main frame's close, the window manager's Close.
+    void Destroy();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    /// Whether a close by the user goes ahead.
+    [[nodiscard]] virtual bool QueryClose() { return true; }
+    /// Sizes the frame to its view; a normal frame takes any size.
+    virtual void FitToView(tFrameView& /*view*/) {}
+
+private:
+    int m_resourceId;
+    bool m_destroying = false;
+};
+
+/// The Map's frame: a normal child window.
+class CChildFrameWnd : public CMdiChildFrame
+{
+public:
+    explicit CChildFrameWnd(int resourceId, Qt::WindowFlags removed = {});
+};
+
+/// The Time Line's frame: no maximise button, and the height its view needs,
+/// so that it can only be sized horizontally.
+class CTimeLineChildFrameWnd : public CChildFrameWnd
+{
+public:
+    explicit CTimeLineChildFrameWnd(int resourceId);
+    void SetView(tFrameView* view) override;
+};
+
+/// The frame of the fixed-size property and search windows: no sizing
+/// border, no maximise button, the button face behind the view; it is
+/// never shown maximised or minimised by activation.
+class CToolFrameWnd : public CMdiChildFrame
+{
+public:
+    explicit CToolFrameWnd(int resourceId);
+    void SetView(tFrameView* view) override;
+
+protected:
+    CToolFrameWnd(int resourceId, Qt::WindowFlags removed);
+    void changeEvent(QEvent* event) override;
+    /// Sizes the frame to its view: fixed, the size the view asks for.
+    void FitToView(tFrameView& view) override;
+};
+
+/// The frame of Edit Feature and Enter Attributes: a tool frame that can be
+/// sized within its view's limits and whose view decides about a close.
+class CResizableToolFrameWnd : public CToolFrameWnd
+{
+public:
+    explicit CResizableToolFrameWnd(int resourceId);
+
+protected:
+    bool QueryClose() override;
+    /// The size stays free within the view's limits.
+    void FitToView(tFrameView& view) override;
+};
