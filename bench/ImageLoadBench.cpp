@@ -184,7 +184,7 @@ bool WriteTiff(const std::string& path, int side, const tTiffLayout& layout)
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     } else if (layout.palette) {
         // A ramp through the colours, as a classified map has.
-        std::vector<std::uint16_t> map(3 * 256);
+        std::vector<std::uint16_t> map(std::size_t{3} * 256);
         for (std::size_t i = 0; i < 256; ++i) {
             map[i] = static_cast<std::uint16_t>(i * 257);
             map[256 + i] = static_cast<std::uint16_t>((255 - i) * 257);
