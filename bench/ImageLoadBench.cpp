@@ -6,13 +6,15 @@
 // and RenderRegion over its whole world region), and by libtiff or libjpeg
 // alone into one block of the decoded size: TIFFReadEncodedStrip for strips,
 // TIFFReadEncodedTile and a copy of each tile's rows into place for tiles,
-// jpeg_read_scanlines for the JPEG. Each figure is the median of the runs,
-// with the largest growth of the anonymous resident size during a run (a
-// mapped file's pages are the kernel's cache, not the decoding's memory).
-// Goals: the load within 1.5× of the plain decoding, and its peak at most
-// 1.3× the decoded image. Pass a side in pixels as the first argument for
-// smaller pictures, a run count as the second, and names of rows (tiff,
-// packbits, tiled, grey, palette, jpeg) after them for those rows alone.
+// jpeg_read_scanlines for the JPEG. The load and the plain decoding take
+// turns, so that a change of the machine's load weighs on both alike; each
+// figure is the median of the runs, with the largest growth of the
+// anonymous resident size during a run (a mapped file's pages are the
+// kernel's cache, not the decoding's memory). Goals: the load within 1.5×
+// of the plain decoding, and its peak at most 1.3× the decoded image. Pass
+// a side in pixels as the first argument for smaller pictures, a run count
+// as the second, and names of rows (tiff, packbits, tiled, grey, palette,
+// jpeg) after them for those rows alone.
 
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "readers/image/TiffMessageHandlers.h"
@@ -96,12 +98,13 @@ struct tFigure
     std::int64_t peakGrowth = 0;
 };
 
-/// The median time and the largest peak growth of `runs` runs of `work`.
-tFigure Measure(int runs, const std::function<bool()>& work)
+/// Times and peak growths of runs of one piece of work.
+class tRuns
 {
-    std::vector<double> times;
-    std::int64_t peak = 0;
-    for (int i = 0; i < runs; ++i) {
+public:
+    /// One run of `work`; false when it failed.
+    bool Run(const std::function<bool()>& work)
+    {
         const std::int64_t before = StatusBytes("RssAnon");
         bool ok = false;
         double took = 0.0;
@@ -114,16 +117,22 @@ tFigure Measure(int runs, const std::function<bool()>& work)
             took = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             top = sampler.Peak();
         }
-        if (!ok) {
-            std::fprintf(stderr, "a decoding failed\n");
-            return {};
-        }
-        times.push_back(took);
-        peak = std::max(peak, top - before);
+        m_times.push_back(took);
+        m_peak = std::max(m_peak, top - before);
+        return ok;
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
-}
+    /// The median time and the largest peak growth.
+    [[nodiscard]] tFigure Figure() const
+    {
+        std::vector<double> times = m_times;
+        std::sort(times.begin(), times.end());
+        return {times.empty() ? 0.0 : times[times.size() / 2], m_peak};
+    }
+
+private:
+    std::vector<double> m_times;
+    std::int64_t m_peak = 0;
+};
 
 /// Colour bands with grain, as an orthophoto has: JPEG keeps much of it
 /// (about 35 MB at quality 90 for 10000 × 10000).
@@ -412,11 +421,17 @@ int main(int argc, char** argv)
         bool (*const plain)(const std::string&) = r.jpeg ? &PlainJpeg : &PlainTiff;
         // The file's pages are in the cache for both.
         (void)plain(path);
-        const tFigure load = Measure(runs, [&] { return LoadAsBackground(path); });
-        const tFigure decoding = Measure(runs, [&] { return plain(path); });
-        if (load.milliseconds <= 0.0 || decoding.milliseconds <= 0.0) {
-            return 1;
+        tRuns loads;
+        tRuns plains;
+        for (int i = 0; i < runs; ++i) {
+            if (!loads.Run([&] { return LoadAsBackground(path); })
+                || !plains.Run([&] { return plain(path); })) {
+                std::fprintf(stderr, "a decoding of the %s picture failed\n", r.name);
+                return 1;
+            }
         }
+        const tFigure load = loads.Figure();
+        const tFigure decoding = plains.Figure();
         const double decoded = static_cast<double>(side) * side * (r.jpeg ? 3 : r.layout.samples);
         std::printf("%-9s %8.1f %10.1f %10.1f %6.2fx %13.0f %14.0f %8.2fx\n", r.name,
                     static_cast<double>(QFile(QString::fromStdString(path)).size()) / 1e6,
