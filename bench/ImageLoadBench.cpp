@@ -1,20 +1,21 @@
 // An image background's load against plain decoding, side by side in one
 // run: 10000 × 10000 TIFFs in the layouts a user meets (RGB in strips of 8
 // rows, uncompressed and PackBits; RGB in 256 × 256 tiles; 8-bit grey and
-// 8-bit palette strips) and a 10000 × 10000 JPEG (quality 90), each decoded
-// whole into the display image as a background's load does (the file's Open
-// and RenderRegion over its whole world region), and by libtiff or libjpeg
-// alone into one block of the decoded size: TIFFReadEncodedStrip for strips,
-// TIFFReadEncodedTile and a copy of each tile's rows into place for tiles,
-// jpeg_read_scanlines for the JPEG. The load and the plain decoding take
-// turns, so that a change of the machine's load weighs on both alike; each
-// figure is the median of the runs, with the largest growth of the
-// anonymous resident size during a run (a mapped file's pages are the
-// kernel's cache, not the decoding's memory). Goals: the load within 1.5×
-// of the plain decoding, and its peak at most 1.3× the decoded image. Pass
-// a side in pixels as the first argument for smaller pictures, a run count
-// as the second, and names of rows (tiff, packbits, tiled, grey, palette,
-// jpeg) after them for those rows alone.
+// 8-bit palette strips; RGB with an alpha sample in strips) and a
+// 10000 × 10000 JPEG (quality 90), each decoded whole into the display image as a
+// background's load does (the file's Open and RenderRegion over its whole
+// world region), and by libtiff or libjpeg alone into one block of the
+// decoded size: TIFFReadEncodedStrip for strips, TIFFReadEncodedTile and a
+// copy of each tile's rows into place for tiles, jpeg_read_scanlines for the
+// JPEG. The load and the plain decoding take turns, so that a change of the
+// machine's load weighs on both alike; each figure is the median of the
+// runs, with the largest growth of the anonymous resident size during a run
+// (a mapped file's pages are the kernel's cache, not the decoding's memory).
+// Goals: the load within 1.5× of the plain decoding, and its peak at most
+// 1.3× the decoded image. Pass a side in pixels as the first argument for
+// smaller pictures, a run count as the second, and names of rows (tiff,
+// packbits, tiled, grey, palette, rgba, jpeg) after them for those rows
+// alone.
 
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "readers/image/TiffMessageHandlers.h"
@@ -172,6 +173,13 @@ void StoredRow(int y,
         std::copy(rgb.begin(), rgb.end(), out);
         return;
     }
+    if (layout.samples == 4) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x) {
+            std::copy_n(rgb.data() + x * 3, 3, out + x * 4);
+            out[x * 4 + 3] = 255;
+        }
+        return;
+    }
     for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x) {
         out[x] = static_cast<unsigned char>((rgb[x * 3] + 2 * rgb[x * 3 + 1] + rgb[x * 3 + 2]) / 4);
     }
@@ -189,8 +197,12 @@ bool WriteTiff(const std::string& path, int side, const tTiffLayout& layout)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (layout.samples == 3) {
+    if (layout.samples >= 3) {
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        if (layout.samples == 4) {
+            const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
     } else if (layout.palette) {
         // A ramp through the colours, as a classified map has.
         std::vector<std::uint16_t> map(std::size_t{3} * 256);
@@ -399,6 +411,7 @@ int main(int argc, char** argv)
         {"tiled", {3, false, true, COMPRESSION_NONE}, false},
         {"grey", {1, false, false, COMPRESSION_NONE}, false},
         {"palette", {1, true, false, COMPRESSION_NONE}, false},
+        {"rgba", {4, false, false, COMPRESSION_NONE}, false},
         {"jpeg", {}, true},
     };
     const tTiffMessageHandlers quiet;
@@ -432,7 +445,9 @@ int main(int argc, char** argv)
         }
         const tFigure load = loads.Figure();
         const tFigure decoding = plains.Figure();
-        const double decoded = static_cast<double>(side) * side * (r.jpeg ? 3 : r.layout.samples);
+        // The display image: an extra sample is dropped.
+        const double decoded =
+            static_cast<double>(side) * side * (r.jpeg ? 3 : std::min(r.layout.samples, 3));
         std::printf("%-9s %8.1f %10.1f %10.1f %6.2fx %13.0f %14.0f %8.2fx\n", r.name,
                     static_cast<double>(QFile(QString::fromStdString(path)).size()) / 1e6,
                     load.milliseconds, decoding.milliseconds,
