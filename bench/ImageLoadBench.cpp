@@ -2,9 +2,9 @@
 // run: 10000 × 10000 TIFFs in the layouts a user meets (RGB in strips of 8
 // rows, uncompressed and PackBits; RGB in 256 × 256 tiles; 8-bit grey and
 // 8-bit palette strips; RGB with an alpha sample in strips) and a
-// 10000 × 10000 JPEG (quality 90), each decoded whole into the display image as a
-// background's load does (the file's Open and RenderRegion over its whole
-// world region), and by libtiff or libjpeg alone into one block of the
+// 10000 × 10000 JPEG (quality 90), each decoded whole into the display image
+// as a background's load does (the file's Open and RenderRegion over its
+// whole world region), and by libtiff or libjpeg alone into one block of the
 // decoded size: TIFFReadEncodedStrip for strips, TIFFReadEncodedTile and a
 // copy of each tile's rows into place for tiles, jpeg_read_scanlines for the
 // JPEG. The load and the plain decoding take turns, so that a change of the
