@@ -1,15 +1,21 @@
 // An image background's load against plain decoding, side by side in one
-// run: a 10000 × 10000 RGB TIFF of strips (300 MB, uncompressed) and a
+// run: 10000 × 10000 TIFFs in the layouts a user meets (RGB in strips of 8
+// rows, uncompressed and PackBits; RGB in 256 × 256 tiles; 8-bit grey and
+// 8-bit palette strips; RGB with an alpha sample in strips) and a
 // 10000 × 10000 JPEG (quality 90), each decoded whole into the display image
 // as a background's load does (the file's Open and RenderRegion over its
-// whole world region), and by libtiff (TIFFReadEncodedStrip) or libjpeg
-// (jpeg_read_scanlines) alone into one block of the decoded size. Each
-// figure is the median of the runs, with the largest growth of the
-// anonymous resident size during a run (a mapped file's pages are the
-// kernel's cache, not the decoding's memory). Goals: the load within 1.5×
-// of the plain decoding, and its peak at most 1.3× the decoded image.
-// Pass a side in pixels as the first argument for smaller pictures, and a
-// run count as the second.
+// whole world region), and by libtiff or libjpeg alone into one block of the
+// decoded size: TIFFReadEncodedStrip for strips, TIFFReadEncodedTile and a
+// copy of each tile's rows into place for tiles, jpeg_read_scanlines for the
+// JPEG. The load and the plain decoding take turns, so that a change of the
+// machine's load weighs on both alike; each figure is the median of the
+// runs, with the largest growth of the anonymous resident size during a run
+// (a mapped file's pages are the kernel's cache, not the decoding's memory).
+// Goals: the load within 1.5× of the plain decoding, and its peak at most
+// 1.3× the decoded image. Pass a side in pixels as the first argument for
+// smaller pictures, a run count as the second, and names of rows (tiff,
+// packbits, tiled, grey, palette, rgba, jpeg) after them for those rows
+// alone.
 
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "readers/image/TiffMessageHandlers.h"
@@ -31,6 +37,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -92,12 +99,13 @@ struct tFigure
     std::int64_t peakGrowth = 0;
 };
 
-/// The median time and the largest peak growth of `runs` runs of `work`.
-tFigure Measure(int runs, const std::function<bool()>& work)
+/// Times and peak growths of runs of one piece of work.
+class tRuns
 {
-    std::vector<double> times;
-    std::int64_t peak = 0;
-    for (int i = 0; i < runs; ++i) {
+public:
+    /// One run of `work`; false when it failed.
+    bool Run(const std::function<bool()>& work)
+    {
         const std::int64_t before = StatusBytes("RssAnon");
         bool ok = false;
         double took = 0.0;
@@ -110,16 +118,22 @@ tFigure Measure(int runs, const std::function<bool()>& work)
             took = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             top = sampler.Peak();
         }
-        if (!ok) {
-            std::fprintf(stderr, "a decoding failed\n");
-            return {};
-        }
-        times.push_back(took);
-        peak = std::max(peak, top - before);
+        m_times.push_back(took);
+        m_peak = std::max(m_peak, top - before);
+        return ok;
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
-}
+    /// The median time and the largest peak growth.
+    [[nodiscard]] tFigure Figure() const
+    {
+        std::vector<double> times = m_times;
+        std::sort(times.begin(), times.end());
+        return {times.empty() ? 0.0 : times[times.size() / 2], m_peak};
+    }
+
+private:
+    std::vector<double> m_times;
+    std::int64_t m_peak = 0;
+};
 
 /// Colour bands with grain, as an orthophoto has: JPEG keeps much of it
 /// (about 35 MB at quality 90 for 10000 × 10000).
@@ -136,7 +150,42 @@ void PictureRow(int y, int side, std::vector<unsigned char>& row)
     }
 }
 
-bool WriteTiff(const std::string& path, int side)
+/// How a TIFF of the bench stores its pixels.
+struct tTiffLayout
+{
+    int samples = 3;  // 3: RGB, 1: grey or palette
+    bool palette = false;
+    bool tiled = false;
+    std::uint16_t compression = COMPRESSION_NONE;
+};
+
+constexpr std::uint32_t kTileSide = 256;
+
+/// One stored row of the picture: RGB as it is, one sample a channel mix.
+void StoredRow(int y,
+               int side,
+               const tTiffLayout& layout,
+               std::vector<unsigned char>& rgb,
+               unsigned char* out)
+{
+    PictureRow(y, side, rgb);
+    if (layout.samples == 3) {
+        std::copy(rgb.begin(), rgb.end(), out);
+        return;
+    }
+    if (layout.samples == 4) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x) {
+            std::copy_n(rgb.data() + x * 3, 3, out + x * 4);
+            out[x * 4 + 3] = 255;
+        }
+        return;
+    }
+    for (std::size_t x = 0; x < static_cast<std::size_t>(side); ++x) {
+        out[x] = static_cast<unsigned char>((rgb[x * 3] + 2 * rgb[x * 3 + 1] + rgb[x * 3 + 2]) / 4);
+    }
+}
+
+bool WriteTiff(const std::string& path, int side, const tTiffLayout& layout)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "w8");
     if (tif == nullptr) {
@@ -145,20 +194,66 @@ bool WriteTiff(const std::string& path, int side)
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
-    std::vector<unsigned char> row(static_cast<std::size_t>(side) * 3);
-    for (int y = 0; y < side; ++y) {
-        PictureRow(y, side, row);
-        if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
-            TIFFClose(tif);
-            return false;
+    if (layout.samples >= 3) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        if (layout.samples == 4) {
+            const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+    } else if (layout.palette) {
+        // A ramp through the colours, as a classified map has.
+        std::vector<std::uint16_t> map(std::size_t{3} * 256);
+        for (std::size_t i = 0; i < 256; ++i) {
+            map[i] = static_cast<std::uint16_t>(i * 257);
+            map[256 + i] = static_cast<std::uint16_t>((255 - i) * 257);
+            map[512 + i] = static_cast<std::uint16_t>(((i * 7) & 255) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    } else {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    }
+    const auto sideBytes = static_cast<std::size_t>(side) * layout.samples;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * 3);
+    bool ok = true;
+    if (!layout.tiled) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        std::vector<unsigned char> row(sideBytes);
+        for (int y = 0; y < side && ok; ++y) {
+            StoredRow(y, side, layout, rgb, row.data());
+            ok = TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) >= 0;
+        }
+    } else {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTileSide);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, kTileSide);
+        const std::size_t tileRow = std::size_t{kTileSide} * layout.samples;
+        std::vector<unsigned char> band(sideBytes * kTileSide);
+        std::vector<unsigned char> tile(tileRow * kTileSide);
+        for (int top = 0; top < side && ok; top += static_cast<int>(kTileSide)) {
+            std::fill(band.begin(), band.end(), 0);
+            for (int r = 0; r < static_cast<int>(kTileSide) && top + r < side; ++r) {
+                StoredRow(top + r, side, layout, rgb,
+                          band.data() + static_cast<std::size_t>(r) * sideBytes);
+            }
+            for (int left = 0; left < side && ok; left += static_cast<int>(kTileSide)) {
+                std::fill(tile.begin(), tile.end(), 0);
+                const std::size_t from = static_cast<std::size_t>(left) * layout.samples;
+                const std::size_t bytes = std::min(tileRow, sideBytes - from);
+                for (std::size_t r = 0; r < kTileSide; ++r) {
+                    std::copy_n(band.data() + r * sideBytes + from, bytes,
+                                tile.data() + r * tileRow);
+                }
+                ok = TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left),
+                                   static_cast<std::uint32_t>(top), 0, 0)
+                     >= 0;
+            }
         }
     }
     TIFFClose(tif);
-    return true;
+    return ok;
 }
 
 bool WriteJpeg(const std::string& path, int side)
@@ -211,7 +306,8 @@ bool LoadAsBackground(const std::string& path)
            == 0;
 }
 
-/// libtiff alone: every strip into one block of the decoded size.
+/// libtiff alone: every strip into one block of the decoded size, or every
+/// tile read whole and its rows copied into their places in that block.
 bool PlainTiff(const std::string& path)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
@@ -222,12 +318,39 @@ bool PlainTiff(const std::string& path)
     std::uint32_t height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    const std::size_t bytes = std::size_t{width} * height * 3;
+    const auto rowBytes = static_cast<std::size_t>(TIFFScanlineSize64(tif));
+    const std::size_t bytes = rowBytes * height;
     std::unique_ptr<unsigned char[]> image(new unsigned char[bytes]);
+    bool ok = true;
+    if (TIFFIsTiled(tif) != 0) {
+        std::uint32_t tileWidth = 0;
+        std::uint32_t tileRows = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileRows);
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        const auto tileRow = static_cast<std::size_t>(TIFFTileRowSize64(tif));
+        const std::size_t pixelBytes = rowBytes / width;
+        std::unique_ptr<unsigned char[]> tile(
+            new unsigned char[static_cast<std::size_t>(tileSize)]);
+        for (std::uint32_t top = 0; top < height && ok; top += tileRows) {
+            for (std::uint32_t left = 0; left < width && ok; left += tileWidth) {
+                ok = TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), tile.get(),
+                                         tileSize)
+                     > 0;
+                const std::size_t across =
+                    std::min<std::size_t>(tileWidth, width - left) * pixelBytes;
+                for (std::uint32_t r = 0; r < tileRows && top + r < height; ++r) {
+                    std::memcpy(image.get() + (top + r) * rowBytes + left * pixelBytes,
+                                tile.get() + r * tileRow, across);
+                }
+            }
+        }
+        TIFFClose(tif);
+        return ok;
+    }
     const tstrip_t strips = TIFFNumberOfStrips(tif);
     const tmsize_t stripSize = TIFFStripSize(tif);
     std::size_t at = 0;
-    bool ok = true;
     for (tstrip_t s = 0; s < strips && ok; ++s) {
         const tmsize_t read =
             TIFFReadEncodedStrip(tif, s, image.get() + at,
@@ -274,44 +397,67 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const int side = argc > 1 ? std::max(64, std::atoi(argv[1])) : 10000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<std::string> chosen(argv + std::min(argc, 3), argv + argc);
     const QTemporaryDir folder;
     const std::string base = folder.path().toStdString();
-    const std::string tiff = base + "/picture.tif";
-    const std::string jpeg = base + "/picture.jpg";
-    if (!WriteTiff(tiff, side) || !WriteJpeg(jpeg, side)) {
-        std::fprintf(stderr, "the pictures could not be written\n");
-        return 1;
-    }
-    for (const char* world : {"/picture.tfw", "/picture.jgw"}) {
-        std::ofstream(base + world) << "1\n0\n0\n-1\n0.5\n-0.5\n";
-    }
-    const tTiffMessageHandlers quiet;
-    const double decoded = static_cast<double>(side) * side * 3;
-    std::printf("%d x %d pixels, decoded %.0f MB; TIFF %.0f MB, JPEG %.1f MB; median of %d\n", side,
-                side, decoded / 1e6,
-                static_cast<double>(QFile(QString::fromStdString(tiff)).size()) / 1e6,
-                static_cast<double>(QFile(QString::fromStdString(jpeg)).size()) / 1e6, runs);
-    std::printf("%-6s %12s %12s %7s %14s %14s %9s\n", "file", "load ms", "plain ms", "ratio",
-                "load peak MB", "plain peak MB", "peak/img");
     const struct
     {
         const char* name;
-        const std::string& path;
-        bool (*plain)(const std::string&);
-    } files[] = {{"tiff", tiff, &PlainTiff}, {"jpeg", jpeg, &PlainJpeg}};
-    for (const auto& f : files) {
-        // The file's pages are in the cache for both.
-        (void)f.plain(f.path);
-        const tFigure load = Measure(runs, [&] { return LoadAsBackground(f.path); });
-        const tFigure plain = Measure(runs, [&] { return f.plain(f.path); });
-        if (load.milliseconds <= 0.0 || plain.milliseconds <= 0.0) {
+        tTiffLayout layout;
+        bool jpeg;
+    } rows[] = {
+        {"tiff", {}, false},
+        {"packbits", {3, false, false, COMPRESSION_PACKBITS}, false},
+        {"tiled", {3, false, true, COMPRESSION_NONE}, false},
+        {"grey", {1, false, false, COMPRESSION_NONE}, false},
+        {"palette", {1, true, false, COMPRESSION_NONE}, false},
+        {"rgba", {4, false, false, COMPRESSION_NONE}, false},
+        {"jpeg", {}, true},
+    };
+    const tTiffMessageHandlers quiet;
+    std::printf("%d x %d pixels; median of %d\n", side, side, runs);
+    std::printf("%-9s %8s %10s %10s %7s %13s %14s %9s\n", "file", "file MB", "load ms", "plain ms",
+                "ratio", "load peak MB", "plain peak MB", "peak/img");
+    for (const auto& r : rows) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), r.name) == chosen.end()) {
+            continue;
+        }
+        // Each file is written when its row runs and removed after it, so
+        // that the folder never holds more than one picture.
+        const std::string path = base + "/" + r.name + (r.jpeg ? ".jpg" : ".tif");
+        const std::string world = base + "/" + r.name + (r.jpeg ? ".jgw" : ".tfw");
+        if (!(r.jpeg ? WriteJpeg(path, side) : WriteTiff(path, side, r.layout))) {
+            std::fprintf(stderr, "the %s picture could not be written\n", r.name);
             return 1;
         }
-        std::printf("%-6s %12.1f %12.1f %6.2fx %14.0f %14.0f %8.2fx\n", f.name, load.milliseconds,
-                    plain.milliseconds, load.milliseconds / plain.milliseconds,
+        std::ofstream(world) << "1\n0\n0\n-1\n0.5\n-0.5\n";
+        bool (*const plain)(const std::string&) = r.jpeg ? &PlainJpeg : &PlainTiff;
+        // The file's pages are in the cache for both.
+        (void)plain(path);
+        tRuns loads;
+        tRuns plains;
+        for (int i = 0; i < runs; ++i) {
+            if (!loads.Run([&] { return LoadAsBackground(path); })
+                || !plains.Run([&] { return plain(path); })) {
+                std::fprintf(stderr, "a decoding of the %s picture failed\n", r.name);
+                return 1;
+            }
+        }
+        const tFigure load = loads.Figure();
+        const tFigure decoding = plains.Figure();
+        // The display image: an extra sample is dropped.
+        const double decoded =
+            static_cast<double>(side) * side * (r.jpeg ? 3 : std::min(r.layout.samples, 3));
+        std::printf("%-9s %8.1f %10.1f %10.1f %6.2fx %13.0f %14.0f %8.2fx\n", r.name,
+                    static_cast<double>(QFile(QString::fromStdString(path)).size()) / 1e6,
+                    load.milliseconds, decoding.milliseconds,
+                    load.milliseconds / decoding.milliseconds,
                     static_cast<double>(load.peakGrowth) / 1e6,
-                    static_cast<double>(plain.peakGrowth) / 1e6,
+                    static_cast<double>(decoding.peakGrowth) / 1e6,
                     static_cast<double>(load.peakGrowth) / decoded);
+        std::fflush(stdout);
+        QFile::remove(QString::fromStdString(path));
+        QFile::remove(QString::fromStdString(world));
     }
     std::printf("goals: ratio <= 1.50x, load peak <= 1.30x the decoded image\n");
     return 0;

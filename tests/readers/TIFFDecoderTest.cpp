@@ -1,4 +1,6 @@
 #include "ImageRecorder.h"
+#include "RasterDisplayFiles.h"
+#include "readers/image/ImageStatus.h"
 #include "readers/image/TiffMessageHandlers.h"
 #include "support/TestEnv.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -421,3 +424,167 @@ TEST(TIFFDecoder, FileCutShortUnderneath)
 }
 
 }  // namespace
+
+// A display that hears how its chunks arrive: `copyOnly` refuses every place
+// for rows in place, so that every chunk takes the stretching copy; with
+// `cancelAt` the cancel flag is raised as that chunk (counted from 1) is
+// about to be decoded in place.
+class ChunkWatchingDisplay : public velmor::test::ProbingDisplay
+{
+public:
+    ChunkWatchingDisplay(const QString& path, bool copyOnly)
+        : ProbingDisplay(path)
+        , m_copyOnly(copyOnly)
+    {
+        SetCancelFlag(&cancelled);
+    }
+
+    tChunkTarget GetChunkTarget(const tImagePoint& first, const tImagePoint& second) override
+    {
+        if (m_copyOnly) {
+            return {};
+        }
+        const tChunkTarget target = ProbingDisplay::GetChunkTarget(first, second);
+        if (target.lowestRow != nullptr && ++inPlace == cancelAt) {
+            cancelled = true;
+        }
+        return target;
+    }
+    void OnChunk(const tImagePoint& first,
+                 const tImagePoint& second,
+                 std::int64_t bytes,
+                 const unsigned char* rows,
+                 std::int32_t& status) override
+    {
+        ++copied;
+        ProbingDisplay::OnChunk(first, second, bytes, rows, status);
+    }
+
+    std::atomic<bool> cancelled{false};
+    int inPlace = 0;
+    int copied = 0;
+    int cancelAt = 0;
+
+private:
+    bool m_copyOnly;
+};
+
+// Chunks of full detail are decoded straight into the display image; the
+// pixels are the same as through the stretching copy, and RGB rows of every
+// width come out in the stored colours.
+TEST(TIFFDecoder, ChunksDecodedIntoTheDisplayInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        TiffLayout layout;
+        bool inPlace;  // the whole image's chunks
+    };
+    TiffLayout rgb;
+    rgb.width = 37;  // 7 steps of 5 pixels and 2 over
+    rgb.height = 23;
+    rgb.samples = 3;
+    rgb.photometric = PHOTOMETRIC_RGB;
+    rgb.rowsPerStrip = 4;  // the last strip of 3 rows
+    TiffLayout narrow = rgb;
+    narrow.width = 6;
+    TiffLayout tiled = rgb;
+    tiled.tile = 16;  // partial tiles at the right and the bottom
+    TiffLayout rgba = rgb;
+    rgba.samples = 4;
+    TiffLayout packbits = tiled;
+    packbits.compression = COMPRESSION_PACKBITS;
+    TiffLayout grey = rgb;
+    grey.samples = 1;
+    grey.photometric = PHOTOMETRIC_MINISBLACK;
+    TiffLayout palette = grey;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    for (int i = 0; i < 3 * 256; ++i) {
+        palette.colourMap.push_back(static_cast<std::uint16_t>((i * 37 % 256) * 257));
+    }
+    TiffLayout nibbles = grey;
+    nibbles.bits = 4;
+    TiffLayout bilevel = grey;
+    bilevel.bits = 1;
+    const Case cases[] = {
+        {"RGB strips", rgb, true},          {"RGB six pixels wide", narrow, true},
+        {"RGB tiles", tiled, true},         {"RGB with an extra sample", rgba, true},
+        {"PackBits tiles", packbits, true}, {"8-bit grey", grey, true},
+        {"8-bit palette", palette, true},   {"4-bit grey", nibbles, false},
+        {"1 bit", bilevel, false},
+    };
+    // Map regions: the whole image, one off the chunks' edges by fractions
+    // of a pixel, and the top 16 rows.
+    struct Region
+    {
+        double x1, y1, x2, y2;
+        plat::RECT pixels;
+        bool whole;
+        bool onPixels;  // edges on pixel edges: display pixel = image pixel
+    };
+    const tTiffMessageHandlers quiet;
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        c.layout.pixels = Samples(c.layout);
+        const QString path = WriteTiff(c.layout);
+        const auto w = static_cast<double>(c.layout.width);
+        const auto h = static_cast<double>(c.layout.height);
+        const Region regions[] = {
+            {0, -h, w, 0, {0, 0, 100, 100}, true, true},
+            {3.5, -h + 2.25, w - 1.5, -4, {0, 0, 100, 100}, false, false},
+            {0, -16, w, 0, {0, 0, 100, 100}, false, true},
+        };
+        for (const Region& r : regions) {
+            SCOPED_TRACE(r.x1);
+            ChunkWatchingDisplay direct(path, false);
+            ChunkWatchingDisplay copied(path, true);
+            ASSERT_EQ(direct.Open(), kImageStatusOk);
+            ASSERT_EQ(copied.Open(), kImageStatusOk);
+            ASSERT_EQ(direct.RenderRegion({r.x1, r.y1, 0}, {r.x2, r.y2, 0}, r.pixels),
+                      kImageStatusOk);
+            ASSERT_EQ(copied.RenderRegion({r.x1, r.y1, 0}, {r.x2, r.y2, 0}, r.pixels),
+                      kImageStatusOk);
+            const QImage& image = direct.GetDisplayBitmap()->image;
+            EXPECT_EQ(image, copied.GetDisplayBitmap()->image);
+            if (r.whole) {
+                EXPECT_EQ(direct.copied == 0, c.inPlace);
+                EXPECT_EQ(direct.inPlace > 0, c.inPlace);
+            }
+            if (c.layout.samples >= 3 && r.onPixels) {
+                // Each display pixel shows its stored pixel's red, green, blue.
+                const int left = static_cast<int>(r.x1);
+                const int top = static_cast<int>(-r.y2);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const std::size_t at =
+                            (static_cast<std::size_t>(top + y) * c.layout.width + left + x)
+                            * c.layout.samples;
+                        const unsigned char* p = c.layout.pixels.data() + at;
+                        ASSERT_EQ(image.pixel(x, y), qRgb(p[0], p[1], p[2])) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+
+    // A cancel seen at a chunk decoded in place stops the decoding there,
+    // drawn as a view or decoded alone.
+    TiffLayout strips = rgb;
+    strips.pixels = Samples(strips);
+    const QString path = WriteTiff(strips);
+    for (const bool draw : {true, false}) {
+        SCOPED_TRACE(draw ? "drawn" : "decoded");
+        ChunkWatchingDisplay display(path, false);
+        ASSERT_EQ(display.Open(), kImageStatusOk);
+        display.cancelAt = 3;
+        plat::DeviceContext target;
+        target.SelectBitmap(plat::CreateCompatibleBitmap(37, 23));
+        const std::int32_t status =
+            draw ? display.Draw({0, -23, 37, 23, 0.0, false}, target, {0, 0, 37, 23}, 0xFFFFFF,
+                                false, nullptr)
+                 : display.RenderRegion({0, -23, 0}, {37, 0, 0}, {0, 0, 37, 23});
+        EXPECT_EQ(status, kImageStatusCancelled);
+        EXPECT_EQ(display.inPlace, 3);
+        EXPECT_FALSE(display.cancelled.load());
+    }
+}

@@ -67,6 +67,18 @@ void tImageDecoder::DeliverChunk(const tImagePoint& first,
     m_sink.OnChunk(first, second, bytes, rows, status);
 }
 
+tChunkTarget tImageDecoder::GetChunkTarget(const tImagePoint& first, const tImagePoint& second)
+{
+    return m_sink.GetChunkTarget(first, second);
+}
+
+void tImageDecoder::DeliverChunkInPlace(const tImagePoint& first,
+                                        const tImagePoint& second,
+                                        std::int32_t& status)
+{
+    m_sink.OnChunkInPlace(first, second, status);
+}
+
 void tImageDecoder::DeliverChunkReference(const tImagePoint& first,
                                           const tImagePoint& second,
                                           std::int64_t offset,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,15 @@ struct tImagePoint
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
+};
+
+/// Where a chunk's rows may be decoded in place: the memory of its lowest
+/// row and the bytes from one row to the row above it (negative when rows
+/// run down in memory).
+struct tChunkTarget
+{
+    unsigned char* lowestRow = nullptr;  // null: no such place
+    std::ptrdiff_t rowStep = 0;
 };
 
 /// One colour-table entry as a device-independent bitmap stores it.
@@ -35,9 +45,11 @@ struct tRgbQuad
 ///
 /// Delivery protocol: before the first chunk and whenever the chunk's width
 /// or rows change, the geometry is announced (OnChunkFormat); each chunk's
-/// first row in memory is its lowest; after each chunk progress is reported
-/// and a non-zero status ends the region. A requested far edge less than a
-/// pixel beyond a chunk's far edge moves that edge out to it.
+/// first row in memory is its lowest (a decoder may instead write a chunk's
+/// rows where the sink's GetChunkTarget asks and deliver it in place); after
+/// each chunk progress is reported and a non-zero status ends the region. A
+/// requested far edge less than a pixel beyond a chunk's far edge moves that
+/// edge out to it.
 ///
 /// Sizes, limits and counts are 64-bit. Not thread-safe.
 class tImageDecoder
@@ -100,6 +112,11 @@ protected:
                       std::int64_t bytes,
                       const unsigned char* rows,
                       std::int32_t& status);
+    /// The sink's place for the rows of the chunk between the two points.
+    [[nodiscard]] tChunkTarget GetChunkTarget(const tImagePoint& first, const tImagePoint& second);
+    void DeliverChunkInPlace(const tImagePoint& first,
+                             const tImagePoint& second,
+                             std::int32_t& status);
     void DeliverChunkReference(const tImagePoint& first,
                                const tImagePoint& second,
                                std::int64_t offset,

@@ -327,27 +327,83 @@ std::int32_t tProgressiveRasterDisplay::RenderRegion(const tImagePoint& minPoint
     return ReadRegion(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
 }
 
+bool tProgressiveRasterDisplay::TakeChunk(std::int32_t& status)
+{
+    if (!m_display) {
+        return false;
+    }
+    if (Cancelled()) {
+        status = kImageStatusCancelled;
+        OnCancel();
+        return false;
+    }
+    return status >= 0;
+}
+
 void tProgressiveRasterDisplay::OnChunk(const tImagePoint& first,
                                         const tImagePoint& second,
                                         std::int64_t bytes,
                                         const unsigned char* rows,
                                         std::int32_t& status)
 {
-    if (!m_display) {
-        return;
-    }
-    if (Cancelled()) {
-        status = kImageStatusCancelled;
-        OnCancel();
-        return;
-    }
-    if (status < 0 || bytes <= 0 || rows == nullptr) {
+    if (!TakeChunk(status) || bytes <= 0 || rows == nullptr) {
         return;
     }
     m_busy = true;
     const tImagePoint a = TransformPoint2D(first);
     const tImagePoint b = TransformPoint2D(second);
     StretchChunk(a, b, bytes, rows);
+    ChunkArrived(a, b, status);
+}
+
+tChunkTarget tProgressiveRasterDisplay::GetChunkTarget(const tImagePoint& first,
+                                                       const tImagePoint& second)
+{
+    const int bits = GetImageHeader().bitCount;
+    if (!m_display || bits < 8 || m_display->image.depth() != bits) {
+        return {};
+    }
+    const plat::BitmapInfoHeader& chunk = GetChunkHeader();
+    const std::int64_t chunkWidth = chunk.width;
+    const std::int64_t chunkRows = chunk.height;
+    const tImagePoint a = TransformPoint2D(first);
+    const tImagePoint b = TransformPoint2D(second);
+    const QRect pixels = ChunkPixels(a, b);
+    if (pixels.isEmpty() || pixels.width() != chunkWidth || pixels.height() != chunkRows) {
+        return {};
+    }
+    MapColumns(a, b, chunkWidth, pixels);
+    if (!m_contiguous || m_columns[static_cast<std::size_t>(pixels.left())] != 0) {
+        return {};
+    }
+    // Each display row one chunk row, the lowest at the bottom: what the
+    // stretch would copy, row for row.
+    for (int j = pixels.top(); j <= pixels.bottom(); ++j) {
+        if (ChunkRowOf(j, a, b, chunkRows) != pixels.bottom() - j) {
+            return {};
+        }
+    }
+    QImage& image = m_display->image;
+    return {image.scanLine(pixels.bottom())
+                + static_cast<std::ptrdiff_t>(pixels.left()) * (bits / 8),
+            -static_cast<std::ptrdiff_t>(image.bytesPerLine())};
+}
+
+void tProgressiveRasterDisplay::OnChunkInPlace(const tImagePoint& first,
+                                               const tImagePoint& second,
+                                               std::int32_t& status)
+{
+    if (!TakeChunk(status)) {
+        return;
+    }
+    m_busy = true;
+    ChunkArrived(TransformPoint2D(first), TransformPoint2D(second), status);
+}
+
+void tProgressiveRasterDisplay::ChunkArrived(const tImagePoint& a,
+                                             const tImagePoint& b,
+                                             std::int32_t& status)
+{
     if (!m_progressive) {
         return;
     }
@@ -369,6 +425,58 @@ void tProgressiveRasterDisplay::OnChunk(const tImagePoint& first,
     }
 }
 
+QRect tProgressiveRasterDisplay::ChunkPixels(const tImagePoint& a, const tImagePoint& b) const
+{
+    const double spanX = b.x - a.x;
+    const double spanY = b.y - a.y;
+    if (!std::isfinite(spanX) || !std::isfinite(spanY) || spanX == 0.0 || spanY == 0.0) {
+        return {};
+    }
+    return DisplayPixelsIn(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                           std::max(a.y, b.y));
+}
+
+void tProgressiveRasterDisplay::MapColumns(const tImagePoint& a,
+                                           const tImagePoint& b,
+                                           std::int64_t chunkWidth,
+                                           const QRect& pixels)
+{
+    const double spanX = b.x - a.x;
+    const double pixelX = 1.0 / m_resolutionX;
+    const int firstColumn = pixels.left();
+    const int lastColumn = pixels.right();
+    // Bands of one image share their columns: the map is made again only
+    // when a chunk lies elsewhere across.
+    const tColumnKey key{a.x, spanX, chunkWidth, firstColumn, lastColumn, m_region.x1, pixelX};
+    if (key == m_columnKey) {
+        return;
+    }
+    const auto maxColumn = static_cast<int>(std::min<std::int64_t>(chunkWidth - 1, INT32_MAX));
+    int* columns = m_columns.data();
+    for (int i = firstColumn; i <= lastColumn; ++i) {
+        const double centre = m_region.x1 + (i + 0.5) * pixelX;
+        columns[i] = ClampToInt(
+            std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
+    }
+    m_contiguous = true;
+    for (int i = firstColumn; i < lastColumn && m_contiguous; ++i) {
+        m_contiguous = columns[i + 1] == columns[i] + 1;
+    }
+    m_columnKey = key;
+}
+
+int tProgressiveRasterDisplay::ChunkRowOf(int j,
+                                          const tImagePoint& a,
+                                          const tImagePoint& b,
+                                          std::int64_t chunkRows) const
+{
+    const double pixelY = 1.0 / m_resolutionY;
+    const double centre = m_region.y2 - (j + 0.5) * pixelY;
+    const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
+    return ClampToInt(std::floor((centre - a.y) / (b.y - a.y) * static_cast<double>(chunkRows)), 0,
+                      maxRow);
+}
+
 void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
                                              const tImagePoint& b,
                                              std::int64_t bytes,
@@ -379,51 +487,22 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
     const std::int64_t chunkWidth = chunk.width;
     const std::int64_t chunkRows = chunk.height;
     const std::int64_t stride = GetRowStride(chunkWidth, bits);
-    const double spanX = b.x - a.x;
-    const double spanY = b.y - a.y;
-    if (!std::isfinite(spanX) || !std::isfinite(spanY) || spanX == 0.0 || spanY == 0.0) {
-        return;  // not placed: its area stays pending
-    }
-    const QRect pixels = DisplayPixelsIn(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                         std::max(a.y, b.y));
+    const QRect pixels = ChunkPixels(a, b);
     if (pixels.isEmpty()) {
-        return;
+        return;  // not placed: its area stays pending
     }
     if (chunkWidth <= 0 || chunkRows <= 0 || stride * chunkRows > bytes) {
         ZeroPixels(pixels);  // a chunk that lies about its size shows nothing
         return;
     }
+    MapColumns(a, b, chunkWidth, pixels);
     QImage& image = m_display->image;
-    const double pixelX = 1.0 / m_resolutionX;
-    const double pixelY = 1.0 / m_resolutionY;
     const int firstColumn = pixels.left();
     const int lastColumn = pixels.right();
-    const int firstRow = pixels.top();
-    const int lastRow = pixels.bottom();
-    const auto maxColumn = static_cast<int>(std::min<std::int64_t>(chunkWidth - 1, INT32_MAX));
-    int* columns = m_columns.data();
-    // Bands of one image share their columns: the map is made again only
-    // when a chunk lies elsewhere across.
-    const tColumnKey key{a.x, spanX, chunkWidth, firstColumn, lastColumn, m_region.x1, pixelX};
-    if (!(key == m_columnKey)) {
-        for (int i = firstColumn; i <= lastColumn; ++i) {
-            const double centre = m_region.x1 + (i + 0.5) * pixelX;
-            columns[i] = ClampToInt(
-                std::floor((centre - a.x) / spanX * static_cast<double>(chunkWidth)), 0, maxColumn);
-        }
-        m_contiguous = true;
-        for (int i = firstColumn; i < lastColumn && m_contiguous; ++i) {
-            m_contiguous = columns[i + 1] == columns[i] + 1;
-        }
-        m_columnKey = key;
-    }
+    const int* columns = m_columns.data();
     const bool contiguous = m_contiguous;
-    const auto maxRow = static_cast<int>(std::min<std::int64_t>(chunkRows - 1, INT32_MAX));
-    for (int j = firstRow; j <= lastRow; ++j) {
-        const double centre = m_region.y2 - (j + 0.5) * pixelY;
-        const int row = ClampToInt(
-            std::floor((centre - a.y) / spanY * static_cast<double>(chunkRows)), 0, maxRow);
-        const unsigned char* in = rows + row * stride;
+    for (int j = pixels.top(); j <= pixels.bottom(); ++j) {
+        const unsigned char* in = rows + ChunkRowOf(j, a, b, chunkRows) * stride;
         unsigned char* out = image.scanLine(j);
         if (contiguous && bits >= 8) {
             // Full resolution: the columns run on one by one.

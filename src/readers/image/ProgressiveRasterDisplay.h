@@ -58,6 +58,13 @@ public:
                  std::int64_t bytes,
                  const unsigned char* rows,
                  std::int32_t& status) override;
+    /// The display image's own rows when the chunk's pixels land there one
+    /// for one (full detail, whole chunk inside, 8 bits a pixel or more).
+    [[nodiscard]] tChunkTarget GetChunkTarget(const tImagePoint& first,
+                                              const tImagePoint& second) override;
+    void OnChunkInPlace(const tImagePoint& first,
+                        const tImagePoint& second,
+                        std::int32_t& status) override;
     /// Everything of the region is pending again; every tile is dirty.
     void OnReset() override;
     /// Forgets the decoded region, so that the next draw decodes again.
@@ -146,10 +153,30 @@ private:
     [[nodiscard]] std::int32_t MakeDisplay(const plat::RECT& pixels, bool fullResolution);
     void BuildTiles(int count);
     [[nodiscard]] bool Cancelled();
+    /// Whether a chunk may be taken: a display, no cancel (else the status
+    /// says so) and no failure.
+    [[nodiscard]] bool TakeChunk(std::int32_t& status);
     void StretchChunk(const tImagePoint& first,
                       const tImagePoint& second,
                       std::int64_t bytes,
                       const unsigned char* rows);
+    /// The display pixels a chunk between the map points covers; empty when
+    /// it is not placed.
+    [[nodiscard]] QRect ChunkPixels(const tImagePoint& a, const tImagePoint& b) const;
+    /// The column map for a chunk of `chunkWidth` columns between the map
+    /// points over the display columns of `pixels`, made again only when it
+    /// lies elsewhere across.
+    void MapColumns(const tImagePoint& a,
+                    const tImagePoint& b,
+                    std::int64_t chunkWidth,
+                    const QRect& pixels);
+    /// The chunk row (counted up from its lowest) that display row `j` shows.
+    [[nodiscard]] int ChunkRowOf(int j,
+                                 const tImagePoint& a,
+                                 const tImagePoint& b,
+                                 std::int64_t chunkRows) const;
+    /// The tiles' bookkeeping after a chunk reached the display image.
+    void ChunkArrived(const tImagePoint& a, const tImagePoint& b, std::int32_t& status);
     void UpdatePending(const tExtents& chunk);
     /// Display pixels whose centres lie in the map area.
     [[nodiscard]] QRect DisplayPixelsIn(double left, double bottom, double right, double top) const;

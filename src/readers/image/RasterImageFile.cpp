@@ -164,6 +164,17 @@ void tRasterImageFile::OnChunk(const tImagePoint& /*first*/,
                                std::int32_t& /*status*/)
 {}
 
+tChunkTarget tRasterImageFile::GetChunkTarget(const tImagePoint& /*first*/,
+                                              const tImagePoint& /*second*/)
+{
+    return {};
+}
+
+void tRasterImageFile::OnChunkInPlace(const tImagePoint& /*first*/,
+                                      const tImagePoint& /*second*/,
+                                      std::int32_t& /*status*/)
+{}
+
 void tRasterImageFile::OnChunkReference(const tImagePoint& /*first*/,
                                         const tImagePoint& /*second*/,
                                         std::int64_t /*offset*/,

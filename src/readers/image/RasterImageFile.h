@@ -74,6 +74,17 @@ public:
                          std::int64_t bytes,
                          const unsigned char* rows,
                          std::int32_t& status);
+    /// Asked before a chunk of the announced geometry between `first` and
+    /// `second` is decoded: a sink that keeps the chunk's pixels one for one
+    /// may give the memory its rows belong in, and then hears of the chunk
+    /// through OnChunkInPlace instead of OnChunk. Only whole rows of the
+    /// chunk's width are written there. None here.
+    [[nodiscard]] virtual tChunkTarget GetChunkTarget(const tImagePoint& first,
+                                                      const tImagePoint& second);
+    /// A chunk decoded into the place GetChunkTarget gave for it.
+    virtual void OnChunkInPlace(const tImagePoint& first,
+                                const tImagePoint& second,
+                                std::int32_t& status);
     /// One chunk given as its place in the file.
     virtual void OnChunkReference(const tImagePoint& first,
                                   const tImagePoint& second,

@@ -12,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VELMOR_SHUFFLE_BYTES 1
+#endif
+
 namespace {
 
 tImageSource& Source(thandle_t handle)
@@ -101,6 +106,48 @@ bool IsAcceptedCompression(std::uint16_t compression)
     default:
         return false;
     }
+}
+
+// Red and blue exchanged, one pixel at a time.
+void SwapRedBluePlain(const unsigned char* in, unsigned char* out, std::int64_t pixels)
+{
+    for (std::int64_t i = 0; i < pixels * 3; i += 3) {
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = in[i];
+    }
+}
+
+#ifdef VELMOR_SHUFFLE_BYTES
+// Five pixels a step by one byte shuffle: each 16-byte load holds five whole
+// pixels and the first byte of the sixth, which the next step writes again.
+__attribute__((target("ssse3"))) void SwapRedBlueShuffled(const unsigned char* in,
+                                                          unsigned char* out,
+                                                          std::int64_t pixels)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    std::int64_t i = 0;
+    // Six pixels left at least: the load's sixteenth byte is inside the row.
+    for (; i + 6 <= pixels; i += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 3), _mm_shuffle_epi8(v, order));
+    }
+    SwapRedBluePlain(in + i * 3, out + i * 3, pixels - i);
+}
+#endif
+
+// Red and blue of 3-byte pixels exchanged from `in` into `out`, which do not
+// overlap: the bitmap's blue-green-red order from the file's red-green-blue.
+void SwapRedBlue(const unsigned char* in, unsigned char* out, std::int64_t pixels)
+{
+#ifdef VELMOR_SHUFFLE_BYTES
+    static const bool shuffle = __builtin_cpu_supports("ssse3") != 0;
+    if (shuffle) {
+        SwapRedBlueShuffled(in, out, pixels);
+        return;
+    }
+#endif
+    SwapRedBluePlain(in, out, pixels);
 }
 
 }  // namespace
@@ -302,12 +349,7 @@ void tTIFFDecoder::ConvertRow(const unsigned char* in,
     }
     const auto step = static_cast<std::size_t>(m_fileSamples);
     if (step == 3) {
-        // Plain RGB: a fixed stride lets the compiler swap whole vectors.
-        for (std::int64_t i = 0; i < pixels * 3; i += 3) {
-            out[i] = in[i + 2];
-            out[i + 1] = in[i + 1];
-            out[i + 2] = in[i];
-        }
+        SwapRedBlue(in, out, pixels);
         return;
     }
     for (std::int64_t i = 0; i < pixels; ++i) {
@@ -320,35 +362,36 @@ void tTIFFDecoder::ConvertRow(const unsigned char* in,
 }
 
 std::int32_t tTIFFDecoder::ReadChunk(const tChunk& chunk,
-                                     unsigned char* out,
+                                     const tChunkTarget& rows,
                                      unsigned char* scratch,
                                      std::int64_t scratchBytes)
 {
-    const std::int64_t stride = GetRowStride(chunk.columns, m_header.bitCount);
+    // The place of the file's row r of the chunk: the chunk's rows run up.
+    const auto slotOf = [&](std::int64_t r) {
+        return rows.lowestRow + (chunk.rows - 1 - r) * rows.rowStep;
+    };
     if (chunk.tiled) {
         if (TIFFReadEncodedTile(m_tiff, chunk.index, scratch, scratchBytes) < 0) {
             return kImageStatusReadFailed;
         }
         const auto tileRow = static_cast<std::int64_t>(TIFFTileRowSize64(m_tiff));
         for (std::int64_t r = 0; r < chunk.rows; ++r) {
-            ConvertRow(scratch + r * tileRow, out + (chunk.rows - 1 - r) * stride, chunk.columns);
+            ConvertRow(scratch + r * tileRow, slotOf(r), chunk.columns);
         }
         return kImageStatusOk;
     }
-    // Rows that need no samples dropped are read straight into their slots.
-    const bool direct = m_fileSamples == m_samples && scratchBytes <= stride;
+    // Rows of one sample are read straight into their slots; RGB rows are
+    // read aside and their red and blue exchanged on the way into the slot,
+    // which is faster than exchanging them in place.
+    const bool direct = !m_rgb && scratchBytes <= GetRowStride(chunk.columns, m_header.bitCount);
     for (std::int64_t r = 0; r < chunk.rows; ++r) {
         const auto row = static_cast<std::uint32_t>(chunk.firstRow + r);
-        unsigned char* slot = out + (chunk.rows - 1 - r) * stride;
+        unsigned char* slot = slotOf(r);
         if (TIFFReadScanline(m_tiff, direct ? slot : scratch, row, 0) < 0) {
             return kImageStatusReadFailed;
         }
         if (!direct) {
             ConvertRow(scratch, slot, chunk.columns);
-        } else if (m_rgb) {
-            for (std::int64_t i = 0; i < chunk.columns; ++i) {
-                std::swap(slot[3 * i], slot[3 * i + 2]);
-            }
         }
     }
     return kImageStatusOk;
@@ -527,13 +570,23 @@ std::int32_t tTIFFDecoder::ReadSpanChunk(const tLayout& layout,
     m_currentRow = chunk.firstRow;
     std::int32_t status = kImageStatusOk;
     if (m_deliverData) {
-        status = ReadChunk(chunk, chunkBlock, scratch, scratchBytes);
+        const tImagePoint first{chunkLeft, chunkBottom, 0.0};
+        const tImagePoint second{chunkRight, chunkTop, 0.0};
+        // Straight into the sink's memory where it keeps the pixels as they
+        // are, else through the chunk block.
+        const tChunkTarget target = GetChunkTarget(first, second);
+        const bool inPlace = target.lowestRow != nullptr;
+        const tChunkTarget rows =
+            inPlace ? target
+                    : tChunkTarget{chunkBlock, GetRowStride(chunk.columns, m_header.bitCount)};
+        status = ReadChunk(chunk, rows, scratch, scratchBytes);
         if (status == kImageStatusOk && m_file.IsTruncated()) {
             status = kImageStatusReadFailed;  // read zeros past a cut
         }
-        if (status == kImageStatusOk) {
-            DeliverChunk({chunkLeft, chunkBottom, 0.0}, {chunkRight, chunkTop, 0.0}, m_chunkBytes,
-                         chunkBlock, status);
+        if (status == kImageStatusOk && inPlace) {
+            DeliverChunkInPlace(first, second, status);
+        } else if (status == kImageStatusOk) {
+            DeliverChunk(first, second, m_chunkBytes, chunkBlock, status);
         }
     }
     if (layout.byteCounts != nullptr) {

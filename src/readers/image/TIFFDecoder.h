@@ -53,7 +53,7 @@ private:
                                              unsigned char* scratch,
                                              std::int64_t scratchBytes);
     std::int32_t ReadChunk(const tChunk& chunk,
-                           unsigned char* out,
+                           const tChunkTarget& rows,
                            unsigned char* scratch,
                            std::int64_t scratchBytes);
     void ConvertRow(const unsigned char* in, unsigned char* out, std::int64_t pixels) const;
