@@ -369,20 +369,24 @@ void CVelmorFrameWnd::BindCommands()
     OnUpdateCommand(cmd::ID_FILE_SAVE_AS,
                     [this](plat::ui::CmdUI& ui) { ui.Enable(IsFileOpen() && !IsCombined()); });
 
-    // The window kinds whose command opens and closes them, each by the
-    // command its row names. Without a registered view a kind cannot be
-    // opened and its command is disabled.
+    // The command of a window kind opens the kind, or closes it when it is
+    // open. Without a registered view a kind cannot be opened and its
+    // command is disabled. What differs for a kind is bound over this below
+    // (the bindings replace the earlier ones): the file dialog first, the
+    // conditions of the search windows, and the commands of Waypoint
+    // Properties, Local Site and Enter Attributes.
+    for (const tWindowKind& row : GetWindowKinds()) {
+        if (row.command != 0) {
+            BindWindowKind(row.kind, {});
+        }
+    }
     const auto noFile = [this] {
         return !IsFileOpen();
     };
-    BindWindowKind(CWindowManager::kMap, {});
     BindWindowKind(CWindowManager::kTimeLine, noFile);
     BindWindowKind(CWindowManager::kPositionProperties,
                    [this] { return !IsFileOpen() && !MapViewHasData(); });
     BindWindowKind(CWindowManager::kEditFeature, noFile);
-    BindWindowKind(CWindowManager::kFindNote, {});
-    BindWindowKind(CWindowManager::kFindFeature, {});
-    BindWindowKind(CWindowManager::kDeleteFeatures, {});
     // The Map opens on its own; with no file and no map data, the file
     // dialog follows.
     OnCommand(FindWindowKind(CWindowManager::kMap)->command, [this] {
