@@ -82,10 +82,10 @@ TEST(ViewContextMenu, TheViewsRulesShapeTheResourcesItemsAndTheRouteEnablesThem)
     // Centre Here has no handler on the route: disabled. Zoom Out Here's
     // rule disables it; Properties' rule renames it, and it is the default.
     const std::vector<Row> expected = {
-        {"Zoom &In Here", true, false},   {"Zoom &Out Here", false, false},
-        {"&Centre Here", false, false},   {"", true, false},
-        {"&Delete", true, false},         {"", true, false},
-        {"Pole Symbol...", true, false},  {"Pole Properties...", true, true},
+        {"Zoom &In Here", true, false},  {"Zoom &Out Here", false, false},
+        {"&Centre Here", false, false},  {"", true, false},
+        {"&Delete", true, false},        {"", true, false},
+        {"Pole Symbol...", true, false}, {"Pole Properties...", true, true},
     };
     ASSERT_EQ(shown.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -18,11 +18,8 @@
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
-#include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 
-#include <QAction>
-#include <QFont>
 #include <QMenu>
 
 #include <algorithm>
