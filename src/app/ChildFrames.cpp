@@ -4,7 +4,6 @@
 #include "gui/ToolBarIcons.h"
 #include "gui/VelmorView.h"
 #include "platform/ui/Help.h"
-#include "resources/ResourceIds.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -23,45 +22,15 @@ QString TitleOf(int resourceId)
     return LoadResString(resourceId).section(u'\n', 0, 0);
 }
 
-/// The window commands of the kinds, whose pictures the frames show.
-unsigned IconCommandOf(int resourceId)
-{
-    switch (resourceId) {
-    case wnd::kMap:
-        return cmd::ID_MAP;
-    case wnd::kTimeLine:
-        return cmd::ID_TIME_LINE;
-    case wnd::kEditFeature:
-        return cmd::ID_EDIT_FEATURE;
-    case wnd::kPositionProperties:
-        return cmd::ID_POSITION_PROPERTIES;
-    case wnd::kFindNote:
-        return cmd::ID_FIND_NOTE;
-    case wnd::kFindFeature:
-        return cmd::ID_FIND_FEATURE;
-    case wnd::kWaypointProperties:
-        return cmd::ID_WAYPOINT_PROPERTIES;
-    case wnd::kLocalSite:
-        return cmd::ID_LOCAL_SITE;
-    case wnd::kEnterAttributes:
-        return cmd::ID_ENTER_ATTRIBUTES;
-    case wnd::kDeleteFeatures:
-        return cmd::ID_DELETE_FEATURES;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
-CMdiChildFrame::CMdiChildFrame(int resourceId, Qt::WindowFlags removed)
-    : m_resourceId(resourceId)
+CMdiChildFrame::CMdiChildFrame(const tWindowKind& kind, Qt::WindowFlags removed)
 {
     setWindowFlags(kChildFlags & ~removed);
-    setWindowTitle(TitleOf(resourceId));
-    // The window's page of the help is its resource's.
-    plat::ui::SetHelpId(*this, static_cast<unsigned>(resourceId));
-    const QIcon icon = MakeCommandIcon(IconCommandOf(resourceId));
+    setWindowTitle(TitleOf(kind.titleId));
+    // The window's page of the help is its title string's.
+    plat::ui::SetHelpId(*this, static_cast<unsigned>(kind.titleId));
+    const QIcon icon = MakeCommandIcon(kind.command);
     if (!icon.isNull()) {
         setWindowIcon(icon);
     }
@@ -118,12 +87,12 @@ void CMdiChildFrame::closeEvent(QCloseEvent* event)
     QMdiSubWindow::closeEvent(event);
 }
 
-CChildFrameWnd::CChildFrameWnd(int resourceId, Qt::WindowFlags removed)
-    : CMdiChildFrame(resourceId, removed)
+CChildFrameWnd::CChildFrameWnd(const tWindowKind& kind, Qt::WindowFlags removed)
+    : CMdiChildFrame(kind, removed)
 {}
 
-CTimeLineChildFrameWnd::CTimeLineChildFrameWnd(int resourceId)
-    : CChildFrameWnd(resourceId, Qt::WindowMaximizeButtonHint)
+CTimeLineChildFrameWnd::CTimeLineChildFrameWnd(const tWindowKind& kind)
+    : CChildFrameWnd(kind, Qt::WindowMaximizeButtonHint)
 {}
 
 void CTimeLineChildFrameWnd::SetView(tFrameView* view)
@@ -135,12 +104,12 @@ void CTimeLineChildFrameWnd::SetView(tFrameView* view)
     }
 }
 
-CToolFrameWnd::CToolFrameWnd(int resourceId)
-    : CToolFrameWnd(resourceId, {})
+CToolFrameWnd::CToolFrameWnd(const tWindowKind& kind)
+    : CToolFrameWnd(kind, {})
 {}
 
-CToolFrameWnd::CToolFrameWnd(int resourceId, Qt::WindowFlags removed)
-    : CMdiChildFrame(resourceId, Qt::WindowMaximizeButtonHint | removed)
+CToolFrameWnd::CToolFrameWnd(const tWindowKind& kind, Qt::WindowFlags removed)
+    : CMdiChildFrame(kind, Qt::WindowMaximizeButtonHint | removed)
 {
     // The button face behind the view.
     QPalette colours = palette();
@@ -175,8 +144,8 @@ void CToolFrameWnd::changeEvent(QEvent* event)
     }
 }
 
-CResizableToolFrameWnd::CResizableToolFrameWnd(int resourceId)
-    : CToolFrameWnd(resourceId, {})
+CResizableToolFrameWnd::CResizableToolFrameWnd(const tWindowKind& kind)
+    : CToolFrameWnd(kind, {})
 {}
 
 void CResizableToolFrameWnd::FitToView(tFrameView& view)

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "gui/FrameView.h"
+#include "gui/WindowKind.h"
 #include "platform/ui/Window.h"
 
 #include <QMdiSubWindow>
 
 /// What the child frames of the main frame share: one view, the title from
-/// the first line of the kind's string, the icon, and a command route from
+/// the first line of the kind's string, the picture of the kind's command,
+/// the kind's help page, and a command route from
 /// the view (and its document) to the frame. The frame classes differ in
 /// their buttons, their sizing and their close. User-interface thread.
 class CMdiChildFrame : public plat::ui::Window<QMdiSubWindow>
 {
 public:
-    /// `resourceId` names the title string (its first line).
-    CMdiChildFrame(int resourceId, Qt::WindowFlags removed);
+    CMdiChildFrame(const tWindowKind& kind, Qt::WindowFlags removed);
     ~CMdiChildFrame() override;
 
     /// Takes the view as the frame's widget.
@@ -22,8 +23,6 @@ public:
     /// (with its title bar): what SetView did for a frame of fixed size.
     void RefitToView();
     [[nodiscard]] tFrameView* GetView() const;
-
-    [[nodiscard]] int GetResourceId() const { return m_resourceId; }
 
     void AppendCommandRoute(std::vector<CommandTarget*>& route) override;
 
@@ -39,7 +38,6 @@ protected:
     virtual void FitToView(tFrameView& /*view*/) {}
 
 private:
-    int m_resourceId;
     bool m_destroying = false;
 };
 
@@ -47,7 +45,7 @@ private:
 class CChildFrameWnd : public CMdiChildFrame
 {
 public:
-    explicit CChildFrameWnd(int resourceId, Qt::WindowFlags removed = {});
+    explicit CChildFrameWnd(const tWindowKind& kind, Qt::WindowFlags removed = {});
 };
 
 /// The Time Line's frame: no maximise button, and the height its view needs,
@@ -55,7 +53,7 @@ public:
 class CTimeLineChildFrameWnd : public CChildFrameWnd
 {
 public:
-    explicit CTimeLineChildFrameWnd(int resourceId);
+    explicit CTimeLineChildFrameWnd(const tWindowKind& kind);
     void SetView(tFrameView* view) override;
 };
 
@@ -65,11 +63,11 @@ public:
 class CToolFrameWnd : public CMdiChildFrame
 {
 public:
-    explicit CToolFrameWnd(int resourceId);
+    explicit CToolFrameWnd(const tWindowKind& kind);
     void SetView(tFrameView* view) override;
 
 protected:
-    CToolFrameWnd(int resourceId, Qt::WindowFlags removed);
+    CToolFrameWnd(const tWindowKind& kind, Qt::WindowFlags removed);
     void changeEvent(QEvent* event) override;
     /// Sizes the frame to its view: fixed, the size the view asks for.
     void FitToView(tFrameView& view) override;
@@ -80,7 +78,7 @@ protected:
 class CResizableToolFrameWnd : public CToolFrameWnd
 {
 public:
-    explicit CResizableToolFrameWnd(int resourceId);
+    explicit CResizableToolFrameWnd(const tWindowKind& kind);
 
 protected:
     bool QueryClose() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapview/ui/MapFrame.h"
+#include "views/ui/timeline/TimeLineHooks.h"
 
 #include <functional>
 
@@ -20,14 +21,8 @@ struct tFrameHooks
     tMapView mapView;
 
     /// The Time Line window's view.
-    struct tTimeLine
-    {
-        tAction settingsDialog;
-        tAction fullRange;  ///< shows its whole time range
-        tAction previousView;
-        tCondition hasPreviousView;
-        tCondition hasTimeRange;  ///< it shows a time range
-    } timeLine;
+    using tTimeLine = tTimeLineHooks;
+    tTimeLine timeLine;
 
     /// The waypoint manager.
     struct tWaypoints

@@ -3,7 +3,6 @@
 #include "app/BackgroundCommands.h"
 #include "app/CaptureWindows.h"
 #include "app/LocalSiteKinds.h"
-#include "app/TimeLineView.h"
 #include "app/VelmorDoc.h"
 #include "app/VelmorFrameWnd.h"
 #include "app/WaypointCommands.h"
@@ -62,6 +61,7 @@
 #include "views/ui/entry/EnterAttributesView.h"
 #include "views/ui/query/QueryViews.h"
 #include "views/ui/search/SearchViews.h"
+#include "views/ui/timeline/TimeLineView.h"
 #include "views/ui/waypoints/WaypointManager.h"
 #include "views/ui/waypoints/WaypointManagerView.h"
 
@@ -701,8 +701,10 @@ void CVelmorApp::RegisterWindowKinds(CWindowManager& windows)
     CMapView::Register(windows, *m_mainFrame, [&windows]() -> tArtistManagerBase& {
         return windows.GetDocument()->GetArtistManager();
     });
-    // The Time Line window.
-    CTimeLineView::Register(windows, *m_mainFrame);
+    // The Time Line window over the same artist manager.
+    CTimeLineView::Register(
+        windows, *m_mainFrame, m_mainFrame->GetHooks().timeLine,
+        [&windows]() -> tArtistManagerBase& { return windows.GetDocument()->GetArtistManager(); });
     // The search windows over the document's features and selection.
     RegisterSearchViews(windows, [&windows]() -> tMapDocument* { return windows.GetDocument(); });
     // Waypoint Properties over the document's waypoint manager.

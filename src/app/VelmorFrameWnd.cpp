@@ -5,6 +5,7 @@
 #include "app/ProjectToolBar.h"
 #include "app/VelmorApp.h"
 #include "app/VelmorDoc.h"
+#include "app/WindowKinds.h"
 #include "app/WindowManager.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
@@ -368,37 +369,42 @@ void CVelmorFrameWnd::BindCommands()
     OnUpdateCommand(cmd::ID_FILE_SAVE_AS,
                     [this](plat::ui::CmdUI& ui) { ui.Enable(IsFileOpen() && !IsCombined()); });
 
-    // The window kinds. Without a registered view a kind cannot be opened
-    // and its command is disabled.
+    // The command of a window kind opens the kind, or closes it when it is
+    // open. Without a registered view a kind cannot be opened and its
+    // command is disabled. What differs for a kind is bound over this below
+    // (the bindings replace the earlier ones): the file dialog first, the
+    // conditions of the search windows, and the commands of Waypoint
+    // Properties, Local Site and Enter Attributes.
+    for (const tWindowKind& row : GetWindowKinds()) {
+        if (row.command != 0) {
+            BindWindowKind(row.kind, {});
+        }
+    }
     const auto noFile = [this] {
         return !IsFileOpen();
     };
-    BindWindowKind(cmd::ID_MAP, CWindowManager::kMap, {});
-    BindWindowKind(cmd::ID_TIME_LINE, CWindowManager::kTimeLine, noFile);
-    BindWindowKind(cmd::ID_POSITION_PROPERTIES, CWindowManager::kPositionProperties,
+    BindWindowKind(CWindowManager::kTimeLine, noFile);
+    BindWindowKind(CWindowManager::kPositionProperties,
                    [this] { return !IsFileOpen() && !MapViewHasData(); });
-    BindWindowKind(cmd::ID_EDIT_FEATURE, CWindowManager::kEditFeature, noFile);
-    BindWindowKind(cmd::ID_FIND_NOTE, CWindowManager::kFindNote, {});
-    BindWindowKind(cmd::ID_FIND_FEATURE, CWindowManager::kFindFeature, {});
-    BindWindowKind(cmd::ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures, {});
+    BindWindowKind(CWindowManager::kEditFeature, noFile);
     // The Map opens on its own; with no file and no map data, the file
     // dialog follows.
-    OnCommand(cmd::ID_MAP, [this] {
+    OnCommand(FindWindowKind(CWindowManager::kMap)->command, [this] {
         m_windows->Toggle(CWindowManager::kMap);
         if (!IsFileOpen() && m_windows->IsOpen(CWindowManager::kMap) && !MapViewHasData()) {
             OnFileOpen();
         }
     });
-    const auto needsFile = [this](unsigned id, int kind, const std::function<bool()>& condition) {
-        OnUpdateCommand(id, [this, kind, condition](plat::ui::CmdUI& ui) {
-            ui.SetCheck(m_windows != nullptr && m_windows->IsOpen(kind));
-            ui.Enable(m_windows != nullptr && m_windows->HasFactory(kind) && condition());
-        });
+    const auto needsFile = [this](int kind, const std::function<bool()>& condition) {
+        OnUpdateCommand(
+            FindWindowKind(kind)->command, [this, kind, condition](plat::ui::CmdUI& ui) {
+                ui.SetCheck(m_windows != nullptr && m_windows->IsOpen(kind));
+                ui.Enable(m_windows != nullptr && m_windows->HasFactory(kind) && condition());
+            });
     };
-    needsFile(cmd::ID_FIND_NOTE, CWindowManager::kFindNote, [this] { return IsFileOpen(); });
-    needsFile(cmd::ID_FIND_FEATURE, CWindowManager::kFindFeature, [this] { return IsFileOpen(); });
-    needsFile(cmd::ID_DELETE_FEATURES, CWindowManager::kDeleteFeatures,
-              [this] { return IsEditable(); });
+    needsFile(CWindowManager::kFindNote, [this] { return IsFileOpen(); });
+    needsFile(CWindowManager::kFindFeature, [this] { return IsFileOpen(); });
+    needsFile(CWindowManager::kDeleteFeatures, [this] { return IsEditable(); });
 
     OnCommand(cmd::ID_NEXT_WINDOW, [this] {
         if (m_windows != nullptr) {
@@ -437,8 +443,9 @@ void CVelmorFrameWnd::BindCommands()
     BindUtilityCommands();
 }
 
-void CVelmorFrameWnd::BindWindowKind(unsigned id, int kind, const std::function<bool()>& openFirst)
+void CVelmorFrameWnd::BindWindowKind(int kind, const std::function<bool()>& openFirst)
 {
+    const unsigned id = FindWindowKind(kind)->command;
     OnCommand(id, [this, kind, openFirst] {
         if (m_windows == nullptr) {
             return;

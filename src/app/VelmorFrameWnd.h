@@ -167,7 +167,9 @@ private:
     /// The buttons, separators and control slots of a toolbar resource.
     void FillToolBar(QToolBar& bar, unsigned barId, int resourceId);
     void BindCommands();
-    void BindWindowKind(unsigned id, int kind, const std::function<bool()>& openFirst);
+    /// The command of the kind's row opens the kind, or closes it when it
+    /// is open; `openFirst`, when it holds, runs File Open before an open.
+    void BindWindowKind(int kind, const std::function<bool()>& openFirst);
     [[nodiscard]] bool IsFileOpen() const;
     [[nodiscard]] bool IsEditable() const;
     [[nodiscard]] bool IsCombined() const;

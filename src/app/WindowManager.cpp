@@ -2,6 +2,7 @@
 
 #include "app/ChildFrames.h"
 #include "app/VelmorDoc.h"
+#include "app/WindowKinds.h"
 #include "core/notify/MapServerClients.h"
 #include "gui/VelmorView.h"
 #include "gui/WindowPlacements.h"
@@ -431,16 +432,18 @@ bool CWindowManager::SaveLayout(CtRegistry& registry) const
 
 std::unique_ptr<CMdiChildFrame> CWindowManager::MakeFrame(int kind) const
 {
-    const int resource = GetResourceId(kind);
-    switch (kind) {
-    case kMap:
-        return std::make_unique<CChildFrameWnd>(resource);
-    case kTimeLine:
-        return std::make_unique<CTimeLineChildFrameWnd>(resource);
-    case kEditFeature:
-    case kEnterAttributes:
-        return std::make_unique<CResizableToolFrameWnd>(resource);
-    default:
-        return std::make_unique<CToolFrameWnd>(resource);
+    // Every kind 1..14 has its row (the table is checked as it compiles).
+    const tWindowKind* row = FindWindowKind(kind);
+    switch (row->frame) {
+    case tKindFrame::Child:
+        return std::make_unique<CChildFrameWnd>(*row);
+    case tKindFrame::FixedHeight:
+        return std::make_unique<CTimeLineChildFrameWnd>(*row);
+    case tKindFrame::ResizableTool:
+        return std::make_unique<CResizableToolFrameWnd>(*row);
+    case tKindFrame::Tool:
+    case tKindFrame::Dialog:
+        break;
     }
+    return std::make_unique<CToolFrameWnd>(*row);
 }

@@ -3,8 +3,14 @@
 #include "gui/FrameView.h"
 #include "platform/ui/Window.h"
 
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QPoint;
 class tViewWindows;
 
 /// The base of every view of a window kind: the one widget of a child frame.
@@ -70,6 +76,31 @@ public:
 protected:
     /// The window manager that opened the view; null before Attach.
     [[nodiscard]] tViewWindows* GetWindowManager() const { return m_manager; }
+
+    /// How a command item of a right-click menu shows: after a separator or
+    /// not, shown or left out (a separator asked for comes all the same),
+    /// with its own text or the menu's.
+    struct tContextItem
+    {
+        bool separatorBefore = false;
+        bool shown = true;
+        QString text;  ///< empty: the menu's text
+    };
+    /// The popup of the menu resource `menuId` as the view shows it: its
+    /// separators, and each command as `shape` says, enabled by its update
+    /// rule on the view's route (which may rename it); Selection Properties
+    /// is the bold default. Null when the menu resource is missing.
+    [[nodiscard]] std::unique_ptr<QMenu> BuildContextMenu(
+        int menuId,
+        const std::function<tContextItem(unsigned id)>& shape);
+    /// The right click: the view's window comes forward, then the menu that
+    /// `make` builds runs at the screen point, owned by `owner`; the chosen
+    /// command goes to `route` (the main frame's route) once the menu has
+    /// gone.
+    void RunContextMenu(const QPoint& screen,
+                        QWidget& owner,
+                        const std::function<std::unique_ptr<QMenu>()>& make,
+                        const std::function<void(unsigned id)>& route);
 
 private:
     tViewWindows* m_manager = nullptr;

@@ -9,14 +9,12 @@ class CVelmorView;
 class QWidget;
 
 /// The window manager as the views reach it: the fourteen window kinds by
-/// number (1 Map, 2 Time Line, 3 Position Properties, 4 Edit Feature, 5 Find
-/// Note, 6 Find Feature, 7 Delete Features, 8 Waypoint Properties, 9 New
-/// Waypoint, 10 Edit Waypoint, 11 Local Site, 12 Add Vector, 13 Edit Vector,
-/// 14 Enter Attributes), their views' factories, their opening and their
-/// placement. Declared low, so that the views of the libraries below the
-/// program's frame include nothing of the frame. It is a program-wide
-/// service (plat::Services) while the window manager lives. User-interface
-/// thread.
+/// number (each described by the tWindowKind its library declares) (1 Map, 2 Time Line, 3 Position
+/// Properties, 4 Edit Feature, 5 Find Note, 6 Find Feature, 7 Delete Features, 8 Waypoint
+/// Properties, 9 New Waypoint, 10 Edit Waypoint, 11 Local Site, 12 Add Vector, 13 Edit Vector, 14
+/// Enter Attributes), their views' factories, their opening and their placement. Declared low, so
+/// that the views of the libraries below the program's frame include nothing of the frame. It is a
+/// program-wide service (plat::Services) while the window manager lives. User-interface thread.
 class tViewWindows
 {
 public:
@@ -39,10 +37,6 @@ public:
     using tViewFactory = std::function<std::unique_ptr<CVelmorView>()>;
 
     virtual ~tViewWindows() = default;
-
-    /// The resource id of a kind: its title string (first line) for the
-    /// template kinds, the dialog's resource for the dialog kinds.
-    [[nodiscard]] static int GetResourceId(int kind);
 
     /// Registers the view of a template kind. `requiredHeight` is the Time
     /// Line frame's height, which replaces a remembered one.

@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 #include "WindowsOnFile.h"
 #include "app/MainStatusBar.h"
-#include "app/TimeLineView.h"
 #include "app/VelmorDoc.h"
 #include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
@@ -23,6 +22,7 @@
 #include "views/search/MexicoAttributeSurvey.h"
 #include "views/ui/search/FeatureViewBase.h"
 #include "views/ui/search/SearchViews.h"
+#include "views/ui/timeline/TimeLineView.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "app/MainStatusBar.h"
-#include "app/TimeLineView.h"
 #include "app/VelmorDoc.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
@@ -15,6 +14,7 @@
 #include "views/timeline/TimeBars.h"
 #include "views/timeline/TimeLineModel.h"
 #include "views/timeline/TimeScale.h"
+#include "views/ui/timeline/TimeLineView.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QAction>

@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 #include "DrawingGate.h"
-#include "app/TimeLineView.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/PointItems.h"
@@ -10,6 +9,7 @@
 #include "support/MillionPositionFile.h"
 #include "views/timeline/TimeLineModel.h"
 #include "views/timeline/TimeScrollBar.h"
+#include "views/ui/timeline/TimeLineView.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QImage>

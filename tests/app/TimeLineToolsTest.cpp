@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-#include "app/TimeLineView.h"
 #include "app/VelmorDoc.h"
 #include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
@@ -14,6 +13,7 @@
 #include "support/MexicoSurvey.h"
 #include "views/ui/timeline/TimeLineSettingsDialog.h"
 #include "views/ui/timeline/TimeLineTools.h"
+#include "views/ui/timeline/TimeLineView.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
 #include <QComboBox>

@@ -112,8 +112,8 @@ void CMapView::Register(tViewWindows& windows,
             const CMapView* view = manager != nullptr ? manager->FindView<CMapView>() : nullptr;
             return view != nullptr ? view->GetToolManager() : nullptr;
         });
-    windows.RegisterView(tViewWindows::kMap, [&mainFrame, artistManager = std::move(artistManager),
-                                              finder = std::move(finder)] {
+    windows.RegisterView(kWindowKind.kind, [&mainFrame, artistManager = std::move(artistManager),
+                                            finder = std::move(finder)] {
         static_cast<void>(finder);  // held for the registration's life
         return std::make_unique<CMapView>(mainFrame, artistManager());
     });

@@ -4,6 +4,8 @@
 #include "core/notify/Notifier.h"
 #include "graphics/geometry/Extents.h"
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
 #include "mapview/MapPrintContext.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/ui/MapFrame.h"
@@ -34,7 +36,6 @@ class tMapToolManager;
 class tMapDocument;
 class tMapWindowGeometry;
 class tScaleField;
-class tViewWindows;
 template <class Base>
 class tCoordinateAngleField;
 class CtLatitudeField;
@@ -65,6 +66,10 @@ public:
     /// The menu of a right click, and its commands on the point clicked
     /// and on the selection.
     static constexpr int kContextMenu = 118;
+    /// The Map window: kind 1, a normal child window opened by the Map
+    /// command.
+    static constexpr tWindowKind kWindowKind{tViewWindows::kMap, wnd::kMap, cmd::ID_MAP,
+                                             tKindFrame::Child};
 
     /// `artistManager` is the document's and outlives the view.
     CMapView(tMapFrame& mainFrame, tArtistManagerBase& artistManager);

@@ -18,11 +18,8 @@
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
-#include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 
-#include <QAction>
-#include <QFont>
 #include <QMenu>
 
 #include <algorithm>
@@ -47,10 +44,6 @@ QString CMapView::SelectedTypeName() const
 
 std::unique_ptr<QMenu> CMapView::MakeContextMenu()
 {
-    const std::vector<tMenuItem>* items = GetProgramMenuResources().FindMenu(kContextMenu);
-    if (items == nullptr || items->empty() || items->front().kind != tMenuItem::Kind::Popup) {
-        return nullptr;
-    }
     const tMapDocument* document = Document();
     const CSelectionManager* selection =
         document != nullptr ? &document->GetSelectionManager() : nullptr;
@@ -86,67 +79,32 @@ std::unique_ptr<QMenu> CMapView::MakeContextMenu()
         propertiesText = LoadResString(57697);
     }
 
-    auto menu = std::make_unique<QMenu>();
-    for (const tMenuItem& item : items->front().items) {
-        if (item.kind == tMenuItem::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        if (item.kind != tMenuItem::Kind::Command) {
-            continue;
-        }
-        const unsigned id = item.id;
+    return BuildContextMenu(kContextMenu, [&](unsigned id) {
+        tContextItem shown;
         if (vertexItem || featureItems) {
-            if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE) {
-                menu->addSeparator();
-            }
-            if (id == cmd::ID_DELETE_VERTEX && !vertexItem) {
-                continue;
-            }
-        } else if (id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE
-                   || id == cmd::ID_SELECTION_PROPERTIES) {
-            continue;
+            shown.separatorBefore = id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE;
+            shown.shown = id != cmd::ID_DELETE_VERTEX || vertexItem;
+        } else {
+            shown.shown = id != cmd::ID_DELETE_VERTEX && id != cmd::ID_SELECTION_STYLE
+                          && id != cmd::ID_SELECTION_PROPERTIES;
         }
         if (id == cmd::ID_DELETE_SELECTION && !featureItems) {
-            continue;
+            shown.shown = false;
         }
-        QString text = item.text;
-        if (id == cmd::ID_SELECTION_STYLE && !styleText.isEmpty()) {
-            text = styleText;
-        } else if (id == cmd::ID_SELECTION_PROPERTIES && !propertiesText.isEmpty()) {
-            text = propertiesText;
+        if (id == cmd::ID_SELECTION_STYLE) {
+            shown.text = styleText;
+        } else if (id == cmd::ID_SELECTION_PROPERTIES) {
+            shown.text = propertiesText;
         }
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        plat::ui::CmdUI ui(id);
-        RouteUpdate(ui);
-        action->setEnabled(ui.IsEnabled());
-        if (id == cmd::ID_SELECTION_PROPERTIES) {
-            QFont font = action->font();
-            font.setBold(true);
-            action->setFont(font);
-            menu->setDefaultAction(action);
-        }
-    }
-    return menu;
+        return shown;
+    });
 }
 
 void CMapView::OnContextMenu(const QPoint& screen)
 {
-    if (tViewWindows* windows = GetWindowManager()) {
-        (void)windows->Open(GetKind());
-    }
-    std::unique_ptr<QMenu> menu = MakeContextMenu();
-    if (!menu) {
-        return;
-    }
-    menu->setParent(&m_mainFrame.GetOwnerWidget(), menu->windowFlags());
-    const QAction* chosen = menu->exec(screen);
-    const unsigned id = chosen != nullptr ? chosen->data().toUInt() : 0;
-    menu.reset();
-    if (id != 0) {
-        (void)m_mainFrame.RouteFrameCommand(id);
-    }
+    RunContextMenu(
+        screen, m_mainFrame.GetOwnerWidget(), [this] { return MakeContextMenu(); },
+        [this](unsigned id) { (void)m_mainFrame.RouteFrameCommand(id); });
 }
 
 void CMapView::BindCommands()

@@ -203,8 +203,7 @@ void CMapView::RunPrintPreview()
 {
     QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
     QDialog preview(&m_mainFrame.GetOwnerWidget());
-    preview.setWindowTitle(
-        LoadResString(tViewWindows::GetResourceId(GetKind())).section(u'\n', 0, 0));
+    preview.setWindowTitle(LoadResString(kWindowKind.titleId).section(u'\n', 0, 0));
     auto* layout = new QVBoxLayout(&preview);
     auto* pages = new QPrintPreviewWidget(&printer, &preview);
     QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &preview,

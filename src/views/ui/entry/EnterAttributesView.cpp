@@ -487,8 +487,7 @@ void RegisterEnterAttributesView(tViewWindows& windows,
                                  std::function<std::optional<tEnterAttributesParts>()> parts)
 {
     windows.RegisterView(
-        tViewWindows::kEnterAttributes,
-        [parts = std::move(parts)]() -> std::unique_ptr<CVelmorView> {
+        kEnterAttributesKind.kind, [parts = std::move(parts)]() -> std::unique_ptr<CVelmorView> {
             const std::optional<tEnterAttributesParts> shown = parts ? parts() : std::nullopt;
             if (!shown || shown->features == nullptr || shown->controller == nullptr) {
                 return nullptr;

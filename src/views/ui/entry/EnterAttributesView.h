@@ -2,7 +2,10 @@
 
 #include "gui/EnterAttributesOwner.h"
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
 #include "mapview/capture/CaptureController.h"
+#include "resources/ResourceIds.h"
 #include "views/ui/attributes/AttributePageDialog.h"
 #include "views/ui/entry/CoordinateEntryPage.h"
 
@@ -22,7 +25,6 @@ class tAttributeHistory;
 class tAttributeValueList;
 class tFeatureAttributes;
 class tMapState;
-class tViewWindows;
 
 /// What the Enter Attributes window works with, all of the one document:
 /// the map state is optional (no Map: positions are only typed).
@@ -160,6 +162,12 @@ private:
     std::unique_ptr<tAttributeValueList> m_list;
     bool m_modified = false;
 };
+
+/// The Enter Attributes window: kind 14, a tool window sized within its
+/// view's limits.
+inline constexpr tWindowKind kEnterAttributesKind{tViewWindows::kEnterAttributes,
+                                                  wnd::kEnterAttributes, cmd::ID_ENTER_ATTRIBUTES,
+                                                  tKindFrame::ResizableTool};
 
 /// Registers the Enter Attributes window (kind 14) over what the function
 /// gives (none: the window is not opened).

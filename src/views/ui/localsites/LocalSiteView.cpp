@@ -359,13 +359,12 @@ void RegisterLocalSiteWindows(
             return dialog;
         });
     }
-    windows.RegisterView(CLocalSiteManager::kLocalSiteKind,
-                         [parts]() -> std::unique_ptr<CVelmorView> {
-                             CLocalSiteManager* site = parts->manager ? parts->manager() : nullptr;
-                             if (site == nullptr) {
-                                 return nullptr;
-                             }
-                             return std::make_unique<CLocalSiteView>(
-                                 *site, parts->selection ? parts->selection() : nullptr, parts);
-                         });
+    windows.RegisterView(kLocalSiteKind.kind, [parts]() -> std::unique_ptr<CVelmorView> {
+        CLocalSiteManager* site = parts->manager ? parts->manager() : nullptr;
+        if (site == nullptr) {
+            return nullptr;
+        }
+        return std::make_unique<CLocalSiteView>(
+            *site, parts->selection ? parts->selection() : nullptr, parts);
+    });
 }

@@ -2,6 +2,9 @@
 
 #include "core/notify/Notifier.h"
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
+#include "resources/ResourceIds.h"
 #include "views/ui/localsites/LocalSiteVectorDialog.h"
 
 #include <QPointer>
@@ -92,6 +95,16 @@ private:
     QString m_unitText;
     tNotifier::tSubscription m_selectionSubscription;
 };
+
+/// The Local Site window: kind 11, a tool window.
+inline constexpr tWindowKind kLocalSiteKind{tViewWindows::kLocalSite, wnd::kLocalSite,
+                                            cmd::ID_LOCAL_SITE, tKindFrame::Tool};
+/// The Add Vector and Edit Vector windows: kinds 12 and 13, the one pair
+/// dialog each.
+inline constexpr tWindowKind kAddVectorKind{tViewWindows::kAddVector, wnd::kVectorDialog, 0,
+                                            tKindFrame::Dialog};
+inline constexpr tWindowKind kEditVectorKind{tViewWindows::kEditVector, wnd::kVectorDialog, 0,
+                                             tKindFrame::Dialog};
 
 /// Registers what makes the local-site windows: the Local Site view (kind
 /// 11) through `windows`, and the pair dialog of kinds 12 and 13 through

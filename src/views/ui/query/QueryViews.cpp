@@ -9,7 +9,7 @@ void RegisterQueryViews(tViewWindows& windows,
                         const std::function<tMapDocument*()>& document,
                         const std::function<tAttributeHistory*()>& history)
 {
-    windows.RegisterView(tViewWindows::kPositionProperties,
+    windows.RegisterView(kPositionPropertiesKind.kind,
                          [document]() -> std::unique_ptr<CVelmorView> {
                              tMapDocument* shown = document ? document() : nullptr;
                              if (shown == nullptr) {
@@ -17,7 +17,7 @@ void RegisterQueryViews(tViewWindows& windows,
                              }
                              return std::make_unique<CQueryPositionView>(*shown, GetMapState());
                          });
-    windows.RegisterView(tViewWindows::kEditFeature,
+    windows.RegisterView(kEditFeatureKind.kind,
                          [document, history]() -> std::unique_ptr<CVelmorView> {
                              tMapDocument* shown = document ? document() : nullptr;
                              if (shown == nullptr) {

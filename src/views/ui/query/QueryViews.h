@@ -1,10 +1,22 @@
 #pragma once
 
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
+#include "resources/ResourceIds.h"
+
 #include <functional>
 
 class tAttributeHistory;
 class tMapDocument;
-class tViewWindows;
+
+/// The Position Properties window: kind 3, a tool window.
+inline constexpr tWindowKind kPositionPropertiesKind{tViewWindows::kPositionProperties,
+                                                     wnd::kPositionProperties,
+                                                     cmd::ID_POSITION_PROPERTIES, tKindFrame::Tool};
+/// The Edit Feature window: kind 4, a tool window sized within its view's
+/// limits.
+inline constexpr tWindowKind kEditFeatureKind{tViewWindows::kEditFeature, wnd::kEditFeature,
+                                              cmd::ID_EDIT_FEATURE, tKindFrame::ResizableTool};
 
 /// Registers the views of the Position Properties (kind 3) and Edit Feature
 /// (kind 4) windows over the document the function gives (none: the kind

@@ -54,7 +54,7 @@ void RegisterKind(tViewWindows& windows, int kind, const std::function<tMapDocum
 
 void RegisterSearchViews(tViewWindows& windows, const std::function<tMapDocument*()>& document)
 {
-    RegisterKind<CFindNoteView>(windows, tViewWindows::kFindNote, document);
-    RegisterKind<CFindFeatureView>(windows, tViewWindows::kFindFeature, document);
-    RegisterKind<CDeleteFeaturesView>(windows, tViewWindows::kDeleteFeatures, document);
+    RegisterKind<CFindNoteView>(windows, kFindNoteKind.kind, document);
+    RegisterKind<CFindFeatureView>(windows, kFindFeatureKind.kind, document);
+    RegisterKind<CDeleteFeaturesView>(windows, kDeleteFeaturesKind.kind, document);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
+#include "resources/ResourceIds.h"
 
 #include <functional>
 
@@ -8,7 +11,14 @@ class CDeleteFeaturesForm;
 class CFindFeatureForm;
 class CFindNoteForm;
 class tMapDocument;
-class tViewWindows;
+
+/// The search windows: kinds 5, 6 and 7, tool windows.
+inline constexpr tWindowKind kFindNoteKind{tViewWindows::kFindNote, wnd::kFindNote,
+                                           cmd::ID_FIND_NOTE, tKindFrame::Tool};
+inline constexpr tWindowKind kFindFeatureKind{tViewWindows::kFindFeature, wnd::kFindFeature,
+                                              cmd::ID_FIND_FEATURE, tKindFrame::Tool};
+inline constexpr tWindowKind kDeleteFeaturesKind{
+    tViewWindows::kDeleteFeatures, wnd::kDeleteFeatures, cmd::ID_DELETE_FEATURES, tKindFrame::Tool};
 
 /// The view of a search window (Find Note, Find Feature, Delete Features):
 /// it holds its form over the document's feature and selection managers

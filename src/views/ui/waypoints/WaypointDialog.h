@@ -4,6 +4,8 @@
 #include "core/notify/Notifier.h"
 #include "core/text/TextHelpers.h"
 #include "gui/ValidatingDialog.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
 #include "resources/ResourceIds.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
@@ -122,6 +124,13 @@ private:
     tNotifier::tSubscription m_styleSubscription;
     tNotifier::tSubscription m_systemSubscription;
 };
+
+/// The New Waypoint and Edit Waypoint windows: kinds 9 and 10, the one
+/// waypoint dialog each.
+inline constexpr tWindowKind kNewWaypointKind{tViewWindows::kNewWaypoint, wnd::kWaypointDialog, 0,
+                                              tKindFrame::Dialog};
+inline constexpr tWindowKind kEditWaypointKind{tViewWindows::kEditWaypoint, wnd::kWaypointDialog, 0,
+                                               tKindFrame::Dialog};
 
 /// Registers the waypoint dialog of kinds 9 and 10 through the window
 /// manager's `registerDialog`; the window manager's GetWindow(9 or 10)

@@ -635,7 +635,7 @@ void CWaypointManagerView::OnTimeZoneChanged(std::uint8_t /*event*/)
 
 void RegisterWaypointViews(tViewWindows& windows, std::function<CWaypointManager*()> manager)
 {
-    windows.RegisterView(tViewWindows::kWaypointProperties,
+    windows.RegisterView(kWaypointPropertiesKind.kind,
                          [manager = std::move(manager)]() -> std::unique_ptr<CVelmorView> {
                              CWaypointManager* shown = manager ? manager() : nullptr;
                              if (shown == nullptr || !shown->GetList().IsOpen()) {

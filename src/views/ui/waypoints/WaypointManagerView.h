@@ -3,6 +3,9 @@
 #include "core/notify/Notifier.h"
 #include "core/values/Point3.h"
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
+#include "resources/ResourceIds.h"
 #include "views/waypoints/WaypointDialogOwner.h"
 
 #include <QString>
@@ -148,6 +151,11 @@ private:
     tSubscription m_mapStateSubscription;
     tSubscription m_timeZoneSubscription;
 };
+
+/// The Waypoint Properties window: kind 8, a tool window.
+inline constexpr tWindowKind kWaypointPropertiesKind{tViewWindows::kWaypointProperties,
+                                                     wnd::kWaypointProperties,
+                                                     cmd::ID_WAYPOINT_PROPERTIES, tKindFrame::Tool};
 
 /// Registers the view of Waypoint Properties (kind 8) over the waypoint
 /// manager the function gives (none: the kind is not opened).

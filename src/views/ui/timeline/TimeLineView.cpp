@@ -1,11 +1,8 @@
-#include "app/TimeLineView.h"
+#include "views/ui/timeline/TimeLineView.h"
 
-#include "app/MainStatusBar.h"
-#include "app/VelmorDoc.h"
-#include "app/VelmorFrameWnd.h"
-#include "app/WindowManager.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
+#include "core/messages/StatusBarText.h"
 #include "core/settings/TimeManager.h"
 #include "data/capture/DataCapture.h"
 #include "data/features/DictionaryFeatureType.h"
@@ -15,21 +12,21 @@
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "gui/ViewWindows.h"
+#include "mapview/ArtistManagerBase.h"
 #include "mapview/MapState.h"
-#include "mapview/artists/ArtistManager.h"
+#include "mapview/ui/MapDocument.h"
+#include "mapview/ui/MapFrame.h"
 #include "mapview/ui/TypeStyleEdit.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
-#include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/timeline/TimeLineSettingsDialog.h"
 #include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -37,7 +34,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -53,8 +49,12 @@ constexpr int kDeleteNoteQuestion = 5760;
 
 }  // namespace
 
-CTimeLineView::CTimeLineView(CVelmorFrameWnd& mainFrame)
+CTimeLineView::CTimeLineView(tMapFrame& mainFrame,
+                             tTimeLineHooks& hooks,
+                             tArtistManagerBase& artistManager)
     : m_mainFrame(mainFrame)
+    , m_hookSlot(hooks)
+    , m_artistManager(artistManager)
 {
     BindCommands();
 }
@@ -70,11 +70,17 @@ CTimeLineView::~CTimeLineView()
     delete std::exchange(m_window, nullptr);
 }
 
-void CTimeLineView::Register(CWindowManager& windows, CVelmorFrameWnd& mainFrame)
+void CTimeLineView::Register(tViewWindows& windows,
+                             tMapFrame& mainFrame,
+                             tTimeLineHooks& hooks,
+                             std::function<tArtistManagerBase&()> artistManager)
 {
     windows.RegisterView(
-        CWindowManager::kTimeLine,
-        [&mainFrame] { return std::make_unique<CTimeLineView>(mainFrame); }, GetRequiredHeight());
+        kWindowKind.kind,
+        [&mainFrame, &hooks, artistManager = std::move(artistManager)] {
+            return std::make_unique<CTimeLineView>(mainFrame, hooks, artistManager());
+        },
+        GetRequiredHeight());
 }
 
 int CTimeLineView::GetRequiredHeight()
@@ -87,9 +93,9 @@ int CTimeLineView::GetRequiredHeight()
     return caption + border + CTimeLineWindow::GetRequiredClientHeight();
 }
 
-CVelmorDoc* CTimeLineView::GetDocument() const
+tMapDocument* CTimeLineView::GetDocument() const
 {
-    return GetDocumentAs<CVelmorDoc>();
+    return GetDocumentAs<tMapDocument>();
 }
 
 bool CTimeLineView::HasTimeRange() const
@@ -99,7 +105,7 @@ bool CTimeLineView::HasTimeRange() const
 
 bool CTimeLineView::OnCreate()
 {
-    CVelmorDoc* document = GetDocument();
+    tMapDocument* document = GetDocument();
     tTimeLineSettings* settings = GetTimeLineSettings();
     if (document == nullptr || settings == nullptr) {
         return false;
@@ -119,12 +125,12 @@ bool CTimeLineView::OnCreate()
     layout->addWidget(m_window);
     setFocusProxy(m_window);
     m_window->SetCursorTextSink([this](const QString& text) {
-        if (CMainStatusBar* bar = m_mainFrame.GetStatusBar()) {
+        if (tStatusBarText* bar = tStatusBarText::Find()) {
             bar->ShowTimedText(this, text);
         }
     });
     m_window->SetContextMenuHandler([this](const QPoint& screen) { OnContextMenu(screen); });
-    m_tools = std::make_unique<tTimeLineToolSet>(*m_window, m_mainFrame.GetToolMode(),
+    m_tools = std::make_unique<tTimeLineToolSet>(*m_window, m_mainFrame.GetFrameToolMode(),
                                                  [this] { OpenSelection(); });
     m_window->SetToolSet(m_tools.get());
     InstallHooks();
@@ -158,7 +164,7 @@ void CTimeLineView::OnDestroyView()
 
 void CTimeLineView::InstallHooks()
 {
-    tFrameHooks::tTimeLine hooks;
+    tTimeLineHooks hooks;
     hooks.fullRange = [this] {
         if (m_window != nullptr) {
             m_window->ShowWholeRange();
@@ -183,83 +189,42 @@ void CTimeLineView::InstallHooks()
                                        this);
         static_cast<void>(dialog.DoModal());
     };
-    m_hooks.emplace(m_mainFrame.GetHooks().timeLine, std::move(hooks));
+    m_hooks.emplace(m_hookSlot, std::move(hooks));
 }
 
 QString CTimeLineView::SelectedTypeName() const
 {
-    const CVelmorDoc* document = GetDocument();
+    const tMapDocument* document = GetDocument();
     return SelectedTypeMenuName(
         document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr);
 }
 
 std::unique_ptr<QMenu> CTimeLineView::MakeContextMenu()
 {
-    const std::vector<tMenuItem>* items = GetProgramMenuResources().FindMenu(kContextMenu);
-    if (items == nullptr || items->empty() || items->front().kind != tMenuItem::Kind::Popup) {
-        return nullptr;
-    }
-    const CVelmorDoc* document = GetDocument();
+    const tMapDocument* document = GetDocument();
     const bool selected = HasTimeRange() && document != nullptr
                           && document->GetSelectionManager().GetSelectedFeature() != nullptr;
-
-    auto menu = std::make_unique<QMenu>();
-    for (const tMenuItem& item : items->front().items) {
-        if (item.kind == tMenuItem::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        if (item.kind != tMenuItem::Kind::Command) {
-            continue;
-        }
-        const unsigned id = item.id;
+    return BuildContextMenu(kContextMenu, [selected](unsigned id) {
+        tContextItem shown;
         const bool selectionItem = id == cmd::ID_DELETE_VERTEX || id == cmd::ID_DELETE_SELECTION
                                    || id == cmd::ID_SELECTION_STYLE
                                    || id == cmd::ID_SELECTION_PROPERTIES;
         if (selectionItem && !selected) {
-            continue;  // without a selection: the zoom and centre commands only
+            shown.shown = false;  // without a selection: the zoom and centre commands only
+            return shown;
         }
-        if (id == cmd::ID_DELETE_VERTEX) {
-            menu->addSeparator();
-            continue;  // a bar has no positions to pick
-        }
-        if (id == cmd::ID_SELECTION_STYLE) {
-            menu->addSeparator();
-        }
-        QAction* action = menu->addAction(item.text);
-        action->setData(id);
-        plat::ui::CmdUI ui(id);
-        RouteUpdate(ui);
-        action->setEnabled(ui.IsEnabled());
-        if (const std::optional<QString>& text = ui.GetText(); text && !text->isEmpty()) {
-            action->setText(*text);
-        }
-        if (id == cmd::ID_SELECTION_PROPERTIES) {
-            QFont font = action->font();
-            font.setBold(true);
-            action->setFont(font);
-            menu->setDefaultAction(action);
-        }
-    }
-    return menu;
+        // A bar has no positions to pick: a separator stands for Delete Vertex.
+        shown.separatorBefore = id == cmd::ID_DELETE_VERTEX || id == cmd::ID_SELECTION_STYLE;
+        shown.shown = id != cmd::ID_DELETE_VERTEX;
+        return shown;
+    });
 }
 
 void CTimeLineView::OnContextMenu(const QPoint& screen)
 {
-    if (tViewWindows* windows = GetWindowManager()) {
-        (void)windows->Open(GetKind());
-    }
-    std::unique_ptr<QMenu> menu = MakeContextMenu();
-    if (!menu) {
-        return;
-    }
-    menu->setParent(&m_mainFrame, menu->windowFlags());
-    const QAction* chosen = menu->exec(screen);
-    const unsigned id = chosen != nullptr ? chosen->data().toUInt() : 0;
-    menu.reset();
-    if (id != 0) {
-        (void)m_mainFrame.RouteCommand(id);
-    }
+    RunContextMenu(
+        screen, m_mainFrame.GetOwnerWidget(), [this] { return MakeContextMenu(); },
+        [this](unsigned id) { (void)m_mainFrame.RouteFrameCommand(id); });
 }
 
 void CTimeLineView::BindCommands()
@@ -288,13 +253,13 @@ void CTimeLineView::BindCommands()
     OnUpdateCommand(cmd::ID_CENTRE_HERE, hasRange);
     OnCommand(cmd::ID_DELETE_VERTEX, [] {});
     OnUpdateCommand(cmd::ID_DELETE_VERTEX, [this](plat::ui::CmdUI& ui) {
-        const CVelmorDoc* document = GetDocument();
+        const tMapDocument* document = GetDocument();
         ui.Enable(HasTimeRange() && document != nullptr
                   && document->GetSelectionManager().GetSelectedVertexIndex() != -1);
     });
     OnCommand(cmd::ID_DELETE_SELECTION, [this] { DeleteSelection(); });
     OnUpdateCommand(cmd::ID_DELETE_SELECTION, [this](plat::ui::CmdUI& ui) {
-        const CVelmorDoc* document = GetDocument();
+        const tMapDocument* document = GetDocument();
         // A file opened read-only keeps its features.
         ui.Enable(HasTimeRange() && document != nullptr
                   && document->GetSelectionManager().GetSelectedFeature() != nullptr
@@ -302,7 +267,7 @@ void CTimeLineView::BindCommands()
     });
     OnCommand(cmd::ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
     OnUpdateCommand(cmd::ID_SELECTION_STYLE, [this](plat::ui::CmdUI& ui) {
-        const CVelmorDoc* document = GetDocument();
+        const tMapDocument* document = GetDocument();
         const tFeature* feature =
             document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
         ui.Enable(HasTimeRange() && feature != nullptr);
@@ -331,7 +296,7 @@ void CTimeLineView::BindCommands()
     });
     OnCommand(cmd::ID_SELECTION_PROPERTIES, [this] { OpenSelection(); });
     OnUpdateCommand(cmd::ID_SELECTION_PROPERTIES, [this](plat::ui::CmdUI& ui) {
-        const CVelmorDoc* document = GetDocument();
+        const tMapDocument* document = GetDocument();
         const tFeature* feature =
             document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
         ui.Enable(HasTimeRange() && feature != nullptr);
@@ -355,7 +320,7 @@ void CTimeLineView::BindCommands()
 
 void CTimeLineView::DeleteSelection()
 {
-    CVelmorDoc* document = GetDocument();
+    tMapDocument* document = GetDocument();
     tFeature* feature =
         document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
     if (feature == nullptr) {
@@ -363,7 +328,8 @@ void CTimeLineView::DeleteSelection()
     }
     const int question =
         feature->GetKind() == tFeature::kNote ? kDeleteNoteQuestion : kDeleteFeatureQuestion;
-    if (CMessage::Question(LoadResString(question), &m_mainFrame).Show() == plat::IDYES) {
+    if (CMessage::Question(LoadResString(question), &m_mainFrame.GetOwnerWidget()).Show()
+        == plat::IDYES) {
         const plat::WaitCursor wait;
         feature->Delete();
     }
@@ -371,7 +337,7 @@ void CTimeLineView::DeleteSelection()
 
 void CTimeLineView::EditSelectionStyle()
 {
-    CVelmorDoc* document = GetDocument();
+    tMapDocument* document = GetDocument();
     const tFeature* feature =
         document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
     if (feature == nullptr) {
@@ -379,11 +345,11 @@ void CTimeLineView::EditSelectionStyle()
     }
     if (feature->GetKind() == tFeature::kNote) {
         // A note takes the default point style.
-        (void)m_mainFrame.RouteCommand(cmd::ID_DEFAULT_POINT_STYLE);
+        (void)m_mainFrame.RouteFrameCommand(cmd::ID_DEFAULT_POINT_STYLE);
         return;
     }
     if (feature->GetKind() >= tFeature::kPoint && feature->GetKind() <= tFeature::kArea) {
-        (void)EditFeatureTypeStyle(&m_mainFrame,
+        (void)EditFeatureTypeStyle(&m_mainFrame.GetOwnerWidget(),
                                    document->GetFeatureManager().GetDataFile().GetDataDictionary(),
                                    document->GetSymbology(), *feature);
     }
@@ -391,8 +357,8 @@ void CTimeLineView::EditSelectionStyle()
 
 void CTimeLineView::OpenSelection()
 {
-    if (CVelmorDoc* document = GetDocument();
+    if (tMapDocument* document = GetDocument();
         document != nullptr && document->GetSelectionManager().GetSelectedFeature() != nullptr) {
-        (void)document->GetArtistManager().OpenSelection();
+        (void)m_artistManager.OpenSelection();
     }
 }

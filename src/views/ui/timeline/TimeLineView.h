@@ -1,21 +1,25 @@
 #pragma once
 
-#include "app/FrameHooks.h"
 #include "gui/VelmorView.h"
+#include "gui/ViewWindows.h"
+#include "gui/WindowKind.h"
 #include "platform/kernel/HookScope.h"
+#include "resources/ResourceIds.h"
+#include "views/ui/timeline/TimeLineHooks.h"
 
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class CTimeLineWindow;
 class tTimeLineToolSet;
-class CVelmorFrameWnd;
-class CVelmorDoc;
-class CWindowManager;
 class QMenu;
+class tArtistManagerBase;
+class tMapDocument;
+class tMapFrame;
 
 /// The view of the Time Line window (window kind 2): the document's data
 /// file along time in a time line window of its own, which it makes when
@@ -23,7 +27,9 @@ class QMenu;
 /// right click and its commands on the point clicked and the selection,
 /// fills the main frame's time-line hooks and shows the time under the
 /// pointer in the status bar. The frame is as tall as the window needs and
-/// only its width changes. User-interface thread.
+/// only its width changes. It reaches the main frame, the document and the
+/// window manager as the Map view does (tMapFrame, tMapDocument,
+/// tViewWindows). User-interface thread.
 class CTimeLineView : public CVelmorView
 {
 public:
@@ -31,14 +37,25 @@ public:
     static constexpr int kContextMenu = 118;
     /// The frame's title.
     static constexpr int kTitle = 5001;
+    /// The Time Line window: kind 2, as tall as the view needs, opened by
+    /// the Time Line command.
+    static constexpr tWindowKind kWindowKind{tViewWindows::kTimeLine, wnd::kTimeLine,
+                                             cmd::ID_TIME_LINE, tKindFrame::FixedHeight};
 
-    explicit CTimeLineView(CVelmorFrameWnd& mainFrame);
+    /// `hooks` are the main frame's Time Line hooks; `artistManager` is the
+    /// document's and outlives the view.
+    CTimeLineView(tMapFrame& mainFrame, tTimeLineHooks& hooks, tArtistManagerBase& artistManager);
     ~CTimeLineView() override;
     CTimeLineView(const CTimeLineView&) = delete;
     CTimeLineView& operator=(const CTimeLineView&) = delete;
 
-    /// Makes kind 2 of the window manager this view, with its height.
-    static void Register(CWindowManager& windows, CVelmorFrameWnd& mainFrame);
+    /// Makes kind 2 of the window manager this view, with its height, over
+    /// the artist manager that `artistManager` answers when the window
+    /// opens.
+    static void Register(tViewWindows& windows,
+                         tMapFrame& mainFrame,
+                         tTimeLineHooks& hooks,
+                         std::function<tArtistManagerBase&()> artistManager);
     /// The frame's height: its caption and borders, the bar area, the
     /// strip and the scroll bar.
     [[nodiscard]] static int GetRequiredHeight();
@@ -64,7 +81,7 @@ public:
 
 private:
     /// The document; null before it was attached.
-    [[nodiscard]] CVelmorDoc* GetDocument() const;
+    [[nodiscard]] tMapDocument* GetDocument() const;
     void BindCommands();
     void InstallHooks();
     [[nodiscard]] QString SelectedTypeName() const;
@@ -72,9 +89,11 @@ private:
     void EditSelectionStyle();
     void OpenSelection();
 
-    CVelmorFrameWnd& m_mainFrame;
+    tMapFrame& m_mainFrame;
+    tTimeLineHooks& m_hookSlot;
+    tArtistManagerBase& m_artistManager;
     CTimeLineWindow* m_window = nullptr;  // a child of this widget
     std::unique_ptr<tTimeLineToolSet> m_tools;
-    std::optional<plat::HookScope<tFrameHooks::tTimeLine>> m_hooks;
+    std::optional<plat::HookScope<tTimeLineHooks>> m_hooks;
     bool m_destroyed = false;
 };
