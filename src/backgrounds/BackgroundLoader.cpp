@@ -22,6 +22,7 @@
 #include "readers/shape/ShapefileReader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>

@@ -27,8 +27,8 @@ QString ShapefileBaseName(const QString& name)
 }
 
 std::unique_ptr<tBackdropDisplayList> ReadBackdrop(CBackgroundLoader& loader,
-                                           CBackgroundEntry& entry,
-                                           tLoadProgress& progress)
+                                                   CBackgroundEntry& entry,
+                                                   tLoadProgress& progress)
 {
     QFile file(entry.GetLoadedFileName());
     if (!file.open(QIODevice::ReadOnly)) {
@@ -80,8 +80,9 @@ void LoadBackdrop(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgr
 void backdrop_kind::Register(background_kind::tRegistry& registry)
 {
     for (const int stored : {8, 9}) {
-        registry.Add(
-            {.stored = stored, .family = background_kind::tFamily::kBackdrop, .load = &LoadBackdrop});
+        registry.Add({.stored = stored,
+                      .family = background_kind::tFamily::kBackdrop,
+                      .load = &LoadBackdrop});
     }
 }
 

@@ -71,8 +71,8 @@ private:
 };
 
 std::unique_ptr<tDisplayList> ReadDataFile(CBackgroundLoader& loader,
-                                   CBackgroundEntry& entry,
-                                   tLoadProgress& progress)
+                                           CBackgroundEntry& entry,
+                                           tLoadProgress& progress)
 {
     tRVXDiskFile file;
     if (!file.Open(entry.GetLoadedFileName(), plat::FileAccess::Read)) {

@@ -21,8 +21,8 @@ namespace {
 constexpr int kDxfLayerSource = 2;
 
 std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
-                                   CBackgroundEntry& entry,
-                                   tLoadProgress& progress)
+                                      CBackgroundEntry& entry,
+                                      tLoadProgress& progress)
 {
     std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
     auto items = std::make_unique<tLayerItemMap>(loader.GetStyleTable());

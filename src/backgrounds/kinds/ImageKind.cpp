@@ -137,12 +137,12 @@ std::int32_t DecodeWhole(tBackgroundRasterFile& file,
 }
 
 std::unique_ptr<tDisplayList> ReadImage(CBackgroundLoader& loader,
-                                   CBackgroundEntry& entry,
-                                   tLoadProgress& progress)
+                                        CBackgroundEntry& entry,
+                                        tLoadProgress& progress)
 {
     auto file = std::make_unique<tBackgroundRasterFile>(
-        entry.GetLoadedFileName(), nullptr, plat::GetMemoryPageSize(),
-        loader.GetImageMemoryLimit(), true, true, 1.0, 0.0, 0.0, true);
+        entry.GetLoadedFileName(), nullptr, plat::GetMemoryPageSize(), loader.GetImageMemoryLimit(),
+        true, true, 1.0, 0.0, 0.0, true);
     std::int32_t open = file->Open();
     if (open >= 0 && file->GetWorldFileFault() != tRasterImageFile::WorldFileFault::None) {
         // Read, but of no size on the map: refused for its world file.
@@ -164,8 +164,7 @@ std::unique_ptr<tDisplayList> ReadImage(CBackgroundLoader& loader,
         return nullptr;
     }
     if (const std::int32_t scaled = factor != 1.0 ? file->SetUnitFactor(factor) : 0; scaled < 0) {
-        static_cast<void>(
-            loader.AskContinue(entry.fileName, ImageRefusalText(scaled, file.get())));
+        static_cast<void>(loader.AskContinue(entry.fileName, ImageRefusalText(scaled, file.get())));
         return nullptr;
     }
     // An image that fits the memory whole is decoded now, once, at its own

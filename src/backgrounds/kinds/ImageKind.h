@@ -19,9 +19,6 @@ void Register(background_kind::tRegistry& registry);
 /// A layer named by the image's base name and its item, keyed (4, the
 /// source kind, base name); the list takes the layer. Internet maps style
 /// their one image so too.
-tLayer* AddLayerItem(tLayerItemMap& items,
-                     tDisplayList& list,
-                     const QString& path,
-                     int sourceKind);
+tLayer* AddLayerItem(tLayerItemMap& items, tDisplayList& list, const QString& path, int sourceKind);
 
 }  // namespace image_kind

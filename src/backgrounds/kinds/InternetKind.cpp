@@ -8,6 +8,7 @@
 #include "backgrounds/kinds/ImageKind.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
+#include "comui/coord/CoordinateConverter.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "graphics/displaylist/DisplayList.h"
@@ -30,8 +31,7 @@ std::unique_ptr<tDisplayList> ReadInternetMap(CBackgroundLoader& loader, CBackgr
         auto proxy = std::make_unique<CMapServerProxy>(entry.GetServerType(),
                                                        entry.GetServiceUrl().toStdString(), true);
         if (proxy->GetClient() == nullptr) {
-            static_cast<void>(
-                loader.AskContinue(entry.fileName, LoadResString(kNoServiceClient)));
+            static_cast<void>(loader.AskContinue(entry.fileName, LoadResString(kNoServiceClient)));
             return nullptr;
         }
         if (!entry.GetServiceName().isEmpty()) {
@@ -73,7 +73,9 @@ std::unique_ptr<tDisplayList> ReadInternetMap(CBackgroundLoader& loader, CBackgr
     return list;
 }
 
-void LoadInternetMap(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgress& /*progress*/)
+void LoadInternetMap(CBackgroundLoader& loader,
+                     CBackgroundEntry& entry,
+                     tLoadProgress& /*progress*/)
 {
     entry.AttachDisplayList(ReadInternetMap(loader, entry));
     // The layer asks its images through the entry's proxy.

@@ -25,8 +25,8 @@ constexpr int kNotShapefile = 6720;
 constexpr int kShapefileLayerSource = 6;
 
 std::unique_ptr<tDisplayList> ReadShapefile(CBackgroundLoader& loader,
-                                   CBackgroundEntry& entry,
-                                   tLoadProgress& progress)
+                                            CBackgroundEntry& entry,
+                                            tLoadProgress& progress)
 {
     std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
     // The layer is named by the file's name without its folder: a cache
