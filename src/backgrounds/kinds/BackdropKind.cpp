@@ -5,6 +5,7 @@
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropReader.h"
 
@@ -79,7 +80,7 @@ void LoadBackdrop(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgr
 
 void backdrop_kind::Register(background_kind::tRegistry& registry)
 {
-    for (const int stored : {8, 9}) {
+    for (const int stored : {tFileSniffer::kDuduOlder, tFileSniffer::kDuduNewer}) {
         registry.Add({.stored = stored,
                       .family = background_kind::tFamily::kBackdrop,
                       .load = &LoadBackdrop});

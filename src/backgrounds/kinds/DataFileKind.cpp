@@ -5,6 +5,7 @@
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "core/messages/ResString.h"
 #include "core/values/CancelledStatus.h"
 #include "data/rvx/RVXDiskFile.h"
@@ -123,7 +124,7 @@ void LoadDataFile(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgr
 
 void data_file_kind::Register(background_kind::tRegistry& registry)
 {
-    for (const int stored : {0, 1}) {
+    for (const int stored : {tFileSniffer::kRvxOlder, tFileSniffer::kRvxNewer}) {
         registry.Add({.stored = stored,
                       .name = "RVX",
                       .family = background_kind::tFamily::kDataFile,

@@ -5,6 +5,7 @@
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "core/geo/CoordTransform.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
@@ -99,7 +100,8 @@ void LoadDxf(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgress& 
 
 void dxf_kind::Register(background_kind::tRegistry& registry)
 {
-    for (const int stored : {2, 3, 4, 5}) {
+    for (const int stored : {tFileSniffer::kDxfBinary, tFileSniffer::kDxfCrLf, tFileSniffer::kDxfLf,
+                             tFileSniffer::kDxfCr}) {
         registry.Add({.stored = stored,
                       .name = "DXF",
                       .family = background_kind::tFamily::kDrawing,

@@ -8,6 +8,7 @@
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/ImageRefusal.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "core/messages/ResString.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
@@ -220,14 +221,26 @@ void LoadMrSid(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgress
 void image_kind::Register(background_kind::tRegistry& registry)
 {
     using background_kind::tFamily;
-    registry.Add({.stored = 10, .name = "BMP", .family = tFamily::kRaster, .load = &LoadImage});
-    registry.Add({.stored = 11, .name = "TIF", .family = tFamily::kRaster, .load = &LoadImage});
+    registry.Add({.stored = tFileSniffer::kBmp,
+                  .name = "BMP",
+                  .family = tFamily::kRaster,
+                  .load = &LoadImage});
+    registry.Add({.stored = tFileSniffer::kTiff,
+                  .name = "TIF",
+                  .family = tFamily::kRaster,
+                  .load = &LoadImage});
     registry.Add({.stored = background_kind::kTiffOther,
                   .name = "TIF",
                   .family = tFamily::kRaster,
                   .load = &LoadImage});
-    registry.Add({.stored = 13, .name = "SID", .family = tFamily::kRaster, .load = &LoadMrSid});
-    registry.Add({.stored = 14, .name = "JPG", .family = tFamily::kRaster, .load = &LoadImage});
+    registry.Add({.stored = tFileSniffer::kMrSid,
+                  .name = "SID",
+                  .family = tFamily::kRaster,
+                  .load = &LoadMrSid});
+    registry.Add({.stored = tFileSniffer::kJpeg,
+                  .name = "JPG",
+                  .family = tFamily::kRaster,
+                  .load = &LoadImage});
 }
 
 tLayer* image_kind::AddLayerItem(tLayerItemMap& items,

@@ -6,6 +6,7 @@
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/ShapefileBackgroundImporter.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/ResString.h"
 #include "graphics/displaylist/DisplayList.h"
@@ -94,7 +95,7 @@ void LoadShapefile(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProg
 
 void shapefile_kind::Register(background_kind::tRegistry& registry)
 {
-    for (const int stored : {6, 7}) {
+    for (const int stored : {tFileSniffer::kShapefile, tFileSniffer::kShapefileOtherVersion}) {
         registry.Add({.stored = stored,
                       .name = "SHP",
                       .family = background_kind::tFamily::kDrawing,
