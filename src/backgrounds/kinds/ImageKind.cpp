@@ -220,27 +220,22 @@ void LoadMrSid(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgress
 
 void image_kind::Register(background_kind::tRegistry& registry)
 {
-    using background_kind::tFamily;
-    registry.Add({.stored = tFileSniffer::kBmp,
-                  .name = "BMP",
-                  .family = tFamily::kRaster,
-                  .load = &LoadImage});
-    registry.Add({.stored = tFileSniffer::kTiff,
-                  .name = "TIF",
-                  .family = tFamily::kRaster,
-                  .load = &LoadImage});
-    registry.Add({.stored = background_kind::kTiffOther,
-                  .name = "TIF",
-                  .family = tFamily::kRaster,
-                  .load = &LoadImage});
-    registry.Add({.stored = tFileSniffer::kMrSid,
-                  .name = "SID",
-                  .family = tFamily::kRaster,
-                  .load = &LoadMrSid});
-    registry.Add({.stored = tFileSniffer::kJpeg,
-                  .name = "JPG",
-                  .family = tFamily::kRaster,
-                  .load = &LoadImage});
+    const struct
+    {
+        int stored;
+        const char* name;
+        background_kind::tLoad load;
+    } kinds[] = {
+        {tFileSniffer::kBmp, "BMP", &LoadImage},          {tFileSniffer::kTiff, "TIF", &LoadImage},
+        {background_kind::kTiffOther, "TIF", &LoadImage}, {tFileSniffer::kMrSid, "SID", &LoadMrSid},
+        {tFileSniffer::kJpeg, "JPG", &LoadImage},
+    };
+    for (const auto& kind : kinds) {
+        registry.Add({.stored = kind.stored,
+                      .name = kind.name,
+                      .family = background_kind::tFamily::kRaster,
+                      .load = kind.load});
+    }
 }
 
 tLayer* image_kind::AddLayerItem(tLayerItemMap& items,
