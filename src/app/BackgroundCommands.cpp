@@ -102,8 +102,8 @@ void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager, tMapVie
                                   kSelectionHelp, kSelectionLayout, locations.GetDataDirectory(),
                                   false, parent);
     dialog.SetViewExtent([mapView](tExtents& view, CtCoordinateSystem& system) {
-        auto* windows = plat::Services::Find<CWindowManager>();
-        if (mapView == nullptr || windows == nullptr || !windows->IsOpen(CWindowManager::kMap)
+        if (mapView == nullptr
+            || !plat::Services::Get<CWindowManager>().IsOpen(CWindowManager::kMap)
             || !mapView->HasMapData()) {
             return false;
         }
@@ -124,9 +124,7 @@ void RunBackgroundsCommand(QWidget* parent, CBackgroundManager& manager, tMapVie
     }
     if (result == plat::ui::IDC_OK) {
         manager.ApplyChanges(edited);
-        if (auto* windows = plat::Services::Find<CWindowManager>()) {
-            windows->RedrawAll();
-        }
+        plat::Services::Get<CWindowManager>().RedrawAll();
     } else {
         manager.ForgetSharedInternetDrawables(edited);
     }

@@ -11,15 +11,12 @@
 
 bool tShellLocalSiteWindows::IsOpen(int kind) const
 {
-    const auto* windows = plat::Services::Find<CWindowManager>();
-    return windows != nullptr && windows->IsOpen(kind);
+    return plat::Services::Get<CWindowManager>().IsOpen(kind);
 }
 
 void tShellLocalSiteWindows::Close(int kind)
 {
-    if (auto* windows = plat::Services::Find<CWindowManager>()) {
-        (void)windows->Close(kind);
-    }
+    (void)plat::Services::Get<CWindowManager>().Close(kind);
 }
 
 void RegisterPositionEntryKinds(CWindowManager& windows)

@@ -9,13 +9,10 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
 class CBackgroundEntry;
 class CBackgroundEntryList;
 class CLayerStyleTable;
-class tBackdropDisplayList;
-class tDisplayList;
 
 /// The one progress dialog of a load (also of the manager's conversions
 /// and cache writing): each reader reports its own count from 0, which the
@@ -73,37 +70,40 @@ public:
                                               std::int64_t offset);
 
     [[nodiscard]] bool IsCancelled() const { return m_cancelled; }
+    /// The whole load stops (Cancel pressed, or a reader cancelled).
+    void Cancel() { m_cancelled = true; }
 
     /// The font of a drawing's texts: the print font of the program
     /// settings when one is set (non-zero height); else the system font on
     /// a Japanese system; else Arial.
     [[nodiscard]] static tFontSpec DrawingFont();
     /// What an image may take to be decoded whole when it loads: the
-    /// settings' "Percent of memory left" share of `available` bytes (the
-    /// setting's default without settings).
+    /// settings' "Percent of memory left" share of `available` bytes.
     [[nodiscard]] static std::uint64_t ImageMemoryLimit(std::uint64_t available);
     /// A fixed image memory limit instead of the settings' share of the
     /// memory available (0: the share).
     void SetImageMemoryLimit(std::uint64_t bytes) { m_imageMemoryLimit = bytes; }
+    /// The limit this load's images are decoded whole under: the fixed one
+    /// when set, else the settings' share of the memory available now.
+    [[nodiscard]] std::uint64_t GetImageMemoryLimit() const;
 
-private:
-    // The kinds' table reaches each format's reader.
-    friend struct tBackgroundKindLoaders;
+    // What the formats' loaders (backgrounds/kinds/) work with.
 
-    std::unique_ptr<tDisplayList> LoadDxf(CBackgroundEntry& entry, tLoadProgress& progress);
-    std::unique_ptr<tDisplayList> LoadShapefile(CBackgroundEntry& entry, tLoadProgress& progress);
-    std::unique_ptr<tDisplayList> LoadDataFile(CBackgroundEntry& entry, tLoadProgress& progress);
-    std::unique_ptr<tDisplayList> LoadImage(CBackgroundEntry& entry, tLoadProgress& progress);
-    std::unique_ptr<tDisplayList> LoadMrSid(CBackgroundEntry& entry);
-    /// The entry's proxy (made and loaded when it has none) and one internet
-    /// map layer over the service's extent.
-    std::unique_ptr<tDisplayList> LoadInternetMap(CBackgroundEntry& entry);
-    std::unique_ptr<tBackdropDisplayList> LoadFastBackdrop(CBackgroundEntry& entry,
-                                                           tLoadProgress& progress);
+    /// The table the layer items are styled from.
+    [[nodiscard]] CLayerStyleTable& GetStyleTable() const { return m_table; }
+    /// The map's system, for drawings without one of their own.
+    [[nodiscard]] const CtCoordinateSystem& GetSystem() const { return m_system; }
+    /// What the point layers draw with.
+    [[nodiscard]] const tLayerSymbols& GetSymbols() const { return m_symbols; }
     /// The drawing's extents are within the transform's reach, or the user
     /// keeps it (Yes to 6718). False when it goes.
     bool CheckReach(CBackgroundEntry& entry, const tExtents& extents);
+    /// The reason a drawing beyond the transform's reach is refused (6718).
+    [[nodiscard]] static QString OutOfReachText();
+    /// The reason a file that did not open is refused (6736).
+    [[nodiscard]] static QString NotOpenedText();
 
+private:
     CLayerStyleTable& m_table;
     CtCoordinateSystem m_system;
     tLayerSymbols m_symbols;

@@ -2,7 +2,6 @@
 
 #include "backgrounds/LayerEntryStyles.h"
 #include "backgrounds/LayerStyles.h"
-#include "core/messages/ResString.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
@@ -10,9 +9,6 @@
 #include "mapview/artists/FeatureLineStyle.h"
 #include "mapview/artists/FeatureMarkerStyle.h"
 #include "mapview/artists/TransparentBitmapStyle.h"
-#include "readers/shape/ShapefileReader.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -22,17 +18,6 @@ namespace {
 /// its lines.
 constexpr std::uint8_t kMarkerShape = 3;
 constexpr std::uint8_t kFillHatch = 5;
-
-/// A name ending in ".SHP" (any case) cut to its base name, the folder
-/// gone whichever separator it was written with; other names as they are.
-QString ShapefileBaseName(const QString& name)
-{
-    if (!name.endsWith(QStringLiteral(".shp"), Qt::CaseInsensitive)) {
-        return name;
-    }
-    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-    return name.mid(slash + 1).chopped(4);
-}
 
 std::uint8_t PaletteIndex(const tColor& colour)
 {
@@ -195,185 +180,35 @@ bool tLayerItemMap::VisibilityFor(bool entryVisible) const
     }
 }
 
-void tLayerItemMap::AddBackdropLayers(tBackdropDisplayList& list, const tLayerSymbols& symbols)
+tLayerStyle* tLayerItemMap::EntryOf(const tLayerKey& key, bool visible)
 {
-    const std::uint8_t count = list.GetLayerCount();
-    for (unsigned i = 0; i < count; ++i) {
-        const auto index = static_cast<std::uint8_t>(i);
-        const QString name = ShapefileBaseName(list.GetLayerName(index));
-        const tLayerKey key(list.GetLayerUserValue(index), name.toUtf8());
-        tLayerStyle* entry = m_table.GetEntry(key, list.IsLayerVisible(index) != 0);
-        if (entry == nullptr) {
-            continue;  // a kind of layer without a style
-        }
-        std::unique_ptr<tLayerItem> item;
-        switch (static_cast<tLayerKind>(key.GetLayerKind())) {
-        case tLayerKind::kPoint:
-            item = std::make_unique<tBackdropPointItem>(*entry, list, index, symbols);
-            break;
-        case tLayerKind::kLine:
-            item = std::make_unique<tBackdropLineItem>(*entry, list, index);
-            break;
-        case tLayerKind::kArea:
-            item = std::make_unique<tBackdropAreaItem>(*entry, list, index);
-            break;
-        case tLayerKind::kLayer:
-            item = std::make_unique<tBackdropLayerItem>(*entry, list, index);
-            break;
-        case tLayerKind::kImage:
-            continue;
-        }
-        if (!item) {
-            continue;
-        }
-        item->Apply(*entry, VisibilityFor(entry->visible));
-        m_items.emplace(key, std::move(item));
-    }
+    return m_table.GetEntry(key, visible);
 }
 
-void tLayerItemMap::AddDxfLayers(tDisplayList& list)
+tLayer* tLayerItemMap::AddLayer(tDisplayList& list, const tLayerKey& key, const QString& name)
 {
-    for (tLayer* layer : list.GetLayerList()) {
-        const tLayerKey key(static_cast<int>(tLayerKind::kLayer), 2, layer->GetName(), false);
-        layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
-        const bool shown = layer->GetPortMask() != 0;
-        tLayerStyle* entry = m_table.GetEntry(key, shown);
-        auto item = std::make_unique<tDisplayListItem>(*entry, list, layer, shown);
-        static_cast<void>(item->SetVisible(VisibilityFor(entry->visible)));
-        m_items.emplace(key, std::move(item));
-    }
-}
-
-tLayer* tLayerItemMap::GetFeatureLayer(tDisplayList& list,
-                                       const QString& name,
-                                       int featureType,
-                                       const tLayerSymbols& symbols,
-                                       tDisplayListItem** item)
-{
-    constexpr int kUnknownType = 999;
-    constexpr int kUnknownTypeName = 6877;
-    tLayerKind kind = tLayerKind::kLayer;
-    switch (featureType) {
-    case 1:
-    case 4:
-        kind = tLayerKind::kPoint;
-        break;
-    case 2:
-    case kUnknownType:
-        kind = tLayerKind::kLine;
-        break;
-    case 3:
-        kind = tLayerKind::kArea;
-        break;
-    default:
-        break;
-    }
-    const bool unknown = featureType == kUnknownType;
-    const QString layerName = unknown ? LoadResString(kUnknownTypeName) : name;
-    const tLayerKey key(static_cast<int>(kind), 0, layerName, unknown);
-    if (item != nullptr) {
-        *item = nullptr;
-    }
-    if (kind == tLayerKind::kLayer) {
-        tLayer*& plain = m_plainLayers[key];
-        if (plain == nullptr) {
-            plain = new tLayer(layerName);
-            plain->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
-            list.AddLayer(plain);  // the list deletes it
-        }
-        return plain;
-    }
-    if (auto* found = dynamic_cast<tDisplayListItem*>(Find(key))) {
-        if (item != nullptr) {
-            *item = found;
-        }
-        return found->GetLayer();
-    }
-    auto* layer = new tLayer(layerName);
+    auto* layer = new tLayer(name);
     layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
     list.AddLayer(layer);  // the list deletes it
-    tLayerStyle* entry = m_table.GetEntry(key, true);
-    auto made = std::make_unique<tDisplayListItem>(*entry, list, layer, layer->GetPortMask() != 0);
-    made->MakeStyles(*entry, symbols);
-    made->Apply(*entry, VisibilityFor(entry->visible));
-    if (item != nullptr) {
-        *item = made.get();
-    }
-    m_items.emplace(key, std::move(made));
     return layer;
 }
 
-tLayer* tLayerItemMap::AddImage(tDisplayList& list, const QString& path, int sourceKind)
+tLayer* tLayerItemMap::PlainLayer(tDisplayList& list, const tLayerKey& key, const QString& name)
 {
-    const QString base = QFileInfo(path).completeBaseName();
-    const tLayerKey key(static_cast<int>(tLayerKind::kImage), sourceKind, base, false);
-    auto* layer = new tLayer(base);
-    layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
-    list.AddLayer(layer);  // the list deletes it
-    tLayerStyle* entry = m_table.GetEntry(key, true);
-    auto item = std::make_unique<tDisplayListItem>(*entry, list, layer, layer->GetPortMask() != 0);
-    static_cast<void>(item->SetVisible(VisibilityFor(entry->visible)));
-    m_items.emplace(key, std::move(item));
-    return layer;
+    tLayer*& plain = m_plainLayers[key];
+    if (plain == nullptr) {
+        plain = AddLayer(list, key, name);
+    }
+    return plain;
 }
 
-void tLayerItemMap::AddShapefile(tDisplayList& list,
-                                 const QString& path,
-                                 int shapeKind,
-                                 const tLayerSymbols& symbols,
-                                 tPointStyle** pointStyle,
-                                 tLineStyleBase** lineStyle)
+void tLayerItemMap::AttachWaitingLayer(tLayer* layer)
 {
-    constexpr int kShapefileSource = 6;
-    if (pointStyle != nullptr) {
-        *pointStyle = nullptr;
-    }
-    if (lineStyle != nullptr) {
-        *lineStyle = nullptr;
-    }
-    tLayerKind kind = tLayerKind::kLayer;
-    switch (shapeKind) {
-    case tShapefileReader::kKindPoint:
-    case tShapefileReader::kKindPointZ:
-    case tShapefileReader::kKindMultiPoint:
-    case tShapefileReader::kKindMultiPointZ:
-        kind = tLayerKind::kPoint;
-        break;
-    case tShapefileReader::kKindPolyline:
-    case tShapefileReader::kKindPolylineZ:
-    case tShapefileReader::kKindPolygon:
-    case tShapefileReader::kKindPolygonZ:
-        kind = tLayerKind::kLine;
-        break;
-    default:
-        return;  // measured shapes and unknown kinds draw nothing
-    }
-    const QString base = QFileInfo(path).completeBaseName();
-    const tLayerKey key(static_cast<int>(kind), kShapefileSource, base, false);
-    tLayerStyle* entry = m_table.GetEntry(key, true);
-    if (entry == nullptr) {
-        return;
-    }
-    auto item = std::make_unique<tDisplayListItem>(*entry, list, nullptr, true);
-    item->MakeStyles(*entry, symbols);
-    item->Apply(*entry, true);
-    if (pointStyle != nullptr && kind == tLayerKind::kPoint) {
-        *pointStyle = item->GetSymbolStyle();
-    }
-    if (lineStyle != nullptr && kind == tLayerKind::kLine) {
-        *lineStyle = item->GetLineStyle();
-    }
-    m_shapefileItem = item.get();
-    m_items.emplace(key, std::move(item));
-}
-
-void tLayerItemMap::AttachShapefileLayer(tLayer* layer)
-{
-    tDisplayListItem* item = m_shapefileItem;
+    tDisplayListItem* item = m_waiting;
     if (layer == nullptr || item == nullptr) {
         return;
     }
-    m_shapefileItem = nullptr;
+    m_waiting = nullptr;
     for (const auto& [key, owned] : m_items) {
         if (owned.get() == item) {
             layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));

@@ -150,44 +150,33 @@ public:
     /// Mode 1: true, mode 2: false, mode 0: the entry's flag.
     [[nodiscard]] bool VisibilityFor(bool entryVisible) const;
 
-    /// An item per layer of the backdrop list (the list outlives the map):
-    /// keyed by the layer's stored word and its name (a ".SHP" name cut to
-    /// its base name, so that a cached shapefile shares the shapefile's
-    /// entry); kinds 4 and above get none. The entry's look applies at once.
-    void AddBackdropLayers(tBackdropDisplayList& list, const tLayerSymbols& symbols);
-    /// An item per layer of a DXF drawing's display list, keyed (3, 2, the
-    /// layer's name); the layer's user value becomes the key's kind word.
-    void AddDxfLayers(tDisplayList& list);
-    /// The layer of a data file's feature type, made on first use with its
-    /// item (1 and 4 points, 2 and 999 lines, 3 areas; other types a layer
-    /// without an item, `item` null). Type 999 is keyed under string 6877
-    /// and flagged as not in the feature library. The item's styles are the
-    /// list's, for the feature's items.
-    tLayer* GetFeatureLayer(tDisplayList& list,
-                            const QString& name,
-                            int featureType,
-                            const tLayerSymbols& symbols,
-                            tDisplayListItem** item);
-    /// A layer named by the image's base name and its item, keyed (4, the
-    /// source kind, base name); the list takes the layer.
-    tLayer* AddImage(tDisplayList& list, const QString& path, int sourceKind);
-    /// The item of a shapefile about to be read into the list, keyed (the
-    /// layer kind of the shape kind, 6, the file's base name): shape kinds
-    /// 0, 1, 6 and 7 (points) a point item whose symbol style comes back in
-    /// `pointStyle`; 2 to 5 (lines and polygons) a line item whose line
-    /// style comes back in `lineStyle`; other kinds nothing (both null).
-    /// The styles are the list's; the item gets its layer when the import
-    /// has made it (AttachShapefileLayer).
-    void AddShapefile(tDisplayList& list,
-                      const QString& path,
-                      int shapeKind,
-                      const tLayerSymbols& symbols,
-                      tPointStyle** pointStyle,
-                      tLineStyleBase** lineStyle);
-    /// The imported layer (may be null) joins the item AddShapefile made:
-    /// it takes the key's kind word as user value and the item's
-    /// visibility. Nothing without a layer or an item.
-    void AttachShapefileLayer(tLayer* layer);
+    // Each format keys and styles its own layers (backgrounds/kinds/) with
+    // what follows.
+
+    /// The table's entry of the key, made when missing with the given
+    /// visible flag; null for a layer kind above 4.
+    [[nodiscard]] tLayerStyle* EntryOf(const tLayerKey& key, bool visible);
+    /// The map keeps the item under the key (several items may share one).
+    template <typename tItem>
+    tItem& Add(const tLayerKey& key, std::unique_ptr<tItem> item)
+    {
+        tItem& added = *item;
+        m_items.emplace(key, std::move(item));
+        return added;
+    }
+    /// A new layer named `name` in the list (which deletes it), its user
+    /// value the key's kind word.
+    static tLayer* AddLayer(tDisplayList& list, const tLayerKey& key, const QString& name);
+    /// The layer of a key that gets no item: made (AddLayer) on first use,
+    /// the same one after.
+    tLayer* PlainLayer(tDisplayList& list, const tLayerKey& key, const QString& name);
+    /// The item, kept by the map, waits for the layer its reader makes after
+    /// it (AttachWaitingLayer).
+    void WaitForLayer(tDisplayListItem& item) { m_waiting = &item; }
+    /// The layer (may be null) joins the waiting item: it takes the item's
+    /// key's kind word as user value and the item's visibility. Nothing
+    /// without a layer or an item.
+    void AttachWaitingLayer(tLayer* layer);
     /// Every item shown or hidden as its entry and the mode say.
     void ApplyVisibility();
     /// The edited table's mode; every item whose edited entry is marked
@@ -204,8 +193,8 @@ public:
 
 private:
     std::multimap<tLayerKey, std::unique_ptr<tLayerItem>> m_items;
-    std::map<tLayerKey, tLayer*> m_plainLayers;   // feature layers without items
-    tDisplayListItem* m_shapefileItem = nullptr;  // waiting for its layer
+    std::map<tLayerKey, tLayer*> m_plainLayers;  // layers without items
+    tDisplayListItem* m_waiting = nullptr;       // waiting for its layer
     CLayerStyleTable& m_table;
     int m_mode;
 };

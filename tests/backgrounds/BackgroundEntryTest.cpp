@@ -60,6 +60,17 @@ TEST(BackgroundKinds, EachStoredNumberHasOneRow)
     }
 }
 
+// Two formats that claim one stored number would load each other's files:
+// the second registration stops the program with the number.
+TEST(BackgroundKindsDeathTest, ANumberRegisteredTwiceStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    background_kind::tRegistry registry;
+    registry.Add({.stored = 6, .name = "SHP"});
+    EXPECT_DEATH(registry.Add({.stored = 6, .name = "XYZ"}), "kind 6 is registered twice");
+    EXPECT_EQ(registry.Rows().size(), 1u);
+}
+
 TEST_F(WebEntryRegistry, InternetValuesRoundTripInTheCLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);

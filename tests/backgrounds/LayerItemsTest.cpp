@@ -1,6 +1,11 @@
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
 #include "backgrounds/images/ShapefileBackgroundImporter.h"
+#include "backgrounds/kinds/BackdropKind.h"
+#include "backgrounds/kinds/DataFileKind.h"
+#include "backgrounds/kinds/DxfKind.h"
+#include "backgrounds/kinds/ImageKind.h"
+#include "backgrounds/kinds/ShapefileKind.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
@@ -114,7 +119,7 @@ TEST(BackdropLayerItems, EntriesGoIntoTheLayersAndTheirPrimitives)
     Entry<tLayerStyle>(table, 3, 2, "Text").visible = false;
 
     tLayerItemMap map(table);
-    map.AddBackdropLayers(b.list, b.symbols);
+    backdrop_kind::AddLayerItems(map, b.list, b.symbols);
     EXPECT_EQ(map.GetCount(), 5u);  // no item for the image
     EXPECT_EQ(map.Find(tLayerKey(Word(4, 11), "Ortho")), nullptr);
 
@@ -153,7 +158,7 @@ TEST(BackdropLayerItems, ModeOneShowsAllAndModeZeroRestoresEachEntry)
     Entry<tLayerStyle>(table, 3, 2, "Text").visible = false;
     Entry<tLineLayerStyle>(table, 1, 2, "Roads").visible = false;
     tLayerItemMap map(table);
-    map.AddBackdropLayers(b.list, b.symbols);
+    backdrop_kind::AddLayerItems(map, b.list, b.symbols);
     EXPECT_EQ(b.list.IsLayerVisible(Backdrop::kText), 1);
     EXPECT_EQ(b.list.IsLayerVisible(Backdrop::kRoads), 1);
 
@@ -175,7 +180,7 @@ TEST(BackdropLayerItems, ACachedShapefileSharesTheShapefilesEntry)
     Backdrop b;
     CLayerStyleTable table;
     tLayerItemMap map(table);
-    map.AddBackdropLayers(b.list, b.symbols);
+    backdrop_kind::AddLayerItems(map, b.list, b.symbols);
     // The shapefile's own key: a line layer of source 6 named by its base name.
     const tLayerKey shapefile(1, 6, QStringLiteral("roads"), false);
     tLayerItem* cached = map.Find(shapefile);
@@ -221,8 +226,8 @@ TEST_F(DisplayListLayerItems, TwoDrawingsShareALayersEntryAndHideTogether)
     second.AddLayer(walls2);
     tLayerItemMap map1(table);
     tLayerItemMap map2(table);
-    map1.AddDxfLayers(first);
-    map2.AddDxfLayers(second);
+    dxf_kind::AddLayerItems(map1, first);
+    dxf_kind::AddLayerItems(map2, second);
     EXPECT_EQ(table.GetCount(), 1u);
     EXPECT_EQ(walls1->GetUserValue(), static_cast<std::int32_t>(Word(3, 2)));
 
@@ -247,19 +252,21 @@ TEST_F(DisplayListLayerItems, FeatureTypesGetLayersAndStylesByTheirGeometry)
     tLayerItemMap map(table);
     tDisplayListItem* item = nullptr;
 
-    tLayer* wells = map.GetFeatureLayer(list, QStringLiteral("Well"), 1, {}, &item);
+    tLayer* wells = data_file_kind::FeatureLayer(map, list, QStringLiteral("Well"), 1, {}, &item);
     ASSERT_NE(item, nullptr);
     EXPECT_NE(item->GetSymbolStyle(), nullptr);
-    EXPECT_EQ(map.GetFeatureLayer(list, QStringLiteral("Well"), 1, {}, &item), wells);
+    EXPECT_EQ(data_file_kind::FeatureLayer(map, list, QStringLiteral("Well"), 1, {}, &item), wells);
 
-    static_cast<void>(map.GetFeatureLayer(list, QStringLiteral("Lake"), 3, {}, &item));
+    static_cast<void>(
+        data_file_kind::FeatureLayer(map, list, QStringLiteral("Lake"), 3, {}, &item));
     ASSERT_NE(item, nullptr);
     EXPECT_NE(item->GetLineStyle(), nullptr);
     // A new area entry is outlined, not filled.
     ASSERT_NE(item->GetFillStyle(), nullptr);
     EXPECT_EQ(item->GetFillStyle()->GetType(), 41);
 
-    tLayer* unknown = map.GetFeatureLayer(list, QStringLiteral("Odd"), 999, {}, &item);
+    tLayer* unknown =
+        data_file_kind::FeatureLayer(map, list, QStringLiteral("Odd"), 999, {}, &item);
     ASSERT_NE(item, nullptr);
     const tLayerKey& key = item->GetStyle().GetKey();
     EXPECT_EQ(key.GetName(), LoadResString(6877));
@@ -267,12 +274,12 @@ TEST_F(DisplayListLayerItems, FeatureTypesGetLayersAndStylesByTheirGeometry)
     EXPECT_EQ(key.GetLayerKind(), 1);
     EXPECT_EQ(key.GetFlags(), tLayerKey::kNotInLibrary);
 
-    tLayer* other = map.GetFeatureLayer(list, QStringLiteral("Note"), 7, {}, &item);
+    tLayer* other = data_file_kind::FeatureLayer(map, list, QStringLiteral("Note"), 7, {}, &item);
     EXPECT_EQ(item, nullptr);
-    EXPECT_EQ(map.GetFeatureLayer(list, QStringLiteral("Note"), 7, {}, &item), other);
+    EXPECT_EQ(data_file_kind::FeatureLayer(map, list, QStringLiteral("Note"), 7, {}, &item), other);
     EXPECT_EQ(map.GetCount(), 3u);
 
-    tLayer* image = map.AddImage(list, QStringLiteral("/maps/Ortho.tif"), 11);
+    tLayer* image = image_kind::AddLayerItem(map, list, QStringLiteral("/maps/Ortho.tif"), 11);
     EXPECT_EQ(image->GetName(), u"Ortho"_qs);
     EXPECT_NE(map.Find(tLayerKey(4, 11, u"Ortho"_qs, false)), nullptr);
     list.RemoveAllLayers();
@@ -322,13 +329,14 @@ TEST(ShapefileLayerItems, TheImportedLayerJoinsItsItemAndEntry)
                                               QFileInfo(path).completeBaseName(), 1.0, 0, 0, true);
         tPointStyle* pointStyle = nullptr;
         tLineStyleBase* lineStyle = nullptr;
-        map.AddShapefile(list, path, importer.GetKind(), {}, &pointStyle, &lineStyle);
+        shapefile_kind::AddLayerItem(map, list, path, importer.GetKind(), {}, &pointStyle,
+                                     &lineStyle);
         EXPECT_EQ(pointStyle != nullptr, c.layerKind == 0);
         EXPECT_EQ(lineStyle != nullptr, c.layerKind == 1);
         importer.SetPointStyle(pointStyle);
         importer.SetLineStyle(lineStyle);
         ASSERT_EQ(importer.ReadAll(), 0);
-        map.AttachShapefileLayer(importer.GetLayer());
+        map.AttachWaitingLayer(importer.GetLayer());
 
         ASSERT_NE(importer.GetLayer(), nullptr);
         const tLayerKey key(c.layerKind, 6, QFileInfo(path).completeBaseName(), false);
@@ -354,14 +362,14 @@ TEST(ShapefileLayerItems, MeasuredShapesAndAMissingLayerChangeNothing)
     tPointStyle* pointStyle = nullptr;
     tLineStyleBase* lineStyle = nullptr;
     for (const int kind : {8, 9, 12, -1}) {
-        map.AddShapefile(list, u"/x/m.shp"_qs, kind, {}, &pointStyle, &lineStyle);
+        shapefile_kind::AddLayerItem(map, list, u"/x/m.shp"_qs, kind, {}, &pointStyle, &lineStyle);
         EXPECT_EQ(pointStyle, nullptr);
         EXPECT_EQ(lineStyle, nullptr);
     }
     EXPECT_EQ(map.GetCount(), 0u);
-    map.AttachShapefileLayer(nullptr);  // no layer, no item: nothing
-    map.AddShapefile(list, u"/x/p.shp"_qs, 0, {}, &pointStyle, &lineStyle);
-    map.AttachShapefileLayer(nullptr);  // an empty file makes no layer
+    map.AttachWaitingLayer(nullptr);  // no layer, no item: nothing
+    shapefile_kind::AddLayerItem(map, list, u"/x/p.shp"_qs, 0, {}, &pointStyle, &lineStyle);
+    map.AttachWaitingLayer(nullptr);  // an empty file makes no layer
     EXPECT_EQ(map.GetCount(), 1u);
 }
 

@@ -489,8 +489,7 @@ void CPageLayoutDialog::OnPreview()
 
 void CPageLayoutDialog::OnPrinter()
 {
-    auto* printer = plat::Services::Find<plat::ui::Printer>();
-    if (printer == nullptr || !printer->RunSetup(this)) {
+    if (!plat::Services::Get<plat::ui::Printer>().RunSetup(this)) {
         return;
     }
     (void)m_layout.Reload();
@@ -541,7 +540,5 @@ void CPageLayoutDialog::OnFont()
         stored.faceName.data(), face.constData(),
         std::min<std::size_t>(static_cast<std::size_t>(face.size()), stored.faceName.size() - 1));
     settings.SetPrintFont(stored);
-    if (auto* registry = plat::Services::Find<CtRegistry>()) {
-        (void)settings.SavePrintFont(*registry);
-    }
+    (void)settings.SavePrintFont(plat::Services::Get<CtRegistry>());
 }

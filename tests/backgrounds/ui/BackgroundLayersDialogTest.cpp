@@ -1,5 +1,6 @@
 #include "backgrounds/LayerItems.h"
 #include "backgrounds/LayerStyles.h"
+#include "backgrounds/kinds/DxfKind.h"
 #include "backgrounds/ui/BackgroundLayersDialog.h"
 #include "comui/ModuleState.h"
 #include "comui/ResourceModules.h"
@@ -326,7 +327,7 @@ TEST(BackgroundLayersDrawing, RowsOfACyrillicDrawing)
         ASSERT_EQ(importer.Read(), 0);
         ASSERT_EQ(importer.ReadBody(), 0);
         tLayerItemMap items(table);
-        items.AddDxfLayers(drawing);
+        dxf_kind::AddLayerItems(items, drawing);
     }
     tPlainPreviews previews;
     tRecordingPickers pickers;

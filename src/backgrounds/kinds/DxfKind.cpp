@@ -1,0 +1,123 @@
+#include "backgrounds/kinds/DxfKind.h"
+
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundKinds.h"
+#include "backgrounds/BackgroundLoader.h"
+#include "backgrounds/LayerItems.h"
+#include "backgrounds/LayerStyles.h"
+#include "backgrounds/webmap/FileSniffer.h"
+#include "core/geo/CoordTransform.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
+#include "mapview/ArtistView.h"
+#include "mapview/artists/MapDisplayList.h"
+#include "readers/dxf/DXFImporter.h"
+#include "readers/dxf/DXFStatus.h"
+
+#include <memory>
+
+namespace {
+
+/// The background kind the keys of a drawing's layers name.
+constexpr int kDxfLayerSource = 2;
+
+std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
+                                      CBackgroundEntry& entry,
+                                      tLoadProgress& progress)
+{
+    std::unique_ptr<tDisplayList> list = std::make_unique<tMapDisplayList>();
+    auto items = std::make_unique<tLayerItemMap>(loader.GetStyleTable());
+    tLayerItemMap& map = *items;
+    entry.SetLayerItems(std::move(items));
+    // The drawing's coordinates are the system's own grid or latitude and
+    // longitude: a projected system's false origin is part of them, and no
+    // system here shifts or turns its drawings, so none is applied.
+    tDXFImporter importer(list.get(), entry.GetLoadedFileName(), CBackgroundLoader::DrawingFont(),
+                          tDXFReader::kRecordFlat, tDXFReader::kFormatDetect,
+                          entry.GetUnitsFactor(), 0.0, 0.0, true);
+    importer.SetProgressCallback(
+        [](void* user, std::int64_t value) {
+            return static_cast<int>(tLoadProgress::Callback(user, value));
+        },
+        &progress, false);
+    const std::int32_t read = importer.Read();
+    if (read < 0 && read != kDXFStatusNoSection) {
+        // Not a drawing the reader takes: said, not passed over in silence.
+        if (read == kDXFStatusCancelled) {
+            loader.Cancel();
+        } else {
+            static_cast<void>(loader.AskContinue(
+                entry.fileName, CBackgroundLoader::DxfErrorText(read, importer.GetErrorLine(),
+                                                                importer.GetErrorOffset())));
+        }
+        CBackgroundEntry::DestroyDisplayList(std::move(list));
+        return nullptr;
+    }
+    const tDXFPoint3 min = importer.GetDrawingMin();
+    const tDXFPoint3 max = importer.GetDrawingMax();
+    tExtents extents;
+    extents.Set(min.x, min.y, max.x, max.y);
+    extents.Normalize(0);
+    bool reached = true;
+    if (IsEmptyExtents(extents)) {
+        tDXFPoint3 first;
+        importer.GetFirstEntityPoint(first);
+        tCoordTransform* transform = entry.GetTransform();
+        if (transform != nullptr && !transform->CanTransformPoint(first.x, first.y)) {
+            reached = !loader.AskContinue(entry.fileName, CBackgroundLoader::OutOfReachText());
+        }
+    } else {
+        reached = loader.CheckReach(entry, extents);
+    }
+    if (!reached) {
+        CBackgroundEntry::DestroyDisplayList(std::move(list));
+        return nullptr;
+    }
+    const std::int32_t body = importer.ReadBody();
+    if (body == kDXFStatusCancelled) {
+        loader.Cancel();
+    } else if (body < 0) {
+        static_cast<void>(loader.AskContinue(
+            entry.fileName, CBackgroundLoader::DxfErrorText(body, importer.GetErrorLine(),
+                                                            importer.GetErrorOffset())));
+    }
+    if (!loader.IsCancelled()) {
+        dxf_kind::AddLayerItems(map, *list);
+    }
+    if (loader.IsCancelled() || body < 0) {
+        CBackgroundEntry::DestroyDisplayList(std::move(list));
+        return nullptr;
+    }
+    return list;
+}
+
+void LoadDxf(CBackgroundLoader& loader, CBackgroundEntry& entry, tLoadProgress& progress)
+{
+    entry.AttachDisplayList(ReadDxf(loader, entry, progress));
+}
+
+}  // namespace
+
+void dxf_kind::Register(background_kind::tRegistry& registry)
+{
+    for (const int stored : {tFileSniffer::kDxfBinary, tFileSniffer::kDxfCrLf, tFileSniffer::kDxfLf,
+                             tFileSniffer::kDxfCr}) {
+        registry.Add({.stored = stored,
+                      .name = "DXF",
+                      .family = background_kind::tFamily::kDrawing,
+                      .load = &LoadDxf});
+    }
+}
+
+void dxf_kind::AddLayerItems(tLayerItemMap& items, tDisplayList& list)
+{
+    for (tLayer* layer : list.GetLayerList()) {
+        const tLayerKey key(static_cast<int>(tLayerKind::kLayer), kDxfLayerSource, layer->GetName(),
+                            false);
+        layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
+        const bool shown = layer->GetPortMask() != 0;
+        tLayerStyle* entry = items.EntryOf(key, shown);
+        auto& item = items.Add(key, std::make_unique<tDisplayListItem>(*entry, list, layer, shown));
+        static_cast<void>(item.SetVisible(items.VisibilityFor(entry->visible)));
+    }
+}
