@@ -59,12 +59,15 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -702,6 +705,81 @@ TEST(VelmorApp, AFirstStartWithoutAZoneRunsTheZoneListUntilAZoneIsChosen)
               QStringLiteral("Nepal : 5.75"));
     EXPECT_EQ(registry.GetDouble(kTimeZone, QStringLiteral("Local time offset"), 0.0), 5.75);
     PresetComputersZone();
+}
+
+/// The share of a window's pixels that the screen shows as the window paints
+/// them, given up to ten seconds to get there.
+double ShareShownOnScreen(QWidget& window)
+{
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    double best = 0.0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QPoint corner = window.mapToGlobal(QPoint(0, 0));
+            const QImage shown =
+                window.screen()
+                    ->grabWindow(0, corner.x(), corner.y(), window.width(), window.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            if (shown.size() == painted.size()) {
+                qsizetype same = 0;
+                for (int y = 0; y < shown.height(); ++y) {
+                    for (int x = 0; x < shown.width(); ++x) {
+                        same += shown.pixel(x, y) == painted.pixel(x, y) ? 1 : 0;
+                    }
+                }
+                best =
+                    std::max(best, static_cast<double>(same)
+                                       / static_cast<double>(painted.width() * painted.height()));
+            }
+            return best >= 0.99;
+        },
+        10000);
+    return best;
+}
+
+/// Shows the projects dialog at start although a project is chosen.
+class tProjectsAtStartApp : public tTestApp
+{
+protected:
+    tOptionalString LoadSettings() override
+    {
+        tOptionalString loaded = tTestApp::LoadSettings();
+        EXPECT_TRUE(GetCommonSettings().GetProjectList().SetDisplayAtStartup(true));
+        return loaded;
+    }
+};
+
+TEST(VelmorApp, TheFirstStartsDialogsAreDrawnOnTheScreen)
+{
+    // The zone list runs over the start-up picture before the program's event
+    // loop has run, the projects dialog over the new frame; each is drawn on
+    // the X server's screen as it paints itself.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "runs under xvfb-run";
+    }
+    (void)UserRegistry().DeleteValue(kTimeZone, QStringLiteral("Local time offset"));
+    SetIniZone(QString());
+    QFile::remove(TimeZoneListPath());
+    plat::MessageBoxRecorder boxes;
+    double zones = 0.0;
+    double projects = 0.0;
+    WhenModal<CTimeZoneDialog>([&](CTimeZoneDialog& zoneList) {
+        zones = ShareShownOnScreen(zoneList);
+        WhenModal<CProjectsDialog>([&projects](CProjectsDialog& dialog) {
+            projects = ShareShownOnScreen(dialog);
+            dialog.GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
+        });
+        zoneList.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    });
+    {
+        tProjectsAtStartApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        (void)app.ExitInstance();
+    }
+    PresetComputersZone();
+    EXPECT_GE(zones, 0.99);
+    EXPECT_GE(projects, 0.99);
 }
 
 TEST(VelmorApp, AZoneThatIsNotTheComputersIsQuestionedAtStart)
