@@ -303,9 +303,13 @@ void CWindowManager::PlaceWindow(int kind, QWidget* window)
     ApplyWindowPlacement(*window, kind, placement);
     // A Map or Time Line that has no placement of its own yet: half the
     // client area each, the Map the upper half, the Time Line at the bottom.
+    // A run that never opened them saved the default placement, and the
+    // Time Line's height is always the one its view needs when read back:
+    // its height tells nothing.
     const tWindowPlacement never;
     const bool stored = placement.left != never.left || placement.top != never.top
-                        || placement.width != never.width || placement.height != never.height;
+                        || placement.width != never.width
+                        || (kind != kTimeLine && placement.height != never.height);
     if (!stored && (kind == kMap || kind == kTimeLine) && m_area && !window->isWindow()) {
         const QSize client = m_area->viewport()->size();
         const int half = client.height() / 2;

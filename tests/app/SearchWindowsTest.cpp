@@ -304,8 +304,8 @@ TEST_F(SearchWindows, TheIdleTextIsTheSystemAtStartAndAfterAFind)
 
 TEST_F(SearchWindows, WindowsOpenLargeEnoughForTheirForms)
 {
-    // A Find Note placement of 100 x 100 pixels, and none for the Map and
-    // the Time Line.
+    // A Find Note placement of 100 x 100 pixels, none for the Map, and for
+    // the Time Line the default placement a run that never opened it saved.
     (void)m_app->ExitInstance();
     m_app.reset();
     ForgetLayout();
@@ -313,6 +313,8 @@ TEST_F(SearchWindows, WindowsOpenLargeEnoughForTheirForms)
         CtRegistry registry = UserRegistry();
         ASSERT_TRUE(registry.SetString(kLayoutSection, QStringLiteral("Find Note"),
                                        QStringLiteral("100 100 100 100 0 0")));
+        ASSERT_TRUE(registry.SetString(kLayoutSection, QStringLiteral("Time Line"),
+                                       QStringLiteral("100 100 200 200 0 0")));
         ASSERT_TRUE(registry.Flush());
     }
     ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(14, true)));
