@@ -1,9 +1,11 @@
 #include "graphics/displaylist/DisplayList.h"
 
 #include "graphics/displaylist/Layer.h"
+#include "graphics/paint/PointStyle.h"
 #include "graphics/paint/PortView.h"
 #include "graphics/paint/Style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -353,7 +355,7 @@ void tDisplayList::QueueDraw(tPortView* port, const tExtents& rect, bool queued,
         std::unique_ptr<tRangeIterator> walk =
             m_index->IteratorForExtents(window, &InPort, BitData(slot));
         drawn->BeginDraw();
-        for (void* item = walk->Current(); item != nullptr; item = walk->Advance()) {
+        for (void* item = walk->Current(); item != nullptr; item = StepPast(*walk, *port, item)) {
             static_cast<tItem*>(item)->Draw(*port, false, rect);
         }
         drawn->EndDraw();
@@ -389,6 +391,73 @@ void tDisplayList::DrawRequestItem(const tDrawRequest& request, void* item)
     if ((drawn->GetPortMask() & GetPortBit(request.port, slot)) != 0) {
         drawn->Draw(*request.port, false, request.rect);
     }
+}
+
+void* tDisplayList::NextRequestItem(const tDrawRequest& request, void* drawn)
+{
+    return StepPast(*request.iterator, *request.port, drawn);
+}
+
+const std::vector<std::size_t>& tDisplayList::RepeatRunEnds()
+{
+    const std::vector<RangeKey>& keys = m_index->OrderedKeys();
+    if (m_runsValid && m_runsVersion == m_index->GetOrderedVersion()
+        && m_runEnds.size() == keys.size()) {
+        return m_runEnds;
+    }
+    m_runEnds.resize(keys.size());
+    m_runX.resize(keys.size());
+    tRepeatPlace after;
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const tRepeatPlace place = static_cast<const tItem*>(keys[i].item)->GetRepeatPlace();
+        const bool joins = place.look != nullptr && i + 1 < keys.size() && place.SameRow(after)
+                           && place.x <= after.x;
+        m_runEnds[i] = joins ? m_runEnds[i + 1] : i + 1;
+        m_runX[i] = place.x;
+        after = place;
+    }
+    m_runsVersion = m_index->GetOrderedVersion();
+    m_runsValid = true;
+    return m_runEnds;
+}
+
+void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* drawn)
+{
+    const std::size_t at = walk.GetPlace();
+    const tRepeatPlace place = static_cast<const tItem*>(drawn)->GetRepeatPlace();
+    if (at == tRangeIterator::kNoPlace || place.look == nullptr) {
+        return walk.Advance();
+    }
+    const auto repeats = [&view, &place](double x) {
+        return place.look->RepeatsLastDrawing(view, 0, x, place.y, place.z);
+    };
+    if (!repeats(place.x)) {
+        return walk.Advance();
+    }
+    // The port's last drawing is this symbol's. Along its run x does not
+    // decrease, and a symbol of the run repeats it exactly when its x lands
+    // on the same pixel, which holds for an interval of x: the repeats are
+    // a prefix of the rest of the run. Its end is found from the symbols'
+    // x alone, by steps that double and then by halving, without a visit.
+    const std::vector<std::size_t>& ends = RepeatRunEnds();
+    if (at >= ends.size() || ends[at] <= at + 2 || m_index->OrderedKeys()[at].item != drawn) {
+        return walk.Advance();
+    }
+    std::size_t low = at + 1;  // repeats, or is the end
+    std::size_t high = ends[at];
+    for (std::size_t step = 1; low < high; step *= 2) {
+        const std::size_t probe = std::min(low + step, high) - 1;
+        if (!repeats(m_runX[probe])) {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+    }
+    const auto first = m_runX.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto beyond =
+        std::partition_point(first, m_runX.begin() + static_cast<std::ptrdiff_t>(high), repeats);
+    const auto skipTo = static_cast<std::size_t>(beyond - m_runX.begin());
+    return skipTo <= at + 1 ? walk.Advance() : walk.SkipTo(skipTo);
 }
 
 // ---------------------------------------------------------------------------
@@ -549,6 +618,7 @@ void tDisplayList::IndexItemsInto(tSpatialIndex& index)
 
 void tDisplayList::BeforeItemChange(tItem* item, int kind)
 {
+    m_runsValid = false;
     if (m_quietChanges) {
         kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
                                                                            : tItem::kNothing;
@@ -567,6 +637,7 @@ void tDisplayList::BeforeItemChange(tItem* item, int kind)
 
 void tDisplayList::AfterItemChange(tItem* item, int kind)
 {
+    m_runsValid = false;
     if (m_quietChanges) {
         kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
                                                                            : tItem::kNothing;

@@ -169,6 +169,9 @@ public:
     /// The change notifications of items, by change kind.
     void BeforeItemChange(tItem* item, int kind);
     void AfterItemChange(tItem* item, int kind);
+    /// An item's look changed without a notification: the runs of repeating
+    /// symbols are worked out again before they are used. Under the lock.
+    void ForgetRepeatRuns() { m_runsValid = false; }
 
 private:
     /// Appends a layer the table does not hold yet, while it has room.
@@ -192,6 +195,17 @@ private:
     /// The drawing loop's walk over the index, and its drawing of one item.
     [[nodiscard]] std::unique_ptr<tRangeIterator> WalkRequest(const tIndexQuery& query) override;
     void DrawRequestItem(const tDrawRequest& request, void* item) override;
+    [[nodiscard]] void* NextRequestItem(const tDrawRequest& request, void* drawn) override;
+    /// The walk's next item to draw into the view after `drawn`, its
+    /// current item, which was just drawn. When `drawn` is a symbol whose
+    /// drawing the port holds as its last one, the symbols of its run that
+    /// would only repeat it are passed over without being visited.
+    [[nodiscard]] void* StepPast(tRangeIterator& walk, const tPortView& view, void* drawn);
+    /// For each of the index's ordered keys, the end of its run: the place
+    /// after the last of the keys from it on whose items are symbols of one
+    /// look on one row at non-decreasing x. Worked out again after the
+    /// index or an item's look changed.
+    [[nodiscard]] const std::vector<std::size_t>& RepeatRunEnds();
 
     tViewTransform m_layerTransform;
     std::unique_ptr<tSpatialIndex> m_index;
@@ -200,6 +214,10 @@ private:
     std::array<tPortView*, kPortSlots> m_ports{};
     std::uint16_t m_portMask = 0;
     tItem* m_firstItem = nullptr;
+    std::vector<std::size_t> m_runEnds;  // by the index's ordered keys
+    std::vector<double> m_runX;          // the symbols' x by the same keys
+    std::uint64_t m_runsVersion = 0;     // of the ordered keys they were made from
+    bool m_runsValid = false;
     bool m_keepLayerExtents = false;
     bool m_useLayerTransform = false;
     bool m_quietChanges = false;
