@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -398,66 +400,98 @@ void* tDisplayList::NextRequestItem(const tDrawRequest& request, void* drawn)
     return StepPast(*request.iterator, *request.port, drawn);
 }
 
-const std::vector<std::size_t>& tDisplayList::RepeatRunEnds()
+const std::vector<tDisplayList::tRunKey>& tDisplayList::RepeatRuns()
 {
     const std::vector<RangeKey>& keys = m_index->OrderedKeys();
     if (m_runsValid && m_runsVersion == m_index->GetOrderedVersion()
-        && m_runEnds.size() == keys.size()) {
-        return m_runEnds;
+        && m_runKeys.size() == keys.size()) {
+        return m_runKeys;
     }
-    m_runEnds.resize(keys.size());
-    m_runX.resize(keys.size());
+    m_runKeys.assign(keys.size(), tRunKey{});
+    m_runRows.assign(1, tRepeatPlace{});
+    if (keys.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return m_runKeys;  // no runs
+    }
     tRepeatPlace after;
     for (std::size_t i = keys.size(); i-- > 0;) {
         const tRepeatPlace place = static_cast<const tItem*>(keys[i].item)->GetRepeatPlace();
-        const bool joins = place.look != nullptr && i + 1 < keys.size() && place.SameRow(after)
-                           && place.x <= after.x;
-        m_runEnds[i] = joins ? m_runEnds[i + 1] : i + 1;
-        m_runX[i] = place.x;
+        tRunKey& key = m_runKeys[i];
+        key.x = place.x;
+        key.end = static_cast<std::uint32_t>(i + 1);
+        if (place.look != nullptr) {
+            const bool joins = after.look != nullptr && place.SameRow(after) && place.x <= after.x;
+            if (joins) {
+                key.end = m_runKeys[i + 1].end;
+                key.row = m_runKeys[i + 1].row;
+            } else {
+                key.row = static_cast<std::uint32_t>(m_runRows.size());
+                m_runRows.push_back(place);
+            }
+        }
         after = place;
     }
     m_runsVersion = m_index->GetOrderedVersion();
     m_runsValid = true;
-    return m_runEnds;
+    return m_runKeys;
 }
 
-void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* drawn)
+void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* /*drawn*/)
 {
     const std::size_t at = walk.GetPlace();
-    const tRepeatPlace place = static_cast<const tItem*>(drawn)->GetRepeatPlace();
-    if (at == tRangeIterator::kNoPlace || place.look == nullptr) {
+    const tPort* port = view.PeekPort();
+    if (at == tRangeIterator::kNoPlace || port == nullptr || !port->MayRepeatKeyedBlits()) {
         return walk.Advance();
     }
-    const auto repeats = [&view, &place](double x) {
-        return place.look->RepeatsLastDrawing(view, 0, x, place.y, place.z);
+    const std::vector<tRunKey>& runs = RepeatRuns();
+    const std::size_t next = at + 1;
+    if (next >= runs.size() || runs[next].row == 0) {
+        return walk.Advance();
+    }
+    // The next keys begin, or go on with, a run of symbols of one look on
+    // one row at non-decreasing x. Such a symbol repeats the port's last
+    // drawing exactly when its x lands on one pixel, which holds for an
+    // interval of x: the symbols that repeat it are a prefix of the run,
+    // found from their x alone (the run's last, then steps that double,
+    // then halving), and none of them is visited.
+    const tRepeatPlace& row = m_runRows[runs[next].row];
+    const auto repeats = [&view, &row](const tRunKey& key) {
+        return row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
     };
-    if (!repeats(place.x)) {
+    const std::size_t end = runs[next].end;
+    if (!repeats(runs[next])) {
         return walk.Advance();
     }
-    // The port's last drawing is this symbol's. Along its run x does not
-    // decrease, and a symbol of the run repeats it exactly when its x lands
-    // on the same pixel, which holds for an interval of x: the repeats are
-    // a prefix of the rest of the run. Its end is found from the symbols'
-    // x alone, by steps that double and then by halving, without a visit.
-    const std::vector<std::size_t>& ends = RepeatRunEnds();
-    if (at >= ends.size() || ends[at] <= at + 2 || m_index->OrderedKeys()[at].item != drawn) {
-        return walk.Advance();
+    if (repeats(runs[end - 1])) {
+        return SkipPastRuns(walk, end);
     }
-    std::size_t low = at + 1;  // repeats, or is the end
-    std::size_t high = ends[at];
+    std::size_t low = next + 1;  // all before it repeat
+    std::size_t high = end - 1;  // does not repeat
     for (std::size_t step = 1; low < high; step *= 2) {
         const std::size_t probe = std::min(low + step, high) - 1;
-        if (!repeats(m_runX[probe])) {
+        if (!repeats(runs[probe])) {
             high = probe;
             break;
         }
         low = probe + 1;
     }
-    const auto first = m_runX.begin() + static_cast<std::ptrdiff_t>(low);
-    const auto beyond =
-        std::partition_point(first, m_runX.begin() + static_cast<std::ptrdiff_t>(high), repeats);
-    const auto skipTo = static_cast<std::size_t>(beyond - m_runX.begin());
-    return skipTo <= at + 1 ? walk.Advance() : walk.SkipTo(skipTo);
+    const auto base = runs.begin();
+    const auto beyond = std::partition_point(base + static_cast<std::ptrdiff_t>(low),
+                                             base + static_cast<std::ptrdiff_t>(high), repeats);
+    return SkipPastRuns(walk, static_cast<std::size_t>(beyond - base));
+}
+
+void* tDisplayList::SkipPastRuns(tRangeIterator& walk, std::size_t place)
+{
+    // The items after a skip lie far apart in memory: the next few the walk
+    // may visit (a run's first symbol stands for its run) are asked for
+    // ahead of their drawing.
+    const std::vector<RangeKey>& keys = m_index->OrderedKeys();
+    std::size_t ahead = place;
+    for (int i = 0; i < kVisitsAhead && ahead < keys.size(); ++i) {
+        __builtin_prefetch(keys[ahead].item);
+        ahead = m_runKeys[ahead].row != 0 ? m_runKeys[ahead].end : ahead + 1;
+    }
+    return walk.SkipTo(place);
 }
 
 // ---------------------------------------------------------------------------

@@ -197,15 +197,24 @@ private:
     void DrawRequestItem(const tDrawRequest& request, void* item) override;
     [[nodiscard]] void* NextRequestItem(const tDrawRequest& request, void* drawn) override;
     /// The walk's next item to draw into the view after `drawn`, its
-    /// current item, which was just drawn. When `drawn` is a symbol whose
-    /// drawing the port holds as its last one, the symbols of its run that
-    /// would only repeat it are passed over without being visited.
+    /// current item, which was just drawn. The symbols that follow it in
+    /// the index and would only repeat the port's last drawing are passed
+    /// over without being visited.
     [[nodiscard]] void* StepPast(tRangeIterator& walk, const tPortView& view, void* drawn);
-    /// For each of the index's ordered keys, the end of its run: the place
-    /// after the last of the keys from it on whose items are symbols of one
-    /// look on one row at non-decreasing x. Worked out again after the
-    /// index or an item's look changed.
-    [[nodiscard]] const std::vector<std::size_t>& RepeatRunEnds();
+    /// Each of the index's ordered keys in its run: symbols of one look on
+    /// one row (tRepeatPlace) that follow each other in the index at
+    /// non-decreasing x. Worked out again after the index or an item's look
+    /// changed.
+    struct tRunKey
+    {
+        double x = 0.0;
+        std::uint32_t end = 0;  // the place after the run's last key
+        std::uint32_t row = 0;  // in m_runRows; 0: no run
+    };
+    [[nodiscard]] const std::vector<tRunKey>& RepeatRuns();
+    /// The walk moved on to the place, past repeating symbols.
+    [[nodiscard]] void* SkipPastRuns(tRangeIterator& walk, std::size_t place);
+    static constexpr int kVisitsAhead = 4;
 
     tViewTransform m_layerTransform;
     std::unique_ptr<tSpatialIndex> m_index;
@@ -214,8 +223,8 @@ private:
     std::array<tPortView*, kPortSlots> m_ports{};
     std::uint16_t m_portMask = 0;
     tItem* m_firstItem = nullptr;
-    std::vector<std::size_t> m_runEnds;  // by the index's ordered keys
-    std::vector<double> m_runX;          // the symbols' x by the same keys
+    std::vector<tRunKey> m_runKeys;       // by the index's ordered keys
+    std::vector<tRepeatPlace> m_runRows;  // the look and row of each run; first none
     std::uint64_t m_runsVersion = 0;     // of the ordered keys they were made from
     bool m_runsValid = false;
     bool m_keepLayerExtents = false;

@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -276,6 +278,18 @@ private:
     // What the context had before the port's first pen, brush and font.
     plat::PenHandle m_savedPen;
     plat::BrushHandle m_savedBrush;
+    // The pass's last pens: bars that go from one pen to another and back
+    // take the pens made before instead of new ones.
+    struct tRecentPen
+    {
+        int style = 0;
+        int width = 0;
+        plat::ColorRef colour = 0;
+        plat::PenHandle pen;
+    };
+    static constexpr std::size_t kRecentPens = 4;
+    std::array<tRecentPen, kRecentPens> m_recentPens;
+    std::size_t m_nextRecentPen = 0;
     plat::FontHandle m_savedFont;
     bool m_fontMade = false;
     tFontSpec m_currentFont;
