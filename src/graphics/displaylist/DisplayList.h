@@ -225,7 +225,7 @@ private:
     tItem* m_firstItem = nullptr;
     std::vector<tRunKey> m_runKeys;       // by the index's ordered keys
     std::vector<tRepeatPlace> m_runRows;  // the look and row of each run; first none
-    std::uint64_t m_runsVersion = 0;     // of the ordered keys they were made from
+    std::uint64_t m_runsVersion = 0;      // of the ordered keys they were made from
     bool m_runsValid = false;
     bool m_keepLayerExtents = false;
     bool m_useLayerTransform = false;

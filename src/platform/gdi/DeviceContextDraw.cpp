@@ -630,8 +630,8 @@ tStraightShape MakeStraightShape(const Pen& pen, int direction, int length)
     }
     // The long shape holds only if its far end moves with the length and
     // nothing else changes: checked on a few lengths.
-    for (const int probe : {LongFrom(pen.width), LongFrom(pen.width) + 1,
-                            LongFrom(pen.width) + 7, 3 * LongReference(pen.width) + 5}) {
+    for (const int probe : {LongFrom(pen.width), LongFrom(pen.width) + 1, LongFrom(pen.width) + 7,
+                            3 * LongReference(pen.width) + 5}) {
         const auto other = DrawnSpans(painterPen, pen.width, direction, probe);
         if (!other || other->first != shape.across) {
             return shape;
@@ -671,8 +671,8 @@ bool DeviceContext::DrawStraightWideLine(const QPoint& from, const QPoint& to)
     const int width = m_pen->width;
     const bool horizontal = from.y() == to.y();
     if (m_painter != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
-        || m_pen->style != kPsSolid || width < 2 || width > kMaxStraightPen
-        || m_rop2 != kR2CopyPen || (!horizontal && from.x() != to.x())
+        || m_pen->style != kPsSolid || width < 2 || width > kMaxStraightPen || m_rop2 != kR2CopyPen
+        || (!horizontal && from.x() != to.x())
         || std::max({std::abs(from.x()), std::abs(from.y()), std::abs(to.x()), std::abs(to.y())})
                > kStraightReach) {
         return false;
@@ -771,7 +771,8 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     }
     // One segment has no joint: it is the line from its start to its end.
     if (points.size() == 2
-        && DrawStraightWideLine(QPoint(points[0].x, points[0].y), QPoint(points[1].x, points[1].y))) {
+        && DrawStraightWideLine(QPoint(points[0].x, points[0].y),
+                                QPoint(points[1].x, points[1].y))) {
         return true;
     }
     const std::size_t last = points.size() - 1;

@@ -6,7 +6,6 @@
 #include <QRegion>
 
 #include <algorithm>
-
 #include <utility>
 
 namespace {
