@@ -462,7 +462,7 @@ void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* 
         return walk.Advance();
     }
     if (repeats(runs[end - 1])) {
-        return SkipPastRuns(walk, end);
+        return walk.SkipTo(end);
     }
     std::size_t low = next + 1;  // all before it repeat
     std::size_t high = end - 1;  // does not repeat
@@ -477,21 +477,7 @@ void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* 
     const auto base = runs.begin();
     const auto beyond = std::partition_point(base + static_cast<std::ptrdiff_t>(low),
                                              base + static_cast<std::ptrdiff_t>(high), repeats);
-    return SkipPastRuns(walk, static_cast<std::size_t>(beyond - base));
-}
-
-void* tDisplayList::SkipPastRuns(tRangeIterator& walk, std::size_t place)
-{
-    // The items after a skip lie far apart in memory: the next few the walk
-    // may visit (a run's first symbol stands for its run) are asked for
-    // ahead of their drawing.
-    const std::vector<RangeKey>& keys = m_index->OrderedKeys();
-    std::size_t ahead = place;
-    for (int i = 0; i < kVisitsAhead && ahead < keys.size(); ++i) {
-        __builtin_prefetch(keys[ahead].item);
-        ahead = m_runKeys[ahead].row != 0 ? m_runKeys[ahead].end : ahead + 1;
-    }
-    return walk.SkipTo(place);
+    return walk.SkipTo(static_cast<std::size_t>(beyond - base));
 }
 
 // ---------------------------------------------------------------------------

@@ -212,9 +212,6 @@ private:
         std::uint32_t row = 0;  // in m_runRows; 0: no run
     };
     [[nodiscard]] const std::vector<tRunKey>& RepeatRuns();
-    /// The walk moved on to the place, past repeating symbols.
-    [[nodiscard]] void* SkipPastRuns(tRangeIterator& walk, std::size_t place);
-    static constexpr int kVisitsAhead = 4;
 
     tViewTransform m_layerTransform;
     std::unique_ptr<tSpatialIndex> m_index;

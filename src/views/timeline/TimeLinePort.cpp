@@ -6,6 +6,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -64,7 +65,7 @@ void tTimeLinePort::Drawing(const QRect& pixels)
     }
 }
 
-void tTimeLinePort::Drawing(const std::vector<plat::POINT>& points)
+void tTimeLinePort::Drawing(std::span<const plat::POINT> points)
 {
     if (!m_lastBlit || points.empty()) {
         return;
@@ -86,7 +87,8 @@ void tTimeLinePort::Drawing(const std::vector<plat::POINT>& points)
 
 bool tTimeLinePort::LineTo(int x, int y)
 {
-    Drawing({GetCurrentPosition(), plat::POINT{x, y}});
+    const std::array<plat::POINT, 2> ends{GetCurrentPosition(), plat::POINT{x, y}};
+    Drawing(ends);
     return tWindowPort::LineTo(x, y);
 }
 

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include <optional>
+#include <span>
 
 /// The port of a time line's drawing thread: a window port over the time
 /// line window's surface whose polygons are painted as regions with the
@@ -83,7 +84,7 @@ private:
     };
     /// Drawing within the pixels (the pen's reach around the points): the
     /// last blit is forgotten when they may meet its pixels.
-    void Drawing(const std::vector<plat::POINT>& points);
+    void Drawing(std::span<const plat::POINT> points);
     void Drawing(const QRect& pixels);
 
     std::optional<tBlit> m_lastBlit;  // the drawing thread's, within a pass
