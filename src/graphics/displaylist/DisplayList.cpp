@@ -437,9 +437,13 @@ const std::vector<tDisplayList::tRunKey>& tDisplayList::RepeatRuns()
 
 void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* /*drawn*/)
 {
-    const std::size_t at = walk.GetPlace();
+    // Most ports remember no blit: their passes only move on.
     const tPort* port = view.PeekPort();
-    if (at == tRangeIterator::kNoPlace || port == nullptr || !port->MayRepeatKeyedBlits()) {
+    if (port == nullptr || !port->RemembersKeyedBlits() || !port->MayRepeatKeyedBlits()) {
+        return walk.Advance();
+    }
+    const std::size_t at = walk.GetPlace();
+    if (at == tRangeIterator::kNoPlace) {
         return walk.Advance();
     }
     const std::vector<tRunKey>& runs = RepeatRuns();

@@ -155,6 +155,10 @@ public:
     /// Whether RepeatsKeyedBlit may answer true now: never here, so that
     /// a caller need not work out its arguments.
     [[nodiscard]] virtual bool MayRepeatKeyedBlits() const { return false; }
+    /// Whether the port remembers keyed blits at all, so that
+    /// MayRepeatKeyedBlits may ever answer true: a drawing pass over many
+    /// items asks no more of a port that does not.
+    [[nodiscard]] bool RemembersKeyedBlits() const { return m_remembersKeyedBlits; }
     /// Whether BlitPortKeyed with these arguments would change no pixel,
     /// known without drawing: none here; a port that remembers its last
     /// blit knows when one repeats it.
@@ -243,6 +247,8 @@ public:
                                        std::vector<plat::POINT>& corners);
 
 protected:
+    /// Set by a port whose MayRepeatKeyedBlits may answer true.
+    void SetRemembersKeyedBlits(bool remembers) { m_remembersKeyedBlits = remembers; }
     /// Attaches the device context, sets the alternate fill mode, resets the
     /// pen to black, solid, width 0, and applies the background colour.
     void BeginPortDraw();
@@ -290,6 +296,7 @@ private:
     static constexpr std::size_t kRecentPens = 4;
     std::array<tRecentPen, kRecentPens> m_recentPens;
     std::size_t m_nextRecentPen = 0;
+    bool m_remembersKeyedBlits = false;
     plat::FontHandle m_savedFont;
     bool m_fontMade = false;
     tFontSpec m_currentFont;

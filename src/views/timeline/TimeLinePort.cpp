@@ -39,6 +39,7 @@ std::optional<QRect> AxisRectangle(const std::vector<plat::POINT>& points)
 
 tTimeLinePort::tTimeLinePort(std::shared_ptr<plat::WindowSurface> window)
 {
+    SetRemembersKeyedBlits(true);
     (void)SetWindow(std::move(window));  // a closed or missing window draws nothing
 }
 
