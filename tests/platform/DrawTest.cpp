@@ -592,3 +592,75 @@ TEST(Draw, StampedMarksAreThePaintersPixels)
 }
 
 }  // namespace
+
+namespace {
+
+/// A white bitmap that the painter draws on as before the straight paths
+/// (they take only true-colour bitmaps): the reference of their pixels.
+struct PaintedTwin
+{
+    explicit PaintedTwin(int side)
+    {
+        auto bitmap = std::make_shared<plat::GdiBitmap>();
+        bitmap->image = QImage(side, side, QImage::Format_ARGB32);
+        bitmap->image.fill(0xFFFFFFFFu);
+        dc.SelectBitmap(bitmap);
+    }
+    [[nodiscard]] QImage Image() const
+    {
+        return dc.GetBitmap()->image.convertToFormat(QImage::Format_RGB32);
+    }
+    plat::DeviceContext dc;
+};
+
+// Horizontal and vertical lines of wide solid pens and solid region fills
+// go straight into a true-colour bitmap's pixels: exactly the pixels the
+// painter gives, for every width, direction and length, across the
+// bitmap's edges, far outside it and within a clip region.
+TEST(Draw, StraightWideLinesAndSolidFillsAreThePaintersPixels)
+{
+    constexpr int kSide = 64;
+    const auto draw = [](plat::DeviceContext& dc, int width, bool clipped) {
+        dc.SelectClipRegion(
+            clipped ? std::optional<QRegion>(QRegion(4, 2, 40, 30).united(QRegion(30, 40, 30, 20)))
+                    : std::nullopt);
+        dc.SelectPen(plat::CreatePen(plat::kPsSolid, width, 0x00336699));
+        int at = -3;
+        for (int length = 1; length <= 40; ++length) {
+            at = (at + 11) % (kSide + 6) - 3;
+            const int across = (at * 7) % kSide;
+            dc.MoveTo(at, across);
+            (void)dc.LineTo(at + length, across);
+            dc.MoveTo(at + length, across + 2);
+            (void)dc.LineTo(at, across + 2);
+            dc.MoveTo(across, at);
+            (void)dc.LineTo(across, at + length);
+            const plat::POINT up[] = {{across + 3, at + length}, {across + 3, at}};
+            (void)dc.Polyline(up);
+        }
+        // Long lines: through the bitmap, ending outside it, far beyond it.
+        for (const int length : {90, 400, 20000, 40000}) {
+            dc.MoveTo(-length / 2, 20);
+            (void)dc.LineTo(length / 2, 20);
+            dc.MoveTo(33, length);
+            (void)dc.LineTo(33, -length / 3);
+        }
+        dc.SelectBrush(plat::CreateSolidBrush(0x0000C0C0));
+        (void)dc.PaintRegion(QRegion(2, 50, 30, 9).united(QRegion(10, 45, 4, 19)));
+        (void)dc.PaintRegion(QRegion(-5, -5, 8, 8));
+        (void)dc.PaintRegion(QRegion(60, 60, 20, 20));
+    };
+    for (int width = 2; width <= 9; ++width) {
+        for (const bool clipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << (clipped ? " clipped" : ""));
+            Canvas straight(kSide, kSide);
+            draw(straight.dc, width, clipped);
+            PaintedTwin painted(kSide);
+            draw(painted.dc, width, clipped);
+            EXPECT_EQ(straight.dc.GetBitmap()->image, painted.Image());
+            EXPECT_NE(straight.dc.GetBitmap()->image, Canvas(kSide, kSide).dc.GetBitmap()->image);
+        }
+    }
+}
+
+}  // namespace

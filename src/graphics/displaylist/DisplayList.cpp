@@ -1,10 +1,14 @@
 #include "graphics/displaylist/DisplayList.h"
 
 #include "graphics/displaylist/Layer.h"
+#include "graphics/paint/PointStyle.h"
 #include "graphics/paint/PortView.h"
 #include "graphics/paint/Style.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -353,7 +357,7 @@ void tDisplayList::QueueDraw(tPortView* port, const tExtents& rect, bool queued,
         std::unique_ptr<tRangeIterator> walk =
             m_index->IteratorForExtents(window, &InPort, BitData(slot));
         drawn->BeginDraw();
-        for (void* item = walk->Current(); item != nullptr; item = walk->Advance()) {
+        for (void* item = walk->Current(); item != nullptr; item = StepPast(*walk, *port, item)) {
             static_cast<tItem*>(item)->Draw(*port, false, rect);
         }
         drawn->EndDraw();
@@ -389,6 +393,95 @@ void tDisplayList::DrawRequestItem(const tDrawRequest& request, void* item)
     if ((drawn->GetPortMask() & GetPortBit(request.port, slot)) != 0) {
         drawn->Draw(*request.port, false, request.rect);
     }
+}
+
+void* tDisplayList::NextRequestItem(const tDrawRequest& request, void* drawn)
+{
+    return StepPast(*request.iterator, *request.port, drawn);
+}
+
+const std::vector<tDisplayList::tRunKey>& tDisplayList::RepeatRuns()
+{
+    const std::vector<RangeKey>& keys = m_index->OrderedKeys();
+    if (m_runsValid && m_runsVersion == m_index->GetOrderedVersion()
+        && m_runKeys.size() == keys.size()) {
+        return m_runKeys;
+    }
+    m_runKeys.assign(keys.size(), tRunKey{});
+    m_runRows.assign(1, tRepeatPlace{});
+    if (keys.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return m_runKeys;  // no runs
+    }
+    tRepeatPlace after;
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const tRepeatPlace place = static_cast<const tItem*>(keys[i].item)->GetRepeatPlace();
+        tRunKey& key = m_runKeys[i];
+        key.x = place.x;
+        key.end = static_cast<std::uint32_t>(i + 1);
+        if (place.look != nullptr) {
+            const bool joins = after.look != nullptr && place.SameRow(after) && place.x <= after.x;
+            if (joins) {
+                key.end = m_runKeys[i + 1].end;
+                key.row = m_runKeys[i + 1].row;
+            } else {
+                key.row = static_cast<std::uint32_t>(m_runRows.size());
+                m_runRows.push_back(place);
+            }
+        }
+        after = place;
+    }
+    m_runsVersion = m_index->GetOrderedVersion();
+    m_runsValid = true;
+    return m_runKeys;
+}
+
+void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* /*drawn*/)
+{
+    // Most ports remember no blit: their passes only move on.
+    const tPort* port = view.PeekPort();
+    if (port == nullptr || !port->RemembersKeyedBlits() || !port->MayRepeatKeyedBlits()) {
+        return walk.Advance();
+    }
+    const std::size_t at = walk.GetPlace();
+    if (at == tRangeIterator::kNoPlace) {
+        return walk.Advance();
+    }
+    const std::vector<tRunKey>& runs = RepeatRuns();
+    const std::size_t next = at + 1;
+    if (next >= runs.size() || runs[next].row == 0) {
+        return walk.Advance();
+    }
+    // The next keys begin, or go on with, a run of symbols of one look on
+    // one row at non-decreasing x. Such a symbol repeats the port's last
+    // drawing exactly when its x lands on one pixel, which holds for an
+    // interval of x: the symbols that repeat it are a prefix of the run,
+    // found from their x alone (the run's last, then steps that double,
+    // then halving), and none of them is visited.
+    const tRepeatPlace& row = m_runRows[runs[next].row];
+    const auto repeats = [&view, &row](const tRunKey& key) {
+        return row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
+    };
+    const std::size_t end = runs[next].end;
+    if (!repeats(runs[next])) {
+        return walk.Advance();
+    }
+    if (repeats(runs[end - 1])) {
+        return walk.SkipTo(end);
+    }
+    std::size_t low = next + 1;  // all before it repeat
+    std::size_t high = end - 1;  // does not repeat
+    for (std::size_t step = 1; low < high; step *= 2) {
+        const std::size_t probe = std::min(low + step, high) - 1;
+        if (!repeats(runs[probe])) {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+    }
+    const auto base = runs.begin();
+    const auto beyond = std::partition_point(base + static_cast<std::ptrdiff_t>(low),
+                                             base + static_cast<std::ptrdiff_t>(high), repeats);
+    return walk.SkipTo(static_cast<std::size_t>(beyond - base));
 }
 
 // ---------------------------------------------------------------------------
@@ -549,6 +642,7 @@ void tDisplayList::IndexItemsInto(tSpatialIndex& index)
 
 void tDisplayList::BeforeItemChange(tItem* item, int kind)
 {
+    m_runsValid = false;
     if (m_quietChanges) {
         kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
                                                                            : tItem::kNothing;
@@ -567,6 +661,7 @@ void tDisplayList::BeforeItemChange(tItem* item, int kind)
 
 void tDisplayList::AfterItemChange(tItem* item, int kind)
 {
+    m_runsValid = false;
     if (m_quietChanges) {
         kind = kind == tItem::kGeometryAndLook || kind == tItem::kGeometry ? tItem::kGeometry
                                                                            : tItem::kNothing;

@@ -169,6 +169,9 @@ public:
     /// The change notifications of items, by change kind.
     void BeforeItemChange(tItem* item, int kind);
     void AfterItemChange(tItem* item, int kind);
+    /// An item's look changed without a notification: the runs of repeating
+    /// symbols are worked out again before they are used. Under the lock.
+    void ForgetRepeatRuns() { m_runsValid = false; }
 
 private:
     /// Appends a layer the table does not hold yet, while it has room.
@@ -192,6 +195,23 @@ private:
     /// The drawing loop's walk over the index, and its drawing of one item.
     [[nodiscard]] std::unique_ptr<tRangeIterator> WalkRequest(const tIndexQuery& query) override;
     void DrawRequestItem(const tDrawRequest& request, void* item) override;
+    [[nodiscard]] void* NextRequestItem(const tDrawRequest& request, void* drawn) override;
+    /// The walk's next item to draw into the view after `drawn`, its
+    /// current item, which was just drawn. The symbols that follow it in
+    /// the index and would only repeat the port's last drawing are passed
+    /// over without being visited.
+    [[nodiscard]] void* StepPast(tRangeIterator& walk, const tPortView& view, void* drawn);
+    /// Each of the index's ordered keys in its run: symbols of one look on
+    /// one row (tRepeatPlace) that follow each other in the index at
+    /// non-decreasing x. Worked out again after the index or an item's look
+    /// changed.
+    struct tRunKey
+    {
+        double x = 0.0;
+        std::uint32_t end = 0;  // the place after the run's last key
+        std::uint32_t row = 0;  // in m_runRows; 0: no run
+    };
+    [[nodiscard]] const std::vector<tRunKey>& RepeatRuns();
 
     tViewTransform m_layerTransform;
     std::unique_ptr<tSpatialIndex> m_index;
@@ -200,6 +220,10 @@ private:
     std::array<tPortView*, kPortSlots> m_ports{};
     std::uint16_t m_portMask = 0;
     tItem* m_firstItem = nullptr;
+    std::vector<tRunKey> m_runKeys;       // by the index's ordered keys
+    std::vector<tRepeatPlace> m_runRows;  // the look and row of each run; first none
+    std::uint64_t m_runsVersion = 0;      // of the ordered keys they were made from
+    bool m_runsValid = false;
     bool m_keepLayerExtents = false;
     bool m_useLayerTransform = false;
     bool m_quietChanges = false;

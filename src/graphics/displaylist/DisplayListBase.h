@@ -111,6 +111,10 @@ protected:
     /// Draws one item of the walk into the request's port, under the lock
     /// on the drawing thread. The base draws nothing.
     virtual void DrawRequestItem(const tDrawRequest& request, void* item);
+    /// The item of the request's walk to draw after `drawn`, its current
+    /// item, which was just drawn; null at the walk's end. The base moves
+    /// the walk on by one.
+    [[nodiscard]] virtual void* NextRequestItem(const tDrawRequest& request, void* drawn);
     /// Drops the port's waiting requests (all with null); a port whose
     /// drawing was open hears "cancelled". Takes the lock, with the work
     /// event reset and the abort flag raised around it.

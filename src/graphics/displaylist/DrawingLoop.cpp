@@ -68,7 +68,7 @@ void tDisplayListBase::DrawRequest(tDrawRequest request)
         // An item during whose drawing a writer raised the flag stays the
         // current one and is drawn again when the request resumes.
         if (!IsAbortRequested()) {
-            item = request.iterator->Advance();
+            item = NextRequestItem(request, item);
             ++request.drawnCount;
         }
     }
@@ -100,6 +100,11 @@ std::unique_ptr<tRangeIterator> tDisplayListBase::WalkRequest(const tIndexQuery&
 }
 
 void tDisplayListBase::DrawRequestItem(const tDrawRequest& /*request*/, void* /*item*/) {}
+
+void* tDisplayListBase::NextRequestItem(const tDrawRequest& request, void* /*drawn*/)
+{
+    return request.iterator->Advance();
+}
 
 void tDisplayListBase::DropRequests(const tPortView* port)
 {

@@ -179,6 +179,10 @@ bool tItem::SetSelectedQuietly(bool selected)
     const bool previous = IsSelected();
     if (previous != selected) {
         Flip(kSelected);
+        if (m_displayList != nullptr) {
+            // A selected symbol draws otherwise: it is no repeat of another.
+            m_displayList->ForgetRepeatRuns();
+        }
     }
     return previous;
 }

@@ -14,12 +14,32 @@
 class tDisplayList;
 class tExportContext;
 class tLayer;
+class tPointStyle;
 class tPortView;
 class tStyle;
 class tItem;
 
 /// A caller's list of items that a display list hands back, newest first.
 using tItemList = std::forward_list<tItem*>;
+
+/// Where and how an item that is one symbol draws: items of one style on
+/// one row (equal y and z) draw the same pixels when their x lands on the
+/// same pixel, so a drawing pass that just drew one of them may pass over
+/// the others that the style finds would only repeat it. No style: the item
+/// is not such a symbol.
+struct tRepeatPlace
+{
+    const tPointStyle* look = nullptr;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+
+    /// Same look, on the same row.
+    [[nodiscard]] bool SameRow(const tRepeatPlace& other) const
+    {
+        return look == other.look && y == other.y && z == other.z;
+    }
+};
 
 /// The base of everything a display list draws. It carries the item's
 /// layer, its display list, its state bits and the items attached to it,
@@ -84,6 +104,11 @@ public:
     /// Draws the item into the view's port within the rectangle; `erase`
     /// paints it over in the port's background colour.
     virtual void Draw(tPortView& view, bool erase, const tExtents& rect) = 0;
+    /// For an item whose Draw, not erasing, draws one symbol of the style
+    /// at the place in mode 0, and nothing when the style's
+    /// RepeatsLastDrawing holds there: that style and place. The base has
+    /// no style.
+    [[nodiscard]] virtual tRepeatPlace GetRepeatPlace() const { return {}; }
     [[nodiscard]] virtual tPoint3 MapPoint(void* context, const tPoint3& point) const;
     /// An item this one is attached to changes, or leaves its list: this
     /// one follows in its own list.

@@ -2,6 +2,7 @@
 
 #include "graphics/displaylist/IndexQuery.h"
 
+#include <cstddef>
 #include <memory>
 
 /// A walk over the objects of an index whose x range meets a window, in the
@@ -25,4 +26,14 @@ public:
     virtual void* Next() = 0;
     /// Moves on; then the new current object.
     virtual void* Advance() = 0;
+
+    /// The answer of GetPlace for a walk without places, or at its end.
+    static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+    /// The current object's place among the ordered entries of the index,
+    /// for a walk over such entries; kNoPlace otherwise.
+    [[nodiscard]] virtual std::size_t GetPlace() const { return kNoPlace; }
+    /// Moves on to the first object the walk hands out at or after the
+    /// place, which lies beyond the current one; then the new current
+    /// object. A walk without places moves on by one.
+    virtual void* SkipTo(std::size_t /*place*/) { return Advance(); }
 };

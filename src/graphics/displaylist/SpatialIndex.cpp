@@ -91,6 +91,23 @@ public:
         return Current();
     }
 
+    std::size_t GetPlace() const override
+    {
+        return m_position == m_keys.end() ? kNoPlace
+                                          : static_cast<std::size_t>(m_position - m_keys.begin());
+    }
+
+    void* SkipTo(std::size_t place) override
+    {
+        if (m_position == m_keys.end() || place <= GetPlace()) {
+            return Advance();
+        }
+        m_position = place >= m_keys.size() ? m_keys.end()
+                                            : m_keys.begin() + static_cast<std::ptrdiff_t>(place);
+        SkipToMatch();
+        return Current();
+    }
+
 private:
     bool Meets(const RangeKey& key) const
     {
@@ -191,6 +208,7 @@ const std::vector<RangeKey>& tSpatialIndex::OrderedKeys() const
     if (!m_orderedValid) {
         m_ordered.assign(m_keys.begin(), m_keys.end());
         m_orderedValid = true;
+        ++m_orderedVersion;
     }
     return m_ordered;
 }

@@ -4,6 +4,7 @@
 #include "graphics/displaylist/RangeQuery.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <set>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     /// nodes lie scattered in memory. Like the set, read and changed only
     /// under the lock of the index's owner.
     [[nodiscard]] const std::vector<RangeKey>& OrderedKeys() const;
+    /// Counts the times OrderedKeys was made again: what a caller worked
+    /// out from those keys holds while the count stays.
+    [[nodiscard]] std::uint64_t GetOrderedVersion() const { return m_orderedVersion; }
 
 protected:
     void DoAdd(void* item, const tExtents& extents) override;
@@ -68,5 +72,6 @@ private:
     Keys m_keys{&m_pool};
     mutable std::vector<RangeKey> m_ordered;
     mutable bool m_orderedValid = false;
+    mutable std::uint64_t m_orderedVersion = 0;
     double m_width = 0.0;
 };

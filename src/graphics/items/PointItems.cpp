@@ -108,3 +108,12 @@ bool tSymbolItem::TransformPoints(const std::function<bool(tPoint3&)>& callback)
     AfterChange(kGeometryAndLook);
     return done;
 }
+
+tRepeatPlace tSymbolItem::GetRepeatPlace() const
+{
+    const tPointStyle* style = GetPointStyle();
+    if (style == nullptr || IsSelected()) {
+        return {};
+    }
+    return {style, m_x, m_y, 0.0};
+}

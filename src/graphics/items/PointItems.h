@@ -65,6 +65,10 @@ public:
     [[nodiscard]] std::uint16_t GetType() const override;
     [[nodiscard]] tPoint3 GetPosition() const override { return {m_x, m_y, 0.0}; }
     bool TransformPoints(const std::function<bool(tPoint3&)>& callback) override;
+    /// The style and position while the item is not selected (a selected
+    /// symbol draws in another colour); no look when selected or without
+    /// a style.
+    [[nodiscard]] tRepeatPlace GetRepeatPlace() const override;
 
 private:
     double m_x;

@@ -4,6 +4,7 @@
 
 #include <QPolygon>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -69,6 +70,7 @@ void tPort::EndPortDraw()
     }
     m_savedPen = nullptr;
     m_savedBrush = nullptr;
+    m_recentPens = {};
     m_solidBrushColour.reset();
     m_drawing = false;
     DetachDC();
@@ -88,8 +90,20 @@ bool tPort::MakePen()
     if (m_dc == nullptr) {
         return false;
     }
-    plat::PenHandle previous =
-        m_dc->SelectPen(plat::CreatePen(m_penStyle, m_penWidth, m_penColour));
+    const auto recent =
+        std::find_if(m_recentPens.begin(), m_recentPens.end(), [this](const tRecentPen& r) {
+            return r.pen && r.style == m_penStyle && r.width == m_penWidth
+                   && r.colour == m_penColour;
+        });
+    plat::PenHandle pen;
+    if (recent != m_recentPens.end()) {
+        pen = recent->pen;
+    } else {
+        pen = plat::CreatePen(m_penStyle, m_penWidth, m_penColour);
+        m_recentPens[m_nextRecentPen] = {m_penStyle, m_penWidth, m_penColour, pen};
+        m_nextRecentPen = (m_nextRecentPen + 1) % kRecentPens;
+    }
+    plat::PenHandle previous = m_dc->SelectPen(std::move(pen));
     if (!m_savedPen) {
         m_savedPen = std::move(previous);
     }

@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -153,6 +155,10 @@ public:
     /// Whether RepeatsKeyedBlit may answer true now: never here, so that
     /// a caller need not work out its arguments.
     [[nodiscard]] virtual bool MayRepeatKeyedBlits() const { return false; }
+    /// Whether the port remembers keyed blits at all, so that
+    /// MayRepeatKeyedBlits may ever answer true: a drawing pass over many
+    /// items asks no more of a port that does not.
+    [[nodiscard]] bool RemembersKeyedBlits() const { return m_remembersKeyedBlits; }
     /// Whether BlitPortKeyed with these arguments would change no pixel,
     /// known without drawing: none here; a port that remembers its last
     /// blit knows when one repeats it.
@@ -241,6 +247,8 @@ public:
                                        std::vector<plat::POINT>& corners);
 
 protected:
+    /// Set by a port whose MayRepeatKeyedBlits may answer true.
+    void SetRemembersKeyedBlits(bool remembers) { m_remembersKeyedBlits = remembers; }
     /// Attaches the device context, sets the alternate fill mode, resets the
     /// pen to black, solid, width 0, and applies the background colour.
     void BeginPortDraw();
@@ -276,6 +284,19 @@ private:
     // What the context had before the port's first pen, brush and font.
     plat::PenHandle m_savedPen;
     plat::BrushHandle m_savedBrush;
+    // The pass's last pens: bars that go from one pen to another and back
+    // take the pens made before instead of new ones.
+    struct tRecentPen
+    {
+        int style = 0;
+        int width = 0;
+        plat::ColorRef colour = 0;
+        plat::PenHandle pen;
+    };
+    static constexpr std::size_t kRecentPens = 4;
+    std::array<tRecentPen, kRecentPens> m_recentPens;
+    std::size_t m_nextRecentPen = 0;
+    bool m_remembersKeyedBlits = false;
     plat::FontHandle m_savedFont;
     bool m_fontMade = false;
     tFontSpec m_currentFont;

@@ -331,6 +331,18 @@ private:
     /// any other pen, raster operation, bitmap or a page, and for points too
     /// far out for exact integer steps.
     bool DrawThinLines(std::span<const POINT> points);
+    /// A horizontal or vertical line in a solid pen 2 to 8 pixels wide, in
+    /// the copy raster operation on a true-colour bitmap, goes straight into
+    /// its pixels as the shape QPainter draws for that pen, direction and
+    /// length, learned once per drawing thread by drawing it: answers true.
+    /// False, drawing nothing, for anything else, for ends far out and for
+    /// a shape that blends.
+    bool DrawStraightWideLine(const QPoint& from, const QPoint& to);
+    /// A solid brush in the copy raster operation on a true-colour bitmap
+    /// fills the region's pixels (within the clip) straight: answers true;
+    /// false, drawing nothing, for any other brush, operation, bitmap or a
+    /// page.
+    bool FillSolidRegion(const QRegion& region);
 
     /// The kept painter on the image, opened when there is none or the
     /// image is no longer the one it paints; null when it cannot open.

@@ -1,5 +1,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/KeptPainter.h"
+#include "platform/gdi/PainterPen.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,8 @@ QList<qreal> DashPattern(int style, bool wide)
     }
 }
 
+}  // namespace
+
 QPen ToQPen(const Pen& pen)
 {
     if (pen.style == kPsNull) {
@@ -63,6 +67,8 @@ QPen ToQPen(const Pen& pen)
     }
     return result;
 }
+
+namespace {
 
 Qt::BrushStyle HatchPattern(int hatch)
 {
@@ -485,7 +491,7 @@ bool DeviceContext::LineTo(int x, int y)
         return false;
     }
     if (const std::array<POINT, 2> ends{POINT{from.x(), from.y()}, POINT{x, y}};
-        DrawThinLines(ends)) {
+        DrawThinLines(ends) || DrawStraightWideLine(from, to)) {
         return true;
     }
     return Paint(true, false, [&](QPainter& painter) { DrawLineWithoutEnd(painter, from, to); });
@@ -499,6 +505,12 @@ bool DeviceContext::Polyline(std::span<const POINT> points)
     if (DrawThinLines(points)) {
         // Each segment without its end: every joint once, the last point
         // left out.
+        return true;
+    }
+    // One segment has no joint: it is the line from its start to its end.
+    if (points.size() == 2
+        && DrawStraightWideLine(QPoint(points[0].x, points[0].y),
+                                QPoint(points[1].x, points[1].y))) {
         return true;
     }
     const std::size_t last = points.size() - 1;
@@ -827,6 +839,9 @@ bool DeviceContext::PolyPolygon(std::span<const POINT> points, std::span<const i
 
 bool DeviceContext::PaintRegion(const QRegion& region)
 {
+    if (FillSolidRegion(region)) {
+        return true;
+    }
     return Paint(false, true, [&](QPainter& painter) {
         for (const QRect& rect : region) {
             painter.drawRect(rect);

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,15 @@ void tTimeLineModel::Rebuild()
     m_dataFileSubscription = {};
     m_highestIndex = -1;
     bool cancelled = false;
+    // The notes' symbols are made after the features' bars: a drawing pass
+    // passes over most symbols, and finds the bars it draws close together
+    // in memory instead of one among every few hundred symbols.
+    struct tNote
+    {
+        std::int32_t index;
+        double seconds;
+    };
+    std::vector<tNote> notes;
     {
         CProgress progress(m_host.GetProgressOwner(), file.GetEntryCount());
         progress.SetCaption(LoadResString(kProgressCaption));
@@ -166,11 +176,20 @@ void tTimeLineModel::Rebuild()
                 cancelled = true;
                 break;
             }
-            AddFeatureBar(*feature);
+            if (feature->GetKind() == tFeature::kNote) {
+                if (!feature->IsDeleted()) {
+                    notes.push_back({feature->GetEntryIndex(), NoteSeconds(*feature)});
+                }
+            } else {
+                AddFeatureBar(*feature);
+            }
             if (feature->GetEntryIndex() > m_highestIndex) {
                 m_highestIndex = feature->GetEntryIndex();
                 progress.SetPosition(m_highestIndex);
             }
+        }
+        for (const tNote& note : notes) {
+            KeepBar(note.index, MakeNoteBar(note.index, note.seconds));
         }
         m_rebuilding = false;
         progress.End();
@@ -353,8 +372,12 @@ void tTimeLineModel::AddFeatureBar(tFeature& feature)
     if (feature.IsDeleted()) {
         return;
     }
-    std::unique_ptr<tTimeBar> bar =
-        feature.GetKind() == tFeature::kNote ? MakeNoteBar(feature) : MakeFeatureBar(feature);
+    KeepBar(index, feature.GetKind() == tFeature::kNote ? MakeNoteBar(index, NoteSeconds(feature))
+                                                        : MakeFeatureBar(feature));
+}
+
+void tTimeLineModel::KeepBar(std::int32_t index, std::unique_ptr<tTimeBar> bar)
+{
     if (!bar) {
         return;
     }
@@ -364,14 +387,18 @@ void tTimeLineModel::AddFeatureBar(tFeature& feature)
     m_bars[index] = std::move(bar);
 }
 
-std::unique_ptr<tTimeBar> tTimeLineModel::MakeNoteBar(tFeature& feature)
+double tTimeLineModel::NoteSeconds(const tFeature& feature) const
 {
     const auto* note = dynamic_cast<const tNoteFeature*>(&feature);
-    const double x = note != nullptr ? SecondsFromOrigin(note->GetNoteTime()) : std::nan("");
-    if (!std::isfinite(x)) {
+    return note != nullptr ? SecondsFromOrigin(note->GetNoteTime()) : std::nan("");
+}
+
+std::unique_ptr<tTimeBar> tTimeLineModel::MakeNoteBar(std::int32_t index, double seconds)
+{
+    if (!std::isfinite(seconds)) {
         return nullptr;
     }
-    return std::make_unique<tPositionBar>(feature.GetEntryIndex(), *m_list, GetPositionLayer(), x,
+    return std::make_unique<tPositionBar>(index, *m_list, GetPositionLayer(), seconds,
                                           GetPositionStyle(), !m_rebuilding);
 }
 

@@ -152,7 +152,12 @@ private:
 
     void AddFeatureBar(tFeature& feature);
     [[nodiscard]] std::unique_ptr<tTimeBar> MakeFeatureBar(tFeature& feature);
-    [[nodiscard]] std::unique_ptr<tTimeBar> MakeNoteBar(tFeature& feature);
+    /// The bar takes the entry's place, selected when its feature is.
+    void KeepBar(std::int32_t index, std::unique_ptr<tTimeBar> bar);
+    /// The note's time in seconds from the origin; NaN when unset or not a
+    /// note.
+    [[nodiscard]] double NoteSeconds(const tFeature& feature) const;
+    [[nodiscard]] std::unique_ptr<tTimeBar> MakeNoteBar(std::int32_t index, double seconds);
     void RemoveBar(std::int32_t index);
     void MoveBar(std::int32_t from, std::int32_t to);
     void PushCaptureBar(std::int32_t entry);

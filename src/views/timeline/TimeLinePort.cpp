@@ -5,6 +5,8 @@
 #include <QPolygon>
 #include <QRegion>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -37,6 +39,7 @@ std::optional<QRect> AxisRectangle(const std::vector<plat::POINT>& points)
 
 tTimeLinePort::tTimeLinePort(std::shared_ptr<plat::WindowSurface> window)
 {
+    SetRemembersKeyedBlits(true);
     (void)SetWindow(std::move(window));  // a closed or missing window draws nothing
 }
 
@@ -51,9 +54,54 @@ void tTimeLinePort::AttachDC()
     }
 }
 
+void tTimeLinePort::Drawing(const QRect& pixels)
+{
+    if (m_lastBlit) {
+        const plat::RECT& d = m_lastBlit->destinationRect;
+        const QRect blitted(QPoint(std::min(d.left, d.right), std::min(d.top, d.bottom)),
+                            QPoint(std::max(d.left, d.right), std::max(d.top, d.bottom)));
+        if (pixels.intersects(blitted)) {
+            m_lastBlit.reset();
+        }
+    }
+}
+
+void tTimeLinePort::Drawing(std::span<const plat::POINT> points)
+{
+    if (!m_lastBlit || points.empty()) {
+        return;
+    }
+    int left = points.front().x;
+    int right = left;
+    int top = points.front().y;
+    int bottom = top;
+    for (const plat::POINT& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // A wide pen's round ends reach half its width beyond the points.
+    const int reach = std::max(GetPenWidth(), 1) + 1;
+    Drawing(QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach));
+}
+
+bool tTimeLinePort::LineTo(int x, int y)
+{
+    const std::array<plat::POINT, 2> ends{GetCurrentPosition(), plat::POINT{x, y}};
+    Drawing(ends);
+    return tWindowPort::LineTo(x, y);
+}
+
+void tTimeLinePort::Polyline(const std::vector<plat::POINT>& points)
+{
+    Drawing(points);
+    tWindowPort::Polyline(points);
+}
+
 void tTimeLinePort::Polygon(const std::vector<plat::POINT>& points)
 {
-    m_lastBlit.reset();
+    Drawing(points);
     // The bars' rectangles: their region without scan-converting a polygon.
     if (const std::optional<QRect> rect = AxisRectangle(points)) {
         plat::DeviceContext* dc = GetHDC();
@@ -91,4 +139,88 @@ bool tTimeLinePort::RepeatsKeyedBlit(const tBitmap& source,
 {
     return m_lastBlit
            == tBlit{&source, sourceRect, destinationRect, key.ToColorRef(), behind, palette};
+}
+
+void tTimeLinePort::SetPixel(int x, int y, const tColor& colour)
+{
+    m_lastBlit.reset();
+    tWindowPort::SetPixel(x, y, colour);
+}
+
+void tTimeLinePort::SetPenPixel(int x, int y)
+{
+    m_lastBlit.reset();
+    tWindowPort::SetPenPixel(x, y);
+}
+
+void tTimeLinePort::Circle(int cx, int cy, int radius, bool filled)
+{
+    m_lastBlit.reset();
+    tWindowPort::Circle(cx, cy, radius, filled);
+}
+
+void tTimeLinePort::Dot(int x, int y, int size)
+{
+    m_lastBlit.reset();
+    tWindowPort::Dot(x, y, size);
+}
+
+void tTimeLinePort::ClosedPolyline(const std::vector<plat::POINT>& points)
+{
+    m_lastBlit.reset();
+    tWindowPort::ClosedPolyline(points);
+}
+
+void tTimeLinePort::Rectangle(int left, int top, int right, int bottom)
+{
+    m_lastBlit.reset();
+    tWindowPort::Rectangle(left, top, right, bottom);
+}
+
+void tTimeLinePort::FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent)
+{
+    m_lastBlit.reset();
+    tWindowPort::FillPolygonRegion(points, transparent);
+}
+
+void tTimeLinePort::BlitPort(const tBitmap& source,
+                             const plat::RECT& sourceRect,
+                             const plat::RECT& destinationRect,
+                             const tPalette* palette)
+{
+    m_lastBlit.reset();
+    tWindowPort::BlitPort(source, sourceRect, destinationRect, palette);
+}
+
+void tTimeLinePort::BlitPortMasked(const tBitmap& source,
+                                   const plat::RECT& sourceRect,
+                                   const plat::RECT& destinationRect,
+                                   const tPalette* palette)
+{
+    m_lastBlit.reset();
+    tWindowPort::BlitPortMasked(source, sourceRect, destinationRect, palette);
+}
+
+void tTimeLinePort::StretchDIB(std::span<const std::uint8_t> packed,
+                               const plat::RECT& sourceRect,
+                               const plat::RECT& destinationRect,
+                               const tPalette* palette)
+{
+    m_lastBlit.reset();
+    tWindowPort::StretchDIB(packed, sourceRect, destinationRect, palette);
+}
+
+void tTimeLinePort::DrawTextLines(const QString& text,
+                                  const std::vector<int>& starts,
+                                  const std::vector<int>& ends,
+                                  double spacing)
+{
+    m_lastBlit.reset();
+    tWindowPort::DrawTextLines(text, starts, ends, spacing);
+}
+
+void tTimeLinePort::DrawText(const QString& text)
+{
+    m_lastBlit.reset();
+    tWindowPort::DrawText(text);
 }

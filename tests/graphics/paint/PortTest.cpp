@@ -72,6 +72,26 @@ TEST(Port, PenIsMadeOnlyOnAChange)
     EXPECT_EQ(f.port.GetHDC(), nullptr);
 }
 
+TEST(Port, PensTakenInTurnAreMadeOncePerPass)
+{
+    // Bars that go from a thin black pen to a wide red one and back, as the
+    // time line's do, make the two pens once.
+    Fixture f;
+    const std::uint64_t before = plat::CreatedObjectCount();
+    for (int bar = 0; bar < 10; ++bar) {
+        (void)f.port.SetPenColor(tColor(0, 0, 0));
+        (void)f.port.SetPenWidth(0);
+        EXPECT_EQ(f.dc.GetPen()->width, 0);
+        (void)f.port.SetPenColor(kRed);
+        (void)f.port.SetPenWidth(2);
+        EXPECT_EQ(f.dc.GetPen()->width, 2);
+        EXPECT_EQ(f.dc.GetPen()->colour, kRed.ToColorRef());
+    }
+    // Red 0 and red 2 on the way there, black 2 and black 0 on the way
+    // back (the pass started with the context's own pen).
+    EXPECT_EQ(plat::CreatedObjectCount(), before + 4);
+}
+
 TEST(Port, FillColourKeepsAPatternBrush)
 {
     Fixture f;

@@ -1,4 +1,5 @@
 #include "TimeLineFixture.h"
+#include "TimeLineTestPorts.h"
 #include "data/entries/CapturePosition.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureAttributes.h"
@@ -285,14 +286,24 @@ public:
     }
 };
 
+/// How a canvas's port draws the symbols.
+enum class Symbols
+{
+    kPassingRepeats,   // the time line port
+    kBlittingRepeats,  // every symbol reaches the port, which skips repeats
+    kDrawingEveryOne,  // every symbol is blitted
+};
+
 /// A port of its own over a surface of its own, registered with the
 /// model's list as a view through the model's viewport.
 struct Canvas
 {
-    Canvas(tTimeLineModel& model, bool everyBlit)
+    Canvas(tTimeLineModel& model, Symbols symbols)
         : list(model.GetDisplayList())
-        , port(everyBlit ? tRefHandle<tPort>(new EveryBlitPort(surface))
-                         : tRefHandle<tPort>(new tTimeLinePort(surface)))
+        , port(symbols == Symbols::kBlittingRepeats ? tRefHandle<tPort>(new EveryBlitPort(surface))
+               : symbols == Symbols::kDrawingEveryOne
+                   ? tRefHandle<tPort>(new EverySymbolPort(surface))
+                   : tRefHandle<tPort>(new tTimeLinePort(surface)))
         , view(port)
     {
         view.SetViewport(model.GetPortView().GetViewport());
@@ -331,17 +342,7 @@ struct Canvas
 class HookSymbols final : public tFeatureSymbols
 {
 public:
-    HookSymbols()
-    {
-        (void)m_bitmap.Attach(plat::CreateCompatibleBitmap(16, 16));
-        QImage& image = m_bitmap.GetHandle()->image;
-        image.fill(0xFFFFFFFFu);
-        for (int i = 2; i < 13; ++i) {
-            image.setPixel(i, 3, 0xFF000000u);
-            image.setPixel(3, i, 0xFF000000u);
-        }
-        image.setPixel(12, 12, 0xFF0000FFu);
-    }
+    HookSymbols() { MakeHookSymbol(m_bitmap); }
     [[nodiscard]] const tBitmap* GetFeatureSymbol(const tNamedFeature& /*style*/) const override
     {
         return &m_bitmap;
@@ -409,6 +410,8 @@ TEST_F(TimeLineModelTest, TheFastDrawingGivesThePixelsOfTheDrawingItReplaced)
         double startSeconds;
         double pixelsPerSecond;
         bool selected;  // the first note selected
+        bool notesShown = true;
+        bool roadsShown = true;
     };
     const Row rows[] = {
         {"all notes on a few pixels", 0.0, 2.0, false},
@@ -416,8 +419,21 @@ TEST_F(TimeLineModelTest, TheFastDrawingGivesThePixelsOfTheDrawingItReplaced)
         {"notes overlapping", 0.0, 60.0, false},
         {"notes apart, cut at the left edge", 7.43, 170.0, false},
         {"a selected note among many", 0.0, 14.0, true},
+        {"two or three notes a pixel", 0.0, 4.0, false},
+        {"notes hidden", 0.0, 14.0, false, false},
+        {"notes shown again, overlapping", 0.0, 33.0, false, true},
+        {"roads hidden between the notes", 0.0, 14.0, true, true, false},
     };
     for (const Row& row : rows) {
+        library.GetDefaultStyle(0)->SetVisible(row.notesShown ? 1 : 0);
+        hooked.SetDefaultPointStyle(*library.GetDefaultStyle(0));
+        for (std::size_t i = 0; i < library.GetStyles().GetCount(); ++i) {
+            tNamedFeature* style = library.GetStyles().GetAt(i);
+            if (style->GetName() == QStringLiteral("Road")) {
+                style->SetVisible(row.roadsShown ? 1 : 0);
+            }
+        }
+        hooked.SetShowMode(library.GetStyles(), 0);
         selection.ClearSelection();
         if (row.selected) {
             tFeatureIterator walk(features);
@@ -431,19 +447,21 @@ TEST_F(TimeLineModelTest, TheFastDrawingGivesThePixelsOfTheDrawingItReplaced)
         }
         model->SetTransform(model->TimeAtSeconds(row.startSeconds),
                             row.pixelsPerSecond * kMetresPerPixel);
-        Canvas passing(*model, false);
-        Canvas every(*model, true);
+        Canvas passing(*model, Symbols::kPassingRepeats);
+        Canvas every(*model, Symbols::kBlittingRepeats);
+        Canvas everySymbol(*model, Symbols::kDrawingEveryOne);
         const QImage drawn = passing.Draw();
         const QImage expected = every.Draw();
         ASSERT_FALSE(drawn.isNull()) << row.what;
         EXPECT_EQ(drawn, expected) << row.what;
+        EXPECT_EQ(drawn, everySymbol.Draw()) << row.what;
         // The notes' row has ink of the symbols.
         int ink = 0;
         const int notesRow = 114 - 40 - 64;
         for (int x = 0; x < drawn.width(); ++x) {
             ink += (drawn.pixel(x, notesRow) & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
         }
-        EXPECT_GT(ink, 0) << row.what;
+        EXPECT_EQ(ink > 0, row.notesShown) << row.what;
     }
 }
 
