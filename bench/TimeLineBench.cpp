@@ -33,6 +33,7 @@
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/FillStyle.h"
 #include "mapview/symbology/FeatureLibrary.h"
+#include "platform/kernel/DeletionThread.h"
 #include "support/MillionPositionFile.h"
 #include "views/timeline/TimeLineModel.h"
 #include "views/timeline/TimeLineSettings.h"
@@ -128,6 +129,9 @@ struct tDocument : tBenchManagers
             for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
             }
         }
+        // The bars of the windows closed before are freed on the deletion
+        // thread: done with, so that they are not counted off these.
+        plat::WaitForDeletions();
         const std::size_t before = mallinfo2().uordblks;
         QElapsedTimer clock;
         clock.start();
