@@ -428,7 +428,8 @@ void BM_TimeLineTimerWithNotes(benchmark::State& state)
 BENCHMARK(BM_TimeLineTimerWithNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The window's close in the middle of a drawing: the model's thread
-/// stopped, its bars and items deleted, the window deleted.
+/// stopped, its bars and items handed to the deletion thread (which frees
+/// them meanwhile), the window deleted.
 void CloseMidDrawing(benchmark::State& state, bool notes)
 {
     std::vector<double> times;

@@ -91,7 +91,8 @@ private:
 tDeletionThread& DeletionThread()
 {
     static tDeletionThread* const thread = [] {
-        auto* made = new tDeletionThread;  // NOLINT(cppcoreguidelines-owning-memory): lives until exit
+        auto* made =
+            new tDeletionThread;  // NOLINT(cppcoreguidelines-owning-memory): lives until exit
         (void)std::atexit([] { DeletionThread().Close(); });
         return made;
     }();
