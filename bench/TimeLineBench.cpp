@@ -33,6 +33,7 @@
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/FillStyle.h"
 #include "mapview/symbology/FeatureLibrary.h"
+#include "platform/kernel/DeletionThread.h"
 #include "support/MillionPositionFile.h"
 #include "views/timeline/TimeLineModel.h"
 #include "views/timeline/TimeLineSettings.h"
@@ -128,6 +129,9 @@ struct tDocument : tBenchManagers
             for (tFeature* feature = walk.First(); feature != nullptr; feature = walk.Next()) {
             }
         }
+        // The bars of the windows closed before are freed on the deletion
+        // thread: done with, so that they are not counted off these.
+        plat::WaitForDeletions();
         const std::size_t before = mallinfo2().uordblks;
         QElapsedTimer clock;
         clock.start();
@@ -424,7 +428,8 @@ void BM_TimeLineTimerWithNotes(benchmark::State& state)
 BENCHMARK(BM_TimeLineTimerWithNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The window's close in the middle of a drawing: the model's thread
-/// stopped, its bars and items deleted, the window deleted.
+/// stopped, its bars and items handed to the deletion thread (which frees
+/// them meanwhile), the window deleted.
 void CloseMidDrawing(benchmark::State& state, bool notes)
 {
     std::vector<double> times;

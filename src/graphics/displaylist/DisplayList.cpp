@@ -68,6 +68,26 @@ void ScaleToMillimetres(tViewTransform& transform)
 
 }  // namespace
 
+tRemovedItems::tRemovedItems(tItem* first, std::unique_ptr<tSpatialIndex> index)
+    : m_first(first)
+    , m_index(std::move(index))
+{}
+
+tRemovedItems::tRemovedItems(tRemovedItems&& other) noexcept
+    : m_first(std::exchange(other.m_first, nullptr))
+    , m_index(std::move(other.m_index))
+{}
+
+tRemovedItems::~tRemovedItems()
+{
+    // The items first: the index's nodes, freed last, are few large blocks.
+    while (m_first != nullptr) {
+        tItem* next = m_first->m_next;
+        delete m_first;  // NOLINT(cppcoreguidelines-owning-memory): the list gave them up
+        m_first = next;
+    }
+}
+
 tDisplayList::tDisplayList()
     : m_index(std::make_unique<tSpatialIndex>())
 {
@@ -265,6 +285,17 @@ void tDisplayList::RemoveAllItems()
         item = next;
     }
     m_index->Clear();
+}
+
+tRemovedItems tDisplayList::TakeAllItems()
+{
+    const tListLock lock(*this);
+    DropRequests(nullptr);
+    tRemovedItems removed(std::exchange(m_firstItem, nullptr),
+                          std::exchange(m_index, std::make_unique<tSpatialIndex>()));
+    // The runs were worked out over the old index's keys.
+    m_runsValid = false;
+    return removed;
 }
 
 void tDisplayList::RemoveAllLayers()

@@ -22,6 +22,24 @@ class tLayer;
 class tPortView;
 class tStyle;
 
+/// Items a display list let go of all together, with the index that held
+/// them: deleting it deletes them. It is only memory, touching neither the
+/// list nor its styles and layers, and may be deleted on any thread.
+class tRemovedItems
+{
+public:
+    tRemovedItems(tItem* first, std::unique_ptr<tSpatialIndex> index);
+    ~tRemovedItems();
+    tRemovedItems(tRemovedItems&& other) noexcept;
+    tRemovedItems& operator=(tRemovedItems&& other) = delete;
+    tRemovedItems(const tRemovedItems&) = delete;
+    tRemovedItems& operator=(const tRemovedItems&) = delete;
+
+private:
+    tItem* m_first;
+    std::unique_ptr<tSpatialIndex> m_index;
+};
+
 /// The vector display list: the items of one drawing, the layers that
 /// group them, the style clones they share, an index of the items by
 /// extents, up to 16 ports (views it draws into) and the queue of draw
@@ -76,6 +94,9 @@ public:
     void RemoveItemToVector(std::vector<tItem*>& removed, tItem* item);
     /// Deletes every item, empties the index and drops every request.
     void RemoveAllItems();
+    /// As RemoveAllItems, but the items and the index that held them are
+    /// handed to the caller to delete (the list takes a fresh index).
+    [[nodiscard]] tRemovedItems TakeAllItems();
     void RemoveAllLayers();
     void RemoveAllStyles();
 

@@ -158,6 +158,7 @@ public:
 
 private:
     friend class tDisplayList;
+    friend class tRemovedItems;
 
     static constexpr std::uint8_t kInList = 1;
     static constexpr std::uint8_t kVisible = 2;

@@ -30,11 +30,13 @@
 #include "mapview/symbology/SymbologyChange.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/kernel/DeletionThread.h"
 #include "views/timeline/TimeBars.h"
 #include "views/timeline/TimeLinePort.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +64,18 @@ tColor WindowText()
 {
     return tColor::FromSysColor(kWindowTextColour);
 }
+
+/// What a model lets go of: its bars, then the items they drew with, then
+/// (when the model goes) the list. Out of the list and its ports, it is only
+/// memory; a large file's hundreds of thousands of bars and items are freed
+/// on the deletion thread instead of holding up the window that closes or
+/// clears.
+struct tDropped
+{
+    std::unique_ptr<tDisplayList> list;
+    tRemovedItems items;
+    std::unordered_map<std::int32_t, std::unique_ptr<tTimeBar>> bars;
+};
 
 }  // namespace
 
@@ -111,12 +125,11 @@ tTimeLineModel::~tTimeLineModel()
     for (auto& bar : m_captureBars) {
         bar.reset();
     }
-    m_bars.clear();
-    m_list->RemoveAllItems();
-    m_list->RemoveAllLayers();
     m_list->RemovePort(m_portView.get());
     m_portView.reset();
-    m_list.reset();
+    m_list->RemoveAllLayers();
+    tRemovedItems items = m_list->TakeAllItems();
+    plat::DeleteLater(tDropped{std::move(m_list), std::move(items), std::exchange(m_bars, {})});
 }
 
 // --- time
@@ -211,13 +224,15 @@ void tTimeLineModel::Clear()
     m_built = false;
     m_featureSubscription = {};
     m_highestIndex = -1;
-    // The list deletes the items; the bars only forget them.
-    m_list->RemoveAllItems();
-    m_bars.clear();
+    // The bars only forget their items; both go together, after the bars
+    // that are being captured into.
+    tRemovedItems items = m_list->TakeAllItems();
+    auto bars = std::exchange(m_bars, {});
     for (int level = m_captureCount - 1; level >= 0; --level) {
         m_captureBars[static_cast<std::size_t>(level)].reset();
     }
     m_captureCount = 0;
+    plat::DeleteLater(tDropped{nullptr, std::move(items), std::move(bars)});
     ClearStylesAndLayers();
     m_origin.Clear();
     m_host.ClearTimeRange();

@@ -5,9 +5,13 @@
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureIterator.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/Layer.h"
 #include "graphics/displaylist/RedrawPortView.h"
+#include "graphics/items/PointItems.h"
+#include "graphics/paint/MarkerStyle.h"
 #include "graphics/paint/PortView.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/kernel/DeletionThread.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/WindowHandle.h"
 #include "views/timeline/TimeBars.h"
@@ -17,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -264,6 +270,55 @@ TEST_F(TimeLineModelTest, ARightClickSelectsTheBarUnderIt)
 /// preparing them and before its drawing calls shared one painter: every
 /// symbol reaches the port, which still skips a blit that repeats its last
 /// one, and every call opens a painter of its own.
+/// An item that tells the thread it was deleted on.
+class WitnessItem final : public tMarkerItem
+{
+public:
+    WitnessItem(tPointStyle* style, std::atomic<std::thread::id>& deletedOn)
+        : tMarkerItem(0.0, 10.0, 0.0, style)
+        , m_deletedOn(deletedOn)
+    {}
+    ~WitnessItem() override { m_deletedOn.store(std::this_thread::get_id()); }
+    WitnessItem(const WitnessItem&) = delete;
+    WitnessItem& operator=(const WitnessItem&) = delete;
+
+private:
+    std::atomic<std::thread::id>& m_deletedOn;
+};
+
+TEST_F(TimeLineModelTest, AClearOrTheModelsEndFreesTheItemsOffTheCallersThread)
+{
+    // A large file's hundreds of thousands of bars and items take tens of
+    // milliseconds to free: the window that clears or closes does not wait
+    // for that.
+    Build();
+    std::atomic<std::thread::id> deletedOn;
+    const auto addWitness = [&] {
+        tDisplayList& list = model->GetDisplayList();
+        auto* layer = new tLayer(QStringLiteral("witness"));
+        list.AddLayer(layer);
+        tMarkerStyle style;
+        style.SetSize(3.0);
+        auto* item = new WitnessItem(static_cast<tPointStyle*>(list.AddStyle(style)), deletedOn);
+        item->SetLayer(layer);
+        list.AddItem(item, false);
+    };
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end ? "the model's end" : "a clear");
+        deletedOn.store({});
+        addWitness();
+        if (end) {
+            model.reset();
+        } else {
+            model->Clear();
+            EXPECT_EQ(model->GetBarCount(), 0u);
+        }
+        plat::WaitForDeletions();
+        EXPECT_NE(deletedOn.load(), std::thread::id());
+        EXPECT_NE(deletedOn.load(), std::this_thread::get_id());
+    }
+}
+
 class EveryBlitPort final : public tTimeLinePort
 {
 public:
