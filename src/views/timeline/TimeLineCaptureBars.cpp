@@ -1,5 +1,3 @@
-#include "views/timeline/TimeLineModel.h"
-
 #include "data/capture/DataCapture.h"
 #include "data/entries/PositionEntry.h"
 #include "data/features/Feature.h"
@@ -8,6 +6,7 @@
 #include "data/file/RVXDataFile.h"
 #include "graphics/paint/LineStyle.h"
 #include "views/timeline/TimeBars.h"
+#include "views/timeline/TimeLineModel.h"
 
 #include <cmath>
 #include <cstdint>
