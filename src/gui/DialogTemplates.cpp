@@ -7,49 +7,36 @@
 namespace {
 
 using plat::ui::ControlKind;
-using plat::ui::DialogControl;
 using plat::ui::DialogTemplate;
-
-DialogControl Line(int id,
-                   ControlKind kind,
-                   int textId,
-                   int row,
-                   int column,
-                   int span = 1,
-                   bool groupStart = false)
-{
-    return {id,   kind,      textId != 0 ? LoadResString(textId) : QString(), row, column,
-            span, groupStart};
-}
 
 // The units dialog.
 DialogTemplate MakeUnitsTemplate()
 {
     DialogTemplate made{28341, LoadResString(9400), 95, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9401, 0, 0),
-        Line(600, ControlKind::ComboList, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, 9402, 1, 0),
-        Line(601, ControlKind::ComboList, 0, 1, 1, 2),
-        Line(0, ControlKind::Label, 9403, 2, 0),
-        Line(602, ControlKind::ComboList, 0, 2, 1, 2),
-        Line(0, ControlKind::Label, 9404, 3, 0),
-        Line(614, ControlKind::ComboList, 0, 3, 1, 2),
-        Line(616, ControlKind::RadioButton, 9407, 4, 0, 3, true),
-        Line(617, ControlKind::RadioButton, 9408, 5, 0, 3),
-        Line(0, ControlKind::Label, 9405, 6, 0),
-        Line(618, ControlKind::ComboList, 0, 6, 1, 2),
-        Line(0, ControlKind::Label, 9406, 7, 0),
-        Line(622, ControlKind::ComboList, 0, 7, 1, 2),
-        Line(604, ControlKind::RadioButton, 9409, 8, 0, 3, true),
-        Line(605, ControlKind::RadioButton, 9410, 9, 0, 3),
-        Line(606, ControlKind::RadioButton, 9411, 10, 0, 3),
-        Line(612, ControlKind::Label, 9412, 11, 0),
-        Line(607, ControlKind::Edit, 0, 11, 1, 2),
-        Line(613, ControlKind::Button, 9413, 12, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
+        TemplateLine(0, ControlKind::Label, 9401, 0, 0),
+        TemplateLine(600, ControlKind::ComboList, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9402, 1, 0),
+        TemplateLine(601, ControlKind::ComboList, 0, 1, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9403, 2, 0),
+        TemplateLine(602, ControlKind::ComboList, 0, 2, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9404, 3, 0),
+        TemplateLine(614, ControlKind::ComboList, 0, 3, 1, 2),
+        TemplateLine(616, ControlKind::RadioButton, 9407, 4, 0, 3, true),
+        TemplateLine(617, ControlKind::RadioButton, 9408, 5, 0, 3),
+        TemplateLine(0, ControlKind::Label, 9405, 6, 0),
+        TemplateLine(618, ControlKind::ComboList, 0, 6, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9406, 7, 0),
+        TemplateLine(622, ControlKind::ComboList, 0, 7, 1, 2),
+        TemplateLine(604, ControlKind::RadioButton, 9409, 8, 0, 3, true),
+        TemplateLine(605, ControlKind::RadioButton, 9410, 9, 0, 3),
+        TemplateLine(606, ControlKind::RadioButton, 9411, 10, 0, 3),
+        TemplateLine(612, ControlKind::Label, 9412, 11, 0),
+        TemplateLine(607, ControlKind::Edit, 0, 11, 1, 2),
+        TemplateLine(613, ControlKind::Button, 9413, 12, 0),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
     };
     return made;
 }
@@ -59,24 +46,24 @@ DialogTemplate MakeDisplayStyleTemplate()
 {
     DialogTemplate made{1019, LoadResString(9450), 105, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9461, 0, 0, 3),
-        Line(1037, ControlKind::RadioButton, 9451, 1, 0, 3, true),
-        Line(1038, ControlKind::RadioButton, 9452, 2, 0, 3),
-        Line(1039, ControlKind::RadioButton, 9453, 3, 0, 3),
-        Line(0, ControlKind::Label, 9462, 4, 0, 3),
-        Line(1044, ControlKind::RadioButton, 9454, 5, 0, 3, true),
-        Line(1045, ControlKind::RadioButton, 9455, 6, 0, 3),
-        Line(1040, ControlKind::Label, 9456, 7, 0, 3),
-        Line(1041, ControlKind::RadioButton, 9457, 8, 0, 3, true),
-        Line(1042, ControlKind::RadioButton, 9458, 9, 0, 3),
-        Line(0, ControlKind::Label, 9459, 10, 0),
-        Line(1029, ControlKind::Edit, 0, 10, 1, 2),
-        Line(0, ControlKind::Label, 9460, 11, 0),
-        Line(1058, ControlKind::ComboList, 0, 11, 1, 2),
-        Line(1060, ControlKind::Button, 9413, 12, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
+        TemplateLine(0, ControlKind::Label, 9461, 0, 0, 3),
+        TemplateLine(1037, ControlKind::RadioButton, 9451, 1, 0, 3, true),
+        TemplateLine(1038, ControlKind::RadioButton, 9452, 2, 0, 3),
+        TemplateLine(1039, ControlKind::RadioButton, 9453, 3, 0, 3),
+        TemplateLine(0, ControlKind::Label, 9462, 4, 0, 3),
+        TemplateLine(1044, ControlKind::RadioButton, 9454, 5, 0, 3, true),
+        TemplateLine(1045, ControlKind::RadioButton, 9455, 6, 0, 3),
+        TemplateLine(1040, ControlKind::Label, 9456, 7, 0, 3),
+        TemplateLine(1041, ControlKind::RadioButton, 9457, 8, 0, 3, true),
+        TemplateLine(1042, ControlKind::RadioButton, 9458, 9, 0, 3),
+        TemplateLine(0, ControlKind::Label, 9459, 10, 0),
+        TemplateLine(1029, ControlKind::Edit, 0, 10, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9460, 11, 0),
+        TemplateLine(1058, ControlKind::ComboList, 0, 11, 1, 2),
+        TemplateLine(1060, ControlKind::Button, 9413, 12, 0),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 13, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 13, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 13, 2),
     };
     return made;
 }
@@ -86,15 +73,15 @@ DialogTemplate MakeTimeZoneTemplate()
 {
     DialogTemplate made{131, LoadResString(9470), 107, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9471, 0, 0),
-        Line(1041, ControlKind::ComboList, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, 9474, 1, 0),
-        Line(1044, ControlKind::Label, 0, 1, 1, 2),
-        Line(1042, ControlKind::Button, 9472, 2, 1),
-        Line(1043, ControlKind::Button, 9473, 2, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 3, 2),
+        TemplateLine(0, ControlKind::Label, 9471, 0, 0),
+        TemplateLine(1041, ControlKind::ComboList, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9474, 1, 0),
+        TemplateLine(1044, ControlKind::Label, 0, 1, 1, 2),
+        TemplateLine(1042, ControlKind::Button, 9472, 2, 1),
+        TemplateLine(1043, ControlKind::Button, 9473, 2, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 3, 2),
     };
     return made;
 }
@@ -104,25 +91,25 @@ DialogTemplate MakeProjectsTemplate()
 {
     DialogTemplate made{28339, LoadResString(9500), 9, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9501, 0, 0),
-        Line(100, ControlKind::ComboList, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, 9502, 1, 0),
-        Line(101, ControlKind::Label, 0, 1, 1, 2),
-        Line(0, ControlKind::Label, 9503, 2, 0),
-        Line(102, ControlKind::Label, 0, 2, 1, 2),
-        Line(0, ControlKind::Label, 9504, 3, 0),
-        Line(110, ControlKind::Label, 0, 3, 1, 2),
-        Line(0, ControlKind::Label, 9505, 4, 0),
-        Line(111, ControlKind::Label, 0, 4, 1, 2),
-        Line(0, ControlKind::Label, 9506, 5, 0),
-        Line(112, ControlKind::Label, 0, 5, 1, 2),
-        Line(106, ControlKind::CheckBox, 9507, 6, 0, 3),
-        Line(103, ControlKind::Button, 9508, 7, 0),
-        Line(105, ControlKind::Button, 9510, 7, 1),
-        Line(104, ControlKind::Button, 9509, 7, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 8, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 8, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 8, 2),
+        TemplateLine(0, ControlKind::Label, 9501, 0, 0),
+        TemplateLine(100, ControlKind::ComboList, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9502, 1, 0),
+        TemplateLine(101, ControlKind::Label, 0, 1, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9503, 2, 0),
+        TemplateLine(102, ControlKind::Label, 0, 2, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9504, 3, 0),
+        TemplateLine(110, ControlKind::Label, 0, 3, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9505, 4, 0),
+        TemplateLine(111, ControlKind::Label, 0, 4, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9506, 5, 0),
+        TemplateLine(112, ControlKind::Label, 0, 5, 1, 2),
+        TemplateLine(106, ControlKind::CheckBox, 9507, 6, 0, 3),
+        TemplateLine(103, ControlKind::Button, 9508, 7, 0),
+        TemplateLine(105, ControlKind::Button, 9510, 7, 1),
+        TemplateLine(104, ControlKind::Button, 9509, 7, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 8, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 8, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 8, 2),
     };
     return made;
 }
@@ -132,13 +119,13 @@ DialogTemplate MakeNewTimeZoneTemplate()
 {
     DialogTemplate made{132, LoadResString(9475), 108, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9476, 0, 0),
-        Line(1046, ControlKind::Edit, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, 9477, 1, 0),
-        Line(1047, ControlKind::Edit, 0, 1, 1, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 2, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 2, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 2, 2),
+        TemplateLine(0, ControlKind::Label, 9476, 0, 0),
+        TemplateLine(1046, ControlKind::Edit, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9477, 1, 0),
+        TemplateLine(1047, ControlKind::Edit, 0, 1, 1, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 2, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 2, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 2, 2),
     };
     return made;
 }
@@ -148,26 +135,26 @@ DialogTemplate MakeProjectPropertiesTemplate()
 {
     DialogTemplate made{28340, LoadResString(9511), 0, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9512, 0, 0),
-        Line(107, ControlKind::Edit, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, 9502, 1, 0),
-        Line(108, ControlKind::Edit, 0, 1, 1, 2),
-        Line(0, ControlKind::Label, 9503, 2, 0),
-        Line(109, ControlKind::Edit, 0, 2, 1),
-        Line(114, ControlKind::Button, 9514, 2, 2),
-        Line(0, ControlKind::Label, 9504, 3, 0),
-        Line(110, ControlKind::Edit, 0, 3, 1),
-        Line(115, ControlKind::Button, 9514, 3, 2),
-        Line(0, ControlKind::Label, 9505, 4, 0),
-        Line(111, ControlKind::Edit, 0, 4, 1),
-        Line(116, ControlKind::Button, 9514, 4, 2),
-        Line(0, ControlKind::Label, 9506, 5, 0),
-        Line(112, ControlKind::Edit, 0, 5, 1),
-        Line(117, ControlKind::Button, 9514, 5, 2),
-        Line(113, ControlKind::Button, 9513, 6, 0),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
+        TemplateLine(0, ControlKind::Label, 9512, 0, 0),
+        TemplateLine(107, ControlKind::Edit, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9502, 1, 0),
+        TemplateLine(108, ControlKind::Edit, 0, 1, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9503, 2, 0),
+        TemplateLine(109, ControlKind::Edit, 0, 2, 1),
+        TemplateLine(114, ControlKind::Button, 9514, 2, 2),
+        TemplateLine(0, ControlKind::Label, 9504, 3, 0),
+        TemplateLine(110, ControlKind::Edit, 0, 3, 1),
+        TemplateLine(115, ControlKind::Button, 9514, 3, 2),
+        TemplateLine(0, ControlKind::Label, 9505, 4, 0),
+        TemplateLine(111, ControlKind::Edit, 0, 4, 1),
+        TemplateLine(116, ControlKind::Button, 9514, 4, 2),
+        TemplateLine(0, ControlKind::Label, 9506, 5, 0),
+        TemplateLine(112, ControlKind::Edit, 0, 5, 1),
+        TemplateLine(117, ControlKind::Button, 9514, 5, 2),
+        TemplateLine(113, ControlKind::Button, 9513, 6, 0),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
     };
     return made;
 }
@@ -178,14 +165,14 @@ DialogTemplate MakeStylePickerTemplate(int id, int captionId, unsigned helpConte
 {
     DialogTemplate made{id, LoadResString(captionId), helpContext, {}};
     made.controls = {
-        Line(711, ControlKind::Label, 0, 0, 0, 3),
-        Line(722, ControlKind::CheckBox, checkId, 1, 0, 3),
-        Line(0, ControlKind::Label, 9602, 2, 0),
-        Line(724, ControlKind::ComboList, 0, 2, 1, 2),
-        Line(723, ControlKind::Label, 0, 3, 0, 3),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 4, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 4, 2),
+        TemplateLine(711, ControlKind::Label, 0, 0, 0, 3),
+        TemplateLine(722, ControlKind::CheckBox, checkId, 1, 0, 3),
+        TemplateLine(0, ControlKind::Label, 9602, 2, 0),
+        TemplateLine(724, ControlKind::ComboList, 0, 2, 1, 2),
+        TemplateLine(723, ControlKind::Label, 0, 3, 0, 3),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 4, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 4, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 4, 2),
     };
     return made;
 }
@@ -195,11 +182,11 @@ DialogTemplate MakeLocalSiteNameTemplate()
 {
     DialogTemplate made{1768, LoadResString(9605), 0, {}};
     made.controls = {
-        Line(0, ControlKind::Label, 9606, 0, 0),
-        Line(101, ControlKind::Edit, 0, 0, 1, 2),
-        Line(1796, ControlKind::DefaultButton, 9607, 1, 0),
-        Line(1797, ControlKind::Button, 9608, 1, 1),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9606, 0, 0),
+        TemplateLine(101, ControlKind::Edit, 0, 0, 1, 2),
+        TemplateLine(1796, ControlKind::DefaultButton, 9607, 1, 0),
+        TemplateLine(1797, ControlKind::Button, 9608, 1, 1),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 1, 2),
     };
     return made;
 }
@@ -215,16 +202,16 @@ DialogTemplate MakeFeatureStylesTemplate()
 {
     DialogTemplate made{28342, LoadResString(9660), 0, {}};
     made.controls = {
-        Line(707, ControlKind::Label, 9661, 0, 0, 3),
-        Line(701, ControlKind::RadioButton, 9662, 1, 0, 3, true),
-        Line(702, ControlKind::RadioButton, 9663, 2, 0, 3),
-        Line(703, ControlKind::RadioButton, 9664, 3, 0, 3),
-        Line(706, ControlKind::Label, 9665, 4, 0, 3),
-        Line(710, ControlKind::Label, 5465, 6, 0, 2),
-        Line(704, ControlKind::Button, 9666, 6, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
+        TemplateLine(707, ControlKind::Label, 9661, 0, 0, 3),
+        TemplateLine(701, ControlKind::RadioButton, 9662, 1, 0, 3, true),
+        TemplateLine(702, ControlKind::RadioButton, 9663, 2, 0, 3),
+        TemplateLine(703, ControlKind::RadioButton, 9664, 3, 0, 3),
+        TemplateLine(706, ControlKind::Label, 9665, 4, 0, 3),
+        TemplateLine(710, ControlKind::Label, 5465, 6, 0, 2),
+        TemplateLine(704, ControlKind::Button, 9666, 6, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, 9416, 7, 2),
     };
     return made;
 }
@@ -240,7 +227,7 @@ DialogTemplate MakeNotePageTemplate()
 {
     DialogTemplate made{28344, QString(), 0, {}};
     made.controls = {
-        Line(207, ControlKind::Label, 5771, 0, 0),
+        TemplateLine(207, ControlKind::Label, 5771, 0, 0),
     };
     return made;
 }
@@ -250,10 +237,14 @@ DialogTemplate MakeAttributeValueTemplate()
 {
     DialogTemplate made{28345, QString(), 0, {}};
     made.controls = {
-        Line(112, ControlKind::Label, 0, 0, 0, 3),    Line(111, ControlKind::ListBox, 0, 1, 0, 3),
-        Line(113, ControlKind::ComboBox, 0, 2, 0, 3), Line(116, ControlKind::Edit, 0, 3, 0, 3),
-        Line(115, ControlKind::Edit, 0, 4, 0, 2),     Line(114, ControlKind::ComboList, 0, 4, 2),
-        Line(108, ControlKind::Button, 9670, 5, 1),   Line(109, ControlKind::Button, 9671, 5, 2),
+        TemplateLine(112, ControlKind::Label, 0, 0, 0, 3),
+        TemplateLine(111, ControlKind::ListBox, 0, 1, 0, 3),
+        TemplateLine(113, ControlKind::ComboBox, 0, 2, 0, 3),
+        TemplateLine(116, ControlKind::Edit, 0, 3, 0, 3),
+        TemplateLine(115, ControlKind::Edit, 0, 4, 0, 2),
+        TemplateLine(114, ControlKind::ComboList, 0, 4, 2),
+        TemplateLine(108, ControlKind::Button, 9670, 5, 1),
+        TemplateLine(109, ControlKind::Button, 9671, 5, 2),
     };
     return made;
 }
@@ -263,11 +254,11 @@ DialogTemplate MakeThreeWayChoiceTemplate()
 {
     DialogTemplate made{182, LoadResString(9672), 0, {}};
     made.controls = {
-        Line(1052, ControlKind::RadioButton, 9673, 0, 0, 2, true),
-        Line(1053, ControlKind::RadioButton, 9674, 1, 0, 2),
-        Line(1054, ControlKind::RadioButton, 9675, 2, 0, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
+        TemplateLine(1052, ControlKind::RadioButton, 9673, 0, 0, 2, true),
+        TemplateLine(1053, ControlKind::RadioButton, 9674, 1, 0, 2),
+        TemplateLine(1054, ControlKind::RadioButton, 9675, 2, 0, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 3, 1),
     };
     return made;
 }
@@ -280,13 +271,20 @@ DialogTemplate MakeFeatureDetailsTemplate()
 {
     DialogTemplate made{28346, QString(), 0, {}};
     made.controls = {
-        Line(1055, ControlKind::Label, 0, 0, 0),    Line(1056, ControlKind::Label, 0, 0, 1, 2),
-        Line(504, ControlKind::Label, 0, 1, 0),     Line(507, ControlKind::Label, 0, 1, 1, 2),
-        Line(505, ControlKind::Label, 0, 2, 0),     Line(508, ControlKind::Label, 0, 2, 1, 2),
-        Line(1040, ControlKind::Label, 9712, 3, 0), Line(506, ControlKind::Label, 0, 3, 1, 2),
-        Line(0, ControlKind::Label, 9713, 4, 0),    Line(1051, ControlKind::Label, 0, 4, 1, 2),
-        Line(0, ControlKind::Label, 9714, 5, 0),    Line(1041, ControlKind::Label, 0, 5, 1, 2),
-        Line(201, ControlKind::Button, 9681, 6, 1), Line(1049, ControlKind::Button, 9682, 6, 2),
+        TemplateLine(1055, ControlKind::Label, 0, 0, 0),
+        TemplateLine(1056, ControlKind::Label, 0, 0, 1, 2),
+        TemplateLine(504, ControlKind::Label, 0, 1, 0),
+        TemplateLine(507, ControlKind::Label, 0, 1, 1, 2),
+        TemplateLine(505, ControlKind::Label, 0, 2, 0),
+        TemplateLine(508, ControlKind::Label, 0, 2, 1, 2),
+        TemplateLine(1040, ControlKind::Label, 9712, 3, 0),
+        TemplateLine(506, ControlKind::Label, 0, 3, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9713, 4, 0),
+        TemplateLine(1051, ControlKind::Label, 0, 4, 1, 2),
+        TemplateLine(0, ControlKind::Label, 9714, 5, 0),
+        TemplateLine(1041, ControlKind::Label, 0, 5, 1, 2),
+        TemplateLine(201, ControlKind::Button, 9681, 6, 1),
+        TemplateLine(1049, ControlKind::Button, 9682, 6, 2),
     };
     return made;
 }
@@ -331,4 +329,16 @@ DialogTemplate LoadDialogTemplate(int id)
     default:
         return {};
     }
+}
+
+plat::ui::DialogControl TemplateLine(int id,
+                                     plat::ui::ControlKind kind,
+                                     int textId,
+                                     int row,
+                                     int column,
+                                     int span,
+                                     bool groupStart)
+{
+    return {id,   kind,      textId != 0 ? LoadResString(textId) : QString(), row, column,
+            span, groupStart};
 }

@@ -4,6 +4,7 @@
 #include "backgrounds/LayerStyles.h"
 #include "core/messages/ResString.h"
 #include "gui/ColourPickerDialog.h"
+#include "gui/DialogTemplates.h"
 #include "gui/StylePickers.h"
 #include "gui/SymbolPreviews.h"
 #include "mapview/symbology/NamedLinearFeature.h"
@@ -25,39 +26,26 @@
 namespace {
 
 using plat::ui::ControlKind;
-using plat::ui::DialogControl;
 
 /// The row of the template where the layer list goes.
 constexpr int kListRow = 1;
 constexpr QRgb kDisabledText = 0xFF808080U;
 
-DialogControl Line(int id,
-                   ControlKind kind,
-                   int textId,
-                   int row,
-                   int column,
-                   int span = 1,
-                   bool groupStart = false)
-{
-    return {id,   kind,      textId != 0 ? LoadResString(textId) : QString(), row, column,
-            span, groupStart};
-}
-
 plat::ui::DialogTemplate MakeTemplate()
 {
     plat::ui::DialogTemplate made{CBackgroundLayersDlg::kTemplateId, LoadResString(9760), 0, {}};
     made.controls = {
-        Line(3001, ControlKind::Label, 9769, 0, 0, 4),
-        Line(CBackgroundLayersDlg::kStyleId, ControlKind::Button, 9768, 2, 3),
-        Line(3011, ControlKind::Label, 9761, 3, 0, 2),
-        Line(3005, ControlKind::RadioButton, 9762, 4, 0, 2, true),
-        Line(3006, ControlKind::RadioButton, 9763, 5, 0, 2),
-        Line(3007, ControlKind::RadioButton, 9764, 6, 0, 2),
-        Line(3013, ControlKind::Label, 9765, 3, 2, 2),
-        Line(3008, ControlKind::RadioButton, 9766, 4, 2, 2, true),
-        Line(3009, ControlKind::RadioButton, 9767, 5, 2, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 2),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 3),
+        TemplateLine(3001, ControlKind::Label, 9769, 0, 0, 4),
+        TemplateLine(CBackgroundLayersDlg::kStyleId, ControlKind::Button, 9768, 2, 3),
+        TemplateLine(3011, ControlKind::Label, 9761, 3, 0, 2),
+        TemplateLine(3005, ControlKind::RadioButton, 9762, 4, 0, 2, true),
+        TemplateLine(3006, ControlKind::RadioButton, 9763, 5, 0, 2),
+        TemplateLine(3007, ControlKind::RadioButton, 9764, 6, 0, 2),
+        TemplateLine(3013, ControlKind::Label, 9765, 3, 2, 2),
+        TemplateLine(3008, ControlKind::RadioButton, 9766, 4, 2, 2, true),
+        TemplateLine(3009, ControlKind::RadioButton, 9767, 5, 2, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 7, 2),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 7, 3),
     };
     return made;
 }

@@ -10,6 +10,7 @@
 #include "core/files/ProgramFolder.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
+#include "gui/DialogTemplates.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QDir>
@@ -39,11 +40,6 @@ constexpr int kNoClient = 6753;
 constexpr int kAddedWithSystem = 7624;
 constexpr int kImageFilter = 8206;
 
-DialogControl Line(int id, ControlKind kind, int textId, int row, int column, int span = 1)
-{
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, span, false};
-}
-
 /// The base's controls with the internet map's rows above OK and Cancel.
 void AddInternetControls(plat::ui::DialogTemplate& made)
 {
@@ -65,15 +61,19 @@ void AddInternetControls(plat::ui::DialogTemplate& made)
         }
     }
     made.controls.push_back(
-        Line(D::kDetailsCaption, ControlKind::Label, kHiddenCaption, row, 0, 4));
+        TemplateLine(D::kDetailsCaption, ControlKind::Label, kHiddenCaption, row, 0, 4));
     made.controls.push_back(
-        Line(D::kCoordSysCaption, ControlKind::Label, kSystemLabel, row + 1, 0));
-    made.controls.push_back(Line(D::kCoordSysText, ControlKind::Label, 0, row + 1, 1, 3));
-    made.controls.push_back(Line(D::kLayersCaption, ControlKind::Label, kLayersLabel, row + 2, 0));
-    made.controls.push_back(Line(D::kLayersText, ControlKind::Label, 0, row + 2, 1, 3));
-    made.controls.push_back(Line(D::kAddInternetMap, ControlKind::Button, kAddText, row + 3, 0));
-    made.controls.push_back(Line(D::kEditInternetMap, ControlKind::Button, kEditText, row + 3, 1));
-    made.controls.push_back(Line(D::kSaveImage, ControlKind::Button, kSaveText, row + 3, 2));
+        TemplateLine(D::kCoordSysCaption, ControlKind::Label, kSystemLabel, row + 1, 0));
+    made.controls.push_back(TemplateLine(D::kCoordSysText, ControlKind::Label, 0, row + 1, 1, 3));
+    made.controls.push_back(
+        TemplateLine(D::kLayersCaption, ControlKind::Label, kLayersLabel, row + 2, 0));
+    made.controls.push_back(TemplateLine(D::kLayersText, ControlKind::Label, 0, row + 2, 1, 3));
+    made.controls.push_back(
+        TemplateLine(D::kAddInternetMap, ControlKind::Button, kAddText, row + 3, 0));
+    made.controls.push_back(
+        TemplateLine(D::kEditInternetMap, ControlKind::Button, kEditText, row + 3, 1));
+    made.controls.push_back(
+        TemplateLine(D::kSaveImage, ControlKind::Button, kSaveText, row + 3, 2));
 }
 
 CBackgroundEntry* AsInternet(CBackgroundRecord& record)

@@ -12,6 +12,7 @@
 #include "core/text/ScaleField.h"
 #include "core/text/TextHelpers.h"
 #include "gui/DataExchangeHelpers.h"
+#include "gui/DialogTemplates.h"
 #include "gui/PositionEntryControls.h"
 #include "mapview/TimeWindowLink.h"
 #include "mapview/ui/MapView.h"
@@ -30,29 +31,24 @@ constexpr int kWidthPresets = 7193;
 constexpr int kScaleMessage = 7194;
 constexpr int kWidthMessage = 7195;
 
-plat::ui::DialogControl Line(int id, plat::ui::ControlKind kind, int textId, int row, int column)
-{
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, 1, false};
-}
-
 plat::ui::DialogTemplate MakeTemplate()
 {
     using plat::ui::ControlKind;
     plat::ui::DialogTemplate made{
         CGoToDialog::kTemplate, LoadResString(kCaptionText), CGoToDialog::kHelpContext, {}};
     made.controls = {
-        Line(0, ControlKind::Label, kScaleLabelText, 0, 0),
-        Line(CGoToDialog::kScaleCombo, ControlKind::ComboBox, 0, 0, 1),
-        Line(0, ControlKind::Label, kWidthLabelText, 1, 0),
-        Line(CGoToDialog::kWidthCombo, ControlKind::ComboBox, 0, 1, 1),
-        Line(CGoToDialog::kFirstCaption, ControlKind::Label, 0, 2, 0),
-        Line(CGoToDialog::kFirstEdit, ControlKind::Edit, 0, 2, 1),
-        Line(CGoToDialog::kSecondCaption, ControlKind::Label, 0, 3, 0),
-        Line(CGoToDialog::kSecondEdit, ControlKind::Edit, 0, 3, 1),
-        Line(CGoToDialog::kThirdCaption, ControlKind::Label, 0, 4, 0),
-        Line(CGoToDialog::kThirdEdit, ControlKind::Edit, 0, 4, 1),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 5, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 5, 1),
+        TemplateLine(0, ControlKind::Label, kScaleLabelText, 0, 0),
+        TemplateLine(CGoToDialog::kScaleCombo, ControlKind::ComboBox, 0, 0, 1),
+        TemplateLine(0, ControlKind::Label, kWidthLabelText, 1, 0),
+        TemplateLine(CGoToDialog::kWidthCombo, ControlKind::ComboBox, 0, 1, 1),
+        TemplateLine(CGoToDialog::kFirstCaption, ControlKind::Label, 0, 2, 0),
+        TemplateLine(CGoToDialog::kFirstEdit, ControlKind::Edit, 0, 2, 1),
+        TemplateLine(CGoToDialog::kSecondCaption, ControlKind::Label, 0, 3, 0),
+        TemplateLine(CGoToDialog::kSecondEdit, ControlKind::Edit, 0, 3, 1),
+        TemplateLine(CGoToDialog::kThirdCaption, ControlKind::Label, 0, 4, 0),
+        TemplateLine(CGoToDialog::kThirdEdit, ControlKind::Edit, 0, 4, 1),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 5, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 5, 1),
     };
     return made;
 }

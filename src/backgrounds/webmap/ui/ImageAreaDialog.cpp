@@ -10,6 +10,7 @@
 #include "core/settings/DisplayStyle.h"
 #include "core/text/ScaleField.h"
 #include "gui/DataExchangeHelpers.h"
+#include "gui/DialogTemplates.h"
 #include "gui/PositionEntryControls.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/DataExchange.h"
@@ -44,44 +45,34 @@ constexpr double kMegabyte = 1048576.0;
 constexpr double kScreenDpi = 72.0;
 constexpr double kNotSet = 1e308;
 
-plat::ui::DialogControl Line(int id,
-                             plat::ui::ControlKind kind,
-                             int textId,
-                             int row,
-                             int column,
-                             int span = 1)
-{
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, span, false};
-}
-
 plat::ui::DialogTemplate MakeTemplate()
 {
     using plat::ui::ControlKind;
     using D = CImageAreaDialog;
     plat::ui::DialogTemplate made{D::kTemplate, LoadResString(kCaption), 0, {}};
     made.controls = {
-        Line(0, ControlKind::Label, kScaleLabel, 0, 0),
-        Line(D::kScale, ControlKind::Edit, 0, 0, 1),
-        Line(0, ControlKind::Label, kResolutionLabel, 1, 0),
-        Line(D::kResolution, ControlKind::ComboBox, 0, 1, 1),
-        Line(D::kSizeText, ControlKind::Label, 0, 2, 0),
-        Line(D::kFileSizeText, ControlKind::Label, 0, 2, 1),
-        Line(0, ControlKind::Label, kFirstCorner, 3, 0, 2),
-        Line(D::kCorner1Caption1, ControlKind::Label, 0, 4, 0),
-        Line(D::kCorner1Edit1, ControlKind::Edit, 0, 4, 1),
-        Line(D::kCorner1Caption2, ControlKind::Label, 0, 5, 0),
-        Line(D::kCorner1Edit2, ControlKind::Edit, 0, 5, 1),
-        Line(D::kCorner1Caption3, ControlKind::Label, 0, 6, 0),
-        Line(D::kCorner1Edit3, ControlKind::Edit, 0, 6, 1),
-        Line(0, ControlKind::Label, kSecondCorner, 7, 0, 2),
-        Line(D::kCorner2Caption1, ControlKind::Label, 0, 8, 0),
-        Line(D::kCorner2Edit1, ControlKind::Edit, 0, 8, 1),
-        Line(D::kCorner2Caption2, ControlKind::Label, 0, 9, 0),
-        Line(D::kCorner2Edit2, ControlKind::Edit, 0, 9, 1),
-        Line(D::kCorner2Caption3, ControlKind::Label, 0, 10, 0),
-        Line(D::kCorner2Edit3, ControlKind::Edit, 0, 10, 1),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 11, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, kCancelText, 11, 1),
+        TemplateLine(0, ControlKind::Label, kScaleLabel, 0, 0),
+        TemplateLine(D::kScale, ControlKind::Edit, 0, 0, 1),
+        TemplateLine(0, ControlKind::Label, kResolutionLabel, 1, 0),
+        TemplateLine(D::kResolution, ControlKind::ComboBox, 0, 1, 1),
+        TemplateLine(D::kSizeText, ControlKind::Label, 0, 2, 0),
+        TemplateLine(D::kFileSizeText, ControlKind::Label, 0, 2, 1),
+        TemplateLine(0, ControlKind::Label, kFirstCorner, 3, 0, 2),
+        TemplateLine(D::kCorner1Caption1, ControlKind::Label, 0, 4, 0),
+        TemplateLine(D::kCorner1Edit1, ControlKind::Edit, 0, 4, 1),
+        TemplateLine(D::kCorner1Caption2, ControlKind::Label, 0, 5, 0),
+        TemplateLine(D::kCorner1Edit2, ControlKind::Edit, 0, 5, 1),
+        TemplateLine(D::kCorner1Caption3, ControlKind::Label, 0, 6, 0),
+        TemplateLine(D::kCorner1Edit3, ControlKind::Edit, 0, 6, 1),
+        TemplateLine(0, ControlKind::Label, kSecondCorner, 7, 0, 2),
+        TemplateLine(D::kCorner2Caption1, ControlKind::Label, 0, 8, 0),
+        TemplateLine(D::kCorner2Edit1, ControlKind::Edit, 0, 8, 1),
+        TemplateLine(D::kCorner2Caption2, ControlKind::Label, 0, 9, 0),
+        TemplateLine(D::kCorner2Edit2, ControlKind::Edit, 0, 9, 1),
+        TemplateLine(D::kCorner2Caption3, ControlKind::Label, 0, 10, 0),
+        TemplateLine(D::kCorner2Edit3, ControlKind::Edit, 0, 10, 1),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 11, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, kCancelText, 11, 1),
     };
     return made;
 }

@@ -1,6 +1,7 @@
 #include "views/ui/query/QueryTemplates.h"
 
 #include "core/messages/ResString.h"
+#include "gui/DialogTemplates.h"
 #include "platform/ui/Dialog.h"
 
 #include <initializer_list>
@@ -10,11 +11,6 @@ namespace {
 using plat::ui::ControlKind;
 using plat::ui::DialogControl;
 using plat::ui::DialogTemplate;
-
-DialogControl Line(int id, ControlKind kind, int textId, int row, int column, int span = 1)
-{
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, span, false};
-}
 
 DialogControl Text(int id, ControlKind kind, const char* text, int row, int column, int span = 1)
 {
@@ -36,8 +32,8 @@ DialogTemplate MakeCaptionTable(int id, std::initializer_list<CaptionRow> rows)
     DialogTemplate made{id, QString(), 0, {}};
     int row = 0;
     for (const CaptionRow& line : rows) {
-        made.controls.push_back(Line(line.caption, ControlKind::Label, line.text, row, 0));
-        made.controls.push_back(Line(line.value, ControlKind::Label, 0, row, 1));
+        made.controls.push_back(TemplateLine(line.caption, ControlKind::Label, line.text, row, 0));
+        made.controls.push_back(TemplateLine(line.value, ControlKind::Label, 0, row, 1));
         ++row;
     }
     return made;
@@ -55,10 +51,10 @@ DialogTemplate MakeFeatureForm()
         Text(404, ControlKind::Button, ">", 0, 3),
         Text(405, ControlKind::Button, ">", 0, 4),
         Text(406, ControlKind::Button, ">|", 0, 5),
-        Line(202, ControlKind::Button, 5752, 0, 6),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 0, 7),
-        Line(206, ControlKind::Label, 0, 1, 0, 8),
-        Line(1005, ControlKind::PageHost, 0, 2, 0, 8),
+        TemplateLine(202, ControlKind::Button, 5752, 0, 6),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, 9415, 0, 7),
+        TemplateLine(206, ControlKind::Label, 0, 1, 0, 8),
+        TemplateLine(1005, ControlKind::PageHost, 0, 2, 0, 8),
     };
     return made;
 }
@@ -69,10 +65,10 @@ DialogTemplate MakeFeatureAttributePage()
 {
     DialogTemplate made{28343, QString(), 0, {}};
     made.controls = {
-        Line(1000, ControlKind::Report, 0, 0, 0, 3),
+        TemplateLine(1000, ControlKind::Report, 0, 0, 0, 3),
         Text(106, ControlKind::Button, "<", 1, 0),
         Text(107, ControlKind::Button, ">", 1, 1),
-        Line(1001, ControlKind::Tab, 0, 2, 0, 3),
+        TemplateLine(1001, ControlKind::Tab, 0, 2, 0, 3),
     };
     return made;
 }
@@ -83,12 +79,12 @@ DialogTemplate MakePositionForm()
 {
     DialogTemplate made{28333, QString(), 0, {}};
     made.controls = {
-        Line(29121, ControlKind::Label, 5292, 0, 0, 2),
-        Line(29141, ControlKind::Label, 0, 0, 2, 4),
-        Line(29122, ControlKind::Label, 5293, 1, 0, 2),
-        Line(29142, ControlKind::Label, 0, 1, 2, 4),
-        Line(29123, ControlKind::Label, 5296, 2, 0, 2),
-        Line(29143, ControlKind::Label, 0, 2, 2, 4),
+        TemplateLine(29121, ControlKind::Label, 5292, 0, 0, 2),
+        TemplateLine(29141, ControlKind::Label, 0, 0, 2, 4),
+        TemplateLine(29122, ControlKind::Label, 5293, 1, 0, 2),
+        TemplateLine(29142, ControlKind::Label, 0, 1, 2, 4),
+        TemplateLine(29123, ControlKind::Label, 5296, 2, 0, 2),
+        TemplateLine(29143, ControlKind::Label, 0, 2, 2, 4),
         Text(29101, ControlKind::Button, "|<", 3, 0),
         Text(29102, ControlKind::Button, "<<", 3, 1),
         Text(29103, ControlKind::Button, "<", 3, 2),
@@ -99,8 +95,8 @@ DialogTemplate MakePositionForm()
         Text(29108, ControlKind::Button, "<", 4, 2),
         Text(29109, ControlKind::Button, ">", 4, 3),
         Text(29110, ControlKind::Button, ">>", 4, 4),
-        Line(1061, ControlKind::Label, 0, 5, 0, 2),
-        Line(1013, ControlKind::Tab, 0, 6, 0, 6),
+        TemplateLine(1061, ControlKind::Label, 0, 5, 0, 2),
+        TemplateLine(1013, ControlKind::Tab, 0, 6, 0, 6),
     };
     return made;
 }

@@ -3,6 +3,7 @@
 #include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "gui/DataExchangeHelpers.h"
+#include "gui/DialogTemplates.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogTemplate.h"
 #include "resources/ResourceIds.h"
@@ -15,7 +16,6 @@
 namespace {
 
 using plat::ui::ControlKind;
-using plat::ui::DialogControl;
 using plat::ui::DialogTemplate;
 
 constexpr int kFitKeyword = 5886;
@@ -30,11 +30,6 @@ constexpr int kDurationLabel = 9693;
 constexpr int kCancelText = 9415;
 constexpr int kHelpText = 9416;
 
-DialogControl Line(int id, ControlKind kind, int textId, int row, int column, int span = 1)
-{
-    return {id, kind, textId != 0 ? LoadResString(textId) : QString(), row, column, span, false};
-}
-
 DialogTemplate MakeTemplate()
 {
     DialogTemplate made{CTimeLineSettingsDialog::kTemplate,
@@ -42,15 +37,15 @@ DialogTemplate MakeTemplate()
                         CTimeLineSettingsDialog::kHelp,
                         {}};
     made.controls = {
-        Line(0, ControlKind::Label, kDateLabel, 0, 0),
-        Line(CTimeLineSettingsDialog::kDate, ControlKind::Edit, 0, 0, 1, 2),
-        Line(0, ControlKind::Label, kTimeLabel, 1, 0),
-        Line(CTimeLineSettingsDialog::kTimeOfDay, ControlKind::Edit, 0, 1, 1, 2),
-        Line(0, ControlKind::Label, kDurationLabel, 2, 0),
-        Line(CTimeLineSettingsDialog::kDuration, ControlKind::ComboBox, 0, 2, 1, 2),
-        Line(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
-        Line(plat::ui::IDC_CANCEL, ControlKind::Button, kCancelText, 3, 1),
-        Line(plat::ui::IDC_HELP, ControlKind::Button, kHelpText, 3, 2),
+        TemplateLine(0, ControlKind::Label, kDateLabel, 0, 0),
+        TemplateLine(CTimeLineSettingsDialog::kDate, ControlKind::Edit, 0, 0, 1, 2),
+        TemplateLine(0, ControlKind::Label, kTimeLabel, 1, 0),
+        TemplateLine(CTimeLineSettingsDialog::kTimeOfDay, ControlKind::Edit, 0, 1, 1, 2),
+        TemplateLine(0, ControlKind::Label, kDurationLabel, 2, 0),
+        TemplateLine(CTimeLineSettingsDialog::kDuration, ControlKind::ComboBox, 0, 2, 1, 2),
+        TemplateLine(plat::ui::IDC_OK, ControlKind::DefaultButton, str::kButtonOk, 3, 0),
+        TemplateLine(plat::ui::IDC_CANCEL, ControlKind::Button, kCancelText, 3, 1),
+        TemplateLine(plat::ui::IDC_HELP, ControlKind::Button, kHelpText, 3, 2),
     };
     return made;
 }
