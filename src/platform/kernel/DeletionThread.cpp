@@ -1,16 +1,16 @@
 #include "platform/kernel/DeletionThread.h"
 
+#include "platform/kernel/WorkerThread.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <exception>
 #include <mutex>
-#include <thread>
 
 namespace plat {
 namespace {
 
-class tDeletionThread
+class tDeletionThread final : public tThread
 {
 public:
     /// False once the program is exiting or the thread could not start:
@@ -22,13 +22,12 @@ public:
             if (m_closed) {
                 return false;
             }
-            if (!m_thread.joinable()) {
-                try {
-                    m_thread = std::thread([this] { Run(); });
-                } catch (const std::exception&) {
+            if (!m_running) {
+                if (!Start()) {
                     m_closed = true;
                     return false;
                 }
+                m_running = true;
             }
             m_waiting.push_back(std::move(disposal));
             ++m_handed;
@@ -52,13 +51,11 @@ public:
             m_closed = true;
         }
         m_changed.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
+        Join();
     }
 
-private:
-    void Run()
+protected:
+    void ThreadBody() override
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -76,13 +73,14 @@ private:
         }
     }
 
+private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<tDisposal>> m_waiting;  // guarded by m_mutex
     unsigned long long m_handed = 0;                   // guarded by m_mutex
     unsigned long long m_deleted = 0;                  // guarded by m_mutex
     bool m_closed = false;                             // guarded by m_mutex
-    std::thread m_thread;
+    bool m_running = false;                            // guarded by m_mutex
 };
 
 /// Made on first use and never deleted, so that a hand-over during the
