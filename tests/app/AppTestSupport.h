@@ -299,7 +299,7 @@ inline void SaveScreen(const QString& name)
     }
     QCoreApplication::processEvents();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        (void)screen->grabWindow(0).save(QCoreApplication::applicationDirPath() + u'/' + name
+        (void)screen->grabWindow(0).save(velmor::test::OutputFolder() + u'/' + name
                                          + QStringLiteral(".png"));
     }
 }

@@ -199,7 +199,7 @@ protected:
     }
     void Save(const QImage& image, const QString& name) const
     {
-        static_cast<void>(image.save(QCoreApplication::applicationDirPath() + u'/' + name));
+        static_cast<void>(image.save(velmor::test::OutputFolder() + u'/' + name));
     }
 
     /// Whether the peer's red road lies at each place (degrees) within two
@@ -253,7 +253,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
             }
             name->setText(QStringLiteral("\"") + m_files.join(QStringLiteral("\" \""))
                           + QStringLiteral("\""));
-            static_cast<void>(files.grab().save(QCoreApplication::applicationDirPath()
+            static_cast<void>(files.grab().save(velmor::test::OutputFolder()
                                                 + QStringLiteral("/backgrounds-file-dialog.png")));
             static_cast<QDialog&>(files).accept();
         });
@@ -287,7 +287,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
             QPoint(internetRow.left() + CCheckListCtrl::kImageWidth / 2, internetRow.center().y()));
         EXPECT_EQ(list.GetState(internet), CCheckListCtrl::kTicked);
         EXPECT_FALSE(dialog.IsReadOnly());
-        static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
+        static_cast<void>(dialog.grab().save(velmor::test::OutputFolder()
                                              + QStringLiteral("/backgrounds-dialog.png")));
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
@@ -355,7 +355,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     WhenModal<CBackgroundLayersDlg>([](CBackgroundLayersDlg& dialog) {
         CBackgroundLayerList& list = *dialog.GetList();
         EXPECT_GE(list.count(), 3);
-        static_cast<void>(dialog.grab().save(QCoreApplication::applicationDirPath()
+        static_cast<void>(dialog.grab().save(velmor::test::OutputFolder()
                                              + QStringLiteral("/backgrounds-layers.png")));
         for (int row = 0; row < list.count(); ++row) {
             if (list.item(row)->text().startsWith(QStringLiteral("lvl_"))) {

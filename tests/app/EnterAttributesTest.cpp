@@ -138,9 +138,8 @@ protected:
     void SavePicture(const char* name) const
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(View()->parentWidget()->grab().save(QCoreApplication::applicationDirPath()
-                                                        + QStringLiteral("/")
-                                                        + QString::fromLatin1(name)));
+        EXPECT_TRUE(View()->parentWidget()->grab().save(
+            velmor::test::OutputFolder() + QStringLiteral("/") + QString::fromLatin1(name)));
     }
     /// Processes events until that many feature-type dialogs have shown, or
     /// a few seconds have passed.

@@ -89,8 +89,8 @@ int Count(const QImage& image, bool (*of)(QRgb))
 /// A screenshot beside the test program, as "internet-<name>.png".
 void Save(const QImage& image, const QString& name)
 {
-    static_cast<void>(image.save(QCoreApplication::applicationDirPath()
-                                 + QStringLiteral("/internet-") + name + QStringLiteral(".png")));
+    static_cast<void>(image.save(velmor::test::OutputFolder() + QStringLiteral("/internet-") + name
+                                 + QStringLiteral(".png")));
 }
 
 void Save(QWidget& widget, const QString& name)

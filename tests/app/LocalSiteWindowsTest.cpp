@@ -122,7 +122,7 @@ protected:
     void Grab(QWidget& widget, const char* name) const
     {
         QApplication::processEvents();
-        (void)widget.grab().save(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name)
+        (void)widget.grab().save(velmor::test::OutputFolder() + u'/' + QLatin1String(name)
                                  + QStringLiteral(".png"));
     }
 

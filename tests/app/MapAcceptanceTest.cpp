@@ -153,7 +153,7 @@ protected:
     }
     void SavePicture(const QString& name) const
     {
-        (void)Picture().save(QCoreApplication::applicationDirPath() + u'/' + name);
+        (void)Picture().save(velmor::test::OutputFolder() + u'/' + name);
     }
 
     /// The pixel of a model point as the fit to the data places it: the
@@ -571,8 +571,7 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
                       PixelOf(named(QStringLiteral("Aguascalientes")).model).toPoint());
     QTest::mouseMove(&window, PixelOf(named(QStringLiteral("Jalapa")).model).toPoint());
     settle();
-    (void)shown().save(QCoreApplication::applicationDirPath()
-                       + QStringLiteral("/map-measuring.png"));
+    (void)shown().save(velmor::test::OutputFolder() + QStringLiteral("/map-measuring.png"));
     EXPECT_EQ(inked(Picture()), cities.size());
     EXPECT_EQ(inked(shown()), cities.size());
 
@@ -588,8 +587,7 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_REDRAW));
     ASSERT_TRUE(watch.WaitForAllDrawn());
     WaitFor([&] { return inked(Picture()) == cities.size(); });
-    (void)shown().save(QCoreApplication::applicationDirPath()
-                       + QStringLiteral("/map-after-redraw.png"));
+    (void)shown().save(velmor::test::OutputFolder() + QStringLiteral("/map-after-redraw.png"));
     EXPECT_EQ(inked(Picture()), cities.size());
     EXPECT_EQ(inked(shown()), cities.size());
 }

@@ -43,8 +43,7 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    const QString pdf =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/map-print-utm14n.pdf");
+    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/map-print-utm14n.pdf");
     QFile::remove(pdf);
     // Where no printer is installed the print dialog offers the file it
     // names; a printer of the machine is turned to the file here.
@@ -82,8 +81,7 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     }
 
     // The page as pixels at 100 dots an inch, kept in the build tree.
-    const QString stem =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/map-print-utm14n");
+    const QString stem = velmor::test::OutputFolder() + QStringLiteral("/map-print-utm14n");
     QProcess pdftoppm;
     pdftoppm.start(QStringLiteral("pdftoppm"),
                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),

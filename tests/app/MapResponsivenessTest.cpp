@@ -223,9 +223,9 @@ TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
     }
     EXPECT_EQ(differing, 0);
     if (differing != 0) {
-        (void)stepped.save(QCoreApplication::applicationDirPath()
+        (void)stepped.save(velmor::test::OutputFolder()
                            + QStringLiteral("/map-responsive-stepped.png"));
-        (void)fresh.save(QCoreApplication::applicationDirPath()
+        (void)fresh.save(velmor::test::OutputFolder()
                          + QStringLiteral("/map-responsive-fresh.png"));
     }
 }

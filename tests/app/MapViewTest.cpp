@@ -423,8 +423,8 @@ TEST_F(MapViewTest, TheGoToDialogLinksScaleWidthAndCentre)
         };
         ASSERT_NE(dialog.GetPanel(), nullptr);
         EXPECT_EQ(dialog.GetPanel()->GetCoordinateForm(), 6);
-        EXPECT_TRUE(dialog.grab().save(QCoreApplication::applicationDirPath()
-                                       + QStringLiteral("/goto-dialog.png")));
+        EXPECT_TRUE(
+            dialog.grab().save(velmor::test::OutputFolder() + QStringLiteral("/goto-dialog.png")));
 
         // Width 1000 m: the scale follows.
         leave(CGoToDialog::kWidthCombo, QStringLiteral("1000 m"));

@@ -165,7 +165,7 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
 
-    const QString out = QCoreApplication::applicationDirPath();
+    const QString out = velmor::test::OutputFolder();
     const QString pdf = out + QStringLiteral("/page-layout-utm14n.pdf");
     QFile::remove(pdf);
     const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {

@@ -150,8 +150,7 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
 
-    const QString pdf =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.pdf");
+    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/plot-layout-utm14n.pdf");
     QFile::remove(pdf);
     const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
         chosen.setOutputFormat(QPrinter::PdfFormat);
@@ -206,8 +205,7 @@ TEST_F(PlotLayoutAcceptance, TheSampleInUtm14NorthOnOurA4Template)
 
     // The page at 300 dots an inch, kept in the build tree: the frame lies on
     // Best Fit.
-    const QString png =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/plot-layout-utm14n.png");
+    const QString png = velmor::test::OutputFolder() + QStringLiteral("/plot-layout-utm14n.png");
     QProcess gs;
     gs.start(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"),
                                     QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=png16m"),

@@ -512,8 +512,7 @@ TEST_F(QueryWindows, TheStripAndTheStatusDialogAsTheUserSeesThem)
         }
         // 188 pixels cut the title beside a window manager's buttons.
         EXPECT_GE(dialog.width(), 240);
-        dialog.grab().save(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/feature-status.png"));
+        dialog.grab().save(velmor::test::OutputFolder() + QStringLiteral("/feature-status.png"));
         dialog.EndDialog(plat::ui::IDC_CANCEL);
     });
     status->click();

@@ -263,7 +263,7 @@ TEST_F(SearchWindows, WindowsFilledInAsPictures)
         QWidget* frame = m_windows->GetWindow(kind);
         ASSERT_NE(frame, nullptr) << name;
         EXPECT_GT(frame->width(), 200) << name;
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/search-")
+        const QString file = velmor::test::OutputFolder() + QStringLiteral("/search-")
                              + QString::fromLatin1(name) + QStringLiteral(".png");
         EXPECT_TRUE(frame->grab().save(file)) << name;
     }
@@ -331,8 +331,7 @@ TEST_F(SearchWindows, WindowsOpenLargeEnoughForTheirForms)
     SaveScreen(QStringLiteral("screen-find-note"));
     EXPECT_TRUE(m_windows->GetWindow(CWindowManager::kFindNote)
                     ->grab()
-                    .save(QCoreApplication::applicationDirPath()
-                          + QStringLiteral("/find-note-placed.png")));
+                    .save(velmor::test::OutputFolder() + QStringLiteral("/find-note-placed.png")));
 
     // The Map the upper half of the client area, the Time Line below it.
     const QSize client = m_frame->GetMdiArea().viewport()->size();

@@ -179,8 +179,7 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
         image = RedrawAndGrab(false);
     }
     ASSERT_FALSE(image.isNull()) << "the bars were not drawn";
-    (void)image.save(QCoreApplication::applicationDirPath()
-                     + QStringLiteral("/timeline-mexico.png"));
+    (void)image.save(velmor::test::OutputFolder() + QStringLiteral("/timeline-mexico.png"));
     int left = middle.x();
     while (left > 0 && image.pixel(left - 1, middle.y()) == text) {
         --left;

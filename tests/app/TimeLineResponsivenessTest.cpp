@@ -168,10 +168,9 @@ TEST_P(TimeLineResponsiveness, AScrollMidDrawingEndsInTheFreshRedrawsPixels)
     const QImage fresh = Picture();
     EXPECT_EQ(scrolled, fresh);
     if (scrolled != fresh) {
-        (void)scrolled.save(QCoreApplication::applicationDirPath()
+        (void)scrolled.save(velmor::test::OutputFolder()
                             + QStringLiteral("/timeline-scrolled.png"));
-        (void)fresh.save(QCoreApplication::applicationDirPath()
-                         + QStringLiteral("/timeline-fresh.png"));
+        (void)fresh.save(velmor::test::OutputFolder() + QStringLiteral("/timeline-fresh.png"));
     }
 }
 

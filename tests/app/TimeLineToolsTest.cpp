@@ -324,7 +324,7 @@ TEST_F(TimeLineTools, TheTimeWindowDialogReadsItsDurationsAndStart)
             items << combo(dialog)->itemText(i);
         }
         EXPECT_EQ(items, LoadResString(5887).split(u'\n'));
-        dialog.grab().save(QCoreApplication::applicationDirPath()
+        dialog.grab().save(velmor::test::OutputFolder()
                            + QStringLiteral("/time-window-dialog.png"));
         for (const QString& zero : {u"0h00m"_qs, u"0:00"_qs}) {
             const std::size_t before = m_boxes.Boxes().size();
@@ -440,7 +440,7 @@ TEST_F(TimeLineTools, TheTimeWindowDialogRefusesOncePerOk)
         }
         EXPECT_TRUE(dialog.isVisible());
         boxes.m_texts.clear();
-        dialog.grab().save(QCoreApplication::applicationDirPath()
+        dialog.grab().save(velmor::test::OutputFolder()
                            + QStringLiteral("/time-window-refusal.png"));
         SaveScreen(QStringLiteral("screen-time-window"));
         type(u"1:00"_qs);

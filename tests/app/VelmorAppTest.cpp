@@ -194,14 +194,11 @@ TEST(VelmorApp, StartsWithoutWritingBesideItsProgram)
     // An installed program's folder is not the user's to write: the
     // configuration folder of a first start lies in the user's folders, so
     // its write test passes without a warning, and nothing is written
-    // beside the program.
-    // Other tests running at the same time leave their screenshots (*.png)
-    // in the same folder: those are not the program's.
+    // beside the program. (Tests leave their pictures and printouts in an
+    // output folder of their own, so the folder is still while this runs.)
     const QDir program(QCoreApplication::applicationDirPath());
     const auto entries = [&program] {
-        QStringList names = program.entryList(QDir::AllEntries | QDir::Hidden);
-        names.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".png")); });
-        return names;
+        return program.entryList(QDir::AllEntries | QDir::Hidden);
     };
     const QStringList before = entries();
     plat::MessageBoxRecorder boxes;
@@ -1612,7 +1609,7 @@ TEST(MainFrame, Screenshot)
                 & Qt::WindowMaximizeButtonHint);
 
     const QString shot =
-        QCoreApplication::applicationDirPath()
+        velmor::test::OutputFolder()
         + QStringLiteral("/main-window-%1.png").arg(QGuiApplication::platformName());
     EXPECT_TRUE(frame.grab().save(shot));
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -707,7 +707,7 @@ TEST_F(WaypointManagerTest, TheWaypointFileOfTheCommandLineShowsItsWindow)
     QWidget* frame = m_windows->GetWindow(CWindowManager::kWaypointProperties);
     frame->resize(460, 260);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame->grab().save(QCoreApplication::applicationDirPath()
+    EXPECT_TRUE(frame->grab().save(velmor::test::OutputFolder()
                                    + QStringLiteral("/waypoint-properties.png")));
 }
 
@@ -775,8 +775,8 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     SaveScreen(QStringLiteral("screen-new-waypoint-pick"));
     ASSERT_NE(dialog->windowHandle(), nullptr);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), mainFrame->windowHandle());
-    EXPECT_TRUE(dialog->grab().save(QCoreApplication::applicationDirPath()
-                                    + QStringLiteral("/new-waypoint.png")));
+    EXPECT_TRUE(
+        dialog->grab().save(velmor::test::OutputFolder() + QStringLiteral("/new-waypoint.png")));
     const auto type = [dialog](int id, const QString& text) {
         auto* edit = dialog->GetItem<QLineEdit>(id);
         ASSERT_NE(edit, nullptr);

@@ -116,7 +116,7 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
         stable = composedNow() == composed;
     }
     ASSERT_TRUE(stable);
-    shown.save(QCoreApplication::applicationDirPath() + QStringLiteral("/background-window.png"));
+    shown.save(velmor::test::OutputFolder() + QStringLiteral("/background-window.png"));
     EXPECT_EQ(shown, composed);
 
     // The image fills the view inside the margins; the margins keep the
@@ -178,7 +178,7 @@ TEST(BackgroundWindow, ImageLeavesWhatItsBufferAlreadyHolds)
     buffer = view.AcquireBuffer(1);
     const QImage drawn = buffer->GetHandle()->image.convertToFormat(QImage::Format_RGB32);
     view.ReleaseBuffer(1);
-    drawn.save(QCoreApplication::applicationDirPath() + QStringLiteral("/background-behind.png"));
+    drawn.save(velmor::test::OutputFolder() + QStringLiteral("/background-behind.png"));
     for (const QRect& square : {beside, over}) {
         for (const QPoint& p : {square.topLeft(), square.center(), square.bottomRight()}) {
             EXPECT_EQ(drawn.pixel(p), 0xFF000000U) << p.x() << "," << p.y();

@@ -164,7 +164,7 @@ TEST_F(PageLayoutDialogTest, TheScaleAndTheCornersMoveWhatTheyShould)
         for (const int id : {Dlg::kLowerLeftEdit3, Dlg::kUpperRightEdit3}) {
             EXPECT_FALSE(dialog.GetDlgItem(id)->isVisible());
         }
-        EXPECT_TRUE(dialog.grab().save(QCoreApplication::applicationDirPath()
+        EXPECT_TRUE(dialog.grab().save(velmor::test::OutputFolder()
                                        + QStringLiteral("/page-layout-dialog.png")));
         CPositionEntryPanel& upper = *dialog.GetUpperRightPanel();
         CPositionEntryPanel& lower = *dialog.GetLowerLeftPanel();

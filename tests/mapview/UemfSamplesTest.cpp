@@ -206,8 +206,7 @@ TEST_F(UemfSamples, ShapesLandWhereTheWriterPutThem)
 {
     const QImage ours = Play(QStringLiteral("shapes.wmf"));
     ASSERT_FALSE(ours.isNull());
-    EXPECT_TRUE(
-        ours.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uemf-shapes.png")));
+    EXPECT_TRUE(ours.save(velmor::test::OutputFolder() + QStringLiteral("/uemf-shapes.png")));
     const QImage theirs = Wmf2gd(QStringLiteral("shapes.wmf"));
     if (theirs.isNull()) {
         ADD_FAILURE() << "wmf2gd (libwmf-bin) did not run";
@@ -251,8 +250,7 @@ TEST_F(UemfSamples, RecordsBeyondShapesArePlayed)
 {
     const QImage ours = Play(QStringLiteral("records.wmf"));
     ASSERT_FALSE(ours.isNull());
-    EXPECT_TRUE(
-        ours.save(QCoreApplication::applicationDirPath() + QStringLiteral("/uemf-records.png")));
+    EXPECT_TRUE(ours.save(velmor::test::OutputFolder() + QStringLiteral("/uemf-records.png")));
     const QImage theirs = Wmf2gd(QStringLiteral("records.wmf"));
     if (theirs.isNull()) {
         ADD_FAILURE() << "wmf2gd (libwmf-bin) did not run";

@@ -9,6 +9,7 @@
 #include "graphics/fastbackdrop/FastBackdropWriter.h"
 #include "graphics/support/ListSupport.h"
 #include "platform/kernel/Thread.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ int DrawToPng(const QString& fixture, const QString& png)
     auto run = velmor::test::ImportFile(dir.filePath(fixture));
     EXPECT_EQ(run.status, 0);
     const QImage image = DrawList(*run.list, FitDevice(*run.list));
-    EXPECT_TRUE(image.save(QCoreApplication::applicationDirPath() + u'/' + png));
+    EXPECT_TRUE(image.save(velmor::test::OutputFolder() + u'/' + png));
     return Inked(image);
 }
 
@@ -146,7 +147,7 @@ TEST(DXFImportLook, TheCacheDrawsWhatTheDrawingDrew)
         cached.DrawPortNow(canvas.view.get(), Everything());
         const QImage again = canvas.Image();
 
-        const QString stem = QCoreApplication::applicationDirPath() + QStringLiteral("/dxf_cache_")
+        const QString stem = velmor::test::OutputFolder() + QStringLiteral("/dxf_cache_")
                              + QFileInfo(QString::fromLatin1(name)).completeBaseName();
         EXPECT_TRUE(first.save(stem + QStringLiteral("_first.png")));
         EXPECT_TRUE(again.save(stem + QStringLiteral("_cached.png")));

@@ -101,6 +101,16 @@ QString FixtureDir(const QString& folder)
            + folder;
 }
 
+QString OutputFolder()
+{
+    static const QString folder = [] {
+        QString path = QStringLiteral(VELMOR_TEST_OUTPUT_DIR);
+        (void)QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
 bool HasLocale(const char* name)
 {
     const locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);

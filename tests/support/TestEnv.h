@@ -45,6 +45,12 @@ int RunChildTest(const QString& test, const QProcessEnvironment& extra = {});
 /// The source tree's tests/fixtures/<folder>, without a trailing slash.
 QString FixtureDir(const QString& folder);
 
+/// The build tree's test-output folder, made on first use, for the pictures
+/// and printouts that tests leave for a person to look at. It lies outside
+/// the test binaries' own folder, which a test of the program checks stays
+/// untouched.
+QString OutputFolder();
+
 /// True when the C library has the locale `name` ("de_DE.UTF-8").
 bool HasLocale(const char* name);
 

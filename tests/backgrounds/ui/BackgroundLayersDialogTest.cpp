@@ -338,7 +338,7 @@ TEST(BackgroundLayersDrawing, RowsOfACyrillicDrawing)
         for (int row = 0; row < list.count(); ++row) {
             rows << list.item(row)->text();
         }
-        EXPECT_TRUE(dialog.grab().save(QCoreApplication::applicationDirPath()
+        EXPECT_TRUE(dialog.grab().save(velmor::test::OutputFolder()
                                        + QStringLiteral("/background-layers-cp1251.png")));
         dialog.EndDialog(plat::ui::IDC_CANCEL);
     });

@@ -53,10 +53,10 @@ void WhenShown(QWidget& dialog, std::function<void()> act)
     timer->start(10);
 }
 
-/// Where the pictures of the dialogs go: the build tree.
+/// Where the pictures of the dialogs go: the tests' output folder.
 QString PictureFolder()
 {
-    QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/map-service-dialogs");
+    QString folder = velmor::test::OutputFolder() + QStringLiteral("/map-service-dialogs");
     QDir().mkpath(folder);
     return folder;
 }

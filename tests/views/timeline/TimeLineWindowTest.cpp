@@ -4,6 +4,7 @@
 #include "mapview/MapState.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
+#include "support/TestEnv.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
@@ -99,7 +100,7 @@ TEST_F(TimeLineWindowTest, FitsTheFileAndDrawsBarsOverTheBaseLine)
     const QPoint middle(static_cast<int>(X(5.0)), base - 2);
     const QImage image = GrabWhenDrawn(middle);
     ASSERT_FALSE(image.isNull()) << "the bars were not drawn";
-    image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/timeline-window.png"));
+    image.save(velmor::test::OutputFolder() + QStringLiteral("/timeline-window.png"));
 
     const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
     const QRgb background = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow));
