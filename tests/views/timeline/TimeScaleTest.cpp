@@ -3,6 +3,7 @@
 #include "views/timeline/TimeScrollBar.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,32 @@ TEST(TimeScale, StepIsTheFirstWhoseLabelsDoNotCollide)
         scale.SetScale(c.pixelsPerSecond * kMetresPerPixel);
         EXPECT_EQ(scale.GetStep().seconds, c.step) << c.pixelsPerSecond;
         EXPECT_EQ(scale.GetStep().divisions, c.divisions) << c.pixelsPerSecond;
+    }
+    // A label drawn wider than its characters at the average width: its
+    // width and a character decide (90 + 7 pixels: 120 s at 0.7 px/s fall short).
+    scale.SetFontMetrics(12, 7, 90);
+    scale.SetScale(0.7 * kMetresPerPixel);
+    EXPECT_EQ(scale.GetStep().seconds, 300);
+    scale.SetFontMetrics(12, 7, 60);
+    EXPECT_EQ(scale.GetStep().seconds, 120);
+}
+
+TEST(TimeScale, NeighbouringLabelsInTheProgramsFontDoNotTouch)
+{
+    // In most fonts here a date's digits are wider than the average
+    // character: "03.06.2030" ran into "05.06.2030" when only the count of
+    // characters set the distance between ticks.
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    tTimeScale scale(font, 96, Zone(0), CtTime::FromParts(2030, 6, 1));
+    for (double pixelsPerSecond = 2.0; pixelsPerSecond > 2e-6; pixelsPerSecond *= 0.8) {
+        scale.SetScale(pixelsPerSecond * kMetresPerPixel);
+        const CtTime first = scale.GetFirstTick();
+        const CtTime next = first + CtTimeSpan::FromSeconds(scale.GetStep().seconds);
+        const int gap = scale.TimeToX(next) - scale.TimeToX(first)
+                        - metrics.horizontalAdvance(scale.LabelText(first));
+        EXPECT_GE(gap, metrics.averageCharWidth() - 1)
+            << pixelsPerSecond << " px/s, " << scale.LabelText(first).toStdString();
     }
 }
 
