@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -64,10 +65,13 @@ TEST(TimeScale, NeighbouringLabelsInTheProgramsFontDoNotTouch)
     const QFont font = QApplication::font();
     const QFontMetrics metrics(font);
     tTimeScale scale(font, 96, Zone(0), CtTime::FromParts(2030, 6, 1));
-    for (double pixelsPerSecond = 2.0; pixelsPerSecond > 2e-6; pixelsPerSecond *= 0.8) {
+    // From 2 pixels a second down to about 2 a week, a fifth less each time.
+    for (int zoom = 0; zoom < 60; ++zoom) {
+        const double pixelsPerSecond = 2.0 * std::pow(0.8, zoom);
         scale.SetScale(pixelsPerSecond * kMetresPerPixel);
         const CtTime first = scale.GetFirstTick();
-        const CtTime next = first + CtTimeSpan::FromSeconds(scale.GetStep().seconds);
+        const CtTime next =
+            first + CtTimeSpan::FromSeconds(static_cast<double>(scale.GetStep().seconds));
         const int gap = scale.TimeToX(next) - scale.TimeToX(first)
                         - metrics.horizontalAdvance(scale.LabelText(first));
         EXPECT_GE(gap, metrics.averageCharWidth() - 1)
