@@ -42,16 +42,19 @@ tTimeScale::tTimeScale(const QFont& font, int logPixels, const CtTimeZone& zone,
     m_timeLabel.SetTimeZone(zone);
     m_dateLabel.SetTimeZone(zone);
     const CtTime sample = CtTime::FromParts(1993, 9, 30, 11, 59, 59);
-    m_labelLength = static_cast<int>(
-        std::max(m_timeLabel.FormatValue(sample).size(), m_dateLabel.FormatValue(sample).size()));
+    const QString time = m_timeLabel.FormatValue(sample);
+    const QString date = m_dateLabel.FormatValue(sample);
+    m_labelLength = static_cast<int>(std::max(time.size(), date.size()));
     const QFontMetrics metrics(m_font);
-    SetFontMetrics(metrics.height(), metrics.averageCharWidth());
+    SetFontMetrics(metrics.height(), metrics.averageCharWidth(),
+                   std::max(metrics.horizontalAdvance(time), metrics.horizontalAdvance(date)));
 }
 
-void tTimeScale::SetFontMetrics(int height, int averageCharWidth)
+void tTimeScale::SetFontMetrics(int height, int averageCharWidth, int labelWidth)
 {
     m_fontHeight = std::max(height, 1);
     m_averageCharWidth = std::max(averageCharWidth, 1);
+    m_labelWidth = std::max(labelWidth, 0);
     UpdateSizes();
     ChooseStep();
     AlignFirstTick();
@@ -82,7 +85,11 @@ void tTimeScale::SetScale(double metresPerSecond)
 
 void tTimeScale::ChooseStep()
 {
-    const double distance = (m_labelLength + 1) * m_averageCharWidth;
+    // A character more than the label between labels; where the font's
+    // digits are wider than its average character (most fonts here), the
+    // label's own width decides, or neighbouring dates would run together.
+    const double distance =
+        std::max((m_labelLength + 1) * m_averageCharWidth, m_labelWidth + m_averageCharWidth);
     m_step = kStepCount - 1;
     for (int row = 0; row < kStepCount; ++row) {
         if (static_cast<double>(kSteps[row].seconds) * m_pixelsPerSecond >= distance) {

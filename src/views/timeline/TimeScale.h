@@ -39,9 +39,10 @@ public:
     /// start.
     tTimeScale(const QFont& font, int logPixels, const CtTimeZone& zone, const CtTime& now);
 
-    /// The font's height and average character width in pixels (also set
-    /// by the constructor from the font); tests set round figures.
-    void SetFontMetrics(int height, int averageCharWidth);
+    /// The font's height, average character width and the pixels of the
+    /// wider sample label (0: the characters alone count), as the
+    /// constructor sets them from the font; tests set round figures.
+    void SetFontMetrics(int height, int averageCharWidth, int labelWidth = 0);
     [[nodiscard]] int GetFontHeight() const { return m_fontHeight; }
     [[nodiscard]] const QFont& GetFont() const { return m_font; }
 
@@ -102,6 +103,7 @@ private:
     QString m_endCaption;
     int m_fontHeight = 13;
     int m_averageCharWidth = 6;
+    int m_labelWidth = 0;
     int m_startTickHeight = 2;
     int m_minorTickLength = 3;
     int m_majorTickLength = 6;

@@ -3,9 +3,11 @@
 #include "views/timeline/TimeScrollBar.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -45,6 +47,35 @@ TEST(TimeScale, StepIsTheFirstWhoseLabelsDoNotCollide)
         scale.SetScale(c.pixelsPerSecond * kMetresPerPixel);
         EXPECT_EQ(scale.GetStep().seconds, c.step) << c.pixelsPerSecond;
         EXPECT_EQ(scale.GetStep().divisions, c.divisions) << c.pixelsPerSecond;
+    }
+    // A label drawn wider than its characters at the average width: its
+    // width and a character decide (90 + 7 pixels: 120 s at 0.7 px/s fall short).
+    scale.SetFontMetrics(12, 7, 90);
+    scale.SetScale(0.7 * kMetresPerPixel);
+    EXPECT_EQ(scale.GetStep().seconds, 300);
+    scale.SetFontMetrics(12, 7, 60);
+    EXPECT_EQ(scale.GetStep().seconds, 120);
+}
+
+TEST(TimeScale, NeighbouringLabelsInTheProgramsFontDoNotTouch)
+{
+    // In most fonts here a date's digits are wider than the average
+    // character: "03.06.2030" ran into "05.06.2030" when only the count of
+    // characters set the distance between ticks.
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    tTimeScale scale(font, 96, Zone(0), CtTime::FromParts(2030, 6, 1));
+    // From 2 pixels a second down to about 2 a week, a fifth less each time.
+    for (int zoom = 0; zoom < 60; ++zoom) {
+        const double pixelsPerSecond = 2.0 * std::pow(0.8, zoom);
+        scale.SetScale(pixelsPerSecond * kMetresPerPixel);
+        const CtTime first = scale.GetFirstTick();
+        const CtTime next =
+            first + CtTimeSpan::FromSeconds(static_cast<double>(scale.GetStep().seconds));
+        const int gap = scale.TimeToX(next) - scale.TimeToX(first)
+                        - metrics.horizontalAdvance(scale.LabelText(first));
+        EXPECT_GE(gap, metrics.averageCharWidth() - 1)
+            << pixelsPerSecond << " px/s, " << scale.LabelText(first).toStdString();
     }
 }
 
