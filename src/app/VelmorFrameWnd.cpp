@@ -54,8 +54,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include <set>
-
 namespace {
 
 const QString kToolbarsKey = QStringLiteral("Velmor\\Main Program\\Toolbars");
@@ -70,30 +68,6 @@ constexpr int kBarMenu = 119;
 constexpr int kTitle = 5050;
 constexpr int kCombinedTitle = str::kTextCombinedTitle;
 constexpr int kReadOnlyTitle = 7097;
-
-/// The commands whose update rules check them.
-const std::set<unsigned> kCheckable = {cmd::ID_MAP,
-                                       cmd::ID_TIME_LINE,
-                                       cmd::ID_POSITION_PROPERTIES,
-                                       cmd::ID_EDIT_FEATURE,
-                                       cmd::ID_FIND_NOTE,
-                                       cmd::ID_FIND_FEATURE,
-                                       cmd::ID_DELETE_FEATURES,
-                                       cmd::ID_WAYPOINT_PROPERTIES,
-                                       cmd::ID_STANDARD_BAR,
-                                       cmd::ID_PROJECT_BAR,
-                                       cmd::ID_MAP_TOOLS_BAR,
-                                       cmd::ID_WINDOWS_BAR,
-                                       cmd::ID_VIEW_STATUS_BAR,
-                                       cmd::ID_TOOL_SELECT,
-                                       cmd::ID_TOOL_ZOOM_IN,
-                                       cmd::ID_TOOL_ZOOM_OUT,
-                                       cmd::ID_TOOL_PAN,
-                                       cmd::ID_TOOL_MEASURE,
-                                       cmd::ID_TOOL_DELETE,
-                                       cmd::ID_FOLLOW,
-                                       cmd::ID_SAVE_SETTINGS,
-                                       cmd::ID_MINIMISE_ON_USE};
 
 QString BarName(unsigned id)
 {
@@ -215,7 +189,6 @@ void CVelmorFrameWnd::BuildMenu(QMenu& menu, const std::vector<tMenuItem>& items
                 action->setToolTip(tip.isEmpty() ? QString(caption).remove(u'&') : tip);
                 action->setIcon(MakeCommandIcon(item.id));
                 action->setIconVisibleInMenu(false);
-                action->setCheckable(kCheckable.count(item.id) != 0);
                 m_actions.Add(action, item.id);
             }
             menu.addAction(action);

@@ -159,7 +159,9 @@ protected:
 
 TEST_F(WebMapLayerPeers, OneRequestAViewCountedInTheServerLog)
 {
-    const int before = peers.MapProxyRequests();
+    // The capabilities request of the set-up is logged after its answer,
+    // on a busy machine only after the test has begun: counted once there.
+    const int before = SettledRequests(1);
     ShowArea(kAroundPoint);
     EXPECT_EQ(SettledRequests(before + 1), before + 1);
     // The map is drawn where its world file says, under a latitude and

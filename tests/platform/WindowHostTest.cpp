@@ -306,7 +306,6 @@ TEST(CommandActions, ActionsRouteTheirCommandsAndFollowTheRulesInIdleTimeAndBefo
     QMenu menu;
     QAction* save = menu.addAction(QStringLiteral("Save"));
     QAction* grid = menu.addAction(QStringLiteral("Grid"));
-    grid->setCheckable(true);
     QAction* orphan = menu.addAction(QStringLiteral("Nobody's"));
     ui::CommandActions actions(frame);
     actions.Add(save, 300);
@@ -319,6 +318,10 @@ TEST(CommandActions, ActionsRouteTheirCommandsAndFollowTheRulesInIdleTimeAndBefo
     EXPECT_TRUE(WaitProcessingEvents([&] { return !save->isEnabled(); }, kPatience));
     EXPECT_FALSE(grid->isChecked());
     EXPECT_FALSE(orphan->isEnabled());
+    // A rule that sets the check, even unchecked, makes the action one that
+    // shows it; a rule that leaves the check alone does not.
+    EXPECT_TRUE(grid->isCheckable());
+    EXPECT_FALSE(save->isCheckable());
 
     // Before the menu opens, its actions see the latest state. The update is
     // done by the time the menu has shown, before any idle time.

@@ -6,8 +6,9 @@
 
 namespace plat::ui {
 
-/// What an update rule says about a command: enabled, checked and, where the
-/// rule sets one, the caption. Made for one command id at a time by whoever
+/// What an update rule says about a command: enabled, checked (a rule that
+/// sets the check makes the command one that is checked) and, where the rule
+/// sets one, the caption. Made for one command id at a time by whoever
 /// asks (the idle update, a menu about to open) and then applied to the
 /// command's actions.
 class CmdUI
@@ -20,11 +21,17 @@ public:
     [[nodiscard]] unsigned GetId() const { return m_id; }
 
     void Enable(bool enable = true) { m_enabled = enable; }
-    void SetCheck(bool checked = true) { m_checked = checked; }
+    void SetCheck(bool checked = true)
+    {
+        m_checked = checked;
+        m_checkSet = true;
+    }
     void SetText(const QString& text) { m_text = text; }
 
     [[nodiscard]] bool IsEnabled() const { return m_enabled; }
     [[nodiscard]] bool IsChecked() const { return m_checked; }
+    /// True when the rule set the check, checked or not.
+    [[nodiscard]] bool IsCheckSet() const { return m_checkSet; }
     /// The caption the rule set; none when it left the caption alone.
     [[nodiscard]] const std::optional<QString>& GetText() const { return m_text; }
 
@@ -32,6 +39,7 @@ private:
     unsigned m_id;
     bool m_enabled = true;
     bool m_checked = false;
+    bool m_checkSet = false;
     std::optional<QString> m_text;
 };
 

@@ -79,6 +79,11 @@ void CommandActions::Update(const Bound& bound)
     m_route.RouteUpdate(ui);
     QAction& action = *bound.action;
     action.setEnabled(ui.IsEnabled());
+    // A command whose rule checks it shows a check mark (a pressed tool
+    // button) from its first update on.
+    if (ui.IsCheckSet()) {
+        action.setCheckable(true);
+    }
     if (action.isCheckable()) {
         action.setChecked(ui.IsChecked());
     }
