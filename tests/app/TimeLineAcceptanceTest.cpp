@@ -8,6 +8,7 @@
 #include "data/selection/SelectionManager.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
+#include "platform/kernel/Thread.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "support/MexicoSurvey.h"
@@ -162,9 +163,14 @@ TEST_F(TimeLineAcceptance, ShowsTheFileAlongTimeAndAnswersTheUser)
     const double span = 90.0;
     // The pointer's time in the status bar.
     m_window->SetStartAndSpan(Base(), span);
+    // (The pointer is moved on the X server: its move comes back as an
+    // event, later on a busy machine.)
     QTest::mouseMove(&m_window->GetCanvas(), QPoint(0, 10));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_frame->GetStatusBar()->GetMessageText(), QStringLiteral("01-06-2030 12:00:00"));
+    const QString pointerTime = QStringLiteral("01-06-2030 12:00:00");
+    (void)plat::WaitProcessingEvents(
+        [&] { return m_frame->GetStatusBar()->GetMessageText() == pointerTime; },
+        std::chrono::seconds(10));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetMessageText(), pointerTime);
     m_window->SetStartAndSpan(Base() + CtTimeSpan::FromSeconds(first - 10.0), span);
     const int height = m_window->GetCanvas().height();
     const int base = height - CTimeLineWindow::kBaseLine;
