@@ -7,8 +7,8 @@
 namespace plat::ui {
 
 /// What an update rule says about a command: enabled, checked (a rule that
-/// sets the check makes the command one that is checked) and, where the rule
-/// sets one, the caption. Made for one command id at a time by whoever
+/// sets the check, on or off, makes its command one that shows a check mark)
+/// and, where the rule sets one, the caption. Made for one command id at a time by whoever
 /// asks (the idle update, a menu about to open) and then applied to the
 /// command's actions.
 class CmdUI
