@@ -342,9 +342,13 @@ TEST_F(MapServerProxyThreads, EachFailedReplySaysItsOwnCause)
             c.Close();
         };
     };
+    // The scripts close the connection after their reply, and say so: a
+    // client may otherwise send the next request of a redirect down it before
+    // the close arrives, and take the closed connection for a reply cut short.
     const auto redirect = [](const char* location) {
         return LoopbackHttpServer::Response(302, "text/plain", "",
-                                            std::string("Location: ") + location + "\r\n");
+                                            std::string("Location: ") + location
+                                                + "\r\nConnection: close\r\n");
     };
     struct tCase
     {
