@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
 #include "comui/app/Registry.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/TimeManager.h"
@@ -29,8 +31,17 @@ public:
     SettingsServices()
     {
         // An empty registry names no current project: loading says so in a
-        // box, answered here.
+        // box, answered here. The hub's defaults and that box take texts of
+        // the program's string table, as the program has it loaded before
+        // its settings: where no table is loaded yet, it is loaded for the
+        // load alone (where the build's share folder has none, the texts
+        // are missing, as before).
         const plat::MessageBoxRecorder boxes;
+        CtResourceModules strings;
+        if (CtModuleState::Application().GetResourceStrings() == nullptr) {
+            (void)strings.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                               &CtModuleState::Application());
+        }
         if (const tOptionalString error = m_hub.LoadAll(); error.IsSet()) {
             qFatal("The settings hub did not load: %s", qUtf8Printable(error.GetText()));
         }
