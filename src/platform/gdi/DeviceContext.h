@@ -344,6 +344,10 @@ private:
     /// page.
     bool FillSolidRegion(const QRegion& region);
 
+    /// Calls `draw` with each part of the bitmap within the clip (the whole
+    /// bitmap without one); the parts do not overlap.
+    void ForEachClipPart(const std::function<void(const QRect&)>& draw) const;
+
     /// The kept painter on the image, opened when there is none or the
     /// image is no longer the one it paints; null when it cannot open.
     QPainter* KeptPainterOn(QImage& image);

@@ -346,13 +346,7 @@ bool DeviceContext::DrawThinLines(std::span<const POINT> points)
     };
     // A region's rectangles do not overlap, and a clipped line keeps its
     // pixels: each rectangle gets its part once.
-    if (!m_clip) {
-        draw(image.rect());
-    } else {
-        for (const QRect& rect : *m_clip) {
-            draw(rect.intersected(image.rect()));
-        }
-    }
+    ForEachClipPart(draw);
     return true;
 }
 

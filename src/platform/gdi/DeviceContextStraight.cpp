@@ -245,13 +245,7 @@ bool DeviceContext::DrawStraightWideLine(const QPoint& from, const QPoint& to)
             }
         }
     };
-    if (!m_clip) {
-        draw(image.rect());
-    } else {
-        for (const QRect& rect : *m_clip) {
-            draw(rect.intersected(image.rect()));
-        }
-    }
+    ForEachClipPart(draw);
     return true;
 }
 
@@ -273,15 +267,21 @@ bool DeviceContext::FillSolidRegion(const QRegion& region)
     };
     // The rectangles of a region, and of the clip, do not overlap.
     for (const QRect& rect : region) {
-        if (!m_clip) {
-            fill(rect, image.rect());
-            continue;
-        }
-        for (const QRect& clip : *m_clip) {
-            fill(rect, clip.intersected(image.rect()));
-        }
+        ForEachClipPart([&](const QRect& part) { fill(rect, part); });
     }
     return true;
+}
+
+void DeviceContext::ForEachClipPart(const std::function<void(const QRect&)>& draw) const
+{
+    const QRect bitmap = m_bitmap->image.rect();
+    if (!m_clip) {
+        draw(bitmap);
+        return;
+    }
+    for (const QRect& rect : *m_clip) {
+        draw(rect.intersected(bitmap));
+    }
 }
 
 }  // namespace plat

@@ -192,18 +192,20 @@ void CTimeLineView::InstallHooks()
     m_hooks.emplace(m_hookSlot, std::move(hooks));
 }
 
+tFeature* CTimeLineView::SelectedFeature() const
+{
+    tMapDocument* document = GetDocument();
+    return document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
+}
+
 QString CTimeLineView::SelectedTypeName() const
 {
-    const tMapDocument* document = GetDocument();
-    return SelectedTypeMenuName(
-        document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr);
+    return SelectedTypeMenuName(SelectedFeature());
 }
 
 std::unique_ptr<QMenu> CTimeLineView::MakeContextMenu()
 {
-    const tMapDocument* document = GetDocument();
-    const bool selected = HasTimeRange() && document != nullptr
-                          && document->GetSelectionManager().GetSelectedFeature() != nullptr;
+    const bool selected = HasTimeRange() && SelectedFeature() != nullptr;
     return BuildContextMenu(kContextMenu, [selected](unsigned id) {
         tContextItem shown;
         const bool selectionItem = id == cmd::ID_DELETE_VERTEX || id == cmd::ID_DELETE_SELECTION
@@ -259,17 +261,14 @@ void CTimeLineView::BindCommands()
     });
     OnCommand(cmd::ID_DELETE_SELECTION, [this] { DeleteSelection(); });
     OnUpdateCommand(cmd::ID_DELETE_SELECTION, [this](plat::ui::CmdUI& ui) {
-        const tMapDocument* document = GetDocument();
-        // A file opened read-only keeps its features.
-        ui.Enable(HasTimeRange() && document != nullptr
-                  && document->GetSelectionManager().GetSelectedFeature() != nullptr
-                  && document->GetFeatureManager().GetDataFile().GetAccessMode() != 0);
+        // A file opened read-only keeps its features (a selection implies
+        // the document).
+        ui.Enable(HasTimeRange() && SelectedFeature() != nullptr
+                  && GetDocument()->GetFeatureManager().GetDataFile().GetAccessMode() != 0);
     });
     OnCommand(cmd::ID_SELECTION_STYLE, [this] { EditSelectionStyle(); });
     OnUpdateCommand(cmd::ID_SELECTION_STYLE, [this](plat::ui::CmdUI& ui) {
-        const tMapDocument* document = GetDocument();
-        const tFeature* feature =
-            document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
+        const tFeature* feature = SelectedFeature();
         ui.Enable(HasTimeRange() && feature != nullptr);
         if (feature == nullptr) {
             return;
@@ -296,9 +295,7 @@ void CTimeLineView::BindCommands()
     });
     OnCommand(cmd::ID_SELECTION_PROPERTIES, [this] { OpenSelection(); });
     OnUpdateCommand(cmd::ID_SELECTION_PROPERTIES, [this](plat::ui::CmdUI& ui) {
-        const tMapDocument* document = GetDocument();
-        const tFeature* feature =
-            document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
+        const tFeature* feature = SelectedFeature();
         ui.Enable(HasTimeRange() && feature != nullptr);
         if (feature == nullptr) {
             return;
@@ -320,9 +317,7 @@ void CTimeLineView::BindCommands()
 
 void CTimeLineView::DeleteSelection()
 {
-    tMapDocument* document = GetDocument();
-    tFeature* feature =
-        document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
+    tFeature* feature = SelectedFeature();
     if (feature == nullptr) {
         return;
     }
@@ -337,12 +332,11 @@ void CTimeLineView::DeleteSelection()
 
 void CTimeLineView::EditSelectionStyle()
 {
-    tMapDocument* document = GetDocument();
-    const tFeature* feature =
-        document != nullptr ? document->GetSelectionManager().GetSelectedFeature() : nullptr;
+    const tFeature* feature = SelectedFeature();
     if (feature == nullptr) {
         return;
     }
+    tMapDocument* document = GetDocument();
     if (feature->GetKind() == tFeature::kNote) {
         // A note takes the default point style.
         (void)m_mainFrame.RouteFrameCommand(cmd::ID_DEFAULT_POINT_STYLE);
@@ -357,8 +351,7 @@ void CTimeLineView::EditSelectionStyle()
 
 void CTimeLineView::OpenSelection()
 {
-    if (tMapDocument* document = GetDocument();
-        document != nullptr && document->GetSelectionManager().GetSelectedFeature() != nullptr) {
+    if (SelectedFeature() != nullptr) {
         (void)m_artistManager.OpenSelection();
     }
 }

@@ -18,6 +18,7 @@ class CTimeLineWindow;
 class tTimeLineToolSet;
 class QMenu;
 class tArtistManagerBase;
+class tFeature;
 class tMapDocument;
 class tMapFrame;
 
@@ -84,6 +85,9 @@ private:
     [[nodiscard]] tMapDocument* GetDocument() const;
     void BindCommands();
     void InstallHooks();
+    /// The document's selected feature; null without a document or a
+    /// selection.
+    [[nodiscard]] tFeature* SelectedFeature() const;
     [[nodiscard]] QString SelectedTypeName() const;
     void DeleteSelection();
     void EditSelectionStyle();
