@@ -239,8 +239,15 @@ function(velmor_add_library target)
             # wait only for the generated files of the libraries, not for
             # their build, so scripts/test builds them as a phase of their own.
             set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF)
+            # A check is a parse: no code, no sanitizer instrumentation and
+            # no debug information, none of which says whether a header
+            # compiles on its own (cmake/syntax-check; ccache cannot cache
+            # it, and the build tool keeps what has passed).
+            set_target_properties(${target}_headers PROPERTIES
+                CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-check)
             target_link_libraries(${target}_headers PRIVATE ${target})
-            target_compile_options(${target}_headers PRIVATE ${VELMOR_WARNINGS})
+            target_compile_options(${target}_headers PRIVATE ${VELMOR_WARNINGS}
+                -fno-sanitize=all -g0)
             add_dependencies(velmor_header_checks ${target}_headers)
         endif()
     endif()
@@ -331,7 +338,12 @@ function(velmor_add_fuzz_target name)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
-        add_executable(${target} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        # The replay main is compiled once for all the targets.
+        if(NOT TARGET velmor_fuzz_replay_main)
+            add_library(velmor_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+            target_compile_options(velmor_fuzz_replay_main PRIVATE ${VELMOR_WARNINGS})
+        endif()
+        add_executable(${target} ${arg_SOURCES} $<TARGET_OBJECTS:velmor_fuzz_replay_main>)
         velmor_use_pch(${target} velmor_pch)
         add_test(NAME ${target} COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(${target} PROPERTIES LABELS fuzz)

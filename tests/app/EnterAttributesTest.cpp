@@ -24,6 +24,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "support/MexicoSurvey.h"
+#include "support/Waits.h"
 #include "views/ui/attributes/AttributeEditors.h"
 #include "views/ui/entry/EnterAttributesView.h"
 
@@ -142,12 +143,12 @@ protected:
             velmor::test::OutputFolder() + QStringLiteral("/") + QString::fromLatin1(name)));
     }
     /// Processes events until that many feature-type dialogs have shown, or
-    /// a few seconds have passed.
+    /// half a minute has passed.
     void WaitForChooser(int count) const
     {
         QElapsedTimer waited;
         waited.start();
-        while (m_choosers < count && waited.elapsed() < 5000) {
+        while (m_choosers < count && waited.elapsed() < velmor::test::kWindowWait) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "resources/ResourceIds.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     CVelmorFrameWnd* frame = m_app->GetMainFrame();
     frame->show();
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, velmor::test::kWindowWait));
     ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
     CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
     ASSERT_NE(view, nullptr);

@@ -11,6 +11,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
 #include "support/MexicoSurvey.h"
+#include "support/Waits.h"
 #include "views/ui/timeline/TimeLineSettingsDialog.h"
 #include "views/ui/timeline/TimeLineTools.h"
 #include "views/ui/timeline/TimeLineView.h"
@@ -416,7 +417,7 @@ TEST_F(TimeLineTools, TheTimeWindowDialogRefusesOncePerOk)
     WhenModal<CTimeLineSettingsDialog>([&](CTimeLineSettingsDialog& dialog) {
         ran = true;
         dialog.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, velmor::test::kWindowWait));
         auto* combo = dialog.GetItem<QComboBox>(CTimeLineSettingsDialog::kDuration);
         auto* ok = dialog.GetItem<QPushButton>(plat::ui::IDC_OK);
         // Typed, then OK by Enter and by a click: one box each time.

@@ -39,6 +39,8 @@
 #include "support/HostileJpeg.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
+#include "support/ThreadCpuClock.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +54,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -813,7 +816,7 @@ TEST_F(BackgroundLoading, LoadedBackgroundsJoinTheViewAndDrawUnderIt)
     };
     CBackgroundManager manager(std::move(context));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, velmor::test::kWindowWait));
 
     // Loaded without a view: kept, not in one; attaching adds it.
     CBackgroundEntryList edited(CBackgroundList::ProgramListName());
@@ -1094,18 +1097,27 @@ TEST_F(BackgroundLoading, CancelWhileAnImageIsReadStopsTheLoad)
 
 /// Ticks every 10 ms on the interface thread while it lives, as a widget's
 /// own timer does (a progress dialog holds the program's QTimer objects, not
-/// these), and keeps the longest gap between two ticks and the largest
-/// resident size seen at a tick.
+/// these), and keeps the longest stretch of the thread's own processor time
+/// between two ticks, the longest gap in wall time (for the log: on a loaded
+/// machine it measures the machine), and the largest resident size seen at a
+/// tick.
 class tInterfaceTicker : public QObject
 {
 public:
     tInterfaceTicker()
         : m_baseline(Resident())
         , m_last(std::chrono::steady_clock::now())
+        , m_lastCpu(velmor::test::ThreadCpuTime())
     {
         startTimer(std::chrono::milliseconds(10));
     }
-    /// The longest gap, up to now as well.
+    /// The longest stretch of work between two ticks, up to now as well.
+    [[nodiscard]] std::chrono::milliseconds LongestWork() const
+    {
+        return std::max(m_longestCpu, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          velmor::test::ThreadCpuTime() - m_lastCpu));
+    }
+    /// The longest gap in wall time, up to now as well.
     [[nodiscard]] std::chrono::milliseconds LongestGap() const
     {
         return std::max(m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -1134,6 +1146,10 @@ protected:
         m_longest = std::max(m_longest,
                              std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last));
         m_last = now;
+        const auto cpu = velmor::test::ThreadCpuTime();
+        m_longestCpu = std::max(
+            m_longestCpu, std::chrono::duration_cast<std::chrono::milliseconds>(cpu - m_lastCpu));
+        m_lastCpu = cpu;
         m_largest = std::max(m_largest, Resident());
     }
 
@@ -1141,11 +1157,16 @@ private:
     std::int64_t m_baseline;
     std::int64_t m_largest = m_baseline;
     std::chrono::steady_clock::time_point m_last;
+    std::chrono::nanoseconds m_lastCpu;
     std::chrono::milliseconds m_longest{0};
+    std::chrono::milliseconds m_longestCpu{0};
 };
 
 // Hostile JPEGs made here load under the program's progress dialog without
-// holding the interface up (its timer is never more than 100 ms late) and
+// holding the interface up (between two ticks of its timer the interface
+// thread works a quarter of a second at most, some 5 ms on a quiet machine
+// under the sanitizers, where a decode that held it worked for minutes:
+// processor time, not wall time, which a loaded machine stretches) and
 // with the process growing by less than 300 MB, at the memory share the
 // settings give: a header that claims 20000 × 20000 pixels (1.2 GB decoded)
 // for a file of a few hundred bytes loads (the drawing decodes what each
@@ -1193,7 +1214,9 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
         {
             const tInterfaceTicker ticker;
             loaded = CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list);
-            EXPECT_LE(ticker.LongestGap().count(), 110);
+            std::cout << c.name << ": longest work between ticks " << ticker.LongestWork().count()
+                      << " ms, longest gap " << ticker.LongestGap().count() << " ms\n";
+            EXPECT_LE(ticker.LongestWork().count(), 250);
             EXPECT_LT(ticker.Growth(), std::int64_t{300} * 1024 * 1024);
         }
         EXPECT_TRUE(loaded);

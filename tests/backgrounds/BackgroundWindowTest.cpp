@@ -15,6 +15,7 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "readers/image/ImageStatus.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -89,7 +90,7 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
     tPort* port = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
     view.InsertArtist(&artist, port, 1);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     view.ZoomToExtents(velmor::test::Box(min.x(), min.y(), max.x(), max.y()));
     widget.repaint();
 
@@ -148,7 +149,7 @@ TEST(BackgroundWindow, ImageLeavesWhatItsBufferAlreadyHolds)
     TwoBufferWidget widget;
     widget.resize(200, 160);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     auto& view = static_cast<tBufferedArtistView&>(widget.GetView());
     auto* layerPort = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
     tPortView portView{tRefHandle<tPort>(layerPort)};

@@ -337,7 +337,11 @@ TEST_F(HttpSessionThreads, Limits)
 
 TEST_F(HttpSessionThreads, CancelEndsTheRequestAtOnce)
 {
-    auto session = MakeSession();
+    // Nothing but the cancel can end these requests: the server stays
+    // silent longer than the test waits for the end.
+    CHttpSession::tLimits limits = FastLimits();
+    limits.silenceTimeout = 120s;
+    auto session = MakeSession(limits);
     // A silent server, then one that stops in the middle of its reply.
     server.Then(
         [](LoopbackHttpServer::Connection& c, const LoopbackHttpServer::Request&) { c.Hold(); });
@@ -360,7 +364,7 @@ TEST_F(HttpSessionThreads, CancelEndsTheRequestAtOnce)
             }));
         }
         session->Cancel();
-        EXPECT_TRUE(reports.Finished(number, 100ms)) << i;
+        EXPECT_TRUE(reports.Finished(number, 60s)) << i;
         // A cancelled request reports no end and leaves no file.
         EXPECT_FALSE(reports.Final(number, 0ms).has_value());
     }

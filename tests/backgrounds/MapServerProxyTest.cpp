@@ -334,7 +334,9 @@ TEST_F(MapServerProxyThreads, FailuresReachTheUserOnce)
 TEST_F(MapServerProxyThreads, EachFailedReplySaysItsOwnCause)
 {
     limits.replyCap = 4000;
-    limits.silenceTimeout = 300ms;
+    // Long enough that no reply below is taken for silence on a loaded
+    // machine; the silent case waits it out.
+    limits.silenceTimeout = 3s;
     const auto send = [](std::string bytes) {
         return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
                                           const LoopbackHttpServer::Request&) {

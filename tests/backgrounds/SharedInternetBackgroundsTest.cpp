@@ -28,6 +28,7 @@
 #include "platform/user/MessageBoxRecorder.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -133,7 +134,7 @@ protected:
         m_manager = std::make_unique<CBackgroundManager>(std::move(context));
         m_window.resize(200, 160);
         m_window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window, velmor::test::kWindowWait));
         m_manager->AttachView(m_window);
     }
     void TearDown() override
@@ -272,7 +273,8 @@ TEST_F(SharedInternetBackgrounds, CancelAndUnchangedOkKeepTheLoadedMapAsItIs)
             ASSERT_TRUE(CBackgroundEntryList(kVelmor, m_store).SaveToRegistry());
             for (int reloads = 1; reloads <= 3; ++reloads) {
                 static_cast<void>(tBackgroundListChanges::Announce());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return open.reloads == reloads; }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return open.reloads == reloads; },
+                                            velmor::test::kWindowWait));
             }
             EXPECT_EQ(other.GetCount(), 0U);
         }

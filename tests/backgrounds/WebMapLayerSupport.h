@@ -3,14 +3,10 @@
 // The internet map layer in an offscreen two-buffer map window: the pieces
 // its tests over a recording client and over the real peers share.
 
-#include "backgrounds/webmap/WebMapLayer.h"
-#include "graphics/displaylist/Artist.h"
-#include "graphics/displaylist/DisplayList.h"
-#include "graphics/displaylist/DrawingThread.h"
-#include "graphics/displaylist/Layer.h"
+#include "backgrounds/WebMapArtistSupport.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
-#include "mapview/ui/ArtistViewWidget.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -25,63 +21,6 @@
 #include <vector>
 
 namespace velmor::test {
-
-/// The layer, counting the drawings it has finished.
-class CountingLayer : public tWebMapLayer
-{
-public:
-    using tWebMapLayer::tWebMapLayer;
-    void Draw(tPortView& view, bool erase, const tExtents& rect) override
-    {
-        tWebMapLayer::Draw(view, erase, rect);
-        draws.fetch_add(1);
-    }
-    std::atomic<int> draws{0};
-};
-
-/// The layer on its own list and drawing thread.
-class WebMapArtist : public tDisplayListArtist
-{
-public:
-    explicit WebMapArtist(CountingLayer* item)
-        : layer(item)
-        , m_layer(new tLayer(QStringLiteral("web map")))
-    {
-        m_list.AddLayer(m_layer);
-        layer->SetLayer(m_layer);
-        m_list.AddItem(layer, false);
-        started = m_thread.Start();
-    }
-    ~WebMapArtist() override
-    {
-        StopDrawingThread(m_list, m_thread);
-        m_list.RemoveAllItems();
-        m_list.RemoveAllLayers();
-    }
-    WebMapArtist(const WebMapArtist&) = delete;
-    WebMapArtist& operator=(const WebMapArtist&) = delete;
-
-    tDisplayList& GetDisplayList() override { return m_list; }
-    bool AttachPort(tPortView* view, plat::HWND window) override
-    {
-        return m_list.AddPort(view, window);
-    }
-    void DetachPort(tPortView* view) override { m_list.RemovePort(view); }
-
-    CountingLayer* layer;
-    bool started = false;
-
-private:
-    tDisplayList m_list;
-    tLayer* m_layer;
-    tDrawingThread m_thread{m_list};
-};
-
-class TwoBufferWidget : public CArtistViewWidget
-{
-public:
-    TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
-};
 
 /// A test with the layer drawn by its own artist in a shown two-buffer
 /// window. The addresses the layer asks about after an image failed are
@@ -104,7 +43,7 @@ protected:
         tPort* port = new tBufferedLayerPort(*view, 1, view->GetSecondsClock());
         view->InsertArtist(artist.get(), port, 1);
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     }
 
     /// Takes the artist out of the window and ends its drawing thread.

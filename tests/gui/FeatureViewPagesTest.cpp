@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "platform/user/MessageEvent.h"
 #include "support/SettingsTestSupport.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -178,7 +179,7 @@ TEST_F(FeatureViewPages, TheValuePageTellsItsOwnerAndKeepsTheMenuChoice)
     // focus ask for a refresh.
     value.GetItem<QListWidget>(CAttributeValuePage::kList)->addItems({u"1"_qs, u"2"_qs});
     QApplication::setActiveWindow(&value);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&value));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&value, velmor::test::kWindowWait));
     auto* const combo = value.GetItem<QComboBox>(CAttributeValuePage::kCombo);
     combo->setFocus();
     view.calls.clear();

@@ -3,6 +3,7 @@
 #include "gui/FileDialogs.h"
 #include "platform/kernel/Services.h"
 #include "support/SettingsTestSupport.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -36,8 +37,9 @@ protected:
     static QStringList Shown(QFileDialog& dialog, int expected)
     {
         auto* const list = dialog.findChild<QListView*>(u"listView"_qs);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return list->model()->rowCount(list->rootIndex()) == expected; }));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == expected; },
+                            velmor::test::kWindowWait));
         QStringList names;
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
             names << list->model()->index(row, 0, list->rootIndex()).data().toString();
@@ -241,7 +243,7 @@ TEST_F(FileDialogsTest, TheReadOnlyBoxFollowsTheNumberOfFilesClicked)
     dialog.SetInitialFolder(m_dir);
     dialog.resize(700, 500);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, velmor::test::kWindowWait));
     // The first filter matches without regard to case.
     EXPECT_EQ(Shown(dialog, 2), (QStringList{u"B.RVX"_qs, u"a.rvx"_qs}));
 
@@ -267,7 +269,7 @@ TEST_F(FileDialogsTest, TheReadOnlyBoxFollowsTheNumberOfFilesClicked)
                    ? static_cast<QAbstractItemView*>(dialog.findChild<QTreeView*>(u"treeView"_qs))
                    : dialog.findChild<QListView*>(u"listView"_qs);
         SCOPED_TRACE(view->objectName().toStdString());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, velmor::test::kWindowWait));
         click(0, Qt::NoModifier);
         EXPECT_EQ(dialog.GetSelectedCount(), 1);
         EXPECT_TRUE(box->isEnabled());
@@ -364,11 +366,12 @@ TEST_F(FileDialogsTest, TheDetailColumnsShowTheirTextsWhole)
     dialog.SetInitialFolder(m_dir);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, velmor::test::kWindowWait));
     ASSERT_EQ(Shown(dialog, 1), QStringList{u"survey.rvx"_qs});
     auto* const tree = dialog.findChild<QTreeView*>(u"treeView"_qs);
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 1; },
+                                velmor::test::kWindowWait));
     QCoreApplication::processEvents();
     // Size, type and date: each column as wide as its texts ask.
     QStyleOptionViewItem option;

@@ -7,6 +7,7 @@
 #include "gui/RelativeFolderEdit.h"
 #include "platform/kernel/Services.h"
 #include "support/SettingsTestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,7 +53,7 @@ protected:
     {
         ASSERT_TRUE(dialog.Create());
         QApplication::setActiveWindow(&dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, velmor::test::kWindowWait));
     }
 
     /// Types into an edit and leaves it for another control.

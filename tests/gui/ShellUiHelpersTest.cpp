@@ -5,6 +5,7 @@
 #include "platform/ui/CommandTarget.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
@@ -74,7 +75,7 @@ protected:
     {
         ASSERT_TRUE(m_dialog.Create());
         QApplication::setActiveWindow(&m_dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, velmor::test::kWindowWait));
     }
 
     /// Goes to a field (what leaving the last one posted runs) and types.
@@ -194,7 +195,7 @@ TEST(EditCommands, FollowTheFocusedEditField)
     }
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, velmor::test::kWindowWait));
     tFrame frame;
     tEditCommands::Bind(frame);
     QGuiApplication::clipboard()->setText(u"pasted"_qs);

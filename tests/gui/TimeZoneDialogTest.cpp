@@ -8,6 +8,7 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "support/SettingsTestSupport.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,7 +189,7 @@ TEST_F(TimeZoneDialogTest, SelectingAZoneRepaintsItsOffset)
     CTimeZoneDialog dialog(nullptr, false, manager);
     ASSERT_TRUE(dialog.Create());
     QWidget* const offset = dialog.GetDlgItem(CTimeZoneDialog::IDC_OFFSET);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, velmor::test::kWindowWait));
     const QImage first = offset->grab().toImage();
     Zones(dialog)->setCurrentIndex(1);
     EXPECT_EQ(dialog.GetDlgItemText(CTimeZoneDialog::IDC_OFFSET), QStringLiteral("12:00"));
@@ -242,7 +243,7 @@ TEST_F(TimeZoneDialogTest, NewZoneOffsetsAndNames)
         SCOPED_TRACE(std::string(c.name) + " / " + c.offset);
         CNewTimeZoneDialog dialog(nullptr);
         ASSERT_TRUE(dialog.Create());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, velmor::test::kWindowWait));
         dialog.activateWindow();
         EXPECT_EQ(dialog.GetTemplateId(), 132);
         EXPECT_EQ(dialog.GetHelpContext(), 108U);

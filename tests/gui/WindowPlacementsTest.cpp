@@ -1,4 +1,5 @@
 #include "gui/WindowPlacements.h"
+#include "support/Waits.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,7 +15,7 @@ TEST(WindowPlacements, TheMainFrameAloneOpensMaximisedAndDialogsKeepTheirSize)
     QWidget main;
     ApplyWindowPlacement(main, 0, {20, 30, 300, 200, tWindowPlacement::kMaximised, 1});
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, velmor::test::kWindowWait));
     EXPECT_TRUE(main.isMaximized());
     // Read back: the normal rectangle, maximised, open.
     const tWindowPlacement read = ReadWindowPlacement(main);

@@ -18,7 +18,10 @@ fail() {
     exit 1
 }
 
+# The README's install steps, as it gives them.
 cmake --install "$build" --prefix "$prefix" >/dev/null
+update-mime-database "$prefix/share/mime"
+update-desktop-database "$prefix/share/applications"
 
 for f in bin/velmor share/velmor/WDVelRes.strings share/velmor/help/contents.html \
     share/velmor/help/index.html share/velmor/help/using.html share/velmor/help/10001.html \
@@ -32,8 +35,6 @@ desktop-file-validate "$prefix/share/applications/velmor.desktop" ||
     fail "the desktop entry does not validate"
 grep -qx 'Exec=velmor %f' "$prefix/share/applications/velmor.desktop" ||
     fail "the desktop entry does not start the program on a file"
-
-update-mime-database "$prefix/share/mime"
 
 # Samples: a data file of the fixtures, and a waypoint file's header record
 # (type 255, 168 bytes of body, file kind 7).
@@ -67,7 +68,6 @@ expect points.wpt application/x-velmor-waypoints
 expect points-without-extension application/x-velmor-waypoints
 
 # A file manager opens both types with the program's entry.
-update-desktop-database "$prefix/share/applications"
 for type in application/x-velmor-rvx application/x-velmor-waypoints; do
     handler=$(xdg-mime query default "$type")
     [ "$handler" = velmor.desktop ] || fail "$type opens with '$handler', not velmor.desktop"

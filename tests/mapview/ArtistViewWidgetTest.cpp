@@ -14,6 +14,7 @@
 #include "platform/ui/Printer.h"
 #include "platform/user/InputMessages.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ struct WidgetFixture : ::testing::Test
         widget.GetView().AddArtist(&cross, 0);
         widget.GetView().SetMargins(0, 0);
         widget.show();
-        (void)QTest::qWaitForWindowExposed(&widget);
+        (void)QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait);
         widget.GetView().ZoomToExtents(Box(0, 0, 80, 60));
         (void)widget.grab();
         artist.draws.clear();
@@ -382,7 +383,7 @@ TEST(BufferedWidgetThreads, TheWindowShowsTheComposedPicture)
     widget.GetView().SetMargins(0, 0);
     widget.GetView().AddArtist(&artist, 1);
     widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     widget.GetView().ZoomToExtents(Box(0, 0, 80, 60));
     widget.repaint();
     QImage composed;

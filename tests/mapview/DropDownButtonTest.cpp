@@ -4,6 +4,7 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/MessageEvent.h"
 #include "resources/ResourceIds.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -84,7 +85,7 @@ protected:
         m_window.show();
         // The window settles where the platform puts it before the menu is
         // placed against the button.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window, velmor::test::kWindowWait));
         ASSERT_TRUE(m_button.Create(QStringLiteral("Go"), QRect(600, 40, 120, 26), &m_window, 77));
     }
     /// A press that opened the menu had its release taken by the menu, and

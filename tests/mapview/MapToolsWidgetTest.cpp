@@ -9,6 +9,7 @@
 #include "platform/gdi/SysColors.h"
 #include "platform/user/InputMessages.h"
 #include "platform/user/SystemMetrics.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -58,7 +59,7 @@ struct ToolsWidgetFixture : ::testing::Test
         widget.GetView().AddArtist(&artist, 1);
         widget.GetView().SetMargins(0, 0);
         widget.show();
-        (void)QTest::qWaitForWindowExposed(&widget);
+        (void)QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait);
         widget.GetView().ZoomToExtents(Box(0, 0, 120, 90));
         manager = std::make_unique<tMapToolManager>(
             widget.GetView(), artistManager, modes, [] { return 0; }, [](const QString&) {});
@@ -180,7 +181,7 @@ TEST_F(ToolsWidgetFixture, KeyboardAloneMovesThePointerInTheClient)
         widget.GetView(), artistManager, modes, [] { return 0; }, [](const QString&) {});
     widget.activateWindow();
     widget.setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, velmor::test::kWindowWait));
     modes.SetMode(tToolModeState::kZoomIn);
     manager->Activate();
     ASSERT_TRUE(manager->IsKeyCursorShown());

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Unset.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -38,7 +39,7 @@ struct SelectionArtistTest : ::testing::Test
         widget.GetView().AddArtist(&artist, 0);
         widget.GetView().SetMargins(0, 0);
         widget.show();
-        (void)QTest::qWaitForWindowExposed(&widget);
+        (void)QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait);
         widget.GetView().ZoomToExtents(Box(0, 0, 80, 60));
         (void)widget.grab();
         const std::shared_ptr<plat::WindowSurface> surface = widget.GetSurface();

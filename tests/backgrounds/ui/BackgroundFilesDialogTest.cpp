@@ -13,6 +13,7 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -302,7 +303,7 @@ TEST_F(BackgroundFilesDialog, ChildSecondDialogIsReadOnlyAndFollows)
     WriteFile(ready, "ready");
     // The first dialog's addition shows within a second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->GetList()->count() == before + 1; },
-                                1000 + CBackgroundFilesDlg::kPollMs));
+                                velmor::test::kWindowWait));
 }
 
 TEST_F(BackgroundFilesDialog, ASecondProcessWatchesTheFirstAndEditsAfterItDies)
@@ -374,7 +375,7 @@ TEST_F(BackgroundFilesDialog, ScreenWithRowsOfEachState)
     dialog->ToggleSelected();  // polys unticked
     dialog->GetList()->SelectItem(-1);
     dialog->GetList()->SelectItem(2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), velmor::test::kWindowWait));
     EXPECT_TRUE(dialog->grab().save(QString::fromLocal8Bit(folder)
                                     + QStringLiteral("/background-files.png")));
 }

@@ -14,6 +14,7 @@
 #include "mapview/symbology/NamedFeature.h"
 #include "readers/dxf/DXFImporter.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -379,7 +380,7 @@ TEST(BackgroundLayersScreen, DialogOverAHandBuiltStyleFile)
     CBackgroundLayersDlg dialog(nullptr, table, previews, pickers);
     QTimer::singleShot(0, [&] {
         Select(*dialog.GetList(), {1});
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, velmor::test::kWindowWait));
         const QString png =
             QString::fromLocal8Bit(folder) + QStringLiteral("/background-layers.png");
         EXPECT_TRUE(dialog.grab().save(png));

@@ -5,6 +5,7 @@
 #include "gui/AttributeValuePage.h"
 #include "gui/EnterAttributesOwner.h"
 #include "mapview/ConfigurationFolder.h"
+#include "support/Waits.h"
 #include "views/attributes/AttributeHistory.h"
 #include "views/attributes/MarkDictionary.h"
 #include "views/ui/attributes/AttributeEditors.h"
@@ -240,7 +241,7 @@ TEST_F(AttributePage, NextAndPreviousSkipMenusWithoutItems)
     previous->click();
     EXPECT_EQ(m_page.GetCurrentRow(), kNote);
     m_page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page, velmor::test::kWindowWait));
     next->click();
     EXPECT_EQ(m_page.GetCurrentRow(), kLabel);
     // The step ends with the editor's focus: the text's history list.
@@ -534,10 +535,10 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     m_page.move(40, 40);
     m_page.show();
     m_page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_page, velmor::test::kWindowWait));
     m_page.Combo()->showPopup();
     QWidget* const popup = m_page.Combo()->view()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, velmor::test::kWindowWait));
     // The popup's first paint reaches the screen once the queue has run.
     (void)QTest::qWaitFor([] { return false; }, 300);
     const QPixmap shot =

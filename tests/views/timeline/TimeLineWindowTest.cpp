@@ -5,6 +5,7 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 #include "views/timeline/TimeLineSettings.h"
 #include "views/ui/timeline/TimeLineWindow.h"
 
@@ -42,19 +43,19 @@ protected:
         window = std::make_unique<CTimeLineWindow>(Document(), settings, &mapState);
         window->resize(kWidth, CTimeLineWindow::GetRequiredClientHeight());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), velmor::test::kWindowWait));
         window->Start();
         ASSERT_TRUE(window->HasTimeRange());
     }
 
     /// The window as shown once the drawing thread drew the pixel in the
-    /// window-text colour; null after 10 s.
+    /// window-text colour; null after half a minute.
     QImage GrabWhenDrawn(const QPoint& pixel)
     {
         QElapsedTimer timer;
         timer.start();
         const QRgb text = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
-        while (timer.elapsed() < 10000) {
+        while (timer.elapsed() < velmor::test::kWindowWait) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QImage image =
                 window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);

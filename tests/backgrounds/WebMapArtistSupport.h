@@ -1,0 +1,77 @@
+#pragma once
+
+// The internet map layer on a display list and drawing thread of its own, in
+// a two-buffer map window: what the layer's tests and the zoom benchmark
+// share (no test library here).
+
+#include "backgrounds/webmap/WebMapLayer.h"
+#include "graphics/displaylist/Artist.h"
+#include "graphics/displaylist/DisplayList.h"
+#include "graphics/displaylist/DrawingThread.h"
+#include "graphics/displaylist/Layer.h"
+#include "mapview/BufferedArtistView.h"
+#include "mapview/ui/ArtistViewWidget.h"
+
+#include <atomic>
+#include <memory>
+
+namespace velmor::test {
+
+/// The layer, counting the drawings it has finished.
+class CountingLayer : public tWebMapLayer
+{
+public:
+    using tWebMapLayer::tWebMapLayer;
+    void Draw(tPortView& view, bool erase, const tExtents& rect) override
+    {
+        tWebMapLayer::Draw(view, erase, rect);
+        draws.fetch_add(1);
+    }
+    std::atomic<int> draws{0};
+};
+
+/// The layer on its own list and drawing thread.
+class WebMapArtist : public tDisplayListArtist
+{
+public:
+    explicit WebMapArtist(CountingLayer* item)
+        : layer(item)
+        , m_layer(new tLayer(QStringLiteral("web map")))
+    {
+        m_list.AddLayer(m_layer);
+        layer->SetLayer(m_layer);
+        m_list.AddItem(layer, false);
+        started = m_thread.Start();
+    }
+    ~WebMapArtist() override
+    {
+        StopDrawingThread(m_list, m_thread);
+        m_list.RemoveAllItems();
+        m_list.RemoveAllLayers();
+    }
+    WebMapArtist(const WebMapArtist&) = delete;
+    WebMapArtist& operator=(const WebMapArtist&) = delete;
+
+    tDisplayList& GetDisplayList() override { return m_list; }
+    bool AttachPort(tPortView* view, plat::HWND window) override
+    {
+        return m_list.AddPort(view, window);
+    }
+    void DetachPort(tPortView* view) override { m_list.RemovePort(view); }
+
+    CountingLayer* layer;
+    bool started = false;
+
+private:
+    tDisplayList m_list;
+    tLayer* m_layer;
+    tDrawingThread m_thread{m_list};
+};
+
+class TwoBufferWidget : public CArtistViewWidget
+{
+public:
+    TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+};
+
+}  // namespace velmor::test
