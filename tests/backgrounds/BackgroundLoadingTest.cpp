@@ -442,15 +442,72 @@ TEST_F(BackgroundLoading, DrawingLayersInTheirCodePage)
     auto entry = Entry(cyrillic, 4);
     ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
     list->Append(std::move(entry));
-    // ezdxf writes no extents: the drawing's range is asked about.
-    plat::MessageBoxRecorder boxes({plat::IDYES});
+    // ezdxf writes unset extents (1e20 .. -1e20): the entities lie in reach,
+    // so nothing is asked.
+    plat::MessageBoxRecorder boxes;
     EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+    EXPECT_TRUE(boxes.Boxes().empty());
     QStringList names;
     for (std::size_t i = 0; i < table.GetCount(); ++i) {
         names << table.EntryAt(i)->GetKey().GetName();
     }
     EXPECT_TRUE(names.contains(QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438")))
         << names.join(u',').toStdString();
+}
+
+// The header's extents say where a drawing lies unless they are unset or
+// upside down: then the entities read say it, and only a drawing beyond the
+// system's reach is asked about.
+TEST_F(BackgroundLoading, DrawingsOutsideTheSystemAreAskedAbout)
+{
+    const auto header = [](const char* min, const char* max) {
+        return QByteArray("0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n") + min + "9\n$EXTMAX\n" + max
+               + "0\nENDSEC\n";
+    };
+    const QByteArray unset =
+        header("10\n1e20\n20\n1e20\n30\n1e20\n", "10\n-1e20\n20\n-1e20\n30\n-1e20\n");
+    const QByteArray inverted = header("10\n12\n20\n48\n30\n0\n", "10\n11\n20\n47\n30\n0\n");
+    const QByteArray near = header("10\n10\n20\n45\n30\n0\n", "10\n12\n20\n48\n30\n0\n");
+    const QByteArray far = header("10\n10\n20\n45\n30\n0\n", "10\n12\n20\n4000\n30\n0\n");
+    const auto line = [](const char* y) {
+        return QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n11\n20\n46\n11\n12\n21\n")
+               + y + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool asked;
+    } cases[] = {
+        {"unset extents, entities in reach", unset + line("47"), false},
+        {"unset extents, an entity beyond reach", unset + line("4000"), true},
+        {"inverted extents, entities in reach", inverted + line("47"), false},
+        {"inverted extents, an entity beyond reach", inverted + line("4000"), true},
+        {"extents in reach", near + line("47"), false},
+        {"extents beyond reach", far + line("47"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir + QStringLiteral("/extents.dxf");
+        WriteFile(path, c.bytes);
+        CLayerStyleTable table;
+        QString error;
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        auto entry = Entry(path, 4);
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+        // No to the question: the drawing is not kept.
+        plat::MessageBoxRecorder boxes({plat::IDNO});
+        static_cast<void>(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+        if (c.asked) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_TRUE(boxes.Boxes()[0].text.contains(CBackgroundLoader::OutOfReachText()));
+            EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+            EXPECT_NE(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
+        }
+    }
 }
 
 TEST_F(BackgroundLoading, RefusedDrawingsSayTheirCause)
