@@ -1072,6 +1072,11 @@ TEST_F(BackgroundLoading, EachRefusedImageSaysItsOwnCause)
          "2"},
         {"five lines", bmp(QStringLiteral("short.bmp")), "0.001\n0\n0\n-0.001\n7.0005\n", 6769,
          "6"},
+        {"least subnormal pixel sizes", bmp(QStringLiteral("tiny.bmp")),
+         "4.9e-324\n0\n0\n-4.9e-324\n7.0005\n50.9995\n", 6774, "1"},
+        {"a first line of 10 MB of digits", bmp(QStringLiteral("long.bmp")),
+         QByteArray(qsizetype{10} * 1024 * 1024, '7') + "\n0\n0\n-0.001\n7.0005\n50.9995\n", 6770,
+         "1"},
         {"unknown compression", squeezed, good, 6762, ""},
         {"no image at all", text, good, 6768, ""},
     };
@@ -1108,7 +1113,7 @@ TEST(BackgroundLoaderText, ImageRefusalsByStatus)
         kImageStatusReadFailed,   kImageStatusShortPalette,    kImageStatusCompression,
         kImageStatusLayout,       kImageStatusHeaderForm,      kImageStatusOutside,
         kImageStatusNoMemory,     kImageStatusNoDecoder,       kImageStatusNoWorldFile,
-        kImageStatusBadWorldFile, kImageStatusJpegBase | 0x2A,
+        kImageStatusBadWorldFile, kImageStatusJpegBase | 0x2A, kImageStatusTooManyScans,
     };
     std::set<int> ids;
     for (const std::int32_t status : statuses) {
@@ -1261,6 +1266,42 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
             // Not held whole: nothing of the claimed size stays in memory.
             EXPECT_EQ(RasterItem(loadedEntry)->GetFile()->GetDisplayBitmap(), nullptr);
         }
+    }
+}
+
+// A progressive JPEG of more scans than the decoder reads is refused at its
+// load with a question that says so, whether its scans are whole or each
+// ends before its data does.
+TEST_F(BackgroundLoading, JpegsOfTooManyScansSayTheirCause)
+{
+    const QByteArray progressive = velmor::test::EncodeJpeg(64, 64, true);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"whole scans", velmor::test::WithRepeatedLastScan(progressive, 1000)},
+        {"scans cut short", velmor::test::WithRepeatedLastScan(progressive, 1000, true)},
+    };
+    CLayerStyleTable table;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString jpg = m_dir + QStringLiteral("/scans.jpg");
+        WriteFile(jpg, c.bytes);
+        WriteFile(m_dir + QStringLiteral("/scans.jgw"), "0.001\n0\n0\n-0.001\n7\n50\n");
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        auto entry = Entry(jpg, 14);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(ImageRefusalText(kImageStatusTooManyScans)))
+            << boxes.Boxes()[0].text.toStdString();
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("500")));
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
     }
 }
 
