@@ -655,6 +655,7 @@ TEST(DXFImporter, InsertBombsAreRefused)
                  Section("ENTITIES", Insert("L" + std::to_string(levels), 0, 0))})));
     };
     std::vector<Vertex> many;
+    many.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
         many.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
     }

@@ -39,7 +39,9 @@ class tTextStyle;
 /// expand nested blocks, found by name without regard to case, up to
 /// kMaxInsertDepth levels, kMaxExpandedRecords records and copies,
 /// kMaxExpandedItems items and kMaxExpandedVertices vertices in all; past
-/// any of them the read stops with kDXFStatusTooLarge.
+/// any of them the read stops with kDXFStatusTooLarge. Each INSERT of the
+/// drawing is counted before it is drawn, and one that would pass a bound
+/// is refused with nothing of it expanded.
 ///
 /// One thread at a time; the display list's own lock guards what is added.
 class tDXFImporter : public tDXFReader
