@@ -445,15 +445,72 @@ TEST_F(BackgroundLoading, DrawingLayersInTheirCodePage)
     auto entry = Entry(cyrillic, 4);
     ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
     list->Append(std::move(entry));
-    // ezdxf writes no extents: the drawing's range is asked about.
-    plat::MessageBoxRecorder boxes({plat::IDYES});
+    // ezdxf writes unset extents (1e20 .. -1e20): the entities lie in reach,
+    // so nothing is asked.
+    plat::MessageBoxRecorder boxes;
     EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
+    EXPECT_TRUE(boxes.Boxes().empty());
     QStringList names;
     for (std::size_t i = 0; i < table.GetCount(); ++i) {
         names << table.EntryAt(i)->GetKey().GetName();
     }
     EXPECT_TRUE(names.contains(QStringLiteral("\u0414\u043E\u0440\u043E\u0433\u0438")))
         << names.join(u',').toStdString();
+}
+
+// The header's extents say where a drawing lies unless they are unset or
+// upside down: then the entities read say it, and only a drawing beyond the
+// system's reach is asked about.
+TEST_F(BackgroundLoading, DrawingsOutsideTheSystemAreAskedAbout)
+{
+    const auto header = [](const char* min, const char* max) {
+        return QByteArray("0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n") + min + "9\n$EXTMAX\n" + max
+               + "0\nENDSEC\n";
+    };
+    const QByteArray unset =
+        header("10\n1e20\n20\n1e20\n30\n1e20\n", "10\n-1e20\n20\n-1e20\n30\n-1e20\n");
+    const QByteArray inverted = header("10\n12\n20\n48\n30\n0\n", "10\n11\n20\n47\n30\n0\n");
+    const QByteArray near = header("10\n10\n20\n45\n30\n0\n", "10\n12\n20\n48\n30\n0\n");
+    const QByteArray far = header("10\n10\n20\n45\n30\n0\n", "10\n12\n20\n4000\n30\n0\n");
+    const auto line = [](const char* y) {
+        return QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n11\n20\n46\n11\n12\n21\n")
+               + y + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool asked;
+    } cases[] = {
+        {"unset extents, entities in reach", unset + line("47"), false},
+        {"unset extents, an entity beyond reach", unset + line("4000"), true},
+        {"inverted extents, entities in reach", inverted + line("47"), false},
+        {"inverted extents, an entity beyond reach", inverted + line("4000"), true},
+        {"extents in reach", near + line("47"), false},
+        {"extents beyond reach", far + line("47"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir + QStringLiteral("/extents.dxf");
+        WriteFile(path, c.bytes);
+        CLayerStyleTable table;
+        QString error;
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        auto entry = Entry(path, 4);
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+        // No to the question: the drawing is not kept.
+        plat::MessageBoxRecorder boxes({plat::IDNO});
+        static_cast<void>(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+        if (c.asked) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_TRUE(boxes.Boxes()[0].text.contains(CBackgroundLoader::OutOfReachText()));
+            EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+            EXPECT_NE(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
+        }
+    }
 }
 
 TEST_F(BackgroundLoading, RefusedDrawingsSayTheirCause)
@@ -1018,6 +1075,11 @@ TEST_F(BackgroundLoading, EachRefusedImageSaysItsOwnCause)
          "2"},
         {"five lines", bmp(QStringLiteral("short.bmp")), "0.001\n0\n0\n-0.001\n7.0005\n", 6769,
          "6"},
+        {"least subnormal pixel sizes", bmp(QStringLiteral("tiny.bmp")),
+         "4.9e-324\n0\n0\n-4.9e-324\n7.0005\n50.9995\n", 6774, "1"},
+        {"a first line of 10 MB of digits", bmp(QStringLiteral("long.bmp")),
+         QByteArray(qsizetype{10} * 1024 * 1024, '7') + "\n0\n0\n-0.001\n7.0005\n50.9995\n", 6770,
+         "1"},
         {"unknown compression", squeezed, good, 6762, ""},
         {"no image at all", text, good, 6768, ""},
     };
@@ -1054,7 +1116,7 @@ TEST(BackgroundLoaderText, ImageRefusalsByStatus)
         kImageStatusReadFailed,   kImageStatusShortPalette,    kImageStatusCompression,
         kImageStatusLayout,       kImageStatusHeaderForm,      kImageStatusOutside,
         kImageStatusNoMemory,     kImageStatusNoDecoder,       kImageStatusNoWorldFile,
-        kImageStatusBadWorldFile, kImageStatusJpegBase | 0x2A,
+        kImageStatusBadWorldFile, kImageStatusJpegBase | 0x2A, kImageStatusTooManyScans,
     };
     std::set<int> ids;
     for (const std::int32_t status : statuses) {
@@ -1227,6 +1289,42 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
             // Not held whole: nothing of the claimed size stays in memory.
             EXPECT_EQ(RasterItem(loadedEntry)->GetFile()->GetDisplayBitmap(), nullptr);
         }
+    }
+}
+
+// A progressive JPEG of more scans than the decoder reads is refused at its
+// load with a question that says so, whether its scans are whole or each
+// ends before its data does.
+TEST_F(BackgroundLoading, JpegsOfTooManyScansSayTheirCause)
+{
+    const QByteArray progressive = velmor::test::EncodeJpeg(64, 64, true);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"whole scans", velmor::test::WithRepeatedLastScan(progressive, 1000)},
+        {"scans cut short", velmor::test::WithRepeatedLastScan(progressive, 1000, true)},
+    };
+    CLayerStyleTable table;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString jpg = m_dir + QStringLiteral("/scans.jpg");
+        WriteFile(jpg, c.bytes);
+        WriteFile(m_dir + QStringLiteral("/scans.jgw"), "0.001\n0\n0\n-0.001\n7\n50\n");
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        auto entry = Entry(jpg, 14);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({plat::IDYES});
+        EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(ImageRefusalText(kImageStatusTooManyScans)))
+            << boxes.Boxes()[0].text.toStdString();
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("500")));
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
     }
 }
 

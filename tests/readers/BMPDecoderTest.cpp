@@ -204,12 +204,32 @@ TEST(BMPDecoder, RegionsEdgesAndCancel)
         EXPECT_EQ(image.chunks.size(), c.chunks);
     }
     {
-        // The top edge half a pixel short of the request moves out to it.
-        ImageRecorder image(Place(file));
-        ASSERT_EQ(image.Open(), kImageStatusOk);
-        ASSERT_EQ(image.ReadRegion(0, -5, 3, -0.5), kImageStatusOk);
-        ASSERT_EQ(image.chunks.size(), 1U);
-        EXPECT_DOUBLE_EQ(image.chunks[0].second.y, -0.5);
+        // An edge that cuts a row, at the top or at the bottom: that row is
+        // read whole, in its place, and the rows below keep their height.
+        const struct
+        {
+            const char* name;
+            double minY;
+            double maxY;
+            double bottom;
+            double top;
+            std::int64_t rows;
+        } cut[] = {
+            {"top edge in the top row", -5, -0.5, -5, 0, 5},
+            {"top edge in a middle row", -5, -1.25, -5, -1, 4},
+            {"bottom edge in a middle row", -3.5, 0, -4, 0, 4},
+            {"both edges in one row", -2.75, -2.25, -3, -2, 1},
+        };
+        for (const auto& c : cut) {
+            SCOPED_TRACE(c.name);
+            ImageRecorder image(Place(file));
+            ASSERT_EQ(image.Open(), kImageStatusOk);
+            ASSERT_EQ(image.ReadRegion(0, c.minY, 3, c.maxY), kImageStatusOk);
+            ASSERT_EQ(image.chunks.size(), 1U);
+            EXPECT_DOUBLE_EQ(image.chunks[0].first.y, c.bottom);
+            EXPECT_DOUBLE_EQ(image.chunks[0].second.y, c.top);
+            EXPECT_EQ(image.chunks[0].format.rows, c.rows);
+        }
     }
     {
         ImageRecorder image(Place(file), true, 12, 24);

@@ -7,6 +7,8 @@
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "graphics/fastbackdrop/FastBackdropReader.h"
 #include "graphics/fastbackdrop/FastBackdropWriter.h"
+#include "graphics/geometry/Viewport.h"
+#include "graphics/paint/Color.h"
 #include "graphics/support/ListSupport.h"
 #include "platform/kernel/Thread.h"
 #include "support/TestEnv.h"
@@ -57,11 +59,22 @@ tExtents Everything()
     return all;
 }
 
+// The canvas seen through the device mapping, its whole area the square
+// that lines in three coordinates are clipped to, as in a map window.
+void SetDevice(Canvas& canvas, const tMatrix& device)
+{
+    const tRefHandle<tViewport> viewport = canvas.view->GetViewport();
+    viewport->SetDevice(device);
+    tExtents area;
+    area.Set(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(viewport->SetWorldExtents(0, area));
+}
+
 // The list drawn by its drawing thread, as the Map view has it drawn.
 QImage DrawList(tDisplayList& list, const tMatrix& device)
 {
     Canvas canvas(kWidth, kHeight);
-    canvas.view->GetViewport()->SetDevice(device);
+    SetDevice(canvas, device);
     PortWindow window;
     EXPECT_TRUE(list.AddPort(canvas.view.get(), window.Handle()));
     tDrawingThread thread(list);
@@ -114,17 +127,78 @@ TEST(DXFImportLook, NestedBlocksAndTextAlignments)
               500);
 }
 
+// A drawing on a red layer whose SOLID and TRACE have a colour of their
+// own (3, green), and beside them a polygon mesh of 3 by 4 vertices in
+// blue, closed across (N).
+QString ColouredSolids()
+{
+    using velmor::test::Cat;
+    using velmor::test::Groups;
+    using velmor::test::LayerEntry;
+    using velmor::test::Section;
+    using velmor::test::Table;
+    const Groups solid = {{0, "SOLID"}, {8, "RED"}, {62, "3"},  {10, "0"},  {20, "0"}, {11, "40"},
+                          {21, "0"},    {12, "0"},  {22, "30"}, {13, "40"}, {23, "30"}};
+    const Groups trace = {{0, "TRACE"}, {8, "RED"}, {62, "3"},  {10, "60"}, {20, "0"}, {11, "90"},
+                          {21, "0"},    {12, "60"}, {22, "30"}, {13, "90"}, {23, "30"}};
+    Groups mesh = {{0, "POLYLINE"}, {8, "RED"}, {62, "5"}, {66, "1"},
+                   {70, "48"},      {71, "3"},  {72, "4"}};
+    for (int m = 0; m < 3; ++m) {
+        for (int n = 0; n < 4; ++n) {
+            const double x = 110 + 10 * n + 3 * m;
+            const double y = 15 * m + (n % 2) * 4;
+            mesh.insert(mesh.end(), {{0, "VERTEX"},
+                                     {8, "RED"},
+                                     {10, std::to_string(x)},
+                                     {20, std::to_string(y)},
+                                     {70, "64"}});
+        }
+    }
+    mesh.insert(mesh.end(), {{0, "SEQEND"}, {8, "RED"}});
+    return velmor::test::SaveDrawing(
+        velmor::test::Bytes(Cat({Section("TABLES", Table("LAYER", LayerEntry("RED", 1))),
+                                 Section("ENTITIES", Cat({solid, trace, mesh}))})));
+}
+
+int PixelsOf(const QImage& image, const tColor& colour)
+{
+    const QRgb wanted = qRgb(colour.GetRed(), colour.GetGreen(), colour.GetBlue());
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += (image.pixel(x, y) & 0xFFFFFFu) == (wanted & 0xFFFFFFu) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // The cache a background keeps of a drawing, read back as after a restart,
 // draws what the drawing drew, pixel for pixel: texts of one line and of
-// several in their font, alignment, height and turn, and circles from under
-// a pixel to most of the canvas. (Items that overlap in other colours, the
-// cache draws in an order of its own, are left out of the drawings.)
+// several in their font, alignment, height and turn, circles from under
+// a pixel to most of the canvas, and the outlines of solids and traces in
+// their own colour, none of their layer's left at the corners. (Items that
+// overlap in other colours, the cache draws in an order of its own, are
+// left out of the drawings.)
 TEST(DXFImportLook, TheCacheDrawsWhatTheDrawingDrew)
 {
-    for (const char* name : {"faults/ezdxf__mtext_R2000.dxf", "faults/ezdxf__circles_R2000.dxf"}) {
-        SCOPED_TRACE(name);
-        const QDir dir(velmor::test::FixtureDir(QStringLiteral("readers/dxf")));
-        auto run = velmor::test::ImportFile(dir.filePath(QString::fromLatin1(name)));
+    const QDir dir(velmor::test::FixtureDir(QStringLiteral("readers/dxf")));
+    const tColor layerRed = tColor::FromPalette(9);
+    const struct
+    {
+        QString path;
+        QString stem;
+        int leastInked;
+        bool onRedLayer;
+    } drawings[] = {
+        {dir.filePath(QStringLiteral("faults/ezdxf__mtext_R2000.dxf")),
+         QStringLiteral("ezdxf__mtext_R2000"), 500, false},
+        {dir.filePath(QStringLiteral("faults/ezdxf__circles_R2000.dxf")),
+         QStringLiteral("ezdxf__circles_R2000"), 500, false},
+        {ColouredSolids(), QStringLiteral("coloured_solids"), 100, true},
+    };
+    for (const auto& drawing : drawings) {
+        SCOPED_TRACE(drawing.stem.toStdString());
+        auto run = velmor::test::ImportFile(drawing.path);
         ASSERT_EQ(run.status, 0);
         const tMatrix device = FitDevice(*run.list);
         const QImage first = DrawList(*run.list, device);
@@ -143,15 +217,19 @@ TEST(DXFImportLook, TheCacheDrawsWhatTheDrawingDrew)
         ASSERT_EQ(reader.ReadHeader(), 0u);
         ASSERT_EQ(reader.ReadRecords(), 0u);
         Canvas canvas(kWidth, kHeight);
-        canvas.view->GetViewport()->SetDevice(device);
+        SetDevice(canvas, device);
         cached.DrawPortNow(canvas.view.get(), Everything());
         const QImage again = canvas.Image();
 
-        const QString stem = velmor::test::OutputFolder() + QStringLiteral("/dxf_cache_")
-                             + QFileInfo(QString::fromLatin1(name)).completeBaseName();
+        const QString stem =
+            velmor::test::OutputFolder() + QStringLiteral("/dxf_cache_") + drawing.stem;
         EXPECT_TRUE(first.save(stem + QStringLiteral("_first.png")));
         EXPECT_TRUE(again.save(stem + QStringLiteral("_cached.png")));
-        EXPECT_GT(Inked(first), 500);
+        EXPECT_GT(Inked(first), drawing.leastInked);
+        if (drawing.onRedLayer) {
+            // The entities' own colour wins over their layer's.
+            EXPECT_EQ(PixelsOf(first, layerRed), 0);
+        }
         int differing = 0;
         QRect where;
         for (int y = 0; y < kHeight; ++y) {

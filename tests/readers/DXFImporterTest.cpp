@@ -640,31 +640,66 @@ TEST(DXFImporter, InsertBombsAreRefused)
     const auto self = DrawBlock(Cat({Point(1, 1), Insert("B", 0, 0)}), Insert("B", 0, 0));
     EXPECT_EQ(self.status, kDXFStatusTooLarge);
 
-    // Ten inserts of the level below, eight levels deep: 10^8 lines.
-    Groups blocks = Block("L0", 0, 0, Line("0", 256, 0, 0, 1, 0));
-    for (int level = 1; level <= 8; ++level) {
-        Groups body;
-        for (int i = 0; i < 10; ++i) {
-            body = Cat({body, Insert("L" + std::to_string(level - 1), i, 0)});
+    // Blocks of ten inserts of the level below, `levels` deep, over a leaf.
+    const auto bombOf = [](const Groups& leaf, int levels) {
+        Groups blocks = Block("L0", 0, 0, leaf);
+        for (int level = 1; level <= levels; ++level) {
+            Groups body;
+            for (int i = 0; i < 10; ++i) {
+                body = Cat({body, Insert("L" + std::to_string(level - 1), i, 0)});
+            }
+            blocks = Cat({blocks, Block("L" + std::to_string(level), 0, 0, body)});
         }
-        blocks = Cat({blocks, Block("L" + std::to_string(level), 0, 0, body)});
+        return velmor::test::SaveDrawing(velmor::test::Bytes(
+            Cat({Section("BLOCKS", blocks),
+                 Section("ENTITIES", Insert("L" + std::to_string(levels), 0, 0))})));
+    };
+    std::vector<Vertex> many;
+    many.reserve(1000);
+    for (int i = 0; i < 1000; ++i) {
+        many.push_back({static_cast<double>(i), static_cast<double>(i % 2)});
     }
-    const QString path = velmor::test::SaveDrawing(velmor::test::Bytes(
-        Cat({Section("BLOCKS", blocks), Section("ENTITIES", Insert("L8", 0, 0))})));
-    const auto bomb = velmor::test::ImportFile(path);
-    EXPECT_EQ(bomb.status, kDXFStatusTooLarge);
-    EXPECT_LE(bomb.importer->GetExpandedItemCount(), tDXFImporter::kMaxExpandedItems + 1);
-    EXPECT_LE(bomb.importer->GetExpandedRecordCount(), tDXFImporter::kMaxExpandedRecords + 1);
+    Groups tenLines;
+    for (int i = 0; i < 10; ++i) {
+        tenLines = Cat({tenLines, Line("0", 256, 0, i, 1, i)});
+    }
+    // Each passes a bound: 10^8 lines (records and copies), 10^6 lines in
+    // 10^5 copies (items alone), 10^4 polylines of 1000 vertices (vertices
+    // alone). The expansion is counted before it is done: refused with
+    // nothing drawn.
+    const struct
+    {
+        const char* name;
+        QString path;
+    } bombs[] = {
+        {"records", bombOf(Line("0", 256, 0, 0, 1, 0), 8)},
+        {"items", bombOf(tenLines, 5)},
+        {"vertices", bombOf(LwPolyline(many, 0), 4)},
+    };
+    for (const auto& b : bombs) {
+        SCOPED_TRACE(b.name);
+        const auto bomb = velmor::test::ImportFile(b.path);
+        EXPECT_EQ(bomb.status, kDXFStatusTooLarge);
+        EXPECT_EQ(bomb.importer->GetExpandedRecordCount(), 0);
+        EXPECT_EQ(bomb.importer->GetExpandedItemCount(), 0);
+        EXPECT_TRUE(bomb.items.empty());
+    }
+    // Within the bounds, the same blocks draw every copy: 10^3 lines.
+    const QString path = bombOf(Line("0", 256, 0, 0, 1, 0), 3);
+    const auto within = velmor::test::ImportFile(path);
+    EXPECT_EQ(within.status, kDXFStatusOk);
+    EXPECT_EQ(within.items.size(), 1000u);
 
     // An array of 30000 by 30000 copies of an empty block ends too.
     const auto array = DrawBlock({}, Cat({Insert("B", 0, 0), {{70, "30000"}, {71, "30000"}}}));
     EXPECT_EQ(array.status, kDXFStatusTooLarge);
 
     // The expansion asks the progress as it goes (it reads no groups):
-    // Cancel ends it.
+    // Cancel ends it. 10^5 lines lie within the bounds.
     velmor::test::OwningList list;
-    tDXFImporter importer(&list, path, tFontSpec(0, QStringLiteral("Arial")),
-                          tDXFReader::kRecordFlat, tDXFReader::kFormatDetect, 1.0, 0, 0, true);
+    tDXFImporter importer(&list, bombOf(Line("0", 256, 0, 0, 1, 0), 5),
+                          tFontSpec(0, QStringLiteral("Arial")), tDXFReader::kRecordFlat,
+                          tDXFReader::kFormatDetect, 1.0, 0, 0, true);
     ASSERT_EQ(importer.Read(), kDXFStatusOk);
     importer.SetProgressCallback(
         [](void* user, std::int64_t) {
@@ -886,6 +921,68 @@ TEST(DXFImporter, PolyfaceMeshesDrawTheirVisibleEdges)
                                         {{0, "SEQEND"}, {8, "0"}}})));
     ASSERT_EQ(hidden.items.size(), 1u);
     ExpectPoints(hidden.items[0], {4, 4, 0, 0, 4, 0});
+}
+
+// A polygon mesh of M rows of N vertices draws its grid: every row and
+// every column, closed where flag 1 (M) or 32 (N) closes the mesh.
+TEST(DXFImporter, PolygonMeshesDrawTheirGrid)
+{
+    const auto mesh = [](int flags, int m, int n, const std::vector<Vertex>& vertices) {
+        Groups g = {{0, "POLYLINE"},
+                    {8, "0"},
+                    {66, "1"},
+                    {70, std::to_string(flags)},
+                    {71, std::to_string(m)},
+                    {72, std::to_string(n)}};
+        for (const Vertex& v : vertices) {
+            g.insert(g.end(),
+                     {{0, "VERTEX"}, {8, "0"}, {10, Num(v.x)}, {20, Num(v.y)}, {70, "64"}});
+        }
+        g.insert(g.end(), {{0, "SEQEND"}, {8, "0"}});
+        return Section("ENTITIES", g);
+    };
+    const std::vector<Vertex> twoByThree = {{0, 0}, {1, 0}, {2, 0}, {0, 5}, {1, 5}, {2, 5}};
+    const std::vector<Vertex> threeByTwo = {{0, 0}, {1, 0}, {0, 5}, {1, 5}, {0, 9}, {1, 9}};
+    const struct
+    {
+        const char* name;
+        Groups groups;
+        std::vector<std::vector<double>> lines;
+    } cases[] = {
+        {"open, 2 by 3",
+         mesh(16, 2, 3, twoByThree),
+         {{0, 0, 1, 0, 2, 0}, {0, 5, 1, 5, 2, 5}, {0, 0, 0, 5}, {1, 0, 1, 5}, {2, 0, 2, 5}}},
+        {"rows closed, 2 by 3",
+         mesh(16 + 32, 2, 3, twoByThree),
+         {{0, 0, 1, 0, 2, 0, 0, 0},
+          {0, 5, 1, 5, 2, 5, 0, 5},
+          {0, 0, 0, 5},
+          {1, 0, 1, 5},
+          {2, 0, 2, 5}}},
+        {"columns closed, 3 by 2",
+         mesh(16 + 1, 3, 2, threeByTwo),
+         {{0, 0, 1, 0},
+          {0, 5, 1, 5},
+          {0, 9, 1, 9},
+          {0, 0, 0, 5, 0, 9, 0, 0},
+          {1, 0, 1, 5, 1, 9, 1, 0}}},
+        {"a row short: the whole rows",
+         mesh(16, 3, 2, {{0, 0}, {1, 0}, {0, 5}, {1, 5}, {0, 9}}),
+         {{0, 0, 1, 0}, {0, 5, 1, 5}, {0, 0, 0, 5}, {1, 0, 1, 5}}},
+    };
+    for (const std::int32_t mode : {tDXFReader::kRecordFlat, tDXFReader::kRecordFull}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name)
+                         + (mode == tDXFReader::kRecordFlat ? " flat" : " full"));
+            const auto run = Import(c.groups, ImportOptions{.mode = mode});
+            ASSERT_EQ(run.status, 0);
+            ASSERT_EQ(run.items.size(), c.lines.size());
+            for (std::size_t i = 0; i < c.lines.size(); ++i) {
+                EXPECT_EQ(run.items[i].kind, "linestring");
+                ExpectPoints(run.items[i], c.lines[i]);
+            }
+        }
+    }
 }
 
 TEST(DXFImporter, EntityColoursOfPolylinesSolidsAndTraces)

@@ -173,6 +173,19 @@ TEST(WorldFile, ARefusalNamesItsFaultAndLine)
         {"a word", "10\n0\n0\n-10\neast\n2995\n", Fault::NotNumber, 5},
         {"five lines", "10\n0\n0\n-10\n1005\n", Fault::Missing, 6},
         {"empty", "", Fault::Missing, 1},
+        {"least subnormal pixel size across", "4.9e-324\n0\n0\n-10\n1005\n2995\n", Fault::TinyPixel,
+         1},
+        {"least subnormal pixel sizes", "4.9e-324\n0\n0\n-4.9e-324\n1005\n2995\n", Fault::TinyPixel,
+         1},
+        {"subnormal pixel size down", "10\n0\n0\n-1e-310\n1005\n2995\n", Fault::TinyPixel, 4},
+        {"smallest normal pixel size", "2.2250738585072014e-308\n0\n0\n-10\n1005\n2995\n",
+         Fault::None, 0},
+        {"a first line of 10 MB of digits",
+         QByteArray(qsizetype{10} * 1024 * 1024, '7') + "\n0\n0\n-10\n1005\n2995\n",
+         Fault::NotNumber, 1},
+        {"a third line of 10 MB of digits",
+         "10\n0\n" + QByteArray(qsizetype{10} * 1024 * 1024, '7') + "\n-10\n1005\n2995\n",
+         Fault::NotNumber, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,15 +78,24 @@ inline QByteArray WithClaimedSize(QByteArray jpeg, int width, int height)
 /// The file with its last scan given `copies` more times before the end of
 /// the image: a progressive image of that many more scans, each of which the
 /// library reads over the whole image (it warns of the bogus progression and
-/// goes on). An FF DA pair never occurs inside entropy-coded data.
-inline QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies)
+/// goes on). An FF DA pair never occurs inside entropy-coded data. With
+/// `cut`, each copy keeps its header and half of its data: the library meets
+/// the next scan's marker before the data it wants, warns of data that ended
+/// early, and goes on.
+inline QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies, bool cut = false)
 {
     const qsizetype sos = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
     const qsizetype eoi = jpeg.size() - 2;
     if (sos < 0 || !jpeg.endsWith(QByteArray("\xFF\xD9", 2))) {
         return {};
     }
-    const QByteArray scan = jpeg.mid(sos, eoi - sos);
+    QByteArray scan = jpeg.mid(sos, eoi - sos);
+    if (cut && scan.size() > 4) {
+        // marker (2), length (2) counting itself and the header that follows
+        const qsizetype header =
+            2 + ((static_cast<unsigned char>(scan[2]) << 8) | static_cast<unsigned char>(scan[3]));
+        scan = scan.left(header + (scan.size() - header) / 2);
+    }
     QByteArray out = jpeg.left(eoi);
     out.reserve(out.size() + scan.size() * copies + 2);
     for (int i = 0; i < copies; ++i) {

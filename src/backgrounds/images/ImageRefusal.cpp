@@ -3,6 +3,7 @@
 #include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "readers/image/ImageStatus.h"
+#include "readers/image/JPEGDecoder.h"
 #include "readers/image/RasterImageFile.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr int kUnreadable = 6760;
 constexpr int kNoWorldFile = 6721;
 constexpr int kBadWorldFile = 6725;
 constexpr int kJpegDamaged = 6767;
+constexpr int kTooManyScans = 6773;
 
 const tRefusal kRefusals[] = {
     {kImageStatusReadFailed, kUnreadable},
@@ -31,6 +33,7 @@ const tRefusal kRefusals[] = {
     {kImageStatusNoDecoder, 6768},
     {kImageStatusNoWorldFile, kNoWorldFile},
     {kImageStatusBadWorldFile, kBadWorldFile},
+    {kImageStatusTooManyScans, kTooManyScans},
 };
 
 /// A world file's fault, with the line it lies on.
@@ -46,6 +49,8 @@ int WorldFileTextId(tRasterImageFile::WorldFileFault fault)
         return 6771;
     case Fault::ZeroPixel:
         return 6772;
+    case Fault::TinyPixel:
+        return 6774;
     case Fault::None:
         break;
     }
@@ -82,6 +87,10 @@ QString ImageRefusalText(std::int32_t status, const tRasterImageFile* file)
             return FormatMessage(LoadResString(id),
                                  {QString::number(file->GetWorldFileFaultLine())});
         }
+    }
+    if (status == kImageStatusTooManyScans) {
+        return FormatMessage(LoadResString(kTooManyScans),
+                             {QString::number(tJPEGDecoder::kMaxScans)});
     }
     const int id = ImageRefusalTextId(status);
     return id != 0 ? LoadResString(id) : QString();

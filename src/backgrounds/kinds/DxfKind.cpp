@@ -14,12 +14,39 @@
 #include "readers/dxf/DXFImporter.h"
 #include "readers/dxf/DXFStatus.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
 /// The background kind the keys of a drawing's layers name.
 constexpr int kDxfLayerSource = 2;
+
+/// Writers put (1e20, 1e20, 1e20) and (-1e20, -1e20, -1e20) in the header
+/// until they compute the extents: a corner this far out is no extent.
+constexpr double kUnsetExtent = 1e20;
+
+bool IsSetCorner(const tDXFPoint3& p)
+{
+    for (const double v : {p.x, p.y}) {
+        if (!std::isfinite(v) || std::fabs(v) >= kUnsetExtent) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Whether the header's corners make a box the drawing can be checked
+/// on: both set, and the lower corner below and left of the upper one.
+bool IsUsableBox(const tDXFPoint3& min, const tDXFPoint3& max)
+{
+    return IsSetCorner(min) && IsSetCorner(max) && min.x <= max.x && min.y <= max.y;
+}
+
+bool IsMissingCorner(const tDXFPoint3& p)
+{
+    return p.x == 0.0 && p.y == 0.0 && p.z == 0.0;
+}
 
 std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
                                       CBackgroundEntry& entry,
@@ -58,8 +85,14 @@ std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
     tExtents extents;
     extents.Set(min.x, min.y, max.x, max.y);
     extents.Normalize(0);
+    // A header box that is unset or upside down says nothing of where the
+    // drawing lies: the entities read say it instead.
+    const bool fromEntities =
+        !(IsMissingCorner(min) && IsMissingCorner(max)) && !IsUsableBox(min, max);
     bool reached = true;
-    if (IsEmptyExtents(extents)) {
+    if (fromEntities) {
+        // Checked once the entities are read.
+    } else if (IsEmptyExtents(extents)) {
         tDXFPoint3 first;
         importer.GetFirstEntityPoint(first);
         tCoordTransform* transform = entry.GetTransform();
@@ -81,10 +114,13 @@ std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
             entry.fileName, CBackgroundLoader::DxfErrorText(body, importer.GetErrorLine(),
                                                             importer.GetErrorOffset())));
     }
-    if (!loader.IsCancelled()) {
+    if (!loader.IsCancelled() && body >= 0 && fromEntities && list->GetItemCount() > 0) {
+        reached = loader.CheckReach(entry, list->GetExtents(true));
+    }
+    if (!loader.IsCancelled() && reached) {
         dxf_kind::AddLayerItems(map, *list);
     }
-    if (loader.IsCancelled() || body < 0) {
+    if (loader.IsCancelled() || body < 0 || !reached) {
         CBackgroundEntry::DestroyDisplayList(std::move(list));
         return nullptr;
     }

@@ -319,8 +319,18 @@ bool tDXFPolyline2D::SetGroup(const tDXFGroup& group)
     if (tDXFEntity::SetGroup(group) || DXFSetNormal(extrusion, group)) {
         return true;
     }
-    if (group.code == 70) {
+    switch (group.code) {
+    case 70:
         flags = group.value16;
+        break;
+    case 71:
+        mCount = group.value16;
+        break;
+    case 72:
+        nCount = group.value16;
+        break;
+    default:
+        break;
     }
     return true;
 }

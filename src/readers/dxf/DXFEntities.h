@@ -201,6 +201,9 @@ public:
     [[nodiscard]] std::int32_t GetType() const override { return kDXFRecordPolyline2D; }
     bool SetGroup(const tDXFGroup& group) override;
     std::int32_t flags = 0;
+    /// A polygon mesh's vertex counts in the M and N directions.
+    std::int32_t mCount = 0;
+    std::int32_t nCount = 0;
     tDXFNormal extrusion;
 };
 

@@ -39,7 +39,9 @@ class tTextStyle;
 /// expand nested blocks, found by name without regard to case, up to
 /// kMaxInsertDepth levels, kMaxExpandedRecords records and copies,
 /// kMaxExpandedItems items and kMaxExpandedVertices vertices in all; past
-/// any of them the read stops with kDXFStatusTooLarge.
+/// any of them the read stops with kDXFStatusTooLarge. Each INSERT of the
+/// drawing is counted before it is drawn, and one that would pass a bound
+/// is refused with nothing of it expanded.
 ///
 /// One thread at a time; the display list's own lock guards what is added.
 class tDXFImporter : public tDXFReader
@@ -231,6 +233,16 @@ private:
     /// The visible edges of the faces kept of a polyface mesh, through the
     /// mapped positions of its vertices (x and y used).
     void AddFaceEdges(const std::vector<tPoint3>& positions, const tDXFEntity& polyline);
+    /// The grid of a polygon mesh of `m` rows of `n` positions (row by
+    /// row): each row and each column one line string, closed where the
+    /// polyline's flags close the mesh in that direction.
+    void AddMeshGrid(const std::vector<tPoint3>& positions,
+                     const tDXFEntity& polyline,
+                     std::int32_t flags,
+                     std::int32_t m,
+                     std::int32_t n);
+    /// A SOLID's or TRACE's corners, closed, as its outline.
+    void AddOutline(std::unique_ptr<tPointVector> points, const tDXFEntity& record);
     void ClearPolyline();
 
     void AppendToBlock(std::unique_ptr<tDXFEntity> record);
@@ -245,6 +257,26 @@ private:
     /// One more record or copy expanded; false, with the status set, past a
     /// bound or when the progress callback cancels.
     [[nodiscard]] bool CountExpanded(std::int32_t& status);
+    /// What drawing a block would expand, counted before it is drawn:
+    /// records and copies (as CountExpanded counts them), the items its
+    /// drawing records make at least, their vertices, and the levels of
+    /// blocks down to the deepest (a block that inserts itself has more
+    /// than any bound). Counts stop growing at a cap above every bound.
+    struct tExpansion
+    {
+        std::int64_t records = 0;
+        std::int64_t items = 0;
+        std::int64_t vertices = 0;
+        int levels = 0;
+    };
+    /// One copy of the block's records, nested INSERTs expanded; kept per
+    /// block.
+    [[nodiscard]] tExpansion BlockExpansion(const tDXFBlockContents& contents);
+    /// Every copy of an INSERT of `contents` (none for a missing block).
+    [[nodiscard]] tExpansion InsertExpansion(const tDXFBlockContents* contents,
+                                             const tInsertPlacement& placement);
+    /// Whether drawing an expansion of that size would pass a bound.
+    [[nodiscard]] bool ExceedsBounds(const tExpansion& expansion) const;
     void DrawBlockEntity(const tInsertFrame& frame,
                          const tDXFEntity& record,
                          tDXFNormal& polylineNormal,
@@ -271,7 +303,9 @@ private:
     [[nodiscard]] static double BlockLengthFactor(const tInsertFrame& frame);
     [[nodiscard]] static bool IsMirrored(const tInsertFrame& frame);
 
-    static constexpr std::int32_t kPolyfaceMesh = 64;  // POLYLINE flag
+    static constexpr std::int32_t kPolyfaceMesh = 64;   // POLYLINE flag
+    static constexpr std::int32_t kPolygonMesh = 16;    // POLYLINE flag
+    static constexpr std::int32_t kMeshClosedInN = 32;  // POLYLINE flag
 
     bool m_inPolyline = false;
     bool m_polyface = false;
@@ -290,6 +324,9 @@ private:
     std::map<QString, std::unique_ptr<tDXFBlockContents>> m_blocks;  // by folded name
     QString m_cachedBlockName;
     tDXFBlockContents* m_cachedBlock = nullptr;
+    /// BlockExpansion's answers, and the blocks it is counting now.
+    std::map<const tDXFBlockContents*, tExpansion> m_blockExpansions;
+    std::vector<const tDXFBlockContents*> m_countingBlocks;
     tDisplayList* m_displayList;
     std::int32_t m_recordMode;
     double m_northShift;

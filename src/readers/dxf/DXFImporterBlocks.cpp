@@ -81,6 +81,7 @@ tMatrix tDXFImporter::tInsertPlacement::Copy(std::int32_t column, std::int32_t r
 
 void tDXFImporter::AppendToBlock(std::unique_ptr<tDXFEntity> record)
 {
+    m_blockExpansions.clear();
     tDXFBlockContents* contents = FindFoldedBlock(m_currentBlock);
     if (contents == nullptr) {
         auto made = std::make_unique<tDXFBlockContents>();
@@ -232,6 +233,115 @@ bool tDXFImporter::CountExpanded(std::int32_t& status)
     return true;
 }
 
+namespace {
+
+// Above every expansion bound, and far from overflowing when added or
+// multiplied once more.
+constexpr std::int64_t kExpansionCap = std::int64_t{1} << 40;
+
+std::int64_t CappedSum(std::int64_t a, std::int64_t b)
+{
+    return std::min(a + b, kExpansionCap);
+}
+
+std::int64_t CappedProduct(std::int64_t a, std::int64_t b)
+{
+    if (a == 0 || b == 0) {
+        return 0;
+    }
+    return a > kExpansionCap / b ? kExpansionCap : std::min(a * b, kExpansionCap);
+}
+
+}  // namespace
+
+tDXFImporter::tExpansion tDXFImporter::BlockExpansion(const tDXFBlockContents& contents)
+{
+    if (const auto found = m_blockExpansions.find(&contents); found != m_blockExpansions.end()) {
+        return found->second;
+    }
+    if (std::find(m_countingBlocks.begin(), m_countingBlocks.end(), &contents)
+        != m_countingBlocks.end()) {
+        // The block inserts itself: no bound holds it.
+        return {kExpansionCap, kExpansionCap, kExpansionCap, kMaxInsertDepth + 1};
+    }
+    m_countingBlocks.push_back(&contents);
+    tExpansion sum;
+    sum.levels = 1;
+    for (const std::unique_ptr<tDXFEntity>& record : contents.GetRecords()) {
+        sum.records = CappedSum(sum.records, 1);
+        tExpansion nested;
+        switch (record->GetType()) {
+        case kDXFRecordPoint:
+        case kDXFRecordLine2D:
+        case kDXFRecordCircle2D:
+        case kDXFRecordTrace:
+        case kDXFRecordSolid:
+        case kDXFRecordLine3D:
+        case kDXFRecordCircle3D:
+        case kDXFRecordArc2D:
+        case kDXFRecordArc3D:
+        case kDXFRecordText:
+        case kDXFRecordSeqEnd2D:
+        case kDXFRecordSeqEnd3D:
+            nested.items = 1;
+            break;
+        case kDXFRecordLwPolyline:
+            nested.items = 1;
+            nested.vertices = static_cast<std::int64_t>(
+                static_cast<const tDXFLwPolyline&>(*record).vertices.size());
+            break;
+        case kDXFRecordVertex2D:
+        case kDXFRecordVertex3D:
+            nested.vertices = 1;
+            break;
+        case kDXFRecordInsert2D: {
+            const auto& insert = static_cast<const tDXFInsert2D&>(*record);
+            nested = InsertExpansion(FindBlock(insert.blockName), PlacementOf(insert));
+            break;
+        }
+        case kDXFRecordInsert3D: {
+            const auto& insert = static_cast<const tDXFInsert3D&>(*record);
+            nested = InsertExpansion(FindBlock(insert.blockName), PlacementOf(insert));
+            break;
+        }
+        default:
+            break;
+        }
+        sum.records = CappedSum(sum.records, nested.records);
+        sum.items = CappedSum(sum.items, nested.items);
+        sum.vertices = CappedSum(sum.vertices, nested.vertices);
+        sum.levels = std::max(sum.levels, std::min(nested.levels, kMaxInsertDepth) + 1);
+    }
+    m_countingBlocks.pop_back();
+    m_blockExpansions.emplace(&contents, sum);
+    return sum;
+}
+
+tDXFImporter::tExpansion tDXFImporter::InsertExpansion(const tDXFBlockContents* contents,
+                                                       const tInsertPlacement& placement)
+{
+    if (contents == nullptr) {
+        return {};
+    }
+    const tExpansion one = BlockExpansion(*contents);
+    const std::int64_t copies =
+        CappedProduct(std::int64_t{placement.columns}, std::int64_t{placement.rows});
+    tExpansion all;
+    all.records = CappedProduct(copies, CappedSum(one.records, 1));
+    all.items = CappedProduct(copies, one.items);
+    all.vertices = CappedProduct(copies, one.vertices);
+    all.levels = one.levels;
+    return all;
+}
+
+bool tDXFImporter::ExceedsBounds(const tExpansion& expansion) const
+{
+    return expansion.levels > kMaxInsertDepth
+           || CappedSum(m_expandedRecords, expansion.records) > m_expansionLimit
+           || CappedSum(m_expandedItems, expansion.items) > kMaxExpandedItems
+           || CappedSum(m_expandedVertices, expansion.vertices) > kMaxExpandedVertices;
+}
+
 void tDXFImporter::DrawInsert(const tDXFEntity& insert,
                               const std::string& blockName,
                               const tInsertPlacement& placement,
@@ -246,6 +356,12 @@ void tDXFImporter::DrawInsert(const tDXFEntity& insert,
     tDXFBlockContents* contents = FindBlock(blockName);
     if (contents == nullptr) {
         OnMissingBlock(insert);
+        return;
+    }
+    // A drawing's INSERT is counted whole before any of it is drawn: one
+    // that would pass a bound is refused at once, not after the work.
+    if (outer == nullptr && ExceedsBounds(InsertExpansion(contents, placement))) {
+        status = kDXFStatusTooLarge;
         return;
     }
     const auto& records = contents->GetRecords();

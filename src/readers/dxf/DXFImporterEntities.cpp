@@ -288,6 +288,49 @@ void tDXFImporter::AddFaceEdges(const std::vector<tPoint3>& positions, const tDX
     }
 }
 
+void tDXFImporter::AddMeshGrid(const std::vector<tPoint3>& positions,
+                               const tDXFEntity& polyline,
+                               std::int32_t flags,
+                               std::int32_t m,
+                               std::int32_t n)
+{
+    if (m < 1 || n < 1) {
+        return;
+    }
+    const auto columns = static_cast<std::size_t>(n);
+    // Only whole rows: a mesh cut short draws the rows it has.
+    const std::size_t rows = std::min(static_cast<std::size_t>(m), positions.size() / columns);
+    tLineStyleBase* style = FlatLineStyle(polyline);
+    tDXFLayerEntry* entry = GetLayerEntry(polyline);
+    const auto addLine = [&](std::size_t count, bool closed, auto at) {
+        if (count < 2) {
+            return;
+        }
+        auto line = std::make_unique<tPoint2Vector>();
+        line->reserve(count + 1);
+        for (std::size_t k = 0; k < count; ++k) {
+            const tPoint3& p = at(k);
+            if (!AllFinite({p.x, p.y})) {
+                return;
+            }
+            line->emplace_back(p.x, p.y);
+        }
+        if (closed && count > 2) {
+            line->push_back(line->front());
+        }
+        const std::size_t points = line->size();
+        AddItem(new tLineStringItem(std::move(line), style), *entry, points);
+    };
+    for (std::size_t row = 0; row < rows; ++row) {
+        addLine(columns, (flags & kMeshClosedInN) != 0,
+                [&](std::size_t k) -> const tPoint3& { return positions[row * columns + k]; });
+    }
+    for (std::size_t column = 0; column < columns; ++column) {
+        addLine(rows, (flags & 1) != 0,
+                [&](std::size_t k) -> const tPoint3& { return positions[k * columns + column]; });
+    }
+}
+
 void tDXFImporter::ClearPolyline()
 {
     m_inPolyline = false;
@@ -329,7 +372,10 @@ void tDXFImporter::OnVertex2D(tDXFVertex2D& r)
         m_faces.push_back(r.face);
         return;
     }
-    const tDXFPoint2 world = DXFOcsToWcs({r.x, r.y}, m_polyline2D->extrusion);
+    // A polygon mesh's vertices are in world coordinates already.
+    const tDXFPoint2 world = (m_polyline2D->flags & kPolygonMesh) != 0
+                                 ? tDXFPoint2{r.x, r.y}
+                                 : DXFOcsToWcs({r.x, r.y}, m_polyline2D->extrusion);
     const QPointF p = MapPoint2D(world.x, world.y);
     const double bulgeSign = m_polyline2D->extrusion.z < 0.0 ? -1.0 : 1.0;
     m_vertices->emplace_back(p.x(), p.y(), r.bulge * bulgeSign);
@@ -342,6 +388,10 @@ void tDXFImporter::OnSeqEnd2D(tDXFSeqEnd2D& r, std::int32_t& status)
     (void)status;
     if (m_inPolyline && m_polyline2D && m_vertices && m_polyface) {
         AddFaceEdges(*m_vertices, *m_polyline2D);
+    } else if (m_inPolyline && m_polyline2D && m_vertices
+               && (m_polyline2D->flags & kPolygonMesh) != 0) {
+        AddMeshGrid(*m_vertices, *m_polyline2D, m_polyline2D->flags, m_polyline2D->mCount,
+                    m_polyline2D->nCount);
     } else if (m_inPolyline && m_polyline2D && m_vertices && m_vertexCount >= 2) {
         if ((m_polyline2D->flags & 1) != 0) {
             m_vertices->push_back(m_vertices->front());
@@ -382,6 +432,10 @@ void tDXFImporter::OnSeqEnd3D(tDXFSeqEnd3D& r, std::int32_t& status)
     (void)status;
     if (m_inPolyline && m_polyline3D && m_points && m_polyface) {
         AddFaceEdges(*m_points, *m_polyline3D);
+    } else if (m_inPolyline && m_polyline3D && m_points
+               && (m_polyline3D->flags & kPolygonMesh) != 0) {
+        AddMeshGrid(*m_points, *m_polyline3D, m_polyline3D->flags, m_polyline3D->mCount,
+                    m_polyline3D->nCount);
     } else if (m_inPolyline && m_polyline3D && m_points && m_points->size() >= 2
                && AllFinite(*m_points)) {
         if ((m_polyline3D->flags & 1) != 0) {
@@ -421,6 +475,15 @@ bool SameCorner(const tDXFPoint3& a, const tDXFPoint3& b)
 
 }  // namespace
 
+// A filled outline is drawn as its edges in the entity's colour, with no
+// symbols at the corners: the cache of a drawing keeps none either.
+void tDXFImporter::AddOutline(std::unique_ptr<tPointVector> points, const tDXFEntity& record)
+{
+    tDXFLayerEntry* entry = GetLayerEntry(record);
+    const std::size_t count = points->size();
+    AddItem(new tPolylineItem(std::move(points), FlatLineStyle(record), nullptr), *entry, count);
+}
+
 void tDXFImporter::OnTrace(tDXFTrace& r, std::int32_t& status)
 {
     (void)status;
@@ -431,10 +494,7 @@ void tDXFImporter::OnTrace(tDXFTrace& r, std::int32_t& status)
     if (!AllFinite(*points)) {
         return;
     }
-    tDXFLayerEntry* entry = GetLayerEntry(r);
-    const std::size_t count = points->size();
-    AddItem(new tPolylineItem(std::move(points), FlatLineStyle(r), entry->pointStyle), *entry,
-            count);
+    AddOutline(std::move(points), r);
 }
 
 void tDXFImporter::OnSolid(tDXFSolid& r, std::int32_t& status)
@@ -448,10 +508,7 @@ void tDXFImporter::OnSolid(tDXFSolid& r, std::int32_t& status)
     if (!AllFinite(*points)) {
         return;
     }
-    tDXFLayerEntry* entry = GetLayerEntry(r);
-    const std::size_t count = points->size();
-    AddItem(new tPolylineItem(std::move(points), FlatLineStyle(r), entry->pointStyle), *entry,
-            count);
+    AddOutline(std::move(points), r);
 }
 
 void tDXFImporter::On3DFace(tDXF3DFace& r, std::int32_t& status)

@@ -123,6 +123,10 @@ std::int32_t tBMPDecoder::ReadRegion(double minX, double minY, double maxX, doub
         || !TruncateToIndex((maxY - first.y) / py, lastRow) || firstRow < 0 || lastRow > m_height) {
         return kImageStatusOutside;
     }
+    // A row the top edge cuts is read whole, as the bottom edge's is.
+    if (lastRow < m_height && (maxY - first.y) / py > static_cast<double>(lastRow)) {
+        ++lastRow;
+    }
     std::int64_t estimate = INT64_MAX;
     const double share = (maxX - minX) / (second.x - first.x);
     const double bytes = share * static_cast<double>(std::max<std::int64_t>(lastRow - firstRow, 0))

@@ -47,7 +47,7 @@ struct tSession
         jpeg_progress_mgr manager{};
         // Asked at every call of the monitor (each row group of each scan
         // read, each band); false stops the decoding as cancelled.
-        bool (*poll)(void* user, const jpeg_decompress_struct& info, bool dataEnded) = nullptr;
+        bool (*poll)(void* user, const jpeg_decompress_struct& info) = nullptr;
         void* user = nullptr;
     } progress;
     bool created = false;
@@ -101,8 +101,7 @@ void OnProgress(j_common_ptr common)
     if (info.input_scan_number > tJPEGDecoder::kMaxScans) {
         Stop(common, kStopTooManyScans);
     }
-    if (progress.poll != nullptr
-        && !progress.poll(progress.user, info, ErrorOf(common).dataEnded)) {
+    if (progress.poll != nullptr && !progress.poll(progress.user, info)) {
         Stop(common, kStopCancelled);
     }
 }
@@ -307,9 +306,8 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
         m_reading = true;
         m_readTotal = total;
         session->progress.user = this;
-        session->progress.poll = [](void* user, const jpeg_decompress_struct& info,
-                                    bool dataEnded) {
-            return static_cast<tJPEGDecoder*>(user)->PollLibrary(info, dataEnded);
+        session->progress.poll = [](void* user, const jpeg_decompress_struct& info) {
+            return static_cast<tJPEGDecoder*>(user)->PollLibrary(info);
         };
         const bool begun = Begin(session.get(), m_stream, MaxMemory(m_memoryLimit), true);
         m_reading = false;
@@ -370,12 +368,11 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
     return status;
 }
 
-bool tJPEGDecoder::PollLibrary(const jpeg_decompress_struct& info, bool dataEnded)
+bool tJPEGDecoder::PollLibrary(const jpeg_decompress_struct& info)
 {
     if (!m_reading) {
         return true;  // the bands report their own progress
     }
-    m_dataEnded = dataEnded;
     // The share of the file read so far: the library's buffer is not yet
     // consumed.
     std::int64_t consumed = 0;

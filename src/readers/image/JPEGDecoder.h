@@ -44,9 +44,10 @@ public:
 private:
     void CloseStream();
     /// The library's progress monitor while it reads the scans: progress to
-    /// the sink, and whether the file has ended yet; false to stop as
-    /// cancelled.
-    [[nodiscard]] bool PollLibrary(const jpeg_decompress_struct& info, bool dataEnded);
+    /// the sink; false to stop as cancelled. Data that ended before a scan
+    /// did is told only once the scans are read (HasDataEnded): a caller
+    /// that stops at missing data still hears a refusal of the scans first.
+    [[nodiscard]] bool PollLibrary(const jpeg_decompress_struct& info);
 
     std::FILE* m_stream = nullptr;  // closed once after a library error
     std::int64_t m_fileLength = 0;

@@ -298,6 +298,10 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
     std::string line;
     for (std::size_t i = 0; i < kNumbers && numbers.size() < kNumbers; ++i) {
         if (!file.ReadLine(line, kWorldFileMaxLine)) {
+            if (file.LineTooLong()) {
+                // Far longer than any number: that line is no number.
+                return refuse(WorldFileFault::NotNumber, i + 1);
+            }
             break;
         }
         CutNumbers(line, numbers, kNumbers);
@@ -322,6 +326,13 @@ std::int32_t tRasterImageFile::ReadWorldFile(const QString& imagePath,
     const double tolerance = kRotationTolerance * std::max(std::abs(a), std::abs(e));
     if (std::abs(b) > tolerance || std::abs(d) > tolerance) {
         return refuse(WorldFileFault::Rotated, lines[std::abs(d) > tolerance ? 1 : 2]);
+    }
+    // A pixel size so small that it has lost its precision (a subnormal
+    // number) places the image nowhere that can be computed with.
+    for (const std::size_t i : {std::size_t{0}, std::size_t{3}}) {
+        if (values[i] != 0.0 && !std::isnormal(values[i])) {
+            return refuse(WorldFileFault::TinyPixel, lines[i]);
+        }
     }
     // A pixel size of zero is read as it stands, and places the image
     // nowhere: its line is kept for whoever refuses such an image.

@@ -41,6 +41,7 @@ public:
         NotNumber,  ///< the line holds no finite number
         Rotated,    ///< a rotation term (line 2 or 3) is not zero
         ZeroPixel,  ///< the pixel size (line 1 or 4) is zero: read, but places nothing
+        TinyPixel,  ///< the pixel size (line 1 or 4) is below the smallest normal double
     };
 
     /// Progress callback: (user value, percentage); non-zero cancels.
