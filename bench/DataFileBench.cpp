@@ -259,7 +259,10 @@ int main(int argc, char** argv)
     const tCommonServices commonServices;
     const tDataServices dataServices;
     if (argc == 2 && argv[1][0] != '-') {
-        return OpenGiven(QString::fromLocal8Bit(argv[1]));
+        // The open's working folder goes with the run, whether it opened or not.
+        const int answer = OpenGiven(QString::fromLocal8Bit(argv[1]));
+        QDir(BenchFolder()).removeRecursively();
+        return answer;
     }
     // --write-field-day PATH: writes the field-day file there and stops.
     if (argc == 3 && std::string(argv[1]) == "--write-field-day") {

@@ -35,6 +35,7 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
+#include "platform/user/QuitSignal.h"
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 
@@ -96,7 +97,9 @@ CVelmorFrameWnd::CVelmorFrameWnd()
         const bool ends = QueryEndSession();
         if (ends) {
             m_sessionEnded = true;
-            QCoreApplication::quit();
+            // Also from within a dialog's loop, while a progress dialog or
+            // any other window is up.
+            plat::EndEventLoops();
         }
         return qintptr{ends ? 1 : 0};
     });
@@ -591,7 +594,7 @@ void CVelmorFrameWnd::OnClose()
     m_destroyed = true;
     hide();
     RecordStep(10);
-    QCoreApplication::quit();
+    plat::EndEventLoops();
 }
 
 bool CVelmorFrameWnd::QueryEndSession()

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                     manager.cancel();
                 }
             });
-        code = QApplication::exec();
+        code = plat::RunMainLoop();
         code = std::max(code, velmor.ExitInstance());
     } else {
         code = velmor.ExitInstance();

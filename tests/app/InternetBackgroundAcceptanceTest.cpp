@@ -671,7 +671,11 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         });
         SetMapClientSize(*m_view, kClient - QSize(80, 60));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isEmpty(); }, 15000));
-        EXPECT_EQ(*asked, LoadResString(tWebMapLayer::kImageFailedMessage).arg(m_url));
+        // The cause comes first, as the service's other requests say it.
+        EXPECT_TRUE(asked->startsWith(LoadResString(9044))) << asked->toStdString();
+        EXPECT_TRUE(asked->endsWith(
+            LoadResString(tWebMapLayer::kImageFailedMessage).section(QStringLiteral("\n\n"), 1)))
+            << asked->toStdString();
     }
 
     // Remove: gone from the map and from the registry.

@@ -9,6 +9,7 @@
 #include "support/Waits.h"
 
 #include <QCoreApplication>
+#include <QString>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@
 namespace velmor::test {
 
 /// A test with the layer drawn by its own artist in a shown two-buffer
-/// window. The addresses the layer asks about after an image failed are
-/// noted in `questions`, and `answer` answers them.
+/// window. The questions the layer asks after an image failed are noted
+/// in `questions` (their texts), and `answer` answers them.
 class WebMapWindowTest : public ::testing::Test
 {
 protected:
@@ -32,8 +33,8 @@ protected:
     /// shows the window.
     void ShowLayer(CountingLayer* layer, int width, int height)
     {
-        layer->SetImageFailedQuestion([this](const std::string& url) {
-            questions.push_back(url);
+        layer->SetImageFailedQuestion([this](const std::string&, const QString& text) {
+            questions.push_back(text);
             return answer;
         });
         artist = std::make_unique<WebMapArtist>(layer);
@@ -58,7 +59,7 @@ protected:
     std::unique_ptr<WebMapArtist> artist;
     TwoBufferWidget widget;
     tBufferedArtistView* view = nullptr;
-    std::vector<std::string> questions;
+    std::vector<QString> questions;
     bool answer = true;
 };
 

@@ -1,9 +1,11 @@
 // The internet map layer in an offscreen two-buffer map window, over a
 // client that records its image requests and answers when the test says.
+#include "MapClientTestSupport.h"
 #include "backgrounds/WebMapLayerSupport.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerBase.h"
+#include "backgrounds/webmap/OpenGISServer.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateConverter.h"
@@ -48,6 +50,7 @@
 namespace {
 
 using velmor::test::CountingLayer;
+using velmor::test::LoopbackHttpServer;
 using velmor::test::WaitFor;
 
 tExtents Box(double x1, double y1, double x2, double y2)
@@ -334,6 +337,145 @@ TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
     EXPECT_EQ(client->Frames().size(), static_cast<std::size_t>(tag));
 }
 
+namespace {
+
+/// The layer over a WMS client of the loopback server: the capabilities
+/// come from the stub, and every later request is answered by the script
+/// the test chose last.
+class WebMapLayerLoopback : public velmor::test::WebMapWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(velmor::test::ServeStubWms(server, 1));
+        for (int i = 0; i < 200; ++i) {
+            server.Then([this](LoopbackHttpServer::Connection& c,
+                               const LoopbackHttpServer::Request& request) {
+                LoopbackHttpServer::Script script;
+                {
+                    const std::lock_guard<std::mutex> guard(m_scriptLock);
+                    script = m_script;
+                }
+                script(c, request);
+            });
+        }
+        tHttpLimits limits = velmor::test::LoopbackLimits(std::chrono::seconds(10));
+        limits.replyCap = 4000;
+        client = std::make_unique<COpenGISServer>("test", &owner, limits);
+        static_cast<void>(client->SetServerURL(server.Url("/wms")));
+        ASSERT_FALSE(client->GetCapabilities().IsError());
+        ASSERT_FALSE(client->SetCoordSys("EPSG:4326").IsError());
+        std::vector<tMapServerLayer> layers = client->ListLayers();
+        for (tMapServerLayer& layer : layers) {
+            layer.selected = 1;
+        }
+        client->SetLayers(std::move(layers));
+        adapter = std::make_unique<CMapServerAdapter>(*client);
+        auto* layer = new CountingLayer(adapter.get(), nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
+        layer->SetExtent(kServiceArea);
+        ShowLayer(layer, 200, 160);
+    }
+    void TearDown() override
+    {
+        server.Release();
+        HideLayer();
+        adapter.reset();
+        client.reset();
+    }
+
+    /// Answers the map requests from now on with `script` and shows a new
+    /// area; the first question asked then.
+    QString AskedAfter(LoopbackHttpServer::Script script, int step)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_scriptLock);
+            m_script = std::move(script);
+        }
+        questions.clear();
+        view->ZoomToExtents(Box(0.10 + 0.005 * step, 0.80, 0.20 + 0.005 * step, 0.90));
+        widget.repaint();
+        return WaitFor([&] { return !questions.empty(); }, 30000) ? questions.back() : QString();
+    }
+
+    velmor::test::LoopbackHttpServer server;
+    velmor::test::ResultsOwner owner;
+    std::unique_ptr<COpenGISServer> client;
+    std::unique_ptr<CMapServerAdapter> adapter;
+
+private:
+    std::mutex m_scriptLock;
+    // Until a case is chosen the server stays silent: no answer, no question.
+    LoopbackHttpServer::Script m_script = [](LoopbackHttpServer::Connection& c,
+                                             const LoopbackHttpServer::Request&) {
+        c.Hold();
+    };
+};
+
+}  // namespace
+
+TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsDo)
+{
+    const auto send = [](std::string bytes) {
+        return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
+                                          const LoopbackHttpServer::Request&) {
+            static_cast<void>(c.Send(bytes));
+            c.Close();
+        };
+    };
+    const auto redirect = [](const char* location) {
+        return LoopbackHttpServer::Response(302, "text/plain", "",
+                                            std::string("Location: ") + location
+                                                + "\r\nConnection: close\r\n");
+    };
+    const std::string jpegStart("\xFF\xD8\xFF\xE0", 4);
+    struct tCase
+    {
+        const char* what;
+        LoopbackHttpServer::Script script;
+        int textId;          // 0: the question of an unreadable image
+        const char* detail;  // part of the text after the string's own
+    };
+    const tCase cases[] = {
+        {"too big",
+         send(LoopbackHttpServer::Response(200, "image/jpeg", jpegStart + std::string(5000, 'x'))),
+         9106, ""},
+        {"cut short",
+         send("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 900\r\n\r\n"
+              + jpegStart),
+         9103, ""},
+        {"redirected in a loop", send(redirect("/wms")), 9104, ""},
+        {"redirected to a file", send(redirect("file:///etc/passwd")), 9104, ""},
+        {"a page",
+         send(LoopbackHttpServer::Response(200, "text/html",
+                                           "<html><body>The map is resting.</body></html>")),
+         9094, ""},
+        {"refused", send(LoopbackHttpServer::Response(503, "text/plain", "busy")), 9108, "503"},
+        {"empty", send(LoopbackHttpServer::Response(200, "image/jpeg", "")), 9107, ""},
+        {"damaged image",
+         send(LoopbackHttpServer::Response(200, "image/jpeg", jpegStart + std::string(300, '\0'))),
+         0, ""},
+    };
+    const QString url = QString::fromStdString(server.Url("/wms"));
+    const QString failed = LoadResString(tWebMapLayer::kImageFailedMessage).arg(url);
+    const QString goOn = failed.mid(failed.indexOf(QStringLiteral("\n\n")));
+    ASSERT_FALSE(goOn.isEmpty());
+    int step = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = AskedAfter(c.script, ++step);
+        if (c.textId == 0) {
+            EXPECT_EQ(text, failed);
+            continue;
+        }
+        EXPECT_TRUE(text.startsWith(LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.detail))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(goOn)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("could not be loaded"))) << text.toStdString();
+    }
+    EXPECT_TRUE(artist->layer->IsEnabled());
+}
+
 TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecoding)
 {
     artist->layer->SetMemoryLimit(std::uint64_t{64} * 1024 * 1024);
@@ -468,7 +610,7 @@ TEST(WebMapLayer, PrintAsksOnceAtTheScreensResolutionAndSkipsAFailedImage)
     {
         tWebMapLayer layer(&adapter, nullptr, 1.0, kWholeMap, 1, 1, nullptr, 0);
         layer.SetExtent(kServiceArea);
-        layer.SetImageFailedQuestion([&](const std::string& url) {
+        layer.SetImageFailedQuestion([&](const std::string& url, const QString&) {
             questions.push_back(url);
             return true;
         });
@@ -587,7 +729,8 @@ TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
     }
     ASSERT_EQ(boxes.Boxes().size(), 2U);
     EXPECT_EQ(boxes.Boxes()[0].text,
-              LoadResString(tWebMapLayer::kImageFailedMessage).arg(u"http://maps.example/wms"_qs));
+              tWebMapLayer::ImageFailedText("http://maps.example/wms",
+                                            tResult(map_server_result::kFailed)));
     EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 

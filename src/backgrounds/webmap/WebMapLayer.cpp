@@ -2,6 +2,7 @@
 
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "comui/coord/CoordinateConverter.h"
 #include "comui/coord/Position.h"
 #include "core/geo/CoordTransform.h"
@@ -45,6 +46,8 @@ constexpr int kTechRasterPrinter = 2;
 constexpr int kTechCharStream = 4;
 /// Images smaller than this a side are not asked for.
 constexpr double kSmallestSide = 3.0;
+/// "The server sent a page instead of the expected reply".
+constexpr int kPageInsteadOfImage = 9094;
 
 bool IsFinite(const tExtents& e)
 {
@@ -226,12 +229,26 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetPrintImage() const
     return m_printImage;
 }
 
-bool tWebMapLayer::AskImageFailed(const std::string& serverUrl)
+QString tWebMapLayer::ImageFailedText(const std::string& serverUrl, const tResult& cause)
+{
+    QString failed = LoadResString(kImageFailedMessage).arg(QString::fromStdString(serverUrl));
+    // A page in place of the image is not shown as the service's other
+    // pages are: the map asks again at every view change.
+    const QString reason = cause.GetCode() == map_server_result::kHtmlReply
+                               ? LoadResString(kPageInsteadOfImage) + QLatin1Char('.')
+                               : CMapServerProxy::ResultText(cause);
+    const qsizetype question = failed.indexOf(QLatin1String("\n\n"));
+    if (reason.isEmpty() || question < 0) {
+        return failed;
+    }
+    return reason + failed.mid(question);
+}
+
+bool tWebMapLayer::AskImageFailed(const QString& text)
 {
     if (!plat::IsUiThread()) {
         return true;  // only the user-interface thread shows message boxes
     }
-    const QString text = LoadResString(kImageFailedMessage).arg(QString::fromStdString(serverUrl));
     return CMessage::WarningQuestion(text, GetMessageOwner()).Show() != plat::IDNO;
 }
 
@@ -521,7 +538,7 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
         resets = m_resets;
     }
     if (path.empty()) {
-        AskAfterFailure();
+        AskAfterFailure(result.result);
         return;
     }
 
@@ -596,7 +613,7 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
     std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(std::move(job.opened.file));
     if (!item) {
         DeleteImageFiles(job.path, logging);
-        AskAfterFailure();
+        AskAfterFailure({});  // the reply is no image this layer can read
         return;
     }
 
@@ -625,10 +642,11 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
     }
 }
 
-void tWebMapLayer::AskAfterFailure()
+void tWebMapLayer::AskAfterFailure(const tResult& cause)
 {
     const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
-    const bool goOn = m_question ? m_question(url) : AskImageFailed(url);
+    const QString text = ImageFailedText(url, cause);
+    const bool goOn = m_question ? m_question(url, text) : AskImageFailed(text);
     if (!goOn) {
         m_enabled.store(false);
     }

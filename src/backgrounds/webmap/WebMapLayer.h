@@ -5,6 +5,8 @@
 #include "graphics/items/BitmapItems.h"
 #include "graphics/paint/RefHandle.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +49,10 @@ public:
     static constexpr int kLockWaitMs = 10;
 
     /// Asks, on the user-interface thread, whether to go on after an image
-    /// of the service at that URL failed: false (No) disables the layer.
-    using ImageFailedQuestion = std::function<bool(const std::string& serverUrl)>;
+    /// of the service at that URL failed, in the words of `text`
+    /// (ImageFailedText): false (No) disables the layer.
+    using ImageFailedQuestion =
+        std::function<bool(const std::string& serverUrl, const QString& text)>;
 
     /// The adapter (null: none) is not owned and gets this layer's result
     /// callback; the converter (null: the map shows latitude and longitude)
@@ -92,9 +96,16 @@ public:
     /// Replaces the question asked when an image failed; without one the
     /// user is asked in a message box (AskImageFailed).
     void SetImageFailedQuestion(ImageFailedQuestion question);
-    /// The program's question: string 6744 with the URL, a warning with Yes
-    /// and No; off the user-interface thread nothing is asked (true).
-    [[nodiscard]] static bool AskImageFailed(const std::string& serverUrl);
+    /// The question after an image of the service at `serverUrl` failed:
+    /// the failure's cause in the words the service's other requests use
+    /// (CMapServerProxy::ResultText), then whether to go on asking; string
+    /// 6744 with the URL when no cause more precise than "could not be
+    /// loaded or read" is known (a reply that is no readable image).
+    [[nodiscard]] static QString ImageFailedText(const std::string& serverUrl,
+                                                 const tResult& cause);
+    /// The program's question: `text` in a warning with Yes and No; off the
+    /// user-interface thread nothing is asked (true).
+    [[nodiscard]] static bool AskImageFailed(const QString& text);
     /// A fixed memory an image may take whole before it is drawn piecewise;
     /// 0 (the default) takes the "Percent of memory left" setting's share of
     /// the memory available when the image arrives.
@@ -185,7 +196,7 @@ private:
     /// Takes the images read so far (user-interface thread).
     void OnDecoded();
     void TakeDecoded(tDecodeJob& job);
-    void AskAfterFailure();
+    void AskAfterFailure(const tResult& cause);
     void ShowRefusal(const tImageSize& sent, const tImageSize& asked);
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
     void ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image);

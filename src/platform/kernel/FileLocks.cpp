@@ -14,7 +14,12 @@ int SystemLockControl(int fd, int command, struct flock* lock)
     return fcntl(fd, command, lock);
 }
 
-std::atomic<LockControlFunction> s_lockControl{&SystemLockControl};
+/// The function behind LockControl; filled only by LockControlScope.
+std::atomic<LockControlFunction>& LockControlSlot()
+{
+    static std::atomic<LockControlFunction> s_lockControl{&SystemLockControl};
+    return s_lockControl;
+}
 std::atomic<bool> s_warned{false};
 
 }  // namespace
@@ -23,13 +28,13 @@ int LockControl(int fd, int command, struct flock* lock)
 {
     int result = 0;
     do {
-        result = s_lockControl.load()(fd, command, lock);
+        result = LockControlSlot().load()(fd, command, lock);
     } while (result != 0 && errno == EINTR);
     return result;
 }
 
 LockControlScope::LockControlScope(LockControlFunction function)
-    : m_previous(s_lockControl.exchange(function != nullptr ? function : &SystemLockControl))
+    : m_previous(LockControlSlot().exchange(function != nullptr ? function : &SystemLockControl))
 {
     s_warned = false;
 }
@@ -37,7 +42,7 @@ LockControlScope::LockControlScope(LockControlFunction function)
 LockControlScope::~LockControlScope()
 {
     s_warned = false;
-    s_lockControl.store(m_previous);
+    LockControlSlot().store(m_previous);
 }
 
 bool IsLockingUnsupported(int error)

@@ -3,6 +3,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/user/Messages.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -21,6 +22,8 @@ constexpr std::array<int, 2> kSignals = {SIGTERM, SIGINT};
 // The write end of the active QuitSignal's pipe, for the signal handler.
 std::atomic<int> s_writeEnd{-1};
 struct sigaction s_previous[kSignals.size()];
+// Whether RunMainLoop's loop runs; user-interface thread.
+bool s_mainLoopRuns = false;
 
 // Only async-signal-safe work here: the event loop does the rest.
 void OnSignal(int)
@@ -79,6 +82,25 @@ void QuitSignal::OnSignalled()
     }
     // Several signals before the loop came round are one request to quit.
     (void)PostMessage(m_receiver, m_message);
+}
+
+int RunMainLoop()
+{
+    AssertUiThread();
+    s_mainLoopRuns = true;
+    const int code = QCoreApplication::exec();
+    s_mainLoopRuns = false;
+    return code;
+}
+
+void EndEventLoops(int code)
+{
+    AssertUiThread();
+    // Without the main loop a request to end would outlast the loops it
+    // ends and end every later one at once.
+    if (s_mainLoopRuns) {
+        QCoreApplication::exit(code);
+    }
 }
 
 }  // namespace plat

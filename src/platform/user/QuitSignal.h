@@ -44,4 +44,17 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
+/// Runs the program's main event loop (QApplication::exec) until
+/// EndEventLoops; answers its code. User-interface thread.
+int RunMainLoop();
+
+/// Ends the main loop of RunMainLoop and every loop nested in it (a modal
+/// dialog's, a message box's) at once, whatever windows are open; a loop
+/// started afterwards returns at once until the main loop has returned.
+/// Outside RunMainLoop it does nothing. QCoreApplication::quit asks every
+/// window to close first and drops the request when one stays open (a
+/// progress dialog's close only notes a cancel): the program's end goes
+/// this way instead. User-interface thread.
+void EndEventLoops(int code = 0);
+
 }  // namespace plat

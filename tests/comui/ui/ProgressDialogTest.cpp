@@ -7,6 +7,7 @@
 #include "platform/user/QuitSignal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +107,59 @@ TEST(ProgressDialog, MessagesTimersAndTheQuitSignalWaitForTheWork)
     std::erase(messages, std::string("timer"));
     EXPECT_EQ(messages, (std::vector<std::string>{"message 1", "close", "message 2", "message 3"}));
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("timer")), 1);
+}
+
+TEST(ProgressDialog, TheQuitSignalEndsAPageShownDuringTheWorkAndTheProgram)
+{
+    // A load's progress is up, and within the load a page window waits for
+    // the user (a map server's reply): SIGTERM comes then. The frame's
+    // handler of the quit message ends the program, although the progress
+    // dialog does not close when asked to (its close only notes a cancel).
+    constexpr unsigned kQuit = 0x0011;
+    constexpr int kStuck = 99;
+    int quits = 0;
+    plat::MessageTarget frame([&](unsigned message, quintptr, qintptr) {
+        if (message == kQuit) {
+            ++quits;
+            plat::EndEventLoops();
+        }
+        return qintptr{0};
+    });
+    const plat::QuitSignal quit(&frame, kQuit);
+    ASSERT_TRUE(quit.IsActive());
+    CProgressDialog progress(10000, nullptr, QString(), QStringLiteral("Loading"));
+    QDialog page;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == &page) {
+            signaller.stop();
+            static_cast<void>(::raise(SIGTERM));
+        }
+    });
+    std::vector<std::string> steps;
+    QTimer::singleShot(0, [&] {
+        progress.show();
+        progress.SetPercentComplete(10);
+        signaller.start(10);
+        static_cast<void>(page.exec());
+        steps.emplace_back("page ended");
+        // The load goes on after the page; a question it asks then does not
+        // wait for an answer.
+        QDialog question;
+        static_cast<void>(question.exec());
+        steps.emplace_back("question ended");
+        progress.End();
+    });
+    // A failsafe only: a program that missed the quit stays in its loop.
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
+    failsafe.start(std::chrono::seconds(60));
+    const int code = plat::RunMainLoop();
+    failsafe.stop();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(steps, (std::vector<std::string>{"page ended", "question ended"}));
 }
 
 TEST(ProgressDialog, AWorkersQuestionPassesTheHold)
