@@ -61,9 +61,9 @@ tWindowPlacement ReadWindowPlacement(const QWidget& window)
     return placement;
 }
 
-void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& placement)
+void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& placement, bool dialog)
 {
-    if (tWindowLayout::IsDialogKind(kind)) {
+    if (dialog) {
         const QRect rect(placement.left, placement.top, window.width(), window.height());
         // The rectangle as ReadWindowPlacement reads it, in the same size.
         window.setGeometry(
