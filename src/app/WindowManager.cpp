@@ -189,10 +189,16 @@ void CWindowManager::FitPlacedFrame(CMdiChildFrame& frame)
 {
     // Shown in the area, the frame knows its own title bar and borders.
     frame.RefitToView();
-    const QSize least = frame.minimumSizeHint().boundedTo(frame.maximumSize());
-    if (!frame.isMaximized() && !frame.isMinimized()
-        && (frame.width() < least.width() || frame.height() < least.height())) {
+    if (frame.isMaximized() || frame.isMinimized()) {
+        return;
+    }
+    const QSize least = frame.GetOpeningSize();
+    if (frame.width() < least.width() || frame.height() < least.height()) {
         frame.resize(frame.size().expandedTo(least));
+    }
+    // A window with a form lies inside the client area, its form whole.
+    if (dynamic_cast<CToolFrameWnd*>(&frame) != nullptr) {
+        KeepChildInside(frame);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/settings/WindowLayout.h"
 
+#include <QRect>
+#include <QSize>
+
 class QWidget;
 
 /// The placement of a window as the layout keeps it: its normal rectangle
@@ -20,3 +23,13 @@ void ApplyWindowPlacement(QWidget& window,
                           int kind,
                           const tWindowPlacement& placement,
                           bool dialog);
+
+/// The rectangle moved up and left so that it lies inside `area`; shrunk
+/// only when it cannot fit, and never below `minimum` unless the area itself
+/// is smaller. A rectangle smaller than `minimum` grows to it.
+[[nodiscard]] QRect KeepInside(const QRect& rect, const QSize& minimum, const QRect& area);
+
+/// Moves a child window inside its parent (the main frame's client area) as
+/// KeepInside does, at least at its least size; a top-level, maximised or
+/// minimised window stays as it is.
+void KeepChildInside(QWidget& window);

@@ -21,6 +21,7 @@
 #include "data/selection/SelectionManager.h"
 #include "gui/AttributeValuePage.h"
 #include "gui/ViewWindows.h"
+#include "gui/WindowPlacements.h"
 #include "mapview/symbology/FeatureTypeStyleList.h"
 #include "mapview/ui/VectorDlg.h"
 #include "platform/user/MessageBox.h"
@@ -357,6 +358,8 @@ void CEnterAttributesView::KeepFrameAroundForm()
         QSize maximum = frame->maximumSize();
         GetFrameLimits(minimum, maximum);
         frame->setMinimumSize(minimum);
+        // Grown, it stays inside the client area.
+        KeepChildInside(*frame);
     }
 }
 

@@ -1,0 +1,91 @@
+#include "AppTestSupport.h"
+#include "app/WindowKinds.h"
+#include "gui/WindowPlacements.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowPlacement, KeepInsideMovesUpAndLeftAndShrinksOnlyWhatCannotFit)
+{
+    const QRect area(0, 0, 800, 600);
+    const struct
+    {
+        QRect rect;
+        QSize minimum;
+        QRect expected;
+    } cases[] = {
+        // Inside already: as it is.
+        {{10, 20, 300, 200}, {100, 100}, {10, 20, 300, 200}},
+        // Out at the bottom right: moved up and left, its size kept.
+        {{700, 500, 300, 200}, {100, 100}, {500, 400, 300, 200}},
+        // Smaller than its least size: grown to it, then moved in.
+        {{700, 100, 200, 200}, {546, 480}, {254, 100, 546, 480}},
+        // Larger than the area: the area's size, at its corner.
+        {{50, 50, 1000, 900}, {100, 100}, {0, 0, 800, 600}},
+        // A least size larger than the area: the area's.
+        {{50, 50, 200, 200}, {900, 700}, {0, 0, 800, 600}},
+        // Out at the top left: moved in.
+        {{-40, -10, 300, 200}, {100, 100}, {0, 0, 300, 200}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeepInside(c.rect, c.minimum, area), c.expected)
+            << c.rect.x() << ',' << c.rect.y() << ' ' << c.rect.width() << 'x' << c.rect.height();
+    }
+}
+
+// Every window kind of the main frame's client area, from the placement a
+// run that never opened it saved, in a main window of 1024 x 720: it opens
+// inside the client area, at least at the size that shows its view whole
+// (a window with a form at the size its form asks for).
+TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
+{
+    ForgetLayout();
+    {
+        CtRegistry registry = UserRegistry();
+        for (const tWindowKind& row : GetWindowKinds()) {
+            ASSERT_TRUE(registry.SetString(kLayoutSection, QString::fromUtf16(row.layoutName),
+                                           QStringLiteral("100 100 200 200 0 0")));
+        }
+        ASSERT_TRUE(registry.Flush());
+    }
+    plat::MessageBoxRecorder boxes;
+    std::unique_ptr<tTestApp> app;
+    ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
+                            CtCoordinateSystem::Utm(14, true)));
+    CVelmorFrameWnd& frame = *app->GetMainFrame();
+    frame.showNormal();
+    frame.resize(1024, 720);
+    QCoreApplication::processEvents();
+    CWindowManager& windows = *app->GetWindowManager();
+    const QRect client = frame.GetMdiArea().viewport()->rect();
+    for (const tWindowKind& row : GetWindowKinds()) {
+        if (row.frame == tKindFrame::Dialog) {
+            continue;  // a dialog of its own, outside the client area
+        }
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(windows.Open(row.kind));
+        QCoreApplication::processEvents();
+        auto* window = qobject_cast<QMdiSubWindow*>(windows.GetWindow(row.kind));
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->widget(), nullptr);
+        const QWidget& view = *window->widget();
+        EXPECT_TRUE(client.contains(window->geometry()))
+            << window->x() << ',' << window->y() << ' ' << window->width() << 'x'
+            << window->height();
+        const bool hasForm =
+            row.frame == tKindFrame::Tool || row.frame == tKindFrame::ResizableTool;
+        const QSize shows = hasForm ? view.sizeHint() : view.minimumSizeHint();
+        EXPECT_GE(view.width(), shows.width());
+        EXPECT_GE(view.height(), shows.height());
+        ASSERT_TRUE(windows.Close(row.kind));
+    }
+    (void)app->ExitInstance();
+}
+
+}  // namespace
