@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "app/WindowArrangement.h"
 #include "app/WindowKinds.h"
 #include "gui/WindowPlacements.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -84,6 +85,57 @@ TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
         EXPECT_GE(view.width(), shows.width());
         EXPECT_GE(view.height(), shows.height());
         ASSERT_TRUE(windows.Close(row.kind));
+    }
+    (void)app->ExitInstance();
+}
+
+// Six windows, among them the Map and the Time Line, which take any width:
+// Cascade and Tile leave each a usable size inside the client area, and the
+// main window keeps its size.
+TEST(WindowArrangement, CascadeAndTileKeepEveryWindowUsableInsideTheMainWindow)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    std::unique_ptr<tTestApp> app;
+    ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
+                            CtCoordinateSystem::Utm(14, true)));
+    CVelmorFrameWnd& frame = *app->GetMainFrame();
+    CWindowManager& windows = *app->GetWindowManager();
+    const int kinds[] = {CWindowManager::kMap,
+                         CWindowManager::kTimeLine,
+                         CWindowManager::kPositionProperties,
+                         CWindowManager::kEditFeature,
+                         CWindowManager::kFindNote,
+                         CWindowManager::kFindFeature};
+    for (const int kind : kinds) {
+        ASSERT_TRUE(windows.Open(kind)) << kind;
+    }
+    QCoreApplication::processEvents();
+    const QSize mainSize = frame.size();
+    const QRect client = frame.GetMdiArea().viewport()->rect();
+    for (const unsigned command : {cmd::ID_WINDOW_CASCADE, cmd::ID_WINDOW_TILE}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(frame.RouteCommand(command));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.size(), mainSize);
+        for (const int kind : kinds) {
+            SCOPED_TRACE(kind);
+            const QWidget* window = windows.GetWindow(kind);
+            ASSERT_NE(window, nullptr);
+            EXPECT_FALSE(window->isMinimized());
+            EXPECT_TRUE(client.contains(window->geometry()))
+                << window->x() << ',' << window->y() << ' ' << window->width() << 'x'
+                << window->height();
+            EXPECT_GE(window->width(), window->minimumSizeHint().width());
+            EXPECT_GE(window->height(), window->minimumSizeHint().height());
+        }
+        // The windows of any size get a share of the area worth working in.
+        const int share = command == cmd::ID_WINDOW_CASCADE ? 2 : 3;
+        for (const int kind : {CWindowManager::kMap, CWindowManager::kTimeLine}) {
+            EXPECT_GE(windows.GetWindow(kind)->width(), client.width() / share - 1) << kind;
+        }
+        EXPECT_GE(windows.GetWindow(CWindowManager::kMap)->height(),
+                  command == cmd::ID_WINDOW_CASCADE ? client.height() / 2 : 100);
     }
     (void)app->ExitInstance();
 }
