@@ -158,7 +158,7 @@ TEST(MenuResources, AMnemonicCheckSeesEveryLevelAndSkipsDoubledAmpersands)
         tMenuResources::Parse(QStringLiteral("MENU 3\n"
                                              "POPUP\t&Top\n"
                                              "ITEM\t1\tR&&D\n"
-                                             "ITEM\t2\t&Done\tCtrl+D\n"
+                                             "ITEM\t2\t&Done\\tCtrl+D\n"
                                              "END\n"
                                              "END\n"
                                              "MENU 1\n"
