@@ -43,7 +43,9 @@ TEST(WindowPlacement, KeepInsideMovesUpAndLeftAndShrinksOnlyWhatCannotFit)
 // Every window kind of the main frame's client area, from the placement a
 // run that never opened it saved, in a main window of 1024 x 720: it opens
 // inside the client area, at least at the size that shows its view whole
-// (a window with a form at the size its form asks for).
+// (a window with a form at the size its form asks for) where the client area
+// has room for that; Enter Attributes, taller than that client area, fits it
+// and its form scrolls.
 TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
 {
     ForgetLayout();
@@ -66,8 +68,10 @@ TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
     CWindowManager& windows = *app->GetWindowManager();
     const QRect client = frame.GetMdiArea().viewport()->rect();
     for (const tWindowKind& row : GetWindowKinds()) {
-        if (row.frame == tKindFrame::Dialog) {
-            continue;  // a dialog of its own, outside the client area
+        // A dialog is a window of its own, outside the client area; Waypoint
+        // Properties opens over a waypoint file.
+        if (row.frame == tKindFrame::Dialog || row.kind == CWindowManager::kWaypointProperties) {
+            continue;
         }
         SCOPED_TRACE(row.kind);
         ASSERT_TRUE(windows.Open(row.kind));
@@ -81,7 +85,10 @@ TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
             << window->height();
         const bool hasForm =
             row.frame == tKindFrame::Tool || row.frame == tKindFrame::ResizableTool;
-        const QSize shows = hasForm ? view.sizeHint() : view.minimumSizeHint();
+        // As large as that, or as the client area lets it be.
+        const QSize edges = window->size() - view.size();
+        const QSize shows =
+            (hasForm ? view.sizeHint() : view.minimumSizeHint()).boundedTo(client.size() - edges);
         EXPECT_GE(view.width(), shows.width());
         EXPECT_GE(view.height(), shows.height());
         ASSERT_TRUE(windows.Close(row.kind));
