@@ -51,6 +51,11 @@ void CMdiChildFrame::RefitToView()
     }
 }
 
+QSize CMdiChildFrame::GetOpeningSize() const
+{
+    return minimumSizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+}
+
 tFrameView* CMdiChildFrame::GetView() const
 {
     return dynamic_cast<tFrameView*>(widget());
@@ -155,6 +160,11 @@ void CResizableToolFrameWnd::FitToView(tFrameView& view)
     view.GetFrameLimits(minimum, maximum);
     setMinimumSize(minimum);
     setMaximumSize(maximum);
+}
+
+QSize CResizableToolFrameWnd::GetOpeningSize() const
+{
+    return CToolFrameWnd::GetOpeningSize().expandedTo(sizeHint()).boundedTo(maximumSize());
 }
 
 bool CResizableToolFrameWnd::QueryClose()

@@ -22,6 +22,8 @@ public:
     /// Sizes the frame to its view again, once it is shown where it lives
     /// (with its title bar): what SetView did for a frame of fixed size.
     void RefitToView();
+    /// The least size the frame opens at: the size that shows its view.
+    [[nodiscard]] virtual QSize GetOpeningSize() const;
     [[nodiscard]] tFrameView* GetView() const;
 
     void AppendCommandRoute(std::vector<CommandTarget*>& route) override;
@@ -79,6 +81,9 @@ class CResizableToolFrameWnd : public CToolFrameWnd
 {
 public:
     explicit CResizableToolFrameWnd(const tWindowKind& kind);
+    /// The size its view's form asks for, whole, within the view's limits:
+    /// the least size may show only part of the form.
+    [[nodiscard]] QSize GetOpeningSize() const override;
 
 protected:
     bool QueryClose() override;

@@ -240,6 +240,8 @@ bool CVelmorApp::InitInstance(const QStringList& arguments)
     m_displayFormats->FollowDisplayStyle();
     ReportSettingsWarnings();
     TestConfigurationFolder();
+    // The start's dialogs (the time zone, the projects) have their help too.
+    InstallHelp();
     StartTimeZone();
     if (!CreateCoordSysStore()) {
         return false;
@@ -567,11 +569,19 @@ bool CVelmorApp::CreateMainWindow()
     return true;
 }
 
-void CVelmorApp::CreateHelp()
+void CVelmorApp::InstallHelp()
 {
     if (plat::Services::Find<plat::ui::HelpViewer>() == nullptr) {
-        m_help = std::make_unique<tProgramHelp>(tProgramHelp::DefaultFolder(), m_mainFrame.get());
+        // Until the frame is made, its window sits over the dialog it serves.
+        m_help = std::make_unique<tProgramHelp>(tProgramHelp::DefaultFolder());
         m_helpScope.emplace(*m_help);
+    }
+}
+
+void CVelmorApp::CreateHelp()
+{
+    if (m_help) {
+        m_help->SetOwner(m_mainFrame.get());
     }
     // The four help commands: the contents, the index, the page on using
     // help, and context help (the page of the window clicked next).

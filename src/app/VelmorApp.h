@@ -148,7 +148,9 @@ private:
     [[nodiscard]] bool CreateCoordSysStore();
     void RestoreDisplayFileBackups();
     [[nodiscard]] bool CreateMainWindow();
-    /// The program's help and the frame's help commands.
+    /// The program's help, from before the first start's dialogs on.
+    void InstallHelp();
+    /// The frame's help commands; the help's windows belong to the frame.
     void CreateHelp();
     void CreateWindowManager();
     /// The frame's style commands over the document's symbology and symbols.
@@ -230,7 +232,8 @@ private:
     std::unique_ptr<CtWidgetProgressHost> m_progressHost;
     std::optional<plat::ServiceScope<CtProgressHost>> m_progressHostScope;
     // The program's help, unless the program's host installed its own
-    // first; the frame's help commands reach it while the frame lives.
+    // first: the start's dialogs and the frame use it; the frame's help
+    // commands reach it while the frame lives.
     std::unique_ptr<tProgramHelp> m_help;
     std::optional<plat::ServiceScope<plat::ui::HelpViewer>> m_helpScope;
     std::optional<plat::HookScope<std::function<void(unsigned)>>> m_helpHook;

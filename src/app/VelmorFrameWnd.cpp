@@ -5,6 +5,7 @@
 #include "app/ProjectToolBar.h"
 #include "app/VelmorApp.h"
 #include "app/VelmorDoc.h"
+#include "app/WindowArrangement.h"
 #include "app/WindowKinds.h"
 #include "app/WindowManager.h"
 #include "comui/app/Registry.h"
@@ -53,6 +54,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -409,8 +411,8 @@ void CVelmorFrameWnd::BindCommands()
     });
     OnUpdateCommand(cmd::ID_VIEW_STATUS_BAR,
                     [this](plat::ui::CmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
-    OnCommand(cmd::ID_WINDOW_CASCADE, [this] { m_area->cascadeSubWindows(); });
-    OnCommand(cmd::ID_WINDOW_TILE, [this] { m_area->tileSubWindows(); });
+    OnCommand(cmd::ID_WINDOW_CASCADE, [this] { CascadeWindows(); });
+    OnCommand(cmd::ID_WINDOW_TILE, [this] { TileWindows(); });
     OnCommand(cmd::ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); });
 
     BindToolCommands();
@@ -542,6 +544,62 @@ void CVelmorFrameWnd::ArrangeIcons()
             window->move(left, m_area->viewport()->height() - window->height());
             left += window->width();
         }
+    }
+}
+
+namespace {
+
+/// The child windows an arrangement moves, in `order`: shown and not
+/// minimised, a maximised one shown normal first; and what each takes.
+std::vector<QMdiSubWindow*> WindowsToArrange(const QMdiArea& area,
+                                             QMdiArea::WindowOrder order,
+                                             std::vector<tArrangedWindow>& limits)
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : area.subWindowList(order)) {
+        if (!window->isVisible() || window->isMinimized()) {
+            continue;
+        }
+        if (window->isMaximized()) {
+            window->showNormal();
+        }
+        const QSize maximum = window->maximumSize();
+        const QSize minimum =
+            window->minimumSize().expandedTo(window->minimumSizeHint()).boundedTo(maximum);
+        limits.push_back({window->size(), minimum, maximum});
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+}  // namespace
+
+void CVelmorFrameWnd::CascadeWindows()
+{
+    // From the bottom of the stack up: the active window stays on top, at
+    // the end of the cascade.
+    std::vector<tArrangedWindow> limits;
+    const std::vector<QMdiSubWindow*> windows =
+        WindowsToArrange(*m_area, QMdiArea::StackingOrder, limits);
+    if (windows.empty()) {
+        return;
+    }
+    const int step =
+        windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front());
+    const std::vector<QRect> placed = ::CascadeWindows(limits, m_area->viewport()->rect(), step);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(placed[i]);
+    }
+}
+
+void CVelmorFrameWnd::TileWindows()
+{
+    std::vector<tArrangedWindow> limits;
+    const std::vector<QMdiSubWindow*> windows =
+        WindowsToArrange(*m_area, QMdiArea::CreationOrder, limits);
+    const std::vector<QRect> placed = ::TileWindows(limits, m_area->viewport()->rect());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(placed[i]);
     }
 }
 

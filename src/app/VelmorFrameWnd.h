@@ -182,6 +182,11 @@ private:
     void RecordStep(int step);
     void FillWindowList(QMenu& menu);
     void ArrangeIcons();
+    /// Window > Cascade and Window > Tile over the shown child windows that
+    /// are not minimised: each keeps a usable size inside the client area,
+    /// and the main frame keeps its size.
+    void CascadeWindows();
+    void TileWindows();
     void OnBroadcast();
     void OnCoordinateSystem();
     void BindToolCommands();

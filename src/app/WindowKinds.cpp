@@ -31,7 +31,7 @@ constexpr bool NumberedInOrder()
             return false;
         }
     }
-    return kWindowKinds.size() + 1 == static_cast<std::size_t>(tWindowLayout::kKindCount);
+    return true;
 }
 static_assert(NumberedInOrder(), "one row per window kind, in the order of their numbers");
 
@@ -48,4 +48,15 @@ const tWindowKind* FindWindowKind(int kind)
         return nullptr;
     }
     return &kWindowKinds[static_cast<std::size_t>(kind - 1)];
+}
+
+std::vector<tLayoutKind> GetLayoutKinds()
+{
+    std::vector<tLayoutKind> kinds;
+    kinds.reserve(kWindowKinds.size());
+    for (const tWindowKind& row : kWindowKinds) {
+        kinds.push_back(
+            {row.kind, QString::fromUtf16(row.layoutName), row.frame == tKindFrame::Dialog});
+    }
+    return kinds;
 }

@@ -21,7 +21,14 @@ namespace {
 
 bool IsKind(int kind)
 {
-    return kind >= 1 && kind < tWindowLayout::kKindCount;
+    return FindWindowKind(kind) != nullptr;
+}
+
+/// Whether the kind is kept as one modeless dialog of its own.
+bool IsDialogKind(int kind)
+{
+    const tWindowKind* row = FindWindowKind(kind);
+    return row != nullptr && row->frame == tKindFrame::Dialog;
 }
 
 }  // namespace
@@ -32,6 +39,8 @@ CWindowManager::CWindowManager(QWidget& mainFrame,
     : m_mainFrame(&mainFrame)
     , m_area(&area)
     , m_document(std::move(document))
+    , m_entries(GetWindowKinds().size() + 1)
+    , m_layout(GetLayoutKinds())
 {
     QObject::connect(&area, &QMdiArea::subWindowActivated, &area,
                      [this](QMdiSubWindow* window) { OnFrameActivated(window); });
@@ -85,7 +94,7 @@ void CWindowManager::DeleteDocument()
 
 void CWindowManager::RegisterView(int kind, tViewFactory factory, int requiredHeight)
 {
-    if (!IsKind(kind) || tWindowLayout::IsDialogKind(kind)) {
+    if (!IsKind(kind) || IsDialogKind(kind)) {
         return;
     }
     m_entries[kind].viewFactory = std::move(factory);
@@ -94,7 +103,7 @@ void CWindowManager::RegisterView(int kind, tViewFactory factory, int requiredHe
 
 void CWindowManager::RegisterDialog(int kind, const tDialogFactory& factory)
 {
-    if (!IsKind(kind) || !tWindowLayout::IsDialogKind(kind) || !factory) {
+    if (!IsKind(kind) || !IsDialogKind(kind) || !factory) {
         return;
     }
     tEntry& entry = m_entries[kind];
@@ -128,8 +137,7 @@ bool CWindowManager::HasFactory(int kind) const
         return false;
     }
     const tEntry& entry = m_entries[kind];
-    return tWindowLayout::IsDialogKind(kind) ? entry.dialog != nullptr
-                                             : static_cast<bool>(entry.viewFactory);
+    return IsDialogKind(kind) ? entry.dialog != nullptr : static_cast<bool>(entry.viewFactory);
 }
 
 bool CWindowManager::Open(int kind, int show)
@@ -139,7 +147,7 @@ bool CWindowManager::Open(int kind, int show)
         return false;
     }
     tEntry& entry = m_entries[kind];
-    if (tWindowLayout::IsDialogKind(kind)) {
+    if (IsDialogKind(kind)) {
         if (entry.dialogCreated) {
             entry.dialog->setFocus();
         } else {
@@ -181,10 +189,16 @@ void CWindowManager::FitPlacedFrame(CMdiChildFrame& frame)
 {
     // Shown in the area, the frame knows its own title bar and borders.
     frame.RefitToView();
-    const QSize least = frame.minimumSizeHint().boundedTo(frame.maximumSize());
-    if (!frame.isMaximized() && !frame.isMinimized()
-        && (frame.width() < least.width() || frame.height() < least.height())) {
+    if (frame.isMaximized() || frame.isMinimized()) {
+        return;
+    }
+    const QSize least = frame.GetOpeningSize();
+    if (frame.width() < least.width() || frame.height() < least.height()) {
         frame.resize(frame.size().expandedTo(least));
+    }
+    // A window with a form lies inside the client area, its form whole.
+    if (dynamic_cast<CToolFrameWnd*>(&frame) != nullptr) {
+        KeepChildInside(frame);
     }
 }
 
@@ -204,7 +218,7 @@ bool CWindowManager::Close(int kind)
         return true;
     }
     tEntry& entry = m_entries[kind];
-    if (tWindowLayout::IsDialogKind(kind)) {
+    if (IsDialogKind(kind)) {
         if (entry.dialog && entry.dialogCreated) {
             RememberPlacement(kind);
             entry.dialogCreated = false;
@@ -235,8 +249,7 @@ bool CWindowManager::IsOpen(int kind) const
         return false;
     }
     const tEntry& entry = m_entries[kind];
-    return tWindowLayout::IsDialogKind(kind) ? entry.dialog && entry.dialogCreated
-                                             : !entry.frame.isNull();
+    return IsDialogKind(kind) ? entry.dialog && entry.dialogCreated : !entry.frame.isNull();
 }
 
 QWidget* CWindowManager::GetWindow(int kind) const
@@ -248,7 +261,7 @@ QWidget* CWindowManager::GetWindow(int kind) const
         return nullptr;
     }
     const tEntry& entry = m_entries[kind];
-    if (tWindowLayout::IsDialogKind(kind)) {
+    if (IsDialogKind(kind)) {
         return entry.dialog.get();
     }
     return entry.frame;
@@ -282,7 +295,7 @@ bool CWindowManager::KindOfWindow(const QWidget* window, int& kind) const
     if (window == nullptr) {
         return false;
     }
-    for (int candidate = 1; candidate < tWindowLayout::kKindCount; ++candidate) {
+    for (int candidate = 1; candidate <= GetLastKind(); ++candidate) {
         if (m_entries[candidate].frame && m_entries[candidate].frame.data() == window) {
             kind = candidate;
             return true;
@@ -296,11 +309,11 @@ void CWindowManager::PlaceWindow(int kind, QWidget* window)
     if (window == nullptr) {
         window = GetWindow(kind);
     }
-    if (window == nullptr || kind < 0 || kind >= tWindowLayout::kKindCount) {
+    if (window == nullptr || (kind != 0 && !IsKind(kind))) {
         return;
     }
     const tWindowPlacement& placement = m_layout.GetPlacement(kind);
-    ApplyWindowPlacement(*window, kind, placement);
+    ApplyWindowPlacement(*window, kind, placement, IsDialogKind(kind));
     // A Map or Time Line that has no placement of its own yet: half the
     // client area each, the Map the upper half, the Time Line at the bottom.
     // A run that never opened them saved the default placement, and the
@@ -326,7 +339,7 @@ void CWindowManager::RememberPlacement(int kind)
 {
     if (IsKind(kind)) {
         tEntry& entry = m_entries[kind];
-        if (tWindowLayout::IsDialogKind(kind)) {
+        if (IsDialogKind(kind)) {
             if (entry.dialog) {
                 m_layout.SetPlacement(kind, ReadWindowPlacement(*entry.dialog));
             }
@@ -372,7 +385,7 @@ void CWindowManager::ReopenWindows()
 
 void CWindowManager::ActivateNext(int from, bool forward)
 {
-    const std::optional<int> next = tWindowLayout::NextShownKind(from, forward, [this](int kind) {
+    const std::optional<int> next = m_layout.NextShownKind(from, forward, [this](int kind) {
         const QWidget* window = IsOpen(kind) ? GetWindow(kind) : nullptr;
         return window != nullptr && window->isVisible();
     });
@@ -386,7 +399,7 @@ void CWindowManager::RedrawAll()
     if (tInternetBackgrounds* backgrounds = plat::Services::Find<tInternetBackgrounds>()) {
         backgrounds->RefreshInternetBackgrounds();
     }
-    for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
+    for (int kind = 1; kind <= GetLastKind(); ++kind) {
         QWidget* window = IsOpen(kind) ? GetWindow(kind) : nullptr;
         if (window != nullptr && !window->isMinimized()) {
             // The frame with its children, the background erased; the
@@ -407,7 +420,7 @@ void CWindowManager::RedrawAll()
 
 void CWindowManager::DestroyWindows()
 {
-    for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
+    for (int kind = 1; kind <= GetLastKind(); ++kind) {
         tEntry& entry = m_entries[kind];
         if (entry.frame) {
             CMdiChildFrame* frame = entry.frame;

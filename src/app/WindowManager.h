@@ -6,10 +6,10 @@
 
 #include <QPointer>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CMdiChildFrame;
 class CVelmorDoc;
@@ -83,7 +83,9 @@ public:
     [[nodiscard]] CVelmorView* GetActiveView() const override;
     /// The kind of the active child frame, kNoKind when none.
     [[nodiscard]] int GetActiveKind() const;
-    /// The kind (1..14) whose child frame is the window.
+    /// The greatest kind number of the program's table of kinds.
+    [[nodiscard]] int GetLastKind() const override { return m_layout.GetLastKind(); }
+    /// The kind whose child frame is the window.
     [[nodiscard]] bool KindOfWindow(const QWidget* window, int& kind) const;
 
     /// Gives the kind's window (null: its own) the remembered placement.
@@ -132,7 +134,7 @@ private:
     /// The child frame the views were last told is active.
     QPointer<QMdiSubWindow> m_activeFrame;
     std::unique_ptr<CVelmorDoc> m_document;
-    std::array<tEntry, tWindowLayout::kKindCount> m_entries;
+    std::vector<tEntry> m_entries;  // kind n at n
     tWindowLayout m_layout;
     /// The manager as the views reach it, while it lives.
     std::optional<plat::ServiceScope<tViewWindows>> m_viewService;

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] virtual CVelmorView* GetView(int kind) const = 0;
     /// The view of the active child frame; null when none.
     [[nodiscard]] virtual CVelmorView* GetActiveView() const = 0;
+    /// The greatest kind number: the kinds are 1 to it.
+    [[nodiscard]] virtual int GetLastKind() const = 0;
     /// Gives the kind's window (null: its own) the remembered placement.
     virtual void PlaceWindow(int kind, QWidget* window) = 0;
     /// Stores the placement of a kind's window that is about to go; kind 0
@@ -63,7 +65,7 @@ public:
     template <class T>
     [[nodiscard]] T* FindView() const
     {
-        for (int kind = 1; kind < tWindowLayout::kKindCount; ++kind) {
+        for (int kind = 1; kind <= GetLastKind(); ++kind) {
             if (T* view = dynamic_cast<T*>(GetView(kind))) {
                 return view;
             }

@@ -29,4 +29,7 @@ struct tWindowKind
     /// none.
     unsigned command = 0;
     tKindFrame frame = tKindFrame::Tool;
+    /// The name its placement is stored by in the window layout ("Map",
+    /// "Time Line", ...).
+    const char16_t* layoutName = u"";
 };

@@ -61,9 +61,9 @@ tWindowPlacement ReadWindowPlacement(const QWidget& window)
     return placement;
 }
 
-void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& placement)
+void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& placement, bool dialog)
 {
-    if (tWindowLayout::IsDialogKind(kind)) {
+    if (dialog) {
         const QRect rect(placement.left, placement.top, window.width(), window.height());
         // The rectangle as ReadWindowPlacement reads it, in the same size.
         window.setGeometry(
@@ -79,5 +79,28 @@ void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& pla
     window.setGeometry(rect);
     if (kind == 0 && placement.showState == tWindowPlacement::kMaximised) {
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    }
+}
+
+QRect KeepInside(const QRect& rect, const QSize& minimum, const QRect& area)
+{
+    const QSize size =
+        rect.size().boundedTo(area.size()).expandedTo(minimum.boundedTo(area.size()));
+    const int left = std::max(area.left(), std::min(rect.left(), area.right() + 1 - size.width()));
+    const int top = std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - size.height()));
+    return {QPoint(left, top), size};
+}
+
+void KeepChildInside(QWidget& window)
+{
+    const QWidget* parent = window.parentWidget();
+    if (window.isWindow() || parent == nullptr || window.isMaximized() || window.isMinimized()) {
+        return;
+    }
+    const QSize least =
+        window.minimumSize().expandedTo(window.minimumSizeHint()).boundedTo(window.maximumSize());
+    const QRect inside = KeepInside(window.geometry(), least, parent->rect());
+    if (inside != window.geometry()) {
+        window.setGeometry(inside);
     }
 }

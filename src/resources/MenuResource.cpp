@@ -183,6 +183,16 @@ const std::vector<tMenuItem>* tMenuResources::FindMenu(int id) const
     return found == m_menus.end() ? nullptr : &found->second;
 }
 
+std::vector<int> tMenuResources::GetMenuIds() const
+{
+    std::vector<int> ids;
+    ids.reserve(m_menus.size());
+    for (const auto& [id, items] : m_menus) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 const std::vector<tToolBarButton>* tMenuResources::FindToolBar(int id) const
 {
     const auto found = m_toolBars.find(id);

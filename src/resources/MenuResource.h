@@ -67,6 +67,8 @@ public:
     /// The entries of a menu (the pop-ups of its bar); null when there is
     /// no such menu.
     [[nodiscard]] const std::vector<tMenuItem>* FindMenu(int id) const;
+    /// The numbers of the menus, in ascending order.
+    [[nodiscard]] std::vector<int> GetMenuIds() const;
     /// The buttons of a toolbar; null when there is no such toolbar.
     [[nodiscard]] const std::vector<tToolBarButton>* FindToolBar(int id) const;
 

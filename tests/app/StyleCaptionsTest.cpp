@@ -73,7 +73,7 @@ TEST_F(StyleCaptions, WaypointStyleOpensTheWaypointSymbolDialog)
 TEST_F(StyleCaptions, PrecisionCircleStyleOpensThePrecisionCirclePicker)
 {
     EXPECT_EQ(CaptionAndPrompt(cmd::ID_PRECISION_CIRCLE_STYLE),
-              std::pair(QStringLiteral("Precision &Circle Style..."),
+              std::pair(QStringLiteral("P&recision Circle Style..."),
                         QStringLiteral("Sets the colour and width of the precision circles, "
                                        "and whether they are shown")));
     bool shown = false;

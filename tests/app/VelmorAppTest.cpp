@@ -22,6 +22,7 @@
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
 #include "gui/AboutBox.h"
+#include "gui/HelpWindow.h"
 #include "gui/ProjectPropertiesDialog.h"
 #include "gui/ProjectsDialog.h"
 #include "gui/SplashWindow.h"
@@ -33,6 +34,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/Help.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -702,6 +704,44 @@ TEST(VelmorApp, AFirstStartWithoutAZoneRunsTheZoneListUntilAZoneIsChosen)
               QStringLiteral("Nepal : 5.75"));
     EXPECT_EQ(registry.GetDouble(kTimeZone, QStringLiteral("Local time offset"), 0.0), 5.75);
     PresetComputersZone();
+}
+
+// The zone list of a first start comes before the main frame; its Help button
+// and F1 show its page all the same, over the dialog.
+TEST(VelmorApp, TheFirstStartsZoneListHasItsHelp)
+{
+    (void)UserRegistry().DeleteValue(kTimeZone, QStringLiteral("Local time offset"));
+    SetIniZone(QString());
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    QStringList pages;
+    WhenModal<CTimeZoneDialog>([&](CTimeZoneDialog& dialog) {
+        tProgramHelp* help = app.GetHelp();
+        ASSERT_NE(help, nullptr);
+        const unsigned helpId = plat::ui::FindHelpId(&dialog);
+        EXPECT_NE(helpId, 0U);
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().remove(u'&') == QLatin1String("Help")) {
+                button->click();
+            }
+        }
+        ASSERT_NE(help->GetWindow(), nullptr);
+        EXPECT_TRUE(help->GetWindow()->isVisible());
+        EXPECT_EQ(help->GetWindow()->parentWidget(), &dialog);
+        pages << help->GetShownPage();
+        help->GetWindow()->hide();
+        QTest::keyClick(dialog.GetItem<QComboBox>(CTimeZoneDialog::IDC_ZONE), Qt::Key_F1);
+        EXPECT_TRUE(help->GetWindow()->isVisible());
+        pages << help->GetShownPage();
+        pages << tProgramHelp::PageName(helpId);
+        dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+    });
+    ASSERT_TRUE(app.InitInstance({}));
+    (void)app.ExitInstance();
+    PresetComputersZone();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0], pages[2]);
+    EXPECT_EQ(pages[1], pages[2]);
 }
 
 /// The share of a window's pixels that the screen shows as the window paints

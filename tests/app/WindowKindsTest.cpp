@@ -14,12 +14,22 @@
 
 TEST(WindowKinds, EveryKindHasOneRowWithItsTextsAndTheLayoutsDialogKindsAreTheDialogs)
 {
-    ASSERT_EQ(GetWindowKinds().size(), static_cast<std::size_t>(tWindowLayout::kKindCount - 1));
+    // The names the layout stores the placements by, as every run stored them.
+    const char* const names[] = {
+        "Map",          "Time Line",       "Position Properties", "Edit Feature",
+        "Find Note",    "Find Feature",    "Delete Features",     "Waypoint Properties",
+        "New Waypoint", "Edit Waypoint",   "Local Site",          "Add Vector",
+        "Edit Vector",  "Enter Attributes"};
+    ASSERT_EQ(GetWindowKinds().size(), std::size(names));
+    const tWindowLayout layout(GetLayoutKinds());
+    ASSERT_EQ(layout.GetLastKind(), static_cast<int>(std::size(names)));
     std::set<unsigned> commands;
     for (const tWindowKind& row : GetWindowKinds()) {
         SCOPED_TRACE(row.kind);
         EXPECT_EQ(FindWindowKind(row.kind), &row);
-        EXPECT_EQ(row.frame == tKindFrame::Dialog, tWindowLayout::IsDialogKind(row.kind));
+        EXPECT_EQ(layout.GetKindName(row.kind),
+                  QString::fromLatin1(names[static_cast<std::size_t>(row.kind - 1)]));
+        EXPECT_EQ(row.frame == tKindFrame::Dialog, layout.IsDialogKind(row.kind));
         if (row.frame != tKindFrame::Dialog) {
             // A child frame's title and its command's prompt are strings.
             EXPECT_FALSE(LoadResString(row.titleId).section(u'\n', 0, 0).isEmpty());
@@ -31,7 +41,8 @@ TEST(WindowKinds, EveryKindHasOneRowWithItsTextsAndTheLayoutsDialogKindsAreTheDi
         }
     }
     EXPECT_EQ(FindWindowKind(0), nullptr);
-    EXPECT_EQ(FindWindowKind(tWindowLayout::kKindCount), nullptr);
+    EXPECT_EQ(FindWindowKind(layout.GetLastKind() + 1), nullptr);
+    EXPECT_EQ(FindWindowKind(tWindowLayout::kNoKind), nullptr);
 }
 
 TEST(WindowKinds, EachFrameTakesItsTitlePictureHelpPageAndFrameFromItsKind)

@@ -12,6 +12,24 @@ const QString kSection = u"Velmor\\Main Program\\MDI windows"_qs;
 
 using WindowLayoutTest = SettingsTest;
 
+/// The program's window kinds as the layout stores them, and more after
+/// them for a count over fourteen.
+std::vector<tLayoutKind> Kinds(int count = 14)
+{
+    static const char16_t* const kNames[] = {
+        u"Map",          u"Time Line",       u"Position Properties", u"Edit Feature",
+        u"Find Note",    u"Find Feature",    u"Delete Features",     u"Waypoint Properties",
+        u"New Waypoint", u"Edit Waypoint",   u"Local Site",          u"Add Vector",
+        u"Edit Vector",  u"Enter Attributes"};
+    std::vector<tLayoutKind> kinds;
+    for (int kind = 1; kind <= count; ++kind) {
+        const QString name =
+            kind <= 14 ? QString::fromUtf16(kNames[kind - 1]) : QStringLiteral("Kind %1").arg(kind);
+        kinds.push_back({kind, name, kind == 9 || kind == 10 || kind == 12 || kind == 13});
+    }
+    return kinds;
+}
+
 tWindowPlacement Placement(std::int32_t left,
                            std::int32_t top,
                            std::int32_t width,
@@ -69,7 +87,7 @@ TEST_F(WindowLayoutTest, LoadsStoredValuesAndFallsBackOnBadOnes)
     ASSERT_TRUE(m_registry.SetString(kSection, u"Sequence"_qs, u" 3 3 -1 20 1 "_qs));
     ASSERT_TRUE(m_registry.SetInt(kSection, u"Active"_qs, 9));
 
-    tWindowLayout layout;
+    tWindowLayout layout(Kinds());
     layout.Load(m_registry, Placement(1, 1, 640, 480, 0, 0), 87);
     // Saved minimised, the main frame opens normal.
     EXPECT_EQ(layout.GetPlacement(0), Placement(10, 20, 800, 600, 0, 1));
@@ -117,7 +135,7 @@ TEST_F(WindowLayoutTest, LoadsStoredValuesAndFallsBackOnBadOnes)
 
 TEST_F(WindowLayoutTest, RecordsTheOpenWindowsAndWritesThemBack)
 {
-    tWindowLayout layout;
+    tWindowLayout layout(Kinds());
     layout.SetPlacement(0, Placement(-8, -8, 1936, 1056, 1, 0));
     layout.SetPlacement(8, Placement(50, 60, 300, 200, 0, 1));
     layout.SetPlacement(9, Placement(400, 300, 250, 180, 0, 1));
@@ -139,7 +157,7 @@ TEST_F(WindowLayoutTest, RecordsTheOpenWindowsAndWritesThemBack)
     EXPECT_EQ(m_registry.GetString(kSection, u"Sequence"_qs), u"4 1 2"_qs);
     EXPECT_EQ(m_registry.GetInt(kSection, u"Active"_qs, -5), 4);
 
-    tWindowLayout loaded;
+    tWindowLayout loaded(Kinds());
     loaded.Load(m_registry, tWindowPlacement(), 120);
     EXPECT_EQ(loaded.GetSequence(), (std::vector<int>{4, 1, 2}));
     EXPECT_EQ(loaded.GetActiveKind(), 4);
@@ -182,8 +200,49 @@ TEST(WindowLayoutCycle, NextShownKindWrapsBothWays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        EXPECT_EQ(tWindowLayout::NextShownKind(c.from, c.forward, shown(c.shownKinds)), c.expected);
+        EXPECT_EQ(tWindowLayout(Kinds()).NextShownKind(c.from, c.forward, shown(c.shownKinds)),
+                  c.expected);
     }
+}
+
+// "No active kind" is a number no kind takes, however many kinds there are:
+// with a fifteenth kind the cycle from none still starts at either end, and
+// the fifteenth is stored by its own name.
+TEST_F(WindowLayoutTest, NoKindIsNoneOfTheKindsWithAFifteenth)
+{
+    tWindowLayout layout(Kinds(15));
+    EXPECT_EQ(layout.GetLastKind(), 15);
+    EXPECT_FALSE(layout.IsKind(tWindowLayout::kNoKind));
+    EXPECT_TRUE(layout.IsKind(15));
+    const auto shown = [](int kind) {
+        return kind == 3 || kind == 15;
+    };
+    EXPECT_EQ(layout.NextShownKind(tWindowLayout::kNoKind, true, shown), 3);
+    EXPECT_EQ(layout.NextShownKind(tWindowLayout::kNoKind, false, shown), 15);
+    EXPECT_EQ(layout.NextShownKind(15, true, shown), 3);
+    EXPECT_TRUE(layout.IsDialogKind(9));
+    EXPECT_FALSE(layout.IsDialogKind(15));
+
+    layout.SetPlacement(15, Placement(1, 2, 300, 400, 0, 0));
+    layout.RecordOpenWindows({15, 2});
+    EXPECT_EQ(layout.GetActiveKind(), 15);
+    ASSERT_TRUE(layout.Save(m_registry));
+    EXPECT_EQ(m_registry.GetString(kSection, u"Kind 15"_qs), u"1 2 300 400 0 0"_qs);
+    EXPECT_EQ(m_registry.GetString(kSection, u"Map"_qs), u"100 100 200 200 0 0"_qs);
+    EXPECT_EQ(m_registry.GetString(kSection, u"Sequence"_qs), u"2"_qs);
+}
+
+// A table that skips a number ends the kinds there: each kind keeps its own
+// place.
+TEST(WindowLayoutKinds, KindsRunFromOneWithoutGaps)
+{
+    std::vector<tLayoutKind> kinds = Kinds(5);
+    kinds[3].kind = 7;
+    const tWindowLayout layout(kinds);
+    EXPECT_EQ(layout.GetLastKind(), 3);
+    EXPECT_EQ(layout.GetKindName(3), u"Position Properties"_qs);
+    EXPECT_TRUE(layout.GetKindName(4).isEmpty());
+    EXPECT_TRUE(layout.GetKindName(0).isEmpty());
 }
 
 }  // namespace

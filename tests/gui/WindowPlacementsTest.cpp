@@ -13,7 +13,7 @@ namespace {
 TEST(WindowPlacements, TheMainFrameAloneOpensMaximisedAndDialogsKeepTheirSize)
 {
     QWidget main;
-    ApplyWindowPlacement(main, 0, {20, 30, 300, 200, tWindowPlacement::kMaximised, 1});
+    ApplyWindowPlacement(main, 0, {20, 30, 300, 200, tWindowPlacement::kMaximised, 1}, false);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, velmor::test::kWindowWait));
     EXPECT_TRUE(main.isMaximized());
@@ -25,7 +25,7 @@ TEST(WindowPlacements, TheMainFrameAloneOpensMaximisedAndDialogsKeepTheirSize)
     QWidget area;
     area.resize(600, 400);
     auto* const child = new QWidget(&area);
-    ApplyWindowPlacement(*child, 1, {-10, 40, 250, 120, tWindowPlacement::kMaximised, 1});
+    ApplyWindowPlacement(*child, 1, {-10, 40, 250, 120, tWindowPlacement::kMaximised, 1}, false);
     EXPECT_FALSE(child->isMaximized());
     EXPECT_EQ(child->geometry(), QRect(-10, 40, 250, 120));
     EXPECT_EQ(ReadWindowPlacement(*child), (tWindowPlacement{-10, 40, 250, 120, 0, 1}));
@@ -33,7 +33,7 @@ TEST(WindowPlacements, TheMainFrameAloneOpensMaximisedAndDialogsKeepTheirSize)
     // New Waypoint: the position only.
     QWidget dialog;
     dialog.resize(180, 90);
-    ApplyWindowPlacement(dialog, 9, {40, 50, 400, 300, tWindowPlacement::kNormal, 1});
+    ApplyWindowPlacement(dialog, 9, {40, 50, 400, 300, tWindowPlacement::kNormal, 1}, true);
     EXPECT_EQ(dialog.pos(), QPoint(40, 50));
     EXPECT_EQ(dialog.size(), QSize(180, 90));
 }
@@ -61,7 +61,8 @@ TEST(WindowPlacements, ARectangleOffEveryScreenMovesOntoTheNearest)
         QWidget window;
         ApplyWindowPlacement(window, 3,
                              {c.topLeft.x(), c.topLeft.y(), c.size.width(), c.size.height(),
-                              tWindowPlacement::kNormal, 0});
+                              tWindowPlacement::kNormal, 0},
+                             false);
         EXPECT_EQ(window.geometry(), c.expected);
     }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 namespace {
 
 TEST(MenuResources, ReadsMenusWithPopupsAndToolbarsWithSlots)
@@ -87,14 +90,97 @@ void Collect(const std::vector<tMenuItem>& items, std::vector<unsigned>& ids)
     }
 }
 
+QString ResourceFolder()
+{
+    return qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/src/resources/data");
+}
+
+std::unique_ptr<tMenuResources> LoadProgramMenus()
+{
+    QString error;
+    std::unique_ptr<tMenuResources> resources = tMenuResources::Load(
+        QDir(ResourceFolder()).filePath(QStringLiteral("WDVelRes.menus")), &error);
+    EXPECT_NE(resources, nullptr) << error.toStdString();
+    return resources;
+}
+
+/// The letter an "&" marks in a caption (before its shortcut text; "&&" is
+/// an ampersand); nothing for a caption without one.
+std::optional<QChar> Mnemonic(const QString& caption)
+{
+    const QString text = caption.section(u'\t', 0, 0);
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') {
+            continue;
+        }
+        if (text[i + 1] != u'&') {
+            return text[i + 1].toLower();
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+/// Fails for two entries of `items` that share a letter, then looks into
+/// each pop-up among them.
+void ExpectOwnMnemonics(const std::vector<tMenuItem>& items, const QString& where)
+{
+    std::map<QChar, QString> letters;
+    for (const tMenuItem& item : items) {
+        if (item.kind == tMenuItem::Kind::Separator) {
+            continue;
+        }
+        if (const std::optional<QChar> letter = Mnemonic(item.text)) {
+            const auto [known, added] = letters.emplace(*letter, item.text);
+            EXPECT_TRUE(added) << where.toStdString() << ": \"" << item.text.toStdString()
+                               << "\" and \"" << known->second.toStdString() << '"';
+        }
+        if (item.kind == tMenuItem::Kind::Popup) {
+            ExpectOwnMnemonics(item.items, where + QStringLiteral(" > ") + item.text);
+        }
+    }
+}
+
+TEST(MenuResources, NoTwoItemsOfOneMenuShareAMnemonic)
+{
+    const std::unique_ptr<tMenuResources> resources = LoadProgramMenus();
+    ASSERT_NE(resources, nullptr);
+    const std::vector<int> ids = resources->GetMenuIds();
+    ASSERT_FALSE(ids.empty());
+    for (const int id : ids) {
+        ExpectOwnMnemonics(*resources->FindMenu(id), QString::number(id));
+    }
+}
+
+TEST(MenuResources, AMnemonicCheckSeesEveryLevelAndSkipsDoubledAmpersands)
+{
+    const std::unique_ptr<tMenuResources> resources =
+        tMenuResources::Parse(QStringLiteral("MENU 3\n"
+                                             "POPUP\t&Top\n"
+                                             "ITEM\t1\tR&&D\n"
+                                             "ITEM\t2\t&Done\\tCtrl+D\n"
+                                             "END\n"
+                                             "END\n"
+                                             "MENU 1\n"
+                                             "POPUP\tBar\n"
+                                             "ITEM\t3\t&Open\n"
+                                             "END\n"
+                                             "END\n"),
+                              QStringLiteral("m"));
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->GetMenuIds(), (std::vector<int>{1, 3}));
+    const std::vector<tMenuItem>& top = resources->FindMenu(3)->front().items;
+    EXPECT_EQ(Mnemonic(top[0].text), std::nullopt);
+    EXPECT_EQ(Mnemonic(top[1].text), QChar(u'd'));
+    EXPECT_EQ(Mnemonic(QStringLiteral("Save &As...")), QChar(u'a'));
+}
+
 TEST(MenuResources, TheProgramsCommandsHaveAPromptAndATip)
 {
-    const QString folder =
-        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/src/resources/data");
+    const QString folder = ResourceFolder();
     QString error;
-    const std::unique_ptr<tMenuResources> resources =
-        tMenuResources::Load(QDir(folder).filePath(QStringLiteral("WDVelRes.menus")), &error);
-    ASSERT_NE(resources, nullptr) << error.toStdString();
+    const std::unique_ptr<tMenuResources> resources = LoadProgramMenus();
+    ASSERT_NE(resources, nullptr);
     const std::unique_ptr<tStringTable> strings =
         tStringTable::Load(QDir(folder).filePath(QStringLiteral("WDVelRes.strings")), &error);
     ASSERT_NE(strings, nullptr) << error.toStdString();

@@ -391,22 +391,32 @@ CtCoordinateSystem CtCoordinateSystem::FromEpsg(int code)
     return CtCoordinateSystem(std::move(definition));
 }
 
+int CtCoordinateSystem::UtmEpsgCode(int zone, bool north, int datumCode)
+{
+    if (zone < 1 || zone > 60) {
+        return 0;
+    }
+    if (datumCode == 4326) {
+        return (north ? 32600 : 32700) + zone;
+    }
+    if (datumCode == 4269 && north && zone <= 23) {
+        return 26900 + zone;
+    }
+    if (datumCode == 4267 && north && zone <= 22) {
+        return 26700 + zone;
+    }
+    if (datumCode == 4258 && north && zone >= 28 && zone <= 38) {
+        return 25800 + zone;
+    }
+    return 0;
+}
+
 CtCoordinateSystem CtCoordinateSystem::Utm(int zone, bool north, int datumCode)
 {
     if (zone < 1 || zone > 60 || datumCode <= 0) {
         return {};
     }
-    // The zones that EPSG lists by a regular code.
-    int code = 0;
-    if (datumCode == 4326) {
-        code = (north ? 32600 : 32700) + zone;
-    } else if (datumCode == 4269 && north && zone <= 23) {
-        code = 26900 + zone;
-    } else if (datumCode == 4267 && north && zone <= 22) {
-        code = 26700 + zone;
-    } else if (datumCode == 4258 && north && zone >= 28 && zone <= 38) {
-        code = 25800 + zone;
-    }
+    const int code = UtmEpsgCode(zone, north, datumCode);
     if (code != 0) {
         return FromEpsg(code);
     }

@@ -45,6 +45,10 @@ public:
     /// ...). Zones that EPSG lists get that code; others (such as NAD 83
     /// south) are built from their parts. Bad input gives an undefined system.
     [[nodiscard]] static CtCoordinateSystem Utm(int zone, bool north, int datumCode = 4326);
+    /// The EPSG code of that UTM zone when EPSG lists it by a regular code
+    /// (WGS 84: 32600 + zone north, 32700 + zone south; NAD 83, NAD 27 and
+    /// ETRS89 for their northern zones), else 0.
+    [[nodiscard]] static int UtmEpsgCode(int zone, bool north, int datumCode = 4326);
 
     /// A local site named `name` over the projected system `base`. Refused
     /// (undefined result) for an empty name, a base that is not projected or

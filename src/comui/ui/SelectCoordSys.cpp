@@ -26,6 +26,9 @@ constexpr int kCaptionTexts[] = {4319, 4320, 4321, 4322};
 /// The datums a UTM zone may be on: EPSG geographic systems.
 constexpr std::array<int, 3> kUtmDatums = {4326, 4269, 4258};
 
+/// The text a row is found by besides its own.
+constexpr int kSearchRole = Qt::UserRole;
+
 QString UtmId(int zone, bool north, int datum)
 {
     return QStringLiteral("UTM:%1:%2:%3").arg(zone).arg(north ? 'N' : 'S').arg(datum);
@@ -135,7 +138,12 @@ void CSelectCoordSysDialog::FillList()
         const int datum = m_datum->currentData().toInt();
         for (const bool north : {true, false}) {
             for (int zone = 1; zone <= 60; ++zone) {
-                m_list->addItem(Text(north ? 4316 : 4317).arg(zone));
+                auto* item = new QListWidgetItem(Text(north ? 4316 : 4317).arg(zone), m_list);
+                // The zone is found by its EPSG code too, where EPSG lists one.
+                const int code = CtCoordinateSystem::UtmEpsgCode(zone, north, datum);
+                if (code != 0) {
+                    item->setData(kSearchRole, QStringLiteral("EPSG:%1").arg(code));
+                }
                 m_ids.push_back(UtmId(zone, north, datum));
             }
         }
@@ -161,7 +169,9 @@ void CSelectCoordSysDialog::ApplyFilter()
     int first = -1;
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
-        const bool shown = text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive);
+        const bool shown =
+            text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive)
+            || item->data(kSearchRole).toString().contains(text, Qt::CaseInsensitive);
         item->setHidden(!shown);
         if (shown && first < 0) {
             first = row;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,11 +29,6 @@ std::optional<std::int32_t> ReadNumber(const QString& text)
 QString WriteNumber(std::int32_t value)
 {
     return CtIntegerField(value).GetText();
-}
-
-bool IsKind(int kind)
-{
-    return kind >= 1 && kind < tWindowLayout::kKindCount;
 }
 
 }  // namespace
@@ -74,50 +70,47 @@ std::optional<tWindowPlacement> tWindowPlacement::FromText(const QString& text)
     return placement;
 }
 
-tWindowLayout::tWindowLayout() = default;
-
-QString tWindowLayout::GetKindName(int kind)
+tWindowLayout::tWindowLayout(const std::vector<tLayoutKind>& kinds)
 {
-    static const std::array<const char16_t*, kKindCount> s_names = {
-        u"",
-        u"Map",
-        u"Time Line",
-        u"Position Properties",
-        u"Edit Feature",
-        u"Find Note",
-        u"Find Feature",
-        u"Delete Features",
-        u"Waypoint Properties",
-        u"New Waypoint",
-        u"Edit Waypoint",
-        u"Local Site",
-        u"Add Vector",
-        u"Edit Vector",
-        u"Enter Attributes",
-    };
-    return IsKind(kind) ? QString::fromUtf16(s_names[static_cast<std::size_t>(kind)]) : QString();
+    for (const tLayoutKind& kind : kinds) {
+        if (kind.kind != static_cast<int>(m_kinds.size()) + 1) {
+            break;
+        }
+        m_kinds.push_back(kind);
+    }
+    m_placements.resize(m_kinds.size() + 1);
 }
 
-bool tWindowLayout::IsDialogKind(int kind)
+bool tWindowLayout::IsKind(int kind) const
 {
-    return kind == 9 || kind == 10 || kind == 12 || kind == 13;
+    return kind >= 1 && kind <= GetLastKind();
+}
+
+QString tWindowLayout::GetKindName(int kind) const
+{
+    return IsKind(kind) ? m_kinds[static_cast<std::size_t>(kind - 1)].name : QString();
+}
+
+bool tWindowLayout::IsDialogKind(int kind) const
+{
+    return IsKind(kind) && m_kinds[static_cast<std::size_t>(kind - 1)].dialog;
 }
 
 const tWindowPlacement& tWindowLayout::GetPlacement(int kind) const
 {
-    return m_placements[static_cast<std::size_t>(std::clamp(kind, 0, kKindCount - 1))];
+    return m_placements[static_cast<std::size_t>(std::clamp(kind, 0, GetLastKind()))];
 }
 
 void tWindowLayout::SetPlacement(int kind, const tWindowPlacement& placement)
 {
-    if (kind >= 0 && kind < kKindCount) {
+    if (kind == 0 || IsKind(kind)) {
         m_placements[static_cast<std::size_t>(kind)] = placement;
     }
 }
 
 void tWindowLayout::SetWasOpen(int kind, bool wasOpen)
 {
-    if (kind >= 0 && kind < kKindCount) {
+    if (kind == 0 || IsKind(kind)) {
         m_placements[static_cast<std::size_t>(kind)].wasOpen = wasOpen ? 1 : 0;
     }
 }
@@ -125,7 +118,7 @@ void tWindowLayout::SetWasOpen(int kind, bool wasOpen)
 void tWindowLayout::RecordOpenWindows(const std::vector<int>& stacking)
 {
     m_activeKind = !stacking.empty() && IsKind(stacking.front()) ? stacking.front() : 0;
-    for (int kind = 1; kind < kKindCount; ++kind) {
+    for (int kind = 1; kind <= GetLastKind(); ++kind) {
         SetWasOpen(kind, false);
     }
     m_sequence.clear();
@@ -155,7 +148,7 @@ void tWindowLayout::Load(const CtRegistry& registry,
     m_placements[0] = main;
 
     int count = 0;
-    for (int kind = 1; kind < kKindCount; ++kind) {
+    for (int kind = 1; kind <= GetLastKind(); ++kind) {
         const std::optional<tWindowPlacement> stored =
             tWindowPlacement::FromText(registry.GetString(kSection, GetKindName(kind)));
         tWindowPlacement placement = stored.value_or(tWindowPlacement());
@@ -198,7 +191,7 @@ bool tWindowLayout::Save(CtRegistry& registry) const
     plat::AssertUiThread();
     CtRegistry::WriteScope scope(registry);
     bool written = registry.SetString(kSection, kMainName, m_placements[0].ToText());
-    for (int kind = 1; kind < kKindCount; ++kind) {
+    for (int kind = 1; kind <= GetLastKind(); ++kind) {
         written =
             registry.SetString(kSection, GetKindName(kind), GetPlacement(kind).ToText()) && written;
     }
@@ -215,10 +208,10 @@ bool tWindowLayout::Save(CtRegistry& registry) const
 
 std::optional<int> tWindowLayout::NextShownKind(int from,
                                                 bool forward,
-                                                const std::function<bool(int)>& isShown)
+                                                const std::function<bool(int)>& isShown) const
 {
-    const int last = kKindCount - 1;
-    int kind = IsKind(from) ? from : (forward ? 0 : kKindCount);
+    const int last = GetLastKind();
+    int kind = IsKind(from) ? from : (forward ? 0 : last + 1);
     for (int step = 0; step < last; ++step) {
         kind = forward ? (kind >= last ? 1 : kind + 1) : (kind <= 1 ? last : kind - 1);
         if (isShown(kind)) {

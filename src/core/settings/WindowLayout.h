@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,28 +39,46 @@ struct tWindowPlacement
     [[nodiscard]] static std::optional<tWindowPlacement> FromText(const QString& text);
 };
 
+/// One window kind as the window layout stores it: its number (the kinds
+/// run from 1 up, one after the other), the registry value name of its
+/// placement, and whether it is kept as one modeless dialog (New and Edit
+/// Waypoint, Add and Edit Vector), which gets back its position, never a
+/// size. The program's table of window kinds gives them.
+struct tLayoutKind
+{
+    int kind = 0;
+    QString name;
+    bool dialog = false;
+};
+
 /// The window layout that the window manager keeps between runs: the
-/// placements of the main frame (kind 0) and of the fourteen window kinds,
-/// the order in which the reopened kinds were stacked and the active kind.
-/// It lives in the registry section "Velmor\Main Program\MDI windows".
+/// placements of the main frame (kind 0) and of the window kinds, the order
+/// in which the reopened kinds were stacked and the active kind. It lives in
+/// the registry section "Velmor\Main Program\MDI windows".
 /// User-interface thread.
 class tWindowLayout
 {
 public:
-    static constexpr int kKindCount = 15;
     static constexpr int kTimeLineKind = 2;
     /// Only the kinds 1 to 6 are reopened at start-up.
     static constexpr int kLastReopenedKind = 6;
-    /// The active kind when no child frame is active.
-    static constexpr int kNoKind = 15;
+    /// The active kind when no child frame is active: no kind has it, nor
+    /// the main frame; it is never stored.
+    static constexpr int kNoKind = -1;
 
-    tWindowLayout();
+    /// Over the kinds of the program's table; a kind out of its turn (not
+    /// the next number) and every kind after it are left out.
+    explicit tWindowLayout(const std::vector<tLayoutKind>& kinds);
 
-    /// The registry value name of a kind 1..14 ("Map", "Time Line", ...).
-    [[nodiscard]] static QString GetKindName(int kind);
-    /// The kinds kept as one modeless dialog (New and Edit Waypoint, Add and
-    /// Edit Vector): they get back their position, never a size.
-    [[nodiscard]] static bool IsDialogKind(int kind);
+    /// Whether the number names a window kind (not the main frame).
+    [[nodiscard]] bool IsKind(int kind) const;
+    /// The greatest kind number: the kinds are 1 to it.
+    [[nodiscard]] int GetLastKind() const { return static_cast<int>(m_kinds.size()); }
+    /// The registry value name of a kind ("Map", "Time Line", ...); empty
+    /// for a number that names none.
+    [[nodiscard]] QString GetKindName(int kind) const;
+    /// Whether the kind is kept as one modeless dialog.
+    [[nodiscard]] bool IsDialogKind(int kind) const;
 
     [[nodiscard]] const tWindowPlacement& GetPlacement(int kind) const;
     void SetPlacement(int kind, const tWindowPlacement& placement);
@@ -75,8 +92,8 @@ public:
     /// the kinds of the child frames from the active one down the stacking
     /// order (0 for a frame of no kind). Every was-open flag is cleared; the
     /// kinds 1 to 6 among them become the sequence, in that order, with their
-    /// flags set; the active kind is the first frame's kind when it is one of
-    /// 1 to 14, else 0.
+    /// flags set; the active kind is the first frame's kind when it is a
+    /// kind, else 0.
     void RecordOpenWindows(const std::vector<int>& stacking);
 
     /// Reads the layout. `currentMain` is the main frame's placement now,
@@ -91,15 +108,16 @@ public:
     [[nodiscard]] bool Save(CtRegistry& registry) const;
 
     /// The kind that "next window" (forward) or "previous window" activates
-    /// after `from` (1..14, or kNoKind when none is active): the first kind
+    /// after `from` (a kind, or kNoKind when none is active): the first kind
     /// in cycle order that `isShown` answers true for; nothing after a full
     /// cycle.
-    [[nodiscard]] static std::optional<int> NextShownKind(int from,
-                                                          bool forward,
-                                                          const std::function<bool(int)>& isShown);
+    [[nodiscard]] std::optional<int> NextShownKind(int from,
+                                                   bool forward,
+                                                   const std::function<bool(int)>& isShown) const;
 
 private:
-    std::array<tWindowPlacement, kKindCount> m_placements;
+    std::vector<tLayoutKind> m_kinds;            // kind n at n - 1
+    std::vector<tWindowPlacement> m_placements;  // the main frame at 0, kind n at n
     std::vector<int> m_sequence;
     int m_activeKind = 0;
 };

@@ -69,7 +69,7 @@ public:
     /// The Map window: kind 1, a normal child window opened by the Map
     /// command.
     static constexpr tWindowKind kWindowKind{tViewWindows::kMap, wnd::kMap, cmd::ID_MAP,
-                                             tKindFrame::Child};
+                                             tKindFrame::Child, u"Map"};
 
     /// `artistManager` is the document's and outlives the view.
     CMapView(tMapFrame& mainFrame, tArtistManagerBase& artistManager);

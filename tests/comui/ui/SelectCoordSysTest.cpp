@@ -104,4 +104,33 @@ TEST_F(SelectCoordSysTest, ProposesTheMapCentreZoneAndFindsByCode)
     EXPECT_EQ(kept.GetSelectedSystem().GetEpsgCode(), 27700);
 }
 
+// A UTM zone is found by its EPSG code where EPSG lists one for the chosen
+// datum, and by its name as before.
+TEST_F(SelectCoordSysTest, FindsUtmZonesByTheirEpsgCodes)
+{
+    struct Case
+    {
+        int datum;
+        const char* find;
+        int expected;  // 0: no row shown
+    };
+    const Case cases[] = {
+        {4326, "32632", 32632}, {4326, "EPSG:32733", 32733}, {4326, "Zone 32 North", 32632},
+        {4269, "26910", 26910}, {4269, "32610", 0},          {4258, "epsg:25832", 25832},
+    };
+    const CtCoordinateSystem current = CtCoordinateSystem::FromEpsg(4326);
+    for (const Case& c : cases) {
+        CSelectCoordSysDialog dialog(m_store, &current, 104, QString(), true);
+        dialog.GetKindBox()->setCurrentIndex(CSelectCoordSysDialog::kUtm);
+        dialog.GetDatumBox()->setCurrentIndex(dialog.GetDatumBox()->findData(c.datum));
+        dialog.GetFindEdit()->setText(QString::fromLatin1(c.find));
+        int shown = 0;
+        for (int row = 0; row < dialog.GetList()->count(); ++row) {
+            shown += dialog.GetList()->item(row)->isHidden() ? 0 : 1;
+        }
+        EXPECT_EQ(shown, c.expected != 0 ? 1 : 0) << c.find;
+        EXPECT_EQ(dialog.GetSelectedSystem().GetEpsgCode(), c.expected) << c.find;
+    }
+}
+
 }  // namespace

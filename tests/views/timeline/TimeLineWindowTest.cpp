@@ -37,11 +37,11 @@ protected:
         time.SetTimeZone(CtTimeZone(QStringLiteral("UTC"), CtTimeSpan::FromSeconds(0)));
     }
 
-    void OpenWindow()
+    void OpenWindow(int width = kWidth)
     {
         ASSERT_EQ(Open(TimeLineFile()), tRVXDataFile::kDone);
         window = std::make_unique<CTimeLineWindow>(Document(), settings, &mapState);
-        window->resize(kWidth, CTimeLineWindow::GetRequiredClientHeight());
+        window->resize(width, CTimeLineWindow::GetRequiredClientHeight());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), velmor::test::kWindowWait));
         window->Start();
@@ -177,6 +177,27 @@ TEST_F(TimeLineWindowTest, ANarrowWindowSkipsTheFitUntilItIsWideAgain)
     window->resize(kWidth, window->height());
     QCoreApplication::processEvents();
     window->ShowWholeRange();
+    EXPECT_DOUBLE_EQ(window->GetScaleValue(), scale);
+}
+
+// A window that gets its final size after the file was fitted fits it again,
+// until the user changes the view: a later size keeps the user's view.
+TEST_F(TimeLineWindowTest, TheOpeningFitFollowsTheWindowsFirstSizes)
+{
+    OpenWindow(120);
+    for (const int width : {kWidth, kWidth + 200}) {
+        window->resize(width, window->height());
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(width);
+        EXPECT_NEAR(X(0.0), 0.05 * width, 1.0);
+        EXPECT_NEAR(X(at::kFileEnd), 0.95 * width - window->GetScale().GetEndCaptionWidth(), 1.0);
+    }
+    window->SetStartAndSpan(velmor::test::kBaseTime, 60.0);
+    const CtTime start = window->GetViewStart();
+    const double scale = window->GetScaleValue();
+    window->resize(kWidth, window->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->GetViewStart(), start);
     EXPECT_DOUBLE_EQ(window->GetScaleValue(), scale);
 }
 

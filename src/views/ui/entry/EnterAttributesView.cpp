@@ -21,6 +21,7 @@
 #include "data/selection/SelectionManager.h"
 #include "gui/AttributeValuePage.h"
 #include "gui/ViewWindows.h"
+#include "gui/WindowPlacements.h"
 #include "mapview/symbology/FeatureTypeStyleList.h"
 #include "mapview/ui/VectorDlg.h"
 #include "platform/user/MessageBox.h"
@@ -35,6 +36,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaObject>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -222,11 +224,16 @@ void CAttributeSheetDialog::FocusTab(int index)
 CEnterAttributesView::CEnterAttributesView(const tEnterAttributesParts& parts)
     : m_parts(parts)
 {
-    m_form = new plat::ui::Dialog(MakeFormTemplate(), this);
+    // The form scrolls in a client area too small for it whole.
+    auto* const scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_form = new plat::ui::Dialog(MakeFormTemplate(), scroll);
     m_form->setWindowFlags(Qt::Widget);
+    scroll->setWidget(m_form);
     auto* const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_form);
+    layout->addWidget(scroll);
     if (auto* const grid = qobject_cast<QGridLayout*>(m_form->layout())) {
         grid->setRowStretch(1, 1);  // the page host grows with the view
     }
@@ -267,12 +274,17 @@ void CEnterAttributesView::OnInitialUpdate()
 void CEnterAttributesView::GetFrameLimits(QSize& minimum, QSize& /*maximum*/) const
 {
     // The frame never gets smaller than the form needs, every tab's page
-    // whole: the form's least size and the frame's edges.
+    // whole: the form's least size and the frame's edges; in a client area
+    // smaller than that, the client area, and the form scrolls.
+    QSize least = m_form->minimumSizeHint();
     if (const QWidget* const frame = parentWidget()) {
-        minimum = minimum.expandedTo(frame->minimumSizeHint());
-    } else {
-        minimum = minimum.expandedTo(minimumSizeHint());
+        least += frame->minimumSizeHint() - minimumSizeHint();
+        if (const QWidget* const area = frame->parentWidget()) {
+            least = least.boundedTo(area->size());
+        }
     }
+    // It alone decides: a least size of an earlier, larger area goes.
+    minimum = least;
 }
 
 QString CEnterAttributesView::GetHeaderText() const
@@ -357,6 +369,8 @@ void CEnterAttributesView::KeepFrameAroundForm()
         QSize maximum = frame->maximumSize();
         GetFrameLimits(minimum, maximum);
         frame->setMinimumSize(minimum);
+        // Grown, it stays inside the client area.
+        KeepChildInside(*frame);
     }
 }
 

@@ -167,7 +167,7 @@ private:
 /// view's limits.
 inline constexpr tWindowKind kEnterAttributesKind{tViewWindows::kEnterAttributes,
                                                   wnd::kEnterAttributes, cmd::ID_ENTER_ATTRIBUTES,
-                                                  tKindFrame::ResizableTool};
+                                                  tKindFrame::ResizableTool, u"Enter Attributes"};
 
 /// Registers the Enter Attributes window (kind 14) over what the function
 /// gives (none: the window is not opened).

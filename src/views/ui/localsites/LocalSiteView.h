@@ -98,13 +98,13 @@ private:
 
 /// The Local Site window: kind 11, a tool window.
 inline constexpr tWindowKind kLocalSiteKind{tViewWindows::kLocalSite, wnd::kLocalSite,
-                                            cmd::ID_LOCAL_SITE, tKindFrame::Tool};
+                                            cmd::ID_LOCAL_SITE, tKindFrame::Tool, u"Local Site"};
 /// The Add Vector and Edit Vector windows: kinds 12 and 13, the one pair
 /// dialog each.
 inline constexpr tWindowKind kAddVectorKind{tViewWindows::kAddVector, wnd::kVectorDialog, 0,
-                                            tKindFrame::Dialog};
+                                            tKindFrame::Dialog, u"Add Vector"};
 inline constexpr tWindowKind kEditVectorKind{tViewWindows::kEditVector, wnd::kVectorDialog, 0,
-                                             tKindFrame::Dialog};
+                                             tKindFrame::Dialog, u"Edit Vector"};
 
 /// Registers what makes the local-site windows: the Local Site view (kind
 /// 11) through `windows`, and the pair dialog of kinds 12 and 13 through

@@ -10,13 +10,14 @@ class tAttributeHistory;
 class tMapDocument;
 
 /// The Position Properties window: kind 3, a tool window.
-inline constexpr tWindowKind kPositionPropertiesKind{tViewWindows::kPositionProperties,
-                                                     wnd::kPositionProperties,
-                                                     cmd::ID_POSITION_PROPERTIES, tKindFrame::Tool};
+inline constexpr tWindowKind kPositionPropertiesKind{
+    tViewWindows::kPositionProperties, wnd::kPositionProperties, cmd::ID_POSITION_PROPERTIES,
+    tKindFrame::Tool, u"Position Properties"};
 /// The Edit Feature window: kind 4, a tool window sized within its view's
 /// limits.
 inline constexpr tWindowKind kEditFeatureKind{tViewWindows::kEditFeature, wnd::kEditFeature,
-                                              cmd::ID_EDIT_FEATURE, tKindFrame::ResizableTool};
+                                              cmd::ID_EDIT_FEATURE, tKindFrame::ResizableTool,
+                                              u"Edit Feature"};
 
 /// Registers the views of the Position Properties (kind 3) and Edit Feature
 /// (kind 4) windows over the document the function gives (none: the kind

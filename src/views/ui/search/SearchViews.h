@@ -14,11 +14,13 @@ class tMapDocument;
 
 /// The search windows: kinds 5, 6 and 7, tool windows.
 inline constexpr tWindowKind kFindNoteKind{tViewWindows::kFindNote, wnd::kFindNote,
-                                           cmd::ID_FIND_NOTE, tKindFrame::Tool};
+                                           cmd::ID_FIND_NOTE, tKindFrame::Tool, u"Find Note"};
 inline constexpr tWindowKind kFindFeatureKind{tViewWindows::kFindFeature, wnd::kFindFeature,
-                                              cmd::ID_FIND_FEATURE, tKindFrame::Tool};
-inline constexpr tWindowKind kDeleteFeaturesKind{
-    tViewWindows::kDeleteFeatures, wnd::kDeleteFeatures, cmd::ID_DELETE_FEATURES, tKindFrame::Tool};
+                                              cmd::ID_FIND_FEATURE, tKindFrame::Tool,
+                                              u"Find Feature"};
+inline constexpr tWindowKind kDeleteFeaturesKind{tViewWindows::kDeleteFeatures,
+                                                 wnd::kDeleteFeatures, cmd::ID_DELETE_FEATURES,
+                                                 tKindFrame::Tool, u"Delete Features"};
 
 /// The view of a search window (Find Note, Find Feature, Delete Features):
 /// it holds its form over the document's feature and selection managers

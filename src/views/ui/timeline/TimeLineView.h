@@ -41,7 +41,8 @@ public:
     /// The Time Line window: kind 2, as tall as the view needs, opened by
     /// the Time Line command.
     static constexpr tWindowKind kWindowKind{tViewWindows::kTimeLine, wnd::kTimeLine,
-                                             cmd::ID_TIME_LINE, tKindFrame::FixedHeight};
+                                             cmd::ID_TIME_LINE, tKindFrame::FixedHeight,
+                                             u"Time Line"};
 
     /// `hooks` are the main frame's Time Line hooks; `artistManager` is the
     /// document's and outlives the view.

@@ -249,6 +249,10 @@ void CTimeLineWindow::Start()
             FitAll();
         }
         ApplyTracking();
+        if (!m_document.features.GetDataFile().IsCaptureFile()) {
+            // The window may not have its final size yet.
+            m_openingFit.emplace(m_settings.GetStart(), m_settings.GetScale());
+        }
     }
 }
 
@@ -370,6 +374,21 @@ void CTimeLineWindow::FitAll()
         return;
     }
     SetView(start, m_client.width() * m_metresPerPixel / span);
+}
+
+void CTimeLineWindow::RefitOpeningView()
+{
+    if (!m_openingFit) {
+        return;
+    }
+    if (!m_hasTimeRange || m_openingFit->first != m_settings.GetStart()
+        || m_openingFit->second != m_settings.GetScale()) {
+        m_openingFit.reset();  // the user has moved or zoomed the view since
+        return;
+    }
+    FitAll();
+    ApplyTracking();
+    m_openingFit.emplace(m_settings.GetStart(), m_settings.GetScale());
 }
 
 void CTimeLineWindow::ShowFromStart()
@@ -833,6 +852,7 @@ void CTimeLineWindow::Resized(const QSize& client)
     m_client = client;
     if (m_model) {
         m_model->OnResize(client.width(), client.height());
+        RefitOpeningView();
         UpdateTransform();
         if (GetTrackingMode() == 1) {
             FollowDataEnd();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QScrollBar;
 class tMapState;
@@ -56,7 +57,8 @@ public:
     [[nodiscard]] static int GetRequiredClientHeight();
 
     /// The model and the first picture of an open file; once, after the
-    /// window has its place.
+    /// window has its place. The opening fit is made again as the window
+    /// gets its size, until the view is changed otherwise.
     void Start();
     /// The model goes (its thread stopped); the window draws nothing more.
     void Stop();
@@ -167,6 +169,9 @@ private:
     // The canvas's events.
     void Paint(QWidget& canvas, const QRect& logical);
     void Resized(const QSize& client);
+    /// After a new size: the opening fit again, while the view is still the
+    /// one it gave.
+    void RefitOpeningView();
     void MousePress(QMouseEvent& event);
     void MouseRelease(QMouseEvent& event);
     void MouseDoubleClick(QMouseEvent& event);
@@ -198,6 +203,9 @@ private:
     QString m_cursorText;
     bool m_customSpanSet = false;
     double m_customSpan = 0.0;
+    // The view the opening fit gave, while it has not been changed since:
+    // a new size fits the file again.
+    std::optional<std::pair<CtTime, double>> m_openingFit;
     int m_trackingMode = 2;  // without a map state
     bool m_settingScroll = false;
     QRegion m_erase;

@@ -128,9 +128,9 @@ private:
 /// The New Waypoint and Edit Waypoint windows: kinds 9 and 10, the one
 /// waypoint dialog each.
 inline constexpr tWindowKind kNewWaypointKind{tViewWindows::kNewWaypoint, wnd::kWaypointDialog, 0,
-                                              tKindFrame::Dialog};
+                                              tKindFrame::Dialog, u"New Waypoint"};
 inline constexpr tWindowKind kEditWaypointKind{tViewWindows::kEditWaypoint, wnd::kWaypointDialog, 0,
-                                               tKindFrame::Dialog};
+                                               tKindFrame::Dialog, u"Edit Waypoint"};
 
 /// Registers the waypoint dialog of kinds 9 and 10 through the window
 /// manager's `registerDialog`; the window manager's GetWindow(9 or 10)

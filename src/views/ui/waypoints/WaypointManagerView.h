@@ -153,9 +153,9 @@ private:
 };
 
 /// The Waypoint Properties window: kind 8, a tool window.
-inline constexpr tWindowKind kWaypointPropertiesKind{tViewWindows::kWaypointProperties,
-                                                     wnd::kWaypointProperties,
-                                                     cmd::ID_WAYPOINT_PROPERTIES, tKindFrame::Tool};
+inline constexpr tWindowKind kWaypointPropertiesKind{
+    tViewWindows::kWaypointProperties, wnd::kWaypointProperties, cmd::ID_WAYPOINT_PROPERTIES,
+    tKindFrame::Tool, u"Waypoint Properties"};
 
 /// Registers the view of Waypoint Properties (kind 8) over the waypoint
 /// manager the function gives (none: the kind is not opened).
