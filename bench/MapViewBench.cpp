@@ -423,8 +423,8 @@ BENCHMARK(BM_PainterSamePolylines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
 
-/// A bitmap port that keeps the places of the marks drawn into it: dots
-/// (and single pixels of the pen) and circles.
+/// A bitmap port that keeps the places of the marks drawn into it: dots,
+/// circles, and single pixels of the pen (circles too small to draw).
 class tMarkRecorder final : public tBitmapPort
 {
 public:
@@ -435,7 +435,7 @@ public:
     }
     void SetPenPixel(int x, int y) override
     {
-        dots.emplace_back(x, y);
+        pixels.emplace_back(x, y);
         tBitmapPort::SetPenPixel(x, y);
     }
     void Circle(int cx, int cy, int radius, bool filled) override
@@ -446,6 +446,7 @@ public:
 
     std::vector<QPoint> dots;
     std::vector<QPoint> rings;
+    std::vector<QPoint> pixels;
 };
 
 /// The marks the program draws of the survey with markers and circles, in
@@ -453,7 +454,10 @@ public:
 /// the survey layer's viewport, into a port of the window's size that keeps
 /// where each dot and ring went (a dot whose pixels already hold its colour
 /// is not drawn, as in the window).
-bool ProgramMarks(benchmark::State& state, std::vector<QPoint>& dots, std::vector<QPoint>& rings)
+bool ProgramMarks(benchmark::State& state,
+                  std::vector<QPoint>& dots,
+                  std::vector<QPoint>& rings,
+                  std::vector<QPoint>& pixels)
 {
     tDocument document(SurveyPath());
     if (!OpenMap(state, document, true)) {
@@ -490,26 +494,31 @@ bool ProgramMarks(benchmark::State& state, std::vector<QPoint>& dots, std::vecto
     recorder->EndDraw();
     dots = std::move(recorder->dots);
     rings = std::move(recorder->rings);
+    pixels = std::move(recorder->pixels);
     return true;
 }
 
-/// The floor of the marks: the same polylines, and a 3 × 3 dot and a 9 × 9
-/// ring stamped from two images drawn once (QPainter::drawImage) wherever
-/// the program draws a dot and a ring in one drawing of the window, as a
-/// drawing that stamps its marks could at best be.
+/// The floor of the marks: the same polylines, and a 3 × 3 dot, a 9 × 9
+/// ring and a single pixel stamped from images drawn once
+/// (QPainter::drawImage) wherever the program draws a dot, a circle and a
+/// circle too small to be more than a pixel in one drawing of the window,
+/// as a drawing that stamps its marks could at best be.
 void BM_StampedSameMarks(benchmark::State& state)
 {
     std::vector<std::vector<QPointF>> lines;
     QTransform transform;
     std::vector<QPoint> dots;
     std::vector<QPoint> rings;
-    if (!SurveyLines(state, lines, transform) || !ProgramMarks(state, dots, rings)) {
+    std::vector<QPoint> pixels;
+    if (!SurveyLines(state, lines, transform) || !ProgramMarks(state, dots, rings, pixels)) {
         return;
     }
     QImage dot(3, 3, QImage::Format_ARGB32_Premultiplied);
     dot.fill(Qt::transparent);
     QImage ring(9, 9, QImage::Format_ARGB32_Premultiplied);
     ring.fill(Qt::transparent);
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(QColor(255, 0, 0));
     {
         QPainter p(&dot);
         p.setPen(Qt::NoPen);
@@ -532,6 +541,9 @@ void BM_StampedSameMarks(benchmark::State& state)
         for (const QPoint& m : rings) {
             painter.drawImage(m.x() - 4, m.y() - 4, ring);
         }
+        for (const QPoint& m : pixels) {
+            painter.drawImage(m.x(), m.y(), pixel);
+        }
         for (const QPoint& m : dots) {
             painter.drawImage(m.x() - 1, m.y() - 1, dot);
         }
@@ -543,6 +555,7 @@ void BM_StampedSameMarks(benchmark::State& state)
     }
     state.counters["dots"] = static_cast<double>(dots.size());
     state.counters["rings"] = static_cast<double>(rings.size());
+    state.counters["pixels"] = static_cast<double>(pixels.size());
     state.counters["median_ms"] = Median(times);
     state.counters["cpu_median_ms"] = Median(cpu);
     Figures().push_back(
