@@ -33,7 +33,7 @@ void tFillStyle::BeginDraw(tPortView* portView, int drawState)
 std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& points,
                                                    const tPort& port) const
 {
-    const tMatrix full = m_portView->GetViewport()->GetFull();
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
     std::vector<plat::POINT> polygon;
     polygon.reserve(points.size());
     for (const QPointF& point : points) {
@@ -46,7 +46,7 @@ std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& p
 std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
                                                    const tPort& port) const
 {
-    const tMatrix full = m_portView->GetViewport()->GetFull();
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
     std::vector<plat::POINT> polygon;
     polygon.reserve(points.size());
     for (const tPoint3& point : points) {
@@ -56,9 +56,9 @@ std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& p
     return ClipToPort(polygon, port);
 }
 
-tRefHandle<tPort> tFillStyle::DrawingPort() const
+tPort* tFillStyle::DrawingPort() const
 {
-    return IsVisible() && m_portView != nullptr ? m_portView->GetPort() : tRefHandle<tPort>();
+    return IsVisible() && m_portView != nullptr ? m_portView->PeekPort() : nullptr;
 }
 
 tColor tFillStyle::ColourFor(const tPort& port, const tColor& own) const
