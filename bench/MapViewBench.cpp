@@ -498,11 +498,12 @@ bool ProgramMarks(benchmark::State& state,
     return true;
 }
 
-/// The floor of the marks: the same polylines, and a 3 × 3 dot, a 9 × 9
-/// ring and a single pixel stamped from images drawn once
-/// (QPainter::drawImage) wherever the program draws a dot, a circle and a
-/// circle too small to be more than a pixel in one drawing of the window,
-/// as a drawing that stamps its marks could at best be.
+/// The floor of the marks: the same polylines, a 3 × 3 dot and a 9 × 9 ring
+/// stamped from two images drawn once (QPainter::drawImage) wherever the
+/// program draws a dot and a circle in one drawing of the window, and one
+/// QPainter::drawPoints of the pixels where it draws a circle too small to
+/// be more than a pixel: as a drawing that stamps its marks could at best
+/// be.
 void BM_StampedSameMarks(benchmark::State& state)
 {
     std::vector<std::vector<QPointF>> lines;
@@ -517,8 +518,6 @@ void BM_StampedSameMarks(benchmark::State& state)
     dot.fill(Qt::transparent);
     QImage ring(9, 9, QImage::Format_ARGB32_Premultiplied);
     ring.fill(Qt::transparent);
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    pixel.fill(QColor(255, 0, 0));
     {
         QPainter p(&dot);
         p.setPen(Qt::NoPen);
@@ -541,9 +540,8 @@ void BM_StampedSameMarks(benchmark::State& state)
         for (const QPoint& m : rings) {
             painter.drawImage(m.x() - 4, m.y() - 4, ring);
         }
-        for (const QPoint& m : pixels) {
-            painter.drawImage(m.x(), m.y(), pixel);
-        }
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
         for (const QPoint& m : dots) {
             painter.drawImage(m.x() - 1, m.y() - 1, dot);
         }
