@@ -15,7 +15,9 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace velmor::bench {
 
@@ -44,6 +46,20 @@ private:
     std::chrono::steady_clock::time_point m_wall = std::chrono::steady_clock::now();
     double m_cpu = ProcessCpuSeconds();
 };
+
+/// One row of a bench's table of figures: wall milliseconds, CPU
+/// milliseconds (left blank when negative, not measured) and the goal.
+inline void PrintFigureRow(const std::string& what,
+                           double wall,
+                           double cpu,
+                           const std::string& goal)
+{
+    if (cpu >= 0.0) {
+        std::printf("%-52s %10.1f %10.1f   %s\n", what.c_str(), wall, cpu, goal.c_str());
+    } else {
+        std::printf("%-52s %10.1f %10s   %s\n", what.c_str(), wall, "", goal.c_str());
+    }
+}
 
 /// The body of a drawing bench's main: a widget application (offscreen
 /// unless a platform is named), the library's services, a settings hub and a

@@ -688,13 +688,7 @@ void PrintFigures()
 {
     std::printf("\n%-52s %10s %10s   %s\n", "Map window, 1920 x 1080", "wall", "cpu", "goal");
     for (const tFigure& figure : Figures()) {
-        if (figure.cpu >= 0.0) {
-            std::printf("%-52s %10.1f %10.1f   %s\n", figure.what.c_str(), figure.value, figure.cpu,
-                        figure.goal.c_str());
-        } else {
-            std::printf("%-52s %10.1f %10s   %s\n", figure.what.c_str(), figure.value, "",
-                        figure.goal.c_str());
-        }
+        velmor::bench::PrintFigureRow(figure.what, figure.value, figure.cpu, figure.goal);
     }
     const auto find = [](const std::string& start) -> const tFigure* {
         for (const tFigure& figure : Figures()) {

@@ -77,6 +77,15 @@ protected:
 constexpr QRgb kRed = 0xFFFF0000U;
 constexpr QRgb kBlue = 0xFF0000FFU;
 
+/// A drawing pass of the port that fills the rectangle in the colour.
+void FillPass(tBufferedLayerPort& port, const tColor& colour, const plat::RECT& rect)
+{
+    port.BeginDraw();
+    (void)port.SetFillColor(colour);
+    port.Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    port.EndDraw();
+}
+
 }  // namespace
 
 namespace plat {
@@ -357,10 +366,7 @@ TEST_F(BufferedViewTest, SubtractPendingKeepsARectangleOrNothingChanges)
 TEST_F(BufferedViewTest, EraseOutsidePendingLeavesTheBuffersAlone)
 {
     tBufferedLayerPort port(view, 0, Clock());
-    port.BeginDraw();
-    (void)port.SetFillColor(tColor(255, 0, 0));
-    port.Rectangle(0, 0, 100, 100);
-    port.EndDraw();
+    FillPass(port, tColor(255, 0, 0), {0, 0, 100, 100});
     ASSERT_EQ(window.Pixel(10, 10), kRed);
     view.SubtractPending(QRect(0, 0, 100, 100));
     view.AddPending(QRect(50, 50, 50, 50));
@@ -442,10 +448,7 @@ TEST(BufferedViewSizeTest, NoBufferForAnEmptyOrHugeClient)
 TEST_F(BufferedViewTest, AResizeShowsThePictureCutUntilTheNewDrawingShows)
 {
     tBufferedLayerPort port(view, 0, Clock());
-    port.BeginDraw();
-    (void)port.SetFillColor(tColor(255, 0, 0));
-    port.Rectangle(0, 0, 100, 100);
-    port.EndDraw();
+    FillPass(port, tColor(255, 0, 0), {0, 0, 100, 100});
     ASSERT_EQ(window.Pixel(10, 10), kRed);
 
     // Larger: the old picture stays where it was, the new part is empty;
@@ -459,10 +462,7 @@ TEST_F(BufferedViewTest, AResizeShowsThePictureCutUntilTheNewDrawingShows)
     EXPECT_EQ(window.Pixel(110, 110), WindowRgb());
 
     // The first drawing at the new size replaces the old picture.
-    port.BeginDraw();
-    (void)port.SetFillColor(tColor(0, 0, 255));
-    port.Rectangle(0, 0, 50, 50);
-    port.EndDraw();
+    FillPass(port, tColor(0, 0, 255), {0, 0, 50, 50});
     view.OnDraw(QRect(0, 0, 120, 120));
     EXPECT_EQ(window.Pixel(10, 10), kBlue);
     EXPECT_EQ(window.Pixel(90, 90), WindowRgb());
