@@ -205,13 +205,22 @@ void tBufferedArtistView::OnSize(int width, int height)
     UpdateClientRect();
     // No drawing thread is between a port's attach and detach meanwhile.
     LockArtists();
-    // The shown copies keep the picture until the new drawings show: a
-    // drawing thread may hold them, and the window shows them cut.
+    // The shown copies keep the picture until the new drawings show (the
+    // window shows them cut): only a buffer's first shown copy is made here,
+    // in the window colour, and a buffer without a bitmap shows nothing.
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
         (void)buffer->AcquireFree();
         std::unique_ptr<tBitmap> bitmap = MakeBufferBitmap(width, height);
+        const bool made = bitmap != nullptr;
         buffer->SetBitmap(bitmap);
         buffer->Release();
+        const std::scoped_lock lock(buffer->shownLock);
+        if (!made) {
+            buffer->shown = QImage();
+        } else if (buffer->shown.isNull()) {
+            buffer->shown = QImage(width, height, QImage::Format_RGB32);
+            buffer->shown.fill(WindowColour());
+        }
     }
     UnlockArtists();
     AddPending(QRect(0, 0, width, height));

@@ -94,7 +94,8 @@ public:
     /// The artist view's size handling; then, under the artists' locks,
     /// every buffer gets a bitmap of the new size (none for a side of 0 or
     /// above kMaxBufferSide), and the whole client becomes pending. The
-    /// shown copies stay as they are.
+    /// shown copies keep their pictures (a buffer's first is made in the
+    /// window colour; a buffer without a bitmap has none).
     void OnSize(int width, int height) override;
     /// The pending part of the rectangle, in every buffer and its shown
     /// copy, in the window colour (under the artists' locks); a shown copy

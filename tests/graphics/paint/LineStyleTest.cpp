@@ -201,6 +201,9 @@ TEST(LineStyle, PolylinesGoThroughThePortView)
 TEST(LineStyle, DrawingTakesNoHandleOfThePortOrTheViewport)
 {
     Fixture f;
+    tExtents rectangle;
+    rectangle.Set(0.0, 0.0, 100.0, 100.0);
+    ASSERT_TRUE(f.view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
     tFillStyle42 fill;
     fill.SetColor(tColor(0, 0, 255));
     fill.BeginDraw(&f.view, 0);
