@@ -183,7 +183,8 @@ bool tPortView::PolylineTo(const std::vector<QPointF>& points)
     // The port's polyline leaves out the last pixel of every line as LineTo
     // does, but keeps the current position: it is moved to the run's end.
     const auto flush = [&] {
-        if (run.size() >= 2) {
+        // A run is only made while batching, which needs the port.
+        if (run.size() >= 2 && port != nullptr) {
             port->Polyline(run);
             port->MoveTo(run.back().x, run.back().y);
             for (std::size_t i = 1; i < run.size() && !drew; ++i) {

@@ -177,7 +177,7 @@ const tTimeScale::tShapedText& tTimeScale::Shaped(const QString& text) const
     if (line.isValid()) {
         shaped.runs = line.glyphRuns();
     }
-    return *m_shaped.insert(text, std::move(shaped));
+    return *m_shaped.insert(text, shaped);
 }
 
 void tTimeScale::DrawText(QPainter& painter, const QPoint& baseline, const QString& text) const
