@@ -12,10 +12,54 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace velmor::bench {
+
+/// The CPU time of the whole process (every thread of it) so far, in
+/// seconds: work done, which a busy machine neither hides nor adds to.
+inline double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Wall and process CPU time from its making, in milliseconds.
+class tStopwatch
+{
+public:
+    [[nodiscard]] double WallMs() const
+    {
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - m_wall;
+        return took.count();
+    }
+    [[nodiscard]] double CpuMs() const { return (ProcessCpuSeconds() - m_cpu) * 1000.0; }
+
+private:
+    std::chrono::steady_clock::time_point m_wall = std::chrono::steady_clock::now();
+    double m_cpu = ProcessCpuSeconds();
+};
+
+/// One row of a bench's table of figures: wall milliseconds, CPU
+/// milliseconds (left blank when negative, not measured) and the goal.
+inline void PrintFigureRow(const std::string& what,
+                           double wall,
+                           double cpu,
+                           const std::string& goal)
+{
+    if (cpu >= 0.0) {
+        std::printf("%-52s %10.1f %10.1f   %s\n", what.c_str(), wall, cpu, goal.c_str());
+    } else {
+        std::printf("%-52s %10.1f %10s   %s\n", what.c_str(), wall, "", goal.c_str());
+    }
+}
 
 /// The body of a drawing bench's main: a widget application (offscreen
 /// unless a platform is named), the library's services, a settings hub and a

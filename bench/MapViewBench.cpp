@@ -9,12 +9,21 @@
 //   points (one QTransform, one drawPolyline per line, a 1-pixel cosmetic
 //   pen, aliasing off, an RGB32 image): the library's default styles
 //   (roads joined, circles hidden), then with the roads' vertex markers and
-//   the precision circles shown.
+//   the precision circles shown; the default styles also on a file of
+//   100,000 positions, where a pan's fixed costs weigh most. The floor of
+//   the markers and circles stamps a dot and a ring wherever the program
+//   draws one in a drawing of the window. Goals by the process's CPU time
+//   (wall time beside it): within 1.2× bare QPainter at a million
+//   positions, 2× at 100,000, and 1.5× the stamped floor.
 // - While the file draws with markers and circles: the largest lateness of
-//   a 10 ms timer, and how long the window's close takes in the middle of a
-//   drawing (the artists let go, the window deleted).
+//   a 10 ms timer, a resize's time on the user-interface thread and the
+//   longest wait of that thread for the drawing thread's lock, and how long
+//   the window's close takes in the middle of a drawing (the artists let
+//   go, the window deleted).
 //
-// A table of the figures and their goals ends the run.
+// A table of the figures and their goals ends the run. With
+// VELMOR_SCREENSHOT_DIR set, the composed windows of the pans are saved
+// there as map-default-<positions>.png and map-marks-<positions>.png.
 
 #include "BenchMain.h"
 #include "BenchManagers.h"
@@ -26,6 +35,10 @@
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
 #include "graphics/displaylist/DisplayList.h"
+#include "graphics/paint/Bitmap.h"
+#include "graphics/paint/BitmapPort.h"
+#include "graphics/paint/PortView.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/artists/ArtistManager.h"
@@ -41,6 +54,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QTransform>
 
@@ -70,12 +84,15 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-/// The figures of the run, printed as a table at its end.
+/// The figures of the run, printed as a table at its end: wall
+/// milliseconds and, where measured, milliseconds of the process's CPU time
+/// (negative where not).
 struct tFigure
 {
     std::string what;
     double value;
     std::string goal;
+    double cpu = -1.0;
 };
 std::vector<tFigure>& Figures()
 {
@@ -95,6 +112,8 @@ public:
         SetView(std::move(view));
     }
     [[nodiscard]] tBufferedArtistView& GetBufferedView() const { return *m_view; }
+    /// The window's picture as it paints it.
+    [[nodiscard]] QPixmap Grab() { return grab(); }
 
 private:
     tBufferedArtistView* m_view = nullptr;
@@ -122,6 +141,7 @@ public:
     }
     bool OnCoordinateSystemChanged() override { return true; }
     void FollowSelection() override {}
+    [[nodiscard]] tMapWidget& GetWidget() { return m_widget; }
 
 private:
     tMapWidget m_widget;
@@ -181,11 +201,13 @@ struct tDocument : tBenchManagers
         return watch.WaitForDrawn();
     }
     /// The view moved by the pixels as the pan tool moves it; the seconds
-    /// to the composed picture.
-    double Pan(int dx, int dy)
+    /// to the composed picture, and the process's CPU milliseconds
+    /// meanwhile in `cpuMs`.
+    double Pan(int dx, int dy, double* cpuMs = nullptr)
     {
         tBufferedArtistView& view = window->GetArtistView();
         watch.Clear();
+        const velmor::bench::tStopwatch stopwatch;
         QElapsedTimer clock;
         clock.start();
         view.OnViewChanged();
@@ -193,6 +215,9 @@ struct tDocument : tBenchManagers
                      view.DeviceRectToView(dx, dy, kWidth + dx, kHeight + dy), 0.0);
         if (!watch.WaitForDrawn()) {
             return -1.0;
+        }
+        if (cpuMs != nullptr) {
+            *cpuMs = stopwatch.CpuMs();
         }
         return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     }
@@ -209,9 +234,16 @@ struct tDocument : tBenchManagers
     std::unique_ptr<tMapWindow> window;
 };
 
-QString SurveyPath()
+QString SurveyPath(std::int64_t positions = kMillionPositions)
 {
-    return GenerateSurvey(QStringLiteral("zone33q.rvx"), true, kMillionPositions, 1906545600, 0.26);
+    return GenerateSurvey(QStringLiteral("zone33q-%1.rvx").arg(positions), true, positions,
+                          1906545600, 0.26);
+}
+
+/// The size of a file as the figures name it.
+std::string SizeName(std::int64_t positions)
+{
+    return positions >= kMillionPositions ? "1 M" : "100 k";
 }
 
 /// The document's file open, with the markers and circles shown when asked,
@@ -237,27 +269,40 @@ bool OpenMap(benchmark::State& state, tDocument& document, bool markersAndCircle
 /// picture; the median in milliseconds.
 void PanMedian(benchmark::State& state, bool markersAndCircles, const char* name)
 {
-    tDocument document(SurveyPath());
+    const std::int64_t positions = state.range(0);
+    tDocument document(SurveyPath(positions));
     if (!OpenMap(state, document, markersAndCircles)) {
         return;
     }
     std::vector<double> times;
+    std::vector<double> cpu;
     int step = 0;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         const int d = step++ % 2 == 0 ? 8 : -8;
-        const double seconds = document.Pan(d, d / 2);
+        double cpuMs = 0.0;
+        const double seconds = document.Pan(d, d / 2, &cpuMs);
         if (seconds < 0.0) {
             state.SkipWithError("the pan did not draw");
             break;
         }
         times.push_back(seconds * 1000.0);
+        cpu.push_back(cpuMs);
         state.SetIterationTime(seconds);
     }
     state.counters["median_ms"] = Median(times);
+    state.counters["cpu_median_ms"] = Median(cpu);
     // The target holds for the default styles; markers and circles are
     // reported.
-    Figures().push_back({std::string("pan to picture, ") + name + " (ms)", Median(times),
-                         markersAndCircles ? "reported" : "< 100"});
+    Figures().push_back(
+        {std::string("pan to picture, ") + name + ", " + SizeName(positions) + " (ms)",
+         Median(times), markersAndCircles ? "reported" : "< 100", Median(cpu)});
+    // With VELMOR_SCREENSHOT_DIR: the window as last composed, to look at.
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        (void)document.window->GetWidget().Grab().save(
+            QDir(folder).filePath(QStringLiteral("map-%1-%2.png")
+                                      .arg(QLatin1String(markersAndCircles ? "marks" : "default"))
+                                      .arg(positions)));
+    }
 }
 
 void BM_MapPanDefaultStyles(benchmark::State& state)
@@ -265,6 +310,9 @@ void BM_MapPanDefaultStyles(benchmark::State& state)
     PanMedian(state, false, "default styles");
 }
 BENCHMARK(BM_MapPanDefaultStyles)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
@@ -274,6 +322,8 @@ void BM_MapPanMarkersAndCircles(benchmark::State& state)
     PanMedian(state, true, "markers and circles");
 }
 BENCHMARK(BM_MapPanMarkersAndCircles)
+    ->Arg(kMillionPositions)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
@@ -282,10 +332,11 @@ BENCHMARK(BM_MapPanMarkersAndCircles)
 /// the transform of their model points to the window.
 bool SurveyLines(benchmark::State& state,
                  std::vector<std::vector<QPointF>>& lines,
-                 QTransform& transform)
+                 QTransform& transform,
+                 std::int64_t positions = kMillionPositions)
 {
     {
-        tDocument document(SurveyPath());
+        tDocument document(SurveyPath(positions));
         if (!OpenMap(state, document, false)) {
             return false;
         }
@@ -332,18 +383,21 @@ void DrawLines(QPainter& painter,
 /// them after the first fit.
 void BM_PainterSamePolylines(benchmark::State& state)
 {
+    const std::int64_t positions = state.range(0);
     std::vector<std::vector<QPointF>> lines;
     QTransform transform;
-    if (!SurveyLines(state, lines, transform)) {
+    if (!SurveyLines(state, lines, transform, positions)) {
         return;
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     std::vector<double> times;
+    std::vector<double> cpu;
     std::size_t vertices = 0;
     for (const std::vector<QPointF>& line : lines) {
         vertices += line.size();
     }
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const velmor::bench::tStopwatch watch;
         const auto start = std::chrono::steady_clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -351,37 +405,114 @@ void BM_PainterSamePolylines(benchmark::State& state)
         painter.end();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         times.push_back(took.count() * 1000.0);
+        cpu.push_back(watch.CpuMs());
         state.SetIterationTime(took.count());
     }
     state.counters["lines"] = static_cast<double>(lines.size());
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["median_ms"] = Median(times);
-    Figures().push_back({"bare QPainter, same polylines (ms)", Median(times), "pan within 2x"});
+    state.counters["cpu_median_ms"] = Median(cpu);
+    Figures().push_back({"bare QPainter, same polylines, " + SizeName(positions) + " (ms)",
+                         Median(times), "the floor", Median(cpu)});
 }
 BENCHMARK(BM_PainterSamePolylines)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kPans);
 
-/// The floor of the marks: the same polylines, and at every vertex in the
-/// window a 3 × 3 dot and a 9 × 9 ring stamped from two images drawn once
-/// (QPainter::drawImage), as a drawing that stamps its marks could at best
+/// A bitmap port that keeps the places of the marks drawn into it: dots,
+/// circles, and single pixels of the pen (circles too small to draw).
+class tMarkRecorder final : public tBitmapPort
+{
+public:
+    void Dot(int x, int y, int size) override
+    {
+        dots.emplace_back(x, y);
+        tBitmapPort::Dot(x, y, size);
+    }
+    void SetPenPixel(int x, int y) override
+    {
+        pixels.emplace_back(x, y);
+        tBitmapPort::SetPenPixel(x, y);
+    }
+    void Circle(int cx, int cy, int radius, bool filled) override
+    {
+        rings.emplace_back(cx, cy);
+        tBitmapPort::Circle(cx, cy, radius, filled);
+    }
+
+    std::vector<QPoint> dots;
+    std::vector<QPoint> rings;
+    std::vector<QPoint> pixels;
+};
+
+/// The marks the program draws of the survey with markers and circles, in
+/// one whole drawing of the window: its items drawn by themselves, through
+/// the survey layer's viewport, into a port of the window's size that keeps
+/// where each dot and ring went (a dot whose pixels already hold its colour
+/// is not drawn, as in the window).
+bool ProgramMarks(benchmark::State& state,
+                  std::vector<QPoint>& dots,
+                  std::vector<QPoint>& rings,
+                  std::vector<QPoint>& pixels)
+{
+    tDocument document(SurveyPath());
+    if (!OpenMap(state, document, true)) {
+        return false;
+    }
+    CSurveyArtist* survey = document.artists.GetSurveyArtist();
+    tArtistLayer* layer = document.window->GetArtistView().FindLayer(survey);
+    if (layer == nullptr) {
+        state.SkipWithError("no survey layer");
+        return false;
+    }
+    plat::DeviceContext dc;
+    tBitmap bitmap;
+    if (!bitmap.CreateCompatible(kWidth, kHeight, dc)) {
+        state.SkipWithError("no bitmap");
+        return false;
+    }
+    bitmap.GetHandle()->image.fill(0xFFFFFFFFU);
+    dc.SelectBitmap(bitmap.GetHandle());
+    auto* recorder = new tMarkRecorder;
+    recorder->SetDCs(&dc, nullptr);
+    recorder->SetBackgroundColor(tColor(255, 255, 255));
+    tPortView view{tRefHandle<tPort>(recorder)};
+    view.SetViewport(layer->GetViewport());
+    const tExtents rect = view.ClientWorldExtents();
+    std::vector<tItem*> items;
+    survey->GetDisplayList().CollectItems(items, nullptr, nullptr);
+    recorder->BeginDraw();
+    for (tItem* item : items) {
+        if (item->IsVisible()) {
+            item->Draw(view, false, rect);
+        }
+    }
+    recorder->EndDraw();
+    dots = std::move(recorder->dots);
+    rings = std::move(recorder->rings);
+    pixels = std::move(recorder->pixels);
+    return true;
+}
+
+/// The floor of the marks: the same polylines, a 3 × 3 dot and a 9 × 9 ring
+/// stamped from two images drawn once (QPainter::drawImage) wherever the
+/// program draws a dot and a circle in one drawing of the window, and one
+/// QPainter::drawPoints of the pixels where it draws a circle too small to
+/// be more than a pixel: as a drawing that stamps its marks could at best
 /// be.
 void BM_StampedSameMarks(benchmark::State& state)
 {
     std::vector<std::vector<QPointF>> lines;
     QTransform transform;
-    if (!SurveyLines(state, lines, transform)) {
+    std::vector<QPoint> dots;
+    std::vector<QPoint> rings;
+    std::vector<QPoint> pixels;
+    if (!SurveyLines(state, lines, transform) || !ProgramMarks(state, dots, rings, pixels)) {
         return;
-    }
-    std::vector<QPoint> marks;
-    for (const std::vector<QPointF>& line : lines) {
-        for (const QPointF& p : line) {
-            const QPoint d = transform.map(p).toPoint();
-            if (d.x() >= 0 && d.y() >= 0 && d.x() < kWidth && d.y() < kHeight) {
-                marks.push_back(d);
-            }
-        }
     }
     QImage dot(3, 3, QImage::Format_ARGB32_Premultiplied);
     dot.fill(Qt::transparent);
@@ -398,27 +529,41 @@ void BM_StampedSameMarks(benchmark::State& state)
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     std::vector<double> times;
+    std::vector<double> cpu;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const velmor::bench::tStopwatch watch;
         const auto start = std::chrono::steady_clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
         DrawLines(painter, lines, transform);
         painter.resetTransform();
-        for (const QPoint& m : marks) {
-            painter.drawImage(m.x() - 1, m.y() - 1, dot);
+        for (const QPoint& m : rings) {
             painter.drawImage(m.x() - 4, m.y() - 4, ring);
+        }
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+        for (const QPoint& m : dots) {
+            painter.drawImage(m.x() - 1, m.y() - 1, dot);
         }
         painter.end();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         times.push_back(took.count() * 1000.0);
+        cpu.push_back(watch.CpuMs());
         state.SetIterationTime(took.count());
     }
-    state.counters["marks"] = static_cast<double>(marks.size());
+    state.counters["dots"] = static_cast<double>(dots.size());
+    state.counters["rings"] = static_cast<double>(rings.size());
+    state.counters["pixels"] = static_cast<double>(pixels.size());
     state.counters["median_ms"] = Median(times);
+    state.counters["cpu_median_ms"] = Median(cpu);
     Figures().push_back(
-        {"stamped floor, same lines and marks (ms)", Median(times), "markers pan within 1.5x"});
+        {"stamped floor, same lines and marks (ms)", Median(times), "the floor", Median(cpu)});
 }
-BENCHMARK(BM_StampedSameMarks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPans);
+BENCHMARK(BM_StampedSameMarks)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPans);
 
 /// While the file draws with markers and circles: the largest lateness of
 /// a 10 ms timer over the drawings after ten pans.
@@ -454,6 +599,55 @@ void BM_TimerLatenessWhileDrawing(benchmark::State& state)
     Figures().push_back({"10 ms timer, largest lateness while drawing (ms)", latest, "<= 30"});
 }
 BENCHMARK(BM_TimerLatenessWhileDrawing)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+/// While the file draws with markers and circles: the window resized in
+/// the middle of a drawing, between 1920 × 1080 and 1600 × 900 as a
+/// maximise and a restore do, each resize with its paint timed on the
+/// user-interface thread; and the survey list's longest lock wait (how long
+/// the user-interface thread waited for its drawing thread) at the end.
+void BM_ResizeWhileDrawing(benchmark::State& state)
+{
+    tDocument document(SurveyPath());
+    if (!OpenMap(state, document, true)) {
+        return;
+    }
+    std::vector<double> times;
+    std::vector<double> cpu;
+    bool restore = false;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        document.AskRedraw();
+        if (!document.watch.WaitForStart() || !document.watch.IsDrawing()) {
+            state.SkipWithError("no drawing under way");
+            break;
+        }
+        const velmor::bench::tStopwatch watch;
+        document.window->GetWidget().resize(restore ? QSize(kWidth, kHeight) : QSize(1600, 900));
+        QCoreApplication::processEvents();  // the resize and its paint
+        times.push_back(watch.WallMs());
+        cpu.push_back(watch.CpuMs());
+        state.SetIterationTime(times.back() / 1000.0);
+        restore = !restore;
+        if (!document.Redraw()) {
+            state.SkipWithError("the Map window did not draw after the resize");
+            break;
+        }
+    }
+    const double longest = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+    const double lockWait =
+        std::chrono::duration<double, std::milli>(
+            document.artists.GetSurveyArtist()->GetDisplayList().GetLongestLockWait())
+            .count();
+    state.counters["longest_ms"] = longest;
+    state.counters["cpu_median_ms"] = Median(cpu);
+    state.counters["longest_lock_wait_ms"] = lockWait;
+    Figures().push_back({"resize mid-drawing, longest (ms)", longest, "reported", Median(cpu)});
+    Figures().push_back({"resize mid-drawing, longest lock wait (ms)", lockWait, "<= 50"});
+}
+BENCHMARK(BM_ResizeWhileDrawing)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 /// The window's close while the file draws with markers and circles: from
 /// a drawing under way, the artists let go (their drawing thread stopped,
@@ -492,10 +686,9 @@ BENCHMARK(BM_CloseMidDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void PrintFigures()
 {
-    std::printf("\n%-52s %10s   %s\n", "Map window, 1920 x 1080, 1,000,000 positions", "figure",
-                "goal");
+    std::printf("\n%-52s %10s %10s   %s\n", "Map window, 1920 x 1080", "wall", "cpu", "goal");
     for (const tFigure& figure : Figures()) {
-        std::printf("%-52s %10.1f   %s\n", figure.what.c_str(), figure.value, figure.goal.c_str());
+        velmor::bench::PrintFigureRow(figure.what, figure.value, figure.cpu, figure.goal);
     }
     const auto find = [](const std::string& start) -> const tFigure* {
         for (const tFigure& figure : Figures()) {
@@ -505,18 +698,21 @@ void PrintFigures()
         }
         return nullptr;
     };
-    const tFigure* pan = find("pan to picture, default");
-    const tFigure* bare = find("bare QPainter");
-    if (pan != nullptr && bare != nullptr && bare->value > 0.0) {
-        std::printf("%-52s %10.2f   %s\n", "pan (default styles) / bare QPainter",
-                    pan->value / bare->value, "<= 2");
-    }
-    const tFigure* marks = find("pan to picture, markers");
-    const tFigure* stamped = find("stamped floor");
-    if (marks != nullptr && stamped != nullptr && stamped->value > 0.0) {
-        std::printf("%-52s %10.2f   %s\n", "pan (markers and circles) / stamped floor",
-                    marks->value / stamped->value, "<= 1.5");
-    }
+    // The goals hold for CPU time; the wall ratio is shown beside it.
+    const auto ratio = [](const char* what, const tFigure* of, const tFigure* to,
+                          const char* goal) {
+        if (of != nullptr && to != nullptr && to->value > 0.0 && to->cpu > 0.0) {
+            std::printf("%-52s %10.2f %10.2f   %s (cpu)\n", what, of->value / to->value,
+                        of->cpu / to->cpu, goal);
+        }
+    };
+    ratio("pan (default styles) / bare QPainter, 1 M", find("pan to picture, default styles, 1 M"),
+          find("bare QPainter, same polylines, 1 M"), "<= 1.2");
+    ratio("pan (default styles) / bare QPainter, 100 k",
+          find("pan to picture, default styles, 100 k"),
+          find("bare QPainter, same polylines, 100 k"), "<= 2");
+    ratio("pan (markers and circles) / stamped floor", find("pan to picture, markers"),
+          find("stamped floor"), "<= 1.5");
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 //   "drawing finished" (under 100 ms), median of 20, beside bare QPainter
 //   drawing the same bars from precomputed device coordinates (fillRect,
 //   drawLine, drawRect, drawImage of the 16 × 16 symbol; RGB32, aliasing
-//   off; a symbol on its predecessor's device point drawn once): within 2×.
+//   off; a symbol on its predecessor's device point drawn once): by the
+//   process's CPU time, roads within 1.5× and with notes within 2× at a
+//   million positions, both within 2.5× at 100,000 (where a drawing's fixed
+//   costs weigh most). Wall time is reported beside it.
 //
 // - While the window draws again and again: the largest lateness of a 10 ms
 //   timer (at most 30 ms), and the window's close in the middle of a
@@ -72,11 +75,14 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+/// A figure in wall milliseconds and, where measured, in milliseconds of
+/// the process's CPU time (negative where not).
 struct tFigure
 {
     std::string what;
     double value;
     std::string goal;
+    double cpu = -1.0;
 };
 std::vector<tFigure>& Figures()
 {
@@ -84,11 +90,13 @@ std::vector<tFigure>& Figures()
     return figures;
 }
 
-QString FilePath(bool notes)
+QString FilePath(bool notes, std::int64_t positions = kMillionPositions)
 {
-    return notes ? GenerateSurveyWithNotes(QStringLiteral("timeline-notes.rvx"))
-                 : GenerateSurvey(QStringLiteral("timeline-roads.rvx"), false, kMillionPositions,
-                                  1906545600);
+    const QString name = QStringLiteral("timeline-%1-%2.rvx")
+                             .arg(QLatin1String(notes ? "notes" : "roads"))
+                             .arg(positions);
+    return notes ? GenerateSurveyWithNotes(name, positions)
+                 : GenerateSurvey(name, false, positions, 1906545600);
 }
 
 /// The document's managers over the opened file, the time-line settings
@@ -141,10 +149,11 @@ struct tDocument : tBenchManagers
         return seconds;
     }
     /// The whole window drawn again; the seconds to "drawing finished", or
-    /// -1.
-    double Redraw() const
+    /// -1; the process's CPU milliseconds meanwhile in `cpuMs`.
+    double Redraw(double* cpuMs = nullptr) const
     {
         const int before = window->GetFinishedDrawings();
+        const velmor::bench::tStopwatch watch;
         QElapsedTimer clock;
         clock.start();
         window->InvalidatePixels({});
@@ -155,6 +164,9 @@ struct tDocument : tBenchManagers
             QTimer wake;
             wake.start(1);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (cpuMs != nullptr) {
+            *cpuMs = watch.CpuMs();
         }
         return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     }
@@ -184,6 +196,12 @@ bool OpenWindow(benchmark::State& state, tDocument& document, double& seconds, s
 const char* Name(bool notes)
 {
     return notes ? "with notes" : "roads";
+}
+
+/// The kind and size of a drawing's file, as the figures name it.
+std::string SizedName(bool notes, std::int64_t positions)
+{
+    return std::string(Name(notes)) + (positions >= kMillionPositions ? ", 1 M" : ", 100 k");
 }
 
 void Rebuild(benchmark::State& state, bool notes)
@@ -228,29 +246,36 @@ BENCHMARK(BM_TimeLineRebuildWithNotes)
 
 void Draw(benchmark::State& state, bool notes)
 {
-    tDocument document(FilePath(notes));
+    const std::int64_t positions = state.range(0);
+    tDocument document(FilePath(notes, positions));
     double seconds = 0.0;
     std::size_t heap = 0;
     if (!OpenWindow(state, document, seconds, heap)) {
         return;
     }
     std::vector<double> times;
+    std::vector<double> cpu;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        const double took = document.Redraw();
+        double cpuMs = 0.0;
+        const double took = document.Redraw(&cpuMs);
         if (took < 0.0) {
             state.SkipWithError("the drawing did not finish");
             break;
         }
         times.push_back(took * 1000.0);
+        cpu.push_back(cpuMs);
         state.SetIterationTime(took);
     }
     state.counters["median_ms"] = Median(times);
-    Figures().push_back(
-        {std::string("window drawing, ") + Name(notes) + " (ms)", Median(times), "< 100"});
+    state.counters["cpu_median_ms"] = Median(cpu);
+    Figures().push_back({"window drawing, " + SizedName(notes, positions) + " (ms)", Median(times),
+                         "< 100", Median(cpu)});
     // With VELMOR_SCREENSHOT_DIR: the window as last drawn, to look at.
     if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        (void)document.window->grab().save(QDir(folder).filePath(
-            QStringLiteral("timeline-%1.png").arg(QLatin1String(notes ? "notes" : "roads"))));
+        (void)document.window->grab().save(
+            QDir(folder).filePath(QStringLiteral("timeline-%1-%2.png")
+                                      .arg(QLatin1String(notes ? "notes" : "roads"))
+                                      .arg(positions)));
     }
 }
 
@@ -259,6 +284,9 @@ void BM_TimeLineDrawRoads(benchmark::State& state)
     Draw(state, false);
 }
 BENCHMARK(BM_TimeLineDrawRoads)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
@@ -268,6 +296,9 @@ void BM_TimeLineDrawWithNotes(benchmark::State& state)
     Draw(state, true);
 }
 BENCHMARK(BM_TimeLineDrawWithNotes)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
@@ -316,10 +347,11 @@ tBareBars CollectBars(const tTimeLineModel& model)
 
 void Bare(benchmark::State& state, bool notes)
 {
+    const std::int64_t positions = state.range(0);
     tBareBars bars;
     QSize size;
     {
-        tDocument document(FilePath(notes));
+        tDocument document(FilePath(notes, positions));
         double seconds = 0.0;
         std::size_t heap = 0;
         if (!OpenWindow(state, document, seconds, heap)) {
@@ -332,7 +364,9 @@ void Bare(benchmark::State& state, bool notes)
     symbol.fill(Qt::black);
     QImage image(size, QImage::Format_RGB32);
     std::vector<double> times;
+    std::vector<double> cpu;
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        const velmor::bench::tStopwatch watch;
         const auto start = std::chrono::steady_clock::now();
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -355,13 +389,15 @@ void Bare(benchmark::State& state, bool notes)
         painter.end();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         times.push_back(took.count() * 1000.0);
+        cpu.push_back(watch.CpuMs());
         state.SetIterationTime(took.count());
     }
     state.counters["spans"] = static_cast<double>(bars.filled.size());
     state.counters["symbols"] = static_cast<double>(bars.symbols.size());
     state.counters["median_ms"] = Median(times);
-    Figures().push_back({std::string("bare QPainter, same bars, ") + Name(notes) + " (ms)",
-                         Median(times), "drawing within 2x"});
+    state.counters["cpu_median_ms"] = Median(cpu);
+    Figures().push_back({"bare QPainter, same bars, " + SizedName(notes, positions) + " (ms)",
+                         Median(times), "the floor", Median(cpu)});
 }
 
 void BM_PainterSameBarsRoads(benchmark::State& state)
@@ -369,6 +405,9 @@ void BM_PainterSameBarsRoads(benchmark::State& state)
     Bare(state, false);
 }
 BENCHMARK(BM_PainterSameBarsRoads)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
@@ -378,6 +417,9 @@ void BM_PainterSameBarsWithNotes(benchmark::State& state)
     Bare(state, true);
 }
 BENCHMARK(BM_PainterSameBarsWithNotes)
+    ->Arg(kMillionPositions)
+    ->Arg(kMillionPositions / 10)
+    ->MeasureProcessCPUTime()
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
@@ -468,9 +510,9 @@ BENCHMARK(BM_TimeLineCloseWithNotes)->UseManualTime()->Unit(benchmark::kMillisec
 
 void PrintFigures()
 {
-    std::printf("\n%-52s %10s   %s\n", "Time Line, 1920 px, 1,000,000 positions", "figure", "goal");
+    std::printf("\n%-52s %10s %10s   %s\n", "Time Line, 1920 px", "wall", "cpu", "goal");
     for (const tFigure& figure : Figures()) {
-        std::printf("%-52s %10.1f   %s\n", figure.what.c_str(), figure.value, figure.goal.c_str());
+        velmor::bench::PrintFigureRow(figure.what, figure.value, figure.cpu, figure.goal);
     }
     const auto find = [](const std::string& start) -> const tFigure* {
         for (const tFigure& figure : Figures()) {
@@ -480,13 +522,18 @@ void PrintFigures()
         }
         return nullptr;
     };
-    for (const bool notes : {false, true}) {
-        const tFigure* drawn = find(std::string("window drawing, ") + Name(notes));
-        const tFigure* bare = find(std::string("bare QPainter, same bars, ") + Name(notes));
-        if (drawn != nullptr && bare != nullptr && bare->value > 0.0) {
-            std::printf("%-52s %10.2f   %s\n",
-                        (std::string("drawing / bare QPainter, ") + Name(notes)).c_str(),
-                        drawn->value / bare->value, "<= 2");
+    // The goals hold for CPU time; the wall ratio is shown beside it.
+    for (const std::int64_t positions : {kMillionPositions, kMillionPositions / 10}) {
+        for (const bool notes : {false, true}) {
+            const std::string name = SizedName(notes, positions);
+            const tFigure* drawn = find("window drawing, " + name + " ");
+            const tFigure* bare = find("bare QPainter, same bars, " + name + " ");
+            const char* goal = positions < kMillionPositions ? "<= 2.5" : notes ? "<= 2" : "<= 1.5";
+            if (drawn != nullptr && bare != nullptr && bare->value > 0.0 && bare->cpu > 0.0) {
+                std::printf("%-52s %10.2f %10.2f   %s (cpu)\n",
+                            ("drawing / bare QPainter, " + name).c_str(),
+                            drawn->value / bare->value, drawn->cpu / bare->cpu, goal);
+            }
         }
     }
 }

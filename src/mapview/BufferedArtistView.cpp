@@ -9,8 +9,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -50,6 +52,11 @@ bool SameRgb32(const QImage& a, const QImage& b)
 {
     return a.size() == b.size() && a.format() == QImage::Format_RGB32
            && b.format() == QImage::Format_RGB32;
+}
+
+bool IsRgb32(const QImage& image)
+{
+    return !image.isNull() && image.format() == QImage::Format_RGB32;
 }
 
 }  // namespace
@@ -198,15 +205,22 @@ void tBufferedArtistView::OnSize(int width, int height)
     UpdateClientRect();
     // No drawing thread is between a port's attach and detach meanwhile.
     LockArtists();
+    // The shown copies keep the picture until the new drawings show (the
+    // window shows them cut): only a buffer's first shown copy is made here,
+    // in the window colour, and a buffer without a bitmap shows nothing.
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
         (void)buffer->AcquireFree();
         std::unique_ptr<tBitmap> bitmap = MakeBufferBitmap(width, height);
-        {
-            const std::scoped_lock lock(buffer->shownLock);
-            buffer->shown = bitmap ? bitmap->GetHandle()->image.copy() : QImage();
-        }
+        const bool made = bitmap != nullptr;
         buffer->SetBitmap(bitmap);
         buffer->Release();
+        const std::scoped_lock lock(buffer->shownLock);
+        if (!made) {
+            buffer->shown = QImage();
+        } else if (buffer->shown.isNull()) {
+            buffer->shown = QImage(width, height, QImage::Format_RGB32);
+            buffer->shown.fill(WindowColour());
+        }
     }
     UnlockArtists();
     AddPending(QRect(0, 0, width, height));
@@ -224,9 +238,13 @@ void tBufferedArtistView::EraseBackground(const QRect& rect)
         if (bitmap != nullptr && bitmap->GetHandle()) {
             FillWindowColour(bitmap->GetHandle()->image, area);
         }
+        const QSize size =
+            bitmap != nullptr && bitmap->GetHandle() ? bitmap->GetHandle()->image.size() : QSize();
         {
             const std::scoped_lock lock(buffer->shownLock);
-            FillWindowColour(buffer->shown, area);
+            if (buffer->shown.size() == size) {
+                FillWindowColour(buffer->shown, area);
+            }
         }
         buffer->Release();
     }
@@ -245,7 +263,7 @@ void tBufferedArtistView::OnDraw(const QRect& rect)
         SubtractPending(pending);
     }
     if (!m_buffers.empty()) {
-        CopyLayers(clip, false);
+        (void)TryCopyLayers(clip);
     }
 }
 
@@ -326,7 +344,15 @@ void tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
     const QImage& image = bitmap->GetHandle()->image;
     const std::scoped_lock lock(buffer.shownLock);
     if (!SameRgb32(image, buffer.shown)) {
-        return;
+        if (!IsRgb32(image)) {
+            return;
+        }
+        // The picture before a resize gives way to the new drawing.
+        buffer.shown = QImage(image.size(), QImage::Format_RGB32);
+        if (buffer.shown.isNull()) {
+            return;
+        }
+        buffer.shown.fill(WindowColour());
     }
     const QRect area = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                            .intersected(image.rect());
@@ -344,40 +370,122 @@ void tBufferedArtistView::FlushRect(plat::RECT* rect)
         QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
             .intersected(ClientRecordRect());
     if (area.isEmpty()) {
+        // What the window left owed is still composed.
+        CopyLayers(QRect(), true);
         return;
     }
     CopyLayers(area, true);
     *rect = {};
 }
 
+QRect tBufferedArtistView::GetOwedRect() const
+{
+    const std::scoped_lock lock(m_owedLock);
+    return m_owedRect;
+}
+
+bool tBufferedArtistView::IsShownCopyHeld()
+{
+    return std::any_of(
+        m_buffers.begin(), m_buffers.end(), [](const std::unique_ptr<tLayerBuffer>& buffer) {
+            const std::unique_lock<std::mutex> lock(buffer->shownLock, std::try_to_lock);
+            return !lock.owns_lock();
+        });
+}
+
+QRect tBufferedArtistView::TakeOwed()
+{
+    const std::scoped_lock lock(m_owedLock);
+    return std::exchange(m_owedRect, QRect());
+}
+
 void tBufferedArtistView::CopyLayers(const QRect& rect, bool post)
 {
-    if (rect.isEmpty() || m_buffers.empty()) {
+    if (m_buffers.empty()) {
         return;
     }
-    const std::shared_ptr<plat::WindowSurface> surface = GetWindow().GetSurface();
-    if (!surface) {
-        return;
+    QRect area = rect;
+    for (;;) {
+        const QRect owed = TakeOwed();
+        if (!owed.isEmpty()) {
+            // The window painted without it: it is shown by an update.
+            area = area.isEmpty() ? owed : area.united(owed);
+            post = true;
+        }
+        if (area.isEmpty()) {
+            return;
+        }
+        {
+            std::vector<std::unique_lock<std::mutex>> shown;
+            shown.reserve(m_buffers.size());
+            for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
+                shown.emplace_back(buffer->shownLock);
+            }
+            ComposeHeld(area, post);
+        }
+        // The window may have left an area owed while the copies were held.
+        area = QRect();
+    }
+}
+
+bool tBufferedArtistView::TryCopyLayers(const QRect& rect)
+{
+    if (rect.isEmpty() || m_buffers.empty()) {
+        return true;
+    }
+    // Owed before the copies are tried: a drawing thread that holds one
+    // now looks for owed areas after it lets them go, and finds this one.
+    {
+        const std::scoped_lock lock(m_owedLock);
+        m_owedRect = m_owedRect.isEmpty() ? rect : m_owedRect.united(rect);
     }
     std::vector<std::unique_lock<std::mutex>> shown;
     shown.reserve(m_buffers.size());
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
-        shown.emplace_back(buffer->shownLock);
+        std::unique_lock<std::mutex> lock(buffer->shownLock, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            return false;
+        }
+        shown.push_back(std::move(lock));
     }
-    const QImage& bottom = m_buffers.front()->shown;
-    if (bottom.isNull() || bottom.format() != QImage::Format_RGB32) {
+    const QRect owed = TakeOwed();
+    if (!owed.isEmpty()) {
+        // More than the painted rectangle was owed: shown by an update.
+        ComposeHeld(owed, owed != rect);
+    }
+    return true;
+}
+
+void tBufferedArtistView::ComposeHeld(const QRect& rect, bool post)
+{
+    const std::shared_ptr<plat::WindowSurface> surface = GetWindow().GetSurface();
+    if (!surface) {
         return;
     }
-    const QRect area = rect.adjusted(-1, -1, 1, 1).intersected(bottom.rect());
+    const QImage& bottom = m_buffers.front()->shown;
+    const QSize client = GetClientRecord();
+    if (!IsRgb32(bottom) || client.isEmpty()) {
+        return;
+    }
+    const QRect area = rect.adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), client));
     const QRgb window = WindowColour();
     surface->ComposeFront(
-        bottom.size(), window, area,
+        client, window, area,
         [&](QImage& front, const QRect& composed) {
-            CopyRows(front, bottom, composed);
+            // A shown copy of another size (before a resize) is cut to the
+            // window; beyond it the window colour.
+            const QRect inBottom = composed.intersected(bottom.rect());
+            if (inBottom != composed) {
+                FillWindowColour(front, composed);
+            }
+            if (!inBottom.isEmpty()) {
+                CopyRows(front, bottom, inBottom);
+            }
             for (std::size_t i = 1; i < m_buffers.size(); ++i) {
                 const QImage& layer = m_buffers[i]->shown;
-                if (SameRgb32(layer, bottom)) {
-                    CopyMasked(front, layer, composed, window);
+                const QRect inLayer = composed.intersected(layer.rect());
+                if (IsRgb32(layer) && !inLayer.isEmpty()) {
+                    CopyMasked(front, layer, inLayer, window);
                 }
             }
         },

@@ -68,6 +68,13 @@ private:
 /// LockArtists, so that no drawing thread is between a port's attach and
 /// detach then. Lock order: the artists' locks in layer order, a buffer,
 /// the shown copies by index, the window's picture.
+///
+/// The user-interface thread never waits for a shown copy: when a drawing
+/// thread holds one while the window paints, the area is left owed to that
+/// thread, which composes it (and asks for an update) once it lets the
+/// shown copies go. After a resize the shown copies keep the old picture,
+/// cut to the window, until a layer's new drawing first shows: the resize
+/// copies no image.
 class tBufferedArtistView : public tArtistView
 {
 public:
@@ -86,14 +93,18 @@ public:
     bool ApplyViewTransform() override;
     /// The artist view's size handling; then, under the artists' locks,
     /// every buffer gets a bitmap of the new size (none for a side of 0 or
-    /// above kMaxBufferSide), and the whole client becomes pending.
+    /// above kMaxBufferSide), and the whole client becomes pending. The
+    /// shown copies keep their pictures (a buffer's first is made in the
+    /// window colour; a buffer without a bitmap has none).
     void OnSize(int width, int height) override;
     /// The pending part of the rectangle, in every buffer and its shown
-    /// copy, in the window colour (under the artists' locks).
+    /// copy, in the window colour (under the artists' locks); a shown copy
+    /// of the size before a resize keeps its picture.
     void EraseBackground(const QRect& rect) override;
     /// The artists draw the pending part of the rectangle again (which is
     /// no longer pending); the buffers are composed into the window's
-    /// picture over the rectangle.
+    /// picture over the rectangle, or, while a drawing thread holds a shown
+    /// copy, by that thread once it lets it go.
     void OnDraw(const QRect& rect) override;
 
     [[nodiscard]] int BufferCount() const { return static_cast<int>(m_buffers.size()); }
@@ -125,7 +136,9 @@ public:
     /// out of range takes no lock). Drawing threads, through their ports.
     tBitmap* AcquireBuffer(int index);
     void ReleaseBuffer(int index);
-    /// Copies the rectangle of the held buffer into its shown copy.
+    /// Copies the rectangle of the held buffer into its shown copy; a shown
+    /// copy of another size (the picture before a resize) is made anew at
+    /// the buffer's size first, in the window colour.
     void ShowBuffer(int index, const plat::RECT& rect);
     /// The rectangle, clipped to the client, of the shown copies into the
     /// window's picture, and the window is asked for an update; then the
@@ -133,8 +146,18 @@ public:
     /// which stays as it was. Any thread.
     virtual void FlushRect(plat::RECT* rect);
     /// Composes the shown copies into the window's picture over the
-    /// rectangle; with `post` the window is asked for an update.
+    /// rectangle, waiting for them; with `post` the window is asked for an
+    /// update. Any area owed by the user-interface thread is composed with
+    /// it. A shown copy of another size than the client is cut to it.
     void CopyLayers(const QRect& rect, bool post);
+    /// The same without waiting: when a shown copy is held, the rectangle
+    /// is owed to its holder and false is answered.
+    bool TryCopyLayers(const QRect& rect);
+    /// The area owed to the holder of the shown copies; empty when none.
+    [[nodiscard]] QRect GetOwedRect() const;
+    /// Whether another thread holds a shown copy at this moment; for
+    /// inspection.
+    [[nodiscard]] bool IsShownCopyHeld();
 
     /// A bitmap of that size in the window colour; null for a side of 0 or
     /// above kMaxBufferSide, or without memory.
@@ -144,10 +167,16 @@ public:
 
 private:
     [[nodiscard]] QRect ClientRecordRect() const;
+    /// Composes the rectangle with the shown copies held.
+    void ComposeHeld(const QRect& rect, bool post);
+    /// Takes the owed area, empty when none.
+    [[nodiscard]] QRect TakeOwed();
 
     std::vector<std::unique_ptr<tLayerBuffer>> m_buffers;
     const tPalette* m_palette = nullptr;  // not owned
     QRect m_pendingRect;                  // user-interface thread
+    mutable std::mutex m_owedLock;
+    QRect m_owedRect;  // guarded by m_owedLock
     mutable std::mutex m_clientLock;
     QSize m_clientRecord;  // guarded by m_clientLock
     tSecondsClock m_clock = SteadySeconds;

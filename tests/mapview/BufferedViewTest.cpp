@@ -77,6 +77,15 @@ protected:
 constexpr QRgb kRed = 0xFFFF0000U;
 constexpr QRgb kBlue = 0xFF0000FFU;
 
+/// A drawing pass of the port that fills the rectangle in the colour.
+void FillPass(tBufferedLayerPort& port, const tColor& colour, const plat::RECT& rect)
+{
+    port.BeginDraw();
+    (void)port.SetFillColor(colour);
+    port.Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    port.EndDraw();
+}
+
 }  // namespace
 
 namespace plat {
@@ -357,10 +366,7 @@ TEST_F(BufferedViewTest, SubtractPendingKeepsARectangleOrNothingChanges)
 TEST_F(BufferedViewTest, EraseOutsidePendingLeavesTheBuffersAlone)
 {
     tBufferedLayerPort port(view, 0, Clock());
-    port.BeginDraw();
-    (void)port.SetFillColor(tColor(255, 0, 0));
-    port.Rectangle(0, 0, 100, 100);
-    port.EndDraw();
+    FillPass(port, tColor(255, 0, 0), {0, 0, 100, 100});
     ASSERT_EQ(window.Pixel(10, 10), kRed);
     view.SubtractPending(QRect(0, 0, 100, 100));
     view.AddPending(QRect(50, 50, 50, 50));
@@ -439,6 +445,36 @@ TEST(BufferedViewSizeTest, NoBufferForAnEmptyOrHugeClient)
     EXPECT_EQ(tBufferedArtistView::MakeBufferBitmap(16384, 1)->GetWidth(), 16384);
 }
 
+TEST_F(BufferedViewTest, AResizeShowsThePictureCutUntilTheNewDrawingShows)
+{
+    tBufferedLayerPort port(view, 0, Clock());
+    FillPass(port, tColor(255, 0, 0), {0, 0, 100, 100});
+    ASSERT_EQ(window.Pixel(10, 10), kRed);
+
+    // Larger: the old picture stays where it was, the new part is empty;
+    // the erase of the whole pending window and the paint keep it.
+    window.Resize(QSize(120, 120));
+    view.OnSize(120, 120);
+    view.EraseBackground(QRect(0, 0, 120, 120));
+    view.OnDraw(QRect(0, 0, 120, 120));
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(90, 90), kRed);
+    EXPECT_EQ(window.Pixel(110, 110), WindowRgb());
+
+    // The first drawing at the new size replaces the old picture.
+    FillPass(port, tColor(0, 0, 255), {0, 0, 50, 50});
+    view.OnDraw(QRect(0, 0, 120, 120));
+    EXPECT_EQ(window.Pixel(10, 10), kBlue);
+    EXPECT_EQ(window.Pixel(90, 90), WindowRgb());
+
+    // Smaller: cut to the window.
+    window.Resize(QSize(40, 40));
+    view.OnSize(40, 40);
+    view.OnDraw(QRect(0, 0, 40, 40));
+    EXPECT_EQ(window.Pixel(10, 10), kBlue);
+    EXPECT_EQ(window.Pixel(60, 60), 0U);  // beyond the picture
+}
+
 // ---------------------------------------------------------------------------
 // A drawing thread and the user-interface thread
 
@@ -485,6 +521,52 @@ TEST_F(BufferedViewThreads, PaintNeverWaitsAndAPartialDrawingShowsOnceTheSecondC
     drawer.join();
     EXPECT_FALSE(view.AcquireBuffer(0) == nullptr);
     view.ReleaseBuffer(0);
+}
+
+/// A drawing thread holds the shown copies (its composition waits for the
+/// window's picture, which a paint of the window holds): the user-interface
+/// thread's paint does not wait for them, and the drawing thread composes
+/// the painted area once it lets them go.
+TEST_F(BufferedViewThreads, PaintLeavesItsAreaToTheThreadHoldingTheShownCopies)
+{
+    // Red in the buffer's shown copy, not yet in the window's picture.
+    tBitmap* bitmap = view.AcquireBuffer(0);
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->GetHandle()->image.fill(kRed);
+    view.ShowBuffer(0, plat::RECT{0, 0, 100, 100});
+    view.ReleaseBuffer(0);
+    ASSERT_EQ(window.Pixel(50, 50), 0U);
+
+    std::promise<void> pictureHeld;
+    std::promise<void> letGo;
+    std::atomic<bool> released{false};
+    std::thread painter([&] {
+        window.surface->Paint([&](const QImage& /*front*/) {
+            pictureHeld.set_value();
+            // Let go when told; after 20 s at the latest, so that a paint
+            // that waits ends the test instead of hanging it.
+            (void)letGo.get_future().wait_for(std::chrono::seconds(20));
+            released.store(true);
+        });
+    });
+    pictureHeld.get_future().wait();
+    std::thread drawer([&] {
+        plat::RECT corner{0, 0, 10, 10};
+        view.tBufferedArtistView::FlushRect(&corner);
+    });
+    while (!view.IsShownCopyHeld()) {
+        std::this_thread::yield();
+    }
+
+    view.OnDraw(QRect(0, 0, 100, 100));
+    EXPECT_FALSE(released.load()) << "the paint waited for the drawing thread";
+    EXPECT_EQ(view.GetOwedRect(), QRect(0, 0, 100, 100));
+    letGo.set_value();
+    painter.join();
+    drawer.join();
+    EXPECT_TRUE(view.GetOwedRect().isEmpty());
+    EXPECT_EQ(window.Pixel(50, 50), kRed);
+    EXPECT_EQ(window.Pixel(99, 99), kRed);
 }
 
 /// The data artist draws into buffer 0 and the background artist into

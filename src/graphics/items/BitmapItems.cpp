@@ -193,8 +193,8 @@ void tImageItem::Draw(tPortView& view, bool erase, const tExtents& rect)
     if (erase || !m_layer || !HitTestInView(view, rect)) {
         return;
     }
-    const tRefHandle<tPort> port = view.GetPort();
-    if (!port || port->GetHDC() == nullptr) {
+    tPort* const port = view.PeekPort();
+    if (port == nullptr || port->GetHDC() == nullptr) {
         return;
     }
     const int technology = port->GetTechnology();

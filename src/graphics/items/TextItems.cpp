@@ -200,7 +200,7 @@ bool tAnchoredTextItem::HitTestInView(const tPortView& view, const tExtents& rec
     if (!SlotOf(view, slot) || !m_portBoxes.Get(slot, box)) {
         return false;
     }
-    const tMatrix toWorld = view.GetViewport()->GetInverseFull();
+    const tMatrix& toWorld = view.PeekViewport()->GetInverseFull();
     return MapRect(box, toWorld).IntersectsExtents(rect);
 }
 
@@ -211,7 +211,7 @@ bool tAnchoredTextItem::GetBox(const tPortView& view, tRotatedRect& box, bool in
         return true;
     }
     tExtents extents;
-    const tRefHandle<tViewport> viewport = view.GetViewport();
+    const tViewport* const viewport = view.PeekViewport();
     if (!GetExtents(*viewport, extents, true)) {
         box = tRotatedRect();
         return false;
@@ -237,8 +237,8 @@ void tAnchoredTextItem::BeginTextDraw(tPortView& view, bool erase)
 plat::POINT tAnchoredTextItem::MeasureInPort(std::vector<plat::POINT>& corners) const
 {
     const tTextStyle* style = GetStyle();
-    const tRefHandle<tPort> port = style != nullptr ? style->GetPort() : tRefHandle<tPort>();
-    if (!port) {
+    tPort* const port = style != nullptr ? style->PeekPort() : nullptr;
+    if (port == nullptr) {
         return {};
     }
     return port->MeasureText(GetText(), corners);
@@ -255,7 +255,7 @@ void tAnchoredTextItem::Draw(tPortView& view, bool erase, const tExtents& rect)
     bool drawn = false;
     std::vector<plat::POINT> corners(4);
     tTextStyle* style = GetStyle();
-    if (CanDraw() && style != nullptr && HitTest(*view.GetViewport(), rect)) {
+    if (CanDraw() && style != nullptr && HitTest(*view.PeekViewport(), rect)) {
         BeginTextDraw(view, erase);
         tried = true;
         drawn = DrawWithStyle(*style, corners);
@@ -507,8 +507,8 @@ int tMultiLineTextItem::GetMaxLineLength() const
 plat::POINT tMultiLineTextItem::MeasureInPort(std::vector<plat::POINT>& corners) const
 {
     const tTextStyle* style = GetStyle();
-    const tRefHandle<tPort> port = style != nullptr ? style->GetPort() : tRefHandle<tPort>();
-    if (!port) {
+    tPort* const port = style != nullptr ? style->PeekPort() : nullptr;
+    if (port == nullptr) {
         return {};
     }
     const double step = std::abs(style->GetDrawFont().GetHeight()) * m_lineSpacing;

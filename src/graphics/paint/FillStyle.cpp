@@ -4,6 +4,7 @@
 #include "graphics/paint/PortView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -11,6 +12,16 @@ std::vector<plat::POINT> ClipToPort(std::vector<plat::POINT>& polygon, const tPo
 {
     const plat::RECT client = port.GetClientRect();
     const std::int32_t side = std::max(client.right - client.left, client.bottom - client.top);
+    // The clip's square reaches 10 pixels beyond the side: a polygon wholly
+    // inside it (as nearly every one is) comes out as it went in.
+    const std::int64_t low = -10;
+    const std::int64_t high = std::int64_t{side} + 10;
+    const bool inside = std::all_of(polygon.begin(), polygon.end(), [&](const plat::POINT& p) {
+        return p.x >= low && p.x <= high && p.y >= low && p.y <= high;
+    });
+    if (inside) {
+        return std::move(polygon);
+    }
     std::vector<plat::POINT> clipped;
     ClipPolygonToSquare(clipped, polygon, side);
     return clipped;
@@ -33,7 +44,7 @@ void tFillStyle::BeginDraw(tPortView* portView, int drawState)
 std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& points,
                                                    const tPort& port) const
 {
-    const tMatrix full = m_portView->GetViewport()->GetFull();
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
     std::vector<plat::POINT> polygon;
     polygon.reserve(points.size());
     for (const QPointF& point : points) {
@@ -46,7 +57,7 @@ std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& p
 std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
                                                    const tPort& port) const
 {
-    const tMatrix full = m_portView->GetViewport()->GetFull();
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
     std::vector<plat::POINT> polygon;
     polygon.reserve(points.size());
     for (const tPoint3& point : points) {
@@ -56,9 +67,9 @@ std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& p
     return ClipToPort(polygon, port);
 }
 
-tRefHandle<tPort> tFillStyle::DrawingPort() const
+tPort* tFillStyle::DrawingPort() const
 {
-    return IsVisible() && m_portView != nullptr ? m_portView->GetPort() : tRefHandle<tPort>();
+    return IsVisible() && m_portView != nullptr ? m_portView->PeekPort() : nullptr;
 }
 
 tColor tFillStyle::ColourFor(const tPort& port, const tColor& own) const

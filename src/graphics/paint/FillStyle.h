@@ -40,9 +40,9 @@ protected:
     tFillStyle(const tFillStyle&) = default;
     tFillStyle& operator=(const tFillStyle&) = default;
 
-    /// The port of the pass when the style is visible and has one; empty
-    /// otherwise.
-    [[nodiscard]] tRefHandle<tPort> DrawingPort() const;
+    /// The port of the pass when the style is visible and has one; null
+    /// otherwise. Borrowed: the pass's view holds it while the pass runs.
+    [[nodiscard]] tPort* DrawingPort() const;
     /// The mapped points as 32-bit device points (saturated), clipped to the
     /// square from −10 to 10 beyond the larger side of the port's client
     /// rectangle.

@@ -35,14 +35,14 @@ tColor tFillStyle42::GetColor() const
 
 void tFillStyle42::FillPolygon(const std::vector<QPointF>& points)
 {
-    if (const tRefHandle<tPort> port = DrawingPort()) {
+    if (tPort* const port = DrawingPort()) {
         FillDevicePolygon(*port, DevicePolygon(points, *port));
     }
 }
 
 void tFillStyle42::FillPolygon3D(const std::vector<tPoint3>& points)
 {
-    if (const tRefHandle<tPort> port = DrawingPort()) {
+    if (tPort* const port = DrawingPort()) {
         FillDevicePolygon(*port, DevicePolygon(points, *port));
     }
 }

@@ -65,14 +65,14 @@ bool tFillStyle43::GetTransparent() const
 
 void tFillStyle43::FillPolygon(const std::vector<QPointF>& points)
 {
-    if (const tRefHandle<tPort> port = DrawingPort()) {
+    if (tPort* const port = DrawingPort()) {
         FillDevicePolygon(*port, DevicePolygon(points, *port));
     }
 }
 
 void tFillStyle43::FillPolygon3D(const std::vector<tPoint3>& points)
 {
-    if (const tRefHandle<tPort> port = DrawingPort()) {
+    if (tPort* const port = DrawingPort()) {
         FillDevicePolygon(*port, DevicePolygon(points, *port));
     }
 }

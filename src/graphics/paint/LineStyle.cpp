@@ -245,8 +245,8 @@ void tLineStyle::BeginDraw(tPortView* view, int drawMode)
     SetCurrentPoint(tPoint3(0.0, 0.0, 0.0));
     m_device = QPointF();
     SetPrepared();
-    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
-    if (!port) {
+    tPort* const port = view != nullptr ? view->PeekPort() : nullptr;
+    if (port == nullptr) {
         return;
     }
     tColor colour = GetColor();
@@ -282,8 +282,7 @@ void tLineStyle::MoveTo(double x, double y, double z)
     if (!IsVisible() || m_portView == nullptr) {
         return;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
-    SetCurrent(tPoint3(x, y, z), viewport->GetFull().TransformPoint3D(x, y, z));
+    SetCurrent(tPoint3(x, y, z), m_portView->PeekViewport()->GetFull().TransformPoint3D(x, y, z));
 }
 
 void tLineStyle::MoveTo(double x, double y)
@@ -291,8 +290,7 @@ void tLineStyle::MoveTo(double x, double y)
     if (!IsVisible() || m_portView == nullptr) {
         return;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
-    SetCurrent(tPoint3(x, y, 0.0), viewport->GetFull().TransformPoint(x, y));
+    SetCurrent(tPoint3(x, y, 0.0), m_portView->PeekViewport()->GetFull().TransformPoint(x, y));
 }
 
 bool tLineStyle::DrawDeviceSegment(const QPointF& from, const QPointF& to)
@@ -303,8 +301,8 @@ bool tLineStyle::DrawDeviceSegment(const QPointF& from, const QPointF& to)
                           kPixelMin)) {
         return false;
     }
-    const tRefHandle<tPort> port = m_portView->GetPort();
-    if (!port) {
+    tPort* const port = m_portView->PeekPort();
+    if (port == nullptr) {
         return false;
     }
     port->MoveTo(first.x, first.y);
@@ -316,8 +314,7 @@ bool tLineStyle::LineTo(double x, double y, double z)
     if (!IsVisible() || m_portView == nullptr) {
         return false;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
-    const QPointF device = viewport->GetFull().TransformPoint3D(x, y, z);
+    const QPointF device = m_portView->PeekViewport()->GetFull().TransformPoint3D(x, y, z);
     const bool drew = DrawDeviceSegment(m_device, device);
     SetCurrent(tPoint3(x, y, z), device);
     return drew;
@@ -328,8 +325,7 @@ bool tLineStyle::LineTo(double x, double y)
     if (!IsVisible() || m_portView == nullptr) {
         return false;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
-    const QPointF device = viewport->GetFull().TransformPoint(x, y);
+    const QPointF device = m_portView->PeekViewport()->GetFull().TransformPoint(x, y);
     const bool drew = DrawDeviceSegment(m_device, device);
     SetCurrent(tPoint3(x, y, 0.0), device);
     return drew;
@@ -346,8 +342,7 @@ void tLineStyle::Arc(const QPointF& end,
     if (!IsVisible() || m_portView == nullptr) {
         return;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
-    const tMatrix& full = viewport->GetFull();
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
     const tPoint3 from(start.x(), start.y(), 0.0);
     const std::vector<tPoint3> way =
         ArcWay(from, tPoint3(end.x(), end.y(), 0.0), tPoint3(centre.x(), centre.y(), 0.0),
@@ -371,8 +366,7 @@ void tLineStyle::Arc(const QPointF& end,
     for (const tPoint3& point : way) {
         add(point);
     }
-    const tRefHandle<tPort> port = m_portView->GetPort();
-    if (port) {
+    if (tPort* const port = m_portView->PeekPort()) {
         port->Polyline(points);
     }
 }

@@ -114,8 +114,7 @@ void tPortView::MoveTo(double x, double y, double z)
 {
     const tClipPoint point = ToUnit(*m_viewport, x, y, z);
     if (point.IsInside()) {
-        const tRefHandle<tPort> port = m_port;
-        if (port) {
+        if (tPort* const port = m_port.Get()) {
             const plat::POINT device = DevicePoint(point);
             port->MoveTo(device.x, device.y);
         }
@@ -131,8 +130,8 @@ bool tPortView::LineTo(double x, double y, double z)
     if ((a.GetOutcode() & b.GetOutcode()) != 0) {
         return false;
     }
-    const tRefHandle<tPort> port = m_port;
-    if (!port) {
+    tPort* const port = m_port.Get();
+    if (port == nullptr) {
         return false;
     }
     if (a.IsInside() && b.IsInside()) {
@@ -176,15 +175,16 @@ bool tPortView::PolylineTo(const std::vector<QPointF>& points)
         return false;
     }
     MoveTo(points.front().x(), points.front().y());
-    const tRefHandle<tPort> port = m_port;
-    const plat::DeviceContext* dc = port ? port->GetHDC() : nullptr;
+    tPort* const port = m_port.Get();
+    const plat::DeviceContext* dc = port != nullptr ? port->GetHDC() : nullptr;
     const bool batch = dc != nullptr && dc->GetROP2() == plat::kR2CopyPen;
     bool drew = false;
     std::vector<plat::POINT> run;
     // The port's polyline leaves out the last pixel of every line as LineTo
     // does, but keeps the current position: it is moved to the run's end.
     const auto flush = [&] {
-        if (run.size() >= 2) {
+        // A run is only made while batching, which needs the port.
+        if (run.size() >= 2 && port != nullptr) {
             port->Polyline(run);
             port->MoveTo(run.back().x, run.back().y);
             for (std::size_t i = 1; i < run.size() && !drew; ++i) {
@@ -238,8 +238,8 @@ tExtents tPortView::PixelBoxAround(int x, int y) const
 
 plat::RECT tPortView::PortClientRect() const
 {
-    const tRefHandle<tPort> port = m_port;
-    return port ? port->GetClientRect() : plat::RECT{};
+    const tPort* const port = m_port.Get();
+    return port != nullptr ? port->GetClientRect() : plat::RECT{};
 }
 
 tExtents tPortView::ClientWorldExtents() const

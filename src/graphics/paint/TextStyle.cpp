@@ -159,6 +159,11 @@ tRefHandle<tPort> tTextStyle::GetPort() const
     return m_portView->GetPort();
 }
 
+tPort* tTextStyle::PeekPort() const
+{
+    return IsPrepared() && m_portView != nullptr ? m_portView->PeekPort() : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 
@@ -174,8 +179,7 @@ void tTextStyle::Begin(tPortView* view,
     m_drawFont.SetEscapement(yaw);
     // Provisional: the next SetOrigin sizes the font in pixels.
     m_drawFont.SetHeight(ToPixels(std::floor(height + 0.5)));
-    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
-    if (port) {
+    if (tPort* const port = view != nullptr ? view->PeekPort() : nullptr) {
         port->SetTextColor(drawState == 1 || drawState == 3 ? port->GetBackgroundColor() : colour);
     }
 }
@@ -183,8 +187,7 @@ void tTextStyle::Begin(tPortView* view,
 void tTextStyle::BeginDraw(tPortView* view, int drawState)
 {
     Begin(view, drawState, GetYaw(), GetHeight(), GetColour());
-    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
-    if (port) {
+    if (tPort* const port = view != nullptr ? view->PeekPort() : nullptr) {
         port->SetTextAlignment(GetHorizontalAlignment(), GetVerticalAlignment());
         port->SetTransparent(GetTransparency() != 0);
     }
@@ -196,8 +199,7 @@ void tTextStyle::BeginDrawWith(tPortView* view, int drawState, const tTextOverri
     Begin(view, drawState, overrides.yawSet != 0 ? overrides.yaw : GetYaw(),
           overrides.heightSet != 0 ? overrides.height : GetHeight(),
           overrides.colourSet != 0 ? overrides.colour : GetColour());
-    const tRefHandle<tPort> port = view != nullptr ? view->GetPort() : tRefHandle<tPort>();
-    if (port) {
+    if (tPort* const port = view != nullptr ? view->PeekPort() : nullptr) {
         port->SetFont(&m_drawFont);
         port->SetTextAlignment(
             overrides.horizontalSet != 0 ? overrides.horizontal : GetHorizontalAlignment(),
@@ -212,7 +214,7 @@ void tTextStyle::SetOriginWithHeight(double x, double y, double z, double height
     if (!IsVisible() || m_portView == nullptr) {
         return;
     }
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    const tViewport* const viewport = m_portView->PeekViewport();
     const tMatrix& full = viewport->GetFull();
     m_deviceOrigin = full.TransformPoint3D(x, y, z);
     tMatrix first;
@@ -254,7 +256,7 @@ void tTextStyle::SetOrigin(double x, double y, double z)
 void tTextStyle::SelectFont(tPort& port) const
 {
     tFontSpec font = m_drawFont;
-    const double turn = m_portView != nullptr ? m_portView->GetViewport()->GetAngle() : 0.0;
+    const double turn = m_portView != nullptr ? m_portView->PeekViewport()->GetAngle() : 0.0;
     font.SetEscapement(m_drawFont.GetEscapement() + turn);
     port.SetFont(&font);
 }
@@ -284,7 +286,7 @@ bool tTextStyle::DeviceOrigin(plat::POINT& origin) const
 template <class Measure, class Draw>
 bool tTextStyle::DrawAtOrigin(const tColor& highlight, Measure measure, Draw draw)
 {
-    const tRefHandle<tPort> port = GetPort();
+    tPort* const port = PeekPort();
     plat::POINT origin;
     if (!IsVisible() || !port || !DeviceOrigin(origin)) {
         return false;
@@ -355,13 +357,12 @@ bool tTextStyle::DrawTextLines(const QString& text,
 
 void tTextStyle::DrawFrame(const tRotatedRect& rect)
 {
-    const tRefHandle<tPort> port =
-        m_portView != nullptr ? m_portView->GetPort() : tRefHandle<tPort>();
-    if (!IsVisible() || !port) {
+    tPort* const port = m_portView != nullptr ? m_portView->PeekPort() : nullptr;
+    if (!IsVisible() || port == nullptr) {
         return;
     }
     ApplySelectionColours(*port, m_highlightColour);
-    const tRefHandle<tViewport> viewport = m_portView->GetViewport();
+    const tViewport* const viewport = m_portView->PeekViewport();
     const std::int32_t space = GetCoordinateSpace();
     // Space to world, then world to device.
     const tMatrix toDevice =

@@ -144,6 +144,9 @@ public:
     [[nodiscard]] bool IsSet(std::uint8_t bit) const;
     /// The port of the view while the style is prepared; empty otherwise.
     [[nodiscard]] tRefHandle<tPort> GetPort() const;
+    /// The same port borrowed, without a handle: for the drawing of an
+    /// item, while the pass's view holds the port. Null as above.
+    [[nodiscard]] tPort* PeekPort() const;
 
     /// The name each attribute's getter carries.
     static constexpr const char* kSpaceName = "coordinate space";

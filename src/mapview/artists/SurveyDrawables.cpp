@@ -29,8 +29,8 @@ plat::POINT SurveyWorldToPixel(tPortView& port, const tPoint3& world)
     if (!IsSet(world.x) || !IsSet(world.y)) {
         return pixel;
     }
-    const tRefHandle<tViewport> viewport = port.GetViewport();
-    if (!viewport) {
+    const tViewport* const viewport = port.PeekViewport();
+    if (viewport == nullptr) {
         return pixel;
     }
     const QPointF device = viewport->GetFull().TransformPoint(world.x, world.y);

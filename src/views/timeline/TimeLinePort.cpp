@@ -56,13 +56,8 @@ void tTimeLinePort::AttachDC()
 
 void tTimeLinePort::Drawing(const QRect& pixels)
 {
-    if (m_lastBlit) {
-        const plat::RECT& d = m_lastBlit->destinationRect;
-        const QRect blitted(QPoint(std::min(d.left, d.right), std::min(d.top, d.bottom)),
-                            QPoint(std::max(d.left, d.right), std::max(d.top, d.bottom)));
-        if (pixels.intersects(blitted)) {
-            m_lastBlit.reset();
-        }
+    if (m_lastBlit && pixels.intersects(m_lastBlitted)) {
+        m_lastBlit.reset();
     }
 }
 
@@ -81,9 +76,14 @@ void tTimeLinePort::Drawing(std::span<const plat::POINT> points)
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    // A wide pen's round ends reach half its width beyond the points.
+    // A wide pen's round ends reach half its width beyond the points. The
+    // test of QRect::intersects, in plain integers: both are valid.
     const int reach = std::max(GetPenWidth(), 1) + 1;
-    Drawing(QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-reach, -reach, reach, reach));
+    const QRect& b = m_lastBlitted;
+    if (left - reach <= b.right() && b.left() <= right + reach && top - reach <= b.bottom()
+        && b.top() <= bottom + reach) {
+        m_lastBlit.reset();
+    }
 }
 
 bool tTimeLinePort::LineTo(int x, int y)
@@ -127,6 +127,9 @@ void tTimeLinePort::BlitPortKeyed(const tBitmap& source,
         return;  // the same symbol on the same pixels: already in the picture
     }
     m_lastBlit = blit;
+    const plat::RECT& d = destinationRect;
+    m_lastBlitted = QRect(QPoint(std::min(d.left, d.right), std::min(d.top, d.bottom)),
+                          QPoint(std::max(d.left, d.right), std::max(d.top, d.bottom)));
     tWindowPort::BlitPortKeyed(source, sourceRect, destinationRect, key, behind, palette);
 }
 

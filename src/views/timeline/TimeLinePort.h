@@ -88,4 +88,5 @@ private:
     void Drawing(const QRect& pixels);
 
     std::optional<tBlit> m_lastBlit;  // the drawing thread's, within a pass
+    QRect m_lastBlitted;              // its pixels, while it is set
 };

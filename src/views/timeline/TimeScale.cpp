@@ -5,6 +5,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPoint>
+#include <QPointF>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +152,43 @@ QString tTimeScale::LabelText(const CtTime& tick) const
     return midnight ? m_dateLabel.FormatValue(tick) : m_timeLabel.FormatValue(tick);
 }
 
+const tTimeScale::tShapedText& tTimeScale::Shaped(const QString& text) const
+{
+    // The labels of a few views; more are made again when needed.
+    constexpr qsizetype kMostTexts = 512;
+    if (const auto found = m_shaped.constFind(text); found != m_shaped.constEnd()) {
+        return *found;
+    }
+    if (m_shaped.size() >= kMostTexts) {
+        m_shaped.clear();
+    }
+    QTextLayout layout(text, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    tShapedText shaped;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        shaped.ascent = line.ascent();
+    }
+    layout.endLayout();
+    if (line.isValid()) {
+        shaped.runs = line.glyphRuns();
+    }
+    return *m_shaped.insert(text, shaped);
+}
+
+void tTimeScale::DrawText(QPainter& painter, const QPoint& baseline, const QString& text) const
+{
+    const tShapedText& shaped = Shaped(text);
+    const QPointF origin(baseline.x(), baseline.y() - shaped.ascent);
+    for (const QGlyphRun& run : shaped.runs) {
+        painter.drawGlyphRun(origin, run);
+    }
+}
+
 void tTimeScale::Draw(QPainter& painter, int clientWidth) const
 {
     painter.save();
@@ -161,7 +202,7 @@ void tTimeScale::Draw(QPainter& painter, int clientWidth) const
             return;
         }
         const int x = TimeToX(time);
-        painter.drawText(QPoint(x, m_axisY - 1 - QFontMetrics(m_font).descent()), caption);
+        DrawText(painter, QPoint(x, m_axisY - 1 - QFontMetrics(m_font).descent()), caption);
         painter.drawLine(x, m_axisY - m_startTickHeight, x, m_axisY);
     };
     marker(m_rangeStart, m_startCaption);
@@ -176,7 +217,7 @@ void tTimeScale::Draw(QPainter& painter, int clientWidth) const
         CtTime t = m_firstTick;
         int x = TimeToX(t);
         while (x <= clientWidth) {
-            painter.drawText(QPoint(x, m_labelBaseLine - descent), LabelText(t));
+            DrawText(painter, QPoint(x, m_labelBaseLine - descent), LabelText(t));
             painter.drawLine(x, m_axisY + m_majorTickLength, x, m_axisY);
             for (int minor = 1; minor < step.divisions; ++minor) {
                 t += sub;

@@ -6,11 +6,15 @@
 #include "comui/time/TimeZone.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 
 class QPainter;
+class QPoint;
 
 /// The time axis strip at the bottom of a time line: the axis, major ticks
 /// with labels (the time, "HH:mm", or at the zone's midnight the date,
@@ -85,6 +89,21 @@ public:
     void Draw(QPainter& painter, int clientWidth) const;
 
 private:
+    /// A text laid out in the scale's font: its glyphs, and the line's
+    /// ascent above the baseline.
+    struct tShapedText
+    {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0.0;
+    };
+    /// The text's layout, made the first time the text is drawn: every
+    /// paint draws the same labels, and laying text out is most of the
+    /// work of drawing it.
+    [[nodiscard]] const tShapedText& Shaped(const QString& text) const;
+    /// The text with its baseline's left end at the point, as
+    /// QPainter::drawText draws it.
+    void DrawText(QPainter& painter, const QPoint& baseline, const QString& text) const;
+
     void ChooseStep();
     void AlignFirstTick();
     void UpdateSizes();
@@ -111,4 +130,5 @@ private:
     int m_axisY = 0;
     CtTime m_firstTick;
     int m_step = 0;
+    mutable QHash<QString, tShapedText> m_shaped;  // the layouts drawn so far
 };

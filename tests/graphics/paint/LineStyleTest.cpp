@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -192,6 +193,69 @@ TEST(LineStyle, PolylinesGoThroughThePortView)
     // One point is a line to itself, which draws nothing.
     EXPECT_FALSE(f.style.Polyline(std::vector<QPointF>{{20, 20}}));
     ExpectCalls(f.Port().calls, {{false, 20, 80}, {true, 20, 80}});
+}
+
+/// A drawing borrows the port and the viewport its view holds for the
+/// pass: no line, polyline, arc or fill takes a handle of its own (a
+/// handle's count changes under a lock).
+TEST(LineStyle, DrawingTakesNoHandleOfThePortOrTheViewport)
+{
+    Fixture f;
+    tExtents rectangle;
+    rectangle.Set(0.0, 0.0, 100.0, 100.0);
+    ASSERT_TRUE(f.view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
+    tFillStyle42 fill;
+    fill.SetColor(tColor(0, 0, 255));
+    fill.BeginDraw(&f.view, 0);
+    f.port->Begin();
+    const int ports = f.port.GetCount();  // the fixture's and the view's
+    const int viewports = f.view.GetViewport().GetCount() - 1;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const std::vector<Case> cases = {
+        {"line",
+         [&] {
+             f.style.MoveTo(10.0, 10.0);
+             f.style.LineTo(50.0, 50.0);
+         }},
+        {"3-D line",
+         [&] {
+             f.style.MoveTo(10.0, 10.0, 1.0);
+             f.style.LineTo(50.0, 20.0, 1.0);
+         }},
+        {"line clipped by the view",
+         [&] {
+             f.view.MoveTo(-500.0, 50.0, 0.0);
+             f.view.LineTo(50.0, 50.0, 0.0);
+         }},
+        {"polyline",
+         [&] {
+             f.style.Polyline(std::vector<QPointF>{{20, 20}, {30, 20}, {30, 30}});
+         }},
+        {"3-D polyline",
+         [&] {
+             f.style.Polyline(std::vector<tPoint3>{{20, 20, 0}, {30, 20, 0}, {40, 60, 0}});
+         }},
+        {"arc",
+         [&] {
+             f.style.Arc(QPointF(40, 50), QPointF(50, 50), false, 0.0, kPi, 10.0, QPointF(60, 50));
+         }},
+        {"fill",
+         [&] {
+             fill.FillPolygon(std::vector<QPointF>{{10, 10}, {40, 10}, {40, 40}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.Port().WatchHandles(&f.port, &f.view);
+        c.draw();
+        EXPECT_EQ(f.Port().mostPortHandles, ports);
+        EXPECT_EQ(f.Port().mostViewportHandles, viewports);
+    }
+    f.port->End();
 }
 
 TEST(LineStyle, ArcSteps)

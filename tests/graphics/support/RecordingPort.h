@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace velmor::test {
@@ -33,21 +34,63 @@ public:
         SetDCs(&dc, nullptr);
     }
 
-    void MoveTo(int x, int y) override { calls.push_back({false, x, y}); }
+    void MoveTo(int x, int y) override
+    {
+        NoteHandles();
+        calls.push_back({false, x, y});
+    }
     bool LineTo(int x, int y) override
     {
+        NoteHandles();
         const bool drew = calls.empty() || calls.back().x != x || calls.back().y != y;
         calls.push_back({true, x, y});
         return drew;
     }
-    void Polyline(const std::vector<plat::POINT>& points) override { polylines.push_back(points); }
-    void Polygon(const std::vector<plat::POINT>& points) override { polygons.push_back(points); }
+    void Polyline(const std::vector<plat::POINT>& points) override
+    {
+        NoteHandles();
+        polylines.push_back(points);
+    }
+    void Polygon(const std::vector<plat::POINT>& points) override
+    {
+        NoteHandles();
+        polygons.push_back(points);
+    }
+
+    /// When set, every call notes the most handles to this port (through
+    /// `portHandle`) and to the view's viewport that were held at once
+    /// during it.
+    void WatchHandles(const tRefHandle<tPort>* portHandle, const tPortView* view)
+    {
+        m_portHandle = portHandle;
+        m_view = view;
+        mostPortHandles = 0;
+        mostViewportHandles = 0;
+    }
+    int mostPortHandles = 0;
+    int mostViewportHandles = 0;
 
     plat::DeviceContext dc;
     tBitmap bitmap;
     std::vector<PortCall> calls;
     std::vector<std::vector<plat::POINT>> polylines;
     std::vector<std::vector<plat::POINT>> polygons;
+
+private:
+    void NoteHandles()
+    {
+        if (m_portHandle != nullptr) {
+            mostPortHandles = std::max(mostPortHandles, m_portHandle->GetCount());
+        }
+        if (m_view != nullptr) {
+            // Less the handle this look takes.
+            mostViewportHandles =
+                std::max(mostViewportHandles, m_view->GetViewport().GetCount() - 1);
+        }
+    }
+
+    const tRefHandle<tPort>* m_portHandle = nullptr;
+    const tPortView* m_view = nullptr;
 };
 
 /// Makes the view's input units device pixels with y upward from the
