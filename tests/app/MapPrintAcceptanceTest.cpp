@@ -10,21 +10,28 @@
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/MapView.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "resources/ResourceIds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +161,21 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     EXPECT_TRUE(previewed);
 }
 
+/// A shown background file of the kind in the system, its units metres
+/// (0) or degrees (1), at the end of the list.
+void AddBackground(CBackgroundEntryList& list,
+                   const QString& path,
+                   int kind,
+                   int units,
+                   const CtCoordinateSystem& system)
+{
+    auto entry = std::make_unique<CBackgroundEntry>(path, true, list.GetName());
+    entry->kind = kind;
+    entry->units = units;
+    static_cast<void>(entry->SetCoordinateSystem(system));
+    list.Append(std::move(entry));
+}
+
 /// The mean colour of the pixels of `image` in `area` (inside the image).
 std::array<double, 3> MeanColour(const QImage& image, const QRect& area)
 {
@@ -207,11 +229,7 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
                         .arg(kNorth - 0.5, 0, 'f', 1)
                         .toLatin1());
         world.close();
-        auto entry = std::make_unique<CBackgroundEntry>(path, true, list->GetName());
-        entry->kind = image.kind;
-        entry->units = 0;
-        static_cast<void>(entry->SetCoordinateSystem(CtCoordinateSystem::Utm(32, true)));
-        list->Append(std::move(entry));
+        AddBackground(*list, path, image.kind, 0, CtCoordinateSystem::Utm(32, true));
     }
     const QImage picture(fixtures + QStringLiteral("utm_bmp.bmp"));
     ASSERT_EQ(picture.size(), QSize(kColumns, kRows));
@@ -288,6 +306,142 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
             }
         }
     }
+}
+
+TEST_F(MapPrintAcceptance, ThePreviewShowsThePageThatPrints)
+{
+    // Points, polygons and a drawing in WGS 84 and an image in UTM 32
+    // north under a data file, printed through Page Layout at 1:150,000:
+    // its Preview shows the page that its OK prints.
+    const QString fixtures =
+        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/");
+    for (const char* copy :
+         {"backgrounds/shp/generated/ogr2ogr/pts.shp", "backgrounds/shp/generated/ogr2ogr/pts.shx",
+          "backgrounds/shp/generated/ogr2ogr/pts.dbf",
+          "backgrounds/shp/generated/ogr2ogr/polys.shp",
+          "backgrounds/shp/generated/ogr2ogr/polys.shx",
+          "backgrounds/shp/generated/ogr2ogr/polys.dbf", "readers/dxf/generated__shpdxf_lines.dxf",
+          "readers/image/georef/gdal/utm_rgb.tif", "readers/image/georef/gdal/utm_rgb.tfw"}) {
+        const QString name = QFileInfo(QString::fromLatin1(copy)).fileName();
+        ASSERT_TRUE(QFile::copy(fixtures + QString::fromLatin1(copy), m_folder + u'/' + name));
+    }
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    constexpr int kDxf = 4;
+    const std::array<std::pair<const char*, int>, 3> files = {
+        {{"pts.shp", tFileSniffer::kShapefile},
+         {"polys.shp", tFileSniffer::kShapefile},
+         {"generated__shpdxf_lines.dxf", kDxf}}};
+    for (const auto& [name, kind] : files) {
+        AddBackground(*list, m_folder + u'/' + QString::fromLatin1(name), kind, 1,
+                      CtCoordinateSystem::FromEpsg(4326));
+    }
+    AddBackground(*list, m_folder + QStringLiteral("/utm_rgb.tif"), tFileSniffer::kTiff, 0,
+                  CtCoordinateSystem::Utm(32, true));
+    m_path = m_folder + QStringLiteral("/points.rvx");
+    std::vector<velmor::test::tMexicoFeature> points;
+    for (const QPointF& point : {QPointF(7.1, 50.7), QPointF(7.2, 50.75), QPointF(7.3, 50.8)}) {
+        points.push_back({QStringLiteral("cities"), QStringLiteral("P"), {point}});
+    }
+    ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
+
+    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    frame->show();
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
+    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    ASSERT_NE(view, nullptr);
+    SetMapClientSize(*view, QSize(600, 450));
+    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
+        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    ASSERT_NE(backgrounds, nullptr);
+    backgrounds->ApplyChanges(*list);
+    ASSERT_EQ(backgrounds->GetLoaded().GetCount(), 4U);
+    const QPointF centre(372000.0, 5625000.0);
+    const double metresPerPixel = 0.0254 / view->GetMapWindow().logicalDpiX() * 150000.0;
+    tExtents shown(1);
+    shown.Set(centre.x() - 300 * metresPerPixel, centre.y() - 225 * metresPerPixel,
+              centre.x() + 300 * metresPerPixel, centre.y() + 225 * metresPerPixel);
+    view->GetArtistView().ZoomToExtents(shown);
+    QCoreApplication::processEvents();
+
+    // The preview's page, drawn as its view draws it, at the size of the
+    // printed page below.
+    QImage previewed;
+    const std::function<void(QDialog&)> grabPreview = [&previewed](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        auto* graphics = pages->findChild<QGraphicsView*>();
+        ASSERT_NE(graphics, nullptr);
+        QGraphicsScene* scene = graphics->scene();
+        ASSERT_NE(scene, nullptr);
+        const QRectF page = scene->itemsBoundingRect();
+        previewed = QImage(850, static_cast<int>(std::lround(850 * page.height() / page.width())),
+                           QImage::Format_RGB32);
+        previewed.fill(Qt::white);
+        QPainter painter(&previewed);
+        scene->render(&painter, QRectF(previewed.rect()), page);
+        painter.end();
+        preview.reject();
+    };
+    // Page Layout at 1:150,000, its Preview, then the dialog that comes
+    // back is closed.
+    bool scaled = false;
+    bool confirmed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = dynamic_cast<CPageLayoutDialog*>(modal)) {
+            if (!scaled) {
+                scaled = true;
+                dialog->SetDlgItemText(CPageLayoutDialog::kScaleEdit, QStringLiteral("1:150000"));
+                dialog->GetItem<QPushButton>(CPageLayoutDialog::kPreviewButton)->click();
+            } else if (!previewed.isNull()) {
+                // Back from the preview: OK prints the same page.
+                confirmed = true;
+                dialog->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+            }
+        } else if (auto* preview = dynamic_cast<QDialog*>(modal);
+                   preview != nullptr && preview->findChild<QPrintPreviewWidget*>() != nullptr) {
+            grabPreview(*preview);
+        }
+    });
+    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout.pdf");
+    QFile::remove(pdf);
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(pdf);
+        return true;
+    });
+    driver.start(50);
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    // The dialog comes back after the preview through a posted command.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return confirmed && QApplication::activeModalWidget() == nullptr; }, 60000));
+    driver.stop();
+    ASSERT_FALSE(previewed.isNull());
+    (void)previewed.save(velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout.png"));
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    const QImage page = velmor::test::RenderPdfPage(
+        pdf, velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout-printed"));
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+
+    // The page holds thin lines, small texts and a few dots: about as much
+    // ink in the preview as on the printed page, and no block of it.
+    const auto darkShare = [](const QImage& image) {
+        qint64 dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+            }
+        }
+        return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+    };
+    const double printed = darkShare(page);
+    EXPECT_GT(printed, 0.0);
+    EXPECT_LT(darkShare(previewed), 2.0 * printed + 0.01) << "printed " << printed;
 }
 
 }  // namespace
