@@ -47,6 +47,8 @@ using tCmdUI = plat::ui::CmdUI;
 
 constexpr int kGeographicLocalSite = 5061;
 constexpr int kLocalSiteOfALocalSite = 5060;
+/// Print while no Map window is open.
+constexpr int kOpenMapToPrint = 2934;
 constexpr int kCoordSysHelp = 104;
 constexpr int kCoordSysTemplate = 7000;
 
@@ -277,10 +279,13 @@ void CVelmorFrameWnd::BindToolCommands()
 void CVelmorFrameWnd::BindMapCommands()
 {
     // Print, always enabled: the active view takes it first (the Map view
-    // prints itself); otherwise the Map view prints while the Map is open.
+    // prints itself); otherwise the Map view prints while the Map is open,
+    // and without the Map the user is told what to open.
     // Print Preview only a view that prints takes.
     OnCommand(cmd::ID_FILE_PRINT, [this] {
-        if (IsKindOpen(CWindowManager::kMap) && m_hooks.mapView.print) {
+        if (!IsKindOpen(CWindowManager::kMap)) {
+            (void)CMessage::Information(LoadResString(kOpenMapToPrint), this).Show();
+        } else if (m_hooks.mapView.print) {
             m_hooks.mapView.print();
         }
     });

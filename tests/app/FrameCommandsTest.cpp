@@ -604,6 +604,32 @@ TEST_F(FrameCommandsTest, CommandsReachTheirHooks)
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+TEST_F(FrameCommandsTest, PrintWithoutTheMapSaysToOpenItAndPrintsNothing)
+{
+    m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());
+    m_hooks.mapData = true;
+    Open(1, false);
+    // Print stays enabled with no Map window; the user is told what to
+    // open, and nothing is printed.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kTimeLine));
+    ASSERT_EQ(EnabledCommands({cmd::ID_FILE_PRINT}), std::set<unsigned>{cmd::ID_FILE_PRINT});
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    EXPECT_TRUE(m_hooks.calls.empty());
+    ASSERT_EQ(m_boxes.Boxes().size(), 1U);
+    const plat::MessageBoxRecorder::Box& box = m_boxes.Boxes().front();
+    EXPECT_EQ(box.text, QStringLiteral("Open the Map window to print it."));
+    EXPECT_EQ(box.type & plat::MB_ICONMASK, plat::MB_ICONINFORMATION);
+    EXPECT_EQ(box.type & plat::MB_TYPEMASK, plat::MB_OK);
+
+    // With the Map open behind the Time Line the map prints, and nothing
+    // more is said.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kMap));
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kTimeLine));
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    EXPECT_EQ(m_hooks.calls, std::vector<QString>{QStringLiteral("print")});
+    EXPECT_EQ(m_boxes.Boxes().size(), 1U);
+}
+
 TEST_F(FrameCommandsTest, TheToolsSetTheModeAndOnlyTheMeasureToolShowsAReadout)
 {
     m_hookScope.emplace(m_frame->GetHooks(), m_hooks.Make());

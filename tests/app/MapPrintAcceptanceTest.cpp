@@ -2,36 +2,51 @@
 #include "Cs2cs.h"
 #include "MapWindowSize.h"
 #include "PrintedPageSupport.h"
+#include "app/VelmorDoc.h"
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundList.h"
+#include "backgrounds/BackgroundManager.h"
+#include "backgrounds/webmap/FileSniffer.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/MapView.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "resources/ResourceIds.h"
 #include "support/Waits.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 // The program on the shapelib "mexico" sample in UTM zone 14 north: Ctrl+P
 // with the Map active reaches the print dialog and prints the map as the
 // window shows it, fitted to the page, to a PDF; poppler turns the page into
 // a picture, on which the cities lie where the fit puts them. File > Print
-// Preview shows that page. On an X server of its own (xvfb-run); the
-// offscreen platform skips it.
+// Preview shows that page. Image backgrounds print with the map, their
+// pixels where the window shows them. On an X server of its own
+// (xvfb-run); the offscreen platform skips it.
 
 namespace {
 
@@ -82,39 +97,14 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     }
 
     // The page as pixels at 100 dots an inch, kept in the build tree.
-    const QString stem = velmor::test::OutputFolder() + QStringLiteral("/map-print-utm14n");
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                    QStringLiteral("-singlefile"), pdf, stem});
-    ASSERT_TRUE(pdftoppm.waitForFinished(60000));
-    const QImage page(stem + QStringLiteral(".png"));
+    const QImage page = velmor::test::RenderPdfPage(pdf, velmor::test::OutputFolder()
+                                                             + QStringLiteral("/map-print-utm14n"));
     ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
 
-    // Where the fit puts a model point: the window's extents at its
-    // proportions, centred in the printable area (sheet metres from the
-    // lower-left corner).
+    // Where the fit puts a model point.
     const tExtents shown = view->GetArtistView().GetViewExtents();
-    const QSize client = view->GetMapWindow().GetClientSize();
-    const QRectF sheet = printer.pageLayout().fullRect(QPageLayout::Millimeter);
-    const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    const double aspect = static_cast<double>(client.width()) / client.height();
-    double width = paint.width() * 0.001;
-    double height = width / aspect;
-    if (height > paint.height() * 0.001) {
-        height = paint.height() * 0.001;
-        width = height * aspect;
-    }
-    const QPointF centre((paint.left() + paint.width() / 2.0) * 0.001,
-                         (sheet.height() - paint.top() - paint.height() / 2.0) * 0.001);
-    const double pixelsPerMetre = 100.0 / 0.0254;
-    const auto pixelOf = [&](const QPointF& model) {
-        const double x =
-            centre.x() + (model.x() - shown.Centre().x()) * width / (shown.x2 - shown.x1);
-        const double y =
-            centre.y() + (model.y() - shown.Centre().y()) * height / (shown.y2 - shown.y1);
-        return QPointF(x * pixelsPerMetre, page.height() - y * pixelsPerMetre);
-    };
+    const velmor::test::tFittedPage fitted(printer, shown, view->GetMapWindow().GetClientSize(),
+                                           100.0, page.height());
     const auto inked = [&page](const QPointF& at) {
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
@@ -142,7 +132,7 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
         if (!shown.ContainsPoint(grid[i].x(), grid[i].y())) {
             continue;
         }
-        EXPECT_TRUE(inked(pixelOf(grid[i]))) << "city " << i;
+        EXPECT_TRUE(inked(fitted.PixelOf(grid[i]))) << "city " << i;
         ++inside;
     }
     EXPECT_GE(inside, 20);
@@ -170,6 +160,289 @@ TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
     ASSERT_TRUE(IsEnabled(*frame, cmd::ID_FILE_PRINT_PREVIEW));
     previewAction->trigger();
     EXPECT_TRUE(previewed);
+}
+
+/// A shown background file of the kind in the system, its units metres
+/// (0) or degrees (1), at the end of the list.
+void AddBackground(CBackgroundEntryList& list,
+                   const QString& path,
+                   int kind,
+                   int units,
+                   const CtCoordinateSystem& system)
+{
+    auto entry = std::make_unique<CBackgroundEntry>(path, true, list.GetName());
+    entry->kind = kind;
+    entry->units = units;
+    static_cast<void>(entry->SetCoordinateSystem(system));
+    list.Append(std::move(entry));
+}
+
+/// The mean colour of the pixels of `image` in `area` (inside the image).
+std::array<double, 3> MeanColour(const QImage& image, const QRect& area)
+{
+    std::array<double, 3> sum{};
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            sum[0] += qRed(c);
+            sum[1] += qGreen(c);
+            sum[2] += qBlue(c);
+            ++count;
+        }
+    }
+    for (double& channel : sum) {
+        channel = count > 0 ? channel / count : -1.0;
+    }
+    return sum;
+}
+
+TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
+{
+    // A TIFF, a JPEG and a BMP of one picture (157 x 151 pixels of a metre),
+    // side by side in UTM 32 north by world files of their own, under a road
+    // of the data.
+    const QString fixtures = qEnvironmentVariable("VELMOR_SOURCE_DIR")
+                             + QStringLiteral("/tests/fixtures/readers/image/georef/gdal/");
+    struct tImage
+    {
+        const char* file;
+        const char* worldFile;
+        int kind;
+        double west;
+    };
+    const std::array<tImage, 3> images = {
+        {{"utm_rgb.tif", "utm_rgb.tfw", tFileSniffer::kTiff, 365000.0},
+         {"utm_jpeg.jpg", "utm_jpeg.wld", tFileSniffer::kJpeg, 365200.0},
+         {"utm_bmp.bmp", "utm_bmp.wld", tFileSniffer::kBmp, 365400.0}}};
+    constexpr double kNorth = 5620000.0;
+    constexpr int kColumns = 157;
+    constexpr int kRows = 151;
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    for (const tImage& image : images) {
+        const QString path = m_folder + u'/' + QString::fromLatin1(image.file);
+        ASSERT_TRUE(QFile::copy(fixtures + QString::fromLatin1(image.file), path));
+        QFile world(m_folder + u'/' + QString::fromLatin1(image.worldFile));
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write(QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
+                        .arg(image.west + 0.5, 0, 'f', 1)
+                        .arg(kNorth - 0.5, 0, 'f', 1)
+                        .toLatin1());
+        world.close();
+        AddBackground(*list, path, image.kind, 0, CtCoordinateSystem::Utm(32, true));
+    }
+    const QImage picture(fixtures + QStringLiteral("utm_bmp.bmp"));
+    ASSERT_EQ(picture.size(), QSize(kColumns, kRows));
+    m_path = m_folder + QStringLiteral("/road.rvx");
+    ASSERT_TRUE(velmor::test::WriteMexicoSurvey(
+        m_path, {{QStringLiteral("roads"),
+                  QStringLiteral("Road"),
+                  {QPointF(7.086985, 50.715423), QPointF(7.096470, 50.715579)}}}));
+
+    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    frame->show();
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
+    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    ASSERT_NE(view, nullptr);
+    SetMapClientSize(*view, QSize(600, 240));
+    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
+        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    ASSERT_NE(backgrounds, nullptr);
+    backgrounds->ApplyChanges(*list);
+    ASSERT_EQ(backgrounds->GetLoaded().GetCount(), images.size());
+    tExtents strip(1);
+    strip.Set(364980.0, kNorth - kRows - 20.0, 365580.0, kNorth + 20.0);
+    view->GetArtistView().ZoomToExtents(strip);
+    QCoreApplication::processEvents();
+
+    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/map-print-images.pdf");
+    QFile::remove(pdf);
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(pdf);
+        return true;
+    });
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT));
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    const QImage page = velmor::test::RenderPdfPage(pdf, velmor::test::OutputFolder()
+                                                             + QStringLiteral("/map-print-images"));
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+    const velmor::test::tFittedPage fitted(printer, view->GetArtistView().GetViewExtents(),
+                                           view->GetMapWindow().GetClientSize(), 100.0,
+                                           page.height());
+
+    // Each image in a grid of cells clear of the road (across the middle):
+    // every cell on the page in the mean colour of the picture's pixels
+    // under it.
+    constexpr int kCells = 4;
+    for (const tImage& image : images) {
+        for (int row = 0; row < kCells; ++row) {
+            if (row == kCells / 2 || row == kCells / 2 - 1) {
+                continue;
+            }
+            for (int column = 0; column < kCells; ++column) {
+                const QRect cell(column * kColumns / kCells, row * kRows / kCells,
+                                 kColumns / kCells, kRows / kCells);
+                const QRect inner = cell.adjusted(3, 3, -3, -3);
+                const QPointF a =
+                    fitted.PixelOf(QPointF(image.west + inner.left(), kNorth - inner.top()));
+                const QPointF b = fitted.PixelOf(
+                    QPointF(image.west + inner.right() + 1, kNorth - inner.bottom() - 1));
+                const QRect onPage(
+                    QPoint(static_cast<int>(std::ceil(a.x())), static_cast<int>(std::ceil(a.y()))),
+                    QPoint(static_cast<int>(std::floor(b.x())) - 1,
+                           static_cast<int>(std::floor(b.y())) - 1));
+                ASSERT_TRUE(page.rect().contains(onPage)) << image.file;
+                const std::array<double, 3> printed = MeanColour(page, onPage);
+                const std::array<double, 3> source = MeanColour(picture, inner);
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    EXPECT_NEAR(printed[channel], source[channel], 24.0)
+                        << image.file << " cell " << column << "," << row << " channel " << channel;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MapPrintAcceptance, ThePreviewShowsThePageThatPrints)
+{
+    // Points, polygons and a drawing in WGS 84 and an image in UTM 32
+    // north under a data file, printed through Page Layout at 1:150,000:
+    // its Preview shows the page that its OK prints.
+    const QString fixtures =
+        qEnvironmentVariable("VELMOR_SOURCE_DIR") + QStringLiteral("/tests/fixtures/");
+    for (const char* copy :
+         {"backgrounds/shp/generated/ogr2ogr/pts.shp", "backgrounds/shp/generated/ogr2ogr/pts.shx",
+          "backgrounds/shp/generated/ogr2ogr/pts.dbf",
+          "backgrounds/shp/generated/ogr2ogr/polys.shp",
+          "backgrounds/shp/generated/ogr2ogr/polys.shx",
+          "backgrounds/shp/generated/ogr2ogr/polys.dbf", "readers/dxf/generated__shpdxf_lines.dxf",
+          "readers/image/georef/gdal/utm_rgb.tif", "readers/image/georef/gdal/utm_rgb.tfw"}) {
+        const QString name = QFileInfo(QString::fromLatin1(copy)).fileName();
+        ASSERT_TRUE(QFile::copy(fixtures + QString::fromLatin1(copy), m_folder + u'/' + name));
+    }
+    auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+    constexpr int kDxf = 4;
+    const std::array<std::pair<const char*, int>, 3> files = {
+        {{"pts.shp", tFileSniffer::kShapefile},
+         {"polys.shp", tFileSniffer::kShapefile},
+         {"generated__shpdxf_lines.dxf", kDxf}}};
+    for (const auto& [name, kind] : files) {
+        AddBackground(*list, m_folder + u'/' + QString::fromLatin1(name), kind, 1,
+                      CtCoordinateSystem::FromEpsg(4326));
+    }
+    AddBackground(*list, m_folder + QStringLiteral("/utm_rgb.tif"), tFileSniffer::kTiff, 0,
+                  CtCoordinateSystem::Utm(32, true));
+    m_path = m_folder + QStringLiteral("/points.rvx");
+    std::vector<velmor::test::tMexicoFeature> points;
+    for (const QPointF& point : {QPointF(7.1, 50.7), QPointF(7.2, 50.75), QPointF(7.3, 50.8)}) {
+        points.push_back({QStringLiteral("cities"), QStringLiteral("P"), {point}});
+    }
+    ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
+
+    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    frame->show();
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
+    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    ASSERT_NE(view, nullptr);
+    SetMapClientSize(*view, QSize(600, 450));
+    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
+        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    ASSERT_NE(backgrounds, nullptr);
+    backgrounds->ApplyChanges(*list);
+    ASSERT_EQ(backgrounds->GetLoaded().GetCount(), 4U);
+    const QPointF centre(372000.0, 5625000.0);
+    const double metresPerPixel = 0.0254 / view->GetMapWindow().logicalDpiX() * 150000.0;
+    tExtents shown(1);
+    shown.Set(centre.x() - 300 * metresPerPixel, centre.y() - 225 * metresPerPixel,
+              centre.x() + 300 * metresPerPixel, centre.y() + 225 * metresPerPixel);
+    view->GetArtistView().ZoomToExtents(shown);
+    QCoreApplication::processEvents();
+
+    // The preview's page, drawn as its view draws it, at the size of the
+    // printed page below.
+    QImage previewed;
+    const std::function<void(QDialog&)> grabPreview = [&previewed](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        auto* graphics = pages->findChild<QGraphicsView*>();
+        ASSERT_NE(graphics, nullptr);
+        QGraphicsScene* scene = graphics->scene();
+        ASSERT_NE(scene, nullptr);
+        const QRectF page = scene->itemsBoundingRect();
+        previewed = QImage(850, static_cast<int>(std::lround(850 * page.height() / page.width())),
+                           QImage::Format_RGB32);
+        previewed.fill(Qt::white);
+        QPainter painter(&previewed);
+        scene->render(&painter, QRectF(previewed.rect()), page);
+        painter.end();
+        preview.reject();
+    };
+    // Page Layout at 1:150,000, its Preview, then the dialog that comes
+    // back is closed.
+    bool scaled = false;
+    bool confirmed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = dynamic_cast<CPageLayoutDialog*>(modal)) {
+            if (!scaled) {
+                scaled = true;
+                dialog->SetDlgItemText(CPageLayoutDialog::kScaleEdit, QStringLiteral("1:150000"));
+                dialog->GetItem<QPushButton>(CPageLayoutDialog::kPreviewButton)->click();
+            } else if (!previewed.isNull()) {
+                // Back from the preview: OK prints the same page.
+                confirmed = true;
+                dialog->GetItem<QPushButton>(plat::ui::IDC_OK)->click();
+            }
+        } else if (auto* preview = dynamic_cast<QDialog*>(modal);
+                   preview != nullptr && preview->findChild<QPrintPreviewWidget*>() != nullptr) {
+            grabPreview(*preview);
+        }
+    });
+    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout.pdf");
+    QFile::remove(pdf);
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(pdf);
+        return true;
+    });
+    driver.start(50);
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    // The dialog comes back after the preview through a posted command.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return confirmed && QApplication::activeModalWidget() == nullptr; }, 60000));
+    driver.stop();
+    ASSERT_FALSE(previewed.isNull());
+    (void)previewed.save(velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout.png"));
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    const QImage page = velmor::test::RenderPdfPage(
+        pdf, velmor::test::OutputFolder() + QStringLiteral("/map-preview-layout-printed"));
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+
+    // The page holds thin lines, small texts and a few dots: about as much
+    // ink in the preview as on the printed page, and no block of it.
+    const auto darkShare = [](const QImage& image) {
+        qint64 dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+            }
+        }
+        return static_cast<double>(dark) / (static_cast<double>(image.width()) * image.height());
+    };
+    const double printed = darkShare(page);
+    EXPECT_GT(printed, 0.0);
+    EXPECT_LT(darkShare(previewed), 2.0 * printed + 0.01) << "printed " << printed;
 }
 
 }  // namespace

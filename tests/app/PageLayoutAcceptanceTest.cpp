@@ -195,15 +195,9 @@ TEST_F(PageLayoutAcceptance, TheDialogPrintsTheItemsOfOurA4Template)
     const tPlotLayout::tTemplate& t = atOk.layoutTemplate;
 
     // The page at 100 dots an inch, kept in the build tree.
-    const QString prefix = out + QStringLiteral("/page-layout-utm14n");
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
-                    QStringLiteral("-singlefile"), pdf, prefix});
-    ASSERT_TRUE(pdftoppm.waitForFinished(60000) && pdftoppm.exitCode() == 0)
-        << "pdftoppm (poppler-utils) did not run";
-    const QImage page(prefix + QStringLiteral(".png"));
-    ASSERT_FALSE(page.isNull());
+    const QImage page =
+        velmor::test::RenderPdfPage(pdf, out + QStringLiteral("/page-layout-utm14n"));
+    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
     const auto inked = [&page](const QPointF& at, int within, int gray) {
         for (int dy = -within; dy <= within; ++dy) {
             for (int dx = -within; dx <= within; ++dx) {

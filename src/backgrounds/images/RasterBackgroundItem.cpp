@@ -36,12 +36,17 @@ void tRasterBackgroundItem::Draw(tPortView& view, bool erase, const tExtents& re
     m_file->SetPort(technology == plat::kDtRasPrinter
                         ? nullptr
                         : dynamic_cast<tBufferedLayerPort*>(port.Get()));
-    // An image drawn by another item (an internet map's) is in no list of
-    // its own: on a screen its display layer's list is the one whose
-    // writers it yields to. A print holds that list's lock itself.
-    const tDisplayList* list = GetDisplayList();
-    if (list == nullptr && technology != plat::kDtRasPrinter && tItem::GetLayer() != nullptr) {
-        list = tItem::GetLayer()->GetDisplayList();
+    // On a screen the image yields to the writers of its list; one drawn by
+    // another item (an internet map's) is in no list of its own, and yields
+    // to its display layer's list. A print holds the list's lock itself,
+    // and the lock raises the list's abort flag: it yields to nobody, or it
+    // would stop before its first tile.
+    const tDisplayList* list = nullptr;
+    if (technology != plat::kDtRasPrinter) {
+        list = GetDisplayList();
+        if (list == nullptr && tItem::GetLayer() != nullptr) {
+            list = tItem::GetLayer()->GetDisplayList();
+        }
     }
     m_file->SetAbortSource(list);
     tImageItem::Draw(view, erase, rect);

@@ -91,9 +91,10 @@ public:
                       tPort& port,
                       std::recursive_mutex& portLock) override;
     /// Draws the view (map units) into `pixels` of `dc`. Unless `transparent`
-    /// each tile's rectangle is filled with `background` first; transparent
-    /// drawing shows the image only where the target shows its background
-    /// colour. Every copy into `dc` happens under `lock` (none: null).
+    /// each tile's rectangle is filled with `background` first (on a
+    /// screen or bitmap; a printer's page keeps what lies beside the image);
+    /// transparent drawing shows the image only where the target shows its
+    /// background colour. Every copy into `dc` happens under `lock` (none: null).
     /// kImageStatusNothingToDraw when the view does not meet the image,
     /// kImageStatusPartlyOutside when it reaches beyond it, else a status of
     /// the decoding or the tiles.
@@ -216,6 +217,10 @@ private:
     /// The display list asks to abort (no flag of the caller's is lowered).
     [[nodiscard]] bool AbortRequested() const;
     void FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const;
+    /// Whether the target's pixels beside the image take the background
+    /// colour: in opaque drawing, but never on a printer's page, which
+    /// keeps what the layers under the image printed there.
+    [[nodiscard]] bool FillsBeside() const;
 
     plat::DeviceContext m_displayDC;
     plat::BitmapHandle m_display;

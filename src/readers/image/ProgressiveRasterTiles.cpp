@@ -243,9 +243,9 @@ std::int32_t tProgressiveRasterDisplay::DrawDirtyTiles()
             }
             if (!Overlap(tile.bounds, m_region)) {
                 // Wholly beside the image: the background, unless drawn
-                // behind what the target shows.
+                // behind what the target shows or on a page.
                 tile.dirty = false;
-                if (!m_transparent) {
+                if (FillsBeside()) {
                     const plat::RECT target = TileTargetRect(tile);
                     {
                         tOptionalLock hold(m_target.lock);
@@ -275,6 +275,11 @@ plat::RECT tProgressiveRasterDisplay::TileTargetRect(const tTile& tile) const
     const double scaleY = (p.bottom - p.top) / m_view.GetHeight();
     return {ToInt(p.left + tile.u * scaleX), ToInt(p.bottom - (tile.v + tile.height) * scaleY),
             ToInt(p.left + (tile.u + tile.width) * scaleX), ToInt(p.bottom - tile.v * scaleY)};
+}
+
+bool tProgressiveRasterDisplay::FillsBeside() const
+{
+    return !m_transparent && m_target.dc != nullptr && m_target.dc->GetPainterTarget() == nullptr;
 }
 
 void tProgressiveRasterDisplay::FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const
@@ -420,7 +425,7 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
         const double originY = m_view.GetY() + p.bottom / scaleY;
         const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
                              && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
-        if (!m_transparent && !covered) {
+        if (FillsBeside() && !covered) {
             // The image covers only part of the tile.
             tOptionalLock hold(m_target.lock);
             FillRect(*m_target.dc, target);
