@@ -242,15 +242,12 @@ void CTimeLineWindow::Start()
     UpdateScrollBar();
     m_model->Rebuild();
     if (m_hasTimeRange) {
-        // A file being captured into shows from its start.
-        if (m_document.features.GetDataFile().IsCaptureFile()) {
-            ShowFromStart();
-        } else {
-            FitAll();
-        }
+        // A file being captured into shows from its start; another is
+        // fitted, and fitted again while the window gets its final size.
+        const bool capturing = m_document.features.GetDataFile().IsCaptureFile();
+        capturing ? ShowFromStart() : FitAll();
         ApplyTracking();
-        if (!m_document.features.GetDataFile().IsCaptureFile()) {
-            // The window may not have its final size yet.
+        if (!capturing) {
             m_openingFit.emplace(m_settings.GetStart(), m_settings.GetScale());
         }
     }
@@ -378,12 +375,10 @@ void CTimeLineWindow::FitAll()
 
 void CTimeLineWindow::RefitOpeningView()
 {
-    if (!m_openingFit) {
-        return;
-    }
-    if (!m_hasTimeRange || m_openingFit->first != m_settings.GetStart()
+    // Once the user has moved or zoomed the view, a new size keeps it.
+    if (!m_openingFit || !m_hasTimeRange || m_openingFit->first != m_settings.GetStart()
         || m_openingFit->second != m_settings.GetScale()) {
-        m_openingFit.reset();  // the user has moved or zoomed the view since
+        m_openingFit.reset();
         return;
     }
     FitAll();
