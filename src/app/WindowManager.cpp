@@ -420,7 +420,9 @@ void CWindowManager::RedrawAll()
 
 void CWindowManager::DestroyWindows()
 {
-    for (int kind = 1; kind <= GetLastKind(); ++kind) {
+    // The layout's own count: this runs from the destructor too, where a
+    // virtual call would not reach an override.
+    for (int kind = 1; kind <= m_layout.GetLastKind(); ++kind) {
         tEntry& entry = m_entries[kind];
         if (entry.frame) {
             CMdiChildFrame* frame = entry.frame;

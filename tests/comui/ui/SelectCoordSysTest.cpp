@@ -29,7 +29,7 @@ protected:
     void TearDown() override { qunsetenv("VELMOR_RESOURCE_DIR"); }
 
     /// Runs `drive` on the modal dialog once it is open.
-    static void WhenOpen(std::function<void(CSelectCoordSysDialog&)> drive)
+    static void WhenOpen(const std::function<void(CSelectCoordSysDialog&)>& drive)
     {
         QTimer::singleShot(0, [drive] {
             auto* dialog = qobject_cast<CSelectCoordSysDialog*>(QApplication::activeModalWidget());
