@@ -162,8 +162,10 @@ function(velmor_unity_test_options target)
 endfunction()
 
 # Every library's header checks (VELMOR_CHECK_HEADERS), so that scripts/test
-# can build them as a phase of their own; empty without the checks.
+# can build them as a phase of their own; empty without the checks. The same
+# for the benchmarks parsed only (VELMOR_BENCH_PARSE_ONLY).
 add_custom_target(velmor_header_checks)
+add_custom_target(velmor_bench_checks)
 
 # Sources of a folder: its .cpp files, recursively, leaving out every ui/
 # sub-folder (those are targets of their own) and any sub-folder named in
@@ -354,8 +356,21 @@ endfunction()
 
 # velmor_add_bench(<name> [OWN_MAIN] SOURCES <files...> LIBS <targets...>)
 # OWN_MAIN: the sources have their own main, which runs the benchmarks.
+# With VELMOR_BENCH_PARSE_ONLY (the test build, which runs no benchmark) each
+# benchmark is an object library whose sources are parsed only, as the header
+# checks are: it still fails on a benchmark that no longer compiles, without
+# instrumented code and binaries that nothing runs.
 function(velmor_add_bench name)
     cmake_parse_arguments(arg "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+    if(VELMOR_BENCH_PARSE_ONLY)
+        add_library(bench_${name} OBJECT ${arg_SOURCES})
+        set_target_properties(bench_${name} PROPERTIES AUTOMOC OFF
+            CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-check)
+        target_compile_options(bench_${name} PRIVATE ${VELMOR_WARNINGS} -fno-sanitize=all -g0)
+        target_link_libraries(bench_${name} PRIVATE ${arg_LIBS} benchmark::benchmark)
+        add_dependencies(velmor_bench_checks bench_${name})
+        return()
+    endif()
     add_executable(bench_${name} ${arg_SOURCES})
     velmor_use_pch(bench_${name} velmor_pch)
     target_compile_options(bench_${name} PRIVATE ${VELMOR_WARNINGS})

@@ -87,7 +87,7 @@ void CCreditsControl::StartPage(tCreditsPage& page)
     } while (title.dred == 0 && title.dgreen == 0 && title.dblue == 0);
     title.colour = QColor(0, 0, 0);
 
-    const auto nonZero = [&r](auto draw) {
+    const auto nonZero = [](auto draw) {
         int value = 0;
         while (value == 0) {
             value = draw();

@@ -467,7 +467,9 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         click(QStringLiteral("world"), [&] { m_view->GetArtistView().ZoomToExtents(world); });
         click(QStringLiteral("street"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2)); });
-        const QImage streetPicture = Picture();
+        // The roads drawn at the street scale: a loaded machine may draw the
+        // arrived image later than a quiet one, so the picture is waited for.
+        const QImage streetPicture = SettledPicture(showsRoads);
         click(QStringLiteral("pan"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2 + 0.01)); });
         click(QStringLiteral("previous"),
@@ -491,7 +493,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         // Back at the road, drawn again as it was before the pan (the view
         // comes back within a pixel).
         EXPECT_GT(RedPixels(streetPicture), 100);
-        EXPECT_NEAR(RedPixels(Picture()), RedPixels(streetPicture),
+        EXPECT_NEAR(RedPixels(SettledPicture(showsRoads)), RedPixels(streetPicture),
                     RedPixels(streetPicture) / 50.0);
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
         static_cast<void>(SettledPicture(showsRoads));

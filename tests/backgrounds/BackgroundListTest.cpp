@@ -1,5 +1,6 @@
 #include "backgrounds/BackgroundList.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -201,13 +202,18 @@ TEST(BackgroundList, AReaderInAnotherProcessNeverSeesAPartialList)
     RegistryStore store(path);
     const QStringList five{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs};
     int fives = 0;
-    QDeadlineTimer deadline(3000);
-    while (!deadline.hasExpired() && child->state() != QProcess::NotRunning) {
+    int reads = 0;
+    // Reads until the child's lists have been seen a while: its start costs
+    // what the machine makes it cost, so the time is a failsafe only.
+    QDeadlineTimer failsafe(velmor::test::kWindowWait);
+    while ((fives < 20 || reads < 200) && !failsafe.hasExpired()
+           && child->state() != QProcess::NotRunning) {
         CBackgroundList list(kVelmor, store);
         list.LoadFromRegistry();
         const QStringList names = FileNames(list);
         ASSERT_TRUE(names == five || names == five.mid(0, 3)) << names.join(u',').toStdString();
         fives += names.size() == 5 ? 1 : 0;
+        ++reads;
     }
     velmor::test::WriteFile(stop, "stop");
     ASSERT_TRUE(child->waitForFinished(60000));

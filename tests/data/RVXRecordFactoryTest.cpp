@@ -69,7 +69,9 @@ TEST(RVXRecordFactory, MakesEveryCataloguedTypeWithItsInitialBody)
         // A clone keeps the class and the body.
         const std::unique_ptr<tRVXRecord> clone = record->Clone();
         ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(typeid(*clone), typeid(*record));
+        const tRVXRecord& cloned = *clone;
+        const tRVXRecord& original = *record;
+        EXPECT_EQ(typeid(cloned), typeid(original));
         EXPECT_EQ(WrittenBody(*clone), k.body);
     }
 }

@@ -126,7 +126,8 @@ TEST(BMPDecoder, RowsInPlaceOrReversed)
                 EXPECT_EQ(chunk.rows[static_cast<std::size_t>(r * 12)], r + 1);
             }
             const bool inPlace = mapping && !topDown;
-            EXPECT_EQ(chunk.pointer == image.MappedStart() + 54, inPlace);
+            EXPECT_EQ(image.MappedStart() != nullptr && chunk.pointer == image.MappedStart() + 54,
+                      inPlace);
         }
     }
 }

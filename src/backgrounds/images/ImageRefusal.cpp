@@ -15,14 +15,14 @@ struct tRefusal
     int textId;
 };
 
-constexpr int kUnreadable = 6760;
+constexpr int kUnreadableImage = 6760;
 constexpr int kNoWorldFile = 6721;
 constexpr int kBadWorldFile = 6725;
 constexpr int kJpegDamaged = 6767;
 constexpr int kTooManyScans = 6773;
 
 const tRefusal kRefusals[] = {
-    {kImageStatusReadFailed, kUnreadable},
+    {kImageStatusReadFailed, kUnreadableImage},
     {kImageStatusShortPalette, 6761},
     {kImageStatusCompression, 6762},
     {kImageStatusLayout, 6763},
@@ -76,7 +76,7 @@ int ImageRefusalTextId(std::int32_t status)
         == static_cast<std::uint32_t>(kImageStatusJpegBase)) {
         return kJpegDamaged;
     }
-    return kUnreadable;
+    return kUnreadableImage;
 }
 
 QString ImageRefusalText(std::int32_t status, const tRasterImageFile* file)

@@ -116,5 +116,4 @@ private:
     std::string m_sourceName;
     std::int32_t m_failure = 0;
     std::int32_t m_endStatus = 0;
-    std::int32_t m_cacheCapacity = 0;
 };

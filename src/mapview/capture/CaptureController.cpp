@@ -20,7 +20,6 @@ tCaptureController::tCaptureController(CFeatureManager& featureManager,
     : m_featureManager(featureManager)
     , m_capture(capture)
     , m_selection(selection)
-    , m_symbology(symbology)
     , m_styles(std::make_unique<tFeatureTypeStyleList>(featureManager.GetDataFile(),
                                                        symbology,
                                                        selection))

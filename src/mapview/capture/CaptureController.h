@@ -113,7 +113,6 @@ private:
     CFeatureManager& m_featureManager;
     CDataCapture& m_capture;
     CSelectionManager& m_selection;
-    CFeatureSymbology& m_symbology;
     tCaptureWindows* m_windows = nullptr;
     std::int32_t m_featureType = -1;
     bool m_fromMap = false;

@@ -5,9 +5,16 @@
 #if defined(VELMOR_HAVE_XKB)
 #include <xcb/xcb.h>
 // The extension's header names a field "explicit", a word of C++.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_  // NOLINT
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <array>
 #include <cstdlib>

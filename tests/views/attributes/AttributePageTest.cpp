@@ -42,14 +42,14 @@ const CtTime kNow = CtTime::FromParts(2026, 3, 14, 15, 9, 26);
 // Rows of the Mark feature type.
 enum Row : int
 {
-    kNote,
-    kLabel,
-    kHeight,
-    kSetOn,
-    kCheckedAt,
-    kPhoto,
-    kColour,
-    kGrade,
+    kRowNote,
+    kRowLabel,
+    kRowHeight,
+    kRowSetOn,
+    kRowCheckedAt,
+    kRowPhoto,
+    kRowColour,
+    kRowGrade,
 };
 
 /// The Enter Attributes view as the value page reaches it, recording.
@@ -178,34 +178,36 @@ TEST_F(AttributePage, ShowsOneRowPerAttributeWithItsValueText)
     ASSERT_EQ(Report().topLevelItemCount(), 8);
     EXPECT_EQ(Report().headerItem()->text(0), LoadResString(5770));
     EXPECT_EQ(Report().headerItem()->text(1), LoadResString(5777));
-    EXPECT_EQ(m_page.GetReport().GetItemText(kLabel, 0), QStringLiteral("Label"));
-    EXPECT_EQ(RowText(kLabel), QStringLiteral("Stake"));
-    EXPECT_EQ(RowText(kHeight), QStringLiteral("2.5"));
-    EXPECT_EQ(RowText(kColour), QStringLiteral("Green"));
-    EXPECT_EQ(RowText(kGrade), QString());
+    EXPECT_EQ(m_page.GetReport().GetItemText(kRowLabel, 0), QStringLiteral("Label"));
+    EXPECT_EQ(RowText(kRowLabel), QStringLiteral("Stake"));
+    EXPECT_EQ(RowText(kRowHeight), QStringLiteral("2.5"));
+    EXPECT_EQ(RowText(kRowColour), QStringLiteral("Green"));
+    EXPECT_EQ(RowText(kRowGrade), QString());
     EXPECT_EQ(m_page.GetCurrentRow(), 0);
     EXPECT_FALSE(m_page.GetItem<QPushButton>(CAttributePageDialog::kPreviousRow)->isEnabled());
     EXPECT_TRUE(m_page.GetItem<QPushButton>(CAttributePageDialog::kNextRow)->isEnabled());
     // Editors by kind, answering for their bases.
     const auto& editors = m_page.GetEditors();
-    EXPECT_EQ(editors[kNote]->GetKind(), tAttributeEditor::kMenu);
-    EXPECT_FALSE(editors[kNote]->IsEditable());
-    EXPECT_EQ(editors[kLabel]->GetKind(), tAttributeEditor::kText);
-    EXPECT_EQ(editors[kHeight]->IsKind(tAttributeEditor::kNumberField), editors[kHeight].get());
-    EXPECT_EQ(editors[kHeight]->IsKind(tAttributeEditor::kControl), editors[kHeight].get());
-    EXPECT_EQ(editors[kHeight]->IsKind(tAttributeEditor::kDate), nullptr);
-    EXPECT_EQ(editors[kSetOn]->IsKind(tAttributeEditor::kDateBase), editors[kSetOn].get());
-    EXPECT_EQ(editors[kCheckedAt]->IsKind(tAttributeEditor::kTimeBase), editors[kCheckedAt].get());
-    EXPECT_EQ(editors[kPhoto]->GetKind(), tAttributeEditor::kFileName);
-    EXPECT_EQ(editors[kColour]->IsKind(tAttributeEditor::kMenuBase), editors[kColour].get());
-    EXPECT_EQ(editors[kGrade]->IsKind(tAttributeEditor::kBase), editors[kGrade].get());
+    EXPECT_EQ(editors[kRowNote]->GetKind(), tAttributeEditor::kMenu);
+    EXPECT_FALSE(editors[kRowNote]->IsEditable());
+    EXPECT_EQ(editors[kRowLabel]->GetKind(), tAttributeEditor::kText);
+    EXPECT_EQ(editors[kRowHeight]->IsKind(tAttributeEditor::kNumberField),
+              editors[kRowHeight].get());
+    EXPECT_EQ(editors[kRowHeight]->IsKind(tAttributeEditor::kControl), editors[kRowHeight].get());
+    EXPECT_EQ(editors[kRowHeight]->IsKind(tAttributeEditor::kDate), nullptr);
+    EXPECT_EQ(editors[kRowSetOn]->IsKind(tAttributeEditor::kDateBase), editors[kRowSetOn].get());
+    EXPECT_EQ(editors[kRowCheckedAt]->IsKind(tAttributeEditor::kTimeBase),
+              editors[kRowCheckedAt].get());
+    EXPECT_EQ(editors[kRowPhoto]->GetKind(), tAttributeEditor::kFileName);
+    EXPECT_EQ(editors[kRowColour]->IsKind(tAttributeEditor::kMenuBase), editors[kRowColour].get());
+    EXPECT_EQ(editors[kRowGrade]->IsKind(tAttributeEditor::kBase), editors[kRowGrade].get());
 }
 
 TEST_F(AttributePage, ARefusedClickShowsOneMessageAndKeepsTheRow)
 {
-    m_page.SelectRow(kHeight);
+    m_page.SelectRow(kRowHeight);
     TypeInCombo(QStringLiteral("-5"));
-    const QTreeWidgetItem* target = Report().topLevelItem(kPhoto);
+    const QTreeWidgetItem* target = Report().topLevelItem(kRowPhoto);
     const QPoint at = Report().visualItemRect(target).center();
     QTest::mouseClick(Report().viewport(), Qt::LeftButton, {}, at);
 
@@ -213,8 +215,8 @@ TEST_F(AttributePage, ARefusedClickShowsOneMessageAndKeepsTheRow)
     EXPECT_TRUE(LastBox().contains(QStringLiteral("0.0")));
     EXPECT_TRUE(LastBox().contains(QStringLiteral("10.0")));
     EXPECT_EQ(m_boxes.Boxes().back().owner, &m_page);
-    EXPECT_EQ(m_page.GetCurrentRow(), kHeight);
-    EXPECT_EQ(m_page.GetReport().GetSelectedRow(), kHeight);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowHeight);
+    EXPECT_EQ(m_page.GetReport().GetSelectedRow(), kRowHeight);
 
     // A move by the keyboard is answered after the selection moved: once
     // more one message, and the report back on the row.
@@ -222,15 +224,15 @@ TEST_F(AttributePage, ARefusedClickShowsOneMessageAndKeepsTheRow)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(Boxes(), 2);
-    EXPECT_EQ(m_page.GetCurrentRow(), kHeight);
-    EXPECT_EQ(m_page.GetReport().GetSelectedRow(), kHeight);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowHeight);
+    EXPECT_EQ(m_page.GetReport().GetSelectedRow(), kRowHeight);
 
     // Mended, the click moves.
     TypeInCombo(QStringLiteral("10"));
     QTest::mouseClick(Report().viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(Boxes(), 2);
-    EXPECT_EQ(m_page.GetCurrentRow(), kPhoto);
-    EXPECT_EQ(RowText(kHeight), QStringLiteral("10.0"));
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowPhoto);
+    EXPECT_EQ(RowText(kRowHeight), QStringLiteral("10.0"));
 }
 
 TEST_F(AttributePage, NextAndPreviousSkipMenusWithoutItems)
@@ -239,51 +241,51 @@ TEST_F(AttributePage, NextAndPreviousSkipMenusWithoutItems)
     auto* const previous = m_page.GetItem<QPushButton>(CAttributePageDialog::kPreviousRow);
     // The first row is an item-less one; at the start it stays.
     previous->click();
-    EXPECT_EQ(m_page.GetCurrentRow(), kNote);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowNote);
     m_page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page, velmor::test::kWindowWait));
     next->click();
-    EXPECT_EQ(m_page.GetCurrentRow(), kLabel);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowLabel);
     // The step ends with the editor's focus: the text's history list.
     EXPECT_EQ(QApplication::focusWidget(), m_page.TextHistory());
     previous->click();
-    EXPECT_EQ(m_page.GetCurrentRow(), kNote);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowNote);
     // An item-less row takes no focus: the report has it.
     EXPECT_EQ(QApplication::focusWidget(), &Report());
-    m_page.SelectRow(kColour);
+    m_page.SelectRow(kRowColour);
     next->click();  // the run of item-less rows reaches the end: the last row
-    EXPECT_EQ(m_page.GetCurrentRow(), kGrade);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowGrade);
     EXPECT_FALSE(next->isEnabled());
     next->click();
-    EXPECT_EQ(m_page.GetCurrentRow(), kGrade);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowGrade);
     previous->click();
-    EXPECT_EQ(m_page.GetCurrentRow(), kColour);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowColour);
     EXPECT_EQ(Boxes(), 0);
 }
 
 TEST_F(AttributePage, KeywordsInAnyCaseStoreTheClocksDateAndTime)
 {
-    m_page.SelectRow(kSetOn);
+    m_page.SelectRow(kRowSetOn);
     TypeInCombo(QStringLiteral("  tOdAy "));
-    m_page.SelectRow(kCheckedAt);
+    m_page.SelectRow(kRowCheckedAt);
     TypeInCombo(LoadResString(5722).toUpper());
     ASSERT_TRUE(m_page.ValidateCurrent());
     m_page.StoreValues();
-    EXPECT_EQ(m_list.GetNode(kSetOn).value.GetDate(), kNow.GetDate());
-    EXPECT_EQ(m_list.GetNode(kCheckedAt).value.GetTime(), kNow);
+    EXPECT_EQ(m_list.GetNode(kRowSetOn).value.GetDate(), kNow.GetDate());
+    EXPECT_EQ(m_list.GetNode(kRowCheckedAt).value.GetTime(), kNow);
     EXPECT_EQ(Boxes(), 0);
 
     // A text that is no date keeps the row with message 5724; one that is no
     // time likewise with 5725.
-    m_page.SelectRow(kSetOn);
+    m_page.SelectRow(kRowSetOn);
     TypeInCombo(QStringLiteral("31-02-whenever"));
     EXPECT_FALSE(m_page.ValidateCurrent());
     EXPECT_EQ(LastBox(), LoadResString(5724));
-    m_page.SelectRow(kCheckedAt);
+    m_page.SelectRow(kRowCheckedAt);
     EXPECT_EQ(Boxes(), 2);
-    EXPECT_EQ(m_page.GetCurrentRow(), kSetOn);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowSetOn);
     TypeInCombo(QStringLiteral("01-02-2024"));
-    m_page.SelectRow(kCheckedAt);
+    m_page.SelectRow(kRowCheckedAt);
     TypeInCombo(QStringLiteral("25:99"));
     EXPECT_FALSE(m_page.ValidateCurrent());
     EXPECT_EQ(LastBox(), LoadResString(5725));
@@ -291,7 +293,7 @@ TEST_F(AttributePage, KeywordsInAnyCaseStoreTheClocksDateAndTime)
 
 TEST_F(AttributePage, TextsAreLatin1AndHeldToTheirLength)
 {
-    m_page.SelectRow(kLabel);
+    m_page.SelectRow(kRowLabel);
     QLineEdit* const text = m_page.Text();
     ASSERT_TRUE(text->isVisible());
     text->clear();
@@ -306,15 +308,15 @@ TEST_F(AttributePage, TextsAreLatin1AndHeldToTheirLength)
     EXPECT_EQ(text->text().size(), 8);
     text->setText(QString::fromUtf8("Caf\xc3\xa9"));
     m_page.StoreValues();  // stores without validating: the old text
-    EXPECT_EQ(m_list.GetNode(kLabel).value.GetText(), "Stake");
+    EXPECT_EQ(m_list.GetNode(kRowLabel).value.GetText(), "Stake");
     ASSERT_TRUE(m_page.ValidateCurrent());
     m_page.StoreValues();
-    EXPECT_EQ(m_list.GetNode(kLabel).value.GetText(), "Caf\xe9");
+    EXPECT_EQ(m_list.GetNode(kRowLabel).value.GetText(), "Caf\xe9");
 }
 
 TEST_F(AttributePage, ABrowsedPathLongerThanTheAttributeIsRefused)
 {
-    m_page.SelectRow(kPhoto);
+    m_page.SelectRow(kRowPhoto);
     ASSERT_TRUE(m_page.GetValuePage()->GetDlgItem(CAttributeValuePage::kBrowse)->isVisible());
     const QString tooLong = QStringLiteral("/") + QString(64, u'p');
     m_page.browsed = tooLong;
@@ -327,7 +329,7 @@ TEST_F(AttributePage, ABrowsedPathLongerThanTheAttributeIsRefused)
     EXPECT_TRUE(m_page.BrowseAttributeFile());
     EXPECT_EQ(Boxes(), 1);
     EXPECT_EQ(m_page.Combo()->currentText(), fits);
-    EXPECT_EQ(RowText(kPhoto), fits);
+    EXPECT_EQ(RowText(kRowPhoto), fits);
 
     // Typed, the name is held to 64 characters too.
     TypeInCombo(tooLong);
@@ -342,7 +344,7 @@ TEST_F(AttributePage, ABrowsedPathLongerThanTheAttributeIsRefused)
 
 TEST_F(AttributePage, OpeningANamedFileRefusesMissingFilesAndPrograms)
 {
-    m_page.SelectRow(kPhoto);
+    m_page.SelectRow(kRowPhoto);
     const QString missing = QDir::tempPath() + QStringLiteral("/v52-missing-photo.jpg");
     TypeInCombo(missing);
     m_page.GetValuePage()->GetItem<QPushButton>(CAttributeValuePage::kOpen)->click();
@@ -367,7 +369,7 @@ TEST_F(AttributePage, HistoryShowsNewestFirstAndKeepsTheValueText)
 {
     tAttributeHistory history;
     for (const char* text : {"1.5", "2.5", "3.5"}) {
-        m_page.SelectRow(kHeight);
+        m_page.SelectRow(kRowHeight);
         TypeInCombo(QString::fromLatin1(text));
         ASSERT_TRUE(m_page.ValidateCurrent());
         m_page.StoreValues();
@@ -375,33 +377,33 @@ TEST_F(AttributePage, HistoryShowsNewestFirstAndKeepsTheValueText)
         m_list.FillHistory(history);
         m_page.Show(&m_list);
     }
-    m_list.StoreNumber(kHeight, 4, QStringLiteral("4.0"));  // a value apart from the history
+    m_list.StoreNumber(kRowHeight, 4, QStringLiteral("4.0"));  // a value apart from the history
     m_list.FillHistory(history);
     m_page.Show(&m_list);
-    m_page.SelectRow(kHeight);
+    m_page.SelectRow(kRowHeight);
     QComboBox* const combo = m_page.Combo();
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), QStringLiteral("3.5"));
     EXPECT_EQ(combo->itemText(2), QStringLiteral("1.5"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("4.0"));
     // The date's keyword stands last in its list.
-    m_page.SelectRow(kSetOn);
+    m_page.SelectRow(kRowSetOn);
     EXPECT_EQ(combo->itemText(combo->count() - 1), LoadResString(5721));
 }
 
 TEST_F(AttributePage, RequiredCheckAndStoreToFeature)
 {
-    m_page.SelectRow(kLabel);
+    m_page.SelectRow(kRowLabel);
     m_page.Text()->clear();
-    m_page.SelectRow(kHeight);
+    m_page.SelectRow(kRowHeight);
     EXPECT_FALSE(m_page.CheckRequired());
     EXPECT_EQ(LastBox(), LoadResString(5610));
-    EXPECT_EQ(m_page.GetCurrentRow(), kLabel);
+    EXPECT_EQ(m_page.GetCurrentRow(), kRowLabel);
 
     QTest::keyClicks(m_page.Text(), QStringLiteral("Post 7"));
-    m_page.SelectRow(kHeight);
+    m_page.SelectRow(kRowHeight);
     TypeInCombo(QStringLiteral("7.5"));
-    m_page.SelectRow(kColour);
+    m_page.SelectRow(kRowColour);
     m_page.List()->setCurrentRow(2);
     ASSERT_TRUE(m_page.ValidateCurrent());
     ASSERT_TRUE(m_page.CheckRequired());
@@ -409,12 +411,12 @@ TEST_F(AttributePage, RequiredCheckAndStoreToFeature)
     tFeatureAttributes set(m_dictionary, m_mark->GetIndex());
     m_list.StoreToFeature(set);
     const std::int32_t first = set.GetFirstAttributeNumber();
-    EXPECT_EQ(set.GetValue(first + kLabel).GetText(), "Post 7");
-    EXPECT_DOUBLE_EQ(set.GetValue(first + kHeight).GetNumber(), 7.5);
+    EXPECT_EQ(set.GetValue(first + kRowLabel).GetText(), "Post 7");
+    EXPECT_DOUBLE_EQ(set.GetValue(first + kRowHeight).GetNumber(), 7.5);
     EXPECT_EQ(Boxes(), 1);
-    EXPECT_EQ(set.GetValue(first + kColour).GetMenuItem(),
-              m_list.GetNode(kColour).attribute->GetFirstValue()->GetIndex() + 2);
-    EXPECT_EQ(set.GetValue(first + kSetOn).GetDate(), kNow.GetDate());
+    EXPECT_EQ(set.GetValue(first + kRowColour).GetMenuItem(),
+              m_list.GetNode(kRowColour).attribute->GetFirstValue()->GetIndex() + 2);
+    EXPECT_EQ(set.GetValue(first + kRowSetOn).GetDate(), kNow.GetDate());
 }
 
 TEST_F(AttributePage, AnEmptyListDisablesTheStepButtons)
@@ -523,7 +525,7 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     }
     tAttributeHistory history;
     for (const char* text : {"1.5", "2.5", "3.5"}) {
-        m_page.SelectRow(kHeight);
+        m_page.SelectRow(kRowHeight);
         TypeInCombo(QString::fromLatin1(text));
         ASSERT_TRUE(m_page.ValidateCurrent());
         m_page.StoreValues();
@@ -531,7 +533,7 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     }
     m_list.FillHistory(history);
     m_page.Show(&m_list);
-    m_page.SelectRow(kHeight);
+    m_page.SelectRow(kRowHeight);
     m_page.move(40, 40);
     m_page.show();
     m_page.activateWindow();

@@ -124,7 +124,6 @@ CFeatureViewBase::CFeatureViewBase(CFeatureManager& features,
                                    CSelectionManager& selection,
                                    QWidget* parent)
     : QWidget(parent)
-    , m_features(features)
     , m_dataFile(features.GetDataFile())
     , m_search(features, selection, this)
 {

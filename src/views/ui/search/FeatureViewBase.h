@@ -93,7 +93,6 @@ private:
     void FillOperators();
     [[nodiscard]] QWidget* ValueControlOf(std::int32_t type) const;
 
-    CFeatureManager& m_features;
     tRVXDataFile& m_dataFile;
     tAttributeSearch m_search;
     QGridLayout* m_grid = nullptr;
