@@ -733,7 +733,8 @@ void tDXFImporter::DrawBlockText(const tInsertFrame& frame,
 }
 
 // A POLYLINE keeps its extrusion for its vertices, which come in object
-// coordinates; the vertices and the SEQEND inherit nothing.
+// coordinates (a polygon mesh's in the world's); the vertices and the SEQEND
+// inherit nothing.
 void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
                                          const tDXFEntity& record,
                                          tDXFNormal& polylineNormal,
@@ -743,7 +744,7 @@ void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
     case kDXFRecordPolyline2D: {
         tDXFPolyline2D copy = static_cast<const tDXFPolyline2D&>(record);
         InheritFromInsert(frame, copy);
-        polylineNormal = copy.extrusion;
+        polylineNormal = VertexExtrusion(copy);
         copy.extrusion = tDXFNormal{};
         OnPolyline2D(copy);
         break;
@@ -768,7 +769,7 @@ void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
     case kDXFRecordPolyline3D: {
         tDXFPolyline3D copy = static_cast<const tDXFPolyline3D&>(record);
         InheritFromInsert(frame, copy);
-        polylineNormal = copy.extrusion;
+        polylineNormal = VertexExtrusion(copy);
         copy.extrusion = tDXFNormal{};
         OnPolyline3D(copy);
         break;
