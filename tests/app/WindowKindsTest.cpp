@@ -29,7 +29,14 @@ TEST(WindowKinds, EveryKindHasOneRowWithItsTextsAndTheLayoutsDialogKindsAreTheDi
         EXPECT_EQ(FindWindowKind(row.kind), &row);
         EXPECT_EQ(layout.GetKindName(row.kind),
                   QString::fromLatin1(names[static_cast<std::size_t>(row.kind - 1)]));
-        EXPECT_EQ(row.frame == tKindFrame::Dialog, layout.IsDialogKind(row.kind));
+        // The stored layout gives a dialog kind back its position alone: the
+        // waypoint dialog (New and Edit Waypoint) and the vector dialog (Add
+        // and Edit Vector), as every run stored them.
+        const bool dialog =
+            row.kind == CWindowManager::kNewWaypoint || row.kind == CWindowManager::kEditWaypoint
+            || row.kind == CWindowManager::kAddVector || row.kind == CWindowManager::kEditVector;
+        EXPECT_EQ(row.frame == tKindFrame::Dialog, dialog);
+        EXPECT_EQ(layout.IsDialogKind(row.kind), dialog);
         if (row.frame != tKindFrame::Dialog) {
             // A child frame's title and its command's prompt are strings.
             EXPECT_FALSE(LoadResString(row.titleId).section(u'\n', 0, 0).isEmpty());

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 // What the tests of the map-service clients share.
 
@@ -74,6 +75,26 @@ inline bool ServeStubWms(LoopbackHttpServer& server, int count = 200)
         });
     }
     return true;
+}
+
+/// A script that sends `bytes` (a whole reply, or a broken one) and closes
+/// the connection.
+inline LoopbackHttpServer::Script SendAndClose(std::string bytes)
+{
+    return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
+                                      const LoopbackHttpServer::Request&) {
+        static_cast<void>(c.Send(bytes));
+        c.Close();
+    };
+}
+
+/// A redirect to `location` that says it closes the connection: a client may
+/// otherwise send the next request of the redirect down it before the close
+/// arrives, and take the closed connection for a reply cut short.
+inline std::string ClosingRedirect(const char* location)
+{
+    return LoopbackHttpServer::Response(
+        302, "text/plain", "", std::string("Location: ") + location + "\r\nConnection: close\r\n");
 }
 
 }  // namespace velmor::test

@@ -337,21 +337,10 @@ TEST_F(MapServerProxyThreads, EachFailedReplySaysItsOwnCause)
     // Long enough that no reply below is taken for silence on a loaded
     // machine; the silent case waits it out.
     limits.silenceTimeout = 3s;
-    const auto send = [](std::string bytes) {
-        return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
-                                          const LoopbackHttpServer::Request&) {
-            static_cast<void>(c.Send(bytes));
-            c.Close();
-        };
-    };
-    // The scripts close the connection after their reply, and say so: a
-    // client may otherwise send the next request of a redirect down it before
-    // the close arrives, and take the closed connection for a reply cut short.
-    const auto redirect = [](const char* location) {
-        return LoopbackHttpServer::Response(302, "text/plain", "",
-                                            std::string("Location: ") + location
-                                                + "\r\nConnection: close\r\n");
-    };
+    // The scripts close the connection after their reply, and the redirects
+    // say so.
+    const auto send = velmor::test::SendAndClose;
+    const auto redirect = velmor::test::ClosingRedirect;
     struct tCase
     {
         const char* what;

@@ -415,18 +415,8 @@ private:
 
 TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsDo)
 {
-    const auto send = [](std::string bytes) {
-        return [bytes = std::move(bytes)](LoopbackHttpServer::Connection& c,
-                                          const LoopbackHttpServer::Request&) {
-            static_cast<void>(c.Send(bytes));
-            c.Close();
-        };
-    };
-    const auto redirect = [](const char* location) {
-        return LoopbackHttpServer::Response(302, "text/plain", "",
-                                            std::string("Location: ") + location
-                                                + "\r\nConnection: close\r\n");
-    };
+    const auto send = velmor::test::SendAndClose;
+    const auto redirect = velmor::test::ClosingRedirect;
     const std::string jpegStart("\xFF\xD8\xFF\xE0", 4);
     struct tCase
     {
@@ -728,9 +718,11 @@ TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
         EXPECT_EQ(layer.IsEnabled(), goOn);
     }
     ASSERT_EQ(boxes.Boxes().size(), 2U);
+    // A request that failed without a reply: no connection, then the
+    // question of string 6744.
+    const QString question = LoadResString(tWebMapLayer::kImageFailedMessage);
     EXPECT_EQ(boxes.Boxes()[0].text,
-              tWebMapLayer::ImageFailedText("http://maps.example/wms",
-                                            tResult(map_server_result::kFailed)));
+              LoadResString(9044) + question.mid(question.indexOf(QStringLiteral("\n\n"))));
     EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 

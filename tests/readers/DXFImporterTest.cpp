@@ -924,22 +924,32 @@ TEST(DXFImporter, PolyfaceMeshesDrawTheirVisibleEdges)
 }
 
 // A polygon mesh of M rows of N vertices draws its grid: every row and
-// every column, closed where flag 1 (M) or 32 (N) closes the mesh.
+// every column, closed where flag 1 (M) or 32 (N) closes the mesh. Its
+// vertices are in world coordinates, whatever extrusion it carries, drawn
+// alone or in a block.
 TEST(DXFImporter, PolygonMeshesDrawTheirGrid)
 {
-    const auto mesh = [](int flags, int m, int n, const std::vector<Vertex>& vertices) {
+    const auto meshRecords = [](int flags, int m, int n, const std::vector<Vertex>& vertices,
+                                bool downward = false) {
         Groups g = {{0, "POLYLINE"},
                     {8, "0"},
                     {66, "1"},
                     {70, std::to_string(flags)},
                     {71, std::to_string(m)},
                     {72, std::to_string(n)}};
+        if (downward) {
+            g.insert(g.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
+        }
         for (const Vertex& v : vertices) {
             g.insert(g.end(),
                      {{0, "VERTEX"}, {8, "0"}, {10, Num(v.x)}, {20, Num(v.y)}, {70, "64"}});
         }
         g.insert(g.end(), {{0, "SEQEND"}, {8, "0"}});
-        return Section("ENTITIES", g);
+        return g;
+    };
+    const auto mesh = [&](int flags, int m, int n, const std::vector<Vertex>& vertices,
+                          bool downward = false) {
+        return Section("ENTITIES", meshRecords(flags, m, n, vertices, downward));
     };
     const std::vector<Vertex> twoByThree = {{0, 0}, {1, 0}, {2, 0}, {0, 5}, {1, 5}, {2, 5}};
     const std::vector<Vertex> threeByTwo = {{0, 0}, {1, 0}, {0, 5}, {1, 5}, {0, 9}, {1, 9}};
@@ -969,6 +979,13 @@ TEST(DXFImporter, PolygonMeshesDrawTheirGrid)
         {"a row short: the whole rows",
          mesh(16, 3, 2, {{0, 0}, {1, 0}, {0, 5}, {1, 5}, {0, 9}}),
          {{0, 0, 1, 0}, {0, 5, 1, 5}, {0, 0, 0, 5}, {1, 0, 1, 5}}},
+        {"extruded downward, 2 by 3",
+         mesh(16, 2, 3, twoByThree, true),
+         {{0, 0, 1, 0, 2, 0}, {0, 5, 1, 5, 2, 5}, {0, 0, 0, 5}, {1, 0, 1, 5}, {2, 0, 2, 5}}},
+        {"in a block, extruded downward, 2 by 3",
+         Cat({Section("BLOCKS", Block("M", 0, 0, meshRecords(16, 2, 3, twoByThree, true))),
+              Section("ENTITIES", Insert("M", 0, 0))}),
+         {{0, 0, 1, 0, 2, 0}, {0, 5, 1, 5, 2, 5}, {0, 0, 0, 5}, {1, 0, 1, 5}, {2, 0, 2, 5}}},
     };
     for (const std::int32_t mode : {tDXFReader::kRecordFlat, tDXFReader::kRecordFull}) {
         for (const auto& c : cases) {

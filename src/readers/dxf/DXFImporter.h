@@ -303,6 +303,14 @@ private:
     [[nodiscard]] static double BlockLengthFactor(const tInsertFrame& frame);
     [[nodiscard]] static bool IsMirrored(const tInsertFrame& frame);
 
+    /// The extrusion that maps a POLYLINE's vertices to the world: none for
+    /// a polygon mesh, whose vertices are in world coordinates already.
+    template <typename Polyline>
+    [[nodiscard]] static tDXFNormal VertexExtrusion(const Polyline& polyline)
+    {
+        return (polyline.flags & kPolygonMesh) != 0 ? tDXFNormal{} : polyline.extrusion;
+    }
+
     static constexpr std::int32_t kPolyfaceMesh = 64;   // POLYLINE flag
     static constexpr std::int32_t kPolygonMesh = 16;    // POLYLINE flag
     static constexpr std::int32_t kMeshClosedInN = 32;  // POLYLINE flag

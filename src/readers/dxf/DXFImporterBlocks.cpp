@@ -252,6 +252,67 @@ std::int64_t CappedProduct(std::int64_t a, std::int64_t b)
     return a > kExpansionCap / b ? kExpansionCap : std::min(a * b, kExpansionCap);
 }
 
+/// What a record of a block makes when the block is drawn: the drawing and
+/// the count made before it go by the same kinds.
+enum class tBlockRecordKind
+{
+    Shape,           ///< POINT, LINE, CIRCLE, TRACE, SOLID: one item
+    Arc,             ///< ARC: one item
+    LwPolyline,      ///< LWPOLYLINE: one item of its vertices
+    Text,            ///< TEXT, MTEXT: one item
+    PolylineStart,   ///< POLYLINE: nothing before its SEQEND
+    PolylineVertex,  ///< VERTEX: one vertex of the polyline
+    PolylineEnd,     ///< SEQEND: the polyline's item
+    Insert,          ///< a nested INSERT: a copy of its block
+    None,            ///< block headers, 3DFACE, SHAPE, ATTDEF, ATTRIB
+};
+
+tBlockRecordKind BlockRecordKind(const tDXFEntity& record)
+{
+    switch (record.GetType()) {
+    case kDXFRecordPoint:
+    case kDXFRecordLine2D:
+    case kDXFRecordCircle2D:
+    case kDXFRecordTrace:
+    case kDXFRecordSolid:
+    case kDXFRecordLine3D:
+    case kDXFRecordCircle3D:
+        return tBlockRecordKind::Shape;
+    case kDXFRecordArc2D:
+    case kDXFRecordArc3D:
+        return tBlockRecordKind::Arc;
+    case kDXFRecordLwPolyline:
+        return tBlockRecordKind::LwPolyline;
+    case kDXFRecordText:
+        return tBlockRecordKind::Text;
+    case kDXFRecordPolyline2D:
+    case kDXFRecordPolyline3D:
+        return tBlockRecordKind::PolylineStart;
+    case kDXFRecordVertex2D:
+    case kDXFRecordVertex3D:
+        return tBlockRecordKind::PolylineVertex;
+    case kDXFRecordSeqEnd2D:
+    case kDXFRecordSeqEnd3D:
+        return tBlockRecordKind::PolylineEnd;
+    case kDXFRecordInsert2D:
+    case kDXFRecordInsert3D:
+        return tBlockRecordKind::Insert;
+    default:
+        return tBlockRecordKind::None;
+    }
+}
+
+/// Calls `use` with an INSERT record as its own type, 2D or 3D, and answers
+/// what it answers.
+template <typename Use>
+decltype(auto) WithInsert(const tDXFEntity& insert, Use&& use)
+{
+    if (insert.GetType() == kDXFRecordInsert2D) {
+        return use(static_cast<const tDXFInsert2D&>(insert));
+    }
+    return use(static_cast<const tDXFInsert3D&>(insert));
+}
+
 }  // namespace
 
 tDXFImporter::tExpansion tDXFImporter::BlockExpansion(const tDXFBlockContents& contents)
@@ -270,41 +331,28 @@ tDXFImporter::tExpansion tDXFImporter::BlockExpansion(const tDXFBlockContents& c
     for (const std::unique_ptr<tDXFEntity>& record : contents.GetRecords()) {
         sum.records = CappedSum(sum.records, 1);
         tExpansion nested;
-        switch (record->GetType()) {
-        case kDXFRecordPoint:
-        case kDXFRecordLine2D:
-        case kDXFRecordCircle2D:
-        case kDXFRecordTrace:
-        case kDXFRecordSolid:
-        case kDXFRecordLine3D:
-        case kDXFRecordCircle3D:
-        case kDXFRecordArc2D:
-        case kDXFRecordArc3D:
-        case kDXFRecordText:
-        case kDXFRecordSeqEnd2D:
-        case kDXFRecordSeqEnd3D:
+        switch (BlockRecordKind(*record)) {
+        case tBlockRecordKind::Shape:
+        case tBlockRecordKind::Arc:
+        case tBlockRecordKind::Text:
+        case tBlockRecordKind::PolylineEnd:
             nested.items = 1;
             break;
-        case kDXFRecordLwPolyline:
+        case tBlockRecordKind::LwPolyline:
             nested.items = 1;
             nested.vertices = static_cast<std::int64_t>(
                 static_cast<const tDXFLwPolyline&>(*record).vertices.size());
             break;
-        case kDXFRecordVertex2D:
-        case kDXFRecordVertex3D:
+        case tBlockRecordKind::PolylineVertex:
             nested.vertices = 1;
             break;
-        case kDXFRecordInsert2D: {
-            const auto& insert = static_cast<const tDXFInsert2D&>(*record);
-            nested = InsertExpansion(FindBlock(insert.blockName), PlacementOf(insert));
+        case tBlockRecordKind::Insert:
+            nested = WithInsert(*record, [this](const auto& insert) {
+                return InsertExpansion(FindBlock(insert.blockName), PlacementOf(insert));
+            });
             break;
-        }
-        case kDXFRecordInsert3D: {
-            const auto& insert = static_cast<const tDXFInsert3D&>(*record);
-            nested = InsertExpansion(FindBlock(insert.blockName), PlacementOf(insert));
-            break;
-        }
-        default:
+        case tBlockRecordKind::PolylineStart:
+        case tBlockRecordKind::None:
             break;
         }
         sum.records = CappedSum(sum.records, nested.records);
@@ -497,40 +545,29 @@ void tDXFImporter::DrawBlockEntity(const tInsertFrame& frame,
                                    tDXFNormal& polylineNormal,
                                    std::int32_t& status)
 {
-    switch (record.GetType()) {
-    case kDXFRecordPoint:
-    case kDXFRecordLine2D:
-    case kDXFRecordCircle2D:
-    case kDXFRecordTrace:
-    case kDXFRecordSolid:
-    case kDXFRecordLine3D:
-    case kDXFRecordCircle3D:
+    switch (BlockRecordKind(record)) {
+    case tBlockRecordKind::Shape:
         DrawBlockShape(frame, record, status);
         break;
-    case kDXFRecordArc2D:
-    case kDXFRecordArc3D:
+    case tBlockRecordKind::Arc:
         DrawBlockArc(frame, record, status);
         break;
-    case kDXFRecordLwPolyline:
+    case tBlockRecordKind::LwPolyline:
         DrawBlockLwPolyline(frame, static_cast<const tDXFLwPolyline&>(record), status);
         break;
-    case kDXFRecordText:
+    case tBlockRecordKind::Text:
         DrawBlockText(frame, static_cast<const tDXFTextBase&>(record), status);
         break;
-    case kDXFRecordPolyline2D:
-    case kDXFRecordVertex2D:
-    case kDXFRecordSeqEnd2D:
-    case kDXFRecordPolyline3D:
-    case kDXFRecordVertex3D:
-    case kDXFRecordSeqEnd3D:
+    case tBlockRecordKind::PolylineStart:
+    case tBlockRecordKind::PolylineVertex:
+    case tBlockRecordKind::PolylineEnd:
         DrawBlockPolylinePart(frame, record, polylineNormal, status);
         break;
-    case kDXFRecordInsert2D:
-    case kDXFRecordInsert3D:
+    case tBlockRecordKind::Insert:
         DrawNestedInsert(frame, record, status);
         break;
-    default:
-        break;  // block headers, 3DFACE, SHAPE, ATTDEF, ATTRIB draw nothing
+    case tBlockRecordKind::None:
+        break;  // they draw nothing
     }
 }
 
@@ -696,7 +733,8 @@ void tDXFImporter::DrawBlockText(const tInsertFrame& frame,
 }
 
 // A POLYLINE keeps its extrusion for its vertices, which come in object
-// coordinates; the vertices and the SEQEND inherit nothing.
+// coordinates (a polygon mesh's in the world's); the vertices and the SEQEND
+// inherit nothing.
 void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
                                          const tDXFEntity& record,
                                          tDXFNormal& polylineNormal,
@@ -706,7 +744,7 @@ void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
     case kDXFRecordPolyline2D: {
         tDXFPolyline2D copy = static_cast<const tDXFPolyline2D&>(record);
         InheritFromInsert(frame, copy);
-        polylineNormal = copy.extrusion;
+        polylineNormal = VertexExtrusion(copy);
         copy.extrusion = tDXFNormal{};
         OnPolyline2D(copy);
         break;
@@ -731,7 +769,7 @@ void tDXFImporter::DrawBlockPolylinePart(const tInsertFrame& frame,
     case kDXFRecordPolyline3D: {
         tDXFPolyline3D copy = static_cast<const tDXFPolyline3D&>(record);
         InheritFromInsert(frame, copy);
-        polylineNormal = copy.extrusion;
+        polylineNormal = VertexExtrusion(copy);
         copy.extrusion = tDXFNormal{};
         OnPolyline3D(copy);
         break;
@@ -756,11 +794,7 @@ void tDXFImporter::DrawNestedInsert(const tInsertFrame& frame,
                                     const tDXFEntity& record,
                                     std::int32_t& status)
 {
-    if (record.GetType() == kDXFRecordInsert2D) {
-        const auto& nested = static_cast<const tDXFInsert2D&>(record);
+    WithInsert(record, [&](const auto& nested) {
         DrawInsert(nested, nested.blockName, PlacementOf(nested), &frame, status);
-        return;
-    }
-    const auto& nested = static_cast<const tDXFInsert3D&>(record);
-    DrawInsert(nested, nested.blockName, PlacementOf(nested), &frame, status);
+    });
 }

@@ -348,6 +348,7 @@ void tDXFImporter::OnPolyline2D(tDXFPolyline2D& r)
     ClearPolyline();
     m_inPolyline = true;
     m_polyline2D = std::make_unique<tDXFPolyline2D>(r);
+    m_polyline2D->extrusion = VertexExtrusion(r);  // what maps the vertices
     m_polyface = (r.flags & kPolyfaceMesh) != 0;
     m_vertices = std::make_unique<std::vector<tPoint3>>();
 }
@@ -372,10 +373,7 @@ void tDXFImporter::OnVertex2D(tDXFVertex2D& r)
         m_faces.push_back(r.face);
         return;
     }
-    // A polygon mesh's vertices are in world coordinates already.
-    const tDXFPoint2 world = (m_polyline2D->flags & kPolygonMesh) != 0
-                                 ? tDXFPoint2{r.x, r.y}
-                                 : DXFOcsToWcs({r.x, r.y}, m_polyline2D->extrusion);
+    const tDXFPoint2 world = DXFOcsToWcs({r.x, r.y}, m_polyline2D->extrusion);
     const QPointF p = MapPoint2D(world.x, world.y);
     const double bulgeSign = m_polyline2D->extrusion.z < 0.0 ? -1.0 : 1.0;
     m_vertices->emplace_back(p.x(), p.y(), r.bulge * bulgeSign);
@@ -407,6 +405,7 @@ void tDXFImporter::OnPolyline3D(tDXFPolyline3D& r)
     ClearPolyline();
     m_inPolyline = true;
     m_polyline3D = std::make_unique<tDXFPolyline3D>(r);
+    m_polyline3D->extrusion = VertexExtrusion(r);  // what maps the vertices
     m_polyface = (r.flags & kPolyfaceMesh) != 0;
     m_points = std::make_unique<tPointVector>();
 }
