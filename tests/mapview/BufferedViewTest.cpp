@@ -417,11 +417,11 @@ TEST_F(TwoBufferViewTest, BufferOneLiesUnderBufferZeroWhereBufferZeroIsBackgroun
 
 TEST_F(TwoBufferViewTest, ALayerNothingDrewIntoIsNeitherErasedNorComposed)
 {
-    constexpr std::int64_t kWhole = 100 * 100;
+    constexpr std::int64_t kWhole = std::int64_t{100} * 100;
     // A pass composes its rectangle with a pixel's border, cut to the
     // window: rows 0 to 50 of the data, 24 to 75 of the background.
-    constexpr std::int64_t kData = 100 * 51;
-    constexpr std::int64_t kBackground = 100 * 52;
+    constexpr std::int64_t kData = std::int64_t{100} * 51;
+    constexpr std::int64_t kBackground = std::int64_t{100} * 52;
     tBufferedLayerPort data(view, 0, Clock());
     tBufferedLayerPort background(view, 1, Clock());
     // The whole window drawn again (a pan): the pixels the view touched.
