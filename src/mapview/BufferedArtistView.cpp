@@ -79,6 +79,8 @@ tBitmap* tLayerBuffer::Acquire()
     std::unique_lock hold(m_lock);
     m_hold = std::move(hold);
     m_inUse.store(true);
+    // A drawing thread may draw into it from now on.
+    m_blank.reset();
     return m_bitmap.get();
 }
 
@@ -208,18 +210,22 @@ void tBufferedArtistView::OnSize(int width, int height)
     // The shown copies keep the picture until the new drawings show (the
     // window shows them cut): only a buffer's first shown copy is made here,
     // in the window colour, and a buffer without a bitmap shows nothing.
+    const QRgb window = WindowColour();
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
         (void)buffer->AcquireFree();
         std::unique_ptr<tBitmap> bitmap = MakeBufferBitmap(width, height);
         const bool made = bitmap != nullptr;
         buffer->SetBitmap(bitmap);
+        buffer->SetBlank(made ? std::optional<QRgb>(window) : std::nullopt);
         buffer->Release();
         const std::scoped_lock lock(buffer->shownLock);
         if (!made) {
             buffer->shown = QImage();
+            buffer->shownBlank.reset();
         } else if (buffer->shown.isNull()) {
             buffer->shown = QImage(width, height, QImage::Format_RGB32);
-            buffer->shown.fill(WindowColour());
+            buffer->shown.fill(window);
+            buffer->shownBlank = window;
         }
     }
     UnlockArtists();
@@ -232,18 +238,38 @@ void tBufferedArtistView::EraseBackground(const QRect& rect)
     if (area.isEmpty()) {
         return;
     }
+    // A bitmap or shown copy in the window colour alone (a layer nothing
+    // drew into since) is left as it is: erasing it changes no pixel.
+    const QRgb window = WindowColour();
+    const auto erase = [this, &area, window](QImage& image, std::optional<QRgb>& blank) {
+        if (blank == window) {
+            return;
+        }
+        const QRect erased = area.intersected(image.rect());
+        FillWindowColour(image, erased);
+        m_layerPixels += static_cast<std::int64_t>(erased.width()) * erased.height();
+        if (erased == image.rect()) {
+            blank = window;
+        }
+    };
     LockArtists();
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
         tBitmap* bitmap = buffer->AcquireFree();
+        QSize size;
         if (bitmap != nullptr && bitmap->GetHandle()) {
-            FillWindowColour(bitmap->GetHandle()->image, area);
+            QImage& image = bitmap->GetHandle()->image;
+            std::optional<QRgb> blank;
+            if (buffer->IsBlankIn(window)) {
+                blank = window;
+            }
+            erase(image, blank);
+            buffer->SetBlank(blank);
+            size = image.size();
         }
-        const QSize size =
-            bitmap != nullptr && bitmap->GetHandle() ? bitmap->GetHandle()->image.size() : QSize();
         {
             const std::scoped_lock lock(buffer->shownLock);
             if (buffer->shown.size() == size) {
-                FillWindowColour(buffer->shown, area);
+                erase(buffer->shown, buffer->shownBlank);
             }
         }
         buffer->Release();
@@ -344,6 +370,7 @@ void tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
     const QImage& image = bitmap->GetHandle()->image;
     const std::scoped_lock lock(buffer.shownLock);
     if (!SameRgb32(image, buffer.shown)) {
+        buffer.shownBlank.reset();
         if (!IsRgb32(image)) {
             return;
         }
@@ -353,11 +380,16 @@ void tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
             return;
         }
         buffer.shown.fill(WindowColour());
+        buffer.shownBlank = WindowColour();
     }
     const QRect area = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                            .intersected(image.rect());
     if (!area.isEmpty()) {
         CopyRows(buffer.shown, image, area);
+        // Still all one colour only when the bitmap is.
+        if (buffer.shownBlank && !buffer.IsBlankIn(*buffer.shownBlank)) {
+            buffer.shownBlank.reset();
+        }
     }
 }
 
@@ -480,12 +512,18 @@ void tBufferedArtistView::ComposeHeld(const QRect& rect, bool post)
             }
             if (!inBottom.isEmpty()) {
                 CopyRows(front, bottom, inBottom);
+                m_layerPixels += static_cast<std::int64_t>(inBottom.width()) * inBottom.height();
             }
             for (std::size_t i = 1; i < m_buffers.size(); ++i) {
+                // A layer in the window colour alone would change no pixel.
+                if (m_buffers[i]->shownBlank == window) {
+                    continue;
+                }
                 const QImage& layer = m_buffers[i]->shown;
                 const QRect inLayer = composed.intersected(layer.rect());
                 if (IsRgb32(layer) && !inLayer.isEmpty()) {
                     CopyMasked(front, layer, inLayer, window);
+                    m_layerPixels += static_cast<std::int64_t>(inLayer.width()) * inLayer.height();
                 }
             }
         },

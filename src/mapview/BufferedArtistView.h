@@ -8,8 +8,10 @@
 #include <QSize>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class tBitmap;
@@ -40,13 +42,23 @@ public:
     [[nodiscard]] bool IsInUse() const { return m_inUse.load(); }
     /// The bitmap, for the one who holds the buffer.
     [[nodiscard]] tBitmap* GetHeld() const { return m_bitmap.get(); }
+    /// Whether the whole bitmap is in that colour: true from the making of
+    /// a bitmap in it, or an erase of all of it, to the next Acquire (a
+    /// drawing thread's, which may draw). For the one who holds the buffer.
+    [[nodiscard]] bool IsBlankIn(QRgb colour) const { return m_blank == colour; }
+    void SetBlank(std::optional<QRgb> colour) { m_blank = colour; }
 
     /// The shown copy and its lock; null without a bitmap.
     std::mutex shownLock;
     QImage shown;
+    /// The colour the whole shown copy is in, unset when it shows more
+    /// (guarded by shownLock): a layer in the window colour alone adds
+    /// nothing to the window's picture, and an erase leaves it as it is.
+    std::optional<QRgb> shownBlank;
 
 private:
     std::unique_ptr<tBitmap> m_bitmap;
+    std::optional<QRgb> m_blank;  // for the holder
     std::mutex m_lock;
     std::unique_lock<std::mutex> m_hold;  // owns m_lock from Acquire to Release
     std::atomic<bool> m_inUse{false};
@@ -158,6 +170,11 @@ public:
     /// Whether another thread holds a shown copy at this moment; for
     /// inspection.
     [[nodiscard]] bool IsShownCopyHeld();
+    /// The pixels of buffers and shown copies erased and of shown copies
+    /// composed into the window's picture so far: what the view's fixed
+    /// costs grow with. A layer that holds nothing but the window colour
+    /// is neither erased nor composed. For inspection.
+    [[nodiscard]] std::int64_t GetLayerPixelsTouched() const { return m_layerPixels.load(); }
 
     /// A bitmap of that size in the window colour; null for a side of 0 or
     /// above kMaxBufferSide, or without memory.
@@ -180,4 +197,5 @@ private:
     mutable std::mutex m_clientLock;
     QSize m_clientRecord;  // guarded by m_clientLock
     tSecondsClock m_clock = SteadySeconds;
+    std::atomic<std::int64_t> m_layerPixels{0};
 };

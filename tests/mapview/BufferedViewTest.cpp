@@ -415,6 +415,45 @@ TEST_F(TwoBufferViewTest, BufferOneLiesUnderBufferZeroWhereBufferZeroIsBackgroun
     EXPECT_EQ(window.Pixel(10, 90), WindowRgb());
 }
 
+TEST_F(TwoBufferViewTest, ALayerNothingDrewIntoIsNeitherErasedNorComposed)
+{
+    constexpr std::int64_t kWhole = std::int64_t{100} * 100;
+    // A pass composes its rectangle with a pixel's border, cut to the
+    // window: rows 0 to 50 of the data, 24 to 75 of the background.
+    constexpr std::int64_t kData = std::int64_t{100} * 51;
+    constexpr std::int64_t kBackground = std::int64_t{100} * 52;
+    tBufferedLayerPort data(view, 0, Clock());
+    tBufferedLayerPort background(view, 1, Clock());
+    // The whole window drawn again (a pan): the pixels the view touched.
+    const auto redraw = [&](bool withBackground) {
+        const std::int64_t before = view.GetLayerPixelsTouched();
+        view.MarkAllPending();
+        view.EraseBackground(QRect(0, 0, 100, 100));
+        FillPass(data, tColor(255, 0, 0), {0, 0, 100, 50});
+        if (withBackground) {
+            FillPass(background, tColor(0, 0, 255), {0, 25, 100, 75});
+        }
+        view.OnDraw(QRect(0, 0, 100, 100));
+        return view.GetLayerPixelsTouched() - before;
+    };
+    (void)redraw(false);
+    // Buffer 0 and its shown copy erased, its pass composed, the whole
+    // window composed by the paint: buffer 1 nowhere.
+    EXPECT_EQ(redraw(false), 2 * kWhole + kData + kWhole);
+    EXPECT_EQ(window.Pixel(10, 60), WindowRgb());
+    // Once drawn into, the background is composed with every pass; the
+    // picture is the same as ever.
+    EXPECT_EQ(redraw(true), 2 * kWhole + kData + 2 * kBackground + 2 * kWhole);
+    EXPECT_EQ(window.Pixel(10, 10), kRed);
+    EXPECT_EQ(window.Pixel(10, 60), kBlue);
+    EXPECT_EQ(window.Pixel(10, 90), WindowRgb());
+    // Erased whole and not drawn again: in the window colour alone, it
+    // leaves the drawings after that erase.
+    EXPECT_EQ(redraw(false), 4 * kWhole + kData + kWhole);
+    EXPECT_EQ(window.Pixel(10, 60), WindowRgb());
+    EXPECT_EQ(redraw(false), 2 * kWhole + kData + kWhole);
+}
+
 TEST_F(BufferedViewTest, FlushOutsideTheClientDoesNothing)
 {
     plat::RECT outside{120, 10, 140, 30};

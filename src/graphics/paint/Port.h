@@ -127,7 +127,9 @@ public:
     virtual void FillPolygonRegion(const std::vector<plat::POINT>& points, bool transparent);
 
     /// Blits and DIB drawing hold the port lock (GetPortLock) throughout and
-    /// select the palette into the device context for their duration.
+    /// select the palette into the device context for their duration; a
+    /// keyed blit that copies a true-colour symbol's pixels straight into a
+    /// true-colour picture takes no lock.
     /// Rectangles are left, top, right, bottom.
 
     /// The source rectangle copied (or stretched by the nearest pixel) onto

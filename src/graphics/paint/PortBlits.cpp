@@ -13,7 +13,8 @@
 #include <optional>
 #include <utility>
 
-// The ports' bitmap copies and DIB drawing, all under the port lock.
+// The ports' bitmap copies and DIB drawing, under the port lock but for the
+// keyed copy of a true-colour symbol into a true-colour picture.
 
 namespace {
 
@@ -227,15 +228,19 @@ void tPort::BlitPortKeyed(const tBitmap& source,
         }
         return;
     }
+    if (m_dc == nullptr || !source.GetHandle()) {
+        return;
+    }
+    // The common case takes no lock: it reads the symbol's pixels and
+    // writes only the picture of this port's context, which its drawing
+    // pass holds from the attach to the detach. Many symbols of one pass
+    // then cost no lock each.
+    if (!behind && CopyKeyedPixels(*m_dc, source, sourceRect, destinationRect, key)) {
+        return;
+    }
     tBitmap composite;
     {
         const std::scoped_lock lock(GetPortLock());
-        if (m_dc == nullptr || !source.GetHandle()) {
-            return;
-        }
-        if (!behind && CopyKeyedPixels(*m_dc, source, sourceRect, destinationRect, key)) {
-            return;
-        }
         tSelectPaletteScope paletteScope(palette, false);
         paletteScope.Select(*m_dc);
         const plat::ColorRef textBefore = m_dc->SetTextColor(kWhite);

@@ -1,11 +1,18 @@
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/BitmapPort.h"
+#include "graphics/paint/PortLock.h"
 #include "graphics/support/Image.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QRegion>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -100,6 +107,35 @@ TEST(PortBlit, KeyedOnABlackPortKeepsThePortsColours)
     EXPECT_EQ(behind.dc.GetPixel(0, 0), kRed);
     EXPECT_EQ(behind.dc.GetPixel(0, 1), kGreen);  // earlier drawing untouched
     EXPECT_EQ(behind.dc.GetPixel(1, 0), kBlack);  // the key shows the background
+}
+
+TEST(PortBlit, AKeyedSymbolIsCopiedWhileAnotherThreadHoldsThePortLock)
+{
+    // A pass's symbols (a note on the Time Line, a marker on the Map) are
+    // copied into its own picture without the lock of every port: another
+    // thread's long bitmap copy does not hold them up.
+    Target t(2, 1, kGreen, kBlack);
+    const tBitmap source = Source();
+    std::promise<void> taken;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::scoped_lock lock(GetPortLock());
+        taken.set_value();
+        release.get_future().wait();
+    });
+    taken.get_future().wait();
+    std::future<void> blit = std::async(std::launch::async, [&] {
+        t.port.BlitPortKeyed(source, {0, 0, 2, 1}, {0, 0, 2, 1}, tColor(0, 0, 255), false, nullptr);
+    });
+    // A failsafe: the copy either needs no lock or waits until the release.
+    const bool copied = blit.wait_for(std::chrono::milliseconds(velmor::test::kWindowWait))
+                        == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    blit.wait();
+    EXPECT_TRUE(copied) << "the symbol waited for the port lock";
+    EXPECT_EQ(t.dc.GetPixel(0, 0), kRed);
+    EXPECT_EQ(t.dc.GetPixel(1, 0), kGreen);
 }
 
 TEST(PortBlit, StretchDIBReadsTheRowsAfterTheTableItsHeaderSizes)
