@@ -23,6 +23,7 @@
 #include "data/rvx/RVXPositionRecord.h"
 #include "data/rvx/RVXRecordWriter.h"
 #include "data/rvx/RVXTime.h"
+#include "support/MexicoSurvey.h"
 
 #include <QFile>
 #include <QPointF>
@@ -85,8 +86,6 @@ inline QString MexicoDump(const char* layer)
 /// Writes the data file; false when a record could not be written.
 inline bool WriteMexicoAttributeSurvey(const QString& path)
 {
-    constexpr double kLatitude = 23.0;
-    constexpr double kLongitude = -102.0;
     constexpr double kRadians = 3.14159265358979323846 / 180.0;
     auto disk = std::make_unique<tRVXDiskFile>();
     if (!disk->Open(path, plat::FileAccess::ReadWrite, plat::FileShare::DenyNone,
@@ -98,13 +97,13 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
     const auto write = [&writer, &ok](tRVXRecord& record) {
         ok = writer.WriteRecord(&record, false) == 0 && ok;
     };
-    constexpr std::int64_t kStart = 1906545600;  // 2030-06-01 12:00 UTC
+    constexpr std::int64_t kMexicoStart = 1906545600;  // 2030-06-01 12:00 UTC
     tRVXFileHeaderRecord header;
     header.SetFormatVersion(331);
     header.SetText("Mexico");
-    header.SetStartTime(rvx::FromUnixSeconds(kStart));
-    header.SetEndTime(rvx::FromUnixSeconds(kStart + 1000));
-    header.SetReferencePoint(kLatitude * kRadians, kLongitude * kRadians, 0.0);
+    header.SetStartTime(rvx::FromUnixSeconds(kMexicoStart));
+    header.SetEndTime(rvx::FromUnixSeconds(kMexicoStart + 1000));
+    header.SetReferencePoint(kMexicoLatitude * kRadians, kMexicoLongitude * kRadians, 0.0);
     write(header);
     tRVXDictHeaderRecord dictionaryHeader;
     dictionaryHeader.SetVersion(tRVXDictHeaderRecord::kVersion);
@@ -180,9 +179,9 @@ inline bool WriteMexicoAttributeSurvey(const QString& path)
         write(typeCode);
         values();
         for (const QPointF& point : points) {
-            tRVXPositionRecord position(static_cast<float>((point.y() - kLatitude) * kRadians),
-                                        static_cast<float>((point.x() - kLongitude) * kRadians),
-                                        0.0F, seconds, 0);
+            tRVXPositionRecord position(
+                static_cast<float>((point.y() - kMexicoLatitude) * kRadians),
+                static_cast<float>((point.x() - kMexicoLongitude) * kRadians), 0.0F, seconds, 0);
             write(position);
             seconds += 1.0;
         }
