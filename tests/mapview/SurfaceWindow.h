@@ -17,7 +17,8 @@
 namespace maptest {
 
 /// A window of a settable client size over a surface of its own; it
-/// records every rectangle invalidated and its erase flag.
+/// records every rectangle invalidated and its erase flag, and counts the
+/// view's requests to retry its owed work.
 class SurfaceWindow : public tArtistViewWindow
 {
 public:
@@ -34,6 +35,7 @@ public:
         erased.push_back(erase);
     }
     void InvalidateOverlay(const QRect& /*rect*/) override {}
+    void RetryLater() override { ++retries; }
     void Resize(QSize size)
     {
         m_size = size;
@@ -57,6 +59,7 @@ public:
         std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
     std::vector<QRect> invalidated;
     std::vector<bool> erased;
+    int retries = 0;  // RetryLater
 
 private:
     QSize m_size;
