@@ -218,8 +218,8 @@ bool tBufferedArtistView::HoldArtists()
         GetWindow().RetryLater();
         return false;
     }
-    if (m_sizeOwed) {
-        ResizeHeld(*std::exchange(m_sizeOwed, std::nullopt));
+    if (const std::optional<QSize> size = std::exchange(m_sizeOwed, std::nullopt)) {
+        ResizeHeld(*size);
     }
     if (!m_eraseOwed.isEmpty()) {
         EraseHeld(std::exchange(m_eraseOwed, QRect()));
