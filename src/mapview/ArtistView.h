@@ -49,6 +49,10 @@ public:
     /// The next paint shows the rectangle again with the overlays as they
     /// are now; nothing is drawn again beneath them.
     virtual void InvalidateOverlay(const QRect& rect) = 0;
+    /// Whether the window calls the view's RetryOwedWork when asked by
+    /// RetryLater. A view over a window that does not waits for the artists
+    /// where it needs them (false here).
+    [[nodiscard]] virtual bool RetriesOwedWork() const { return false; }
     /// The view owes work it could not do while an artist was drawing (see
     /// tArtistView::RetryOwedWork): a moment from now the window calls
     /// RetryOwedWork, also while hidden. Nothing here.

@@ -213,8 +213,12 @@ bool tBufferedArtistView::HoldArtists()
 {
     // An artist inside an item would keep the user-interface thread for as
     // long as the item takes (an internet map's picture, stretched to the
-    // window): what needs the artists waits instead.
-    if (!TryLockArtists()) {
+    // window): what needs the artists waits instead. A failed try leaves
+    // the drawing thread stopped after its item until the next try, so
+    // only a window that retries is given one.
+    if (!GetWindow().RetriesOwedWork()) {
+        LockArtists();
+    } else if (!TryLockArtists()) {
         GetWindow().RetryLater();
         return false;
     }

@@ -70,11 +70,13 @@ private:
 /// attach and detach then. Lock order: the artists' locks in layer order, a
 /// buffer, the shown copies by index, the window's picture.
 ///
-/// A resize or a paint never waits for an artist that is drawing: it holds
-/// the artists only by TryLockArtists. While one draws an item, the resize
-/// of the ports and buffers and the paint's erase and drawing of the
-/// pending area are owed, and the window is asked to retry (RetryLater);
-/// the drawing thread stops after its item, and RetryOwedWork does them.
+/// Over a window that retries owed work (the program's), a resize or a
+/// paint never waits for an artist that is drawing: it holds the artists
+/// only by TryLockArtists. While one draws an item, the resize of the ports
+/// and buffers and the paint's erase and drawing of the pending area are
+/// owed, and the window is asked to retry (RetryLater); the drawing thread
+/// stops after its item, and RetryOwedWork does them. Over another window
+/// they wait for the artists.
 ///
 /// The user-interface thread never waits for a shown copy: when a drawing
 /// thread holds one while the window paints, the area is left owed to that

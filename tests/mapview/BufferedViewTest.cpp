@@ -579,6 +579,7 @@ TEST_F(BufferedViewThreads, PaintLeavesItsAreaToTheThreadHoldingTheShownCopies)
 TEST(BufferedViewArtistThreads, PaintAndResizeNeverWaitForAnItemBeingDrawn)
 {
     SurfaceWindow window(QSize(100, 100));
+    window.retrying = true;
     std::atomic<std::int64_t> seconds{5};
     // The artists outlive the view, which lets them go when it ends.
     using velmor::test::GatedArtist;

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] QSize GetClientSize() const override;
     void Invalidate(const QRect& rect, bool erase) override;
     void InvalidateOverlay(const QRect& rect) override;
+    /// True: the timer below retries.
+    [[nodiscard]] bool RetriesOwedWork() const override { return true; }
     /// The view's owed work a few milliseconds from now: the drawing thread
     /// it waits for stops after its item.
     void RetryLater() override;
