@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -442,6 +443,20 @@ void tArtistView::LockArtists()
     for (const std::unique_ptr<tArtistLayer>& layer : m_layers) {
         layer->GetArtist()->Lock();
     }
+}
+
+bool tArtistView::TryLockArtists()
+{
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        if (!m_layers[i]->GetArtist()->TryLock()) {
+            while (i > 0) {
+                --i;
+                m_layers[i]->GetArtist()->Unlock();
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 void tArtistView::UnlockArtists()
