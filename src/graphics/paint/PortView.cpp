@@ -180,6 +180,9 @@ bool tPortView::PolylineTo(const std::vector<QPointF>& points)
     const bool batch = dc != nullptr && dc->GetROP2() == plat::kR2CopyPen;
     bool drew = false;
     std::vector<plat::POINT> run;
+    if (batch) {
+        run.reserve(points.size());  // one allocation for the runs of the whole line
+    }
     // The port's polyline leaves out the last pixel of every line as LineTo
     // does, but keeps the current position: it is moved to the run's end.
     const auto flush = [&] {

@@ -345,8 +345,21 @@ private:
     bool FillSolidRegion(const QRegion& region);
 
     /// Calls `draw` with each part of the bitmap within the clip (the whole
-    /// bitmap without one); the parts do not overlap.
-    void ForEachClipPart(const std::function<void(const QRect&)>& draw) const;
+    /// bitmap without one); the parts do not overlap. A template, so that a
+    /// drawing's lambda is called in place, without a heap copy of its
+    /// captures for every line.
+    template <typename Draw>
+    void ForEachClipPart(const Draw& draw) const
+    {
+        const QRect bitmap = m_bitmap->image.rect();
+        if (!m_clip) {
+            draw(bitmap);
+            return;
+        }
+        for (const QRect& rect : *m_clip) {
+            draw(rect.intersected(bitmap));
+        }
+    }
 
     /// The kept painter on the image, opened when there is none or the
     /// image is no longer the one it paints; null when it cannot open.

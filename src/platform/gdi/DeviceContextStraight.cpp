@@ -272,16 +272,4 @@ bool DeviceContext::FillSolidRegion(const QRegion& region)
     return true;
 }
 
-void DeviceContext::ForEachClipPart(const std::function<void(const QRect&)>& draw) const
-{
-    const QRect bitmap = m_bitmap->image.rect();
-    if (!m_clip) {
-        draw(bitmap);
-        return;
-    }
-    for (const QRect& rect : *m_clip) {
-        draw(rect.intersected(bitmap));
-    }
-}
-
 }  // namespace plat
