@@ -468,7 +468,8 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         click(QStringLiteral("street"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2)); });
         // The roads drawn at the street scale: a loaded machine may draw the
-        // arrived image later than a quiet one, so the picture is waited for.
+        // arrived image later than a quiet one, so the picture is waited for
+        // (and a drawing kept from the layer's lock must not leave it empty).
         const QImage streetPicture = SettledPicture(showsRoads);
         click(QStringLiteral("pan"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2 + 0.01)); });

@@ -28,6 +28,7 @@ public:
         draws.fetch_add(1);
     }
     std::atomic<int> draws{0};
+    using tWebMapLayer::ImagesLock;
 };
 
 /// The layer on its own list and drawing thread.

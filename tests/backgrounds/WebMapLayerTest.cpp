@@ -41,10 +41,12 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -243,6 +245,30 @@ TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
 
     // A view moved beyond the image asks once.
     ShowArea(Box(0.15, 0.85, 0.25, 0.95), 2);
+    EXPECT_EQ(client->Frames().size(), 2U);
+}
+
+TEST_F(WebMapLayerThreads, ADrawingKeptFromTheLockAsksOnceTheLockIsFree)
+{
+    ShowArea(kServiceArea, 1);
+    // Another thread holds the images' lock past the drawing's wait, as a
+    // user-interface thread taken off its core in a swap does on a loaded
+    // machine: the drawing of the new view can neither show nor ask.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::lock_guard<std::mutex> guard(artist->layer->ImagesLock());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    Zoom(Box(0.15, 0.85, 0.25, 0.95));
+    EXPECT_EQ(client->Frames().size(), 1U);
+    release.set_value();
+    holder.join();
+    // The window is drawn again by itself once the lock is free, and the
+    // view is asked for: it does not stay empty until the next view change.
+    ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }));
     EXPECT_EQ(client->Frames().size(), 2U);
 }
 

@@ -28,8 +28,10 @@
 #include "platform/user/SystemMetrics.h"
 #include "readers/image/ImageStatus.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRect>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -119,6 +121,20 @@ tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
     , m_converter(std::move(converter))
     , m_unitScale(unitScale)
 {
+    m_decodedTarget =
+        std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr) {
+            if (message == kDecodedMessage) {
+                OnDecoded();
+            } else if (message == kRedrawOwedMessage) {
+                RedrawOwed();
+            }
+            return qintptr{0};
+        });
+    // The drawing thread posts to it too: it lives on the user-interface
+    // thread whichever thread made the layer.
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        m_decodedTarget->moveToThread(app->thread());
+    }
     SetServer(adapter);
 }
 
@@ -284,6 +300,7 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
     {
         std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
+            OweRedraw();
             return;
         }
         m_port = port;
@@ -300,6 +317,9 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
 
     std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
     if (!guard.owns_lock()) {
+        // Skipped, not forgotten: without a request the view would stay
+        // empty until the next view change.
+        OweRedraw();
         return;
     }
     if (m_skipNextRequest) {
@@ -553,15 +573,6 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     job->converter = MakeImageConverter();
     job->limit =
         m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
-    if (!m_decodedTarget) {
-        m_decodedTarget =
-            std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr) {
-                if (message == kDecodedMessage) {
-                    OnDecoded();
-                }
-                return qintptr{0};
-            });
-    }
     tDecodeJob& started = *job;
     QObject* const target = m_decodedTarget.get();
     m_jobs.push_back(std::move(job));
@@ -626,20 +637,53 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
         m_currentRect = m_pendingRect;
         // Requests reset while the image was read ask again at once.
         m_skipNextRequest = m_resets == job.resets;
-        if (auto* port = dynamic_cast<tViewPort*>(m_port.Get())) {
-            redraw = dynamic_cast<tBufferedArtistView*>(&port->GetView());
-        }
+        redraw = LastView();
     }
     ReleaseImage(std::move(old));
-    if (redraw != nullptr) {
-        // The buffered view draws only what is pending: the new image must
-        // be drawn into the buffer, not only shown from it again.
-        redraw->UpdateClientRect();
-        const QSize client = redraw->GetClientRecord();
-        const QRect all(QPoint(0, 0), client);
-        redraw->AddPending(all);
-        redraw->GetWindow().Invalidate(all, true);
+    RedrawAll(redraw);
+}
+
+tBufferedArtistView* tWebMapLayer::LastView() const
+{
+    auto* port = dynamic_cast<tViewPort*>(m_port.Get());
+    return port != nullptr ? dynamic_cast<tBufferedArtistView*>(&port->GetView()) : nullptr;
+}
+
+void tWebMapLayer::RedrawAll(tBufferedArtistView* view)
+{
+    if (view == nullptr) {
+        return;
     }
+    // The buffered view draws only what is pending: the image must be drawn
+    // into the buffer, not only shown from it again.
+    view->UpdateClientRect();
+    const QRect all(QPoint(0, 0), view->GetClientRecord());
+    view->AddPending(all);
+    view->GetWindow().Invalidate(all, true);
+}
+
+void tWebMapLayer::OweRedraw()
+{
+    if (!m_redrawOwed.exchange(true)) {
+        static_cast<void>(plat::PostMessage(m_decodedTarget.get(), kRedrawOwedMessage));
+    }
+}
+
+void tWebMapLayer::RedrawOwed()
+{
+    tBufferedArtistView* redraw = nullptr;
+    {
+        // This thread waits no longer than a drawing does: while another
+        // holds the lock, it tries again a moment later.
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            QTimer::singleShot(kLockWaitMs, m_decodedTarget.get(), [this] { RedrawOwed(); });
+            return;
+        }
+        redraw = LastView();
+    }
+    m_redrawOwed.store(false);
+    RedrawAll(redraw);
 }
 
 void tWebMapLayer::AskAfterFailure(const tResult& cause)

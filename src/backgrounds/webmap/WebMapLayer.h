@@ -18,6 +18,7 @@
 
 class CtCoordinateConverter;
 class tBackgroundRasterFile;
+class tBufferedArtistView;
 class tPort;
 class tRasterBackgroundItem;
 namespace plat {
@@ -196,6 +197,15 @@ private:
     /// Takes the images read so far (user-interface thread).
     void OnDecoded();
     void TakeDecoded(tDecodeJob& job);
+    /// A drawing that could not take the lock in time did none of its
+    /// work: the window of the last drawing is drawn again (posted by the
+    /// drawing thread, once until it is done; user-interface thread).
+    void OweRedraw();
+    void RedrawOwed();
+    /// Draws the whole window of `view` again, into its buffers.
+    static void RedrawAll(tBufferedArtistView* view);
+    /// The buffered view of the last drawing's port; under the lock.
+    [[nodiscard]] tBufferedArtistView* LastView() const;
     void AskAfterFailure(const tResult& cause);
     void ShowRefusal(const tImageSize& sent, const tImageSize& asked);
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
@@ -224,10 +234,17 @@ private:
     tImageSize m_pendingSize;  // of the newest request
     int m_resets = 0;          // ResetRequests so far
     bool m_refusalShown = false;
-    /// Images being read, and the target their threads post to when done;
-    /// user-interface thread.
+    /// Images being read (user-interface thread), and the target that
+    /// their threads, and a drawing that owes a redraw, post to.
     std::list<std::unique_ptr<tDecodeJob>> m_jobs;
     std::unique_ptr<plat::MessageTarget> m_decodedTarget;
     static constexpr unsigned kDecodedMessage = 0x0417;
+    static constexpr unsigned kRedrawOwedMessage = 0x0418;
+    std::atomic<bool> m_redrawOwed{false};
     mutable std::mutex m_lock;
+
+protected:
+    /// The lock of the images and extents, for a subclass that must hold
+    /// it as the other thread would.
+    [[nodiscard]] std::mutex& ImagesLock() const { return m_lock; }
 };
