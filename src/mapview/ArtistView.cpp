@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -443,20 +442,6 @@ void tArtistView::LockArtists()
     for (const std::unique_ptr<tArtistLayer>& layer : m_layers) {
         layer->GetArtist()->Lock();
     }
-}
-
-bool tArtistView::TryLockArtists()
-{
-    for (std::size_t i = 0; i < m_layers.size(); ++i) {
-        if (!m_layers[i]->GetArtist()->TryLock()) {
-            while (i > 0) {
-                --i;
-                m_layers[i]->GetArtist()->Unlock();
-            }
-            return false;
-        }
-    }
-    return true;
 }
 
 void tArtistView::UnlockArtists()

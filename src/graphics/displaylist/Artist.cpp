@@ -41,11 +41,6 @@ void tArtist::Lock() {}
 
 void tArtist::Unlock() {}
 
-bool tArtist::TryLock()
-{
-    return true;
-}
-
 void tArtist::ReservedB(std::intptr_t /*value*/) {}
 
 tArtist* tDisplayListArtist::QueryType(std::uint16_t type)
@@ -71,9 +66,4 @@ void tDisplayListArtist::Lock()
 void tDisplayListArtist::Unlock()
 {
     GetDisplayList().Unlock();
-}
-
-bool tDisplayListArtist::TryLock()
-{
-    return GetDisplayList().TryLock();
 }

@@ -97,11 +97,6 @@ void tBackdropArtist::Unlock()
     m_list.Unlock();
 }
 
-bool tBackdropArtist::TryLock()
-{
-    return m_list.TryLock();
-}
-
 tBackgroundLayerPort::tBackgroundLayerPort(tBufferedArtistView& view,
                                            std::function<bool()> monochrome,
                                            tSecondsClock clock)
