@@ -121,19 +121,18 @@ tWebMapLayer::tWebMapLayer(CMapServerAdapter* adapter,
     , m_converter(std::move(converter))
     , m_unitScale(unitScale)
 {
-    m_decodedTarget =
-        std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr) {
-            if (message == kDecodedMessage) {
-                OnDecoded();
-            } else if (message == kRedrawOwedMessage) {
-                RedrawOwed();
-            }
-            return qintptr{0};
-        });
+    m_messages = std::make_unique<plat::MessageTarget>([this](unsigned message, quintptr, qintptr) {
+        if (message == kDecodedMessage) {
+            OnDecoded();
+        } else if (message == kRedrawOwedMessage) {
+            RedrawOwed();
+        }
+        return qintptr{0};
+    });
     // The drawing thread posts to it too: it lives on the user-interface
     // thread whichever thread made the layer.
     if (const QCoreApplication* app = QCoreApplication::instance()) {
-        m_decodedTarget->moveToThread(app->thread());
+        m_messages->moveToThread(app->thread());
     }
     SetServer(adapter);
 }
@@ -148,7 +147,7 @@ tWebMapLayer::~tWebMapLayer()
         DeleteImageFiles(job->path, IsClientLogging());
     }
     m_jobs.clear();
-    m_decodedTarget.reset();
+    m_messages.reset();
     // The files go while the client still tells whether it logs.
     std::shared_ptr<tRasterBackgroundItem> current;
     std::shared_ptr<tRasterBackgroundItem> print;
@@ -574,7 +573,7 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
     job->limit =
         m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
     tDecodeJob& started = *job;
-    QObject* const target = m_decodedTarget.get();
+    QObject* const target = m_messages.get();
     m_jobs.push_back(std::move(job));
     started.thread = std::thread([&started, target] {
         started.opened =
@@ -665,7 +664,7 @@ void tWebMapLayer::RedrawAll(tBufferedArtistView* view)
 void tWebMapLayer::OweRedraw()
 {
     if (!m_redrawOwed.exchange(true)) {
-        static_cast<void>(plat::PostMessage(m_decodedTarget.get(), kRedrawOwedMessage));
+        static_cast<void>(plat::PostMessage(m_messages.get(), kRedrawOwedMessage));
     }
 }
 
@@ -677,7 +676,7 @@ void tWebMapLayer::RedrawOwed()
         // holds the lock, it tries again a moment later.
         std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
-            QTimer::singleShot(kLockWaitMs, m_decodedTarget.get(), [this] { RedrawOwed(); });
+            QTimer::singleShot(kLockWaitMs, m_messages.get(), [this] { RedrawOwed(); });
             return;
         }
         redraw = LastView();

@@ -237,7 +237,7 @@ private:
     /// Images being read (user-interface thread), and the target that
     /// their threads, and a drawing that owes a redraw, post to.
     std::list<std::unique_ptr<tDecodeJob>> m_jobs;
-    std::unique_ptr<plat::MessageTarget> m_decodedTarget;
+    std::unique_ptr<plat::MessageTarget> m_messages;
     static constexpr unsigned kDecodedMessage = 0x0417;
     static constexpr unsigned kRedrawOwedMessage = 0x0418;
     std::atomic<bool> m_redrawOwed{false};
