@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -276,6 +277,7 @@ int tArtistView::DragThresholdY()
 
 void tArtistView::SetView(const tExtents& world, const tExtents& view, double angle)
 {
+    SettleSize();
     double scale = kUnset;
     const double worldWidth = world.x2 - world.x1;
     const double worldHeight = world.y2 - world.y1;
@@ -324,6 +326,7 @@ void tArtistView::SetView(const tExtents& world, const tExtents& view, double an
 
 void tArtistView::SetModelTransform(const QPointF& centre)
 {
+    SettleSize();
     tMatrix matrix;
     if (IsGeographic() && std::isfinite(centre.x())) {
         matrix.Translate(-centre.x(), 0.0, 0.0);
@@ -336,6 +339,7 @@ void tArtistView::SetModelTransform(const QPointF& centre)
 
 void tArtistView::ZoomToExtents(tExtents extents)
 {
+    SettleSize();
     if (IsEmptyExtents(extents) || m_window.GetClientSize().isEmpty()) {
         return;
     }
@@ -350,11 +354,13 @@ void tArtistView::ZoomToExtents(tExtents extents)
 
 void tArtistView::FitToClient(const tExtents& world, double angle)
 {
+    SettleSize();
     SetView(world, GetViewDeviceExtents(), angle);
 }
 
 void tArtistView::ZoomToDeviceRect(const tExtents& pixels, double angle)
 {
+    SettleSize();
     const tExtents model = TransformExtents(pixels, GetDeviceToModel());
     SetModelTransform(model.Centre());
     FitToClient(TransformExtents(model, m_viewTransform->GetWorld()), angle);
@@ -362,6 +368,7 @@ void tArtistView::ZoomToDeviceRect(const tExtents& pixels, double angle)
 
 void tArtistView::ZoomToExtentsAtAngle(const tExtents& extents, double angle, bool keepAxisAligned)
 {
+    SettleSize();
     SetModelTransform(extents.Centre());
     tExtents used = extents;
     if (angle != 0.0 && !keepAxisAligned) {
@@ -442,6 +449,20 @@ void tArtistView::LockArtists()
     for (const std::unique_ptr<tArtistLayer>& layer : m_layers) {
         layer->GetArtist()->Lock();
     }
+}
+
+bool tArtistView::TryLockArtists()
+{
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        if (!m_layers[i]->GetArtist()->TryLock()) {
+            while (i > 0) {
+                --i;
+                m_layers[i]->GetArtist()->Unlock();
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 void tArtistView::UnlockArtists()

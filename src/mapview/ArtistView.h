@@ -49,6 +49,14 @@ public:
     /// The next paint shows the rectangle again with the overlays as they
     /// are now; nothing is drawn again beneath them.
     virtual void InvalidateOverlay(const QRect& rect) = 0;
+    /// Whether the window calls the view's RetryOwedWork when asked by
+    /// RetryLater. A view over a window that does not waits for the artists
+    /// where it needs them (false here).
+    [[nodiscard]] virtual bool RetriesOwedWork() const { return false; }
+    /// The view owes work it could not do while an artist was drawing (see
+    /// tArtistView::RetryOwedWork): a moment from now the window calls
+    /// RetryOwedWork, also while hidden. Nothing here.
+    virtual void RetryLater() {}
 
     // The pointer as the map tools use it; a window without a pointer
     // (printing, tests of the view alone) keeps these defaults.
@@ -182,6 +190,18 @@ public:
     /// Holds every layer's artist (its display list), in list order.
     void LockArtists();
     void UnlockArtists();
+    /// The same without waiting for a drawing in progress: when an artist's
+    /// drawing thread is inside an item, nothing is held and false is
+    /// answered; that thread stops after the item until the next try.
+    [[nodiscard]] bool TryLockArtists();
+    /// Work the view left owed because an artist was drawing (the window
+    /// was asked for RetryLater): done now if the artists can be held
+    /// without waiting, else asked for once more. Nothing here.
+    virtual void RetryOwedWork() {}
+    /// A size change the view still owes is made now, waiting for the
+    /// artists as a view change does: the view operations above call it
+    /// first, so that they fit the window as it now is. Nothing here.
+    virtual void SettleSize() {}
 
     void SetMargins(int x, int y);
     [[nodiscard]] int GetMarginX() const { return m_marginX; }

@@ -203,10 +203,77 @@ void tBufferedArtistView::FillWindowColour(QImage& image, const QRect& rect)
 
 void tBufferedArtistView::OnSize(int width, int height)
 {
-    tArtistView::OnSize(width, height);
     UpdateClientRect();
-    // No drawing thread is between a port's attach and detach meanwhile.
+    m_sizeOwed = QSize(width, height);
+    if (HoldArtists()) {
+        UnlockArtists();
+    }
+    AddPending(QRect(0, 0, width, height));
+}
+
+bool tBufferedArtistView::HoldArtists()
+{
+    // An artist inside an item would keep the user-interface thread for as
+    // long as the item takes (an internet map's picture, stretched to the
+    // window): what needs the artists waits instead. A failed try leaves
+    // the drawing thread stopped after its item until the next try, so
+    // only a window that retries is given one.
+    if (!GetWindow().RetriesOwedWork()) {
+        LockArtists();
+    } else if (!TryLockArtists()) {
+        GetWindow().RetryLater();
+        return false;
+    }
+    if (const std::optional<QSize> size = std::exchange(m_sizeOwed, std::nullopt)) {
+        ResizeHeld(*size);
+    }
+    if (!m_eraseOwed.isEmpty()) {
+        EraseHeld(std::exchange(m_eraseOwed, QRect()));
+    }
+    return true;
+}
+
+void tBufferedArtistView::SettleSize()
+{
+    if (!m_sizeOwed) {
+        return;
+    }
     LockArtists();
+    if (const std::optional<QSize> size = std::exchange(m_sizeOwed, std::nullopt)) {
+        ResizeHeld(*size);
+    }
+    UnlockArtists();
+}
+
+void tBufferedArtistView::ResizeView(int width, int height)
+{
+    tArtistView::OnSize(width, height);
+}
+
+bool tBufferedArtistView::HasOwedWork() const
+{
+    return m_sizeOwed.has_value() || !m_eraseOwed.isEmpty() || !m_paintOwed.isEmpty();
+}
+
+void tBufferedArtistView::RetryOwedWork()
+{
+    if (!HasOwedWork() || !HoldArtists()) {
+        return;
+    }
+    UnlockArtists();
+    const QRect paint = std::exchange(m_paintOwed, QRect());
+    if (!paint.isEmpty()) {
+        GetWindow().Invalidate(paint, true);
+    }
+}
+
+void tBufferedArtistView::ResizeHeld(QSize size)
+{
+    const int width = size.width();
+    const int height = size.height();
+    // The artists are held (their locks are recursive): nothing here waits.
+    ResizeView(width, height);
+    // No drawing thread is between a port's attach and detach meanwhile.
     // The shown copies keep the picture until the new drawings show (the
     // window shows them cut): only a buffer's first shown copy is made here,
     // in the window colour, and a buffer without a bitmap shows nothing.
@@ -228,11 +295,23 @@ void tBufferedArtistView::OnSize(int width, int height)
             buffer->shownBlank = window;
         }
     }
-    UnlockArtists();
-    AddPending(QRect(0, 0, width, height));
 }
 
 void tBufferedArtistView::EraseBackground(const QRect& rect)
+{
+    const QRect area = PendingInClip(rect);
+    if (area.isEmpty()) {
+        return;
+    }
+    if (!HoldArtists()) {
+        m_eraseOwed = m_eraseOwed.isEmpty() ? area : m_eraseOwed.united(area);
+        return;
+    }
+    EraseHeld(area);
+    UnlockArtists();
+}
+
+void tBufferedArtistView::EraseHeld(const QRect& rect)
 {
     const QRect area = PendingInClip(rect);
     if (area.isEmpty()) {
@@ -252,7 +331,6 @@ void tBufferedArtistView::EraseBackground(const QRect& rect)
             blank = window;
         }
     };
-    LockArtists();
     for (const std::unique_ptr<tLayerBuffer>& buffer : m_buffers) {
         tBitmap* bitmap = buffer->AcquireFree();
         QSize size;
@@ -274,7 +352,6 @@ void tBufferedArtistView::EraseBackground(const QRect& rect)
         }
         buffer->Release();
     }
-    UnlockArtists();
 }
 
 void tBufferedArtistView::OnDraw(const QRect& rect)
@@ -285,8 +362,14 @@ void tBufferedArtistView::OnDraw(const QRect& rect)
     }
     const QRect pending = PendingInClip(clip);
     if (!pending.isEmpty()) {
-        tArtistView::OnDraw(clip);
-        SubtractPending(pending);
+        if (HoldArtists()) {
+            // Queuing takes each list's lock, which this thread holds.
+            tArtistView::OnDraw(clip);
+            SubtractPending(pending);
+            UnlockArtists();
+        } else {
+            m_paintOwed = m_paintOwed.isEmpty() ? clip : m_paintOwed.united(clip);
+        }
     }
     if (!m_buffers.empty()) {
         (void)TryCopyLayers(clip);

@@ -76,10 +76,18 @@ private:
 /// lies above it is still the window colour), then asks the window for one
 /// update.
 ///
-/// The user-interface thread touches a buffer (erase, resize) only inside
-/// LockArtists, so that no drawing thread is between a port's attach and
-/// detach then. Lock order: the artists' locks in layer order, a buffer,
-/// the shown copies by index, the window's picture.
+/// The user-interface thread touches a buffer (erase, resize) only while
+/// it holds the artists, so that no drawing thread is between a port's
+/// attach and detach then. Lock order: the artists' locks in layer order, a
+/// buffer, the shown copies by index, the window's picture.
+///
+/// Over a window that retries owed work (the program's), a resize or a
+/// paint never waits for an artist that is drawing: it holds the artists
+/// only by TryLockArtists. While one draws an item, the resize of the ports
+/// and buffers and the paint's erase and drawing of the pending area are
+/// owed, and the window is asked to retry (RetryLater); the drawing thread
+/// stops after its item, and RetryOwedWork does them. Over another window
+/// they wait for the artists.
 ///
 /// The user-interface thread never waits for a shown copy: when a drawing
 /// thread holds one while the window paints, the area is left owed to that
@@ -103,21 +111,35 @@ public:
     void AddArtist(tArtist* artist, int order) override;
     /// The artist view's; a change marks the whole client pending.
     bool ApplyViewTransform() override;
-    /// The artist view's size handling; then, under the artists' locks,
-    /// every buffer gets a bitmap of the new size (none for a side of 0 or
-    /// above kMaxBufferSide), and the whole client becomes pending. The
-    /// shown copies keep their pictures (a buffer's first is made in the
-    /// window colour; a buffer without a bitmap has none).
+    /// The client record takes the new size and the whole client becomes
+    /// pending; then, once the artists are held (at once unless one is
+    /// drawing, else owed), the artist view's size handling, and every
+    /// buffer gets a bitmap of the new size (none for a side of 0 or above
+    /// kMaxBufferSide). The shown copies keep their pictures (a buffer's
+    /// first is made in the window colour; a buffer without a bitmap has
+    /// none).
     void OnSize(int width, int height) override;
     /// The pending part of the rectangle, in every buffer and its shown
-    /// copy, in the window colour (under the artists' locks); a shown copy
-    /// of the size before a resize keeps its picture.
+    /// copy, in the window colour, once the artists are held (owed while
+    /// one draws); a shown copy of the size before a resize keeps its
+    /// picture.
     void EraseBackground(const QRect& rect) override;
     /// The artists draw the pending part of the rectangle again (which is
-    /// no longer pending); the buffers are composed into the window's
-    /// picture over the rectangle, or, while a drawing thread holds a shown
-    /// copy, by that thread once it lets it go.
+    /// no longer pending), once they are held; while one draws, the
+    /// rectangle is owed and painted again after RetryOwedWork held them.
+    /// The buffers are composed into the window's picture over the
+    /// rectangle, or, while a drawing thread holds a shown copy, by that
+    /// thread once it lets it go.
     void OnDraw(const QRect& rect) override;
+    /// The owed resize and erase are done, and the owed paint asked of the
+    /// window (erased and drawn again), when the artists can be held
+    /// without waiting; else the window is asked to retry once more.
+    void RetryOwedWork() override;
+    /// The owed resize, waiting for the artists (as the view change that
+    /// asks for it does).
+    void SettleSize() override;
+    /// Whether a resize, erase or paint waits for RetryOwedWork.
+    [[nodiscard]] bool HasOwedWork() const;
 
     [[nodiscard]] int BufferCount() const { return static_cast<int>(m_buffers.size()); }
     /// The clock the ports made here read.
@@ -182,8 +204,22 @@ public:
     /// Paints the rectangle of the image in the window colour.
     static void FillWindowColour(QImage& image, const QRect& rect);
 
+protected:
+    /// The artist view's size handling (transform and ports), with the
+    /// artists held: at once from OnSize, or later when the resize was owed
+    /// while an artist drew. A view that keeps something through a size
+    /// change does it here, where the transform still has the size before.
+    virtual void ResizeView(int width, int height);
+
 private:
     [[nodiscard]] QRect ClientRecordRect() const;
+    /// TryLockArtists, then the owed resize and erase; without the artists,
+    /// the window is asked to retry and false is answered.
+    [[nodiscard]] bool HoldArtists();
+    /// The buffers at the new size, with the artists held.
+    void ResizeHeld(QSize size);
+    /// The pending part of the rectangle erased, with the artists held.
+    void EraseHeld(const QRect& rect);
     /// Composes the rectangle with the shown copies held.
     void ComposeHeld(const QRect& rect, bool post);
     /// Takes the owed area, empty when none.
@@ -192,6 +228,9 @@ private:
     std::vector<std::unique_ptr<tLayerBuffer>> m_buffers;
     const tPalette* m_palette = nullptr;  // not owned
     QRect m_pendingRect;                  // user-interface thread
+    std::optional<QSize> m_sizeOwed;      // user-interface thread
+    QRect m_eraseOwed;                    // user-interface thread
+    QRect m_paintOwed;                    // user-interface thread
     mutable std::mutex m_owedLock;
     QRect m_owedRect;  // guarded by m_owedLock
     mutable std::mutex m_clientLock;

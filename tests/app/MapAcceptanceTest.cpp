@@ -599,6 +599,13 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
     const std::vector<tCity> cities = Cities(GeographicLayout());
     CArtistViewWidget& window = m_view->GetMapWindow();
     QWidget* frame = m_view->parentWidget();
+    // A size taken while an artist drew is made a moment later, without
+    // the interface waiting for the drawing.
+    const tBufferedArtistView& view = m_view->GetArtistView();
+    const auto sized = [&] {
+        QCoreApplication::processEvents();
+        WaitFor([&] { return !view.HasOwedWork(); });
+    };
     // The box of the cities' pixels: inside the window, and its centre at
     // the window's centre.
     const auto expectInView = [&](const char* step) {
@@ -621,21 +628,22 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
     frame->showMaximized();
     QCoreApplication::processEvents();
     const QSize maximised = window.size();
+    // A zoom right after the resize fits the window as it now is.
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
     expectInView("maximised");
     frame->showNormal();
-    QCoreApplication::processEvents();
+    sized();
     ASSERT_NE(window.size(), maximised);
     expectInView("restored");
     SavePicture(QStringLiteral("map-restored.png"));
 
     // Dragged bigger, then smaller.
     frame->resize(frame->size() + QSize(300, 120));
-    QCoreApplication::processEvents();
+    sized();
     expectInView("bigger");
     frame->resize(frame->size() - QSize(500, 300));
-    QCoreApplication::processEvents();
+    sized();
     expectInView("smaller");
 }
 

@@ -19,6 +19,7 @@
 #include <future>
 #include <numbers>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -609,55 +610,120 @@ TEST_F(BufferedViewThreads, PaintLeavesItsAreaToTheThreadHoldingTheShownCopies)
 }
 
 /// The data artist draws into buffer 0 and the background artist into
-/// buffer 1 on their own threads, each held inside its item: the user-
-/// interface thread's paint returns at once, a resize waits only for the
-/// held items, and every drawing ends in the window's picture.
-TEST(BufferedViewArtistThreads, PaintReturnsWhileItemsAreHeldAndResizeWaitsOnlyForThem)
+/// buffer 1 on their own threads, each held inside its item: neither the
+/// user-interface thread's paint nor a resize waits for them. The resize of
+/// the ports and buffers and the paint's drawing are owed, the old picture
+/// shows cut to the new size meanwhile, and once the items end the owed
+/// work is done and every drawing ends in the window's picture.
+TEST(BufferedViewArtistThreads, PaintAndResizeNeverWaitForAnItemBeingDrawn)
 {
     SurfaceWindow window(QSize(100, 100));
+    window.retrying = true;
     std::atomic<std::int64_t> seconds{5};
-    tBufferedArtistView view(window, 2);
-    view.SetSecondsClock([&seconds] { return seconds.load(); });
-    view.SetMargins(0, 0);
-    view.OnSize(100, 100);
+    // The artists outlive the view, which lets them go when it ends.
     using velmor::test::GatedArtist;
     GatedArtist data(25, 25, tColor(255, 0, 0));
     GatedArtist background(75, 75, tColor(0, 0, 255));
     ASSERT_TRUE(data.started && background.started);
+    tBufferedArtistView view(window, 2);
+    view.SetSecondsClock([&seconds] { return seconds.load(); });
+    view.SetMargins(0, 0);
     view.AddArtist(&data, 1);
     tPort* port = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
     view.InsertArtist(&background, port, 2);
+    view.OnSize(100, 100);
     view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
+    // What a paint does: the pending area erased, then drawn.
+    const auto paint = [&view](const QRect& rect) {
+        view.EraseBackground(rect);
+        view.OnDraw(rect);
+    };
 
-    // A paint queues both drawings; each thread stops inside its item.
-    view.OnDraw(QRect(0, 0, 100, 100));
-    data.marker->entered.acquire();
-    background.marker->entered.acquire();
-    view.OnDraw(QRect(0, 0, 100, 100));  // returns although both are held
-    EXPECT_EQ(window.Pixel(25, 74), WindowRgb());
+    const auto deadline = [] {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    };
 
-    // The resize takes the artists' locks: it goes on once the items end
-    // (the gates stay open, for the paint above queued more).
-    std::thread opener([&] {
+    // The first picture, drawn to the end: red at world (25, 25), pixel
+    // (25, 75), and blue at (75, 75), pixel (75, 25).
+    data.marker->Free();
+    background.marker->Free();
+    paint(QRect(0, 0, 100, 100));
+    for (const auto end = deadline();
+         (window.Pixel(25, 75) != kRed || window.Pixel(75, 25) != kBlue)
+         && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(window.Pixel(25, 75), kRed);
+    ASSERT_EQ(window.Pixel(75, 25), kBlue);
+
+    // Both threads drawing again, each inside its item, its list locked and
+    // its buffer held.
+    for (GatedArtist* artist : {&data, &background}) {
+        artist->marker->free.store(false);
+        (void)artist->marker->open.try_acquire();
+        view.FindLayer(artist)->RequestRedraw(plat::RECT{0, 0, 100, 100});
+        artist->marker->entered.acquire();
+    }
+
+    // Should the user-interface thread wait for the items, the gates open
+    // after 20 s and the test fails instead of hanging.
+    std::promise<void> returned;
+    std::atomic<bool> openedByFailsafe{false};
+    std::thread failsafe([&] {
+        if (returned.get_future().wait_for(std::chrono::seconds(20))
+            == std::future_status::timeout) {
+            openedByFailsafe.store(true);
+        }
         data.marker->Free();
         background.marker->Free();
     });
+    window.retries = 0;
     window.Resize(QSize(120, 120));
     view.OnSize(120, 120);
-    opener.join();
-    EXPECT_EQ(view.GetClientRecord(), QSize(120, 120));
+    paint(QRect(0, 0, 120, 120));
+    view.RetryOwedWork();
+    const bool owed = view.HasOwedWork();
+    const QSize record = view.GetClientRecord();
+    const QRgb oldPicture = window.Pixel(25, 75);
+    const QRgb grown = window.Pixel(110, 110);
+    returned.set_value();
+    failsafe.join();
+    EXPECT_FALSE(openedByFailsafe.load()) << "the resize or the paint waited for an item";
+    EXPECT_TRUE(owed);
+    EXPECT_GE(window.retries, 2);
+    EXPECT_EQ(record, QSize(120, 120));
+    EXPECT_EQ(oldPicture, kRed);  // the picture before the resize, cut
+    EXPECT_EQ(grown, WindowRgb());
 
-    // Drawn again at the new size, to the end: both in the picture, world
-    // (25, 25) at pixel (30, 90) and (75, 75) at (90, 30).
-    view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
-    view.OnDraw(QRect(0, 0, 120, 120));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((window.Pixel(30, 90) != kRed || window.Pixel(90, 30) != kBlue)
-           && std::chrono::steady_clock::now() < deadline) {
+    // The items end; the drawing threads stop for the owed work, which the
+    // window's retry does, and the owed paint is asked of the window.
+    window.invalidated.clear();
+    for (const auto end = deadline();
+         view.HasOwedWork() && std::chrono::steady_clock::now() < end;) {
+        view.RetryOwedWork();
         std::this_thread::yield();
     }
-    view.RemoveArtist(&background);
-    view.RemoveArtist(&data);
+    ASSERT_FALSE(view.HasOwedWork());
+    ASSERT_EQ(window.invalidated.size(), 1U);
+    EXPECT_EQ(window.invalidated.front(), QRect(0, 0, 120, 120));
+    EXPECT_TRUE(window.erased.back());
+    EXPECT_EQ(view.AcquireBuffer(1)->GetWidth(), 120);
+    view.ReleaseBuffer(1);
+
+    // Drawn again at the new size, to the end: both in the picture, world
+    // (25, 25) at pixel (30, 90) and (75, 75) at (90, 30). A drawing still
+    // under way leaves the paint owed: retried, as the window does.
+    view.ZoomToExtents(velmor::test::Box(0, 0, 100, 100));
+    paint(QRect(0, 0, 120, 120));
+    for (const auto end = deadline();
+         (window.Pixel(30, 90) != kRed || window.Pixel(90, 30) != kBlue)
+         && std::chrono::steady_clock::now() < end;) {
+        view.RetryOwedWork();
+        for (const QRect& rect : std::exchange(window.invalidated, {})) {
+            paint(rect);
+        }
+        std::this_thread::yield();
+    }
     EXPECT_EQ(window.Pixel(30, 90), kRed);
     EXPECT_EQ(window.Pixel(90, 30), kBlue);
 }

@@ -17,7 +17,9 @@
 namespace maptest {
 
 /// A window of a settable client size over a surface of its own; it
-/// records every rectangle invalidated and its erase flag.
+/// records every rectangle invalidated and its erase flag, and counts the
+/// view's requests to retry its owed work (which it takes on only when
+/// `retrying`: its test calls RetryOwedWork).
 class SurfaceWindow : public tArtistViewWindow
 {
 public:
@@ -34,6 +36,8 @@ public:
         erased.push_back(erase);
     }
     void InvalidateOverlay(const QRect& /*rect*/) override {}
+    [[nodiscard]] bool RetriesOwedWork() const override { return retrying; }
+    void RetryLater() override { ++retries; }
     void Resize(QSize size)
     {
         m_size = size;
@@ -57,6 +61,8 @@ public:
         std::make_shared<plat::WindowSurface>(plat::kNoWindow, 0);
     std::vector<QRect> invalidated;
     std::vector<bool> erased;
+    bool retrying = false;  // the test calls RetryOwedWork
+    int retries = 0;        // RetryLater
 
 private:
     QSize m_size;

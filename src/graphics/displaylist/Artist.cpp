@@ -41,6 +41,11 @@ void tArtist::Lock() {}
 
 void tArtist::Unlock() {}
 
+bool tArtist::TryLock()
+{
+    return true;
+}
+
 void tArtist::ReservedB(std::intptr_t /*value*/) {}
 
 tArtist* tDisplayListArtist::QueryType(std::uint16_t type)
@@ -66,4 +71,9 @@ void tDisplayListArtist::Lock()
 void tDisplayListArtist::Unlock()
 {
     GetDisplayList().Unlock();
+}
+
+bool tDisplayListArtist::TryLock()
+{
+    return GetDisplayList().TryLock();
 }

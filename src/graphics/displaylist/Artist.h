@@ -66,6 +66,10 @@ public:
     /// Holds the artist's drawing (its display list) between the two.
     virtual void Lock();
     virtual void Unlock();
+    /// Lock without waiting for a drawing in progress: false (and nothing
+    /// held) while the artist's drawing thread is inside an item, which
+    /// then stops after it until the next try. True here.
+    [[nodiscard]] virtual bool TryLock();
     /// Overridden by no artist.
     virtual void ReservedB(std::intptr_t value);
 
@@ -94,5 +98,6 @@ public:
     /// The list's lock: its drawing thread stops after the item it draws.
     void Lock() override;
     void Unlock() override;
+    [[nodiscard]] bool TryLock() override;
     [[nodiscard]] virtual tDisplayList& GetDisplayList() = 0;
 };

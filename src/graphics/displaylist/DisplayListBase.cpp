@@ -27,6 +27,16 @@ void tDisplayListBase::Lock()
     }
 }
 
+bool tDisplayListBase::TryLock()
+{
+    m_abort.store(true);
+    if (!m_lock.try_lock()) {
+        return false;
+    }
+    ++m_lockDepth;
+    return true;
+}
+
 void tDisplayListBase::Unlock()
 {
     ClearAbort();

@@ -62,6 +62,13 @@ public:
 
     /// Raises the abort flag and the lock depth, then takes the lock.
     void Lock();
+    /// The lock without waiting: raises the abort flag and, when the lock
+    /// is free (or this thread holds it), takes it as Lock does. When a
+    /// drawing thread holds it, answers false and leaves the flag raised:
+    /// the drawing thread stops after its current item and waits for a
+    /// writer's next Lock or TryLock, whose Unlock lets it go on. A writer
+    /// whose try failed tries again soon.
+    [[nodiscard]] bool TryLock();
     /// Clears the abort flag, lowers the lock depth, then gives up one level
     /// of the lock.
     void Unlock();

@@ -97,6 +97,11 @@ void tBackdropArtist::Unlock()
     m_list.Unlock();
 }
 
+bool tBackdropArtist::TryLock()
+{
+    return m_list.TryLock();
+}
+
 tBackgroundLayerPort::tBackgroundLayerPort(tBufferedArtistView& view,
                                            std::function<bool()> monochrome,
                                            tSecondsClock clock)

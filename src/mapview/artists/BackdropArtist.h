@@ -61,6 +61,7 @@ public:
     void DetachPort(tPortView* layer) override;
     void Lock() override;
     void Unlock() override;
+    [[nodiscard]] bool TryLock() override;
 
     [[nodiscard]] tBackdropDisplayList& GetBackdropList() { return m_list; }
     [[nodiscard]] bool HasThread() const { return m_thread != nullptr; }

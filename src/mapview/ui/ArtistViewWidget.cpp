@@ -45,6 +45,11 @@ CArtistViewWidget::CArtistViewWidget(QWidget* parent)
     setMouseTracking(true);
     m_surface->SetLogPixels(static_cast<int>(std::lround(logicalDpiX() * devicePixelRatioF())));
     m_view = std::make_unique<tArtistView>(*this);
+    // Soon enough that a drawing thread stopped for the view hardly idles,
+    // late enough that the user-interface thread does not spin meanwhile.
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(5);
+    QObject::connect(&m_retry, &QTimer::timeout, this, [this] { m_view->RetryOwedWork(); });
     Messages().On(SurfaceUpdateMessage(), [this](quintptr, qintptr) {
         m_surface->TakeUpdate();
         update();
@@ -139,6 +144,13 @@ void CArtistViewWidget::Invalidate(const QRect& rect, bool erase)
 void CArtistViewWidget::InvalidateOverlay(const QRect& rect)
 {
     update(ToLogical(rect));
+}
+
+void CArtistViewWidget::RetryLater()
+{
+    if (!m_retry.isActive()) {
+        m_retry.start();
+    }
 }
 
 void CArtistViewWidget::SetPointerCapture(bool capture)

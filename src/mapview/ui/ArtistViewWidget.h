@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 class QPrinter;
@@ -47,6 +48,11 @@ public:
     [[nodiscard]] QSize GetClientSize() const override;
     void Invalidate(const QRect& rect, bool erase) override;
     void InvalidateOverlay(const QRect& rect) override;
+    /// True: the timer below retries.
+    [[nodiscard]] bool RetriesOwedWork() const override { return true; }
+    /// The view's owed work a few milliseconds from now: the drawing thread
+    /// it waits for stops after its item.
+    void RetryLater() override;
     void SetPointerCapture(bool capture) override;
     void SetToolCursor(int resource) override;
     void ShowPointer(bool show) override;
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<tArtistView> m_view;
     QRegion m_erase;  // device pixels to erase and draw again
     QRegion m_draw;   // device pixels to draw again
+    QTimer m_retry;   // the view's owed work
     plat::BitmapHandle m_scratch;
     plat::InputTranslator m_input;
     int m_toolCursor = 0;

@@ -72,10 +72,20 @@ public:
         m_owner.OnViewApplied();
         return true;
     }
-    void OnSize(int width, int height) override
+    /// The artist view's zoom to the extents, without the Map view's
+    /// bookkeeping.
+    void PlainZoomToExtents(const tExtents& extents)
+    {
+        tBufferedArtistView::ZoomToExtents(extents);
+    }
+
+private:
+    void ResizeView(int width, int height) override
     {
         // The view keeps its corner through a size change; what the window
-        // showed before is brought back into view, centred, instead.
+        // showed before is brought back into view, centred, instead. Over a
+        // resize owed while an artist drew, the view still has the size it
+        // showed last.
         const QSize before = m_shownSize;
         const bool keepShown = m_owner.m_hasMapData && LayerCount() > 0 && !before.isEmpty()
                                && width > 0 && height > 0 && before != QSize(width, height);
@@ -85,7 +95,7 @@ public:
             client.Set(0.0, 0.0, before.width(), before.height());
             shown = TransformExtents(client, GetDeviceToWorld());
         }
-        tBufferedArtistView::OnSize(width, height);
+        tBufferedArtistView::ResizeView(width, height);
         if (width > 0 && height > 0) {
             m_shownSize = QSize(width, height);
         }
@@ -95,14 +105,6 @@ public:
         m_owner.OnViewSized();
     }
 
-    /// The artist view's zoom to the extents, without the Map view's
-    /// bookkeeping.
-    void PlainZoomToExtents(const tExtents& extents)
-    {
-        tBufferedArtistView::ZoomToExtents(extents);
-    }
-
-private:
     CMapView& m_owner;
     /// The client size the view last showed (a zero size not counted).
     QSize m_shownSize;
