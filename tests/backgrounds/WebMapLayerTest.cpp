@@ -248,6 +248,36 @@ TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
     EXPECT_EQ(client->Frames().size(), 2U);
 }
 
+TEST_F(WebMapLayerThreads, RedrawsWhileTheViewsImageIsOnItsWayAskForNothing)
+{
+    ShowArea(kServiceArea, 1);
+    // The whole window drawn again, twice, before the answer came (another
+    // layer's new drawing, a window uncovered): the request on its way
+    // serves them, and its answer is not thrown away for a new one.
+    const QRect all(QPoint(0, 0), view->GetClientRecord());
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        DrawAgain([&] {
+            view->AddPending(all);
+            view->GetWindow().Invalidate(all, true);
+        });
+    }
+    EXPECT_EQ(client->Frames().size(), 1U);
+    DrawAgain([&] { client->Deliver(1, MakeReply(1, Qt::red)); });
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::red); }));
+
+    // A failed answer leaves nothing on its way: the next drawing of the
+    // view asks again.
+    ShowArea(Box(0.15, 0.85, 0.25, 0.95), 2);
+    questions.clear();
+    client->Deliver(2, {}, true);
+    ASSERT_TRUE(WaitFor([&] { return !questions.empty(); }));
+    DrawAgain([&] {
+        view->AddPending(all);
+        view->GetWindow().Invalidate(all, true);
+    });
+    EXPECT_EQ(client->Frames().size(), 3U);
+}
+
 TEST_F(WebMapLayerThreads, ADrawingKeptFromTheLockAsksOnceTheLockIsFree)
 {
     ShowArea(kServiceArea, 1);

@@ -93,6 +93,16 @@ bool Inside(const tExtents& outer, const tExtents& inner)
     return o.ContainsPoint(inner.x1, inner.y1) && o.ContainsPoint(inner.x2, inner.y2);
 }
 
+/// Whether an image asked for the view and rectangle serves a drawing of
+/// the view in the rectangle.
+bool Covers(const tExtents& askedView,
+            const tExtents& askedRect,
+            const tExtents& view,
+            const tExtents& rect)
+{
+    return view == askedView && (rect == askedRect || Inside(askedRect, rect));
+}
+
 }  // namespace
 
 struct tWebMapLayer::tDecodeJob
@@ -217,8 +227,7 @@ void tWebMapLayer::ResetRequests()
     ++m_resets;
     m_currentView = tExtents();
     m_currentRect = tExtents();
-    m_pendingView = tExtents();
-    m_pendingRect = tExtents();
+    ForgetPending();
 }
 
 void tWebMapLayer::SetImageFailedQuestion(ImageFailedQuestion question)
@@ -327,14 +336,18 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         return;
     }
     const tExtents viewExtent = view.ClientWorldExtents();
-    if (m_current && viewExtent == m_currentView
-        && (rect == m_currentRect || Inside(m_currentRect, rect))) {
+    if (m_current && Covers(m_currentView, m_currentRect, viewExtent, rect)) {
+        return;
+    }
+    if (m_requestId != 0 && Covers(m_pendingView, m_pendingRect, viewExtent, rect)) {
+        // The view's image is on its way: asking again would throw that
+        // answer away, and redraws coming faster than answers would leave
+        // the view empty for as long as they come.
         return;
     }
     m_currentView = tExtents();
     m_currentRect = tExtents();
-    m_pendingView = tExtents();
-    m_pendingRect = tExtents();
+    ForgetPending();
     if (m_adapter == nullptr || !IsFinite(rect) || !IsFinite(viewExtent)
         || view.PeekViewport() == nullptr) {
         return;
@@ -368,8 +381,10 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
     }
     m_requestId = id;
     m_pendingSize = {static_cast<int>(width), static_cast<int>(height)};
-    m_pendingView = viewExtent;
-    m_pendingRect = rect;
+    if (id != 0) {
+        m_pendingView = viewExtent;
+        m_pendingRect = rect;
+    }
 }
 
 double tWebMapLayer::Magnification(const tRasterBackgroundItem& image, tPortView& view)
@@ -555,6 +570,9 @@ void tWebMapLayer::OnImageReady(tMapServerResult& result)
         }
         asked = m_pendingSize;
         resets = m_resets;
+        if (path.empty()) {
+            ForgetPending();
+        }
     }
     if (path.empty()) {
         AskAfterFailure(result.result);
@@ -616,12 +634,14 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
         }
     }
     if (job.opened.refused) {
+        ForgetFailed(job.tag);
         DeleteImageFiles(job.path, logging);
         ShowRefusal(job.opened.size, job.asked);
         return;
     }
     std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(std::move(job.opened.file));
     if (!item) {
+        ForgetFailed(job.tag);
         DeleteImageFiles(job.path, logging);
         AskAfterFailure({});  // the reply is no image this layer can read
         return;
@@ -634,12 +654,27 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
         old = std::exchange(m_current, item);
         m_currentView = m_pendingView;
         m_currentRect = m_pendingRect;
+        ForgetPending();
         // Requests reset while the image was read ask again at once.
         m_skipNextRequest = m_resets == job.resets;
         redraw = LastView();
     }
     ReleaseImage(std::move(old));
     RedrawAll(redraw);
+}
+
+void tWebMapLayer::ForgetPending()
+{
+    m_pendingView = tExtents();
+    m_pendingRect = tExtents();
+}
+
+void tWebMapLayer::ForgetFailed(int tag)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_requestId == tag) {
+        ForgetPending();
+    }
 }
 
 tBufferedArtistView* tWebMapLayer::LastView() const

@@ -206,6 +206,12 @@ private:
     static void RedrawAll(tBufferedArtistView* view);
     /// The buffered view of the last drawing's port; under the lock.
     [[nodiscard]] tBufferedArtistView* LastView() const;
+    /// No request is on its way any more (under the lock): a drawing of
+    /// its view asks again.
+    void ForgetPending();
+    /// The same for the request of the tag when it is still the newest
+    /// (takes the lock).
+    void ForgetFailed(int tag);
     void AskAfterFailure(const tResult& cause);
     void ShowRefusal(const tImageSize& sent, const tImageSize& asked);
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
@@ -225,7 +231,7 @@ private:
     tExtents m_printRect;
     tExtents m_currentView;
     tExtents m_currentRect;
-    tExtents m_pendingView;
+    tExtents m_pendingView;  // of the request on its way, if any
     tExtents m_pendingRect;
     std::atomic<bool> m_enabled{true};
     std::atomic<bool> m_cancel{false};
