@@ -475,6 +475,17 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2 + 0.01)); });
         click(QStringLiteral("previous"),
               [&] { ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PREVIOUS_VIEW)); });
+        // Back at the road, drawn again as it was before the pan (the view
+        // comes back within a pixel).
+        EXPECT_GT(RedPixels(streetPicture), 100);
+        EXPECT_NEAR(RedPixels(SettledPicture(showsRoads)), RedPixels(streetPicture),
+                    RedPixels(streetPicture) / 50.0);
+        // The Map maximised and restored over the roads: the window takes
+        // its new sizes without waiting for a drawing, and each size's own
+        // image arrives.
+        QWidget* const frame = m_view->parentWidget();
+        click(QStringLiteral("maximised"), [&] { frame->showMaximized(); });
+        click(QStringLiteral("restored"), [&] { frame->showNormal(); });
         EXPECT_LT(longestWork, std::chrono::milliseconds(1000));
         // The list's longest lock wait is logged, not asserted: the drawing
         // thread takes the lock for one item at a time, and on a loaded
@@ -491,11 +502,6 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                   << " ms, slowest click "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(slowestClick).count()
                   << " ms" << std::endl;
-        // Back at the road, drawn again as it was before the pan (the view
-        // comes back within a pixel).
-        EXPECT_GT(RedPixels(streetPicture), 100);
-        EXPECT_NEAR(RedPixels(SettledPicture(showsRoads)), RedPixels(streetPicture),
-                    RedPixels(streetPicture) / 50.0);
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
         static_cast<void>(SettledPicture(showsRoads));
     }
