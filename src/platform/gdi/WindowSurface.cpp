@@ -74,15 +74,28 @@ WindowSurface::BackHold WindowSurface::LockBack(QRgb fill)
 void WindowSurface::EraseBack(const QRect& rect, QRgb fill)
 {
     const std::scoped_lock lock(m_backMutex);
+    const QRect area = FillBack(rect, fill);
+    if (!area.isEmpty()) {
+        CopyToFront(m_back->image, area);
+    }
+}
+
+void WindowSurface::ClearBack(const QRect& rect, QRgb fill)
+{
+    const std::scoped_lock lock(m_backMutex);
+    (void)FillBack(rect, fill);
+}
+
+QRect WindowSurface::FillBack(const QRect& rect, QRgb fill)
+{
     if (!MakeBack(fill)) {
-        return;
+        return {};
     }
     const QRect area = rect.intersected(m_back->image.rect());
-    if (area.isEmpty()) {
-        return;
+    if (!area.isEmpty()) {
+        QPainter(&m_back->image).fillRect(area, QColor::fromRgb(fill));
     }
-    QPainter(&m_back->image).fillRect(area, QColor::fromRgb(fill));
-    CopyToFront(m_back->image, area);
+    return area;
 }
 
 void WindowSurface::Close()

@@ -90,6 +90,10 @@ public:
     /// Fills the rectangle of the back image and shows it at once in the
     /// front image; nothing while the back image is not made.
     void EraseBack(const QRect& rect, QRgb fill);
+    /// Fills the rectangle of the back image only: the front keeps the last
+    /// picture until the drawing that follows presents the new one (no
+    /// flash of the bare window, and no copy of it).
+    void ClearBack(const QRect& rect, QRgb fill);
 
     /// Calls `paint` with the front image under the short lock.
     /// User-interface thread, from the window's paint handler.
@@ -99,6 +103,9 @@ private:
     /// The back image at the client size; false without one. Under
     /// m_backMutex.
     [[nodiscard]] bool MakeBack(QRgb fill);
+    /// The rectangle of the back image filled (made first if need be); the
+    /// area filled, empty without a back image. Under m_backMutex.
+    QRect FillBack(const QRect& rect, QRgb fill);
 
     const HWND m_window;
     const unsigned m_message;

@@ -740,7 +740,9 @@ void tTimeLineModel::EraseAndDraw(const QRect& pixels)
     }
     if (const std::shared_ptr<plat::WindowSurface> surface = m_host.GetSurface()) {
         const tListLock lock(*m_list);
-        surface->EraseBack(pixels, plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)));
+        // The window keeps showing the bars drawn last until the new
+        // drawing presents the whole picture.
+        surface->ClearBack(pixels, plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow)));
     }
     Draw(pixels);
 }

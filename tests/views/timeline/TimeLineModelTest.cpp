@@ -286,6 +286,24 @@ private:
     std::atomic<std::thread::id>& m_deletedOn;
 };
 
+TEST_F(TimeLineModelTest, ARedrawKeepsTheLastPictureShownUntilTheNewOneIsDrawn)
+{
+    Build();
+    // The window's last picture, in a colour no drawing gives.
+    QImage last(600, 114, QImage::Format_RGB32);
+    last.fill(qRgb(10, 20, 30));
+    host.surface->Present(last, last.rect());
+    // The drawing thread kept from drawing: the erase alone has happened.
+    tDisplayList& list = model->GetDisplayList();
+    list.Lock();
+    model->EraseAndDraw(QRect(0, 0, 600, 114));
+    QImage front;
+    host.surface->Paint([&front](const QImage& picture) { front = picture.copy(); });
+    list.Unlock();
+    // No flash of the bare window while the bars are drawn again.
+    EXPECT_EQ(front, last);
+}
+
 TEST_F(TimeLineModelTest, AClearOrTheModelsEndFreesTheItemsOffTheCallersThread)
 {
     // A large file's hundreds of thousands of bars and items take tens of
