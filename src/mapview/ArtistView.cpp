@@ -368,7 +368,6 @@ void tArtistView::ZoomToDeviceRect(const tExtents& pixels, double angle)
 
 void tArtistView::ZoomToExtentsAtAngle(const tExtents& extents, double angle, bool keepAxisAligned)
 {
-    SettleSize();
     SetModelTransform(extents.Centre());
     tExtents used = extents;
     if (angle != 0.0 && !keepAxisAligned) {

@@ -224,9 +224,7 @@ bool tBufferedArtistView::HoldArtists()
         GetWindow().RetryLater();
         return false;
     }
-    if (const std::optional<QSize> size = std::exchange(m_sizeOwed, std::nullopt)) {
-        ResizeHeld(*size);
-    }
+    ResizeOwed();
     if (!m_eraseOwed.isEmpty()) {
         EraseHeld(std::exchange(m_eraseOwed, QRect()));
     }
@@ -239,10 +237,15 @@ void tBufferedArtistView::SettleSize()
         return;
     }
     LockArtists();
+    ResizeOwed();
+    UnlockArtists();
+}
+
+void tBufferedArtistView::ResizeOwed()
+{
     if (const std::optional<QSize> size = std::exchange(m_sizeOwed, std::nullopt)) {
         ResizeHeld(*size);
     }
-    UnlockArtists();
 }
 
 void tBufferedArtistView::ResizeView(int width, int height)

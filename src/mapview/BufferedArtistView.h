@@ -216,6 +216,8 @@ private:
     /// TryLockArtists, then the owed resize and erase; without the artists,
     /// the window is asked to retry and false is answered.
     [[nodiscard]] bool HoldArtists();
+    /// The owed resize, if any, with the artists held.
+    void ResizeOwed();
     /// The buffers at the new size, with the artists held.
     void ResizeHeld(QSize size);
     /// The pending part of the rectangle erased, with the artists held.
