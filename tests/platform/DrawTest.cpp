@@ -389,6 +389,9 @@ TEST(Draw, ThinLinesStepToTheNearestPixelAcross)
         {{4, 3}, {0, 0}, 0, {"......", ".##...", "...#..", "....#."}},
         // steep: 0, 0.5, 1, 1.5 across, halves rounded up
         {{0, 0}, {2, 4}, 1, {"#.....", ".#....", ".#....", "..#...", "......"}},
+        // along the axes: from the start up to the end, left out
+        {{4, 1}, {0, 1}, 1, {"......", ".####.", "......"}},
+        {{2, 3}, {2, 0}, 1, {"......", "..#...", "..#...", "..#..."}},
     };
     for (const Case& test : cases) {
         Canvas c(6, static_cast<int>(test.rows.size()));
@@ -414,6 +417,9 @@ TEST(Draw, AClippedThinLineKeepsTheRestOfItsPixels)
         {{-5, 300}, {40, -280}},
         {{63, -9000}, {2, 9000}},
         {{70, 47}, {-900, 31}, {31, -500}},
+        // along the axes, forward and backward
+        {{-100, 20}, {300, 20}, {300, 33}, {-4, 33}},
+        {{30, 400}, {30, -200}, {50, -200}, {50, 44}},
     };
     const QRegion region = QRegion(0, 0, 20, 48).united(QRegion(20, 30, 44, 10));
     for (const std::vector<plat::POINT>& line : lines) {

@@ -489,13 +489,17 @@ void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* 
     // found from their x alone (the run's last, then steps that double,
     // then halving), and none of them is visited.
     const tRepeatPlace& row = m_runRows[runs[next].row];
-    const auto repeats = [&view, &row](const tRunKey& key) {
-        return row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
-    };
-    const std::size_t end = runs[next].end;
-    if (!repeats(runs[next])) {
+    if (!row.look->RepeatsLastDrawing(view, 0, runs[next].x, row.y, row.z)) {
         return walk.Advance();
     }
+    // The others of the run repeat it where they fall on its pixel: the
+    // look, its row and the port's last drawing are the same for all.
+    const std::optional<QPoint> pixel = row.look->PlacingPixel(view, runs[next].x, row.y, row.z);
+    const auto repeats = [&view, &row, &pixel](const tRunKey& key) {
+        return pixel ? row.look->PlacingPixel(view, key.x, row.y, row.z) == pixel
+                     : row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
+    };
+    const std::size_t end = runs[next].end;
     if (repeats(runs[end - 1])) {
         return walk.SkipTo(end);
     }

@@ -186,11 +186,7 @@ void tFilledPolylineItem::Draw(tPortView& view, bool erase, const tExtents& rect
     }
     const tPoint2Vector& points = GetPoints();
     line->BeginDraw(&view, state);
-    line->MoveTo(points[0].x(), points[0].y());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        line->LineTo(points[i].x(), points[i].y());
-    }
-    line->LineTo(points[0].x(), points[0].y());
+    line->Outline(points);
     line->EndDraw();
 }
 

@@ -67,16 +67,15 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     if (!port) {
         return;
     }
-    const QPointF device = view->PeekViewport()->GetFull().TransformPoint3D(x, y, z);
-    plat::POINT pixel;
-    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+    const std::optional<QPoint> pixel = PlacingPixel(*view, x, y, z);
+    if (!pixel) {
         return;
     }
     const QPoint offset = GetOffset();
     const int w = GetBitmapWidth();
     const int h = GetBitmapHeight();
-    const int left = pixel.x - offset.x();
-    const int top = pixel.y - offset.y();
+    const int left = pixel->x() - offset.x();
+    const int top = pixel->y() - offset.y();
     port->BlitPortKeyed(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
                         (m_setFlags & kBehind) != 0, nullptr);
     const int mode = GetDrawMode();
@@ -108,18 +107,31 @@ bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
         return false;
     }
     // The pixel and rectangles exactly as Draw makes them.
-    const QPointF device = view.PeekViewport()->GetFull().TransformPoint3D(x, y, z);
-    plat::POINT pixel;
-    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+    const std::optional<QPoint> pixel = PlacingPixel(view, x, y, z);
+    if (!pixel) {
         return false;
     }
     const QPoint offset = GetOffset();
     const int w = GetBitmapWidth();
     const int h = GetBitmapHeight();
-    const int left = pixel.x - offset.x();
-    const int top = pixel.y - offset.y();
+    const int left = pixel->x() - offset.x();
+    const int top = pixel->y() - offset.y();
     return port->RepeatsKeyedBlit(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
                                   (m_setFlags & kBehind) != 0, nullptr);
+}
+
+std::optional<QPoint> tBitmapSymbolStyle::PlacingPixel(const tPortView& view,
+                                                       double x,
+                                                       double y,
+                                                       double z) const
+{
+    // As Draw and RepeatsLastDrawing find it.
+    const QPointF device = view.PeekViewport()->GetFull().TransformPoint3D(x, y, z);
+    plat::POINT pixel;
+    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
+        return std::nullopt;
+    }
+    return QPoint(pixel.x, pixel.y);
 }
 
 void tBitmapSymbolStyle::SetBitmap(const tBitmap* bitmap)

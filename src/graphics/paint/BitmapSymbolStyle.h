@@ -40,6 +40,11 @@ public:
                                           double x,
                                           double y,
                                           double z) const override;
+    /// The point's device pixel, which the bitmap's hot spot covers.
+    [[nodiscard]] std::optional<QPoint> PlacingPixel(const tPortView& view,
+                                                     double x,
+                                                     double y,
+                                                     double z) const override;
 
     /// Not owned; it outlives the style. Takes its width and height.
     void SetBitmap(const tBitmap* bitmap);

@@ -163,6 +163,18 @@ bool tLineStyleBase::Polyline(const std::vector<QPointF>& points)
     return true;
 }
 
+void tLineStyleBase::Outline(const std::vector<QPointF>& points)
+{
+    if (points.empty()) {
+        return;
+    }
+    MoveTo(points.front().x(), points.front().y());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        LineTo(points[i].x(), points[i].y());
+    }
+    LineTo(points.front().x(), points.front().y());
+}
+
 bool tLineStyleBase::Polyline(const std::vector<tPoint3>& points)
 {
     if (!IsVisible() || points.empty()) {
@@ -381,6 +393,35 @@ bool tLineStyle::Polyline(const std::vector<QPointF>& points)
         return m_portView->LineTo(points.front().x(), points.front().y());
     }
     return m_portView->PolylineTo(points);
+}
+
+void tLineStyle::Outline(const std::vector<QPointF>& points)
+{
+    tPort* const port = m_portView != nullptr ? m_portView->PeekPort() : nullptr;
+    const plat::DeviceContext* dc = port != nullptr ? port->GetHDC() : nullptr;
+    if (!IsVisible() || points.empty() || dc == nullptr || !dc->DrawsThinLines()) {
+        tLineStyleBase::Outline(points);
+        return;
+    }
+    // The device pixels as LineTo finds them: a segment with both ends
+    // inside the square is not clipped, and its ends are truncated.
+    const tMatrix& full = m_portView->PeekViewport()->GetFull();
+    thread_local std::vector<plat::POINT> device;
+    device.clear();
+    QPointF last;
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        const QPointF& point = points[i < points.size() ? i : 0];
+        last = full.TransformPoint(point.x(), point.y());
+        plat::POINT pixel;
+        if (!PointToPixel(last.x(), last.y(), pixel, kPixelMax, kPixelMin)) {
+            tLineStyleBase::Outline(points);
+            return;
+        }
+        device.push_back(pixel);
+    }
+    port->Polyline(device);
+    port->MoveTo(device.back().x, device.back().y);
+    SetCurrent(tPoint3(points.front().x(), points.front().y(), 0.0), last);
 }
 
 bool tLineStyle::Polyline(const std::vector<tPoint3>& points)

@@ -47,6 +47,9 @@ public:
     /// A move to the first point and lines to the others; true.
     virtual bool Polyline(const std::vector<QPointF>& points);
     virtual bool Polyline(const std::vector<tPoint3>& points);
+    /// A shape's outline: a move to the first point, lines to the others
+    /// and a line back to the first. Nothing for no points.
+    virtual void Outline(const std::vector<QPointF>& points);
     [[nodiscard]] virtual tExtents SegmentExtents(const tPortView* view,
                                                   const QPointF& first,
                                                   const QPointF& second) const;
@@ -134,6 +137,10 @@ public:
     /// itself; otherwise whether any line drew.
     bool Polyline(const std::vector<QPointF>& points) override;
     bool Polyline(const std::vector<tPoint3>& points) override;
+    /// With a pen the port draws as one-pixel lines, and every point within
+    /// the range the port can draw, the port's one polyline through the
+    /// device points and back: the same pixels as the lines one by one.
+    void Outline(const std::vector<QPointF>& points) override;
     [[nodiscard]] tExtents SegmentExtents(const tPortView* view,
                                           const tPoint3& first,
                                           const tPoint3& second) const override;

@@ -4,7 +4,10 @@
 #include "graphics/geometry/ViewTransform.h"
 #include "graphics/paint/Style.h"
 
+#include <QPoint>
+
 #include <cstdint>
+#include <optional>
 
 class tPortView;
 
@@ -42,6 +45,18 @@ public:
                                                   double /*z*/) const
     {
         return false;
+    }
+    /// The pixel that places a drawing at the point in the view, for
+    /// styles whose drawing in a view is the same wherever that pixel is
+    /// the same: where RepeatsLastDrawing holds at one point, it holds at
+    /// every point of the same pixel, and at no other. Unset where the
+    /// drawing is not placed by a pixel, or the point has none.
+    [[nodiscard]] virtual std::optional<QPoint> PlacingPixel(const tPortView& /*view*/,
+                                                             double /*x*/,
+                                                             double /*y*/,
+                                                             double /*z*/) const
+    {
+        return std::nullopt;
     }
 
     [[nodiscard]] tPortView* GetPortView() const { return m_portView; }

@@ -89,6 +89,16 @@ bool DrawRect(plat::DeviceContext& destination,
                             rop);
 }
 
+/// One row of a keyed copy: the pixels other than the key, made opaque.
+/// Without a branch, so that the row is copied several pixels at a time.
+void CopyKeyedRow(const QRgb* in, QRgb* out, int n, QRgb key)
+{
+    for (int i = 0; i < n; ++i) {
+        const QRgb colour = in[i] & 0x00FFFFFFu;
+        out[i] = colour != key ? (0xFF000000u | colour) : out[i];
+    }
+}
+
 /// The common case on the screen: a picture of the destination's size onto
 /// a true-colour bitmap. The source's pixels other than the key are copied
 /// straight, within the bitmap and the clip region — what the mask blits
@@ -127,17 +137,17 @@ bool CopyKeyedPixels(plat::DeviceContext& destination,
     const uchar* const sourceBits = pixels.constBits();
     const qsizetype sourceStride = pixels.bytesPerLine();
     const auto copy = [&](const QRect& part) {
+        // In locals: the rows' stores cannot change them, so they are not
+        // read again for every row.
+        const QRgb keyed = keyRgb;
+        const int n = part.width();
+        const uchar* in = sourceBits + (part.top() + dy) * sourceStride
+                          + static_cast<qsizetype>(part.left() + dx) * 4;
+        uchar* out = bits + part.top() * stride + static_cast<qsizetype>(part.left()) * 4;
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(sourceBits + (y + dy) * sourceStride)
-                             + (part.left() + dx);
-            auto* out = reinterpret_cast<QRgb*>(bits + y * stride) + part.left();
-            const int n = part.width();
-            // Without a branch, so that the row is copied several pixels at
-            // a time.
-            for (int i = 0; i < n; ++i) {
-                const QRgb colour = in[i] & 0x00FFFFFFu;
-                out[i] = colour != keyRgb ? (0xFF000000u | colour) : out[i];
-            }
+            CopyKeyedRow(reinterpret_cast<const QRgb*>(in), reinterpret_cast<QRgb*>(out), n, keyed);
+            in += sourceStride;
+            out += stride;
         }
     };
     const std::optional<QRegion>& clip = destination.GetClipRegion();

@@ -72,6 +72,6 @@ void tWindowPort::DetachDC()
     SetDC(nullptr);
     m_context.reset();
     if (m_presents) {
-        m_window->Present(back.Get()->image, back.Get()->image.rect());
+        m_window->PresentBack(back);
     }
 }

@@ -296,6 +296,14 @@ public:
     bool PolyPolygon(std::span<const POINT> points, std::span<const int> counts);
     /// Paints the region with the brush (no outline).
     bool PaintRegion(const QRegion& region);
+    /// Paints the rectangles, which do not overlap, as PaintRegion paints
+    /// their region: a bar's rectangle without a region made for it.
+    bool PaintRects(std::span<const QRect> rects);
+    /// Whether lines go straight into the pixels with this pen, raster
+    /// operation and bitmap (one-pixel solid pen, copy or exclusive-or, a
+    /// true-colour bitmap): a polyline is then exactly the lines of its
+    /// segments one after the other.
+    [[nodiscard]] bool DrawsThinLines() const;
 
     /// Answers the previous alignment.
     unsigned SetTextAlign(unsigned align);
@@ -339,10 +347,10 @@ private:
     /// a shape that blends.
     bool DrawStraightWideLine(const QPoint& from, const QPoint& to);
     /// A solid brush in the copy raster operation on a true-colour bitmap
-    /// fills the region's pixels (within the clip) straight: answers true;
-    /// false, drawing nothing, for any other brush, operation, bitmap or a
-    /// page.
-    bool FillSolidRegion(const QRegion& region);
+    /// fills the pixels of the rectangles, which do not overlap, (within
+    /// the clip) straight: answers true; false, drawing nothing, for any
+    /// other brush, operation, bitmap or a page.
+    bool FillSolidRects(std::span<const QRect> rects);
 
     /// Calls `draw` with each part of the bitmap within the clip (the whole
     /// bitmap without one); the parts do not overlap. A template, so that a

@@ -289,6 +289,24 @@ void ThinLine(QRgb* pixels,
         first = std::max(first, majorStart - high);
         last = std::min(last, majorStart - low);
     }
+    if (minor == 0) {
+        // Along an axis: a run of one row or column, the offset always 0.
+        if (first > last || minorStart < minorLow || minorStart > minorHigh) {
+            return;
+        }
+        const std::int64_t lowest = majorStep > 0 ? majorStart + first : majorStart - last;
+        const std::int64_t step = XMajor ? 1 : stride;
+        QRgb* pixel =
+            XMajor ? pixels + minorStart * stride + lowest : pixels + lowest * stride + minorStart;
+        if (!xorPen && XMajor) {
+            std::fill_n(pixel, last - first + 1, rgb);
+            return;
+        }
+        for (std::int64_t k = first; k <= last; ++k, pixel += step) {
+            *pixel = xorPen ? 0xFF000000u | ((*pixel ^ rgb) & 0x00FFFFFFu) : rgb;
+        }
+        return;
+    }
     // The offset across at step k is floor(k minor / major + 1/2): the
     // quotient of (2 k minor + major) by 2 major, kept with its remainder.
     const std::int64_t twoMajor = 2 * major;
@@ -315,17 +333,22 @@ void ThinLine(QRgb* pixels,
 
 }  // namespace
 
+bool DeviceContext::DrawsThinLines() const
+{
+    const QImage& image = m_bitmap->image;
+    return m_painter == nullptr && image.format() == QImage::Format_RGB32 && !image.isNull()
+           && m_pen->style == kPsSolid && m_pen->width <= 1
+           && (m_rop2 == kR2CopyPen || m_rop2 == kR2XorPen);
+}
+
 bool DeviceContext::DrawThinLines(std::span<const POINT> points)
 {
-    QImage& image = m_bitmap->image;
-    if (m_painter != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
-        || m_pen->style != kPsSolid || m_pen->width > 1
-        || (m_rop2 != kR2CopyPen && m_rop2 != kR2XorPen)
-        || !std::all_of(points.begin(), points.end(), [](const POINT& p) {
-               return std::abs(p.x) < kThinLineReach && std::abs(p.y) < kThinLineReach;
-           })) {
+    if (!DrawsThinLines() || !std::all_of(points.begin(), points.end(), [](const POINT& p) {
+            return std::abs(p.x) < kThinLineReach && std::abs(p.y) < kThinLineReach;
+        })) {
         return false;
     }
+    QImage& image = m_bitmap->image;
     auto* pixels = reinterpret_cast<QRgb*>(image.bits());
     const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     const QRgb rgb = ColorRefToQRgb(m_pen->colour);
@@ -833,11 +856,16 @@ bool DeviceContext::PolyPolygon(std::span<const POINT> points, std::span<const i
 
 bool DeviceContext::PaintRegion(const QRegion& region)
 {
-    if (FillSolidRegion(region)) {
+    return PaintRects({region.begin(), region.end()});
+}
+
+bool DeviceContext::PaintRects(std::span<const QRect> rects)
+{
+    if (FillSolidRects(rects)) {
         return true;
     }
     return Paint(false, true, [&](QPainter& painter) {
-        for (const QRect& rect : region) {
+        for (const QRect& rect : rects) {
             painter.drawRect(rect);
         }
     });

@@ -249,7 +249,7 @@ bool DeviceContext::DrawStraightWideLine(const QPoint& from, const QPoint& to)
     return true;
 }
 
-bool DeviceContext::FillSolidRegion(const QRegion& region)
+bool DeviceContext::FillSolidRects(std::span<const QRect> rects)
 {
     QImage& image = m_bitmap->image;
     if (m_painter != nullptr || image.format() != QImage::Format_RGB32 || image.isNull()
@@ -265,8 +265,8 @@ bool DeviceContext::FillSolidRegion(const QRegion& region)
             std::fill_n(pixels + y * stride + part.left(), part.width(), rgb);
         }
     };
-    // The rectangles of a region, and of the clip, do not overlap.
-    for (const QRect& rect : region) {
+    // The rectangles, and those of the clip, do not overlap.
+    for (const QRect& rect : rects) {
         ForEachClipPart([&](const QRect& part) { fill(rect, part); });
     }
     return true;

@@ -1,9 +1,11 @@
 #include "platform/gdi/WindowSurface.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -52,6 +54,7 @@ bool WindowSurface::MakeBack(QRgb fill)
     back->image.setDotsPerMeterX(dotsPerMetre);
     back->image.setDotsPerMeterY(dotsPerMetre);
     if (m_back) {
+        RefreshBack({});
         QPainter painter(&back->image);
         painter.drawImage(0, 0, m_back->image);
     }
@@ -66,6 +69,7 @@ WindowSurface::BackHold WindowSurface::LockBack(QRgb fill)
     if (!MakeBack(fill)) {
         return hold;
     }
+    RefreshBack({});
     hold.m_lock = std::move(lock);
     hold.m_bitmap = m_back;
     return hold;
@@ -92,10 +96,37 @@ QRect WindowSurface::FillBack(const QRect& rect, QRgb fill)
         return {};
     }
     const QRect area = rect.intersected(m_back->image.rect());
+    RefreshBack(area);
     if (!area.isEmpty()) {
         QPainter(&m_back->image).fillRect(area, QColor::fromRgb(fill));
     }
     return area;
+}
+
+void WindowSurface::RefreshBack(const QRect& except)
+{
+    if (m_backStale.isEmpty() || !m_back) {
+        m_backStale = {};
+        return;
+    }
+    const QRegion stale = QRegion(std::exchange(m_backStale, {})).subtracted(except);
+    if (stale.isEmpty()) {
+        return;
+    }
+    const std::scoped_lock lock(m_frontMutex);
+    QImage& back = m_back->image;
+    if (m_front.format() != back.format()) {
+        return;
+    }
+    const auto bytesPerPixel = static_cast<std::size_t>(back.depth() / 8);
+    for (const QRect& part : stale) {
+        const QRect rect = part.intersected(back.rect()).intersected(m_front.rect());
+        const auto offset = static_cast<std::size_t>(rect.left()) * bytesPerPixel;
+        const auto length = static_cast<std::size_t>(rect.width()) * bytesPerPixel;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            std::memcpy(back.scanLine(y) + offset, m_front.constScanLine(y) + offset, length);
+        }
+    }
 }
 
 void WindowSurface::Close()
@@ -112,6 +143,30 @@ void WindowSurface::Present(const QImage& image, const QRect& dirty)
     CopyToFront(image, rect);
     if (!m_updatePending.exchange(true)) {
         // A window that closed meanwhile drops it.
+        (void)PostMessage(m_window, m_message);
+    }
+}
+
+void WindowSurface::PresentBack(const BackHold& hold)
+{
+    if (!hold || IsClosed()) {
+        return;
+    }
+    QImage& back = hold.m_bitmap->image;
+    {
+        const std::scoped_lock lock(m_frontMutex);
+        if (m_front.size() == back.size() && m_front.format() == back.format()
+            && m_front.dotsPerMeterX() == back.dotsPerMeterX()
+            && m_front.dotsPerMeterY() == back.dotsPerMeterY()) {
+            // The hold keeps the back's lock: the stale mark is written
+            // under it.
+            m_front.swap(back);
+            m_backStale = back.rect();
+        } else {
+            m_front = back.copy();
+        }
+    }
+    if (!m_updatePending.exchange(true)) {
         (void)PostMessage(m_window, m_message);
     }
 }

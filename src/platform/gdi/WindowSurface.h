@@ -55,6 +55,13 @@ public:
     /// Copies the rectangle of the image into the front image (which takes
     /// the image's size) and asks the window for an update. Drawing thread.
     void Present(const QImage& image, const QRect& dirty);
+    class BackHold;
+    /// Presents the whole back image a pass holds without copying it: the
+    /// back and front images trade places. The back then holds the picture
+    /// shown before, and is brought up to date from the front where a pass
+    /// or an erase next needs it (not where an erase fills it anyway).
+    /// Drawing thread.
+    void PresentBack(const BackHold& hold);
     /// The same without asking for an update; the caller repaints.
     void CopyToFront(const QImage& image, const QRect& dirty);
     /// Runs `compose` on the front image under the short lock, for the
@@ -106,6 +113,9 @@ private:
     /// The rectangle of the back image filled (made first if need be); the
     /// area filled, empty without a back image. Under m_backMutex.
     QRect FillBack(const QRect& rect, QRgb fill);
+    /// Copies the part of the back image older than the front from the
+    /// front, but for `except`, which the caller fills. Under m_backMutex.
+    void RefreshBack(const QRect& except);
 
     const HWND m_window;
     const unsigned m_message;
@@ -116,6 +126,7 @@ private:
     std::atomic<int> m_logPixels{96};
     std::mutex m_backMutex;
     BitmapHandle m_back;  // guarded by m_backMutex
+    QRect m_backStale;    // guarded by m_backMutex: older than the front
     mutable std::mutex m_frontMutex;
     QImage m_front;  // guarded by m_frontMutex
 };

@@ -3,7 +3,6 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include <QPolygon>
-#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -107,7 +106,7 @@ void tTimeLinePort::Polygon(const std::vector<plat::POINT>& points)
         plat::DeviceContext* dc = GetHDC();
         if (dc != nullptr && !rect->isEmpty()) {
             const int previous = dc->SetBkMode(plat::kOpaque);
-            (void)dc->PaintRegion(QRegion(*rect));
+            (void)dc->PaintRects({&*rect, 1});
             dc->SetBkMode(previous);
         }
         return;

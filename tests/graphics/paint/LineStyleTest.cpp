@@ -378,4 +378,81 @@ TEST(LineStyle, OnePolylineDrawsTheSamePixelsAsItsLines)
     EXPECT_NE(batched.pixel(50, 20), qRgb(255, 255, 255));
 }
 
+/// A bitmap port that counts the polylines it is asked for.
+class tCountingPort : public tBitmapPort
+{
+public:
+    void Polyline(const std::vector<plat::POINT>& points) override
+    {
+        ++polylines;
+        tBitmapPort::Polyline(points);
+    }
+    int polylines = 0;
+};
+
+TEST(LineStyle, AnOutlineDrawsTheSamePixelsAsItsLines)
+{
+    // A shape's outline through a white 100 × 100 bitmap port, by the
+    // style and by the lines one by one: the same pixels for every pen. A
+    // one-pixel solid pen, copy or exclusive-or, takes one polyline.
+    struct Case
+    {
+        const char* name;
+        int width;
+        int pattern;
+        bool xorPen;
+        std::vector<QPointF> points;
+        int polylines;
+    };
+    const std::vector<QPointF> bar{{10, 10}, {10, 30}, {70, 30}, {70, 10}};
+    const std::vector<QPointF> slanted{{5, 5}, {60, 90}, {61, 90}, {95, 7}, {40, 40}};
+    const Case cases[] = {
+        {"thin bar", 1, plat::kPsSolid, false, bar, 1},
+        {"thin slanted", 1, plat::kPsSolid, false, slanted, 1},
+        {"zero-width pen", 0, plat::kPsSolid, false, slanted, 1},
+        {"exclusive-or", 1, plat::kPsSolid, true, slanted, 1},
+        {"wide pen", 3, plat::kPsSolid, false, slanted, 0},
+        {"dashed pen", 1, plat::kPsDash, false, slanted, 0},
+        {"a point far out", 1, plat::kPsSolid, false, {{10, 10}, {1e9, 50}, {50, 90}}, 0},
+        {"one point", 1, plat::kPsSolid, false, {{20, 20}}, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QImage pictures[2];
+        for (const bool byLines : {false, true}) {
+            plat::DeviceContext dc;
+            tBitmap bitmap;
+            ASSERT_TRUE(bitmap.CreateCompatible(100, 100, dc));
+            bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+            dc.SelectBitmap(bitmap.GetHandle());
+            auto* counting = new tCountingPort;
+            counting->SetDCs(&dc, nullptr);
+            const tRefHandle<tPort> port(counting);
+            tPortView view(port);
+            velmor::test::UsePixelUnits(view);
+            port->Begin();
+            port->SetXorMode(test.xorPen);
+            tLineStyle style;
+            style.SetColor(tColor(0, 0, 255));
+            style.SetWidth(test.width);
+            style.SetPattern(test.pattern);
+            style.BeginDraw(&view, 0);
+            if (byLines) {
+                style.tLineStyleBase::Outline(test.points);
+            } else {
+                style.Outline(test.points);
+                EXPECT_EQ(counting->polylines, test.polylines);
+            }
+            // Back at the first point, and the port's position there.
+            EXPECT_DOUBLE_EQ(style.GetCurrentPoint().x, test.points.front().x());
+            EXPECT_DOUBLE_EQ(style.GetCurrentPoint().y, test.points.front().y());
+            style.LineTo(99.0, 99.0);
+            style.EndDraw();
+            port->End();
+            pictures[byLines ? 1 : 0] = bitmap.GetHandle()->image.copy();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+}
+
 }  // namespace

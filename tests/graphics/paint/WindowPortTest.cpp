@@ -132,6 +132,57 @@ TEST(WindowPort, ResizedWindowGetsANewImageKeepingThePicture)
     port.EndDraw();
 }
 
+TEST(WindowPort, APassDrawsOnThePictureShownWhichIsHandedOverNotCopied)
+{
+    SurfaceWidget widget;
+    tWindowPort port;
+    ASSERT_TRUE(port.SetWindow(widget.surface));
+    const auto front = [&widget](int x, int y) {
+        QRgb pixel = 0;
+        widget.surface->Paint([&](const QImage& image) { pixel = image.pixel(x, y); });
+        return pixel;
+    };
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QRgb white = qRgb(255, 255, 255);
+    Fill(port, kRed);
+
+    // Passes drawing a part find the picture shown under the rest; the
+    // image a pass drew into is the one shown after it.
+    const auto part = [&port](const tColor& colour, int left) {
+        port.BeginDraw();
+        EXPECT_NE(port.GetHDC(), nullptr);
+        if (port.GetHDC() == nullptr) {
+            return static_cast<const uchar*>(nullptr);
+        }
+        const uchar* drawnInto = port.GetHDC()->GetBitmap()->image.constBits();
+        EXPECT_EQ(port.GetHDC()->GetPixel(30, 20), kRed.ToColorRef());
+        port.SetFillColor(colour);
+        port.SetPenColor(colour);
+        port.Rectangle(left, 0, left + 10, 10);
+        port.EndDraw();
+        return drawnInto;
+    };
+    (void)part(kBlue, 0);
+    const uchar* drawnInto = part(tColor(0, 255, 0), 10);
+    EXPECT_EQ(front(5, 5), blue);
+    EXPECT_EQ(front(15, 5), qRgb(0, 255, 0));
+    EXPECT_EQ(front(30, 20), red);
+    widget.surface->Paint([&](const QImage& image) { EXPECT_EQ(image.constBits(), drawnInto); });
+
+    // An erase of a part: the rest of the picture stays under the next pass.
+    widget.surface->ClearBack(QRect(0, 0, 20, 30), white);
+    port.BeginDraw();
+    port.EndDraw();
+    EXPECT_EQ(front(5, 5), white);
+    EXPECT_EQ(front(30, 20), red);
+    // An erase of the whole window.
+    widget.surface->ClearBack(QRect(0, 0, 40, 30), white);
+    port.BeginDraw();
+    port.EndDraw();
+    EXPECT_EQ(front(30, 20), white);
+}
+
 TEST(WindowPortThreads, DrawingThreadReachesTheWindowThroughOneUpdate)
 {
     SurfaceWidget widget;
