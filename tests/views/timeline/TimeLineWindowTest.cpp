@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +22,20 @@
 #include <cmath>
 
 namespace {
+
+/// Counts the paint events of the widget it filters.
+class tPaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 using namespace timelinetest;
 
@@ -134,6 +149,36 @@ TEST_F(TimeLineWindowTest, FitsTheFileAndDrawsBarsOverTheBaseLine)
     window->SetStartAndSpan(velmor::test::kBaseTime, 60.0);
     window->ShowCursorTime(50);
     EXPECT_EQ(window->GetCursorText(), QStringLiteral("01-06-2030 12:00:05"));
+}
+
+TEST_F(TimeLineWindowTest, ARedrawPaintsTheWindowOnceItsBarsAreDrawn)
+{
+    // The picture shown does not change before the bars are drawn again:
+    // the window is painted once, when they are. Invalidations of one turn
+    // of the event loop make one drawing.
+    OpenWindow();
+    const int base = window->GetCanvas().height() - CTimeLineWindow::kBaseLine;
+    const QPoint road(static_cast<int>(X(5.0)), base - 2);
+    ASSERT_FALSE(GrabWhenDrawn(road).isNull()) << "the bars were not drawn";
+    tPaintCounter counter;
+    window->GetCanvas().installEventFilter(&counter);
+    const int before = window->GetFinishedDrawings();
+    window->InvalidatePixels({});
+    window->InvalidatePixels(QRect(0, 0, 50, 20));
+    EXPECT_EQ(counter.paints, 0);
+    QElapsedTimer timer;
+    timer.start();
+    while ((window->GetFinishedDrawings() == before || counter.paints == 0)
+           && timer.elapsed() < velmor::test::kWindowWait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Time for a paint more, were one owed.
+    QTest::qWait(100);
+    window->GetCanvas().removeEventFilter(&counter);
+    EXPECT_EQ(window->GetFinishedDrawings(), before + 1);
+    EXPECT_EQ(counter.paints, 1);
+    const QImage image = window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(road), plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText)));
 }
 
 TEST_F(TimeLineWindowTest, ArrowKeysScrollOnlyWhenThereIsMoreToSee)

@@ -771,7 +771,36 @@ void CTimeLineWindow::InvalidatePixels(const QRect& pixels)
         return;
     }
     m_erase += area;
-    m_canvas->update(area);
+    if (!m_hasTimeRange || !m_model || !m_canvas->isVisible()) {
+        // The paint shows the window colour, or erases and draws once the
+        // window is shown.
+        m_canvas->update(area);
+        return;
+    }
+    // What the window shows does not change until the bars are drawn
+    // again, which presents them: no paint before. Invalidations of one
+    // turn of the event loop make one drawing.
+    if (!m_erasePosted) {
+        m_erasePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_erasePosted = false;
+                EraseOwed();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CTimeLineWindow::EraseOwed()
+{
+    if (m_erase.isEmpty() || !m_hasTimeRange || !m_model) {
+        return;
+    }
+    const QRegion erase = std::exchange(m_erase, {});
+    for (const QRect& rect : erase) {
+        m_model->EraseAndDraw(rect);
+    }
 }
 
 void CTimeLineWindow::Paint(QWidget& canvas, const QRect& logical)
@@ -784,12 +813,7 @@ void CTimeLineWindow::Paint(QWidget& canvas, const QRect& logical)
         painter.fillRect(logical, window);
         return;
     }
-    if (!m_erase.isEmpty()) {
-        const QRegion erase = std::exchange(m_erase, {});
-        for (const QRect& rect : erase) {
-            m_model->EraseAndDraw(rect);
-        }
-    }
+    EraseOwed();
     // The bars as the drawing thread left them; where they do not reach
     // yet, the window colour.
     m_canvas->Surface()->Paint([&](const QImage& front) {

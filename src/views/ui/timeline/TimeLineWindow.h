@@ -168,6 +168,8 @@ private:
 
     // The canvas's events.
     void Paint(QWidget& canvas, const QRect& logical);
+    /// The pixels invalidated since are erased and their drawing queued.
+    void EraseOwed();
     void Resized(const QSize& client);
     /// After a new size: the opening fit again, while the view is still the
     /// one it gave.
@@ -209,6 +211,7 @@ private:
     int m_trackingMode = 2;  // without a map state
     bool m_settingScroll = false;
     QRegion m_erase;
+    bool m_erasePosted = false;
     int m_finishedDrawings = 0;
     tNotifier::tSubscription m_settingsSubscription;
     tNotifier::tSubscription m_timeZoneSubscription;
