@@ -13,7 +13,9 @@
 //   off; a symbol on its predecessor's device point drawn once): by the
 //   process's CPU time, roads within 1.5× and with notes within 2× at a
 //   million positions, both within 2.5× at 100,000 (where a drawing's fixed
-//   costs weigh most). Wall time is reported beside it.
+//   costs weigh most). Wall time is reported beside it. The two take turns
+//   in one loop, so that a machine whose speed changes from second to
+//   second slows both alike.
 //
 // - While the window draws again and again: the largest lateness of a 10 ms
 //   timer (at most 30 ms), and the window's close in the middle of a
@@ -244,65 +246,6 @@ BENCHMARK(BM_TimeLineRebuildWithNotes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-void Draw(benchmark::State& state, bool notes)
-{
-    const std::int64_t positions = state.range(0);
-    tDocument document(FilePath(notes, positions));
-    double seconds = 0.0;
-    std::size_t heap = 0;
-    if (!OpenWindow(state, document, seconds, heap)) {
-        return;
-    }
-    std::vector<double> times;
-    std::vector<double> cpu;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        double cpuMs = 0.0;
-        const double took = document.Redraw(&cpuMs);
-        if (took < 0.0) {
-            state.SkipWithError("the drawing did not finish");
-            break;
-        }
-        times.push_back(took * 1000.0);
-        cpu.push_back(cpuMs);
-        state.SetIterationTime(took);
-    }
-    state.counters["median_ms"] = Median(times);
-    state.counters["cpu_median_ms"] = Median(cpu);
-    Figures().push_back({"window drawing, " + SizedName(notes, positions) + " (ms)", Median(times),
-                         "< 100", Median(cpu)});
-    // With VELMOR_SCREENSHOT_DIR: the window as last drawn, to look at.
-    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        (void)document.window->grab().save(
-            QDir(folder).filePath(QStringLiteral("timeline-%1-%2.png")
-                                      .arg(QLatin1String(notes ? "notes" : "roads"))
-                                      .arg(positions)));
-    }
-}
-
-void BM_TimeLineDrawRoads(benchmark::State& state)
-{
-    Draw(state, false);
-}
-BENCHMARK(BM_TimeLineDrawRoads)
-    ->Arg(kMillionPositions)
-    ->Arg(kMillionPositions / 10)
-    ->MeasureProcessCPUTime()
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kDrawings);
-
-void BM_TimeLineDrawWithNotes(benchmark::State& state)
-{
-    Draw(state, true);
-}
-BENCHMARK(BM_TimeLineDrawWithNotes)
-    ->Arg(kMillionPositions)
-    ->Arg(kMillionPositions / 10)
-    ->MeasureProcessCPUTime()
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kDrawings);
-
 /// What bare QPainter draws of the bars, in device pixels.
 struct tBareBars
 {
@@ -345,66 +288,91 @@ tBareBars CollectBars(const tTimeLineModel& model)
     return bars;
 }
 
-void Bare(benchmark::State& state, bool notes)
+/// The bars drawn by bare QPainter into the image; its wall milliseconds,
+/// the process's CPU milliseconds meanwhile in `cpuMs`.
+double DrawBare(const tBareBars& bars, QImage& image, const QImage& symbol, double& cpuMs)
 {
-    const std::int64_t positions = state.range(0);
-    tBareBars bars;
-    QSize size;
-    {
-        tDocument document(FilePath(notes, positions));
-        double seconds = 0.0;
-        std::size_t heap = 0;
-        if (!OpenWindow(state, document, seconds, heap)) {
-            return;
-        }
-        bars = CollectBars(*document.window->GetModel());
-        size = document.window->GetClientSize();
+    const velmor::bench::tStopwatch watch;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    for (const QRect& rect : bars.filled) {
+        painter.fillRect(rect, Qt::black);
+        painter.drawRect(rect);
     }
-    QImage symbol(16, 16, QImage::Format_RGB32);
-    symbol.fill(Qt::black);
-    QImage image(size, QImage::Format_RGB32);
-    std::vector<double> times;
-    std::vector<double> cpu;
-    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-        const velmor::bench::tStopwatch watch;
-        const auto start = std::chrono::steady_clock::now();
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 1));
-        for (const QRect& rect : bars.filled) {
-            painter.fillRect(rect, Qt::black);
-            painter.drawRect(rect);
-        }
-        for (const QRect& rect : bars.hollow) {
-            painter.drawRect(rect);
-        }
-        painter.setPen(QPen(Qt::black, 2));
-        for (const QLine& line : bars.lines) {
-            painter.drawLine(line);
-        }
-        for (const QPoint& at : bars.symbols) {
-            painter.drawImage(at - QPoint(7, 7), symbol);
-        }
-        painter.end();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        times.push_back(took.count() * 1000.0);
-        cpu.push_back(watch.CpuMs());
-        state.SetIterationTime(took.count());
+    for (const QRect& rect : bars.hollow) {
+        painter.drawRect(rect);
     }
-    state.counters["spans"] = static_cast<double>(bars.filled.size());
-    state.counters["symbols"] = static_cast<double>(bars.symbols.size());
-    state.counters["median_ms"] = Median(times);
-    state.counters["cpu_median_ms"] = Median(cpu);
-    Figures().push_back({"bare QPainter, same bars, " + SizedName(notes, positions) + " (ms)",
-                         Median(times), "the floor", Median(cpu)});
+    painter.setPen(QPen(Qt::black, 2));
+    for (const QLine& line : bars.lines) {
+        painter.drawLine(line);
+    }
+    for (const QPoint& at : bars.symbols) {
+        painter.drawImage(at - QPoint(7, 7), symbol);
+    }
+    painter.end();
+    cpuMs = watch.CpuMs();
+    return watch.WallMs();
 }
 
-void BM_PainterSameBarsRoads(benchmark::State& state)
+void Draw(benchmark::State& state, bool notes)
 {
-    Bare(state, false);
+    const std::int64_t positions = state.range(0);
+    tDocument document(FilePath(notes, positions));
+    double seconds = 0.0;
+    std::size_t heap = 0;
+    if (!OpenWindow(state, document, seconds, heap)) {
+        return;
+    }
+    // The floor's bars, image and symbol, and its first drawing untimed
+    // as the window's was.
+    const tBareBars bars = CollectBars(*document.window->GetModel());
+    QImage symbol(16, 16, QImage::Format_RGB32);
+    symbol.fill(Qt::black);
+    QImage image(document.window->GetClientSize(), QImage::Format_RGB32);
+    double bareCpuMs = 0.0;
+    (void)DrawBare(bars, image, symbol, bareCpuMs);
+    std::vector<double> times;
+    std::vector<double> cpu;
+    std::vector<double> bareTimes;
+    std::vector<double> bareCpu;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        double cpuMs = 0.0;
+        const double took = document.Redraw(&cpuMs);
+        if (took < 0.0) {
+            state.SkipWithError("the drawing did not finish");
+            break;
+        }
+        times.push_back(took * 1000.0);
+        cpu.push_back(cpuMs);
+        state.SetIterationTime(took);
+        bareTimes.push_back(DrawBare(bars, image, symbol, bareCpuMs));
+        bareCpu.push_back(bareCpuMs);
+    }
+    state.counters["median_ms"] = Median(times);
+    state.counters["cpu_median_ms"] = Median(cpu);
+    state.counters["bare_cpu_median_ms"] = Median(bareCpu);
+    state.counters["spans"] = static_cast<double>(bars.filled.size());
+    state.counters["symbols"] = static_cast<double>(bars.symbols.size());
+    Figures().push_back({"window drawing, " + SizedName(notes, positions) + " (ms)", Median(times),
+                         "< 100", Median(cpu)});
+    Figures().push_back({"bare QPainter, same bars, " + SizedName(notes, positions) + " (ms)",
+                         Median(bareTimes), "the floor", Median(bareCpu)});
+    // With VELMOR_SCREENSHOT_DIR: the window as last drawn, to look at.
+    if (const QString folder = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        (void)document.window->grab().save(
+            QDir(folder).filePath(QStringLiteral("timeline-%1-%2.png")
+                                      .arg(QLatin1String(notes ? "notes" : "roads"))
+                                      .arg(positions)));
+    }
 }
-BENCHMARK(BM_PainterSameBarsRoads)
+
+void BM_TimeLineDrawRoads(benchmark::State& state)
+{
+    Draw(state, false);
+}
+BENCHMARK(BM_TimeLineDrawRoads)
     ->Arg(kMillionPositions)
     ->Arg(kMillionPositions / 10)
     ->MeasureProcessCPUTime()
@@ -412,11 +380,11 @@ BENCHMARK(BM_PainterSameBarsRoads)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrawings);
 
-void BM_PainterSameBarsWithNotes(benchmark::State& state)
+void BM_TimeLineDrawWithNotes(benchmark::State& state)
 {
-    Bare(state, true);
+    Draw(state, true);
 }
-BENCHMARK(BM_PainterSameBarsWithNotes)
+BENCHMARK(BM_TimeLineDrawWithNotes)
     ->Arg(kMillionPositions)
     ->Arg(kMillionPositions / 10)
     ->MeasureProcessCPUTime()

@@ -26,15 +26,38 @@ const tBitmapSymbolStyle* tBitmapSymbolStyle::Setter(std::uint8_t bit) const
     });
 }
 
+tBitmapSymbolStyle::tLook tBitmapSymbolStyle::Look() const
+{
+    tLook look;
+    if (const tBitmapSymbolStyle* setter = Setter(kBitmapSet)) {
+        look.bitmap = setter->m_bitmap;
+        look.width = setter->m_width;
+        look.height = setter->m_height;
+    }
+    if (const tBitmapSymbolStyle* setter = Setter(kOffsetSet)) {
+        look.offset = setter->m_offset;
+    }
+    if (const tBitmapSymbolStyle* setter = Setter(kColorSet)) {
+        look.colour = setter->m_colour;
+    }
+    return look;
+}
+
+tBitmapSymbolStyle::tPlace tBitmapSymbolStyle::PlaceAt(const tLook& look, const QPoint& pixel)
+{
+    return {pixel.x() - look.offset.x(), pixel.y() - look.offset.y(), look.width, look.height};
+}
+
 tExtents tBitmapSymbolStyle::Extents(const tViewTransform& transform,
                                      double x,
                                      double y,
                                      double z,
                                      bool symbolExtents) const
 {
-    const QPoint offset = GetOffset();
-    const int w = GetBitmapWidth();
-    const int h = GetBitmapHeight();
+    const tLook look = Look();
+    const QPoint offset = look.offset;
+    const int w = look.width;
+    const int h = look.height;
     tExtents extents;
     if (!symbolExtents) {
         const QPointF device = transform.GetFull().TransformPoint3D(x, y, z);
@@ -59,24 +82,20 @@ tExtents tBitmapSymbolStyle::Extents(const tViewTransform& transform,
 void tBitmapSymbolStyle::Draw(double x, double y, double z)
 {
     tPortView* view = GetPortView();
-    const tBitmap* bitmap = GetBitmap();
-    if (!IsVisible() || view == nullptr || bitmap == nullptr) {
+    if (!IsVisible() || view == nullptr) {
         return;
     }
+    const tLook look = Look();
     tPort* const port = view->PeekPort();
-    if (!port) {
+    if (look.bitmap == nullptr || !port) {
         return;
     }
     const std::optional<QPoint> pixel = PlacingPixel(*view, x, y, z);
     if (!pixel) {
         return;
     }
-    const QPoint offset = GetOffset();
-    const int w = GetBitmapWidth();
-    const int h = GetBitmapHeight();
-    const int left = pixel->x() - offset.x();
-    const int top = pixel->y() - offset.y();
-    port->BlitPortKeyed(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
+    const auto [left, top, w, h] = PlaceAt(look, *pixel);
+    port->BlitPortKeyed(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, look.colour,
                         (m_setFlags & kBehind) != 0, nullptr);
     const int mode = GetDrawMode();
     const tMatrix identity;
@@ -102,8 +121,8 @@ bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
     if (!port || !port->MayRepeatKeyedBlits()) {
         return false;
     }
-    const tBitmap* bitmap = GetBitmap();
-    if (bitmap == nullptr) {
+    const tLook look = Look();
+    if (look.bitmap == nullptr) {
         return false;
     }
     // The pixel and rectangles exactly as Draw makes them.
@@ -111,13 +130,9 @@ bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
     if (!pixel) {
         return false;
     }
-    const QPoint offset = GetOffset();
-    const int w = GetBitmapWidth();
-    const int h = GetBitmapHeight();
-    const int left = pixel->x() - offset.x();
-    const int top = pixel->y() - offset.y();
-    return port->RepeatsKeyedBlit(*bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, GetColor(),
-                                  (m_setFlags & kBehind) != 0, nullptr);
+    const auto [left, top, w, h] = PlaceAt(look, *pixel);
+    return port->RepeatsKeyedBlit(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h},
+                                  look.colour, (m_setFlags & kBehind) != 0, nullptr);
 }
 
 std::optional<QPoint> tBitmapSymbolStyle::PlacingPixel(const tPortView& view,

@@ -71,6 +71,27 @@ private:
 
     [[nodiscard]] const tBitmapSymbolStyle* Setter(std::uint8_t bit) const;
 
+    /// The bitmap, its size, offset and key colour as the getters find
+    /// them, each looked up once.
+    struct tLook
+    {
+        const tBitmap* bitmap = nullptr;
+        int width = 0;
+        int height = 0;
+        QPoint offset;
+        tColor colour;
+    };
+    [[nodiscard]] tLook Look() const;
+    /// The keyed blit's rectangles for the look at the pixel.
+    struct tPlace
+    {
+        int left;
+        int top;
+        int width;
+        int height;
+    };
+    [[nodiscard]] static tPlace PlaceAt(const tLook& look, const QPoint& pixel);
+
     const tBitmap* m_bitmap = nullptr;  // not owned
     QPoint m_offset;
     tColor m_colour;

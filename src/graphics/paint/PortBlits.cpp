@@ -90,8 +90,9 @@ bool DrawRect(plat::DeviceContext& destination,
 }
 
 /// One row of a keyed copy: the pixels other than the key, made opaque.
-/// Without a branch, so that the row is copied several pixels at a time.
-void CopyKeyedRow(const QRgb* in, QRgb* out, int n, QRgb key)
+/// Without a branch, so that the row is copied several pixels at a time;
+/// the rows are of two images, which never overlap.
+void CopyKeyedRow(const QRgb* __restrict in, QRgb* __restrict out, int n, QRgb key)
 {
     for (int i = 0; i < n; ++i) {
         const QRgb colour = in[i] & 0x00FFFFFFu;
