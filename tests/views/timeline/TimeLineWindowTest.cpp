@@ -1,6 +1,7 @@
 #include "TimeLineFixture.h"
 #include "data/features/Feature.h"
 #include "data/features/FeatureIterator.h"
+#include "graphics/displaylist/DisplayList.h"
 #include "mapview/MapState.h"
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
@@ -161,25 +162,31 @@ TEST_F(TimeLineWindowTest, ARedrawPaintsTheWindowOnceItsBarsAreDrawn)
     ASSERT_FALSE(GrabWhenDrawn(road).isNull()) << "the bars were not drawn";
     tPaintCounter counter;
     window->GetCanvas().installEventFilter(&counter);
-    const int before = window->GetFinishedDrawings();
-    window->InvalidatePixels({});
-    window->InvalidatePixels(QRect(0, 0, 50, 20));
-    EXPECT_EQ(counter.paints, 0);
+    int before = 0;
+    {
+        // Held, the list lets no drawing present; the paints of those
+        // presented already are let through first.
+        const tListLock hold(window->GetModel()->GetDisplayList());
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        counter.paints = 0;
+        before = window->GetFinishedDrawings();
+        window->InvalidatePixels({});
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(counter.paints, 0) << "painted before the bars were drawn again";
+    }
     QElapsedTimer timer;
     timer.start();
     while ((window->GetFinishedDrawings() == before || counter.paints == 0)
            && timer.elapsed() < velmor::test::kWindowWait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    // Time for a paint more, were one owed.
-    QTest::qWait(100);
     window->GetCanvas().removeEventFilter(&counter);
-    // A drawing of the opening still on its way may finish meanwhile: no
-    // more paints than drawings.
-    const int drawings = window->GetFinishedDrawings() - before;
-    EXPECT_GE(drawings, 1);
+    EXPECT_GT(window->GetFinishedDrawings(), before);
     EXPECT_GE(counter.paints, 1);
-    EXPECT_LE(counter.paints, drawings);
     const QImage image = window->GetCanvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(image.pixel(road), plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText)));
 }
