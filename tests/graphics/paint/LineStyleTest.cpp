@@ -337,20 +337,46 @@ TEST(LineStyle, HiddenStyleDrawsNothing)
 
 namespace {
 
+/// A bitmap port that counts the polylines it is asked for.
+class tCountingPort : public tBitmapPort
+{
+public:
+    void Polyline(const std::vector<plat::POINT>& points) override
+    {
+        ++polylines;
+        tBitmapPort::Polyline(points);
+    }
+    int polylines = 0;
+};
+
+/// A fresh white 100 × 100 bitmap behind a port that counts its
+/// polylines, and a view onto it in pixel units (y upward).
+struct tWhiteCanvas
+{
+    tWhiteCanvas()
+    {
+        EXPECT_TRUE(bitmap.CreateCompatible(100, 100, dc));
+        bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
+        dc.SelectBitmap(bitmap.GetHandle());
+        counting->SetDCs(&dc, nullptr);
+        velmor::test::UsePixelUnits(view);
+    }
+    [[nodiscard]] QImage Picture() const { return bitmap.GetHandle()->image.copy(); }
+
+    plat::DeviceContext dc;
+    tBitmap bitmap;
+    tCountingPort* counting = new tCountingPort;  // owned by the port handle
+    tRefHandle<tPort> port{counting};
+    tPortView view{port};
+};
+
 /// The picture of a zigzag drawn into a fresh white 100 × 100 bitmap port,
 /// either as a style's polyline or as the port's own moves and lines.
 QImage Zigzag(bool throughStyle)
 {
-    plat::DeviceContext dc;
-    tBitmap bitmap;
-    EXPECT_TRUE(bitmap.CreateCompatible(100, 100, dc));
-    bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
-    dc.SelectBitmap(bitmap.GetHandle());
-    auto* bitmapPort = new tBitmapPort;
-    bitmapPort->SetDCs(&dc, nullptr);
-    const tRefHandle<tPort> port(bitmapPort);
-    tPortView view(port);
-    velmor::test::UsePixelUnits(view);
+    tWhiteCanvas canvas;
+    const tRefHandle<tPort>& port = canvas.port;
+    tPortView& view = canvas.view;
     tExtents rectangle;
     rectangle.Set(0.0, 0.0, 100.0, 100.0);
     EXPECT_TRUE(view.GetViewport()->SetWorldExtents(tViewport::kInputSpace, rectangle));
@@ -367,7 +393,7 @@ QImage Zigzag(bool throughStyle)
         }
     }
     port->End();
-    return bitmap.GetHandle()->image.copy();
+    return canvas.Picture();
 }
 
 TEST(LineStyle, OnePolylineDrawsTheSamePixelsAsItsLines)
@@ -377,18 +403,6 @@ TEST(LineStyle, OnePolylineDrawsTheSamePixelsAsItsLines)
     EXPECT_EQ(batched, lines);
     EXPECT_NE(batched.pixel(50, 20), qRgb(255, 255, 255));
 }
-
-/// A bitmap port that counts the polylines it is asked for.
-class tCountingPort : public tBitmapPort
-{
-public:
-    void Polyline(const std::vector<plat::POINT>& points) override
-    {
-        ++polylines;
-        tBitmapPort::Polyline(points);
-    }
-    int polylines = 0;
-};
 
 TEST(LineStyle, AnOutlineDrawsTheSamePixelsAsItsLines)
 {
@@ -420,16 +434,9 @@ TEST(LineStyle, AnOutlineDrawsTheSamePixelsAsItsLines)
         SCOPED_TRACE(test.name);
         QImage pictures[2];
         for (const bool byLines : {false, true}) {
-            plat::DeviceContext dc;
-            tBitmap bitmap;
-            ASSERT_TRUE(bitmap.CreateCompatible(100, 100, dc));
-            bitmap.GetHandle()->image.fill(0xFFFFFFFFu);
-            dc.SelectBitmap(bitmap.GetHandle());
-            auto* counting = new tCountingPort;
-            counting->SetDCs(&dc, nullptr);
-            const tRefHandle<tPort> port(counting);
-            tPortView view(port);
-            velmor::test::UsePixelUnits(view);
+            tWhiteCanvas canvas;
+            const tRefHandle<tPort>& port = canvas.port;
+            tPortView& view = canvas.view;
             port->Begin();
             port->SetXorMode(test.xorPen);
             tLineStyle style;
@@ -441,7 +448,7 @@ TEST(LineStyle, AnOutlineDrawsTheSamePixelsAsItsLines)
                 style.tLineStyleBase::Outline(test.points);
             } else {
                 style.Outline(test.points);
-                EXPECT_EQ(counting->polylines, test.polylines);
+                EXPECT_EQ(canvas.counting->polylines, test.polylines);
             }
             // Back at the first point, and the port's position there.
             EXPECT_DOUBLE_EQ(style.GetCurrentPoint().x, test.points.front().x());
@@ -449,7 +456,7 @@ TEST(LineStyle, AnOutlineDrawsTheSamePixelsAsItsLines)
             style.LineTo(99.0, 99.0);
             style.EndDraw();
             port->End();
-            pictures[byLines ? 1 : 0] = bitmap.GetHandle()->image.copy();
+            pictures[byLines ? 1 : 0] = canvas.Picture();
         }
         EXPECT_EQ(pictures[0], pictures[1]);
     }
