@@ -159,12 +159,14 @@ struct tDocument : tBenchManagers
         QElapsedTimer clock;
         clock.start();
         window->InvalidatePixels({});
+        // The drawing's end is a posted message, which wakes the wait: a
+        // timer only bounds it, and does not wake the program meanwhile.
+        QTimer bound;
+        bound.start(1000);
         while (window->GetFinishedDrawings() == before) {
             if (clock.elapsed() > 60000) {
                 return -1.0;
             }
-            QTimer wake;
-            wake.start(1);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (cpuMs != nullptr) {
