@@ -5,13 +5,13 @@
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedLayerPort.h"
 #include "platform/gdi/ColorRef.h"
+#include "platform/gdi/ImageRows.h"
 #include "platform/gdi/SysColors.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -19,17 +19,6 @@ namespace {
 QRgb WindowColour()
 {
     return plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindow));
-}
-
-/// Row by row, the rectangle (inside both) of one RGB32 image into another
-/// of the same size.
-void CopyRows(QImage& target, const QImage& source, const QRect& rect)
-{
-    const auto offset = static_cast<std::size_t>(rect.left()) * sizeof(QRgb);
-    const auto length = static_cast<std::size_t>(rect.width()) * sizeof(QRgb);
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        std::memcpy(target.scanLine(y) + offset, source.constScanLine(y) + offset, length);
-    }
 }
 
 /// The source's pixels under the target: they show only where the target
@@ -471,7 +460,7 @@ void tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
     const QRect area = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
                            .intersected(image.rect());
     if (!area.isEmpty()) {
-        CopyRows(buffer.shown, image, area);
+        plat::CopyImageRows(buffer.shown, image, area);
         // Still all one colour only when the bitmap is.
         if (buffer.shownBlank && !buffer.IsBlankIn(*buffer.shownBlank)) {
             buffer.shownBlank.reset();
@@ -597,7 +586,7 @@ void tBufferedArtistView::ComposeHeld(const QRect& rect, bool post)
                 FillWindowColour(front, composed);
             }
             if (!inBottom.isEmpty()) {
-                CopyRows(front, bottom, inBottom);
+                plat::CopyImageRows(front, bottom, inBottom);
                 m_layerPixels += static_cast<std::int64_t>(inBottom.width()) * inBottom.height();
             }
             for (std::size_t i = 1; i < m_buffers.size(); ++i) {

@@ -48,7 +48,7 @@ struct SelectionArtistTest : ::testing::Test
             EXPECT_TRUE(back);
             if (back) {
                 back.Get()->image.fill(kPicture);
-                surface->Present(back.Get()->image, back.Get()->image.rect());
+                surface->PresentBack(back);
             }
         }
         QCoreApplication::processEvents();

@@ -67,7 +67,7 @@ inline void DrawPicture(CArtistViewWidget& widget, QRgb colour)
         const plat::WindowSurface::BackHold back = surface->LockBack(colour);
         ASSERT_TRUE(back);
         back.Get()->image.fill(colour);
-        surface->Present(back.Get()->image, back.Get()->image.rect());
+        surface->PresentBack(back);
     }
     QCoreApplication::processEvents();
 }

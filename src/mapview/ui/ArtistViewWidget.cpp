@@ -2,6 +2,7 @@
 
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/ImageRows.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
@@ -22,7 +23,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -266,12 +266,7 @@ void CArtistViewWidget::paintEvent(QPaintEvent* event)
             }
             return;
         }
-        const auto bytes = static_cast<std::size_t>(scratch.depth() / 8);
-        const auto offset = static_cast<std::size_t>(shown.left()) * bytes;
-        const auto length = static_cast<std::size_t>(shown.width()) * bytes;
-        for (int y = shown.top(); y <= shown.bottom(); ++y) {
-            std::memcpy(scratch.scanLine(y) + offset, front.constScanLine(y) + offset, length);
-        }
+        plat::CopyImageRows(scratch, front, shown);
     });
     {
         plat::DeviceContext dc;

@@ -1,10 +1,11 @@
 #include "platform/gdi/WindowSurface.h"
 
+#include "platform/gdi/ImageRows.h"
+
 #include <QPainter>
 #include <QRegion>
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace plat {
@@ -118,14 +119,8 @@ void WindowSurface::RefreshBack(const QRect& except)
     if (m_front.format() != back.format()) {
         return;
     }
-    const auto bytesPerPixel = static_cast<std::size_t>(back.depth() / 8);
     for (const QRect& part : stale) {
-        const QRect rect = part.intersected(back.rect()).intersected(m_front.rect());
-        const auto offset = static_cast<std::size_t>(rect.left()) * bytesPerPixel;
-        const auto length = static_cast<std::size_t>(rect.width()) * bytesPerPixel;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            std::memcpy(back.scanLine(y) + offset, m_front.constScanLine(y) + offset, length);
-        }
+        CopyImageRows(back, m_front, part.intersected(back.rect()).intersected(m_front.rect()));
     }
 }
 
@@ -134,13 +129,8 @@ void WindowSurface::Close()
     m_closed.store(true);
 }
 
-void WindowSurface::Present(const QImage& image, const QRect& dirty)
+void WindowSurface::PostUpdate()
 {
-    const QRect rect = dirty.intersected(image.rect());
-    if (rect.isEmpty() || IsClosed()) {
-        return;
-    }
-    CopyToFront(image, rect);
     if (!m_updatePending.exchange(true)) {
         // A window that closed meanwhile drops it.
         (void)PostMessage(m_window, m_message);
@@ -166,9 +156,7 @@ void WindowSurface::PresentBack(const BackHold& hold)
             m_front = back.copy();
         }
     }
-    if (!m_updatePending.exchange(true)) {
-        (void)PostMessage(m_window, m_message);
-    }
+    PostUpdate();
 }
 
 void WindowSurface::ComposeFront(
@@ -196,8 +184,8 @@ void WindowSurface::ComposeFront(
         }
         compose(m_front, area);
     }
-    if (post && !m_updatePending.exchange(true)) {
-        (void)PostMessage(m_window, m_message);
+    if (post) {
+        PostUpdate();
     }
 }
 
@@ -213,14 +201,9 @@ void WindowSurface::CopyToFront(const QImage& image, const QRect& dirty)
             // A resized window: the whole picture, once.
             m_front = image.copy();
         } else {
-            // Row by row into the front image's own memory, which the
-            // painter only reads under this lock.
-            const auto bytesPerPixel = static_cast<std::size_t>(image.depth() / 8);
-            const auto offset = static_cast<std::size_t>(rect.left()) * bytesPerPixel;
-            const auto length = static_cast<std::size_t>(rect.width()) * bytesPerPixel;
-            for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                std::memcpy(m_front.scanLine(y) + offset, image.constScanLine(y) + offset, length);
-            }
+            // Into the front image's own memory, which the painter only
+            // reads under this lock.
+            CopyImageRows(m_front, image, rect);
         }
     }
 }

@@ -18,8 +18,8 @@ namespace plat {
 /// window's client size, kept where any thread may read it, and the front
 /// image that the window paints from.
 ///
-/// A drawing pass draws into a back image of its own and hands the changed
-/// rectangle over with Present, which copies it under a short lock and
+/// A drawing pass draws into the back image and hands it over with
+/// PresentBack, which trades it for the front image under a short lock and
 /// posts the window one update message; more presents before the window
 /// took the update post nothing more. The window's paint handler paints
 /// through Paint under the same short lock, so it never waits for a drawing
@@ -52,9 +52,6 @@ public:
     void Close();
     [[nodiscard]] bool IsClosed() const { return m_closed.load(); }
 
-    /// Copies the rectangle of the image into the front image (which takes
-    /// the image's size) and asks the window for an update. Drawing thread.
-    void Present(const QImage& image, const QRect& dirty);
     class BackHold;
     /// Presents the whole back image a pass holds without copying it: the
     /// back and front images trade places. The back then holds the picture
@@ -62,12 +59,14 @@ public:
     /// or an erase next needs it (not where an erase fills it anyway).
     /// Drawing thread.
     void PresentBack(const BackHold& hold);
-    /// The same without asking for an update; the caller repaints.
+    /// Copies the rectangle of the image into the front image (which takes
+    /// the image's size), without asking for an update: the caller
+    /// repaints.
     void CopyToFront(const QImage& image, const QRect& dirty);
     /// Runs `compose` on the front image under the short lock, for the
     /// rectangle (inside it) that it changes; a front image of another size
     /// is made anew at `size` in `fill` first. With `post` the window is
-    /// asked for an update, as Present does. Nothing once the window is
+    /// asked for an update, as PresentBack does. Nothing once the window is
     /// closed or for an empty rectangle. Any thread.
     void ComposeFront(QSize size,
                       QRgb fill,
@@ -116,6 +115,8 @@ private:
     /// Copies the part of the back image older than the front from the
     /// front, but for `except`, which the caller fills. Under m_backMutex.
     void RefreshBack(const QRect& except);
+    /// Asks the window for an update, unless it has not taken the last.
+    void PostUpdate();
 
     const HWND m_window;
     const unsigned m_message;

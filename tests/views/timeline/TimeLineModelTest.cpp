@@ -292,7 +292,7 @@ TEST_F(TimeLineModelTest, ARedrawKeepsTheLastPictureShownUntilTheNewOneIsDrawn)
     // The window's last picture, in a colour no drawing gives.
     QImage last(600, 114, QImage::Format_RGB32);
     last.fill(qRgb(10, 20, 30));
-    host.surface->Present(last, last.rect());
+    host.surface->CopyToFront(last, last.rect());
     // The drawing thread kept from drawing: the erase alone has happened.
     tDisplayList& list = model->GetDisplayList();
     list.Lock();
