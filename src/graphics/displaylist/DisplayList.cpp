@@ -494,10 +494,12 @@ void* tDisplayList::StepPast(tRangeIterator& walk, const tPortView& view, void* 
     }
     // The others of the run repeat it where they fall on its pixel: the
     // look, its row and the port's last drawing are the same for all.
-    const std::optional<QPoint> pixel = row.look->PlacingPixel(view, runs[next].x, row.y, row.z);
-    const auto repeats = [&view, &row, &pixel](const tRunKey& key) {
-        return pixel ? row.look->PlacingPixel(view, key.x, row.y, row.z) == pixel
-                     : row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
+    QPoint pixel;
+    const bool placed = row.look->PlacingPixel(view, runs[next].x, row.y, row.z, pixel);
+    const auto repeats = [&view, &row, placed, pixel](const tRunKey& key) {
+        QPoint other;
+        return placed ? row.look->PlacingPixel(view, key.x, row.y, row.z, other) && other == pixel
+                      : row.look->RepeatsLastDrawing(view, 0, key.x, row.y, row.z);
     };
     const std::size_t end = runs[next].end;
     if (repeats(runs[end - 1])) {

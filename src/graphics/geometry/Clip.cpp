@@ -31,12 +31,6 @@ std::int32_t Saturate(double value)
     return Truncate(value);
 }
 
-bool InRange(double value, std::int32_t min, std::int32_t max)
-{
-    // Written so that NaN is out of range.
-    return value >= min && value <= max;
-}
-
 struct DoublePoint
 {
     double x;
@@ -154,20 +148,6 @@ std::int32_t Round(double value, int how)
 }
 
 }  // namespace
-
-bool PointToPixel(double x, double y, POINT& pixel, std::int32_t max, std::int32_t min)
-{
-    pixel = {-1, -1};
-    if (!InRange(x, min, max)) {
-        return false;
-    }
-    pixel.x = Truncate(x);
-    if (!InRange(y, min, max)) {
-        return false;
-    }
-    pixel.y = Truncate(y);
-    return true;
-}
 
 POINT SaturatePoint(double x, double y)
 {

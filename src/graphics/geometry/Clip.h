@@ -20,7 +20,15 @@ inline constexpr std::int32_t kPixelMax = 32766;
 /// The point as a pixel when min <= x <= max and min <= y <= max. The
 /// output starts as (−1, −1); x is stored once it passed its test, before y
 /// is tested, so a point rejected for its y keeps its pixel x. NaN fails.
-bool PointToPixel(double x, double y, plat::POINT& pixel, std::int32_t max, std::int32_t min);
+/// Inline, and the pixel stored whole: callers read it back at once.
+inline bool PointToPixel(double x, double y, plat::POINT& pixel, std::int32_t max, std::int32_t min)
+{
+    // Written so that NaN is out of range.
+    const bool xIn = x >= min && x <= max;
+    const bool yIn = xIn && y >= min && y <= max;
+    pixel = {xIn ? static_cast<std::int32_t>(x) : -1, yIn ? static_cast<std::int32_t>(y) : -1};
+    return yIn;
+}
 
 /// Each coordinate truncated, saturated to the 32-bit range: at or below
 /// −2147483648.0 gives −2147483648, at or above 2147483647.0 gives

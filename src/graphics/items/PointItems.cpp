@@ -36,21 +36,12 @@ bool tPointItem::HitTest(const tViewTransform& transform, const tExtents& rect) 
 
 void tPointItem::Draw(tPortView& view, bool erase, const tExtents& rect)
 {
-    tPointStyle* style = m_style.Get();
-    if (style == nullptr) {
-        return;
+    // The style's own extents are this item's hit test; a symbol that would
+    // only repeat the port's last drawing changes no pixel, whether or not
+    // it meets the rectangle: many notes fall on one.
+    if (tPointStyle* style = m_style.Get()) {
+        style->DrawInRect(view, GetDrawState(erase), GetPosition(), rect);
     }
-    const tPoint3 position = GetPosition();
-    const int state = GetDrawState(erase);
-    // A symbol that would only repeat the port's last drawing changes no
-    // pixel, whether or not it meets the rectangle: many notes fall on one.
-    if (style->RepeatsLastDrawing(view, state, position.x, position.y, position.z)
-        || !HitTestInView(view, rect)) {
-        return;
-    }
-    style->BeginDraw(&view, state);
-    style->Draw(position.x, position.y, position.z);
-    style->EndDraw();
 }
 
 tMarkerItem::tMarkerItem(double x, double y, double z, tPointStyle* style)

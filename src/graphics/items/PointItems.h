@@ -22,7 +22,8 @@ public:
     [[nodiscard]] bool HitTest(const tViewTransform& transform,
                                const tExtents& rect) const override;
     /// The symbol at the position, when the item meets the rectangle in the
-    /// view.
+    /// view. The style tests its extents itself: a derived item whose hit
+    /// test differs draws for itself.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
     [[nodiscard]] tStyle* GetSymbolStyle() const override { return m_style.Get(); }
     void WriteFastBackdrop(tExportContext& context) override;

@@ -48,6 +48,14 @@ tBitmapSymbolStyle::tPlace tBitmapSymbolStyle::PlaceAt(const tLook& look, const 
     return {pixel.x() - look.offset.x(), pixel.y() - look.offset.y(), look.width, look.height};
 }
 
+bool tBitmapSymbolStyle::DevicePixel(const QPointF& device, QPoint& pixel)
+{
+    plat::POINT point;
+    const bool placed = PointToPixel(device.x(), device.y(), point, kPixelMax, kPixelMin);
+    pixel = QPoint(point.x, point.y);
+    return placed;
+}
+
 tExtents tBitmapSymbolStyle::Extents(const tViewTransform& transform,
                                      double x,
                                      double y,
@@ -58,14 +66,11 @@ tExtents tBitmapSymbolStyle::Extents(const tViewTransform& transform,
     const QPoint offset = look.offset;
     const int w = look.width;
     const int h = look.height;
-    tExtents extents;
     if (!symbolExtents) {
-        const QPointF device = transform.GetFull().TransformPoint3D(x, y, z);
-        const double left = device.x() - offset.x();
-        const double top = device.y() - offset.y();
-        extents.Set(left, top, left + w - 1, top + h - 1);
-        return TransformedExtents(extents, transform.GetInverseFull());
+        return BoxExtents(look, transform.GetFull().TransformPoint3D(x, y, z),
+                          transform.GetInverseFull());
     }
+    tExtents extents;
     // The world size of one device pixel, whatever the point's place: a
     // scale taken from the point's own coordinates would shrink the symbol
     // to nothing near an axis, where range walks would miss it.
@@ -90,11 +95,11 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     if (look.bitmap == nullptr || !port) {
         return;
     }
-    const std::optional<QPoint> pixel = PlacingPixel(*view, x, y, z);
-    if (!pixel) {
+    QPoint pixel;
+    if (!PlacingPixel(*view, x, y, z, pixel)) {
         return;
     }
-    const auto [left, top, w, h] = PlaceAt(look, *pixel);
+    const auto [left, top, w, h] = PlaceAt(look, pixel);
     port->BlitPortKeyed(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, look.colour,
                         (m_setFlags & kBehind) != 0, nullptr);
     const int mode = GetDrawMode();
@@ -106,6 +111,54 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     if (mode == 1 || mode == 3) {
         FillRotatedRect(*port, identity, box);
     }
+}
+
+tExtents tBitmapSymbolStyle::BoxExtents(const tLook& look,
+                                        const QPointF& device,
+                                        const tMatrix& inverse)
+{
+    const double left = device.x() - look.offset.x();
+    const double top = device.y() - look.offset.y();
+    tExtents extents;
+    extents.Set(left, top, left + look.width - 1, top + look.height - 1);
+    return TransformedExtents(extents, inverse);
+}
+
+bool tBitmapSymbolStyle::RepeatsBlit(const tPort& port,
+                                     const tLook& look,
+                                     const QPoint& pixel) const
+{
+    const auto [left, top, w, h] = PlaceAt(look, pixel);
+    return port.RepeatsKeyedBlit(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h},
+                                 look.colour, (m_setFlags & kBehind) != 0, nullptr);
+}
+
+void tBitmapSymbolStyle::DrawInRect(tPortView& view,
+                                    int drawMode,
+                                    const tPoint3& at,
+                                    const tExtents& rect)
+{
+    const tViewTransform* const transform = view.PeekViewport();
+    if (drawMode != 0 || transform == nullptr) {
+        tPointStyle::DrawInRect(view, drawMode, at, rect);
+        return;
+    }
+    // What RepeatsLastDrawing and Extents would each find again.
+    const tLook look = Look();
+    const QPointF device = transform->GetFull().TransformPoint3D(at.x, at.y, at.z);
+    tPort* const port = view.PeekPort();
+    if (IsVisible() && port && port->MayRepeatKeyedBlits() && look.bitmap != nullptr) {
+        QPoint pixel;
+        if (DevicePixel(device, pixel) && RepeatsBlit(*port, look, pixel)) {
+            return;
+        }
+    }
+    if (!BoxExtents(look, device, transform->GetInverseFull()).Intersects(rect)) {
+        return;
+    }
+    BeginDraw(&view, drawMode);
+    Draw(at.x, at.y, at.z);
+    EndDraw();
 }
 
 bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
@@ -126,27 +179,18 @@ bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,
         return false;
     }
     // The pixel and rectangles exactly as Draw makes them.
-    const std::optional<QPoint> pixel = PlacingPixel(view, x, y, z);
-    if (!pixel) {
-        return false;
-    }
-    const auto [left, top, w, h] = PlaceAt(look, *pixel);
-    return port->RepeatsKeyedBlit(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h},
-                                  look.colour, (m_setFlags & kBehind) != 0, nullptr);
+    QPoint pixel;
+    return PlacingPixel(view, x, y, z, pixel) && RepeatsBlit(*port, look, pixel);
 }
 
-std::optional<QPoint> tBitmapSymbolStyle::PlacingPixel(const tPortView& view,
-                                                       double x,
-                                                       double y,
-                                                       double z) const
+bool tBitmapSymbolStyle::PlacingPixel(const tPortView& view,
+                                      double x,
+                                      double y,
+                                      double z,
+                                      QPoint& pixel) const
 {
     // As Draw and RepeatsLastDrawing find it.
-    const QPointF device = view.PeekViewport()->GetFull().TransformPoint3D(x, y, z);
-    plat::POINT pixel;
-    if (!PointToPixel(device.x(), device.y(), pixel, kPixelMax, kPixelMin)) {
-        return std::nullopt;
-    }
-    return QPoint(pixel.x, pixel.y);
+    return DevicePixel(view.PeekViewport()->GetFull().TransformPoint3D(x, y, z), pixel);
 }
 
 void tBitmapSymbolStyle::SetBitmap(const tBitmap* bitmap)

@@ -6,6 +6,7 @@
 #include <QPoint>
 
 class tBitmap;
+class tPort;
 
 /// A bitmap symbol: the bitmap placed with its hot spot (the offset) on the
 /// point, its pixels of the key colour left transparent. The bitmap, offset
@@ -40,11 +41,18 @@ public:
                                           double x,
                                           double y,
                                           double z) const override;
+    /// In mode 0 the look, point and pixel are found once for the repeat
+    /// check, the extents and the drawing.
+    void DrawInRect(tPortView& view,
+                    int drawMode,
+                    const tPoint3& at,
+                    const tExtents& rect) override;
     /// The point's device pixel, which the bitmap's hot spot covers.
-    [[nodiscard]] std::optional<QPoint> PlacingPixel(const tPortView& view,
-                                                     double x,
-                                                     double y,
-                                                     double z) const override;
+    [[nodiscard]] bool PlacingPixel(const tPortView& view,
+                                    double x,
+                                    double y,
+                                    double z,
+                                    QPoint& pixel) const override;
 
     /// Not owned; it outlives the style. Takes its width and height.
     void SetBitmap(const tBitmap* bitmap);
@@ -82,6 +90,15 @@ private:
         tColor colour;
     };
     [[nodiscard]] tLook Look() const;
+    /// The world extents of the look's device box at the device point.
+    [[nodiscard]] static tExtents BoxExtents(const tLook& look,
+                                             const QPointF& device,
+                                             const tMatrix& inverse);
+    /// The point's pixel from its device point, as PlacingPixel finds it.
+    [[nodiscard]] static bool DevicePixel(const QPointF& device, QPoint& pixel);
+    /// Whether the keyed blit of the look at the pixel repeats the port's
+    /// last one.
+    [[nodiscard]] bool RepeatsBlit(const tPort& port, const tLook& look, const QPoint& pixel) const;
     /// The keyed blit's rectangles for the look at the pixel.
     struct tPlace
     {

@@ -20,6 +20,17 @@ void tPointStyle::BeginDraw(tPortView* view, int drawMode)
     SetPrepared();
 }
 
+void tPointStyle::DrawInRect(tPortView& view, int drawMode, const tPoint3& at, const tExtents& rect)
+{
+    if (RepeatsLastDrawing(view, drawMode, at.x, at.y, at.z)
+        || !Extents(*view.PeekViewport(), at.x, at.y, at.z, false).Intersects(rect)) {
+        return;
+    }
+    BeginDraw(&view, drawMode);
+    Draw(at.x, at.y, at.z);
+    EndDraw();
+}
+
 tExtents tPointStyle::PointExtents(double x, double y)
 {
     tExtents extents;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/Point3.h"
 #include "graphics/geometry/Extents.h"
 #include "graphics/geometry/ViewTransform.h"
 #include "graphics/paint/Style.h"
@@ -49,15 +50,22 @@ public:
     /// The pixel that places a drawing at the point in the view, for
     /// styles whose drawing in a view is the same wherever that pixel is
     /// the same: where RepeatsLastDrawing holds at one point, it holds at
-    /// every point of the same pixel, and at no other. Unset where the
+    /// every point of the same pixel, and at no other. False where the
     /// drawing is not placed by a pixel, or the point has none.
-    [[nodiscard]] virtual std::optional<QPoint> PlacingPixel(const tPortView& /*view*/,
-                                                             double /*x*/,
-                                                             double /*y*/,
-                                                             double /*z*/) const
+    [[nodiscard]] virtual bool PlacingPixel(const tPortView& /*view*/,
+                                            double /*x*/,
+                                            double /*y*/,
+                                            double /*z*/,
+                                            QPoint& /*pixel*/) const
     {
-        return std::nullopt;
+        return false;
     }
+
+    /// A point item's drawing: the symbol at the point in the view and
+    /// mode, begun and ended as a pass of its own, unless it would repeat
+    /// the port's last drawing or its extents (not `symbolExtents`) miss
+    /// `rect`.
+    virtual void DrawInRect(tPortView& view, int drawMode, const tPoint3& at, const tExtents& rect);
 
     [[nodiscard]] tPortView* GetPortView() const { return m_portView; }
     [[nodiscard]] int GetDrawMode() const { return m_drawMode; }

@@ -13,6 +13,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The ports' bitmap copies and DIB drawing, under the port lock but for the
 // keyed copy of a true-colour symbol into a true-colour picture.
 
@@ -89,14 +93,41 @@ bool DrawRect(plat::DeviceContext& destination,
                             rop);
 }
 
-/// One row of a keyed copy: the pixels other than the key, made opaque.
-/// Without a branch, so that the row is copied several pixels at a time;
-/// the rows are of two images, which never overlap.
+/// One row of a keyed copy: the pixels other than the key, made opaque;
+/// the rows are of two images, which never overlap. A symbol's pixels are
+/// mostly in stretches of one kind, so four at a time they are written
+/// without reading the picture, or passed over; only four that mix the key
+/// and other colours read the picture's pixels to keep them. The picture is
+/// large and seldom in the cache: what it is not asked for, it does not
+/// wait for.
 void CopyKeyedRow(const QRgb* __restrict in, QRgb* __restrict out, int n, QRgb key)
 {
-    for (int i = 0; i < n; ++i) {
-        const QRgb colour = in[i] & 0x00FFFFFFu;
-        out[i] = colour != key ? (0xFF000000u | colour) : out[i];
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000U));
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i colour =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), colours);
+        const __m128i keyed = _mm_cmpeq_epi32(colour, keys);
+        const int mask = _mm_movemask_epi8(keyed);
+        if (mask == 0xFFFF) {
+            continue;
+        }
+        __m128i pixels = _mm_or_si128(colour, opaque);
+        if (mask != 0) {
+            const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+            pixels = _mm_or_si128(_mm_and_si128(keyed, kept), _mm_andnot_si128(keyed, pixels));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixels);
+    }
+#endif
+    for (; i < n; ++i) {
+        const QRgb colour = in[i] & 0x00FFFFFFU;
+        if (colour != key) {
+            out[i] = 0xFF000000U | colour;
+        }
     }
 }
 

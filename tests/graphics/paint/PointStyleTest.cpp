@@ -149,6 +149,46 @@ TEST(PointStyle, BitmapGoesWithItsHotSpotOnThePointAndKeyPixelsClear)
     EXPECT_EQ(image.pixel(cx - 6, cy - 6), 0xFFFF0000u) << "a key pixel leaves the ground";
 }
 
+TEST(PointStyle, ABitmapInARectangleIsDrawnWhereItsBoxMeetsIt)
+{
+    // The symbol at (30, 20) with its hot spot (8, 8) covers x 22..37 and
+    // y 13..28 of the canvas's input units: a rectangle that meets the box
+    // at an edge has it drawn, one a little off does not, as the style's
+    // extents say.
+    struct Case
+    {
+        tExtents rect;
+        bool drawn;
+    };
+    const auto rect = [](double x1, double y1, double x2, double y2) {
+        tExtents e;
+        e.Set(x1, y1, x2, y2);
+        return e;
+    };
+    const Case cases[] = {
+        {rect(0, 0, 64, 48), true},      {rect(37, 28, 50, 40), true},
+        {rect(37.01, 0, 50, 48), false}, {rect(0, 0, 21.99, 48), false},
+        {rect(0, 28.01, 64, 48), false}, {rect(0, 0, 64, 12.99), false},
+        {rect(22, 13, 22, 13), true},
+    };
+    tBitmapSymbolStyle style;
+    style.SetBitmap(&Symbol());
+    style.SetOffset(8, 8);
+    style.SetColor(tColor(255, 255, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rect.x1 << ", " << c.rect.y1 << " to " << c.rect.x2 << ", " << c.rect.y2);
+        const tExtents extents =
+            style.Extents(*Canvas().view->GetViewport(), 30.0, 20.0, 0.0, false);
+        EXPECT_EQ(extents.Intersects(c.rect), c.drawn);
+        Canvas canvas;
+        canvas.port->BeginDraw();
+        style.DrawInRect(*canvas.view, 0, tPoint3(30.0, 20.0, 0.0), c.rect);
+        canvas.port->EndDraw();
+        EXPECT_EQ(canvas.At(30, 20) == 0xFF000000U, c.drawn);
+    }
+}
+
 TEST(PointStyle, BitmapInModeThreeDrawsFramesAndErasesItsBox)
 {
     Canvas canvas;

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -107,6 +109,57 @@ TEST(PortBlit, KeyedOnABlackPortKeepsThePortsColours)
     EXPECT_EQ(behind.dc.GetPixel(0, 0), kRed);
     EXPECT_EQ(behind.dc.GetPixel(0, 1), kGreen);  // earlier drawing untouched
     EXPECT_EQ(behind.dc.GetPixel(1, 0), kBlack);  // the key shows the background
+}
+
+TEST(PortBlit, AKeyedCopyKeepsThePictureUnderEveryKeyPixelAndNoOther)
+{
+    // Rows of 13: four of the key, four of colours, four that mix them and
+    // one more; clipped, the fours start off the symbol's columns too.
+    constexpr int kWidth = 13;
+    constexpr plat::ColorRef kKey = kBlue;
+    const std::array<const char*, 2> rows{"KKKKRRRRKRKGG", "RKRKGGGGKKKKR"};
+    tBitmap source;
+    ASSERT_TRUE(source.CreateCompatible(kWidth, 2, plat::DeviceContext()));
+    {
+        plat::DeviceContext dc;
+        dc.SelectBitmap(source.GetHandle());
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const char c = rows.at(y)[x];
+                dc.SetPixel(x, y, c == 'K' ? kKey : (c == 'R' ? kRed : kGreen));
+            }
+        }
+    }
+    const auto before = [](int x, int y) {
+        return static_cast<plat::ColorRef>(0x00010203U * static_cast<unsigned>(x + 16 * y + 1));
+    };
+    const std::array<std::optional<QRegion>, 2> clips{std::nullopt, QRegion(3, 0, 9, 4)};
+    for (const std::optional<QRegion>& clip : clips) {
+        SCOPED_TRACE(clip ? "clipped" : "whole");
+        Target t(16, 4, kGrey, kBlack);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                t.dc.SetPixel(x, y, before(x, y));
+            }
+        }
+        if (clip) {
+            t.port.SetClipRegion(*clip);
+        }
+        t.port.BlitPortKeyed(source, {0, 0, kWidth, 2}, {1, 1, 1 + kWidth, 3}, tColor(0, 0, 255),
+                             false, nullptr);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int sx = x - 1;
+                const int sy = y - 1;
+                const bool inside = sx >= 0 && sx < kWidth && sy >= 0 && sy < 2
+                                    && (!clip || clip->contains(QPoint(x, y)));
+                const char c = inside ? rows.at(sy)[sx] : 'K';
+                const plat::ColorRef expected =
+                    c == 'K' ? before(x, y) : (c == 'R' ? kRed : kGreen);
+                EXPECT_EQ(t.dc.GetPixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(PortBlit, AKeyedSymbolIsCopiedWhileAnotherThreadHoldsThePortLock)
