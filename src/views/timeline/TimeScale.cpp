@@ -56,6 +56,7 @@ tTimeScale::tTimeScale(const QFont& font, int logPixels, const CtTimeZone& zone,
 
 void tTimeScale::SetFontMetrics(int height, int averageCharWidth, int labelWidth)
 {
+    m_picture = QImage();
     m_fontHeight = std::max(height, 1);
     m_averageCharWidth = std::max(averageCharWidth, 1);
     m_labelWidth = std::max(labelWidth, 0);
@@ -75,12 +76,14 @@ void tTimeScale::UpdateSizes()
 
 void tTimeScale::SetViewStart(const CtTime& start)
 {
+    m_picture = QImage();
     m_viewStart = start;
     AlignFirstTick();
 }
 
 void tTimeScale::SetScale(double metresPerSecond)
 {
+    m_picture = QImage();
     const double pixels = metresPerSecond / m_metresPerPixel;
     m_pixelsPerSecond = std::isfinite(pixels) && pixels > 0.0 ? pixels : 1.0;
     ChooseStep();
@@ -122,8 +125,33 @@ int tTimeScale::GetEndCaptionWidth() const
     return QFontMetrics(m_font).horizontalAdvance(m_endCaption);
 }
 
+void tTimeScale::SetRangeStart(const CtTime& time)
+{
+    m_picture = QImage();
+    m_rangeStart = time;
+}
+
+void tTimeScale::SetRangeEnd(const CtTime& time)
+{
+    m_picture = QImage();
+    m_rangeEnd = time;
+}
+
+void tTimeScale::SetStartCaption(const QString& text)
+{
+    m_picture = QImage();
+    m_startCaption = text;
+}
+
+void tTimeScale::SetEndCaption(const QString& text)
+{
+    m_picture = QImage();
+    m_endCaption = text;
+}
+
 void tTimeScale::OnTimeZoneChanged(const CtTimeZone& zone)
 {
+    m_picture = QImage();
     m_zone = zone;
     m_timeLabel.SetTimeZone(zone);
     m_dateLabel.SetTimeZone(zone);
@@ -233,4 +261,38 @@ void tTimeScale::Draw(QPainter& painter, int clientWidth) const
         }
     }
     painter.restore();
+}
+
+int tTimeScale::PictureTop() const
+{
+    // The captions stand on the axis, a font's height tall.
+    return m_axisY - m_startTickHeight - 2 * m_fontHeight;
+}
+
+int tTimeScale::PictureBottom() const
+{
+    return m_labelBaseLine + m_fontHeight;
+}
+
+void tTimeScale::Paint(QPainter& painter, int clientWidth) const
+{
+    const QRgb colour = plat::ColorRefToQRgb(plat::GetSysColor(plat::kColorWindowText));
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const int top = PictureTop();
+    const int height = PictureBottom() - top;
+    if (clientWidth <= 0 || height <= 0) {
+        return;
+    }
+    if (m_picture.isNull() || m_pictureWidth != clientWidth || m_pictureColour != colour
+        || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QImage(QSize(clientWidth, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter strip(&m_picture);
+        strip.translate(0, -top);
+        Draw(strip, clientWidth);
+        m_pictureWidth = clientWidth;
+        m_pictureColour = colour;
+    }
+    painter.drawImage(QPoint(0, top), m_picture);
 }

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -56,11 +57,11 @@ public:
     void SetScale(double metresPerSecond);
     [[nodiscard]] double GetPixelsPerSecond() const { return m_pixelsPerSecond; }
     [[nodiscard]] double GetMetresPerPixel() const { return m_metresPerPixel; }
-    void SetRangeStart(const CtTime& time) { m_rangeStart = time; }
-    void SetRangeEnd(const CtTime& time) { m_rangeEnd = time; }
+    void SetRangeStart(const CtTime& time);
+    void SetRangeEnd(const CtTime& time);
     [[nodiscard]] const CtTime& GetRangeEnd() const { return m_rangeEnd; }
-    void SetStartCaption(const QString& text) { m_startCaption = text; }
-    void SetEndCaption(const QString& text) { m_endCaption = text; }
+    void SetStartCaption(const QString& text);
+    void SetEndCaption(const QString& text);
     /// Pixels of the end caption in the scale's font.
     [[nodiscard]] int GetEndCaptionWidth() const;
     /// The program's zone changed: the labels take it.
@@ -87,6 +88,11 @@ public:
     /// Paints the strip in the window-text colour over a client area of the
     /// width.
     void Draw(QPainter& painter, int clientWidth) const;
+    /// What Draw paints, from a picture of the strip that is drawn again
+    /// only once the scale, the width, the colour or the device's pixel
+    /// ratio changed: a window that shows new bars under the same times
+    /// does not lay its labels out again.
+    void Paint(QPainter& painter, int clientWidth) const;
 
 private:
     /// A text laid out in the scale's font: its glyphs, and the line's
@@ -104,6 +110,10 @@ private:
     /// QPainter::drawText draws it.
     void DrawText(QPainter& painter, const QPoint& baseline, const QString& text) const;
 
+    /// Rows of the client area the strip's picture holds: every row Draw
+    /// can reach, with a font's height to spare above and below.
+    [[nodiscard]] int PictureTop() const;
+    [[nodiscard]] int PictureBottom() const;
     void ChooseStep();
     void AlignFirstTick();
     void UpdateSizes();
@@ -131,4 +141,9 @@ private:
     CtTime m_firstTick;
     int m_step = 0;
     mutable QHash<QString, tShapedText> m_shaped;  // the layouts drawn so far
+    /// The strip as Draw last painted it, transparent around; null when a
+    /// change left it behind.
+    mutable QImage m_picture;
+    mutable int m_pictureWidth = 0;
+    mutable QRgb m_pictureColour = 0;
 };

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -106,6 +109,58 @@ TEST(TimeScale, TicksAndLabelsFollowTheZoneNotTheBars)
         EXPECT_EQ(scale.LabelText(scale.GetFirstTick()), c.firstLabel);
         // The view start is an instant: the zone never moves it.
         EXPECT_EQ(scale.TimeToX(start), 0);
+    }
+}
+
+TEST(TimeScale, ThePaintedStripIsTheDrawnOneAfterEveryChange)
+{
+    // Paint keeps a picture of the strip: after each change it must show
+    // what Draw shows, on a white window as the Time Line's.
+    const QFont font = QApplication::font();
+    const CtTime start = CtTime::FromParts(2030, 6, 1, 12);
+    tTimeScale scale(font, 96, Zone(0), start);
+    scale.SetScale(0.05 * kMetresPerPixel);
+    scale.SetRangeStart(start + CtTimeSpan::FromSeconds(600.0));
+    scale.SetRangeEnd(start + CtTimeSpan::FromSeconds(7200.0));
+    scale.SetStartCaption(QStringLiteral("Start"));
+    scale.SetEndCaption(QStringLiteral("End"));
+    const auto shown = [&scale](int width, bool painted) {
+        QImage image(width, 160, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (painted) {
+            scale.Paint(painter, width);
+        } else {
+            scale.Draw(painter, width);
+        }
+        return image;
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        int width;
+    };
+    const Change changes[] = {
+        {"first", [] {}, 400},
+        {"view start", [&] { scale.SetViewStart(start + CtTimeSpan::FromSeconds(900.0)); }, 400},
+        {"scale", [&] { scale.SetScale(0.02 * kMetresPerPixel); }, 400},
+        {"range start", [&] { scale.SetRangeStart(start + CtTimeSpan::FromSeconds(2400.0)); }, 400},
+        {"range end", [&] { scale.SetRangeEnd(start + CtTimeSpan::FromSeconds(9000.0)); }, 400},
+        {"start caption", [&] { scale.SetStartCaption(QStringLiteral("Anfang")); }, 400},
+        {"end caption", [&] { scale.SetEndCaption(QStringLiteral("Ende")); }, 400},
+        {"zone", [&] { scale.OnTimeZoneChanged(Zone(330)); }, 400},
+        {"font metrics", [&] { scale.SetFontMetrics(20, 8); }, 400},
+        {"width", [] {}, 520},
+    };
+    QImage before;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const QImage drawn = shown(change.width, false);
+        EXPECT_NE(drawn, before) << "the change shows";
+        EXPECT_EQ(shown(change.width, true), drawn);
+        before = drawn;
     }
 }
 

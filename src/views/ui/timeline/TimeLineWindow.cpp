@@ -694,7 +694,7 @@ void CTimeLineWindow::Paint(QWidget& canvas, const QRect& logical)
             painter.drawImage(shown, front, shown);
         }
     });
-    m_scale->Draw(painter, m_client.width());
+    m_scale->Paint(painter, m_client.width());
     if (m_tools != nullptr) {
         m_tools->DrawFeedback(painter);
     }
