@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<plat::POINT> ClipToPort(std::vector<plat::POINT>& polygon, const tPort& port)
+void ClipToPort(std::vector<plat::POINT>& polygon, const tPort& port)
 {
     const plat::RECT client = port.GetClientRect();
     const std::int32_t side = std::max(client.right - client.left, client.bottom - client.top);
@@ -20,11 +20,19 @@ std::vector<plat::POINT> ClipToPort(std::vector<plat::POINT>& polygon, const tPo
         return p.x >= low && p.x <= high && p.y >= low && p.y <= high;
     });
     if (inside) {
-        return std::move(polygon);
+        return;
     }
     std::vector<plat::POINT> clipped;
     ClipPolygonToSquare(clipped, polygon, side);
-    return clipped;
+    polygon = std::move(clipped);
+}
+
+/// The device polygon of the thread's last fill, emptied for the next.
+std::vector<plat::POINT>& ThreadPolygon()
+{
+    thread_local std::vector<plat::POINT> polygon;
+    polygon.clear();
+    return polygon;
 }
 
 }  // namespace
@@ -41,30 +49,30 @@ void tFillStyle::BeginDraw(tPortView* portView, int drawState)
     SetPrepared();
 }
 
-std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<QPointF>& points,
-                                                   const tPort& port) const
+const std::vector<plat::POINT>& tFillStyle::DevicePolygon(const std::vector<QPointF>& points,
+                                                          const tPort& port) const
 {
     const tMatrix& full = m_portView->PeekViewport()->GetFull();
-    std::vector<plat::POINT> polygon;
-    polygon.reserve(points.size());
+    std::vector<plat::POINT>& polygon = ThreadPolygon();
     for (const QPointF& point : points) {
         const QPointF device = full.TransformPoint(point.x(), point.y());
         polygon.push_back(SaturatePoint(device.x(), device.y()));
     }
-    return ClipToPort(polygon, port);
+    ClipToPort(polygon, port);
+    return polygon;
 }
 
-std::vector<plat::POINT> tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
-                                                   const tPort& port) const
+const std::vector<plat::POINT>& tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
+                                                          const tPort& port) const
 {
     const tMatrix& full = m_portView->PeekViewport()->GetFull();
-    std::vector<plat::POINT> polygon;
-    polygon.reserve(points.size());
+    std::vector<plat::POINT>& polygon = ThreadPolygon();
     for (const tPoint3& point : points) {
         const QPointF device = full.TransformPoint3D(point.x, point.y, point.z);
         polygon.push_back(SaturatePoint(device.x(), device.y()));
     }
-    return ClipToPort(polygon, port);
+    ClipToPort(polygon, port);
+    return polygon;
 }
 
 tPort* tFillStyle::DrawingPort() const

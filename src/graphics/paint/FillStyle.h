@@ -45,11 +45,12 @@ protected:
     [[nodiscard]] tPort* DrawingPort() const;
     /// The mapped points as 32-bit device points (saturated), clipped to the
     /// square from −10 to 10 beyond the larger side of the port's client
-    /// rectangle.
-    [[nodiscard]] std::vector<plat::POINT> DevicePolygon(const std::vector<QPointF>& points,
-                                                         const tPort& port) const;
-    [[nodiscard]] std::vector<plat::POINT> DevicePolygon(const std::vector<tPoint3>& points,
-                                                         const tPort& port) const;
+    /// rectangle. The points are the thread's, until its next call: the
+    /// fills of a pass share one allocation.
+    [[nodiscard]] const std::vector<plat::POINT>& DevicePolygon(const std::vector<QPointF>& points,
+                                                                const tPort& port) const;
+    [[nodiscard]] const std::vector<plat::POINT>& DevicePolygon(const std::vector<tPoint3>& points,
+                                                                const tPort& port) const;
     /// The port's background colour to erase (draw states 1 and 3), else
     /// the style's colour.
     [[nodiscard]] tColor ColourFor(const tPort& port, const tColor& own) const;

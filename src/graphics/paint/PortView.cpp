@@ -179,10 +179,9 @@ bool tPortView::PolylineTo(const std::vector<QPointF>& points)
     const plat::DeviceContext* dc = port != nullptr ? port->GetHDC() : nullptr;
     const bool batch = dc != nullptr && dc->GetROP2() == plat::kR2CopyPen;
     bool drew = false;
-    std::vector<plat::POINT> run;
-    if (batch) {
-        run.reserve(points.size());  // one allocation for the runs of the whole line
-    }
+    // The thread's runs share one allocation, kept from line to line.
+    thread_local std::vector<plat::POINT> run;
+    run.clear();
     // The port's polyline leaves out the last pixel of every line as LineTo
     // does, but keeps the current position: it is moved to the run's end.
     const auto flush = [&] {
