@@ -90,17 +90,6 @@ void tMatrix::Rotate(double angle)
     }
 }
 
-QPointF tMatrix::TransformPoint(double x, double y) const
-{
-    return {m_m[0][0] * x + m_m[0][1] * y + m_m[0][3], m_m[1][0] * x + m_m[1][1] * y + m_m[1][3]};
-}
-
-QPointF tMatrix::TransformPoint3D(double x, double y, double z) const
-{
-    return {m_m[0][0] * x + m_m[0][1] * y + m_m[0][2] * z + m_m[0][3],
-            m_m[1][0] * x + m_m[1][1] * y + m_m[1][2] * z + m_m[1][3]};
-}
-
 void tMatrix::TransformPoint3(double x,
                               double y,
                               double z,

@@ -40,9 +40,18 @@ public:
     /// Turns the result counter-clockwise about z by `angle` radians.
     void Rotate(double angle);
 
-    [[nodiscard]] QPointF TransformPoint(double x, double y) const;
+    /// Inline: drawing maps every point it draws.
+    [[nodiscard]] QPointF TransformPoint(double x, double y) const
+    {
+        return {m_m[0][0] * x + m_m[0][1] * y + m_m[0][3],
+                m_m[1][0] * x + m_m[1][1] * y + m_m[1][3]};
+    }
     /// The 2-D image of a 3-D point (z taken into account).
-    [[nodiscard]] QPointF TransformPoint3D(double x, double y, double z) const;
+    [[nodiscard]] QPointF TransformPoint3D(double x, double y, double z) const
+    {
+        return {m_m[0][0] * x + m_m[0][1] * y + m_m[0][2] * z + m_m[0][3],
+                m_m[1][0] * x + m_m[1][1] * y + m_m[1][2] * z + m_m[1][3]};
+    }
     /// The 3-D image; a planar matrix passes z through unchanged.
     void TransformPoint3(double x, double y, double z, double& outX, double& outY, double& outZ)
         const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 tStyle* tBitmapSymbolStyle::QueryType(std::uint16_t type)
 {
@@ -99,10 +100,12 @@ void tBitmapSymbolStyle::Draw(double x, double y, double z)
     if (!PlacingPixel(*view, x, y, z, pixel)) {
         return;
     }
-    const auto [left, top, w, h] = PlaceAt(look, pixel);
-    port->BlitPortKeyed(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, look.colour,
-                        (m_setFlags & kBehind) != 0, nullptr);
+    Blit(*port, look, pixel);
     const int mode = GetDrawMode();
+    if (mode == 0) {
+        return;
+    }
+    const auto [left, top, w, h] = PlaceAt(look, pixel);
     const tMatrix identity;
     const tRotatedRect box(left, top, w, h, 0.0, false);
     if (mode == 2 || mode == 3) {
@@ -124,6 +127,13 @@ tExtents tBitmapSymbolStyle::BoxExtents(const tLook& look,
     return TransformedExtents(extents, inverse);
 }
 
+void tBitmapSymbolStyle::Blit(tPort& port, const tLook& look, const QPoint& pixel) const
+{
+    const auto [left, top, w, h] = PlaceAt(look, pixel);
+    port.BlitPortKeyed(*look.bitmap, {0, 0, w, h}, {left, top, left + w, top + h}, look.colour,
+                       (m_setFlags & kBehind) != 0, nullptr);
+}
+
 bool tBitmapSymbolStyle::RepeatsBlit(const tPort& port,
                                      const tLook& look,
                                      const QPoint& pixel) const
@@ -143,22 +153,26 @@ void tBitmapSymbolStyle::DrawInRect(tPortView& view,
         tPointStyle::DrawInRect(view, drawMode, at, rect);
         return;
     }
-    // What RepeatsLastDrawing and Extents would each find again.
+    // What RepeatsLastDrawing, Extents and Draw would each find again.
     const tLook look = Look();
     const QPointF device = transform->GetFull().TransformPoint3D(at.x, at.y, at.z);
     tPort* const port = view.PeekPort();
-    if (IsVisible() && port && port->MayRepeatKeyedBlits() && look.bitmap != nullptr) {
-        QPoint pixel;
-        if (DevicePixel(device, pixel) && RepeatsBlit(*port, look, pixel)) {
-            return;
-        }
+    QPoint pixel;
+    const bool drawn = IsVisible() && port && look.bitmap != nullptr && DevicePixel(device, pixel);
+    if (drawn && port->MayRepeatKeyedBlits() && RepeatsBlit(*port, look, pixel)) {
+        return;
     }
     if (!BoxExtents(look, device, transform->GetInverseFull()).Intersects(rect)) {
         return;
     }
-    BeginDraw(&view, drawMode);
-    Draw(at.x, at.y, at.z);
-    EndDraw();
+    if (typeid(*this) != typeid(tBitmapSymbolStyle)) {
+        // A derived style draws for itself.
+        BeginDraw(&view, drawMode);
+        Draw(at.x, at.y, at.z);
+        EndDraw();
+    } else if (drawn) {
+        Blit(*port, look, pixel);  // Draw in mode 0
+    }
 }
 
 bool tBitmapSymbolStyle::RepeatsLastDrawing(const tPortView& view,

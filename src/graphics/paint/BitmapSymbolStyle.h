@@ -96,6 +96,8 @@ private:
                                              const tMatrix& inverse);
     /// The point's pixel from its device point, as PlacingPixel finds it.
     [[nodiscard]] static bool DevicePixel(const QPointF& device, QPoint& pixel);
+    /// The keyed blit of the look at the pixel.
+    void Blit(tPort& port, const tLook& look, const QPoint& pixel) const;
     /// Whether the keyed blit of the look at the pixel repeats the port's
     /// last one.
     [[nodiscard]] bool RepeatsBlit(const tPort& port, const tLook& look, const QPoint& pixel) const;
