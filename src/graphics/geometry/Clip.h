@@ -17,9 +17,9 @@
 inline constexpr std::int32_t kPixelMin = -32767;
 inline constexpr std::int32_t kPixelMax = 32766;
 
-/// The point as a pixel when min <= x <= max and min <= y <= max. The
-/// output starts as (−1, −1); x is stored once it passed its test, before y
-/// is tested, so a point rejected for its y keeps its pixel x. NaN fails.
+/// The point as a pixel when min <= x <= max and min <= y <= max. A
+/// coordinate that fails its test, or follows one that failed (y after x),
+/// comes out −1: a point rejected for its y keeps its pixel x. NaN fails.
 /// Inline, and the pixel stored whole: callers read it back at once.
 inline bool PointToPixel(double x, double y, plat::POINT& pixel, std::int32_t max, std::int32_t min)
 {

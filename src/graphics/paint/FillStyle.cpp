@@ -27,11 +27,18 @@ void ClipToPort(std::vector<plat::POINT>& polygon, const tPort& port)
     polygon = std::move(clipped);
 }
 
-/// The device polygon of the thread's last fill, emptied for the next.
-std::vector<plat::POINT>& ThreadPolygon()
+/// The points through the transform as saturated device points, clipped
+/// to the port, in the thread's polygon: its fills share one allocation.
+template <typename Points, typename Map>
+const std::vector<plat::POINT>& ThreadPolygon(const Points& points, const tPort& port, Map map)
 {
     thread_local std::vector<plat::POINT> polygon;
     polygon.clear();
+    for (const auto& point : points) {
+        const QPointF device = map(point);
+        polygon.push_back(SaturatePoint(device.x(), device.y()));
+    }
+    ClipToPort(polygon, port);
     return polygon;
 }
 
@@ -53,26 +60,18 @@ const std::vector<plat::POINT>& tFillStyle::DevicePolygon(const std::vector<QPoi
                                                           const tPort& port) const
 {
     const tMatrix& full = m_portView->PeekViewport()->GetFull();
-    std::vector<plat::POINT>& polygon = ThreadPolygon();
-    for (const QPointF& point : points) {
-        const QPointF device = full.TransformPoint(point.x(), point.y());
-        polygon.push_back(SaturatePoint(device.x(), device.y()));
-    }
-    ClipToPort(polygon, port);
-    return polygon;
+    return ThreadPolygon(points, port, [&full](const QPointF& point) {
+        return full.TransformPoint(point.x(), point.y());
+    });
 }
 
 const std::vector<plat::POINT>& tFillStyle::DevicePolygon(const std::vector<tPoint3>& points,
                                                           const tPort& port) const
 {
     const tMatrix& full = m_portView->PeekViewport()->GetFull();
-    std::vector<plat::POINT>& polygon = ThreadPolygon();
-    for (const tPoint3& point : points) {
-        const QPointF device = full.TransformPoint3D(point.x, point.y, point.z);
-        polygon.push_back(SaturatePoint(device.x(), device.y()));
-    }
-    ClipToPort(polygon, port);
-    return polygon;
+    return ThreadPolygon(points, port, [&full](const tPoint3& point) {
+        return full.TransformPoint3D(point.x, point.y, point.z);
+    });
 }
 
 tPort* tFillStyle::DrawingPort() const

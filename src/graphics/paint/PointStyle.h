@@ -8,7 +8,6 @@
 #include <QPoint>
 
 #include <cstdint>
-#include <optional>
 
 class tPortView;
 
