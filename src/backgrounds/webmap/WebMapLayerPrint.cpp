@@ -1,0 +1,165 @@
+#include "backgrounds/webmap/WebMapLayer.h"
+
+#include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/WebMapLayerParts.h"
+#include "core/messages/StatusBarText.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
+#include "core/settings/ProgramSettings.h"
+#include "graphics/geometry/Viewport.h"
+#include "graphics/paint/PortView.h"
+#include "platform/kernel/Services.h"
+#include "platform/kernel/SystemMemory.h"
+#include "platform/kernel/Thread.h"
+#include "platform/user/SystemMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+// A raster printer's drawing of the internet map: its image is asked for
+// synchronously on the thread that prints.
+
+namespace {
+
+using webmap_layer::Clip;
+using webmap_layer::IsFinite;
+using webmap_layer::TryLockFor;
+
+}  // namespace
+
+void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rect)
+{
+    std::shared_ptr<tRasterBackgroundItem> print;
+    std::shared_ptr<tRasterBackgroundItem> old;
+    tExtents clip;
+    CMapServerAdapter* adapter = nullptr;
+    {
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            return;
+        }
+        // The screen's port stays remembered: an answer arriving while
+        // printing redraws the window.
+        if (m_printImage && m_printRect == rect) {
+            print = m_printImage;
+        } else {
+            old = std::move(m_printImage);
+            m_printImage.reset();
+            clip = Clip(rect, m_limit);
+            adapter = m_adapter;
+        }
+    }
+    if (print) {
+        print->Draw(view, erase, rect);
+        return;
+    }
+    ReleaseImage(std::move(old));
+    if (adapter == nullptr || !IsFinite(rect) || clip.IsEmpty() || !IsFinite(clip)
+        || view.PeekViewport() == nullptr) {
+        return;
+    }
+
+    // The clipped rectangle in whole device pixels, and back.
+    const tMatrix& toDevice = view.PeekViewport()->GetFull();
+    const QPointF a = toDevice.TransformPoint(clip.x1, clip.y1);
+    const QPointF b = toDevice.TransformPoint(clip.x2, clip.y2);
+    const double left = std::round(std::min(a.x(), b.x()));
+    const double right = std::round(std::max(a.x(), b.x()));
+    const double top = std::round(std::min(a.y(), b.y()));
+    const double bottom = std::round(std::max(a.y(), b.y()));
+    const tMatrix& toWorld = view.PeekViewport()->GetInverseFull();
+    const QPointF c = toWorld.TransformPoint(left, bottom);
+    const QPointF d = toWorld.TransformPoint(right, top);
+    tExtents service;
+    service.Set(c.x(), c.y(), d.x(), d.y());
+    service.Normalize(0);
+
+    int width = 0;
+    int height = 0;
+    const int factor = [] {
+        if (plat::IsUiThread()) {
+            return plat::Services::Get<tCommonSettings>()
+                .GetProgramSettings()
+                .GetWebMapPrintingFactor();
+        }
+        return tProgramSettings::kDefaultWebMapPrintingFactor;
+    }();
+    if (!PrintImageSize(right - left, bottom - top, plat::GetSystemMetrics(plat::SM_CXSCREEN),
+                        plat::GetSystemMetrics(plat::SM_CYSCREEN), factor, width, height)) {
+        return;
+    }
+    {
+        // The drawing thread converts with the same converter under the lock.
+        std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
+        if (!guard.owns_lock()) {
+            return;
+        }
+        if (m_converter
+            && (!ConvertCorner(service.x1, service.y1) || !ConvertCorner(service.x2, service.y2))) {
+            return;
+        }
+    }
+    // As on the screen, so that the print shows the area the screen shows.
+    if (m_unitScale != 1.0) {
+        service.x1 *= m_unitScale;
+        service.y1 *= m_unitScale;
+        service.x2 *= m_unitScale;
+        service.y2 *= m_unitScale;
+    }
+
+    tStatusBarText::PostBusy(true);
+    tMapServerResult answer = adapter->RequestImageSync(service, height, width);
+    tStatusBarText::PostBusy(false);
+    const bool logging = IsClientLogging();
+    if (answer.result.IsError() || answer.imageFile.empty()) {
+        DeleteImageFiles(answer.imageFile, logging);
+        return;
+    }
+    const std::uint64_t limit =
+        m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
+    // A reply larger than asked for prints without the map, as a failed one.
+    std::shared_ptr<tRasterBackgroundItem> item = MakeImageItem(
+        OpenImage(answer.imageFile, MakeImageConverter(), limit, tImageSize{width, height}).file);
+    if (!item) {
+        DeleteImageFiles(answer.imageFile, logging);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        old = std::exchange(m_printImage, item);
+        m_printRect = rect;
+    }
+    ReleaseImage(std::move(old));
+    item->Draw(view, erase, rect);
+}
+
+bool tWebMapLayer::PrintImageSize(double drawnWidth,
+                                  double drawnHeight,
+                                  int screenWidth,
+                                  int screenHeight,
+                                  int factorPercent,
+                                  int& width,
+                                  int& height)
+{
+    width = 0;
+    height = 0;
+    if (!(drawnWidth > 0.0) || !(drawnHeight > 0.0) || !std::isfinite(drawnWidth)
+        || !std::isfinite(drawnHeight) || screenWidth <= 0 || screenHeight <= 0
+        || factorPercent <= 0) {
+        return false;
+    }
+    const double ratio = std::max(screenWidth / drawnWidth, screenHeight / drawnHeight);
+    const double factor = factorPercent / 100.0;
+    double w = ratio * drawnWidth * factor;
+    double h = ratio * factor * drawnHeight;
+    const double largest = std::max(w, h);
+    if (largest > kLargestPrintSide) {
+        // Both sides alike, so that the image keeps its proportions.
+        w *= kLargestPrintSide / largest;
+        h *= kLargestPrintSide / largest;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return width >= 4 && height >= 4;
+}
