@@ -1,6 +1,5 @@
-#include "backgrounds/webmap/WebMapLayer.h"
-
 #include "backgrounds/images/RasterBackgroundItem.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "backgrounds/webmap/WebMapLayerParts.h"
 #include "core/messages/StatusBarText.h"
 #include "core/settings/AppServices.h"

@@ -1,8 +1,7 @@
-#include "backgrounds/webmap/WebMapLayer.h"
-
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerProxy.h"
+#include "backgrounds/webmap/WebMapLayer.h"
 #include "backgrounds/webmap/WebMapLayerParts.h"
 #include "comui/coord/CoordinateConverter.h"
 #include "core/geo/CoordTransform.h"
