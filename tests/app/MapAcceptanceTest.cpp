@@ -12,6 +12,7 @@
 #include "mapview/BufferedArtistView.h"
 #include "mapview/MapState.h"
 #include "mapview/MapToolManager.h"
+#include "mapview/MapWindowGeometry.h"
 #include "mapview/MeasureTool.h"
 #include "mapview/SelectionArtist.h"
 #include "mapview/artists/ArtistManager.h"
@@ -39,6 +40,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 // The program on the shapelib "mexico" sample: the data file written at test
@@ -592,7 +595,7 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     EXPECT_EQ(inked(shown()), cities.size());
 }
 
-TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
+TEST_F(MapAcceptance, TheDataKeepTheirCentreAndScaleWhenTheMapIsRestoredOrResized)
 {
     Start(CtCoordinateSystem::FromEpsg(4326));
     OpenMap();
@@ -606,45 +609,138 @@ TEST_F(MapAcceptance, TheDataStayInViewWhenTheMapIsRestoredOrResized)
         QCoreApplication::processEvents();
         WaitFor([&] { return !view.HasOwedWork(); });
     };
-    // The box of the cities' pixels: inside the window, and its centre at
-    // the window's centre.
-    const auto expectInView = [&](const char* step) {
-        SCOPED_TRACE(step);
+    // The box of the cities' pixels.
+    const auto cityBox = [&] {
         QRectF box;
         for (const tCity& city : cities) {
             const QPointF pixel = PixelOf(city.model);
             box = box.isNull() ? QRectF(pixel, QSizeF(0.001, 0.001))
                                : box.united(QRectF(pixel, QSizeF(0.001, 0.001)));
         }
-        const QRectF client(QPointF(0, 0), QSizeF(window.size()));
-        EXPECT_TRUE(client.contains(box))
-            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in "
-            << client.width() << "x" << client.height();
-        EXPECT_NEAR(box.center().x(), client.center().x(), 0.1 * client.width());
-        EXPECT_NEAR(box.center().y(), client.center().y(), 0.1 * client.height());
+        return box;
+    };
+    const auto clientCentre = [&] {
+        return QRectF(QPointF(0, 0), QSizeF(window.size())).center();
     };
 
-    // Maximised, fitted, restored.
+    // Maximised and fitted: the cities in the window.
     frame->showMaximized();
     QCoreApplication::processEvents();
     const QSize maximised = window.size();
     // A zoom right after the resize fits the window as it now is.
     ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
     QCoreApplication::processEvents();
-    expectInView("maximised");
+    const QRectF fitted = cityBox();
+    const QPointF offset = fitted.center() - clientCentre();
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(maximised)).contains(fitted));
+
+    // Each size after it keeps the centre and the scale: the cities stay
+    // where they were about the window's centre, at their size.
+    const auto expectKept = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QRectF box = cityBox();
+        const QPointF moved = box.center() - clientCentre() - offset;
+        EXPECT_NEAR(moved.x(), 0.0, 1.0);
+        EXPECT_NEAR(moved.y(), 0.0, 1.0);
+        EXPECT_NEAR(box.width(), fitted.width(), 1.0);
+        EXPECT_NEAR(box.height(), fitted.height(), 1.0);
+    };
     frame->showNormal();
     sized();
     ASSERT_NE(window.size(), maximised);
-    expectInView("restored");
+    expectKept("restored");
     SavePicture(QStringLiteral("map-restored.png"));
 
-    // Dragged bigger, then smaller.
+    // Dragged bigger, then smaller, then maximised again.
     frame->resize(frame->size() + QSize(300, 120));
     sized();
-    expectInView("bigger");
+    expectKept("bigger");
     frame->resize(frame->size() - QSize(500, 300));
     sized();
-    expectInView("smaller");
+    expectKept("smaller");
+    frame->showMaximized();
+    sized();
+    ASSERT_EQ(window.size(), maximised);
+    expectKept("maximised again");
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(maximised)).contains(cityBox()));
+}
+
+/// The Map opened by its command over the open file, as a user opens it:
+/// the view the user chooses is the one every maximise and restore keeps,
+/// cycle after cycle, also once the coordinate system changed.
+TEST_F(MapAcceptance, AMapOpenedByItsCommandKeepsScaleAndCentreThroughMaximiseAndRestore)
+{
+    Start(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_MAP));
+    m_view = m_windows->FindView<CMapView>();
+    ASSERT_NE(m_view, nullptr);
+    ASSERT_TRUE(m_view->HasMapData());
+    QWidget* frame = m_view->parentWidget();
+    const tBufferedArtistView& view = m_view->GetArtistView();
+    WaitFor([&] { return m_view->GetMapWindow().isVisible() && !view.HasOwedWork(); });
+    ASSERT_TRUE(m_view->GetMapWindow().isVisible());
+    const auto sized = [&] {
+        QCoreApplication::processEvents();
+        WaitFor([&] { return !view.HasOwedWork(); });
+    };
+    const tMapState& state = *GetMapState();
+    // The caption's scale in a geographic system is the ground along the
+    // parallel across the window over its width: maximised, a hair more
+    // (under a unit in 1,000 at this width); the same at each size, cycle
+    // after cycle.
+    const auto cycles = [&](const char* after, double centreTolerance) {
+        const double scale = ScaleDenominator();
+        const QPointF centre = view.GetViewExtents().Centre();
+        ASSERT_GT(scale, 0.0);
+        double maximisedScale = 0.0;
+        for (int cycle = 1; cycle <= 10; ++cycle) {
+            for (const bool maximise : {true, false}) {
+                SCOPED_TRACE(std::string(after) + ", cycle " + std::to_string(cycle)
+                             + (maximise ? ", maximised" : ", restored"));
+                if (maximise) {
+                    frame->showMaximized();
+                } else {
+                    frame->showNormal();
+                }
+                sized();
+                EXPECT_EQ(frame->isMaximized(), maximise);
+                const std::string caption = frame->windowTitle().toStdString();
+                EXPECT_NEAR(ScaleDenominator(), scale, scale * 1e-3) << caption;
+                if (!maximise) {
+                    EXPECT_EQ(ScaleDenominator(), scale) << caption;
+                } else if (maximisedScale == 0.0) {
+                    maximisedScale = ScaleDenominator();
+                } else {
+                    EXPECT_EQ(ScaleDenominator(), maximisedScale) << caption;
+                }
+                const QPointF shown = view.GetViewExtents().Centre();
+                EXPECT_NEAR(shown.x(), centre.x(), centreTolerance);
+                EXPECT_NEAR(shown.y(), centre.y(), centreTolerance);
+            }
+        }
+    };
+
+    // Scale and Centre: 1:150,000 about Mexico City (19.43 N, 99.13 W).
+    tMapWindowGeometry geometry = m_view->MakeMapWindowGeometry();
+    ASSERT_TRUE(geometry.SetCentre(QPointF(-99.13 * kRadiansPerDegree, 19.43 * kRadiansPerDegree)));
+    ASSERT_TRUE(geometry.SetScale(150000.0));
+    m_view->OnViewChanged();
+    m_view->ZoomToGeometry(geometry);
+    ASSERT_NEAR(ScaleDenominator(), 150000.0, 1.0);
+    // About a millimetre of ground, in radians.
+    cycles("scale and centre", 1e-10);
+
+    // Into UTM zone 14 north: the view is carried across, and kept.
+    GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
+        std::make_unique<CtCoordinateSystem>(CtCoordinateSystem::FromEpsg(32614)));
+    sized();
+    ASSERT_TRUE(m_view->HasMapData());
+    EXPECT_NEAR(ScaleDenominator(), 150000.0, 150.0);
+    EXPECT_NEAR(state.GetScale(), ScaleDenominator(), 1.0);
+    // Metres now.
+    cycles("in UTM", 1e-3);
+    (void)QTest::qWaitFor([&] { return !view.HasOwedWork(); });
+    SavePicture(QStringLiteral("map-after-utm-cycles.png"));
 }
 
 TEST_F(MapAcceptance, ASecondStartReopensTheMapWithTheFileFitted)

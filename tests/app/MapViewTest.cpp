@@ -35,6 +35,7 @@
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
+#include "platform/kernel/Unset.h"
 #include "platform/ui/Printer.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
@@ -59,6 +60,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -218,6 +220,24 @@ protected:
         SetMapClientSize(*view, client);
         return *view;
     }
+    /// Opens the Map window as the View menu does, at the size its
+    /// placement gives it, and lets it show.
+    CMapView& OpenMapAsShown()
+    {
+        EXPECT_TRUE(m_windows->Open(CWindowManager::kMap));
+        auto* view = m_windows->FindView<CMapView>();
+        EXPECT_NE(view, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->GetMapWindow().isVisible());
+        return *view;
+    }
+    /// The Map's frame sized for the client size, and the size taken by
+    /// the view (a resize owed while an artist drew is made a moment later).
+    static void ResizeMap(CMapView& view, QSize client)
+    {
+        SetMapClientSize(view, client);
+        EXPECT_TRUE(QTest::qWaitFor([&view] { return !view.GetArtistView().HasOwedWork(); }));
+    }
     /// Two markers, 2 km by 1 km apart, fitted into the view.
     void AddFittedData(CMapView& view)
     {
@@ -284,7 +304,7 @@ TEST_F(MapViewTest, TheSecondLayerTurnsTheToolsOnAndTheLastDataLayerOff)
 TEST_F(MapViewTest, DataFittedWhileTheWindowIsMadeAreFittedToTheSizeItShowsAt)
 {
     m_manager.dataOnAttach = true;
-    CMapView& view = OpenMap({400, 300});
+    CMapView& view = OpenMapAsShown();
     ASSERT_TRUE(view.HasMapData());
     const tExtents opened = view.GetArtistView().GetViewExtents();
     view.ZoomToFullExtents();
@@ -792,6 +812,100 @@ TEST_F(MapViewTest, ACoordinateSystemChangeCarriesTheViewAcross)
     SetSystem(CtCoordinateSystem::Utm(14, true));
     EXPECT_FALSE(view.OnCoordinateSystemChanged());
     EXPECT_FALSE(state.HasPrevious());
+}
+
+/// A Map opened over an open file's data (fitted while its window is made,
+/// as View > Map does) keeps the view the user chose through every resize:
+/// the same centre and scale at each size, however many times the window is
+/// maximised and restored, after Scale and Centre as after a wheel step or
+/// Full Extent.
+TEST_F(MapViewTest, AResizeKeepsTheUsersCentreAndScaleCycleAfterCycle)
+{
+    m_manager.dataOnAttach = true;
+    CMapView& view = OpenMapAsShown();
+    const QSize opened = view.GetMapWindow().size();
+    ASSERT_FALSE(opened.isEmpty());
+    // Wider than the window, for a change of proportions too.
+    const QSize maximised = opened + QSize(600, 150);
+    tMapState& state = *GetMapState();
+    const auto cycles = [&](const std::string& after) {
+        const double scale = state.GetScale();
+        const QPointF centre = view.GetArtistView().GetViewExtents().Centre();
+        for (int cycle = 1; cycle <= 10; ++cycle) {
+            for (const QSize& size : {maximised, opened}) {
+                SCOPED_TRACE(after + ", cycle " + std::to_string(cycle) + ", "
+                             + std::to_string(size.width()) + " wide");
+                ResizeMap(view, size);
+                EXPECT_NEAR(state.GetScale() / scale, 1.0, 1e-9);
+                const QPointF shown = view.GetArtistView().GetViewExtents().Centre();
+                EXPECT_NEAR(shown.x(), centre.x(), 1e-6);
+                EXPECT_NEAR(shown.y(), centre.y(), 1e-6);
+            }
+        }
+    };
+
+    // Scale and Centre: 1:150,000 about a point beside the data.
+    tMapWindowGeometry geometry = view.MakeMapWindowGeometry();
+    ASSERT_TRUE(geometry.SetScale(150000.0));
+    ASSERT_TRUE(geometry.SetCentre(QPointF(503000.0, 2002500.0)));
+    view.OnViewChanged();
+    view.ZoomToGeometry(geometry);
+    ASSERT_NEAR(state.GetScale(), 150000.0, 1e-3);
+    cycles("scale and centre");
+
+    // A wheel step over the window.
+    const double before = state.GetScale();
+    CArtistViewWidget& window = view.GetMapWindow();
+    const QPoint at(opened.width() / 3, opened.height() / 3);
+    QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &wheel);
+    ASSERT_LT(state.GetScale(), before);
+    cycles("a wheel step");
+
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FULL_EXTENT));
+    cycles("full extent");
+}
+
+/// After a change of coordinate system the view carried across is the one
+/// a resize keeps: nothing of the old system's view comes back.
+TEST_F(MapViewTest, AResizeAfterACoordinateSystemChangeKeepsTheViewCarriedAcross)
+{
+    m_manager.dataOnAttach = true;
+    CMapView& view = OpenMapAsShown();
+    const QSize opened = view.GetMapWindow().size();
+    tMapState& state = *GetMapState();
+    SetSystem(CtCoordinateSystem::FromEpsg(4326));
+    ASSERT_TRUE(view.OnCoordinateSystemChanged());
+    const double scale = state.GetScale();
+    const QPointF centre = view.GetArtistView().GetViewExtents().Centre();
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    ASSERT_NEAR(centre.x() / kDegree, -98.990548816, 1e-6);
+    double maximisedScale = kUnset;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        for (const QSize& size : {opened + QSize(600, 150), opened}) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle) + ", " + std::to_string(size.width())
+                         + " wide");
+            ResizeMap(view, size);
+            // The caption's scale is the ground along the parallel across
+            // the window over its width: a wider window shows a hair more.
+            // The same at each size, and the very one again once restored.
+            EXPECT_NEAR(state.GetScale() / scale, 1.0, 1e-4);
+            if (size == opened) {
+                EXPECT_NEAR(state.GetScale() / scale, 1.0, 1e-9);
+            } else if (!IsSet(maximisedScale)) {
+                maximisedScale = state.GetScale();
+            } else {
+                EXPECT_NEAR(state.GetScale() / maximisedScale, 1.0, 1e-9);
+            }
+            const QPointF shown = view.GetArtistView().GetViewExtents().Centre();
+            // Radians: about a millimetre of ground.
+            EXPECT_NEAR(shown.x(), centre.x(), 1e-10);
+            EXPECT_NEAR(shown.y(), centre.y(), 1e-10);
+            EXPECT_TRUE(Caption(view).startsWith(QStringLiteral("Map - Scale 1:")))
+                << Caption(view).toStdString();
+        }
+    }
 }
 
 TEST_F(MapViewTest, ThePointerTextIsTheGridPositionOrLatitudeAndLongitude)

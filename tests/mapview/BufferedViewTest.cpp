@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -726,4 +728,97 @@ TEST(BufferedViewArtistThreads, PaintAndResizeNeverWaitForAnItemBeingDrawn)
     }
     EXPECT_EQ(window.Pixel(30, 90), kRed);
     EXPECT_EQ(window.Pixel(90, 30), kBlue);
+}
+
+/// A resize taken while a drawing was held inside its item is owed; every
+/// view change first makes it, so that the change fits the window as it now
+/// is. Size after size, each kind of zoom made while the resize is owed
+/// puts the box's centre at the client's centre and fits the box to the
+/// client's narrower side, and the owed work done afterwards moves nothing.
+TEST(BufferedViewArtistThreads, AZoomAfterAnOwedResizeFitsTheNewSize)
+{
+    SurfaceWindow window(QSize(100, 100));
+    window.retrying = true;
+    using velmor::test::Box;
+    using velmor::test::GatedArtist;
+    GatedArtist data(25, 25, tColor(255, 0, 0));
+    ASSERT_TRUE(data.started);
+    tBufferedArtistView view(window, 1);
+    view.SetMargins(0, 0);
+    view.AddArtist(&data, 1);
+    view.OnSize(100, 100);
+    view.ZoomToExtents(Box(0, 0, 100, 100));
+    // Opened at the end, whatever happens, so that the drawing thread ends.
+    struct tOpenAtEnd
+    {
+        GatedArtist& artist;
+        ~tOpenAtEnd() { artist.marker->Free(); }
+    } const openAtEnd{data};
+
+    struct tZoom
+    {
+        const char* name;
+        std::function<void(tBufferedArtistView&)> zoom;
+    };
+    const std::vector<tZoom> zooms = {
+        {"ZoomToExtents",
+         [](tBufferedArtistView& v) {
+             v.ZoomToExtents(Box(0, 0, 100, 100));
+         }},
+        {"ZoomToExtentsAtAngle",
+         [](tBufferedArtistView& v) {
+             v.ZoomToExtentsAtAngle(Box(0, 0, 100, 100), 0.0, false);
+         }},
+        {"FitToClient",
+         [](tBufferedArtistView& v) {
+             v.FitToClient(Box(0, 0, 100, 100), 0.0);
+         }},
+    };
+    const auto fits = [&view](QSize size, const std::string& step) {
+        SCOPED_TRACE(step);
+        const QPointF centre = view.DeviceToModel(size.width() / 2, size.height() / 2);
+        EXPECT_NEAR(centre.x(), 50.0, 1e-9);
+        EXPECT_NEAR(centre.y(), 50.0, 1e-9);
+        const double perUnit = std::min(size.width(), size.height()) / 100.0;
+        const tExtents shown = view.GetViewExtents();
+        EXPECT_NEAR(shown.x2 - shown.x1, size.width() / perUnit, 1e-9);
+        EXPECT_NEAR(shown.y2 - shown.y1, size.height() / perUnit, 1e-9);
+    };
+    QSize client(100, 100);
+    for (const tZoom& zoom : zooms) {
+        for (const QSize size :
+             {QSize(120, 90), QSize(60, 140), QSize(200, 100), QSize(100, 100)}) {
+            const std::string step = std::to_string(size.width()) + " x "
+                                     + std::to_string(size.height()) + ", " + zoom.name;
+            // The drawing thread inside its item, its list locked: in a
+            // drawing asked for here, or in what is left of the last one.
+            // The request waits for the list while the item is held.
+            data.marker->free.store(false);
+            (void)data.marker->open.try_acquire();
+            tArtistLayer* layer = view.FindLayer(&data);
+            std::thread request([layer, client] {
+                layer->RequestRedraw(plat::RECT{0, 0, client.width(), client.height()});
+            });
+            const bool held = data.marker->entered.try_acquire_for(std::chrono::seconds(20));
+            window.Resize(size);
+            view.OnSize(size.width(), size.height());
+            client = size;
+            const bool owed = view.HasOwedWork();
+            // The item ends; the drawing thread waits after it for the view,
+            // which nobody has asked to retry yet.
+            data.marker->Free();
+            zoom.zoom(view);
+            request.join();
+            ASSERT_TRUE(held) << step;
+            ASSERT_TRUE(owed) << step;
+            fits(size, step + ", at once");
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (view.HasOwedWork() && std::chrono::steady_clock::now() < end) {
+                view.RetryOwedWork();
+                std::this_thread::yield();
+            }
+            ASSERT_FALSE(view.HasOwedWork()) << step;
+            fits(size, step + ", after the owed work");
+        }
+    }
 }

@@ -196,6 +196,9 @@ private:
     void OnArtistRemoved();
     void OnViewApplied();
     void OnViewSized();
+    /// The window shows: a fit made before is made once more, at the size
+    /// it shows at, and then forgotten.
+    void OnWindowShown();
     /// A fit to the extents: remembered while the window is not shown.
     void OnZoomToExtents(const tExtents& extents);
 
@@ -270,9 +273,11 @@ private:
     bool m_attached = false;
     /// The first view waits for the window's size and the first data.
     bool m_firstViewPending = false;
-    /// Extents fitted before the window showed at its size (the data of
-    /// an open file arrive while the window is made): fitted again when
-    /// the shown window takes its size. Unset when none.
+    /// Extents fitted before the window showed (the data of an open file
+    /// arrive while the window is made): fitted again to each size the
+    /// window takes until it shows, and once more as it shows. A view the
+    /// user chose or a change of coordinate system forgets them. Unset when
+    /// none.
     std::optional<tExtents> m_fitBeforeShown;
     bool m_destroyed = false;
     /// The system the view shows, to tell a change of system.

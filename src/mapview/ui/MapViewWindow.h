@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointF>
+#include <QShowEvent>
 #include <QSize>
 #include <QString>
 
@@ -82,25 +83,32 @@ public:
 private:
     void ResizeView(int width, int height) override
     {
-        // The view keeps its corner through a size change; what the window
-        // showed before is brought back into view, centred, instead. Over a
-        // resize owed while an artist drew, the view still has the size it
-        // showed last.
+        // The view keeps its centre and its scale through a size change:
+        // the ground about the centre grows or shrinks with the client. Over
+        // a resize owed while an artist drew, the view still has the size it
+        // showed last. The kept view is worked out from the view as it is,
+        // never from one kept before, so that no size change adds to the
+        // next.
         const QSize before = m_shownSize;
-        const bool keepShown = m_owner.m_hasMapData && LayerCount() > 0 && !before.isEmpty()
-                               && width > 0 && height > 0 && before != QSize(width, height);
-        tExtents shown(1);
-        if (keepShown) {
+        const bool keep = m_owner.m_hasMapData && LayerCount() > 0 && !before.isEmpty() && width > 0
+                          && height > 0 && before != QSize(width, height);
+        tExtents kept(1);
+        if (keep) {
             tExtents client(1);
             client.Set(0.0, 0.0, before.width(), before.height());
-            shown = TransformExtents(client, GetDeviceToWorld());
+            const tExtents shown = TransformExtents(client, GetDeviceToWorld());
+            const QPointF centre = shown.Centre();
+            const double halfWidth = (shown.x2 - shown.x1) / before.width() * width * 0.5;
+            const double halfHeight = (shown.y2 - shown.y1) / before.height() * height * 0.5;
+            kept.Set(centre.x() - halfWidth, centre.y() - halfHeight, centre.x() + halfWidth,
+                     centre.y() + halfHeight);
         }
         tBufferedArtistView::ResizeView(width, height);
         if (width > 0 && height > 0) {
             m_shownSize = QSize(width, height);
         }
-        if (keepShown) {
-            SetView(shown, GetViewDeviceExtents(), 0.0);
+        if (keep) {
+            SetView(kept, GetViewDeviceExtents(), 0.0);
         }
         m_owner.OnViewSized();
     }
@@ -167,6 +175,11 @@ protected:
         if (event->reason() == QContextMenuEvent::Keyboard) {
             m_owner.OnContextMenu(event->globalPos());
         }
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        CArtistViewWidget::showEvent(event);
+        m_owner.OnWindowShown();
     }
     void focusInEvent(QFocusEvent* event) override
     {

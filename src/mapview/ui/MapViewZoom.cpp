@@ -85,6 +85,8 @@ void CMapView::ZoomToFullExtents()
 
 void CMapView::OnViewChanged()
 {
+    // The user's view from now on: no earlier fit comes back.
+    m_fitBeforeShown.reset();
     if (m_mapState != nullptr) {
         m_mapState->SavePrevious();
     }
@@ -166,18 +168,26 @@ void CMapView::OnViewSized()
     UpdateMargins();
     // Data fitted while the window was made (before it showed at the size
     // its placement gives it) are fitted again to each size it takes until
-    // it shows.
-    if (m_fitBeforeShown && HasClientArea()) {
-        const tExtents extents = *m_fitBeforeShown;
-        if (m_window->isVisible()) {
-            m_fitBeforeShown.reset();
-        }
-        m_view->PlainZoomToExtents(extents);
+    // it shows. A shown window keeps its view instead.
+    if (m_window->isVisible()) {
+        m_fitBeforeShown.reset();
+    } else if (m_fitBeforeShown && HasClientArea()) {
+        m_view->PlainZoomToExtents(*m_fitBeforeShown);
     }
     if (m_hasMapData) {
         UpdateMapState();
         UpdateCaption();
     }
+}
+
+void CMapView::OnWindowShown()
+{
+    if (!m_fitBeforeShown || !HasClientArea()) {
+        return;
+    }
+    const tExtents extents = *m_fitBeforeShown;
+    m_fitBeforeShown.reset();
+    m_view->PlainZoomToExtents(extents);
 }
 
 void CMapView::UpdateMargins()
@@ -327,6 +337,8 @@ bool CMapView::OnCoordinateSystemChanged()
     }
     const CtCoordinateSystem previous = m_system;
     m_system = *current;
+    // A fit still owed is of the old system's coordinates.
+    m_fitBeforeShown.reset();
     ApplyVisibleWidthLimits();
     bool result = true;
     if (m_hasMapData && m_mapState != nullptr) {
