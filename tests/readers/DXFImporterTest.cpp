@@ -3,6 +3,7 @@
 #include "DXFImportSupport.h"
 #include "graphics/displaylist/Layer.h"
 #include "graphics/paint/Color.h"
+#include "support/DxfBlockChain.h"
 
 #include <gtest/gtest.h>
 
@@ -709,6 +710,33 @@ TEST(DXFImporter, InsertBombsAreRefused)
         &importer, false);
     EXPECT_EQ(importer.ReadBody(), kDXFStatusCancelled);
     EXPECT_LE(importer.GetExpandedRecordCount(), tDXFImporter::kProgressStride);
+}
+
+// Blocks nested deeper than the drawing goes are refused before anything
+// of them is drawn, however long the chain: the count of what an INSERT
+// expands stops where the drawing would, so a chain of 100,000 links needs
+// no more stack than one of 17.
+TEST(DXFImporter, BlockChainsAreBoundByTheirDepth)
+{
+    const struct
+    {
+        int links;
+        std::int32_t status;
+        std::size_t items;
+    } cases[] = {
+        {tDXFImporter::kMaxInsertDepth, kDXFStatusOk, 1},
+        {tDXFImporter::kMaxInsertDepth + 1, kDXFStatusTooLarge, 0},
+        {100'000, kDXFStatusTooLarge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.links);
+        const auto run = velmor::test::ImportFile(
+            velmor::test::SaveDrawing(velmor::test::DxfBlockChain(c.links).toStdString()));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.items.size(), c.items);
+        // Refused before anything of it was expanded.
+        EXPECT_EQ(run.importer->GetExpandedRecordCount() == 0, c.items == 0);
+    }
 }
 
 TEST(DXFImporter, MInsertArraysDrawEveryCopy)

@@ -332,9 +332,12 @@ private:
     std::map<QString, std::unique_ptr<tDXFBlockContents>> m_blocks;  // by folded name
     QString m_cachedBlockName;
     tDXFBlockContents* m_cachedBlock = nullptr;
-    /// BlockExpansion's answers, and the blocks it is counting now.
+    /// BlockExpansion's answers, and the blocks it is counting now (at most
+    /// kMaxInsertDepth: a count stops there, and is then kept for no block
+    /// on its path).
     std::map<const tDXFBlockContents*, tExpansion> m_blockExpansions;
     std::vector<const tDXFBlockContents*> m_countingBlocks;
+    std::int64_t m_cutCounts = 0;
     tDisplayList* m_displayList;
     std::int32_t m_recordMode;
     double m_northShift;

@@ -320,15 +320,27 @@ tDXFImporter::tExpansion tDXFImporter::BlockExpansion(const tDXFBlockContents& c
     if (const auto found = m_blockExpansions.find(&contents); found != m_blockExpansions.end()) {
         return found->second;
     }
+    const tExpansion tooDeep{kExpansionCap, kExpansionCap, kExpansionCap, kMaxInsertDepth + 1};
     if (std::find(m_countingBlocks.begin(), m_countingBlocks.end(), &contents)
         != m_countingBlocks.end()) {
-        // The block inserts itself: no bound holds it.
-        return {kExpansionCap, kExpansionCap, kExpansionCap, kMaxInsertDepth + 1};
+        return tooDeep;  // the block inserts itself: no bound holds it
     }
+    if (m_countingBlocks.size() >= static_cast<std::size_t>(kMaxInsertDepth)) {
+        // Below the deepest level the drawing reaches: whatever the block
+        // holds, the INSERT above is refused. The count goes no deeper, so
+        // that a chain of any length costs a bounded stack; its answer is
+        // one of this path, not of the block, and is not kept.
+        ++m_cutCounts;
+        return tooDeep;
+    }
+    const std::int64_t cutsBefore = m_cutCounts;
     m_countingBlocks.push_back(&contents);
     tExpansion sum;
     sum.levels = 1;
     for (const std::unique_ptr<tDXFEntity>& record : contents.GetRecords()) {
+        if (sum.levels > kMaxInsertDepth) {
+            break;  // refused whatever follows
+        }
         sum.records = CappedSum(sum.records, 1);
         tExpansion nested;
         switch (BlockRecordKind(*record)) {
@@ -361,7 +373,9 @@ tDXFImporter::tExpansion tDXFImporter::BlockExpansion(const tDXFBlockContents& c
         sum.levels = std::max(sum.levels, std::min(nested.levels, kMaxInsertDepth) + 1);
     }
     m_countingBlocks.pop_back();
-    m_blockExpansions.emplace(&contents, sum);
+    if (m_cutCounts == cutsBefore) {
+        m_blockExpansions.emplace(&contents, sum);
+    }
     return sum;
 }
 
