@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -69,6 +70,7 @@ struct Outcome
     std::int32_t open = 0;
     std::int32_t read = 0;
     QString md5;
+    bool cutShort = false;
 };
 
 Outcome Decode(const QString& path, bool mapping)
@@ -83,7 +85,8 @@ Outcome Decode(const QString& path, bool mapping)
     const tImagePoint first = image.GetFirstCorner();
     const tImagePoint second = image.GetSecondCorner();
     outcome.read = image.ReadRegion(first.x, first.y, second.x, second.y);
-    if (outcome.read == kImageStatusOk) {
+    outcome.cutShort = image.IsCutShort();
+    if (outcome.read == kImageStatusOk && !outcome.cutShort) {
         outcome.md5 = ImageRecorder::Md5(image.Assemble());
     }
     return outcome;
@@ -184,6 +187,17 @@ const std::map<QString, QString>& OracleDifferences()
     return s_differences;
 }
 
+// Accepted files whose data end before their image does: the rows past the
+// end are not delivered (the oracle shows the library's filling), and the
+// decoder says so. No other file is taken as cut short.
+const std::set<QString>& CutShort()
+{
+    static const std::set<QString> s_cut = {
+        "jpeg/generated/truncated.jpg",
+    };
+    return s_cut;
+}
+
 // Every image of the TIFF, JPEG, bitmap and georeferenced folders, in both
 // file modes: accepted ones equal the oracle's pixels, refused ones give
 // their status, and the bad ones of each folder end in a status.
@@ -222,6 +236,10 @@ TEST(ImageCorpus, DecodesAsTheOraclesOrRefusesWithTheStatus)
         }
         ASSERT_EQ(mapped.open, kImageStatusOk);
         ASSERT_EQ(mapped.read, kImageStatusOk);
+        EXPECT_EQ(mapped.cutShort, CutShort().contains(file));
+        if (mapped.cutShort) {
+            continue;
+        }
         const auto difference = OracleDifferences().find(file);
         EXPECT_EQ(mapped.md5,
                   difference != OracleDifferences().end() ? difference->second : row[4]);

@@ -199,24 +199,63 @@ TEST(JPEGDecoder, ScansReportProgressStopAtCancelAndAreBounded)
     EXPECT_EQ(image.Assemble().size(), kSide * kSide * 4);
 }
 
-// A header that claims more than the file holds: the decoder still gives
-// every row (the library fills what is missing) and says that the file
-// ended first; an honest file does not.
-TEST(JPEGDecoder, SaysWhenTheFileEndsBeforeTheImage)
+// A file whose data end before its image does: the decoder delivers the
+// rows the data reach and stops there, whatever the header claims and the
+// region asks, and says that the file ended first; an honest file does not.
+// A progressive image cut in a later scan still has data for every row.
+TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
 {
-    for (const bool progressive : {false, true}) {
-        SCOPED_TRACE(progressive);
-        const QByteArray honest = EncodeJpeg(16, 16, progressive);
-        ImageRecorder whole(PlaceBytes(honest));
+    const auto cut = [](const QByteArray& jpeg, double share) {
+        return jpeg.left(static_cast<qsizetype>(static_cast<double>(jpeg.size()) * share));
+    };
+    const QByteArray small = EncodeJpeg(16, 16, false);
+    const QByteArray smallProgressive = EncodeJpeg(16, 16, true);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        int width;
+        int height;
+        bool ended;
+        int minRows;  // rows delivered of the whole image
+        int maxRows;
+    } cases[] = {
+        {"honest", small, 16, 16, false, 16, 16},
+        {"honest progressive", smallProgressive, 16, 16, false, 16, 16},
+        // The frame's first row of blocks and at most one more, in bands of 8.
+        {"claims 640 x 480", velmor::test::WithClaimedSize(small, 640, 480), 640, 480, true, 16,
+         40},
+        {"progressive, claims 640 x 480", velmor::test::WithClaimedSize(smallProgressive, 640, 480),
+         640, 480, true, 16, 40},
+        {"cut in half", cut(EncodeJpeg(256, 256, false), 0.5), 256, 256, true, 64, 200},
+        {"progressive, cut in its last scans", cut(EncodeJpeg(256, 256, true), 0.9), 256, 256, true,
+         256, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const std::int64_t stride = tImageDecoder::GetRowStride(c.width, 24);
+        const auto budget = static_cast<std::uint64_t>(8 * stride);
+        const QString path = PlaceBytes(c.bytes);
+        ImageRecorder whole(path, true, budget);
         ASSERT_EQ(whole.Open(), kImageStatusOk);
-        ASSERT_EQ(whole.ReadRegion(0, -16, 16, 0), kImageStatusOk);
-        EXPECT_FALSE(whole.GetDecoder()->HasDataEnded());
+        ASSERT_EQ(whole.ReadRegion(0, -c.height, c.width, 0), kImageStatusOk);
+        EXPECT_EQ(whole.GetDecoder()->HasDataEnded(), c.ended);
+        EXPECT_EQ(whole.IsCutShort(), c.ended);
+        std::int64_t rows = 0;
+        for (const ImageRecorder::Chunk& chunk : whole.chunks) {
+            rows += chunk.format.rows;
+        }
+        EXPECT_GE(rows, c.minRows);
+        EXPECT_LE(rows, c.maxRows);
 
-        ImageRecorder lying(PlaceBytes(velmor::test::WithClaimedSize(honest, 640, 480)));
-        ASSERT_EQ(lying.Open(), kImageStatusOk);
-        ASSERT_EQ(lying.ReadRegion(0, -480, 640, 0), kImageStatusOk);
-        EXPECT_TRUE(lying.GetDecoder()->HasDataEnded());
-        EXPECT_EQ(lying.Assemble().size(), 640 * 480 * 4);
+        // The last rows asked alone: nothing of them is delivered where the
+        // data stop above them, and nothing below the data is decoded.
+        ImageRecorder bottom(path, true, budget);
+        ASSERT_EQ(bottom.Open(), kImageStatusOk);
+        ASSERT_EQ(bottom.ReadRegion(0, -c.height, c.width, -c.height + 8), kImageStatusOk);
+        EXPECT_EQ(bottom.chunks.empty(), c.maxRows < c.height);
+        EXPECT_LE(bottom.GetDecoder()->GetBytesDone(), c.maxRows * stride);
     }
 }
 

@@ -84,7 +84,8 @@ public:
 
     [[nodiscard]] std::int64_t GetCurrentRow() const { return m_currentRow; }
     /// The file of the last region ended before its image did: the rows
-    /// after that point are the library's filling, not the file's.
+    /// after that point are the library's filling, not the file's, and
+    /// a decoder that can tell them delivers none of them.
     [[nodiscard]] bool HasDataEnded() const { return m_dataEnded; }
     [[nodiscard]] std::int64_t GetBytesDone() const { return m_bytesDone; }
     /// 2 for 1 bit, 16 for 4, 256 for 8, else 0.

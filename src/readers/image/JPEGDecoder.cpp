@@ -41,6 +41,10 @@ struct tSession
         int code = 0;
         char text[JMSG_LENGTH_MAX] = {};
         bool dataEnded = false;  // the file ended before the image did
+        // The lines from the top that the first scan's data reached, where
+        // they ended within it; the rest of its frame is the library's
+        // filling. -1: every line has data of its own.
+        std::int64_t linesHeld = -1;
     } error;
     struct Progress
     {
@@ -76,13 +80,30 @@ tSession::Error& ErrorOf(j_common_ptr info)
 }
 
 // Warnings are not shown; a damaged stream still decodes as far as it goes.
-// Data that ends early (the file, or a scan's data at a marker) is noted:
-// the rest of the image is the library's filling, not the file's.
+// Data that ends inside a scan (the file, or the scan's data at a marker
+// other than a restart, after which the data go on) is noted with the line
+// it reached: the rest of the image is the library's filling, not the
+// file's.
 void OnEmitMessage(j_common_ptr info, int level)
 {
     const int code = info->err->msg_code;
-    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
-        ErrorOf(info).dataEnded = true;
+    if (level >= 0 || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER)) {
+        return;
+    }
+    // Only decompression has a session here.
+    const auto& d = *reinterpret_cast<j_decompress_ptr>(info);
+    const bool restart = d.unread_marker >= JPEG_RST0 && d.unread_marker <= JPEG_RST0 + 7;
+    if ((code == JWRN_HIT_MARKER && restart) || d.input_iMCU_row >= d.total_iMCU_rows) {
+        return;  // an interval cut short, or a scan that was read whole
+    }
+    tSession::Error& error = ErrorOf(info);
+    if (error.dataEnded) {
+        return;
+    }
+    error.dataEnded = true;
+    if (d.input_scan_number <= 1) {
+        // The iMCU row being read holds data in part.
+        error.linesHeld = (std::int64_t{d.input_iMCU_row} + 1) * d.max_v_samp_factor * DCTSIZE;
     }
 }
 
@@ -322,7 +343,15 @@ std::int32_t tJPEGDecoder::ReadRegion(double minX, double minY, double maxX, dou
         // half of the progress.
         const std::int64_t bandsFrom = session->multiScan ? total / 2 : 0;
         std::int64_t scanline = 0;
-        while (scanline < height && status == kImageStatusOk) {
+        // Once the data ran out, the rows below those they reached are the
+        // library's filling: the decoding stops there, whatever the header
+        // claims and the region asks.
+        const auto heldEnds = [&session, &scanline] {
+            const tSession::Error& error = session->error;
+            return error.dataEnded && error.linesHeld >= 0 && scanline >= error.linesHeld;
+        };
+        m_dataEnded = session->error.dataEnded;
+        while (scanline < height && status == kImageStatusOk && !heldEnds()) {
             const std::int64_t count = std::min(m_chunkRows, height - scanline);
             if (count != m_chunkRows) {
                 m_chunkRows = count;

@@ -14,6 +14,11 @@ struct jpeg_decompress_struct;
 /// Four-component images (CMYK, YCCK) are refused. Library errors end a call
 /// with kImageStatusJpegBase | the library's message code.
 ///
+/// A file whose data end before its image does (cut short, or a header that
+/// claims more than it holds) is decoded down to the rows the data reached
+/// in the image's first scan and no further, whatever region is asked; the
+/// region is then told as ended early (HasDataEnded).
+///
 /// Open reads the header alone. A progressive image is read whole, scan by
 /// scan, before its first band: that reading reports progress (the share of
 /// the file read) and stops at a cancel between any two row groups; an image

@@ -121,7 +121,14 @@ std::int32_t tRasterImageFile::Open()
 
 std::int32_t tRasterImageFile::ReadRegion(double minX, double minY, double maxX, double maxY)
 {
-    return m_decoder ? m_decoder->ReadRegion(minX, minY, maxX, maxY) : kImageStatusNoDecoder;
+    if (!m_decoder) {
+        return kImageStatusNoDecoder;
+    }
+    const std::int32_t status = m_decoder->ReadRegion(minX, minY, maxX, maxY);
+    if (m_decoder->HasDataEnded()) {
+        m_cutShort.store(true);
+    }
+    return status;
 }
 
 tImagePoint tRasterImageFile::GetFirstCorner() const

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,6 +127,11 @@ public:
     [[nodiscard]] int GetWorldFileFaultLine() const { return m_worldFaultLine; }
     [[nodiscard]] std::int64_t GetFileLength() const { return m_fileLength; }
     [[nodiscard]] tImageDecoder* GetDecoder() const { return m_decoder.get(); }
+    /// A region read so far found the file ending before its image did (a
+    /// JPEG cut short): only the rows the file holds were delivered, the
+    /// rest of the image stays empty. Stays set once set; any thread may ask
+    /// while another reads.
+    [[nodiscard]] bool IsCutShort() const { return m_cutShort.load(); }
 
     /// The world file that exists beside `imagePath`, or empty. Candidates,
     /// first found wins: ".sid" images only base.sdw; else for a
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<CMapFile> m_mapFile;
     std::unique_ptr<CFileCE> m_bufferedFile;
     std::unique_ptr<tImageDecoder> m_decoder;
+    std::atomic<bool> m_cutShort{false};
     int m_format = kFormatNone;
     double m_pixelX = 0.0;   // A: world units per pixel across
     double m_pixelY = 0.0;   // E: negative for rows that run north to south
