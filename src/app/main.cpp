@@ -1,5 +1,6 @@
 #include "app/VelmorApp.h"
 #include "app/VelmorFrameWnd.h"
+#include "comui/ui/ProgressDialog.h"
 #include "core/files/ShellLauncher.h"
 #include "core/notify/MapServerClients.h"
 #include "platform/gdi/SysColors.h"
@@ -46,10 +47,13 @@ int main(int argc, char** argv)
         // close saves before the windows go; the program then ends through
         // its usual exit.
         CVelmorFrameWnd* const frame = velmor.GetMainFrame();
-        // A map-service request ends at the signal, whatever it waits for:
-        // the held request to quit then arrives at once.
-        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION,
-                                    [] { CMapServiceClient::EndAllRequests(); });
+        // A map-service request ends at the signal, whatever it waits for,
+        // and work under a progress dialog (a background's decoding) hears
+        // Cancel: the held request to quit then arrives at once.
+        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION, [] {
+            CMapServiceClient::EndAllRequests();
+            CProgressDialog::CancelAll();
+        });
         QObject::connect(
             &app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager& manager) {
                 if (plat::SendMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {

@@ -12,6 +12,7 @@
 #include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "comui/app/Registry.h"
+#include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "core/geo/CoordTransform.h"
 #include "core/messages/Progress.h"
@@ -31,11 +32,15 @@
 #include "mapview/ui/ArtistViewWidget.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kernel/Services.h"
+#include "platform/kernel/Thread.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/MessageTarget.h"
+#include "platform/user/QuitSignal.h"
 #include "readers/dxf/DXFStatus.h"
 #include "readers/image/ImageStatus.h"
+#include "support/DxfBlockChain.h"
 #include "support/HostileJpeg.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
@@ -54,10 +59,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -528,24 +536,29 @@ TEST_F(BackgroundLoading, RefusedDrawingsSayTheirCause)
     // A group code that is no number, on line 5.
     const QString broken = m_dir + QStringLiteral("/broken.dxf");
     WriteFile(broken, "0\nSECTION\n2\nENTITIES\nxx\nLINE\n0\nENDSEC\n0\nEOF\n");
+    // Blocks nested 100,000 deep: refused by the same bound, the load goes on.
+    const QString chain = m_dir + QStringLiteral("/chain.dxf");
+    WriteFile(chain, velmor::test::DxfBlockChain(100'000));
 
     CLayerStyleTable table;
     QString error;
     auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
-    for (const QString& path : {bomb, broken}) {
+    for (const QString& path : {bomb, broken, chain}) {
         auto entry = Entry(path, 4);
         ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
         list->Append(std::move(entry));
     }
-    plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDYES});
+    plat::MessageBoxRecorder boxes({plat::IDYES, plat::IDYES, plat::IDYES});
     EXPECT_TRUE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(*list));
-    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    const QString tooLarge = CBackgroundLoader::DxfErrorText(kDXFStatusTooLarge, 0, 0);
     EXPECT_TRUE(boxes.Boxes()[0].text.contains(bomb));
-    EXPECT_TRUE(
-        boxes.Boxes()[0].text.contains(CBackgroundLoader::DxfErrorText(kDXFStatusTooLarge, 0, 0)));
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains(tooLarge));
     EXPECT_TRUE(boxes.Boxes()[1].text.contains(broken));
     EXPECT_TRUE(boxes.Boxes()[1].text.contains(QStringLiteral("line 5")))
         << boxes.Boxes()[1].text.toStdString();
+    EXPECT_TRUE(boxes.Boxes()[2].text.contains(chain));
+    EXPECT_TRUE(boxes.Boxes()[2].text.contains(tooLarge));
     for (std::size_t i = 0; i < list->GetCount(); ++i) {
         EXPECT_EQ(static_cast<CBackgroundEntry&>(list->At(i)).GetDisplayList(), nullptr);
     }
@@ -1284,12 +1297,80 @@ TEST_F(BackgroundLoading, HostileJpegsKeepTheInterfaceLiveAndTheMemoryBounded)
         EXPECT_TRUE(loaded);
         auto& loadedEntry = static_cast<CBackgroundEntry&>(list->At(0));
         EXPECT_EQ(loadedEntry.GetDisplayList() != nullptr, c.loads);
-        EXPECT_EQ(boxes.Boxes().size(), c.loads ? 0U : 1U);
+        // Each asks: the lying header says that its file ends first.
+        ASSERT_EQ(boxes.Boxes().size(), 1U);
+        EXPECT_EQ(boxes.Boxes()[0].text.contains(ImageCutShortText()), c.loads);
         if (c.loads && RasterItem(loadedEntry) != nullptr) {
             // Not held whole: nothing of the claimed size stays in memory.
             EXPECT_EQ(RasterItem(loadedEntry)->GetFile()->GetDisplayBitmap(), nullptr);
         }
     }
+}
+
+// A JPEG whose file was cut short says so when it loads: Yes shows what it
+// holds, No ends the load and keeps nothing.
+TEST_F(BackgroundLoading, AJpegCutShortSaysSo)
+{
+    const QByteArray whole = velmor::test::EncodeJpeg(256, 256, false);
+    const QString jpg = m_dir + QStringLiteral("/cut.jpg");
+    WriteFile(jpg, whole.left(whole.size() / 2));
+    WriteFile(m_dir + QStringLiteral("/cut.jgw"), "0.001\n0\n0\n-0.001\n7\n50\n");
+    CLayerStyleTable table;
+    for (const int answer : {plat::IDYES, plat::IDNO}) {
+        SCOPED_TRACE(answer);
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        auto entry = Entry(jpg, 14);
+        QString error;
+        ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+        list.Append(std::move(entry));
+        plat::MessageBoxRecorder boxes({answer});
+        EXPECT_EQ(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list),
+                  answer == plat::IDYES);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(jpg));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(ImageCutShortText()))
+            << boxes.Boxes()[0].text.toStdString();
+        EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList() != nullptr,
+                  answer == plat::IDYES);
+    }
+}
+
+// The quit signal during a JPEG's load presses the progress dialog's
+// Cancel, as the program's main does: the decoding stops, nothing is kept,
+// and the request to quit, held while the load ran, arrives after it. (The
+// signal is taken at the load's first round of events, while its image is
+// decoded.)
+TEST_F(BackgroundLoading, TheQuitSignalCancelsAJpegsLoad)
+{
+    const QString jpg = m_dir + QStringLiteral("/large.jpg");
+    WriteFile(jpg, velmor::test::EncodeJpeg(2048, 2048, false, true));
+    WriteFile(m_dir + QStringLiteral("/large.jgw"), "0.0001\n0\n0\n-0.0001\n7\n50\n");
+    CtWidgetProgressHost host;
+    plat::ServiceScope<CtProgressHost> hostScope(host);
+    constexpr unsigned kQuit = 0x0011;
+    std::vector<std::string> log;
+    plat::MessageTarget frame([&log](unsigned message, quintptr, qintptr) {
+        log.emplace_back(message == kQuit ? "quit" : "?");
+        return qintptr{0};
+    });
+    const plat::QuitSignal quit(&frame, kQuit, [] { CProgressDialog::CancelAll(); });
+    ASSERT_TRUE(quit.IsActive());
+
+    CLayerStyleTable table;
+    CBackgroundEntryList list(CBackgroundList::ProgramListName());
+    auto entry = Entry(jpg, 14);
+    QString error;
+    ASSERT_TRUE(entry->Prepare(Wgs84(), m_fbk, 0, error));
+    list.Append(std::move(entry));
+    plat::MessageBoxRecorder boxes;
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_FALSE(CBackgroundLoader(table, Wgs84(), Symbols()).LoadAll(list));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(static_cast<CBackgroundEntry&>(list.At(0)).GetDisplayList(), nullptr);
+    ASSERT_TRUE(plat::WaitProcessingEvents([&log] { return !log.empty(); },
+                                           std::chrono::milliseconds(velmor::test::kWindowWait)));
+    EXPECT_EQ(log, std::vector<std::string>{"quit"});
 }
 
 // A progressive JPEG of more scans than the decoder reads is refused at its

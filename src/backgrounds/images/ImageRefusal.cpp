@@ -20,6 +20,7 @@ constexpr int kNoWorldFile = 6721;
 constexpr int kBadWorldFile = 6725;
 constexpr int kJpegDamaged = 6767;
 constexpr int kTooManyScans = 6773;
+constexpr int kCutShort = 6775;
 
 const tRefusal kRefusals[] = {
     {kImageStatusReadFailed, kUnreadableImage},
@@ -94,4 +95,9 @@ QString ImageRefusalText(std::int32_t status, const tRasterImageFile* file)
     }
     const int id = ImageRefusalTextId(status);
     return id != 0 ? LoadResString(id) : QString();
+}
+
+QString ImageCutShortText()
+{
+    return LoadResString(kCutShort);
 }

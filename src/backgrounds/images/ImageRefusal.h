@@ -16,3 +16,7 @@ class tRasterImageFile;
 /// The string number of a status's reason (0 for a Cancel): a table for
 /// callers that format the text themselves.
 [[nodiscard]] int ImageRefusalTextId(std::int32_t status);
+
+/// The user's word that an image file ends before its image does (a JPEG
+/// cut short): what it holds is shown, the rest stays empty.
+[[nodiscard]] QString ImageCutShortText();

@@ -35,11 +35,11 @@ constexpr int kMrSidNotShown = 5803;
 /// Decodes an image whole on a thread of its own, so that the load's
 /// progress dialog stays live however long the decoder works between two
 /// chunks: the user-interface thread moves the progress on and hands a
-/// Cancel over, and the decoder stops at its next band or row group. An
-/// image whose file ends before its rows do (a header that claims more than
-/// the file holds) is not decoded whole: the decoding stops there, before
-/// the library's filling of the missing rows takes memory, and the drawing
-/// decodes what each view shows.
+/// Cancel over (the user's, or the quit signal's), and the decoder stops at
+/// its next band or row group. An image whose file ends before its rows do
+/// (cut short, or a header that claims more than the file holds) is not
+/// held whole: the decoding stops where the file's data do, and the
+/// drawing decodes what each view shows.
 class tImageDecodeThread : public tThread
 {
 public:
@@ -73,6 +73,9 @@ protected:
                                        tImagePoint{high.x(), high.y(), 0.0},
                                        plat::RECT{0, 0, m_header.width, std::abs(m_header.height)});
         m_file.SetProgressCallback(nullptr, nullptr, 0);
+        if (m_file.IsCutShort()) {
+            m_dataEnded.store(true);  // found after the last progress call
+        }
         if (m_dataEnded.load()) {
             // Not held whole: the drawing decodes what each view shows. The
             // image goes here, since returning a large block takes a while.
@@ -181,7 +184,11 @@ std::unique_ptr<tDisplayList> ReadImage(CBackgroundLoader& loader,
             const std::int32_t decoded = DecodeWhole(*file, header, progress, dataEnded);
             progress.SetScale(1.0);
             if (dataEnded) {
-                // Not held whole (the decoding thread let the image go).
+                // Not held whole (the decoding thread let the image go);
+                // the user hears that only a part of it is drawn.
+                if (loader.AskContinue(entry.fileName, ImageCutShortText())) {
+                    return nullptr;
+                }
             } else if (decoded == kImageStatusCancelled || progress.IsCancelled()) {
                 // Cancel pressed while it was read: the whole load stops.
                 loader.Cancel();

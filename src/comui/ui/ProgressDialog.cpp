@@ -157,6 +157,17 @@ bool CProgressDialog::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+void CProgressDialog::CancelAll()
+{
+    plat::AssertUiThread();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<CProgressDialog*>(window);
+            dialog != nullptr && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
 void CProgressDialog::reject()
 {
     if (m_cancel->isEnabled()) {

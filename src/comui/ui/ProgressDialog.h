@@ -59,6 +59,12 @@ public:
     /// How many events are held now.
     [[nodiscard]] std::size_t GetHeldCount() const { return m_held.size(); }
 
+    /// Presses Cancel of every progress dialog that is up and lets it be
+    /// pressed: the program is asked to end (the quit signal, which waits
+    /// with the held messages), and no work that can stop keeps it waiting.
+    /// User-interface thread.
+    static void CancelAll();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;  // Escape and the close button count as Cancel

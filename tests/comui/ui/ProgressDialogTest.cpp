@@ -162,6 +162,40 @@ TEST(ProgressDialog, TheQuitSignalEndsAPageShownDuringTheWorkAndTheProgram)
     EXPECT_EQ(steps, (std::vector<std::string>{"page ended", "question ended"}));
 }
 
+// The quit signal presses Cancel of the work that lets it be pressed, as
+// the program's main has it do; the request to quit still waits for the
+// work, and a work whose Cancel is disabled goes on.
+TEST(ProgressDialog, TheQuitSignalCancelsTheWorkThatCanStop)
+{
+    int quits = 0;
+    plat::MessageTarget frame([&](unsigned message, quintptr, qintptr) {
+        quits += message == plat::WM_CLOSE ? 1 : 0;
+        return qintptr{0};
+    });
+    const plat::QuitSignal quit(&frame, plat::WM_CLOSE, [] { CProgressDialog::CancelAll(); });
+    ASSERT_TRUE(quit.IsActive());
+    CProgressDialog stoppable(10000, nullptr, QString(), QStringLiteral("Loading"));
+    stoppable.show();
+    CProgressDialog bound(10000, nullptr, QString(), QStringLiteral("Saving"));
+    bound.show();
+    bound.DisableCancel();
+    stoppable.SetPercentComplete(10);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    // The work's own rounds of events take the signal in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int percent = 11;
+         !stoppable.IsCancelPressed() && std::chrono::steady_clock::now() < deadline;
+         percent = percent % 100 + 1) {
+        stoppable.SetPercentComplete(percent);
+    }
+    EXPECT_TRUE(stoppable.IsCancelPressed());
+    EXPECT_FALSE(bound.IsCancelPressed());
+    EXPECT_EQ(quits, 0);
+    stoppable.End();
+    bound.End();
+    ASSERT_TRUE(plat::WaitProcessingEvents([&] { return quits == 1; }, std::chrono::seconds(30)));
+}
+
 TEST(ProgressDialog, AWorkersQuestionPassesTheHold)
 {
     int questions = 0;
