@@ -160,8 +160,21 @@ bool Begin(tSession* session, std::FILE* stream, long maxMemory, bool start)
     session->info.out_color_space = JCS_EXT_BGR;
     session->multiScan = jpeg_has_multiple_scans(&session->info) != 0;
     if (start) {
-        // A progressive image is read whole here, scan by scan.
+        // A multi-scan image is read here, scan by scan, into the library's
+        // buffer, and put out from it: read whole, or down to where its
+        // data end in its first scan, since all below is filling.
+        session->info.buffered_image = session->multiScan ? TRUE : FALSE;
         (void)jpeg_start_decompress(&session->info);
+        if (session->multiScan) {
+            const auto common = reinterpret_cast<j_common_ptr>(&session->info);
+            int read = JPEG_SUSPENDED;
+            while (read != JPEG_REACHED_EOI
+                   && !(session->error.dataEnded && session->error.linesHeld >= 0)) {
+                OnProgress(common);
+                read = jpeg_consume_input(&session->info);
+            }
+            (void)jpeg_start_output(&session->info, session->info.input_scan_number);
+        }
     } else {
         jpeg_calc_output_dimensions(&session->info);
     }
