@@ -577,6 +577,50 @@ TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecodin
     ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::green); }));
 }
 
+// A reply whose JPEG file ends halfway through its image: what it holds is
+// shown, and the user is told so once for the layer, with the service.
+TEST_F(WebMapLayerThreads, RepliesCutShortAreShownAndSaidOnce)
+{
+    const plat::MessageBoxRecorder boxes;
+    const std::string url = "http://maps.example/wms";
+    static_cast<void>(client->SetServerURL(url));
+    const auto cutReply = [&](int tag) {
+        const tImageFrame frame = client->Frames().at(static_cast<std::size_t>(tag - 1));
+        QImage image(static_cast<int>(frame.width), static_cast<int>(frame.height),
+                     QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF));
+            }
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG"));
+        const QString path = m_folder + QStringLiteral("/cut.%1.jpg").arg(tag);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(jpeg.left(jpeg.size() / 2));
+        file.close();
+        EXPECT_TRUE(CMapServerBase::WriteWorldFile(path.toStdString(), frame));
+        return path.toStdString();
+    };
+    // The second view lies beyond the first image.
+    const tExtents areas[] = {kServiceArea, Box(0.15, 0.85, 0.25, 0.95)};
+    for (int tag = 1; tag <= 2; ++tag) {
+        SCOPED_TRACE(tag);
+        ShowArea(areas[tag - 1], static_cast<std::size_t>(tag));
+        const std::string reply = cutReply(tag);
+        DrawAgain([&] { client->Deliver(tag, reply); });
+        ASSERT_NE(artist->layer->GetCurrentImage(), nullptr);
+        EXPECT_TRUE(artist->layer->GetCurrentImage()->GetFile()->IsCutShort());
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              LoadResString(tWebMapLayer::kImageCutShortMessage).arg(QString::fromStdString(url)));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(artist->layer->IsEnabled());
+}
+
 TEST(WebMapLayer, ReplySizesWithinTheMarginFit)
 {
     using Size = tWebMapLayer::tImageSize;

@@ -139,6 +139,9 @@ public:
     /// The message shown, once for the layer, when a reply is larger than
     /// what was asked for.
     static constexpr int kImageRefusedMessage = 6758;
+    /// The message shown, once for the layer, when a reply's image file
+    /// ends before its image does: what it holds is shown.
+    static constexpr int kImageCutShortMessage = 6776;
     /// A side of a reply may pass the side asked for by this factor and
     /// these pixels: servers round, and some send a little more.
     static constexpr int kReplyMarginFactor = 2;
@@ -214,6 +217,7 @@ private:
     void ForgetFailed(int tag);
     void AskAfterFailure(const tResult& cause);
     void ShowRefusal(const tImageSize& sent, const tImageSize& asked);
+    void ShowCutShort();
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
     void ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image);
     [[nodiscard]] bool IsClientLogging() const;
@@ -240,6 +244,7 @@ private:
     tImageSize m_pendingSize;  // of the newest request
     int m_resets = 0;          // ResetRequests so far
     bool m_refusalShown = false;
+    bool m_cutShortShown = false;
     /// Images being read (user-interface thread), and the target that
     /// their threads, and a drawing that owes a redraw, post to.
     std::list<std::unique_ptr<tDecodeJob>> m_jobs;

@@ -177,6 +177,9 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
         AskAfterFailure({});  // the reply is no image this layer can read
         return;
     }
+    if (item->GetFile()->IsCutShort()) {
+        ShowCutShort();  // shown all the same, as far as it goes
+    }
 
     std::shared_ptr<tRasterBackgroundItem> old;
     tBufferedArtistView* redraw = nullptr;
@@ -259,6 +262,17 @@ void tWebMapLayer::AskAfterFailure(const tResult& cause)
     if (!goOn) {
         m_enabled.store(false);
     }
+}
+
+void tWebMapLayer::ShowCutShort()
+{
+    // Once for the layer, as a refusal.
+    if (std::exchange(m_cutShortShown, true)) {
+        return;
+    }
+    const std::string url = m_adapter != nullptr ? m_adapter->GetServerURL() : std::string();
+    const QString text = LoadResString(kImageCutShortMessage).arg(QString::fromStdString(url));
+    static_cast<void>(CMessage::Warning(text, GetMessageOwner()).Show());
 }
 
 void tWebMapLayer::ShowRefusal(const tImageSize& sent, const tImageSize& asked)
