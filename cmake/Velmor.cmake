@@ -38,11 +38,35 @@ if(VELMOR_SANITIZE)
     add_link_options(-fsanitize=${VELMOR_SANITIZE})
 endif()
 
-# A fuzz build instruments every library for coverage, so that the fuzzer sees
-# into the code under test and not only into the fuzz target's own file.
+# A fuzz build instruments the libraries and the fuzz targets for coverage, so
+# that the fuzzer sees into the code under test and not only into the fuzz
+# target's own file. The build's other programs (the tools run during the
+# build, the program, tests and benches) are not instrumented themselves, but
+# what they link of the libraries calls the coverage hooks: they link
+# libFuzzer's runtime without its main, which holds those hooks and runs no
+# fuzzer. A fuzz target links the whole of libFuzzer instead (VELMOR_FUZZ_TARGET).
 if(VELMOR_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer_no_main-${CMAKE_SYSTEM_PROCESSOR}.a
+        OUTPUT_VARIABLE VELMOR_FUZZER_NO_MAIN OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${VELMOR_FUZZER_NO_MAIN}" OR NOT EXISTS "${VELMOR_FUZZER_NO_MAIN}")
+        message(FATAL_ERROR "VELMOR_FUZZ needs clang with libFuzzer "
+            "(-DCMAKE_CXX_COMPILER=clang++-16); ${CMAKE_CXX_COMPILER} has no "
+            "libclang_rt.fuzzer_no_main")
+    endif()
 endif()
+
+# velmor_fuzz_instrument(<library>): in a fuzz build, <library> is compiled
+# for coverage, and a program that links it and is no fuzz target gets the
+# fuzzer's runtime without its main.
+function(velmor_fuzz_instrument target)
+    if(NOT VELMOR_FUZZ)
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_libraries(${target} INTERFACE
+        "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:VELMOR_FUZZ_TARGET>>>:${VELMOR_FUZZER_NO_MAIN}>")
+endfunction()
 
 # Precompiled headers: the standard library and Qt headers that most sources
 # include are parsed once per build instead of once per source (GoogleTest's
@@ -222,6 +246,7 @@ function(velmor_add_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
     target_link_libraries(${target} PUBLIC ${arg_LIBS})
+    velmor_fuzz_instrument(${target})
     velmor_use_pch(${target} velmor_pch)
     velmor_unity(${target} ${VELMOR_UNITY_BATCH})
     if(VELMOR_CHECK_HEADERS)
@@ -337,6 +362,7 @@ function(velmor_add_fuzz_target name)
     set(target fuzz_${name})
     if(VELMOR_FUZZ)
         add_executable(${target} ${arg_SOURCES})
+        set_target_properties(${target} PROPERTIES VELMOR_FUZZ_TARGET ON)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
         target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     else()
