@@ -123,12 +123,26 @@ QString CBackgroundEntry::GetFastBackdropName(const QString& folder) const
     return QDir(folder).filePath(QFileInfo(fileName).completeBaseName() + QStringLiteral(".FBK"));
 }
 
+// GCC 12 at -O3 inlines the "(" + std::string below down to the memcpy of
+// basic_string::_M_replace and reports a copy of 2^63 bytes or more
+// (-Wstringop-overflow, or -Wrestrict without the precompiled header). That
+// path is unreachable: _M_replace checks the length first and throws beyond
+// max_size(), and every piece here is at most 32 characters (NumberText). A
+// false report, so it is silenced for this function alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 QString CBackgroundEntry::FormatExtent(const tExtents& extent)
 {
     const std::string text = "(" + NumberText(extent.x1) + " " + NumberText(extent.y1) + " "
                              + NumberText(extent.x2) + " " + NumberText(extent.y2) + ")";
     return QString::fromStdString(text);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool CBackgroundEntry::ParseExtent(const QString& text, tExtents& extent)
 {
