@@ -10,10 +10,14 @@
 //
 // Given the path of a data file, the program opens that file instead and
 // prints its records, entries, features, the time of the open, its system
-// calls and the peak resident memory. With --write-field-day PATH it writes
+// calls and the peak resident memory; a file that does not open (not a data
+// file, say) prints the open's messages and ends with status 1. Either way
+// the run's temporary folder goes with it. With --write-field-day PATH it writes
 // the field-day file there (to open it in the program) and stops. With VELMOR_BENCH_KEEP set, the
 // generated files stay in the temporary folder, so that a profiler can be run on the open alone.
 #include "BenchDocument.h"
+#include "comui/ModuleState.h"
+#include "comui/ResourceModules.h"
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
@@ -21,8 +25,7 @@
 #include "data/file/DataFileLibrary.h"
 #include "data/file/DataServices.h"
 #include "data/file/RVXDataFile.h"
-#include "data/rvx/RVXDiskFile.h"
-#include "data/rvx/RVXRecordReader.h"
+#include "support/GivenDataFile.h"
 #include "support/MillionPositionFile.h"
 
 #include <QCoreApplication>
@@ -34,7 +37,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -59,34 +61,6 @@ QString GenerateFieldDayFile()
 {
     return GenerateFieldDay(QStringLiteral("fieldday.rvx"), 1906545600);
 }
-
-/// The read and write system calls the process made so far.
-struct tSystemCalls
-{
-    long long reads = 0;
-    long long writes = 0;
-
-    static tSystemCalls Now()
-    {
-        tSystemCalls calls;
-        std::ifstream io("/proc/self/io");
-        std::string key;
-        long long value = 0;
-        while (io >> key >> value) {
-            if (key == "syscr:") {
-                calls.reads = value;
-            } else if (key == "syscw:") {
-                calls.writes = value;
-            }
-        }
-        return calls;
-    }
-
-    [[nodiscard]] long long Since(const tSystemCalls& before) const
-    {
-        return reads - before.reads + writes - before.writes;
-    }
-};
 
 /// Resident memory of the process in bytes.
 long long ResidentBytes()
@@ -206,48 +180,25 @@ void BM_CombineTenFiles(benchmark::State& state)
 }
 BENCHMARK(BM_CombineTenFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// Counts the records of a file.
-class tRecordCounter : public tRVXRecordReader
-{
-public:
-    using tRVXRecordReader::tRVXRecordReader;
-    int ProcessRecord(tRVXRecord& /*record*/, bool /*flag*/) override
-    {
-        ++m_count;
-        return kGoOn;
-    }
-    bool SkipRecord(std::uint16_t /*type*/, bool /*flag*/) override { return false; }
-    std::int64_t m_count = 0;
-};
-
+/// Opens the given file and prints what it found; a file that does not
+/// open prints why (the messages of the open) and answers 1.
 int OpenGiven(const QString& path)
 {
-    tRVXDiskFile counted;
-    if (!counted.Open(path, plat::FileAccess::Read, plat::FileShare::DenyWrite)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+    const tGivenFileOpen found = OpenGivenDataFile(path, NewBenchFolder());
+    if (!found.Opened()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(found.error));
         return 1;
     }
-    tRecordCounter counter(counted);
-    const std::int32_t status = counter.ReadAll();
-    static_cast<void>(counted.Close());
-
-    tOpener opener;
-    tRVXDataFile& file = opener.manager.GetDataFile();
-    const tSystemCalls before = tSystemCalls::Now();
-    const auto start = std::chrono::steady_clock::now();
-    const int answer = file.Open(path, nullptr, tRVXDataFile::kReadOnly, false);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const tSystemCalls after = tSystemCalls::Now();
-    const std::int32_t positions = file.GetFeatureStore().GetPositionCount();
     std::printf("records %lld (status 0x%08x)\nentries %d\nfeatures %d\npositions %d\n"
                 "open %d in %.3f s\nsystem calls %lld read, %lld write (%.4f a position)\n"
                 "peak resident %.1f MB\n",
-                static_cast<long long>(counter.m_count), static_cast<unsigned>(status),
-                file.GetEntryCount(), file.GetFeatureStore().GetFeatureCount(), positions, answer,
-                took.count(), after.reads - before.reads, after.writes - before.writes,
-                static_cast<double>(after.Since(before)) / std::max(positions, 1),
+                static_cast<long long>(found.records), static_cast<unsigned>(found.status),
+                found.entries, found.features, found.positions, found.answer, found.seconds,
+                found.calls.reads, found.calls.writes,
+                static_cast<double>(found.calls.reads + found.calls.writes)
+                    / std::max(found.positions, 1),
                 static_cast<double>(PeakResidentBytes()) / 1e6);
-    return answer == 0 ? 0 : 1;
+    return 0;
 }
 
 }  // namespace
@@ -258,6 +209,12 @@ int main(int argc, char** argv)
     const CtLibraryServices services;
     const tCommonServices commonServices;
     const tDataServices dataServices;
+    // The program's texts, loaded as the program loads them (from the
+    // build's resource folder): the messages of a file that does not open.
+    CtResourceModules resources;
+    (void)resources.Load(CtResourceModules::kProgram, QStringLiteral("WDVelRes.dll"),
+                         &CtModuleState::Application());
+    (void)resources.Load(CtResourceModules::kSharedLibrary, QStringLiteral("WDComRes.dll"));
     if (argc == 2 && argv[1][0] != '-') {
         // The open's working folder goes with the run, whether it opened or not.
         const int answer = OpenGiven(QString::fromLocal8Bit(argv[1]));
