@@ -189,6 +189,10 @@ int OpenGiven(const QString& path)
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(found.error));
         return 1;
     }
+    if (!found.error.isEmpty()) {
+        // It opened with a word to the user (a damaged file recovered, say).
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(found.error));
+    }
     std::printf("records %lld (status 0x%08x)\nentries %d\nfeatures %d\npositions %d\n"
                 "open %d in %.3f s\nsystem calls %lld read, %lld write (%.4f a position)\n"
                 "peak resident %.1f MB\n",
