@@ -5,6 +5,8 @@
 // Linked into such a target, the suppressions hold however it is run:
 // fuzzing, replaying its corpus under CTest, or by hand.
 
+// The name is the sanitizer runtime's, which looks for it in the program.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
@@ -14,3 +16,4 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libharfbuzz.so\n"
            "leak:libfontconfig.so\n";
 }
+// NOLINTEND(bugprone-reserved-identifier)
