@@ -138,6 +138,12 @@ std::int32_t tLoadProgress::Callback(void* progress, std::int64_t value)
     return self.IsCancelled() ? 1 : 0;
 }
 
+std::int32_t tLoadProgress::KeepAlive()
+{
+    SetPosition(static_cast<double>(m_running));
+    return IsCancelled() ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // CBackgroundLoader
 

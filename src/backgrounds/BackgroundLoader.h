@@ -27,6 +27,10 @@ public:
     static std::int32_t Callback(void* progress, std::int64_t value);
     /// A new reader starts counting from 0.
     void StartReader() { m_last = 0; }
+    /// The position again, for work that moves no reader on (a drawing's
+    /// layers styled after its reading): the dialog handles its events when
+    /// they are due. Non-zero when Cancel was pressed.
+    std::int32_t KeepAlive();
     /// What the reader's values are multiplied by (1 by default).
     void SetScale(double scale) { m_scale = scale; }
 

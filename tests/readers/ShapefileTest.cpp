@@ -610,6 +610,77 @@ TEST(ShapefileImporter, BoundsAndScale)
     EXPECT_EQ(run.importer->GetScale(), 3.0);
 }
 
+// A record may hold millions of points, and the progress is the only
+// chance the interface thread gets while it is worked: each pass over the
+// points (reading the bytes, parsing, placing them in the world, making the
+// items) asks it again every kPointsPerAsk points. A stop answered within
+// the record ends the reading after it, asked no more.
+TEST(ShapefileImporter, ARecordOfManyPointsAsksTheProgressAsItGoes)
+{
+    constexpr std::int64_t kPoints = 4 * tShapefileReader::kPointsPerAsk + 17;
+    constexpr std::int64_t kSlices = kPoints / tShapefileReader::kPointsPerAsk;
+    const auto many = [](std::int32_t type) {
+        std::string content = Ints({type}) + kBox;
+        if (type == 3) {
+            content += Ints({1, static_cast<std::int32_t>(kPoints), 0});
+        } else {
+            content += Ints({static_cast<std::int32_t>(kPoints)});
+        }
+        content.reserve(content.size() + 16 * kPoints);
+        for (std::int64_t i = 0; i < kPoints; ++i) {
+            ShpBuilder::Little(content, static_cast<double>(i % 1000));
+            ShpBuilder::Little(content, static_cast<double>(i / 1000));
+        }
+        return Save(ShpBuilder(type).Record(content).Bytes());
+    };
+    const struct
+    {
+        const char* name;
+        QString path;
+        std::int64_t passes;  // reading, parsing, placing, making
+        std::size_t items;
+    } cases[] = {
+        {"a line of a factor 2", many(3), 4, 1},
+        {"a multipoint: a symbol each", many(8), 3, static_cast<std::size_t>(kPoints)},
+    };
+    struct tAsks
+    {
+        int count = 0;
+        int stopAt = 0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velmor::test::OwningList list;
+        tLineStyle line;
+        tMarkerStyle point;
+        tShapefileImporter importer(c.path, &point, &line, &list, QStringLiteral("shapes"), true,
+                                    4096, 2.0, 0, 0, true);
+        tAsks asks;
+        importer.SetProgressCallback(
+            [](void* user, std::int64_t) {
+                auto& a = *static_cast<tAsks*>(user);
+                return ++a.count == a.stopAt ? 1 : 0;
+            },
+            &asks);
+        EXPECT_EQ(importer.ReadAll(), 0);
+        EXPECT_GE(asks.count, c.passes * kSlices);
+        EXPECT_EQ(list.GetItemCount(), c.items);
+
+        velmor::test::OwningList stopped;
+        tShapefileImporter again(c.path, &point, &line, &stopped, QStringLiteral("shapes"), true,
+                                 4096, 2.0, 0, 0, true);
+        tAsks stop{0, 2};
+        again.SetProgressCallback(
+            [](void* user, std::int64_t) {
+                auto& a = *static_cast<tAsks*>(user);
+                return ++a.count == a.stopAt ? 1 : 0;
+            },
+            &stop);
+        EXPECT_EQ(again.ReadAll(), kShapeStatusCancelled);
+        EXPECT_EQ(stop.count, 2);
+    }
+}
+
 TEST(ShapefileCorpus, ItemsThroughTheImporter)
 {
     const QDir dir(velmor::test::FixtureDir(QStringLiteral("readers/shp")));

@@ -35,6 +35,7 @@ tShapePoint2* tShapefileBackgroundImporter::Flatten(const tShapePoint4* points, 
     m_flat.resize(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 0; i < count; ++i) {
         m_flat[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};
+        AskWithinRecord(i);
     }
     return m_flat.data();
 }

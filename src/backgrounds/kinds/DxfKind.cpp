@@ -117,8 +117,8 @@ std::unique_ptr<tDisplayList> ReadDxf(CBackgroundLoader& loader,
     if (!loader.IsCancelled() && body >= 0 && fromEntities && list->GetItemCount() > 0) {
         reached = loader.CheckReach(entry, list->GetExtents(true));
     }
-    if (!loader.IsCancelled() && reached) {
-        dxf_kind::AddLayerItems(map, *list);
+    if (!loader.IsCancelled() && reached && !dxf_kind::AddLayerItems(map, *list, &progress)) {
+        loader.Cancel();
     }
     if (loader.IsCancelled() || body < 0 || !reached) {
         CBackgroundEntry::DestroyDisplayList(std::move(list));
@@ -145,9 +145,13 @@ void dxf_kind::Register(background_kind::tRegistry& registry)
     }
 }
 
-void dxf_kind::AddLayerItems(tLayerItemMap& items, tDisplayList& list)
+bool dxf_kind::AddLayerItems(tLayerItemMap& items, tDisplayList& list, tLoadProgress* progress)
 {
+    std::size_t done = 0;
     for (tLayer* layer : list.GetLayerList()) {
+        if (progress != nullptr && ++done % kLayersPerAsk == 0 && progress->KeepAlive() != 0) {
+            return false;
+        }
         const tLayerKey key(static_cast<int>(tLayerKind::kLayer), kDxfLayerSource, layer->GetName(),
                             false);
         layer->SetUserValue(static_cast<std::int32_t>(key.GetKindWord()));
@@ -156,4 +160,5 @@ void dxf_kind::AddLayerItems(tLayerItemMap& items, tDisplayList& list)
         auto& item = items.Add(key, std::make_unique<tDisplayListItem>(*entry, list, layer, shown));
         static_cast<void>(item.SetVisible(items.VisibilityFor(entry->visible)));
     }
+    return true;
 }

@@ -109,6 +109,8 @@ bool tDisplayList::ExportItems(QIODevice& output,
     context.bitmaps = &bitmaps;
     context.transform = &GetIndexTransform();
     context.recordCount = recordCount;
+    context.progress = progress;
+    context.progressData = progressData;
     bool complete = true;
     {
         std::unique_ptr<tRangeIterator> walk = index->IteratorForExtents(rect, nullptr, nullptr);
@@ -118,6 +120,7 @@ bool tDisplayList::ExportItems(QIODevice& output,
                 complete = false;
                 break;
             }
+            context.itemNumber = number;
             static_cast<tItem*>(current)->WriteFastBackdrop(context);
             if (context.failed) {
                 complete = false;

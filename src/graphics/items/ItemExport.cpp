@@ -184,9 +184,11 @@ template <class Write>
 void WriteSplit(tExportContext& context, const tPoint2Vector& points, Write write)
 {
     const std::span<const QPointF> all(points);
+    std::size_t record = 0;
     for (std::size_t from = 0; from < all.size() && !context.failed; from += kFbkMaxRecordPoints) {
         const std::size_t n = std::min(kFbkMaxRecordPoints, all.size() - from);
         Count(context, write(all.subspan(from, n)));
+        context.AskWithinItem(record++);
     }
 }
 

@@ -88,6 +88,7 @@ void tShapefileImporter::OnMultiPointShape(tShapePoint2* points, std::int32_t co
 {
     for (std::int32_t i = 0; i < count; ++i) {
         OnPointShape(points[i]);
+        AskWithinRecord(i);
     }
 }
 
@@ -100,6 +101,7 @@ void tShapefileImporter::OnPolylineShape(tShapePoint2* points,
     if (m_unitFactor != 1.0 || m_xOffset != 0.0 || m_yOffset != 0.0) {
         for (std::int32_t i = 0; i < count; ++i) {
             points[i] = ToWorld(points[i]);
+            AskWithinRecord(i);
         }
     }
     for (std::int32_t part = 0; part < partCount; ++part) {
@@ -114,6 +116,7 @@ void tShapefileImporter::OnPolylineShape(tShapePoint2* points,
         for (std::int32_t i = first; i < end; ++i) {
             finite = finite && std::isfinite(points[i].x) && std::isfinite(points[i].y);
             list->emplace_back(points[i].x, points[i].y);
+            AskWithinRecord(i);
         }
         if (!finite) {
             continue;

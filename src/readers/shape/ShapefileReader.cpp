@@ -178,20 +178,23 @@ std::int32_t tShapefileReader::ReadAll()
         if (words <= MinimumWords(m_kind) || available < 4) {
             continue;
         }
-        m_body.resize(static_cast<std::size_t>(available));
-        if (!ReadAt(at + kRecordHeaderSize, m_body.data(), m_body.size())) {
+        m_recordStart = at;
+        m_stopWithin = 0;
+        if (!ReadBody(at + kRecordHeaderSize, available)) {
             break;
         }
         const std::int32_t shapeType = Little32(m_body.data());
-        // A null shape, or one of another type than the file's, is passed over.
-        if (shapeType == 0 || KindOf(shapeType) != m_kind) {
+        // A null shape, or one of another type than the file's, is passed
+        // over.
+        if (m_stopWithin == 0 && (shapeType == 0 || KindOf(shapeType) != m_kind)) {
             continue;
         }
-        if (!DeliverRecord(m_body.data() + 4, m_body.size() - 4)) {
+        const bool delivered =
+            m_stopWithin == 0 && DeliverRecord(m_body.data() + 4, m_body.size() - 4);
+        if (!delivered && m_stopWithin == 0) {
             continue;
         }
-        const std::int32_t answer =
-            m_progress != nullptr ? m_progress(m_progressUser, m_position) : OnProgress(m_position);
+        const std::int32_t answer = m_stopWithin != 0 ? m_stopWithin : Ask(m_position);
         if (answer != 0) {
             if (answer == 1) {
                 status = kShapeStatusCancelled;
@@ -201,6 +204,27 @@ std::int32_t tShapefileReader::ReadAll()
     }
     OnEnd();
     return status;
+}
+
+bool tShapefileReader::ReadBody(std::int64_t offset, std::int64_t size)
+{
+    // The bytes of kPointsPerAsk points at a time: only what is read is
+    // filled, and the progress is asked between.
+    constexpr std::int64_t kChunk = kPointsPerAsk * 16;
+    m_body.clear();
+    m_body.reserve(static_cast<std::size_t>(size));
+    for (std::int64_t done = 0; done < size;) {
+        const std::int64_t n = std::min(kChunk, size - done);
+        m_body.resize(static_cast<std::size_t>(done + n));
+        if (!ReadAt(offset + done, m_body.data() + done, static_cast<std::size_t>(n))) {
+            return false;
+        }
+        done += n;
+        if (done < size && m_stopWithin == 0) {
+            m_stopWithin = Ask(m_recordStart);
+        }
+    }
+    return true;
 }
 
 bool tShapefileReader::DeliverRecord(const unsigned char* body, std::size_t size)
@@ -325,6 +349,7 @@ void tShapefileReader::ReadPoints2(const unsigned char* q, std::int64_t n)
     m_points2.resize(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i, q += 16) {
         m_points2[static_cast<std::size_t>(i)] = {LittleDouble(q), LittleDouble(q + 8)};
+        AskWithinRecord(i);
     }
 }
 
@@ -349,5 +374,6 @@ void tShapefileReader::ReadPoints4(const unsigned char* body,
         m_points4[static_cast<std::size_t>(i)] = {
             LittleDouble(q), LittleDouble(q + 8), LittleDouble(body + pointsEnd + 16 + k),
             measures ? LittleDouble(body + zEnd + 16 + k) : 0.0};
+        AskWithinRecord(i);
     }
 }

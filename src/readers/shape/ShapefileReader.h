@@ -75,6 +75,10 @@ public:
     tShapefileReader(const tShapefileReader&) = delete;
     tShapefileReader& operator=(const tShapefileReader&) = delete;
 
+    /// Points of one record worked between two questions to the progress
+    /// (each pass over them asks again): a record may hold millions.
+    static constexpr std::int64_t kPointsPerAsk = 65536;
+
     void SetProgressCallback(tProgress progress, void* user);
     /// The header was read and passed its checks.
     [[nodiscard]] bool IsValid() const { return m_valid; }
@@ -99,6 +103,15 @@ protected:
     {
         (void)position;
         return 0;
+    }
+    /// Within a record's pass over its points, after point `index`: every
+    /// kPointsPerAsk points the progress is asked again with the record's
+    /// start. A stop it answers ends the reading after this record.
+    void AskWithinRecord(std::int64_t index)
+    {
+        if ((index + 1) % kPointsPerAsk == 0 && m_stopWithin == 0) {
+            m_stopWithin = Ask(m_recordStart);
+        }
     }
     virtual void OnBegin() {}
     virtual void OnEnd() {}
@@ -147,7 +160,14 @@ protected:
     }
 
 private:
+    std::int32_t Ask(std::int64_t position)
+    {
+        return m_progress != nullptr ? m_progress(m_progressUser, position) : OnProgress(position);
+    }
     void ReadHeader();
+    /// The `size` bytes of a record's content at `offset` into m_body, in
+    /// slices with a question to the progress between them.
+    bool ReadBody(std::int64_t offset, std::int64_t size);
     /// Reads `size` bytes at `offset`; false when fewer are there.
     bool ReadAt(std::int64_t offset, void* data, std::size_t size);
     /// Decodes the body (after the shape type) and calls back; false for a
@@ -189,6 +209,8 @@ private:
     double m_mMax = 0.0;
     tProgress m_progress = nullptr;
     void* m_progressUser = nullptr;
+    std::int64_t m_recordStart = 0;  // the record being delivered
+    std::int32_t m_stopWithin = 0;   // what a question within it answered
 
     // Scratch reused from record to record.
     std::vector<unsigned char> m_body;
