@@ -7,12 +7,22 @@
 // ogr2ogr is missing, in a temporary folder that also holds the caches and
 // the run's settings. Goals: loaded under 2 s, from the cache under 1 s,
 // converted under 2 s.
+//
+// Two files large in what they hold, added by a Backgrounds OK (loaded and
+// cached) under the program's progress dialog: a DXF drawing of 100,000
+// layers and a shapefile of one record of 1,000,000 points. Besides the
+// OK's wall and processor time, the longest stretch the interface thread
+// worked between two ticks of a 10 ms timer, in its own processor time and
+// in wall time. Goal: no stretch over 100 ms.
 #include "BenchMain.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundList.h"
 #include "backgrounds/BackgroundLoader.h"
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/LargeBackgroundFiles.h"
 #include "backgrounds/LayerStyles.h"
+#include "comui/ui/WidgetProgressHost.h"
+#include "core/messages/Progress.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/fastbackdrop/BackdropDisplayList.h"
 #include "platform/kernel/Services.h"
@@ -23,18 +33,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimerEvent>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,7 +72,22 @@ struct tRun
     QString shapefile;
     QString fbk;
     QString maker;
+    QString manyLayers;  // a DXF drawing of 100,000 layers
+    QString longRecord;  // a shapefile of one record of 1,000,000 points
 };
+
+constexpr int kManyLayers = 100'000;
+constexpr std::int32_t kLongRecordPoints = 1'000'000;
+
+/// The rows printed after the benchmarks: what, wall ms, CPU ms, goal.
+struct tFigure
+{
+    std::string what;
+    double wall;
+    double cpu;
+    std::string goal;
+};
+std::vector<tFigure> s_figures;
 std::unique_ptr<tRun> s_run;
 
 bool MakeWithOgr2ogr(const QString& shapefile)
@@ -355,6 +386,121 @@ void ConvertToUtm(benchmark::State& state)
 }
 BENCHMARK(ConvertToUtm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+/// The processor time the calling thread has used so far.
+std::chrono::nanoseconds ThreadCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+/// Ticks every 10 ms on the interface thread while it lives (a widget's own
+/// timer, which the progress dialog lets through) and keeps the longest
+/// stretch between two ticks, in the thread's processor time and in wall
+/// time, up to now as well.
+class tInterfaceTicks : public QObject
+{
+public:
+    tInterfaceTicks() { startTimer(std::chrono::milliseconds(10)); }
+    [[nodiscard]] double LongestCpuMs() const
+    {
+        return std::max(m_cpu, Ms(ThreadCpu() - m_lastCpu));
+    }
+    [[nodiscard]] double LongestWallMs() const
+    {
+        return std::max(m_wall, Ms(std::chrono::steady_clock::now() - m_last));
+    }
+
+protected:
+    void timerEvent(QTimerEvent* /*event*/) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto cpu = ThreadCpu();
+        m_wall = std::max(m_wall, Ms(now - m_last));
+        m_cpu = std::max(m_cpu, Ms(cpu - m_lastCpu));
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
+private:
+    template <typename tDuration>
+    static double Ms(tDuration d)
+    {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds m_lastCpu = ThreadCpu();
+    double m_wall = 0.0;
+    double m_cpu = 0.0;
+};
+
+/// A Backgrounds OK that adds `path` (of `kind`, in WGS 84) under the
+/// program's progress dialog: loaded and cached. The OK's time and the
+/// longest stretch of the interface thread go to the figures.
+void OkAddsLargeFile(benchmark::State& state, const QString& path, int kind, const char* name)
+{
+    CtWidgetProgressHost host;
+    const plat::ServiceScope<CtProgressHost> hostScope(host);
+    {
+        // The dialog's first showing loads its style and fonts: not the
+        // load's doing.
+        CProgress warm(nullptr, 1.0);
+        warm.SetPosition(1.0);
+    }
+    plat::MessageBoxRecorder boxes;
+    CtCoordinateSystem current = Wgs84();
+    double longestCpu = 0.0;
+    double longestWall = 0.0;
+    double wall = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+        state.PauseTiming();
+        ClearCaches();
+        auto manager = std::make_unique<CBackgroundManager>(Context(&current));
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        auto entry =
+            std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
+        entry->kind = kind;
+        entry->units = 1;
+        static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
+        list->Append(std::move(entry));
+        state.ResumeTiming();
+        {
+            const velmor::bench::tStopwatch watch;
+            const tInterfaceTicks ticks;
+            manager->ApplyChanges(*list);
+            longestCpu = std::max(longestCpu, ticks.LongestCpuMs());
+            longestWall = std::max(longestWall, ticks.LongestWallMs());
+            wall = std::max(wall, watch.WallMs());
+            cpu = std::max(cpu, watch.CpuMs());
+        }
+        if (!NoBoxes(state, boxes) || manager->GetLoaded().GetCount() != 1) {
+            state.SkipWithError("not loaded");
+            return;
+        }
+        state.PauseTiming();
+        manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ui_longest_cpu_ms"] = longestCpu;
+    state.counters["ui_longest_wall_ms"] = longestWall;
+    s_figures.push_back({std::string(name) + ": Backgrounds OK, slowest run", wall, cpu, "-"});
+    s_figures.push_back({std::string(name) + ": longest interface stretch", longestWall, longestCpu,
+                         "<= 100 (CPU)"});
+}
+
+void OkAddsManyLayersDxf(benchmark::State& state)
+{
+    OkAddsLargeFile(state, s_run->manyLayers, 4, "DXF of 100,000 layers");
+}
+BENCHMARK(OkAddsManyLayersDxf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void OkAddsLongRecordShapefile(benchmark::State& state)
+{
+    OkAddsLargeFile(state, s_run->longRecord, 6, "shapefile record of 1,000,000 points");
+}
+BENCHMARK(OkAddsLongRecordShapefile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -379,9 +525,22 @@ int main(int argc, char** argv)
     std::printf("lines.shp: %d lines of %d vertices, %.1f MB, made by %s\n", kLines,
                 kVerticesPerLine, static_cast<double>(QFileInfo(s_run->shapefile).size()) / 1e6,
                 qPrintable(s_run->maker));
+    QDir().mkpath(root + QStringLiteral("/large"));
+    s_run->manyLayers =
+        velmor::test::WriteManyLayersDxf(root + QStringLiteral("/large"), kManyLayers);
+    s_run->longRecord =
+        velmor::test::WriteOneRecordShapefile(root + QStringLiteral("/large"), kLongRecordPoints);
     plat::RegistryStores stores;
     const plat::ServiceScope<plat::RegistryStores> storesScope(stores);
-    const int result = velmor::bench::RunDrawingBenchmarks(argc, argv);
+    const int result = velmor::bench::RunDrawingBenchmarks(argc, argv, [] {
+        if (s_figures.empty()) {
+            return;
+        }
+        std::printf("\n%-52s %10s %10s   %s\n", "large files (ms)", "wall", "CPU", "goal");
+        for (const tFigure& figure : s_figures) {
+            velmor::bench::PrintFigureRow(figure.what, figure.wall, figure.cpu, figure.goal);
+        }
+    });
     s_run.reset();
     return result;
 }
