@@ -27,8 +27,11 @@ inline QString WriteManyLayersDxf(const QString& folder, int layers)
     for (int i = 0; i < layers; ++i) {
         const double x = 7.0 + (i % 300) * 0.001;
         const double y = 50.0 + (i / 300) * 0.001;
-        out << "0\nLINE\n8\nL" << i << "\n10\n" << x << "\n20\n" << y << "\n11\n" << x + 0.0005
-            << "\n21\n" << y + 0.0005 << "\n";
+        out << "0\nLINE\n8\nL" << i << "\n10\n"
+            << x << "\n20\n"
+            << y << "\n11\n"
+            << x + 0.0005 << "\n21\n"
+            << y + 0.0005 << "\n";
     }
     out << "0\nENDSEC\n0\nEOF\n";
     return path;
