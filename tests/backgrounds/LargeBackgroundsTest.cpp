@@ -141,8 +141,8 @@ TEST_F(LargeBackgrounds, AMillionPointRecordIsLoadedAndCachedInSlices)
         return current;
     };
     const QString fbk = m_dir + QStringLiteral("/fbk");
-    context.fbkFolder = [fbk] {
-        return fbk;
+    context.fbkFolder = [this] {
+        return m_dir + QStringLiteral("/fbk");
     };
     context.zoneOffset = [] {
         return std::int64_t{0};

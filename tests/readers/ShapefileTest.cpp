@@ -628,8 +628,9 @@ TEST(ShapefileImporter, ARecordOfManyPointsAsksTheProgressAsItGoes)
         }
         content.reserve(content.size() + 16 * kPoints);
         for (std::int64_t i = 0; i < kPoints; ++i) {
+            // Rows of 1000 points.
             ShpBuilder::Little(content, static_cast<double>(i % 1000));
-            ShpBuilder::Little(content, static_cast<double>(i / 1000));
+            ShpBuilder::Little(content, static_cast<double>(i) / 1000.0);
         }
         return Save(ShpBuilder(type).Record(content).Bytes());
     };
