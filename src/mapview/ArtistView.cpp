@@ -402,6 +402,11 @@ bool tArtistView::ApplyViewTransform()
     m_appliedModelToWorld = modelToWorld;
     for (const std::unique_ptr<tArtistLayer>& layer : m_layers) {
         tArtist* artist = layer->GetArtist();
+        // A drawing under way is of the old view, and the whole window is
+        // drawn again for the new one: it ends here, cancelled, rather than
+        // going on with its rest until the new drawing is asked for (which
+        // would make a wheel step's outcome a race with the next paint).
+        artist->CancelDrawing(layer.get());
         artist->Lock();
         layer->SetViewport(m_viewTransform);
         artist->Unlock();

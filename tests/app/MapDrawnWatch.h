@@ -16,6 +16,8 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Hears the drawing of the Map window's data. The document's artists attach
@@ -65,6 +67,7 @@ public:
             if (list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle())) {
                 list.CancelRequests(layer);
                 m_ports.insert(reinterpret_cast<qintptr>(static_cast<const tPortView*>(layer)));
+                m_lists.emplace_back(&list, layer);
             }
         }
         return m_ports.size();
@@ -76,6 +79,24 @@ public:
         return WaitUntil([this] {
             return std::includes(m_finished.begin(), m_finished.end(), m_ports.begin(),
                                  m_ports.end());
+        });
+    }
+
+    /// Until, with everything posted delivered, no layer watched through
+    /// WatchAll has a drawing asked and not ended: what a click or a paint
+    /// asked has been drawn. Every end is posted, and the post wakes the
+    /// wait.
+    bool WaitUntilNoneOpen() const
+    {
+        return WaitUntil([this] {
+            QCoreApplication::sendPostedEvents();
+            for (const auto& [list, layer] : m_lists) {
+                const tListLock lock(*list);
+                if (list->GetPortNotifiers().GetOpenCount(layer) != 0) {
+                    return false;
+                }
+            }
+            return true;
         });
     }
 
@@ -117,6 +138,28 @@ public:
         }
         return condition();
     }
+    /// Hears only the watch's own posts until the condition holds or a
+    /// minute has passed: the user-interface thread late with everything
+    /// else (its paints, timers and other posts), as on a busy machine.
+    /// Answers the condition.
+    template <class Condition>
+    bool HearOnlyUntil(Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            m_window.DeliverOwnPosts();
+            std::this_thread::yield();
+        }
+        return condition();
+    }
+    /// An end (finished or cancelled) has been heard since the last Clear.
+    [[nodiscard]] bool HeardAnEnd() const
+    {
+        return std::any_of(m_events.begin(), m_events.end(), [](int event) {
+            return event == tPortNotifier::kDrawingFinished
+                   || event == tPortNotifier::kDrawingCancelled;
+        });
+    }
     /// Until a drawing started since the last Clear has ended.
     bool WaitForDrawn() const
     {
@@ -150,6 +193,8 @@ private:
     /// The ports of WatchAll, and those that told of an end.
     std::set<qintptr> m_ports;
     std::set<qintptr> m_finished;
+    /// The lists and layers of WatchAll.
+    std::vector<std::pair<tDisplayList*, const tPortView*>> m_lists;
 };
 
 }  // namespace velmor::test

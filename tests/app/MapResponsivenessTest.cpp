@@ -194,39 +194,51 @@ TEST_F(MapResponsiveness, TheUserInterfaceRunsWhileTheDataDraw)
 
 TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
 {
-    const tExtents before = m_view->GetArtistView().GetViewWorldExtents();
-    StartDrawing();
-    m_watch.Clear();
-    CArtistViewWidget& window = m_view->GetMapWindow();
-    const QPoint at(kClient.width() / 2, kClient.height() / 2);
-    QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&window, &wheel);
-    m_gate.Open();
-    ASSERT_TRUE(m_watch.WaitForDrawn());
-    // The drawing at the old scale was still under way when the new one
-    // was asked for: it was cancelled.
-    EXPECT_TRUE(m_watch.HeardBeforeStart(tPortNotifier::kDrawingCancelled));
-    const tExtents after = m_view->GetArtistView().GetViewWorldExtents();
-    EXPECT_NEAR((after.x2 - after.x1) / (before.x2 - before.x1), 0.7, 1e-6);
-    const QImage stepped = Picture();
-    EXPECT_GT(Ink(stepped), 0);
-
-    FreshRedraw();
-    const QImage fresh = Picture();
-    ASSERT_EQ(stepped.size(), fresh.size());
-    int differing = 0;
-    for (int y = 0; y < fresh.height(); ++y) {
-        for (int x = 0; x < fresh.width(); ++x) {
-            differing += stepped.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+    // The wheel step itself cancels the drawing at the old scale, however
+    // late the user-interface thread comes back to ask for the new one: a
+    // late one hears only the watch's posts until the held drawing has
+    // ended (cancelled, or finished at the old scale's request).
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "the interface late" : "the interface prompt");
+        const tExtents before = m_view->GetArtistView().GetViewWorldExtents();
+        StartDrawing();
+        m_watch.Clear();
+        CArtistViewWidget& window = m_view->GetMapWindow();
+        const QPoint at(kClient.width() / 2, kClient.height() / 2);
+        QWheelEvent wheel(QPointF(at), window.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+        m_gate.Open();
+        if (late) {
+            ASSERT_TRUE(m_watch.HearOnlyUntil([this] { return m_watch.HeardAnEnd(); }));
         }
-    }
-    EXPECT_EQ(differing, 0);
-    if (differing != 0) {
-        (void)stepped.save(velmor::test::OutputFolder()
-                           + QStringLiteral("/map-responsive-stepped.png"));
-        (void)fresh.save(velmor::test::OutputFolder()
-                         + QStringLiteral("/map-responsive-fresh.png"));
+        ASSERT_TRUE(m_watch.WaitForDrawn());
+        // The drawing at the old scale was still under way when the view
+        // changed: it was cancelled before the new one started.
+        EXPECT_TRUE(m_watch.HeardBeforeStart(tPortNotifier::kDrawingCancelled));
+        EXPECT_FALSE(m_watch.HeardBeforeStart(tPortNotifier::kDrawingFinished));
+        const tExtents after = m_view->GetArtistView().GetViewWorldExtents();
+        EXPECT_NEAR((after.x2 - after.x1) / (before.x2 - before.x1), 0.7, 1e-6);
+        const QImage stepped = Picture();
+        EXPECT_GT(Ink(stepped), 0);
+
+        FreshRedraw();
+        const QImage fresh = Picture();
+        ASSERT_EQ(stepped.size(), fresh.size());
+        int differing = 0;
+        for (int y = 0; y < fresh.height(); ++y) {
+            for (int x = 0; x < fresh.width(); ++x) {
+                differing += stepped.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        if (differing != 0) {
+            const QString name = late ? QStringLiteral("late") : QStringLiteral("prompt");
+            (void)stepped.save(velmor::test::OutputFolder()
+                               + QStringLiteral("/map-responsive-stepped-%1.png").arg(name));
+            (void)fresh.save(velmor::test::OutputFolder()
+                             + QStringLiteral("/map-responsive-fresh-%1.png").arg(name));
+        }
     }
 }
 

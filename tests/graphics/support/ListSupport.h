@@ -159,6 +159,10 @@ public:
         return m_posts;
     }
 
+    /// Delivers what was posted to this window alone: nothing else the
+    /// event loop holds (paints, timers, other windows' posts) runs.
+    void DeliverOwnPosts() { QCoreApplication::sendPostedEvents(m_window.get()); }
+
     /// The posts delivered since the last call.
     std::vector<PortPost> Take()
     {
