@@ -56,11 +56,13 @@ inline void PresetComputersZone()
 }
 
 /// Closes a dialog that a failed assertion left open: the modal loop that
-/// waits for it would otherwise never end.
+/// waits for it would otherwise never end. Ended as rejected, past the
+/// program's own rule for Cancel (a first start's zone list has none); the
+/// test main closes the modal windows the program shows after it.
 inline void CloseAfterFatalFailure(QDialog& dialog)
 {
     if (::testing::Test::HasFatalFailure() && dialog.isVisible()) {
-        dialog.reject();
+        dialog.done(QDialog::Rejected);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #ifdef VELMOR_TEST_WIDGETS
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
 #else
 #include <QCoreApplication>
 #endif
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -50,6 +54,95 @@ std::string MakeTestRoot()
     return root;
 }
 
+#ifdef VELMOR_TEST_WIDGETS
+/// After a fatal failure nothing waits for a user. A failed ASSERT returns
+/// from the function that drove a modal window (a dialog answered from a
+/// timer, say), and the program goes on to its next step: the modal window
+/// open then and every one shown later in the same test are closed (a
+/// dialog ended as rejected) as soon as the event loop runs, so that the
+/// modal loops end and the test with them.
+class FailedTestModalCloser final
+    : public QObject
+    , public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo& /*test*/) override { Disarm(); }
+    void OnTestEnd(const ::testing::TestInfo& /*test*/) override { Disarm(); }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (!result.fatally_failed()) {
+            return;
+        }
+        // On whichever thread failed: armed on the user-interface thread,
+        // for the test that failed only.
+        const int test = m_test.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, test] {
+                if (test == m_test.load()) {
+                    Arm();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal()) {
+                CloseLater(widget);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Arm()
+    {
+        if (m_armed) {
+            return;
+        }
+        m_armed = true;
+        QCoreApplication::instance()->installEventFilter(this);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            CloseLater(modal);
+        }
+    }
+    void Disarm()
+    {
+        ++m_test;
+        if (m_armed) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            m_armed = false;
+        }
+    }
+    /// Once its modal loop runs (the show comes before it).
+    static void CloseLater(QWidget* widget)
+    {
+        QMetaObject::invokeMethod(
+            widget,
+            [window = QPointer<QWidget>(widget)] {
+                if (window.isNull() || !window->isVisible()) {
+                    return;
+                }
+                // Ended as the window system ends it, past the program's own
+                // rule for Cancel (a first start's zone list has none).
+                if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
+                    dialog->done(QDialog::Rejected);
+                } else {
+                    window->close();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::atomic<int> m_test{0};
+    bool m_armed = false;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +165,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VELMOR_TEST_WIDGETS
+    FailedTestModalCloser closer;
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(&closer);
     const int result = RUN_ALL_TESTS();
+    (void)listeners.Release(&closer);
+#else
+    const int result = RUN_ALL_TESTS();
+#endif
 
     if (!root.empty() && std::getenv("VELMOR_KEEP_TEST_ROOT") == nullptr) {
         QDir(QString::fromStdString(root)).removeRecursively();
