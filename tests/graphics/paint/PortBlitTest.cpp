@@ -162,7 +162,7 @@ TEST(PortBlit, AKeyedCopyKeepsThePictureUnderEveryKeyPixelAndNoOther)
     }
 }
 
-TEST(PortBlit, AKeyedSymbolIsCopiedWhileAnotherThreadHoldsThePortLock)
+TEST(PortBlitThreads, AKeyedSymbolIsCopiedWhileAnotherThreadHoldsThePortLock)
 {
     // A pass's symbols (a note on the Time Line, a marker on the Map) are
     // copied into its own picture without the lock of every port: another

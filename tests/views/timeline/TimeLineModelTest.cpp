@@ -286,7 +286,12 @@ private:
     std::atomic<std::thread::id>& m_deletedOn;
 };
 
-TEST_F(TimeLineModelTest, ARedrawKeepsTheLastPictureShownUntilTheNewOneIsDrawn)
+/// The model's drawing and freeing threads beside the caller's: these run
+/// under ThreadSanitizer too (test_threads).
+class TimeLineModelThreads : public TimeLineModelTest
+{};
+
+TEST_F(TimeLineModelThreads, ARedrawKeepsTheLastPictureShownUntilTheNewOneIsDrawn)
 {
     Build();
     // The window's last picture, in a colour no drawing gives.
@@ -304,7 +309,7 @@ TEST_F(TimeLineModelTest, ARedrawKeepsTheLastPictureShownUntilTheNewOneIsDrawn)
     EXPECT_EQ(front, last);
 }
 
-TEST_F(TimeLineModelTest, AClearOrTheModelsEndFreesTheItemsOffTheCallersThread)
+TEST_F(TimeLineModelThreads, AClearOrTheModelsEndFreesTheItemsOffTheCallersThread)
 {
     // A large file's hundreds of thousands of bars and items take tens of
     // milliseconds to free: the window that clears or closes does not wait
