@@ -548,15 +548,11 @@ TEST_F(MapAcceptance, MeasuringLeavesTheDataOnTheMapAndRedrawDrawsThemAgain)
     const auto shown = [&] {
         return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    const auto settle = [] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-        while (std::chrono::steady_clock::now() < until) {
-            QTimer wake;
-            wake.start(20);
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    };
     velmor::test::MapDrawnWatch watch;
+    // What the input asked (a paint, a drawing) has ended.
+    const auto settle = [&watch] {
+        ASSERT_TRUE(watch.WaitUntilNoneOpen());
+    };
     ASSERT_GE(watch.WatchAll(m_view->GetArtistView()), 1U);
     m_view->GetArtistView().MarkAllPending();
     m_view->GetArtistView().InvalidateView();

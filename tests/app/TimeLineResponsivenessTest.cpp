@@ -2,6 +2,7 @@
 #include "DrawingGate.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/Layer.h"
+#include "graphics/displaylist/RedrawPortView.h"
 #include "graphics/items/PointItems.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -100,21 +101,22 @@ protected:
         }
         return true;
     }
-    /// Waits until a drawing finished after `before` and none followed for
-    /// a while.
+    /// Waits until a drawing finished after `before`, and then until no
+    /// drawing of the window is asked or open once everything posted has
+    /// been delivered (a redraw the wait let through ends before this
+    /// does): every end is posted, and the post wakes the wait.
     bool WaitForDrawn(int before)
     {
         if (!WaitUntil([&] { return m_window->GetFinishedDrawings() > before; })) {
             return false;
         }
-        for (int quiet = 0; quiet < 10;) {
-            const int seen = m_window->GetFinishedDrawings();
-            QTimer wake;
-            wake.start(20);
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            quiet = m_window->GetFinishedDrawings() == seen ? quiet + 1 : 0;
-        }
-        return true;
+        return WaitUntil([this] {
+            QCoreApplication::sendPostedEvents();
+            tTimeLineModel& model = *m_window->GetModel();
+            tDisplayList& list = model.GetDisplayList();
+            const tListLock lock(list);
+            return list.GetPortNotifiers().GetOpenCount(&model.GetPortView()) == 0;
+        });
     }
     void FreshRedraw()
     {

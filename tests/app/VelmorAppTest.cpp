@@ -43,6 +43,7 @@
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 #include "support/WarningCatcher.h"
 
 #include <QAbstractButton>
@@ -745,7 +746,7 @@ TEST(VelmorApp, TheFirstStartsZoneListHasItsHelp)
 }
 
 /// The share of a window's pixels that the screen shows as the window paints
-/// them, given up to ten seconds to get there.
+/// them, given up to the window wait to get there.
 double ShareShownOnScreen(QWidget& window)
 {
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -771,7 +772,7 @@ double ShareShownOnScreen(QWidget& window)
             }
             return best >= 0.99;
         },
-        10000);
+        velmor::test::kWindowWait);
     return best;
 }
 

@@ -26,7 +26,6 @@
 #include "platform/gdi/ColorRef.h"
 #include "platform/gdi/SysColors.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <array>
@@ -169,9 +168,11 @@ public:
         view.OnDraw(all);
         WaitForDrawn();
     }
-    /// Until the port window hears "drawn" (wParam 1), and then until it
-    /// stays quiet a moment: a paint the wait let through, or a drawing asked
-    /// before the one awaited that ended after it, may bring one more.
+    /// Until the port window hears "drawn" (wParam 1), and then until no
+    /// drawing of the view's layers is open once everything posted has been
+    /// delivered: a paint the wait let through, or a drawing asked before
+    /// the one awaited that ended after it, ends before this does. Every
+    /// end is posted, and the post wakes the wait.
     void WaitForDrawn()
     {
         bool drawn = false;
@@ -183,14 +184,31 @@ public:
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
         }
-        QElapsedTimer quiet;
-        quiet.start();
-        while (quiet.elapsed() < 200) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (!portWindow.Take().empty()) {
-                quiet.restart();
+        for (;;) {
+            QCoreApplication::sendPostedEvents();
+            if (!AnyDrawingOpen()) {
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        (void)portWindow.Take();
+    }
+    /// A layer of the view has a drawing asked and not ended.
+    [[nodiscard]] bool AnyDrawingOpen() const
+    {
+        for (int i = 0; i < view.LayerCount(); ++i) {
+            tArtistLayer* layer = view.GetLayer(i);
+            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
+            if (artist == nullptr) {
+                continue;
+            }
+            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
+            const tListLock lock(list);
+            if (list.GetPortNotifiers().GetOpenCount(layer) != 0) {
+                return true;
             }
         }
+        return false;
     }
     /// A pixel of the window for world (x, y).
     [[nodiscard]] QRgb At(int x, int y) const { return window.Shown(x, m_height - y); }

@@ -22,7 +22,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -290,8 +292,15 @@ TEST_F(BackgroundFilesDialog, ChildSecondDialogIsReadOnlyAndFollows)
         // The editor that is killed: hold the lock until then.
         ASSERT_FALSE(dialog->IsReadOnly());
         WriteFile(ready, "ready");
-        // Held until the parent kills this process.
-        static_cast<void>(QTest::qWaitFor([] { return false; }, 60000));
+        // Held until the parent kills this process. The lock is the
+        // system's (a file lock): nothing here needs the event loop. Should
+        // the parent end first, its end closes this process's standard
+        // input, and the wait ends with it.
+        char byte = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(STDIN_FILENO, &byte, 1);
+        } while (got > 0 || (got < 0 && errno == EINTR));
         return;
     }
     ASSERT_TRUE(dialog->IsReadOnly());

@@ -514,6 +514,20 @@ TEST_F(NumericEditor, ARefillKeepsTheTypedTextAndTheHistoryOrder)
 
 namespace {
 
+/// Counts the paint events of the widget it filters.
+class PopupPaints : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Under a real display (xvfb-run), with VELMOR_ATTRIBUTE_PAGE_PNG naming a
 // file: the page on Mark's rows with the history drop-down open, grabbed
 // from the screen, for a look.
@@ -538,11 +552,15 @@ TEST_F(AttributePage, PictureWithADropDownOpen)
     m_page.show();
     m_page.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_page, velmor::test::kWindowWait));
+    // The popup's rows are on the screen once its list has painted them
+    // (the window system gets the picture as the paint ends).
+    PopupPaints paints;
+    m_page.Combo()->view()->viewport()->installEventFilter(&paints);
     m_page.Combo()->showPopup();
     QWidget* const popup = m_page.Combo()->view()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, velmor::test::kWindowWait));
-    // The popup's first paint reaches the screen once the queue has run.
-    (void)QTest::qWaitFor([] { return false; }, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&paints] { return paints.count > 0; }, velmor::test::kWindowWait));
+    m_page.Combo()->view()->viewport()->removeEventFilter(&paints);
     const QPixmap shot =
         m_page.screen()->grabWindow(0, 30, 30, m_page.width() + 40, m_page.height() + 120);
     ASSERT_TRUE(shot.save(path));
