@@ -617,6 +617,8 @@ void CVelmorApp::CreateWindowManager()
         m_windowManager.Emplace(*m_mainFrame, m_mainFrame->GetMdiArea(), nullptr);
     windows.SetDocument(std::make_unique<CVelmorDoc>(m_mainFrame.get()));
     m_mainFrame->SetWindowManager(&windows);
+    // The title names a recovered file at once, and follows the file after.
+    m_mainFrame->FollowDataFile(windows.GetDocument()->GetFeatureManager().GetDataFile());
     RegisterWindowKinds(windows);
     // Capture works with the windows; the frame's Enter Attributes command
     // starts its next feature once the attribute window can be made (a

@@ -497,6 +497,21 @@ void CVelmorFrameWnd::OnUpdateFrameTitle()
     }
 }
 
+void CVelmorFrameWnd::FollowDataFile(tRVXDataFile& file)
+{
+    m_fileSubscription = file.SubscribeScoped(this, &CVelmorFrameWnd::OnDataFileEvent);
+    OnUpdateFrameTitle();
+}
+
+void CVelmorFrameWnd::OnDataFileEvent(std::int32_t code, std::int32_t /*value*/)
+{
+    // Read (an open, a recovery), dropped (a close) or settled (a save as).
+    if (code == tRVXDataFile::kEventRead || code == tRVXDataFile::kEventDropped
+        || code == tRVXDataFile::kEventSettled) {
+        OnUpdateFrameTitle();
+    }
+}
+
 QString CVelmorFrameWnd::GetMessageString(unsigned id) const
 {
     if (id == kIdleMessage && m_statusBar != nullptr) {

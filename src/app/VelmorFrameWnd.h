@@ -2,6 +2,7 @@
 
 #include "app/FrameHooks.h"
 #include "core/messages/StatusBarText.h"
+#include "core/notify/Notifier.h"
 #include "core/settings/ToolModeState.h"
 #include "mapview/ui/MapFrame.h"
 #include "platform/kernel/Services.h"
@@ -25,6 +26,7 @@ class CVelmorDoc;
 class CWindowManager;
 class tProjectToolBar;
 class CtRegistry;
+class tRVXDataFile;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -85,6 +87,9 @@ public:
     /// open data file's name ("(combined data files)", string 5946, for
     /// several combined), then string 7097 for a file open read-only.
     void OnUpdateFrameTitle();
+    /// The title follows the data file from now on, whatever opens, recovers
+    /// or closes it; it is set at once for what is open now.
+    void FollowDataFile(tRVXDataFile& file);
 
     /// The status-bar text of a command: the idle text for the idle message,
     /// else the first line of the command's string.
@@ -171,6 +176,7 @@ private:
     /// is open; `openFirst`, when it holds, runs File Open before an open.
     void BindWindowKind(int kind, const std::function<bool()>& openFirst);
     [[nodiscard]] bool IsFileOpen() const;
+    void OnDataFileEvent(std::int32_t code, std::int32_t value);
     [[nodiscard]] bool IsEditable() const;
     [[nodiscard]] bool IsCombined() const;
     [[nodiscard]] CVelmorDoc* GetDocument() const;
@@ -227,6 +233,7 @@ private:
     std::function<bool()> m_printPreviewClose;
     std::function<void()> m_detachView;
     std::function<void(int)> m_recordStep;
+    tNotifier::tSubscription m_fileSubscription;
     bool m_destroyed = false;
     bool m_sessionEnded = false;
 };

@@ -11,7 +11,9 @@
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMdiArea>
 #include <QWidget>
 
@@ -185,8 +187,34 @@ bool CWindowManager::Open(int kind, int show)
     return true;
 }
 
+namespace {
+
+/// Lets every layout change that waits in the queue reach the frame. A
+/// change climbs one widget a turn (each layout asks its parent's next), so
+/// as many turns as the frame's widgets lie deep carry it all the way up.
+void SettleLayouts(const QWidget& frame)
+{
+    int deepest = 0;
+    for (const QWidget* child : frame.findChildren<QWidget*>()) {
+        int depth = 0;
+        for (const QWidget* up = child; up != &frame && up != nullptr; up = up->parentWidget()) {
+            ++depth;
+        }
+        deepest = std::max(deepest, depth);
+    }
+    // One turn more for a widget that answers a change with one of its own.
+    for (int turn = 0; turn <= deepest + 1; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+}  // namespace
+
 void CWindowManager::FitPlacedFrame(CMdiChildFrame& frame)
 {
+    // The layouts settle first (a page shown for the selection, a tab that
+    // keeps its tallest height): the sizes asked for are the form's own.
+    SettleLayouts(frame);
     // Shown in the area, the frame knows its own title bar and borders.
     frame.RefitToView();
     if (frame.isMaximized() || frame.isMinimized()) {

@@ -4,14 +4,16 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-/// The rectangle itself when a screen shows part of it, else moved onto
-/// the nearest screen's work area (and shrunk to fit it).
+/// The rectangle of a frame itself when a screen shows part of it (moved
+/// down where its title bar would lie above the screen's work area), else
+/// moved onto the nearest screen's work area (and shrunk to fit it).
 QRect OntoAScreen(const QRect& rect)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -20,7 +22,11 @@ QRect OntoAScreen(const QRect& rect)
     for (QScreen* const screen : screens) {
         const QRect area = screen->availableGeometry();
         if (area.intersects(rect)) {
-            return rect;
+            QRect shown = rect;
+            if (shown.top() < area.top()) {
+                shown.moveTop(area.top());
+            }
+            return shown;
         }
         const QPoint between = area.center() - rect.center();
         const qint64 distance =
@@ -40,15 +46,37 @@ QRect OntoAScreen(const QRect& rect)
     return moved;
 }
 
+/// Places a top-level window's frame, title bar and borders included, at
+/// the point. A window not shown yet has no frame to measure: the window
+/// system is asked to put the frame there (asked for its client area
+/// instead, it would put the frame above and left of the point).
+void MoveFrame(QWidget& window, const QPoint& point)
+{
+    // Shown, the frame is known and the move takes it; not made yet, the
+    // move is kept as the frame's position for when it is made.
+    window.move(point);
+    QWindow* const handle = window.windowHandle();
+    if (handle != nullptr && window.testAttribute(Qt::WA_WState_Created) && !window.isVisible()) {
+        // Made but not shown: the move placed the client area.
+        handle->setFramePosition(point);
+    }
+}
+
 }  // namespace
 
 tWindowPlacement ReadWindowPlacement(const QWidget& window)
 {
     // A maximised or minimised top-level window remembers its normal
-    // rectangle; a child window's own rectangle is its normal one.
-    const QRect normal = window.isWindow() && !window.normalGeometry().isEmpty()
-                             ? window.normalGeometry()
-                             : window.geometry();
+    // rectangle, its client area's as the window system keeps it; a child
+    // window's own rectangle is its normal one. A normal top-level window's
+    // position is its frame's, where it is placed again.
+    QRect normal = window.isWindow() && !window.normalGeometry().isEmpty() ? window.normalGeometry()
+                                                                           : window.geometry();
+    const QWindow* handle = window.isWindow() ? window.windowHandle() : nullptr;
+    if (handle != nullptr && !window.isMaximized() && !window.isMinimized()) {
+        const QMargins frame = handle->frameMargins();
+        normal.translate(-frame.left(), -frame.top());
+    }
     tWindowPlacement placement;
     placement.left = normal.left();
     placement.top = normal.top();
@@ -66,18 +94,28 @@ void ApplyWindowPlacement(QWidget& window, int kind, const tWindowPlacement& pla
     if (dialog) {
         const QRect rect(placement.left, placement.top, window.width(), window.height());
         // The rectangle as ReadWindowPlacement reads it, in the same size.
-        window.setGeometry(
-            QRect(window.isWindow() ? OntoAScreen(rect).topLeft() : rect.topLeft(), window.size()));
+        if (window.isWindow()) {
+            MoveFrame(window, OntoAScreen(rect).topLeft());
+        } else {
+            window.move(rect.topLeft());
+        }
         return;
     }
     QRect rect(placement.left, placement.top, std::max(placement.width, 1),
                std::max(placement.height, 1));
-    if (window.isWindow()) {
-        rect = OntoAScreen(rect);
-    }
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    window.setGeometry(rect);
-    if (kind == 0 && placement.showState == tWindowPlacement::kMaximised) {
+    const bool maximised = kind == 0 && placement.showState == tWindowPlacement::kMaximised;
+    if (window.isWindow() && !maximised) {
+        // The frame goes to the position, its title bar on the screen; the
+        // size is the client area's.
+        rect = OntoAScreen(rect);
+        window.resize(rect.size());
+        MoveFrame(window, rect.topLeft());
+    } else {
+        // A maximised window keeps its normal client area, as it was read.
+        window.setGeometry(window.isWindow() ? OntoAScreen(rect) : rect);
+    }
+    if (maximised) {
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     }
 }

@@ -11,6 +11,7 @@
 #include "data/features/FeatureManager.h"
 #include "data/features/OpenFeature.h"
 #include "data/file/DataFileCommands.h"
+#include "data/file/FeatureStore.h"
 #include "data/selection/SelectionManager.h"
 #include "data/support/StoreDump.h"
 #include "gui/AttributeValuePage.h"
@@ -421,6 +422,28 @@ TEST_F(EnterAttributes, ASelectedCityIsCopiedAndCancelAsksFirst)
     EXPECT_EQ(Document().GetDataCapture().GetDepth(), 0);
     EXPECT_EQ(m_choosers, before + 1);
     EXPECT_NE(Selection().GetSelectedFeature(), nullptr) << "a finished city stays selected";
+}
+
+// A new feature given up before anything was recorded leaves the file as it
+// was: File > Close asks nothing.
+TEST_F(EnterAttributes, AnAbandonedNewFeatureLeavesNothingToSave)
+{
+    ASSERT_FALSE(Features().GetDataFile().GetFeatureStore().IsModified());
+    ASSERT_NO_FATAL_FAILURE(Start("City", 0));
+    TypeRow(kNameRow, u"Velmoor"_qs);
+    m_boxes.Answer(plat::IDYES);
+    WhenChoosing(nullptr, 0);
+    const int before = m_choosers;
+    Button(Sheet(), CAttributeSheetDialog::kCancelButton)->click();
+    WaitForChooser(before + 1);
+    ASSERT_EQ(View(), nullptr);
+    ASSERT_EQ(m_boxes.Boxes().back().text, LoadResString(5630));
+    EXPECT_EQ(Document().GetDataCapture().GetDepth(), 0);
+
+    const std::size_t asked = m_boxes.Boxes().size();
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_CLOSE));
+    EXPECT_FALSE(Features().GetDataFile().IsOpen());
+    EXPECT_EQ(m_boxes.Boxes().size(), asked) << m_boxes.Boxes().back().text.toStdString();
 }
 
 // A capture that refuses the position keeps the point's old

@@ -5,6 +5,7 @@
 #include "comui/coord/CoordinateSystem.h"
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/ShellLauncher.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/CoordSysSettings.h"
 #include "core/settings/ProgramSettings.h"
@@ -13,6 +14,7 @@
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
+#include "data/file/DataFileCommands.h"
 #include "mapview/MapState.h"
 #include "platform/kernel/HookScope.h"
 #include "platform/registry/RegistryStore.h"
@@ -38,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -699,6 +702,34 @@ TEST_F(FrameCommandsTest, AFailedOpenThatClosedTheFileTakesItsNameOffTheTitle)
     EXPECT_FALSE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
     EXPECT_FALSE(m_boxes.Boxes().empty());
     EXPECT_EQ(m_frame->windowTitle(), bare);
+}
+
+// A file whose open a crash interrupted comes back at the next start: the
+// title names it at once, and after a save.
+TEST_F(FrameCommandsTest, ARecoveredFileIsNamedInTheTitle)
+{
+    Open(1, false);
+    // The crash: the working files stay where the open left them.
+    const tRVXDataFile& open = m_app->GetFeatureManager()->GetDataFile();
+    std::vector<std::pair<QString, QByteArray>> left;
+    for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+        const QString path = open.GetWorkingPath(name);
+        left.emplace_back(path, velmor::test::ReadFile(path));
+        ASSERT_FALSE(left.back().second.isEmpty()) << name;
+    }
+    TearDown();
+    for (const auto& [path, bytes] : left) {
+        velmor::test::WriteFile(path, bytes);
+    }
+
+    SetUp();
+    ASSERT_TRUE(m_app->GetDocument()->GetDataFileCommands().IsRecovered());
+    ASSERT_TRUE(m_app->GetFeatureManager()->GetDataFile().IsOpen());
+    const std::string title =
+        (LoadResString(5050) + QStringLiteral(" - survey0.rvx")).toStdString();
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), title);
+    ASSERT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_SAVE));
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), title);
 }
 
 TEST_F(FrameCommandsTest, MapWithDataOpensWithoutAskingForAFile)

@@ -134,6 +134,47 @@ TEST_F(DataCaptureTest, FeaturesAreOpenedNestedFinishedAndAbandoned)
     EXPECT_EQ(m_events.size(), 4U);
 }
 
+// A feature abandoned before anything was recorded leaves the file as
+// unmodified as it found it; anything recorded meanwhile, or a change made
+// before it started, keeps the file modified.
+TEST_F(DataCaptureTest, AnAbandonedFeatureLeavesTheFileModifiedOnlyWhenSomethingWasRecorded)
+{
+    const struct
+    {
+        const char* name;
+        bool changedBefore;  // a position logged outside features first
+        bool position;       // a position logged into the feature
+        bool nested;         // a nested feature finished inside it
+        bool modified;
+    } cases[] = {
+        {"nothing recorded", false, false, false, false},
+        {"a position", false, true, false, true},
+        {"a nested feature", false, false, true, true},
+        {"changed before the start", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File().DoClose();
+        ASSERT_EQ(Open(velmor::test::FullSurvey()), tRVXDataFile::kDone);
+        ASSERT_FALSE(File().GetFeatureStore().IsModified());
+        if (c.changedBefore) {
+            ASSERT_TRUE(m_capture.LogPosition(Typed(47.0)));
+        }
+        ASSERT_GE(m_capture.StartFeature(1), 0);
+        EXPECT_TRUE(File().GetFeatureStore().IsModified()) << "the start is written at once";
+        if (c.position) {
+            ASSERT_TRUE(m_capture.LogPosition(Typed(47.001)));
+        }
+        if (c.nested) {
+            ASSERT_GE(m_capture.StartFeature(0), 0);
+            ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 0)),
+                      0);
+        }
+        ASSERT_TRUE(m_capture.AbandonFeature());
+        EXPECT_EQ(File().GetFeatureStore().IsModified(), c.modified);
+    }
+}
+
 TEST_F(DataCaptureTest, TheOffsetComesBackInSlopeFormWithSideOrBearing)
 {
     const std::int32_t pole = m_capture.StartFeature(0);

@@ -38,6 +38,36 @@ TEST(WindowPlacements, TheMainFrameAloneOpensMaximisedAndDialogsKeepTheirSize)
     EXPECT_EQ(dialog.size(), QSize(180, 90));
 }
 
+// A main window placed at the top of the screen's work area (a first start,
+// or a placement saved there) shows its frame there, title bar and all, not
+// its client area with the title bar above the screen; a title bar that
+// would lie above the work area comes down onto it. Read back, the
+// placement is the one given.
+TEST(WindowPlacements, TheFrameNotTheClientAreaIsPlacedOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        int top;       // from the work area's top
+        int expected;  // the frame's top, from the work area's top
+    } cases[] = {{0, 0}, {30, 30}, {-40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        QWidget main;
+        const tWindowPlacement placement{screen.left(), screen.top() + c.top,      300,
+                                         200,           tWindowPlacement::kNormal, 1};
+        ApplyWindowPlacement(main, 0, placement, false);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, velmor::test::kWindowWait));
+        ASSERT_NE(main.frameGeometry(), main.geometry()) << "the window system draws a frame";
+        EXPECT_EQ(main.frameGeometry().topLeft(), QPoint(screen.left(), screen.top() + c.expected));
+        EXPECT_EQ(main.size(), QSize(300, 200));
+        tWindowPlacement read = placement;
+        read.top = screen.top() + c.expected;
+        EXPECT_EQ(ReadWindowPlacement(main), read);
+    }
+}
+
 TEST(WindowPlacements, ARectangleOffEveryScreenMovesOntoTheNearest)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

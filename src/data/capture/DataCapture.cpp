@@ -133,9 +133,16 @@ std::int32_t CDataCapture::StartFeature(std::int32_t featureType)
         tFeatureStartEntry::MakeForFeatureType(dictionary, featureType));
     start->SetTime(now);
     start->SetOffsetRecord(offset.ToOffsetRecord());
+    const tFeatureStore& store = m_dataFile.GetFeatureStore();
+    const bool clean = !store.IsModified();
     tOpenFeature* open = m_featureManager.OpenFeature(std::move(start), false);
     if (open == nullptr) {
         return -1;
+    }
+    const auto slot = static_cast<std::size_t>(m_depth);
+    if (slot < m_startedClean.size()) {
+        m_startedClean[slot] = clean;
+        m_cleanStart[slot] = store.GetChangeCount();
     }
     ++m_depth;
     m_dataFile.MarkCaptureFile();
@@ -176,7 +183,18 @@ bool CDataCapture::AbandonFeature()
     const std::int32_t entry = open->GetEntryIndex();
     --m_depth;
     Notify(kEventAbandoned, entry);
+    // Only the start was written since the file was last unmodified: once
+    // it is dropped the file holds nothing worth saving.
+    tFeatureStore& store = m_dataFile.GetFeatureStore();
+    const auto slot = static_cast<std::size_t>(m_depth);
+    const bool untouched = slot < m_startedClean.size() && m_startedClean[slot]
+                           && store.GetChangeCount() == m_cleanStart[slot];
     m_featureManager.AbandonFeature();
+    if (untouched) {
+        // A failed header write marks the store failed; its own check
+        // reports that at the next save.
+        static_cast<void>(store.SetModified(false));
+    }
     return true;
 }
 

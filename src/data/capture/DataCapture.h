@@ -2,6 +2,7 @@
 
 #include "core/notify/EventNotifier.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -49,7 +50,10 @@ public:
     /// A copy of the attributes, stamped now, closes the open feature; its
     /// entry, or -1 with no feature open.
     std::int32_t FinishFeature(const tFeatureAttributes& attributes);
-    /// Drops the open feature; false with none open.
+    /// Drops the open feature; false with none open. A feature that left
+    /// nothing behind (no position, no nested feature: nothing changed in
+    /// the file after its start was written) gives the file back the
+    /// unmodified state it had before it started.
     bool AbandonFeature();
     /// Adds an entered position: refused (false) while inactive or
     /// blocked, with an unset coordinate, or when it was not typed in
@@ -73,6 +77,10 @@ private:
     std::uint8_t m_active = 0;
     std::uint8_t m_blocked = 1;
     std::int32_t m_depth = 0;
+    /// Per open feature: the file's change count just after its start was
+    /// written, when the file was unmodified before it; else none.
+    std::array<std::uint64_t, 2> m_cleanStart{};
+    std::array<bool, 2> m_startedClean{};
     std::unique_ptr<tPendingFeatureList> m_pending;
     tSubscription m_dataFileSubscription;
 };

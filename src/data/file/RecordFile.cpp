@@ -341,6 +341,9 @@ int tRecordFile::GetSystemError() const
 
 tFileStatus tRecordFile::SetModified(bool modified)
 {
+    if (modified) {
+        ++m_changes;
+    }
     if (modified == m_modified) {
         return {};
     }

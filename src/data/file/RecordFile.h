@@ -130,6 +130,10 @@ public:
     [[nodiscard]] bool IsModified() const { return m_modified; }
     /// Stores the flag and, when it changes, rewrites the header in place.
     tFileStatus SetModified(bool modified);
+    /// How many changes the file has taken since it was made: it grows
+    /// with every entry added or rewritten and every flag changed, so that
+    /// a caller can tell whether anything changed between two moments.
+    [[nodiscard]] std::uint64_t GetChangeCount() const { return m_changes; }
 
     /// Turns the cache off for a pass over the whole file, and back on with
     /// the size given at construction.
@@ -179,6 +183,7 @@ private:
     std::unique_ptr<tPagedDiskFile> m_file;
     tEntryIndex m_index;
     bool m_modified = false;
+    std::uint64_t m_changes = 0;
     std::int32_t m_cacheSize = 0;
     tEntryCache m_cache;
     bool m_positioned = false;  // the file stands at the frame of m_next
