@@ -3,6 +3,7 @@
 #include "core/messages/ResString.h"
 #include "gui/ToolBarIcons.h"
 #include "gui/VelmorView.h"
+#include "gui/WindowPlacements.h"
 #include "platform/ui/Help.h"
 
 #include <QCloseEvent>
@@ -160,6 +161,33 @@ void CResizableToolFrameWnd::FitToView(tFrameView& view)
     view.GetFrameLimits(minimum, maximum);
     setMinimumSize(minimum);
     setMaximumSize(maximum);
+    m_viewHint = view.GetFrameViewWidget().sizeHint();
+}
+
+bool CResizableToolFrameWnd::event(QEvent* event)
+{
+    const bool handled = CToolFrameWnd::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        FollowView();
+    }
+    return handled;
+}
+
+void CResizableToolFrameWnd::FollowView()
+{
+    tFrameView* view = GetView();
+    if (view == nullptr || !isVisible() || isMinimized() || isMaximized()) {
+        return;
+    }
+    const QSize before = m_viewHint;
+    const QSize hint = view->GetFrameViewWidget().sizeHint();
+    m_viewHint = hint;
+    const QSize grown = before.isValid() ? (hint - before).expandedTo(QSize(0, 0)) : QSize(0, 0);
+    if (grown.isNull()) {
+        return;
+    }
+    resize((size() + grown).boundedTo(maximumSize()));
+    KeepChildInside(*this);
 }
 
 QSize CResizableToolFrameWnd::GetOpeningSize() const

@@ -89,4 +89,14 @@ protected:
     bool QueryClose() override;
     /// The size stays free within the view's limits.
     void FitToView(tFrameView& view) override;
+    /// Follows the view's form once its layout changed.
+    bool event(QEvent* event) override;
+
+private:
+    /// A form that asks for more than it did (the attribute page shown
+    /// after a note, a tab that grew) grows the frame by as much, inside
+    /// the client area: a frame that showed the whole form still does.
+    void FollowView();
+
+    QSize m_viewHint;  // the view's size hint when the frame last fitted it
 };

@@ -9,13 +9,16 @@
 #include "gui/WindowPlacements.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
+#include "support/Waits.h"
 #include "views/ui/query/FeatureAttributePage.h"
 #include "views/ui/query/QueryFeatureView.h"
 
 #include <QAbstractScrollArea>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,40 @@ TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
         }
         (void)app->ExitInstance();
     }
+}
+
+// Edit Feature opened with nothing selected shows the file's last feature,
+// a note; stepped to the first feature, the window grows to show that
+// feature's form whole, on every tab.
+TEST(WindowPlacement, EditFeatureGrowsToTheFormOfAFeatureSteppedTo)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    std::unique_ptr<tTestApp> app;
+    ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
+                            CtCoordinateSystem::Utm(14, true)));
+    CVelmorFrameWnd& frame = *app->GetMainFrame();
+    frame.showNormal();
+    frame.resize(1024, 720);
+    QCoreApplication::processEvents();
+    CWindowManager& windows = *app->GetWindowManager();
+    ASSERT_TRUE(windows.Open(CWindowManager::kEditFeature));
+    QCoreApplication::processEvents();
+    auto* const window =
+        qobject_cast<QMdiSubWindow*>(windows.GetWindow(CWindowManager::kEditFeature));
+    ASSERT_NE(window, nullptr);
+    auto* const view = dynamic_cast<CQueryFeatureView*>(window->widget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetShownPageType(), CQueryFeatureView::kNotePage);
+
+    view->GetForm().GetItem<QPushButton>(CQueryFeatureView::kFirst)->click();
+    ASSERT_EQ(view->GetShownPageType(), CQueryFeatureView::kDetailsPage);
+    // The layouts take a turn of the event loop for each widget they climb.
+    EXPECT_TRUE(QTest::qWaitFor([window] { return ControlsCutOff(*window).empty(); },
+                                velmor::test::kWindowWait))
+        << testing::PrintToString(ControlsCutOff(*window));
+    ExpectEveryTabWhole(*window, *windows.GetDocument());
+    (void)app->ExitInstance();
 }
 
 // Six windows, among them the Map and the Time Line, which take any width:
