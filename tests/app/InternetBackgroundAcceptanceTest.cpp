@@ -685,8 +685,10 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         });
         SetMapClientSize(*m_view, kClient - QSize(80, 60));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !asked->isEmpty(); }, 15000));
-        // The cause comes first, as the service's other requests say it.
-        EXPECT_TRUE(asked->startsWith(LoadResString(9044))) << asked->toStdString();
+        // The internet map by the name the list shows, and the cause, as
+        // the service's other requests say it.
+        EXPECT_TRUE(asked->contains(m_url + QLatin1Char(' '))) << asked->toStdString();
+        EXPECT_TRUE(asked->contains(LoadResString(9044))) << asked->toStdString();
         EXPECT_TRUE(asked->endsWith(
             LoadResString(tWebMapLayer::kImageFailedMessage).section(QStringLiteral("\n\n"), 1)))
             << asked->toStdString();

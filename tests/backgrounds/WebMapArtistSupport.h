@@ -73,6 +73,9 @@ class TwoBufferWidget : public CArtistViewWidget
 {
 public:
     TwoBufferWidget() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
+    /// The view goes, taking its artists out, as when its Map window
+    /// closes; an empty one takes its place.
+    void ReplaceView() { SetView(std::make_unique<tBufferedArtistView>(*this, 2)); }
 };
 
 }  // namespace velmor::test

@@ -47,6 +47,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     }
 
+    /// The window's view is destroyed with the artist's port in it, as a
+    /// closed Map window's is; the artist lives on.
+    void CloseView()
+    {
+        widget.ReplaceView();
+        view = nullptr;
+    }
+
     /// Takes the artist out of the window and ends its drawing thread.
     void HideLayer()
     {

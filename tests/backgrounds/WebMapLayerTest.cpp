@@ -5,6 +5,7 @@
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerBase.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/OpenGISServer.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "comui/app/Registry.h"
@@ -395,6 +396,73 @@ TEST_F(WebMapLayerThreads, FailedImagesAskAndNoStopsRequests)
 
 namespace {
 
+/// A Map window closed while its image is on its way: the artist leaves the
+/// view and the view is destroyed, and the layer is left with the request.
+class WebMapClosedWindowThreads : public WebMapLayerThreads
+{
+protected:
+    /// The answer is held by the test until after the close, or has come
+    /// before it and is still being read: its thread's "read" message is
+    /// taken by this thread's event loop only, after the close. Either way
+    /// it is dropped with its files, and nothing is asked.
+    void CloseWithTheAnswerOnItsWay(bool readBeforeClose)
+    {
+        ShowArea(kServiceArea, 1);
+        const std::string reply = MakeReply(1, Qt::red);
+        if (readBeforeClose) {
+            client->Deliver(1, reply);
+            ASSERT_EQ(artist->layer->GetDecodingCount(), 1U);
+        }
+        CloseView();
+        if (readBeforeClose) {
+            ASSERT_EQ(artist->layer->GetDecodingCount(), 1U);  // not taken yet
+        } else {
+            client->Deliver(1, reply);
+        }
+        ASSERT_TRUE(WaitFor([&] { return artist->layer->GetDecodingCount() == 0; }));
+        EXPECT_EQ(artist->layer->GetCurrentImage(), nullptr);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(reply)));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(CMapServerBase::WorldFileName(reply))));
+        EXPECT_TRUE(questions.empty());
+    }
+};
+
+}  // namespace
+
+TEST_F(WebMapClosedWindowThreads, AnAnswerDeliveredAfterTheCloseIsDropped)
+{
+    CloseWithTheAnswerOnItsWay(false);
+}
+
+TEST_F(WebMapClosedWindowThreads, AnAnswerStillBeingReadAtTheCloseIsDropped)
+{
+    CloseWithTheAnswerOnItsWay(true);
+}
+
+TEST_F(WebMapClosedWindowThreads, ARedrawOwedToAClosedWindowIsNotDone)
+{
+    ShowArea(kServiceArea, 1);
+    // A drawing kept from the lock owes its window a redraw; the window
+    // closes before the lock is free.
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::lock_guard<std::mutex> guard(artist->layer->ImagesLock());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    Zoom(Box(0.15, 0.85, 0.25, 0.95));
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(artist->layer->IsRedrawOwed());
+    CloseView();
+    ASSERT_TRUE(WaitFor([&] { return !artist->layer->IsRedrawOwed(); }));
+    EXPECT_EQ(client->Frames().size(), 1U);
+}
+
+namespace {
+
 /// The layer over a WMS client of the loopback server: the capabilities
 /// come from the stub, and every later request is answered by the script
 /// the test chose last.
@@ -505,6 +573,9 @@ TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsD
     const QString failed = LoadResString(tWebMapLayer::kImageFailedMessage).arg(url);
     const QString goOn = failed.mid(failed.indexOf(QStringLiteral("\n\n")));
     ASSERT_FALSE(goOn.isEmpty());
+    const QString named =
+        LoadResString(tWebMapLayer::kImageFailedCauseMessage).section(QStringLiteral("%1"), 0, 0)
+        + url;
     int step = 0;
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -513,13 +584,41 @@ TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsD
             EXPECT_EQ(text, failed);
             continue;
         }
-        EXPECT_TRUE(text.startsWith(LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0)))
+        // The internet map first, by the URL the list names it by, then
+        // the cause.
+        EXPECT_TRUE(text.startsWith(named)) << text.toStdString();
+        EXPECT_TRUE(text.contains(LoadResString(c.textId).section(QStringLiteral("%1"), 0, 0)))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.detail))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(goOn)) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("could not be loaded"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("could not be loaded or read")))
+            << text.toStdString();
     }
     EXPECT_TRUE(artist->layer->IsEnabled());
+}
+
+TEST(WebMapLayer, AFailedImageNamesTheInternetMapAndTheCause)
+{
+    // Several internet maps may fail: each question says which, and why.
+    const std::string first = "http://roads.example/wms";
+    const std::string second = "http://rivers.example/cgi?map=%2";  // a place marker in it
+    const tResult refused(map_server_result::kFailed);
+    const QString cause = CMapServerProxy::ResultText(refused);
+    ASSERT_FALSE(cause.isEmpty());
+    const QString goOn =
+        LoadResString(tWebMapLayer::kImageFailedMessage).section(QStringLiteral("\n\n"), 1);
+    for (const std::string& url : {first, second}) {
+        SCOPED_TRACE(url);
+        const QString text = tWebMapLayer::ImageFailedText(url, refused);
+        EXPECT_TRUE(text.contains(QString::fromStdString(url) + QLatin1Char(' ')))
+            << text.toStdString();
+        EXPECT_EQ(text.count(cause), 1) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(goOn)) << text.toStdString();
+    }
+    // Without a cause more precise than the reply's being no image, the
+    // map is named alone.
+    EXPECT_EQ(tWebMapLayer::ImageFailedText(first, tResult()),
+              LoadResString(tWebMapLayer::kImageFailedMessage).arg(QString::fromStdString(first)));
 }
 
 TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecoding)
@@ -818,11 +917,14 @@ TEST(WebMapLayer, WithoutAQuestionOfItsOwnTheUserIsAskedInAMessageBox)
         EXPECT_EQ(layer.IsEnabled(), goOn);
     }
     ASSERT_EQ(boxes.Boxes().size(), 2U);
-    // A request that failed without a reply: no connection, then the
-    // question of string 6744.
+    // A request that failed without a reply: the map, no connection, then
+    // the question of string 6744.
     const QString question = LoadResString(tWebMapLayer::kImageFailedMessage);
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              LoadResString(9044) + question.mid(question.indexOf(QStringLiteral("\n\n"))));
+    const QString& text = boxes.Boxes()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("http://maps.example/wms"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(LoadResString(9044))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(question.mid(question.indexOf(QStringLiteral("\n\n")))))
+        << text.toStdString();
     EXPECT_EQ(boxes.Boxes()[0].type & 0xFU, plat::MB_YESNO);
 }
 

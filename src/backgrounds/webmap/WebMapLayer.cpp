@@ -163,6 +163,23 @@ void tWebMapLayer::ResetRequests()
     ForgetPending();
 }
 
+void tWebMapLayer::ForgetPort(const tPortView& view)
+{
+    tRefHandle<tPort> gone;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_port || m_port.Get() != view.PeekPort()) {
+            return;
+        }
+        // The port outlives its view while a handle holds it: the view is
+        // never reached through it again.
+        gone = std::exchange(m_port, tRefHandle<tPort>());
+        m_requestId = 0;
+        m_skipNextRequest = false;
+        ForgetPending();
+    }
+}
+
 void tWebMapLayer::SetImageFailedQuestion(ImageFailedQuestion question)
 {
     m_question = std::move(question);

@@ -46,6 +46,8 @@ public:
     static constexpr std::uint16_t kType = 81;
     /// The warning when an image did not arrive or cannot be read.
     static constexpr int kImageFailedMessage = 6744;
+    /// The same with the failure's cause (%2) after the map's name (%1).
+    static constexpr int kImageFailedCauseMessage = 6759;
     /// How long either thread waits for the lock.
     static constexpr int kLockWaitMs = 10;
 
@@ -94,14 +96,21 @@ public:
     /// The next drawing asks for a new image (also the one that shows an
     /// image just arrived).
     void ResetRequests();
+    /// The view's port leaves the list (its Map window closes). When the
+    /// last drawing was in it, the layer lets go of the port and forgets
+    /// the request asked for it: its answer is dropped when it comes, an
+    /// image being read is not shown, and nothing is drawn again there.
+    void ForgetPort(const tPortView& view) override;
     /// Replaces the question asked when an image failed; without one the
     /// user is asked in a message box (AskImageFailed).
     void SetImageFailedQuestion(ImageFailedQuestion question);
     /// The question after an image of the service at `serverUrl` failed:
-    /// the failure's cause in the words the service's other requests use
-    /// (CMapServerProxy::ResultText), then whether to go on asking; string
-    /// 6744 with the URL when no cause more precise than "could not be
-    /// loaded or read" is known (a reply that is no readable image).
+    /// the internet map, named by its URL as the list of internet maps
+    /// names it, and the failure's cause in the words the service's other
+    /// requests use (CMapServerProxy::ResultText), then whether to go on
+    /// asking (string 6759); string 6744 with the URL when no cause more
+    /// precise than "could not be loaded or read" is known (a reply that is
+    /// no readable image).
     [[nodiscard]] static QString ImageFailedText(const std::string& serverUrl,
                                                  const tResult& cause);
     /// The program's question: `text` in a warning with Yes and No; off the
@@ -129,6 +138,9 @@ public:
     void OnImageReady(tMapServerResult& result);
     /// Images being read for the screen.
     [[nodiscard]] std::size_t GetDecodingCount() const { return m_jobs.size(); }
+    /// A drawing kept from the lock owes its window a redraw that has not
+    /// been done yet.
+    [[nodiscard]] bool IsRedrawOwed() const { return m_redrawOwed.load(); }
 
     /// An image's size in pixels.
     struct tImageSize
@@ -226,7 +238,7 @@ private:
     CMapServerAdapter* m_adapter;  // not owned
     std::unique_ptr<CtCoordinateConverter> m_converter;
     double m_unitScale;
-    tRefHandle<tPort> m_port;  // of the last drawing
+    tRefHandle<tPort> m_port;  // of the last drawing while it is in the list
     std::atomic<int> m_technology{-1};
     bool m_skipNextRequest = false;
     std::shared_ptr<tRasterBackgroundItem> m_current;

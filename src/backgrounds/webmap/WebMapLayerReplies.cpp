@@ -47,17 +47,17 @@ constexpr int kPageInsteadOfImage = 9094;
 
 QString tWebMapLayer::ImageFailedText(const std::string& serverUrl, const tResult& cause)
 {
-    QString failed = LoadResString(kImageFailedMessage).arg(QString::fromStdString(serverUrl));
+    const QString url = QString::fromStdString(serverUrl);
     // A page in place of the image is not shown as the service's other
     // pages are: the map asks again at every view change.
     const QString reason = cause.GetCode() == map_server_result::kHtmlReply
                                ? LoadResString(kPageInsteadOfImage) + QLatin1Char('.')
                                : CMapServerProxy::ResultText(cause);
-    const qsizetype question = failed.indexOf(QLatin1String("\n\n"));
-    if (reason.isEmpty() || question < 0) {
-        return failed;
+    if (reason.isEmpty()) {
+        return LoadResString(kImageFailedMessage).arg(url);
     }
-    return reason + failed.mid(question);
+    // Both in one pass: a "%2" in the URL is not taken for the cause's place.
+    return LoadResString(kImageFailedCauseMessage).arg(url, reason);
 }
 
 bool tWebMapLayer::AskImageFailed(const QString& text)

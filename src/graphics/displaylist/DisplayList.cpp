@@ -131,6 +131,7 @@ void tDisplayList::RemovePort(tPortView* port)
         if (item->QueryType(tItem::kTextItemType) != nullptr) {
             item->ForgetPortSlot(slot);
         }
+        item->ForgetPort(*port);
     }
     m_ports[static_cast<std::size_t>(slot)] = nullptr;
     m_portMask = static_cast<std::uint16_t>(m_portMask & ~(1u << slot));

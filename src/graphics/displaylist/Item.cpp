@@ -140,6 +140,8 @@ void tItem::WriteFastBackdrop(tExportContext& /*context*/) {}
 
 void tItem::ForgetPortSlot(int /*slot*/) {}
 
+void tItem::ForgetPort(const tPortView& /*view*/) {}
+
 void tItem::AddAttachment(tItem* item)
 {
     if (!m_attachments) {

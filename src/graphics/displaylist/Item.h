@@ -130,6 +130,10 @@ public:
     /// The port of the list's slot goes: the text items (type 41) let go of
     /// what they keep for it; asked of no other item.
     virtual void ForgetPortSlot(int slot);
+    /// The port view leaves the list (its window goes): an item that keeps
+    /// the port of a drawing for later lets go of it. Asked of every item,
+    /// under the list's lock; nothing here.
+    virtual void ForgetPort(const tPortView& view);
 
     [[nodiscard]] tLayer* GetLayer() const { return m_layer; }
     [[nodiscard]] tDisplayList* GetDisplayList() const { return m_displayList; }
