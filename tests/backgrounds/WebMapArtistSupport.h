@@ -13,21 +13,29 @@
 #include "mapview/ui/ArtistViewWidget.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace velmor::test {
 
-/// The layer, counting the drawings it has finished.
+/// The layer, counting the drawings it has finished. Once armed, its next
+/// drawing first runs `beforeDraw` on the drawing thread (a gate a test
+/// holds it at).
 class CountingLayer : public tWebMapLayer
 {
 public:
     using tWebMapLayer::tWebMapLayer;
     void Draw(tPortView& view, bool erase, const tExtents& rect) override
     {
+        if (armed.exchange(false) && beforeDraw) {
+            beforeDraw();
+        }
         tWebMapLayer::Draw(view, erase, rect);
         draws.fetch_add(1);
     }
     std::atomic<int> draws{0};
+    std::function<void()> beforeDraw;  // set before arming
+    std::atomic<bool> armed{false};
     using tWebMapLayer::ImagesLock;
 };
 

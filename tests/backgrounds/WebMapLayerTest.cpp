@@ -147,6 +147,8 @@ private:
 
 // The service area, in radians as a latitude/longitude map shows it.
 const tExtents kServiceArea = Box(0.10, 0.80, 0.20, 0.90);
+// A view within it, whose image fills the window.
+const tExtents kInsideServiceArea = Box(0.13, 0.83, 0.17, 0.87);
 // The item's own rectangle, so that the list draws it wherever the view is.
 const tExtents kWholeMap = Box(-1.0, -1.0, 1.0, 1.0);
 
@@ -314,6 +316,49 @@ TEST_F(WebMapLayerThreads, RequestsResetBeforeANewImageIsDrawnAskAgain)
         artist->layer->ResetRequests();
     });
     ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }));
+}
+
+TEST_F(WebMapLayerThreads, AnImageTakenAfterADrawingWasStoppedShowsAtItsFirstDrawing)
+{
+    ShowArea(kServiceArea, 1);
+    DrawAgain([&] { client->Deliver(1, MakeReply(1, Qt::red)); });
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::red); }));
+    ShowArea(kInsideServiceArea, 2);
+
+    // The next drawing is held at its start until a writer of the list
+    // (the user-interface thread painting, on a loaded machine) has raised
+    // the list's abort flag: the image of the earlier view stops before its
+    // first tile, and its drawing is put back.
+    tDisplayList& list = artist->GetDisplayList();
+    std::promise<void> inside;
+    std::promise<void> raised;
+    std::shared_future<void> raisedDone = raised.get_future().share();
+    artist->layer->beforeDraw = [&inside, raisedDone] {
+        inside.set_value();
+        raisedDone.wait();
+    };
+    artist->layer->armed.store(true);
+    std::future<void> insideDone = inside.get_future();
+    const QRect all(QPoint(0, 0), view->GetClientRecord());
+    view->AddPending(all);
+    view->GetWindow().Invalidate(all, true);
+    ASSERT_TRUE(WaitFor(
+        [&] { return insideDone.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const bool locked = list.TryLock();
+    EXPECT_FALSE(locked) << "the drawing thread holds the list";
+    raised.set_value();
+    if (locked) {
+        list.Unlock();
+    }
+    // The drawing gives the lock up; its rest is dropped.
+    list.CancelRequests(nullptr);
+
+    // The view's own image arrives now: its first drawing shows it.
+    DrawAgain([&] { client->Deliver(2, MakeReply(2, Qt::blue)); });
+    EXPECT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::blue); }))
+        << "the new image is not shown";
+    EXPECT_EQ(client->Frames().size(), 2U);
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(WebMapLayerThreads, OnlyTheNewestAnswerIsShownAndOlderFilesGo)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -223,6 +224,29 @@ TEST(ProgressiveRasterDisplay, ReusesWhatItDecoded)
               kImageStatusOk);
     EXPECT_EQ(fresh.GetTileRows(), 10);
     EXPECT_EQ(fresh.GetTileColumns(), 5);
+}
+
+TEST(ProgressiveRasterDisplay, AFlagRaisedBeforeTheFirstDrawOfARegionDecodedAheadIsStale)
+{
+    // As an internet map takes a new image: the whole image decoded ahead,
+    // off the drawing thread, while the cancel flag it shares with the
+    // image before still says that image's last drawing was cancelled.
+    const QString path = PlaceGradient(200, 150);
+    ProbingDisplay display(path);
+    ASSERT_EQ(display.Open(), kImageStatusOk);
+    const QPointF min = display.GetWorldMin();
+    const QPointF max = display.GetWorldMax();
+    ASSERT_EQ(display.RenderRegion({min.x(), min.y(), 0.0}, {max.x(), max.y(), 0.0},
+                                   plat::RECT{0, 0, 200, 150}),
+              kImageStatusOk);
+    std::atomic<bool> cancelled{true};
+    display.SetCancelFlag(&cancelled);
+    Target target(100, 75);
+    const tRotatedRect view = View(kGradientX, kGradientY, 200, 150);
+    EXPECT_EQ(display.Draw(view, target.dc, target.Rect(), kWhite, false, nullptr), kImageStatusOk);
+    EXPECT_EQ(display.GetDecodeCount(), 0);
+    EXPECT_EQ(CompareGradient(target, view, 200, 150, 0).inside, 0);
+    EXPECT_FALSE(cancelled.load());
 }
 
 TEST(ProgressiveRasterDisplay, TransparentDrawingKeepsWhatLiesBeside)

@@ -134,6 +134,10 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
                                              bool transparent,
                                              std::recursive_mutex* lock)
 {
+    // A drawing begins: a cancel flag raised before it is stale, also when
+    // the region was decoded ahead outside a drawing (which left the
+    // decoding marked as running).
+    m_busy = false;
     m_transparent = transparent;
     m_view = view;
     m_target = {&dc, pixels, background, lock};
