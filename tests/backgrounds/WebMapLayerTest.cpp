@@ -24,6 +24,7 @@
 #include "platform/kernel/SystemMemory.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/MessageEvent.h"
 #include "platform/user/SystemMetrics.h"
 #include "support/TestEnv.h"
 
@@ -316,6 +317,35 @@ TEST_F(WebMapLayerThreads, RequestsResetBeforeANewImageIsDrawnAskAgain)
         artist->layer->ResetRequests();
     });
     ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }));
+}
+
+TEST_F(WebMapLayerThreads, AnImageTakenAfterAPanWhoseDrawingIsLateAsksForThePannedView)
+{
+    ShowArea(kServiceArea, 1);
+    const std::string reply = MakeReply(1, Qt::red);
+    // The answer is read and taken before the window has painted once
+    // more: only the program's posted messages are delivered meanwhile,
+    // not the paint, as on a machine whose drawing lags behind the reading.
+    client->Deliver(1, reply);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(velmor::test::kWindowWait);
+    while (artist->layer->GetCurrentImage() == nullptr
+           && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::sendPostedEvents(nullptr, plat::MessageEvent::Type());
+        std::this_thread::yield();
+    }
+    ASSERT_NE(artist->layer->GetCurrentImage(), nullptr);
+    // The user pans before the redraw that shows the image has run: the
+    // first drawing after the image came is of the panned view, which the
+    // image does not cover, and it must ask for it.
+    Zoom(kInsideServiceArea);
+    ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }))
+        << "the panned view is never asked for";
+    EXPECT_EQ(client->Frames().size(), 2U);
+    // Its answer is shown.
+    DrawAgain([&] { client->Deliver(2, MakeReply(2, Qt::blue)); });
+    ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::blue); }));
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(WebMapLayerThreads, AnImageTakenAfterADrawingWasStoppedShowsAtItsFirstDrawing)

@@ -247,12 +247,13 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         OweRedraw();
         return;
     }
-    if (m_skipNextRequest) {
-        // The redraw that shows a new image asks for nothing.
-        m_skipNextRequest = false;
+    const tExtents viewExtent = view.ClientWorldExtents();
+    if (std::exchange(m_skipNextRequest, false) && viewExtent == m_currentView) {
+        // The redraw that shows a new image asks for nothing. A drawing of
+        // another view (the view moved before that redraw ran) asks, or
+        // the moved view would keep the image of the one before.
         return;
     }
-    const tExtents viewExtent = view.ClientWorldExtents();
     if (m_current && Covers(m_currentView, m_currentRect, viewExtent, rect)) {
         return;
     }
