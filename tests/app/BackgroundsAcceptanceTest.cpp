@@ -125,15 +125,6 @@ protected:
         ASSERT_TRUE(list.SaveToRegistry());
     }
 
-    /// The picture once it has stopped changing after the backgrounds came
-    /// (and `done` holds for it).
-    [[nodiscard]] QImage SettledPictureUnlike(
-        const QImage& before,
-        const std::function<bool(const QImage&)>& done = {}) const
-    {
-        return SettledPicture(
-            [&](const QImage& now) { return now != before && (!done || done(now)); });
-    }
     /// The pixel where the view puts the model point now.
     [[nodiscard]] QPointF PixelOf(const QPointF& model) const
     {
@@ -312,8 +303,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     // The Map shows the data's points: the part of the road below (7.2,
     // 50.7), both legs a little before and after that corner.
     const std::vector<QPointF> roadInView = {AlongRoad(0.95), AlongRoad(1.1)};
-    const QImage after = SettledPictureUnlike(
-        before, [&](const QImage& picture) { return RoadsAt(picture, roadInView); });
+    const QImage after = DrawnPicture();
     Save(after, QStringLiteral("backgrounds-after.png"));
     for (const QPointF& place : roadInView) {
         const QPointF at = PixelOf(place * kRadiansPerDegree);
@@ -366,15 +356,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         QTest::mouseClick(dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK), Qt::LeftButton);
     });
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUND_LAYERS));
-    QImage hidden;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            m_view->GetMapWindow().update();
-            QCoreApplication::processEvents();
-            hidden = Picture();
-            return drawingPixels(hidden) == 0 && RoadsAt(hidden, roadInView);
-        },
-        30000));
+    const QImage hidden = DrawnPicture();
     Save(hidden, QStringLiteral("backgrounds-hidden.png"));
     // The road shows where the line covered it; the rest stays.
     EXPECT_TRUE(RoadsAt(hidden, roadInView));
@@ -414,7 +396,8 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
         EXPECT_EQ(entry.GetLoadedKind(), 8) << entry.fileName.toStdString();
         EXPECT_TRUE(entry.GetLoadedFileName().endsWith(QStringLiteral(".FBK")));
     }
-    const QImage again = SettledPictureUnlike(restarted);
+    const QImage again = DrawnPicture();
+    EXPECT_NE(again, restarted);
     Save(again, QStringLiteral("backgrounds-again.png"));
 
     // The files' whole extent (the internet map's service covers the

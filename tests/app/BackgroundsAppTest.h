@@ -1,11 +1,14 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/WmsPeers.h"
+#include "backgrounds/webmap/WebMapLayer.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -22,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 /// The program started on a data file in WGS 84 with its Map window open
@@ -103,29 +105,42 @@ protected:
         }
         return count;
     }
-    /// The Map's picture once `done` holds for it and it has stopped
-    /// changing (the same over 300 ms).
-    [[nodiscard]] QImage SettledPicture(const std::function<bool(const QImage&)>& done) const
+    /// The Map's picture once all it shows is drawn: every layer of the
+    /// view drawn anew and its drawing finished (each drawing thread's own
+    /// "drawing finished", and none begun again), the view owing no work,
+    /// and each internet map showing the image of the view as it stands
+    /// (arrived, and drawn whole by the map's latest drawing).
+    [[nodiscard]] QImage DrawnPicture() const
     {
-        QImage now;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                m_view->GetMapWindow().update();
-                QCoreApplication::processEvents();
-                now = Picture();
-                return !now.isNull() && done(now);
-            },
-            30000));
-        QImage last;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                last = now;
-                static_cast<void>(QTest::qWaitFor([] { return false; }, 300));
-                now = Picture();
-                return now == last;
-            },
-            10000));
-        return now;
+        tBufferedArtistView& view = m_view->GetArtistView();
+        velmor::test::MapDrawnWatch watch;
+        EXPECT_GE(watch.WatchAll(view), 1U);
+        view.MarkAllPending();
+        view.InvalidateView();
+        const auto internetMapsShown = [&] {
+            if (Manager() == nullptr) {
+                return true;
+            }
+            CBackgroundEntryList& loaded = Manager()->GetLoaded();
+            for (std::size_t i = 0; i < loaded.GetCount(); ++i) {
+                const auto& entry = static_cast<const CBackgroundEntry&>(loaded.At(i));
+                const tWebMapLayer* layer = entry.GetWebMapLayer();
+                const tArtistLayer* port =
+                    entry.GetArtist() != nullptr ? view.FindLayer(entry.GetArtist()) : nullptr;
+                if (layer != nullptr && port != nullptr && layer->IsEnabled()
+                    && (layer->IsRedrawOwed() || !layer->ShowsImageOf(*port))) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(watch.WaitUntil([&] {
+            return watch.AllAtRest() && view.GetPendingRect().isEmpty() && !view.HasOwedWork()
+                   && internetMapsShown();
+        })) << "the Map's drawing did not finish: at rest "
+            << watch.AllAtRest() << ", pending " << !view.GetPendingRect().isEmpty() << ", owed "
+            << view.HasOwedWork() << ", internet maps shown " << internetMapsShown();
+        return Picture();
     }
     [[nodiscard]] CBackgroundManager* Manager() const
     {

@@ -343,12 +343,6 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     ASSERT_FALSE(before.isNull());
     const QRgb paper = before.pixel(0, 0);
     Save(before, QStringLiteral("before"));
-    const auto showsRoads = [](const QImage& picture) {
-        return RedPixels(picture) > 50;
-    };
-    const auto noRoads = [](const QImage& picture) {
-        return RedPixels(picture) == 0;
-    };
     ASSERT_EQ(RedPixels(before), 0);
 
     // 106, 760, the wizard, Finish: a ticked row named by the URL, and the
@@ -392,7 +386,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
 
     // The roads come under the data: every pixel the data drew stays.
-    const QImage after = SettledPicture(showsRoads);
+    const QImage after = DrawnPicture();
     Save(after, QStringLiteral("after"));
     int data = 0;
     for (int y = 0; y < before.height(); ++y) {
@@ -444,7 +438,10 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         auto& entry = static_cast<CBackgroundEntry&>(Manager()->GetLoaded().At(0));
         tWebMapLayer* const layer = entry.GetWebMapLayer();
         ASSERT_NE(layer, nullptr);
-        const auto click = [&](const QString& name, const std::function<void()>& act) {
+        // `settle`: the picture is saved once the view's image is drawn;
+        // without, as it stands (a resize's picture, which is not judged).
+        const auto click = [&](const QString& name, const std::function<void()>& act,
+                               bool settle = true) {
             const auto shown = layer->GetCurrentImage();
             const auto begin = std::chrono::steady_clock::now();
             const auto beginCpu = velmor::test::ThreadCpuTime();
@@ -458,8 +455,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
             // The view's own image arrives and is drawn.
             EXPECT_TRUE(QTest::qWaitFor([&] { return layer->GetCurrentImage() != shown; }, 30000))
                 << name.toStdString();
-            Save(SettledPicture([](const QImage&) { return true; }),
-                 QStringLiteral("walk-") + name);
+            Save(settle ? DrawnPicture() : Picture(), QStringLiteral("walk-") + name);
         };
         const tExtents walkedFrom = m_view->GetArtistView().GetViewExtents();
         tExtents world;
@@ -467,10 +463,11 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         click(QStringLiteral("world"), [&] { m_view->GetArtistView().ZoomToExtents(world); });
         click(QStringLiteral("street"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2)); });
-        // The roads drawn at the street scale: a loaded machine may draw the
-        // arrived image later than a quiet one, so the picture is waited for
-        // (and a drawing kept from the layer's lock must not leave it empty).
-        const QImage streetPicture = SettledPicture(showsRoads);
+        // The roads drawn at the street scale: the picture once the view's
+        // image has arrived and been drawn, however late a loaded machine
+        // draws it (and a drawing kept from the layer's lock must not leave
+        // it empty).
+        const QImage streetPicture = DrawnPicture();
         click(QStringLiteral("pan"),
               [&] { m_view->GetArtistView().ZoomToExtents(street(7.2 + 0.01)); });
         click(QStringLiteral("previous"),
@@ -478,14 +475,16 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
         // Back at the road, drawn again as it was before the pan (the view
         // comes back within a pixel).
         EXPECT_GT(RedPixels(streetPicture), 100);
-        EXPECT_NEAR(RedPixels(SettledPicture(showsRoads)), RedPixels(streetPicture),
+        EXPECT_NEAR(RedPixels(DrawnPicture()), RedPixels(streetPicture),
                     RedPixels(streetPicture) / 50.0);
         // The Map maximised and restored over the roads: the window takes
         // its new sizes without waiting for a drawing, and each size's own
         // image arrives.
         QWidget* const frame = m_view->parentWidget();
-        click(QStringLiteral("maximised"), [&] { frame->showMaximized(); });
-        click(QStringLiteral("restored"), [&] { frame->showNormal(); });
+        click(
+            QStringLiteral("maximised"), [&] { frame->showMaximized(); }, false);
+        click(
+            QStringLiteral("restored"), [&] { frame->showNormal(); }, false);
         EXPECT_LT(longestWork, std::chrono::milliseconds(1000));
         // The list's longest lock wait is logged, not asserted: the drawing
         // thread takes the lock for one item at a time, and on a loaded
@@ -503,7 +502,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                   << std::chrono::duration_cast<std::chrono::milliseconds>(slowestClick).count()
                   << " ms" << std::endl;
         m_view->GetArtistView().ZoomToExtents(walkedFrom);
-        static_cast<void>(SettledPicture(showsRoads));
+        static_cast<void>(DrawnPicture());
     }
 
     const auto stored = StoredInternetMaps();
@@ -547,8 +546,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
                 << box.text.toStdString();
         }
     }
-    const QImage withFields =
-        SettledPicture([](const QImage& picture) { return Count(picture, &IsField) > 500; });
+    const QImage withFields = DrawnPicture();
     Save(withFields, QStringLiteral("fields"));
     EXPECT_GT(Count(withFields, &IsField), 500);
     EXPECT_GT(RedPixels(withFields), 50);
@@ -667,7 +665,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     });
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
     ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
-    const QImage again = SettledPicture(showsRoads);
+    const QImage again = DrawnPicture();
     Save(again, QStringLiteral("again"));
     EXPECT_GT(RedPixels(again), 50);
 
@@ -703,7 +701,7 @@ TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes
     });
     ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
     EXPECT_EQ(Manager()->GetLoaded().GetCount(), 0u);
-    const QImage removed = SettledPicture(noRoads);
+    const QImage removed = DrawnPicture();
     Save(removed, QStringLiteral("removed"));
     EXPECT_EQ(RedPixels(removed), 0);
     EXPECT_TRUE(StoredInternetMaps().empty());

@@ -7,6 +7,7 @@
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/artists/LarunArtist.h"
+#include "platform/user/WindowHandle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -34,6 +35,17 @@ public:
     MapDrawnWatch()
         : m_window([this](const PortPost& post) { OnPost(post); })
     {}
+    /// The layers watched through WatchAll report to no window again, so
+    /// that a later watch can take them.
+    ~MapDrawnWatch()
+    {
+        for (const auto& [list, layer] : m_watched) {
+            const tListLock lock(*list);
+            static_cast<void>(list->GetPortNotifiers().SetPortWindow(layer, plat::kNoWindow));
+        }
+    }
+    MapDrawnWatch(const MapDrawnWatch&) = delete;
+    MapDrawnWatch& operator=(const MapDrawnWatch&) = delete;
 
     /// The artist's layer in the view reports to the watch from its next
     /// request on; false when the artist has no layer there or the layer
@@ -67,7 +79,7 @@ public:
             if (list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle())) {
                 list.CancelRequests(layer);
                 m_ports.insert(reinterpret_cast<qintptr>(static_cast<const tPortView*>(layer)));
-                m_lists.emplace_back(&list, layer);
+                m_watched.emplace_back(&list, layer);
             }
         }
         return m_ports.size();
@@ -90,7 +102,7 @@ public:
     {
         return WaitUntil([this] {
             QCoreApplication::sendPostedEvents();
-            for (const auto& [list, layer] : m_lists) {
+            for (const auto& [list, layer] : m_watched) {
                 const tListLock lock(*list);
                 if (list->GetPortNotifiers().GetOpenCount(layer) != 0) {
                     return false;
@@ -98,6 +110,19 @@ public:
             }
             return true;
         });
+    }
+
+    /// Every layer watched through WatchAll has told of an end since the
+    /// last Clear, and none has begun again since. The posts made so far
+    /// are delivered first: a drawing this thread has queued has posted its
+    /// start already, and a drawing thread posts an end only once its
+    /// picture has reached the window.
+    [[nodiscard]] bool AllAtRest()
+    {
+        QCoreApplication::sendPostedEvents(plat::WindowFromHandle(m_window.Handle()), 0);
+        return m_open.empty()
+               && std::includes(m_finished.begin(), m_finished.end(), m_ports.begin(),
+                                m_ports.end());
     }
 
     /// Forgets the events heard so far.
@@ -182,6 +207,13 @@ private:
         const auto event = static_cast<int>(post.wParam);
         m_events.push_back(event);
         m_drawing = event == tPortNotifier::kDrawingStarted;
+        if (event == tPortNotifier::kDrawingStarted) {
+            m_open.insert(post.lParam);
+        } else if (event == tPortNotifier::kDrawingCancelled && post.lParam == 0) {
+            m_open.clear();  // every port's drawing dropped
+        } else {
+            m_open.erase(post.lParam);
+        }
         if (event == tPortNotifier::kDrawingFinished) {
             m_finished.insert(post.lParam);
         }
@@ -193,8 +225,10 @@ private:
     /// The ports of WatchAll, and those that told of an end.
     std::set<qintptr> m_ports;
     std::set<qintptr> m_finished;
+    /// The ports whose drawing began and has not ended, as heard.
+    std::set<qintptr> m_open;
     /// The lists and layers of WatchAll.
-    std::vector<std::pair<tDisplayList*, const tPortView*>> m_lists;
+    std::vector<std::pair<tDisplayList*, const tPortView*>> m_watched;
 };
 
 }  // namespace velmor::test

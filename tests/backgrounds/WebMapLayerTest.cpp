@@ -18,6 +18,7 @@
 #include "graphics/displaylist/Layer.h"
 #include "graphics/items/ItemTypes.h"
 #include "graphics/support/ListSupport.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
 #include "mapview/ui/ArtistViewWidget.h"
@@ -231,11 +232,15 @@ TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
     EXPECT_GT(frame.height, 3.0);
     EXPECT_LE(frame.width, 200.0);
 
-    // The answer is drawn into the buffer: the window shows it, and the
-    // redraw it causes asks for nothing more.
+    // The answer is drawn into the buffer: the window shows it, the layer
+    // says so, and the redraw it causes asks for nothing more.
+    const tArtistLayer* port = view->FindLayer(artist.get());
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(artist->layer->ShowsImageOf(*port));
     const std::string reply = MakeReply(1, Qt::red);
     DrawAgain([&] { client->Deliver(1, reply); });
     ASSERT_TRUE(WaitFor([&] { return QColor(CentrePixel()) == QColor(Qt::red); }));
+    EXPECT_TRUE(WaitFor([&] { return artist->layer->ShowsImageOf(*port); }));
     EXPECT_EQ(client->Frames().size(), 1U);
     EXPECT_TRUE(artist->layer->IsEnabled());
     EXPECT_TRUE(questions.empty());
@@ -247,9 +252,11 @@ TEST_F(WebMapLayerThreads, AsksForTheViewAndShowsTheAnswerInTheBuffer)
     });
     EXPECT_EQ(client->Frames().size(), 1U);
 
-    // A view moved beyond the image asks once.
+    // A view moved beyond the image asks once; the image shown is no
+    // longer the view's.
     ShowArea(Box(0.15, 0.85, 0.25, 0.95), 2);
     EXPECT_EQ(client->Frames().size(), 2U);
+    EXPECT_FALSE(artist->layer->ShowsImageOf(*port));
 }
 
 TEST_F(WebMapLayerThreads, RedrawsWhileTheViewsImageIsOnItsWayAskForNothing)

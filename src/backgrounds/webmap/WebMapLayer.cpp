@@ -197,6 +197,13 @@ std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetCurrentImage() const
     return m_current;
 }
 
+bool tWebMapLayer::ShowsImageOf(const tPortView& view) const
+{
+    const tExtents extent = view.ClientWorldExtents();
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_current && m_currentDrawn && m_currentView == extent;
+}
+
 std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::GetPrintImage() const
 {
     const std::lock_guard<std::mutex> guard(m_lock);
@@ -239,6 +246,8 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
     if (current) {
         current->Draw(view, erase, rect);
     }
+    // A stopped drawing of the image says so in the shared cancel flag.
+    const bool drawnWhole = current && !m_cancel.load();
 
     std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
     if (!guard.owns_lock()) {
@@ -247,6 +256,7 @@ void tWebMapLayer::Draw(tPortView& view, bool erase, const tExtents& rect)
         OweRedraw();
         return;
     }
+    m_currentDrawn = drawnWhole && current == m_current;
     const tExtents viewExtent = view.ClientWorldExtents();
     if (std::exchange(m_skipNextRequest, false) && viewExtent == m_currentView) {
         // The redraw that shows a new image asks for nothing. A drawing of

@@ -138,8 +138,12 @@ public:
     void OnImageReady(tMapServerResult& result);
     /// Images being read for the screen.
     [[nodiscard]] std::size_t GetDecodingCount() const { return m_jobs.size(); }
-    /// A drawing kept from the lock owes its window a redraw that has not
-    /// been done yet.
+    /// The image of the view as it now stands has arrived, and the layer's
+    /// latest drawing drew it whole: once that drawing's port has finished
+    /// (its "drawing finished"), the window shows it. User-interface thread.
+    [[nodiscard]] bool ShowsImageOf(const tPortView& view) const;
+    /// A drawing kept from the lock owes the window a redraw that has not
+    /// been asked for yet.
     [[nodiscard]] bool IsRedrawOwed() const { return m_redrawOwed.load(); }
 
     /// An image's size in pixels.
@@ -241,6 +245,7 @@ private:
     tRefHandle<tPort> m_port;  // of the last drawing while it is in the list
     std::atomic<int> m_technology{-1};
     bool m_skipNextRequest = false;
+    bool m_currentDrawn = false;  // the latest screen drawing drew m_current whole
     std::shared_ptr<tRasterBackgroundItem> m_current;
     std::shared_ptr<tRasterBackgroundItem> m_printImage;
     int m_requestId = 0;

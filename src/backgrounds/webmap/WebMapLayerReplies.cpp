@@ -186,6 +186,7 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         old = std::exchange(m_current, item);
+        m_currentDrawn = false;
         m_currentView = m_pendingView;
         m_currentRect = m_pendingRect;
         ForgetPending();
