@@ -223,16 +223,21 @@ const CtCoordinateSystem& Wgs84()
     return system;
 }
 
-std::unique_ptr<CBackgroundEntryList> ShownShapefile()
+/// A list of one shown entry: the file, of the kind, in WGS 84 (degrees).
+std::unique_ptr<CBackgroundEntryList> ShownList(const QString& path, int kind)
 {
     auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
-    auto entry = std::make_unique<CBackgroundEntry>(s_run->shapefile, true,
-                                                    CBackgroundList::ProgramListName());
-    entry->kind = 6;
+    auto entry = std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
+    entry->kind = kind;
     entry->units = 1;
     static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
     list->Append(std::move(entry));
     return list;
+}
+
+std::unique_ptr<CBackgroundEntryList> ShownShapefile()
+{
+    return ShownList(s_run->shapefile, 6);
 }
 
 CBackgroundManager::tContext Context(CtCoordinateSystem* current)
@@ -457,13 +462,7 @@ void OkAddsLargeFile(benchmark::State& state, const QString& path, int kind, con
         state.PauseTiming();
         ClearCaches();
         auto manager = std::make_unique<CBackgroundManager>(Context(&current));
-        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
-        auto entry =
-            std::make_unique<CBackgroundEntry>(path, true, CBackgroundList::ProgramListName());
-        entry->kind = kind;
-        entry->units = 1;
-        static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
-        list->Append(std::move(entry));
+        auto list = ShownList(path, kind);
         state.ResumeTiming();
         {
             const velmor::bench::tStopwatch watch;

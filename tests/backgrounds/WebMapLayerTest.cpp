@@ -207,6 +207,26 @@ protected:
             widget.repaint();
         });
     }
+    /// Zooms to the area while another thread holds the images' lock past
+    /// the drawing's wait, as a user-interface thread taken off its core in
+    /// a swap does on a loaded machine; `held` runs before the lock is let go.
+    void ZoomKeptFromTheLock(const tExtents& area, const std::function<void()>& held = {})
+    {
+        std::promise<void> taken;
+        std::promise<void> release;
+        std::thread holder([&] {
+            const std::lock_guard<std::mutex> guard(artist->layer->ImagesLock());
+            taken.set_value();
+            release.get_future().wait();
+        });
+        taken.get_future().wait();
+        Zoom(area);
+        if (held) {
+            held();
+        }
+        release.set_value();
+        holder.join();
+    }
 
     [[nodiscard]] QRgb CentrePixel()
     {
@@ -292,21 +312,10 @@ TEST_F(WebMapLayerThreads, RedrawsWhileTheViewsImageIsOnItsWayAskForNothing)
 TEST_F(WebMapLayerThreads, ADrawingKeptFromTheLockAsksOnceTheLockIsFree)
 {
     ShowArea(kServiceArea, 1);
-    // Another thread holds the images' lock past the drawing's wait, as a
-    // user-interface thread taken off its core in a swap does on a loaded
-    // machine: the drawing of the new view can neither show nor ask.
-    std::promise<void> held;
-    std::promise<void> release;
-    std::thread holder([&] {
-        const std::lock_guard<std::mutex> guard(artist->layer->ImagesLock());
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
-    Zoom(Box(0.15, 0.85, 0.25, 0.95));
-    EXPECT_EQ(client->Frames().size(), 1U);
-    release.set_value();
-    holder.join();
+    // The drawing of the new view can neither show nor ask while the lock
+    // is held.
+    ZoomKeptFromTheLock(Box(0.15, 0.85, 0.25, 0.95),
+                        [&] { EXPECT_EQ(client->Frames().size(), 1U); });
     // The window is drawn again by itself once the lock is free, and the
     // view is asked for: it does not stay empty until the next view change.
     ASSERT_TRUE(WaitFor([&] { return client->Frames().size() >= 2; }));
@@ -526,17 +535,7 @@ TEST_F(WebMapClosedWindowThreads, ARedrawOwedToAClosedWindowIsNotDone)
     ShowArea(kServiceArea, 1);
     // A drawing kept from the lock owes its window a redraw; the window
     // closes before the lock is free.
-    std::promise<void> held;
-    std::promise<void> release;
-    std::thread holder([&] {
-        const std::lock_guard<std::mutex> guard(artist->layer->ImagesLock());
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
-    Zoom(Box(0.15, 0.85, 0.25, 0.95));
-    release.set_value();
-    holder.join();
+    ZoomKeptFromTheLock(Box(0.15, 0.85, 0.25, 0.95));
     ASSERT_TRUE(artist->layer->IsRedrawOwed());
     CloseView();
     ASSERT_TRUE(WaitFor([&] { return !artist->layer->IsRedrawOwed(); }));
