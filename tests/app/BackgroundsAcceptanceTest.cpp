@@ -219,7 +219,7 @@ QPointF AlongRoad(double t)
 TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneOk)
 {
     Start();
-    const QImage before = Picture();
+    const QImage before = DrawnPicture();
     ASSERT_FALSE(before.isNull());
     const QRgb paper = before.pixel(0, 0);
     Save(before, QStringLiteral("backgrounds-before.png"));
@@ -371,7 +371,7 @@ TEST_F(BackgroundsAcceptance, AddedBackgroundsLieUnderTheDataAndComeBackWithOneO
     ASSERT_NE(Manager(), nullptr);
     EXPECT_EQ(Manager()->GetLoaded().GetCount(), 0u);
     EXPECT_FALSE(IsEnabled(*m_app->GetMainFrame(), cmd::ID_BACKGROUND_LAYERS));
-    const QImage restarted = Picture();
+    const QImage restarted = DrawnPicture();
     WhenModal<CBackgroundFilesDlg>([](CBackgroundFilesDlg& dialog) {
         ASSERT_EQ(dialog.GetList()->count(), 6);
         for (int row = 0; row < 6; ++row) {

@@ -339,7 +339,7 @@ void DriveWizard(CWebWizard& wizard, const QString& url, const QString& stalled,
 TEST_F(InternetBackgroundAcceptance, AddedMapLiesUnderTheDataSavesAnImageAndGoes)
 {
     Start();
-    const QImage before = Picture();
+    const QImage before = DrawnPicture();
     ASSERT_FALSE(before.isNull());
     const QRgb paper = before.pixel(0, 0);
     Save(before, QStringLiteral("before"));
