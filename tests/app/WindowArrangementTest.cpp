@@ -153,6 +153,18 @@ void ExpectEveryTabWhole(const QMdiSubWindow& window, CVelmorDoc& document)
     QCoreApplication::processEvents();
 }
 
+/// The program started on the survey in UTM 14 N, its main window normal
+/// at 1024 x 720.
+void StartOnSurveyAt1024By720(std::unique_ptr<tTestApp>& app)
+{
+    ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
+                            CtCoordinateSystem::Utm(14, true)));
+    CVelmorFrameWnd& frame = *app->GetMainFrame();
+    frame.showNormal();
+    frame.resize(1024, 720);
+    QCoreApplication::processEvents();
+}
+
 // Every window kind of the main frame's client area, from the placement a
 // run that never opened it saved and from none, in a main window of
 // 1024 x 720, with a feature selected: it opens inside the client area, at
@@ -174,12 +186,8 @@ TEST(WindowPlacement, EveryKindOpensInsideTheClientAreaLargeEnoughForItsView)
         }
         plat::MessageBoxRecorder boxes;
         std::unique_ptr<tTestApp> app;
-        ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
-                                CtCoordinateSystem::Utm(14, true)));
+        ASSERT_NO_FATAL_FAILURE(StartOnSurveyAt1024By720(app));
         CVelmorFrameWnd& frame = *app->GetMainFrame();
-        frame.showNormal();
-        frame.resize(1024, 720);
-        QCoreApplication::processEvents();
         CWindowManager& windows = *app->GetWindowManager();
         SelectFirstTypedFeature(*windows.GetDocument());
         const QRect client = frame.GetMdiArea().viewport()->rect();
@@ -228,12 +236,7 @@ TEST(WindowPlacement, EditFeatureGrowsToTheFormOfAFeatureSteppedTo)
     ForgetLayout();
     plat::MessageBoxRecorder boxes;
     std::unique_ptr<tTestApp> app;
-    ASSERT_TRUE(StartOnFile(app, CopySurvey(QStringLiteral("survey.rvx")),
-                            CtCoordinateSystem::Utm(14, true)));
-    CVelmorFrameWnd& frame = *app->GetMainFrame();
-    frame.showNormal();
-    frame.resize(1024, 720);
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(StartOnSurveyAt1024By720(app));
     CWindowManager& windows = *app->GetWindowManager();
     ASSERT_TRUE(windows.Open(CWindowManager::kEditFeature));
     QCoreApplication::processEvents();
