@@ -1,6 +1,7 @@
 // A raster background in a buffered map window, as the user sees it: run
 // under an X server of its own by CTest (backgrounds-xvfb), offscreen with
 // the rest of the binary.
+#include "app/MapDrawnWatch.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "graphics/displaylist/Artist.h"
@@ -17,13 +18,10 @@
 #include "support/TestEnv.h"
 #include "support/Waits.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace {
 
@@ -89,34 +87,28 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
     view.SetMargins(10, 10);
     tPort* port = new tBufferedLayerPort(view, 1, view.GetSecondsClock());
     view.InsertArtist(&artist, port, 1);
+    velmor::test::MapDrawnWatch watch;
+    ASSERT_EQ(watch.WatchAll(view), 1U);
+    // The fit is made as the window shows, so that every drawing is of the
+    // image's extents.
+    view.ZoomToExtents(velmor::test::Box(min.x(), min.y(), max.x(), max.y()));
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
-    view.ZoomToExtents(velmor::test::Box(min.x(), min.y(), max.x(), max.y()));
-    widget.repaint();
-
-    // The window's picture once the image has reached its middle, taken
-    // while the composed picture stays the same across the grab: the
-    // drawing thread may still be adding tiles on a loaded machine.
-    const auto composedNow = [&widget] {
-        QImage composed;
-        widget.GetSurface()->Paint([&](const QImage& front) { composed = front.copy(); });
-        return composed.convertToFormat(QImage::Format_RGB32);
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const QRgb window = widget.grab().toImage().pixel(1, 1);
+
+    // The window's picture once the image is drawn: its drawing has told of
+    // its end, none has begun since, and the view has nothing pending or
+    // owed. A drawing thread tells of its end only once its tiles have
+    // reached the window's picture. The wait only listens: a look at the
+    // list under its lock would stop the image's drawing, which yields to
+    // whoever takes the lock.
+    ASSERT_TRUE(watch.WaitUntil([&] {
+        return watch.AllAtRest() && view.GetPendingRect().isEmpty() && !view.HasOwedWork();
+    }));
     QImage composed;
-    QImage shown;
-    bool stable = false;
-    while (!stable && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents();
-        composed = composedNow();
-        if (composed.isNull() || composed.pixel(100, 80) == window) {
-            continue;
-        }
-        shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        stable = composedNow() == composed;
-    }
-    ASSERT_TRUE(stable);
+    widget.GetSurface()->Paint(
+        [&](const QImage& front) { composed = front.convertToFormat(QImage::Format_RGB32); });
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     shown.save(velmor::test::OutputFolder() + QStringLiteral("/background-window.png"));
     EXPECT_EQ(shown, composed);
 
