@@ -134,12 +134,10 @@ protected:
             }
             return true;
         };
-        EXPECT_TRUE(watch.WaitUntil([&] {
-            return watch.AllAtRest() && view.GetPendingRect().isEmpty() && !view.HasOwedWork()
-                   && internetMapsShown();
-        })) << "the Map's drawing did not finish: at rest "
-            << watch.AllAtRest() << ", pending " << !view.GetPendingRect().isEmpty() << ", owed "
-            << view.HasOwedWork() << ", internet maps shown " << internetMapsShown();
+        EXPECT_TRUE(watch.WaitUntil([&] { return watch.ViewAtRest(view) && internetMapsShown(); }))
+            << "the Map's drawing did not finish: at rest " << watch.AllAtRest() << ", pending "
+            << !view.GetPendingRect().isEmpty() << ", owed " << view.HasOwedWork()
+            << ", internet maps shown " << internetMapsShown();
         return Picture();
     }
     [[nodiscard]] CBackgroundManager* Manager() const

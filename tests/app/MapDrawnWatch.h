@@ -125,6 +125,14 @@ public:
                                 m_ports.end());
     }
 
+    /// AllAtRest, and the view has no area pending and owes no work: all
+    /// it shows is drawn. It only listens and asks the view, never takes a
+    /// list's lock, which would stop an image's drawing.
+    [[nodiscard]] bool ViewAtRest(const tBufferedArtistView& view)
+    {
+        return AllAtRest() && view.GetPendingRect().isEmpty() && !view.HasOwedWork();
+    }
+
     /// Forgets the events heard so far.
     void Clear()
     {

@@ -96,15 +96,9 @@ TEST(BackgroundWindow, ImageOnTheSecondBufferIsShownAsComposed)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, velmor::test::kWindowWait));
     const QRgb window = widget.grab().toImage().pixel(1, 1);
 
-    // The window's picture once the image is drawn: its drawing has told of
-    // its end, none has begun since, and the view has nothing pending or
-    // owed. A drawing thread tells of its end only once its tiles have
-    // reached the window's picture. The wait only listens: a look at the
-    // list under its lock would stop the image's drawing, which yields to
-    // whoever takes the lock.
-    ASSERT_TRUE(watch.WaitUntil([&] {
-        return watch.AllAtRest() && view.GetPendingRect().isEmpty() && !view.HasOwedWork();
-    }));
+    // The window's picture once the image is drawn: a drawing thread tells
+    // of its end only once its tiles have reached the window's picture.
+    ASSERT_TRUE(watch.WaitUntil([&] { return watch.ViewAtRest(view); }));
     QImage composed;
     widget.GetSurface()->Paint(
         [&](const QImage& front) { composed = front.convertToFormat(QImage::Format_RGB32); });
