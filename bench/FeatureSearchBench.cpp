@@ -12,12 +12,12 @@
 
 #include "BenchMain.h"
 #include "BenchManagers.h"
-#include "app/MapDrawnWatch.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryAttribute.h"
 #include "data/features/DictionaryFeatureType.h"
 #include "data/file/RVXDataFile.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/MapDrawnWatch.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/SurveyArtist.h"

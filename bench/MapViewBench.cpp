@@ -27,7 +27,6 @@
 
 #include "BenchMain.h"
 #include "BenchManagers.h"
-#include "app/MapDrawnWatch.h"
 #include "app/MapStyleCommands.h"
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonSettings.h"
@@ -40,6 +39,7 @@
 #include "graphics/paint/PortView.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/MapDrawnWatch.h"
 #include "mapview/MapViewLink.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/artists/MapPolylineItem.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppTestSupport.h"
-#include "MapDrawnWatch.h"
 #include "MapWindowSize.h"
 #include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
@@ -10,6 +9,7 @@
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/MapDrawnWatch.h"
 #include "mapview/artists/ArtistManager.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/MapView.h"

@@ -1,7 +1,6 @@
 // A raster background in a buffered map window, as the user sees it: run
 // under an X server of its own by CTest (backgrounds-xvfb), offscreen with
 // the rest of the binary.
-#include "app/MapDrawnWatch.h"
 #include "backgrounds/images/BackgroundRasterFile.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "graphics/displaylist/Artist.h"
@@ -13,6 +12,7 @@
 #include "graphics/support/Geometry.h"
 #include "mapview/BufferedArtistView.h"
 #include "mapview/BufferedLayerPort.h"
+#include "mapview/MapDrawnWatch.h"
 #include "mapview/ui/ArtistViewWidget.h"
 #include "readers/image/ImageStatus.h"
 #include "support/TestEnv.h"

@@ -4,6 +4,7 @@
 // buffered view, and small drawables over real map items: what the tests
 // of the artist chain share.
 
+#include "LayerDisplayList.h"
 #include "Styles.h"
 #include "SurfaceWindow.h"
 #include "comui/time/Time.h"
@@ -197,14 +198,13 @@ public:
     [[nodiscard]] bool AnyDrawingOpen() const
     {
         for (int i = 0; i < view.LayerCount(); ++i) {
-            tArtistLayer* layer = view.GetLayer(i);
-            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
-            if (artist == nullptr) {
+            const tArtistLayer* layer = view.GetLayer(i);
+            tDisplayList* list = velmor::test::DisplayListOf(*layer);
+            if (list == nullptr) {
                 continue;
             }
-            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
-            const tListLock lock(list);
-            if (list.GetPortNotifiers().GetOpenCount(layer) != 0) {
+            const tListLock lock(*list);
+            if (list->GetPortNotifiers().GetOpenCount(layer) != 0) {
                 return true;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LayerDisplayList.h"
 #include "graphics/displaylist/Artist.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/PortNotifier.h"
@@ -70,16 +71,15 @@ public:
     {
         for (int i = 0; i < view.LayerCount(); ++i) {
             tArtistLayer* layer = view.GetLayer(i);
-            tArtist* artist = layer->GetArtist()->QueryType(tArtist::kDisplayListArtistType);
-            if (artist == nullptr) {
+            tDisplayList* list = DisplayListOf(*layer);
+            if (list == nullptr) {
                 continue;
             }
-            tDisplayList& list = static_cast<tDisplayListArtist*>(artist)->GetDisplayList();
-            const tListLock lock(list);
-            if (list.GetPortNotifiers().SetPortWindow(layer, m_window.Handle())) {
-                list.CancelRequests(layer);
+            const tListLock lock(*list);
+            if (list->GetPortNotifiers().SetPortWindow(layer, m_window.Handle())) {
+                list->CancelRequests(layer);
                 m_ports.insert(reinterpret_cast<qintptr>(static_cast<const tPortView*>(layer)));
-                m_watched.emplace_back(&list, layer);
+                m_watched.emplace_back(list, layer);
             }
         }
         return m_ports.size();
