@@ -203,6 +203,9 @@ TEST(JPEGDecoder, ScansReportProgressStopAtCancelAndAreBounded)
 // rows the data reach and stops there, whatever the header claims and the
 // region asks, and says that the file ended first; an honest file does not.
 // A progressive image cut in a later scan still has data for every row.
+// Restart intervals without data count as the data's end once no coded data
+// follow, whatever restart markers do; empty intervals with data after them
+// are filled and the decoding goes on.
 TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
 {
     const auto cut = [](const QByteArray& jpeg, double share) {
@@ -210,6 +213,7 @@ TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
     };
     const QByteArray small = EncodeJpeg(16, 16, false);
     const QByteArray smallProgressive = EncodeJpeg(16, 16, true);
+    const QByteArray restarts = EncodeJpeg(256, 256, false, false, 1);
     const struct
     {
         const char* name;
@@ -230,6 +234,14 @@ TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
         {"cut in half", cut(EncodeJpeg(256, 256, false), 0.5), 256, 256, true, 64, 200},
         {"progressive, cut in its last scans", cut(EncodeJpeg(256, 256, true), 0.9), 256, 256, true,
          256, 256},
+        // Nothing but restart markers: the first row of blocks, in bands of 8.
+        {"empty restart intervals, claims 1024 x 1024",
+         velmor::test::EmptyIntervalsJpeg(1024, 1024, 64), 1024, 1024, true, 8, 16},
+        // Rows of blocks 16 high, one interval each: data for the first 8.
+        {"restart intervals empty from the middle on",
+         velmor::test::WithEmptyIntervals(restarts, 8, 16), 256, 256, true, 128, 152},
+        {"empty restart intervals before data", velmor::test::WithEmptyIntervals(restarts, 2, 8),
+         256, 256, false, 256, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

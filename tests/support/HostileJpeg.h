@@ -2,7 +2,8 @@
 
 // JPEG files made in a test: small honest ones, and the hostile forms made
 // from them (a header that claims a far larger image than the file holds,
-// a progressive image of thousands of scans).
+// a progressive image of thousands of scans, restart intervals without
+// data).
 
 #include <QByteArray>
 
@@ -11,6 +12,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -18,8 +20,13 @@ namespace velmor::test {
 
 /// A colour JPEG of `width` × `height`, progressive (the library's simple
 /// progression) or baseline: a pattern, or one flat colour whose scans take
-/// a few bytes each however large the image.
-inline QByteArray EncodeJpeg(int width, int height, bool progressive, bool flat = false)
+/// a few bytes each however large the image. With `restartRows`, a restart
+/// marker after every that many rows of blocks.
+inline QByteArray EncodeJpeg(int width,
+                             int height,
+                             bool progressive,
+                             bool flat = false,
+                             int restartRows = 0)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -37,6 +44,7 @@ inline QByteArray EncodeJpeg(int width, int height, bool progressive, bool flat 
     if (progressive) {
         jpeg_simple_progression(&info);
     }
+    info.restart_in_rows = restartRows;
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
     while (info.next_scanline < info.image_height) {
@@ -100,6 +108,71 @@ inline QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies, bool 
     out.reserve(out.size() + scan.size() * copies + 2);
     for (int i = 0; i < copies; ++i) {
         out += scan;
+    }
+    out += QByteArray("\xFF\xD9", 2);
+    return out;
+}
+
+/// The baseline file with the coded data of its restart intervals
+/// [`from`, `to`) taken out, their markers kept: the library reads each as
+/// an interval cut short and fills it. Intervals are counted from 0.
+inline QByteArray WithEmptyIntervals(const QByteArray& jpeg, int from, int to)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (sos < 0 || sos + 4 > jpeg.size()) {
+        return {};
+    }
+    const qsizetype data = sos + 2
+                           + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8)
+                              | static_cast<unsigned char>(jpeg[sos + 3]));
+    QByteArray out = jpeg.left(data);
+    int interval = 0;
+    for (qsizetype i = data; i < jpeg.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(jpeg[i]);
+        const auto next = i + 1 < jpeg.size() ? static_cast<unsigned char>(jpeg[i + 1]) : 0;
+        if (byte == 0xFF && next != 0x00 && next != 0xFF) {
+            // A marker: a restart ends an interval, any other the scan.
+            if (next < 0xD0 || next > 0xD7) {
+                out += jpeg.mid(i);
+                break;
+            }
+            out += jpeg.mid(i, 2);
+            ++interval;
+            ++i;
+            continue;
+        }
+        if (interval < from || interval >= to) {
+            out += jpeg[i];
+        }
+    }
+    return out;
+}
+
+/// A grey baseline file of `width` × `height` whose scan is nothing but the
+/// restart markers between its intervals of `interval` blocks: a few bytes
+/// for any size, every interval empty.
+inline QByteArray EmptyIntervalsJpeg(int width, int height, int interval)
+{
+    const auto word = [](int value) {
+        return QByteArray(1, static_cast<char>((value >> 8) & 0xFF))
+               + QByteArray(1, static_cast<char>(value & 0xFF));
+    };
+    QByteArray out("\xFF\xD8", 2);
+    // One quantisation table of ones.
+    out += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    out += QByteArray("\xFF\xC0\x00\x0B\x08", 5) + word(height) + word(width)
+           + QByteArray("\x01\x01\x11\x00", 4);
+    // DC and AC tables of one code each, one bit long: difference 0, end of block.
+    for (const char table : {'\x00', '\x10'}) {
+        out += QByteArray("\xFF\xC4\x00\x14", 4) + QByteArray(1, table) + QByteArray(1, '\x01')
+               + QByteArray(15, '\x00') + QByteArray(1, '\x00');
+    }
+    out += QByteArray("\xFF\xDD\x00\x04", 4) + word(interval);
+    out += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+    const std::int64_t blocks = ((std::int64_t{width} + 7) / 8) * ((std::int64_t{height} + 7) / 8);
+    const std::int64_t intervals = (blocks + interval - 1) / interval;
+    for (std::int64_t i = 0; i + 1 < intervals; ++i) {
+        out += QByteArray(1, '\xFF') + QByteArray(1, static_cast<char>(0xD0 + i % 8));
     }
     out += QByteArray("\xFF\xD9", 2);
     return out;

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -45,6 +46,11 @@ struct tSession
         // they ended within it; the rest of its frame is the library's
         // filling. -1: every line has data of its own.
         std::int64_t linesHeld = -1;
+        // The file the library reads, looked ahead in after an interval cut
+        // short, and the offset in it of coded data found there (-1: none
+        // yet), so that no byte is looked at twice.
+        std::FILE* stream = nullptr;
+        std::int64_t codedAt = -1;
     } error;
     struct Progress
     {
@@ -79,11 +85,89 @@ tSession::Error& ErrorOf(j_common_ptr info)
     std::longjmp(error.jump, 1);
 }
 
+// Reads the entropy-coded bytes after a marker and answers whether any
+// coded data follow before the scan ends (at a marker other than a restart,
+// or at the end of the data). Restart markers, fill bytes before a marker
+// and nothing else: every interval left is empty.
+class tCodedDataScan
+{
+public:
+    /// Takes `count` bytes; true once the answer is known.
+    bool Take(const unsigned char* bytes, std::size_t count, std::int64_t offset)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char byte = bytes[i];
+            if (!m_afterFF) {
+                if (byte != 0xFF) {
+                    return Found(offset + static_cast<std::int64_t>(i));
+                }
+                m_afterFF = true;
+            } else if (byte == 0x00) {
+                return Found(offset + static_cast<std::int64_t>(i) - 1);  // a coded 0xFF
+            } else if (byte >= JPEG_RST0 && byte <= JPEG_RST0 + 7) {
+                m_afterFF = false;
+            } else if (byte != 0xFF) {
+                m_decided = true;  // another marker: the scan ends
+                return true;
+            }
+        }
+        return false;
+    }
+    [[nodiscard]] bool Decided() const { return m_decided; }
+    /// The offset of the first coded byte found; -1: none.
+    [[nodiscard]] std::int64_t CodedAt() const { return m_codedAt; }
+
+private:
+    bool Found(std::int64_t offset)
+    {
+        m_codedAt = offset;
+        m_decided = true;
+        return true;
+    }
+
+    bool m_afterFF = false;
+    bool m_decided = false;
+    std::int64_t m_codedAt = -1;
+};
+
+// Whether coded data follow the restart marker the library has just read,
+// in its buffer or in the file after it; the file is read ahead and put back
+// where the library left it.
+bool CodedDataAhead(tSession::Error& error, const jpeg_decompress_struct& d)
+{
+    std::FILE* stream = error.stream;
+    const long position = stream != nullptr ? std::ftell(stream) : -1;
+    if (position < 0) {
+        return true;  // not known: as if data followed
+    }
+    const jpeg_source_mgr& source = *d.src;
+    const auto buffered = static_cast<std::int64_t>(source.bytes_in_buffer);
+    const std::int64_t next = position - buffered;
+    if (error.codedAt >= next) {
+        return true;  // found there before
+    }
+    tCodedDataScan scan;
+    if (!scan.Take(source.next_input_byte, source.bytes_in_buffer, next)) {
+        std::array<unsigned char, 4096> block{};
+        std::int64_t offset = position;
+        std::size_t read = 0;
+        while (!scan.Decided() && (read = std::fread(block.data(), 1, block.size(), stream)) > 0) {
+            static_cast<void>(scan.Take(block.data(), read, offset));
+            offset += static_cast<std::int64_t>(read);
+        }
+        if (std::fseek(stream, position, SEEK_SET) != 0) {
+            return true;  // the library reads on from where it can
+        }
+    }
+    error.codedAt = scan.CodedAt();
+    return scan.CodedAt() >= 0;
+}
+
 // Warnings are not shown; a damaged stream still decodes as far as it goes.
-// Data that ends inside a scan (the file, or the scan's data at a marker
-// other than a restart, after which the data go on) is noted with the line
-// it reached: the rest of the image is the library's filling, not the
-// file's.
+// Data that ends inside a scan (the file, the scan's data at a marker other
+// than a restart, after which the data go on, or in the first scan restart
+// intervals with no coded data after them) is noted with the line it
+// reached: the rest of the image is the library's filling, not the file's.
 void OnEmitMessage(j_common_ptr info, int level)
 {
     const int code = info->err->msg_code;
@@ -92,13 +176,14 @@ void OnEmitMessage(j_common_ptr info, int level)
     }
     // Only decompression has a session here.
     const auto& d = *reinterpret_cast<j_decompress_ptr>(info);
-    const bool restart = d.unread_marker >= JPEG_RST0 && d.unread_marker <= JPEG_RST0 + 7;
-    if ((code == JWRN_HIT_MARKER && restart) || d.input_iMCU_row >= d.total_iMCU_rows) {
-        return;  // an interval cut short, or a scan that was read whole
-    }
     tSession::Error& error = ErrorOf(info);
-    if (error.dataEnded) {
-        return;
+    if (error.dataEnded || d.input_iMCU_row >= d.total_iMCU_rows) {
+        return;  // noted before, or a scan that was read whole
+    }
+    const bool restart = d.unread_marker >= JPEG_RST0 && d.unread_marker <= JPEG_RST0 + 7;
+    if (code == JWRN_HIT_MARKER && restart
+        && (d.input_scan_number > 1 || CodedDataAhead(error, d))) {
+        return;  // an interval cut short, after which the data go on
     }
     error.dataEnded = true;
     if (d.input_scan_number <= 1) {
@@ -147,6 +232,7 @@ bool Begin(tSession* session, std::FILE* stream, long maxMemory, bool start)
     session->info.progress = &session->progress.manager;
     session->info.mem->max_memory_to_use = maxMemory;
     std::rewind(stream);
+    session->error.stream = stream;
     jpeg_stdio_src(&session->info, stream);
     (void)jpeg_read_header(&session->info, TRUE);
     const J_COLOR_SPACE space = session->info.jpeg_color_space;
