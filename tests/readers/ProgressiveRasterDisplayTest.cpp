@@ -3,11 +3,13 @@
 #include "graphics/paint/BitmapPort.h"
 #include "readers/image/DisplayStretch.h"
 #include "readers/image/ImageStatus.h"
+#include "support/HostileJpeg.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -277,6 +279,88 @@ TEST(ProgressiveRasterDisplay, TransparentDrawingKeepsWhatLiesBeside)
             for (int px = 0; px < 120; px += 3) {
                 ASSERT_EQ(drawn.Image().pixel(px, py), kUntouched) << px << "," << py;
             }
+        }
+    }
+}
+
+// A JPEG whose file ends halfway: the rows it lacks are left out as the
+// area beside the image is (the background in opaque drawing, the target's
+// own pixels in transparent drawing), never shown black, whether the view
+// is decoded as it is drawn or the whole image was decoded ahead (as an
+// internet map's answer is), turned or not.
+TEST(ProgressiveRasterDisplay, TheRowsACutJpegLacksAreLeftOut)
+{
+    // Wide enough that the decoder's bands are a few rows of the image.
+    constexpr int kW = 1024;
+    constexpr int kH = 256;
+    const QByteArray whole = velmor::test::EncodeJpeg(kW, kH, false, true);
+    const qsizetype scan = whole.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("cutjpeg"));
+    const QString path = folder + QStringLiteral("/c.jpg");
+    velmor::test::WriteFile(path, whole.left(scan + (whole.size() - scan) / 2));
+    // One unit a pixel: x kGradientX .. + kW, y kGradientY .. + kH.
+    velmor::test::WriteFile(folder + QStringLiteral("/c.jgw"),
+                            QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
+                                .arg(kGradientX + 0.5)
+                                .arg(kGradientY + kH - 0.5)
+                                .toLatin1());
+    const QRgb white = plat::ColorRefToQRgb(kWhite);
+    const struct
+    {
+        const char* name;
+        bool transparent;
+        double degrees;
+        bool decodedAhead;
+    } cases[] = {
+        {"opaque", false, 0.0, false},
+        {"transparent", true, 0.0, false},
+        {"opaque, turned", false, 30.0, false},
+        {"transparent, turned", true, 30.0, false},
+        {"opaque, decoded ahead", false, 0.0, true},
+        {"transparent, decoded ahead", true, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbingDisplay display(path);
+        ASSERT_EQ(display.Open(), kImageStatusOk);
+        if (c.decodedAhead) {
+            ASSERT_EQ(display.RenderRegion({kGradientX, kGradientY, 0.0},
+                                           {kGradientX + kW, kGradientY + kH, 0.0},
+                                           plat::RECT{0, 0, kW, kH}),
+                      kImageStatusOk);
+        }
+        // A quarter of the image's size. Transparent drawing shows the
+        // image where the target shows the background colour.
+        Target target(kW / 4, kH / 4, c.transparent ? white : kUntouched);
+        const tRotatedRect view = View(kGradientX, kGradientY, kW, kH, c.degrees);
+        const std::int32_t status =
+            display.Draw(view, target.dc, target.Rect(), kWhite, c.transparent, nullptr);
+        EXPECT_EQ(status, c.degrees == 0.0 ? kImageStatusOk : kImageStatusPartlyOutside);
+        ASSERT_TRUE(display.IsCutShort());
+        const QImage& drawn = target.Image();
+        int black = 0;
+        int image = 0;
+        for (int py = 0; py < drawn.height(); ++py) {
+            for (int px = 0; px < drawn.width(); ++px) {
+                const QRgb p = drawn.pixel(px, py);
+                black += std::max({qRed(p), qGreen(p), qBlue(p)}) < 40 ? 1 : 0;
+                // The flat colour the file holds: red 90, green 140, blue 60.
+                image += std::abs(qGreen(p) - 140) < 20 && std::abs(qRed(p) - 90) < 20 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(black, 0);
+        EXPECT_GT(image, drawn.width() * 4);
+        if (c.degrees == 0.0) {
+            // The file holds about the top half: its bottom quarter is
+            // beside what the file holds.
+            int notWhite = 0;
+            for (int py = drawn.height() * 3 / 4; py < drawn.height(); ++py) {
+                for (int px = 0; px < drawn.width(); ++px) {
+                    notWhite += drawn.pixel(px, py) != white ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(notWhite, 0);
         }
     }
 }

@@ -205,6 +205,7 @@ void tProgressiveRasterDisplay::OnReset()
 void tProgressiveRasterDisplay::OnCancel()
 {
     m_region = tExtents();
+    m_held = tExtents();
     OnReset();
 }
 
@@ -280,6 +281,9 @@ std::int32_t tProgressiveRasterDisplay::MakeDisplay(const plat::RECT& pixels, bo
     m_displayDC.SetStretchBltMode(plat::kColorOnColor);
     m_resolutionX = w / regionWidth;
     m_resolutionY = h / regionHeight;
+    m_heldPixels = m_display->image.rect();
+    m_held = m_region;
+    m_arrivedPixels = QRect();
     m_columns.resize(static_cast<std::size_t>(w));
     m_columnKey = {};
     return kImageStatusOk;
@@ -324,7 +328,29 @@ std::int32_t tProgressiveRasterDisplay::RenderRegion(const tImagePoint& minPoint
     const double bx = toRaw(m_region.x2, m_worldMin.x(), m_worldMax.x(), rawFirst.x, rawSecond.x);
     const double ay = toRaw(m_region.y1, m_worldMin.y(), m_worldMax.y(), rawFirst.y, rawSecond.y);
     const double by = toRaw(m_region.y2, m_worldMin.y(), m_worldMax.y(), rawFirst.y, rawSecond.y);
-    return ReadRegion(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    status = ReadRegion(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+    KeepHeldPixels();
+    return status;
+}
+
+void tProgressiveRasterDisplay::KeepHeldPixels()
+{
+    const tImageDecoder* decoder = GetDecoder();
+    if (!m_display || decoder == nullptr || !decoder->HasDataEnded()) {
+        return;  // the display image holds what MakeDisplay made it for
+    }
+    // Below the rows the file holds, the display image is not the image:
+    // it is left out as the area beside the image is, not shown black.
+    m_heldPixels = m_arrivedPixels.intersected(m_display->image.rect());
+    if (m_heldPixels.isEmpty() || !Overlap(m_region, m_region)) {
+        m_heldPixels = QRect();
+        m_held = tExtents(1);
+        return;
+    }
+    m_held.Set(m_region.x1 + m_heldPixels.left() / m_resolutionX,
+               m_region.y2 - (m_heldPixels.bottom() + 1) / m_resolutionY,
+               m_region.x1 + (m_heldPixels.right() + 1) / m_resolutionX,
+               m_region.y2 - m_heldPixels.top() / m_resolutionY);
 }
 
 bool tProgressiveRasterDisplay::TakeChunk(std::int32_t& status)
@@ -397,7 +423,10 @@ void tProgressiveRasterDisplay::OnChunkInPlace(const tImagePoint& first,
         return;
     }
     m_busy = true;
-    ChunkArrived(TransformPoint2D(first), TransformPoint2D(second), status);
+    const tImagePoint a = TransformPoint2D(first);
+    const tImagePoint b = TransformPoint2D(second);
+    m_arrivedPixels |= ChunkPixels(a, b);
+    ChunkArrived(a, b, status);
 }
 
 void tProgressiveRasterDisplay::ChunkArrived(const tImagePoint& a,
@@ -496,6 +525,7 @@ void tProgressiveRasterDisplay::StretchChunk(const tImagePoint& a,
         return;
     }
     MapColumns(a, b, chunkWidth, pixels);
+    m_arrivedPixels |= pixels;
     QImage& image = m_display->image;
     const int firstColumn = pixels.left();
     const int lastColumn = pixels.right();

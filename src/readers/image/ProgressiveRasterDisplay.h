@@ -185,6 +185,10 @@ private:
     /// The pixels no chunk reached, black: a decoding delivers the region
     /// whole, so this is nothing unless the file ended early.
     void ClearPending();
+    /// After a decoding: the display pixels that hold the image (all of
+    /// them, but only those the chunks reached when the file ended early)
+    /// and their map area.
+    void KeepHeldPixels();
     [[nodiscard]] bool TileReady(const tTile& tile) const;
     [[nodiscard]] std::int32_t DrawDirtyTiles();
     [[nodiscard]] std::int32_t DrawTile(const tTile& tile);
@@ -225,6 +229,12 @@ private:
     plat::DeviceContext m_displayDC;
     plat::BitmapHandle m_display;
     tExtents m_region;
+    // The display pixels that hold the image, and their map area: the
+    // region's, unless the file ended before the region did. The rest is
+    // drawn as the area beside the image.
+    QRect m_heldPixels;
+    tExtents m_held;
+    QRect m_arrivedPixels;  // the pixels the chunks of the decoding reached
     std::array<tExtents, 2> m_pending{tExtents(1), tExtents(1)};
     double m_resolutionX = 0.0;
     double m_resolutionY = 0.0;

@@ -245,9 +245,10 @@ std::int32_t tProgressiveRasterDisplay::DrawDirtyTiles()
             if (!tile.dirty) {
                 continue;
             }
-            if (!Overlap(tile.bounds, m_region)) {
-                // Wholly beside the image: the background, unless drawn
-                // behind what the target shows or on a page.
+            if (!Overlap(tile.bounds, m_held)) {
+                // Wholly beside the image (or what its file holds): the
+                // background, unless drawn behind what the target shows or
+                // on a page.
                 tile.dirty = false;
                 if (FillsBeside()) {
                     const plat::RECT target = TileTargetRect(tile);
@@ -309,15 +310,21 @@ bool tProgressiveRasterDisplay::CopySource(const tExtents& world,
     const int width = m_display->Width();
     const int height = m_display->Height();
     // The display pixels under the extents, rounded outwards and cut to the
-    // display image.
+    // pixels that hold the image.
     const QPointF low = WorldToBitmap(world.x1, world.y1);
     const QPointF high = WorldToBitmap(world.x2, world.y2);
-    const int left = std::clamp(static_cast<int>(std::max(std::floor(low.x()), -1.0)), 0, width);
-    const int right = std::clamp(static_cast<int>(std::min(std::ceil(high.x()), 1e9)), 0, width);
-    const int top =
-        std::clamp(static_cast<int>(std::max(std::floor(height - high.y()), -1.0)), 0, height);
-    const int bottom =
-        std::clamp(static_cast<int>(std::min(std::ceil(height - low.y()), 1e9)), 0, height);
+    const QRect& held = m_heldPixels;
+    if (held.isEmpty() || held.right() >= width || held.bottom() >= height) {
+        return false;
+    }
+    const int left = std::clamp(static_cast<int>(std::max(std::floor(low.x()), -1.0)), held.left(),
+                                held.right() + 1);
+    const int right = std::clamp(static_cast<int>(std::min(std::ceil(high.x()), 1e9)), held.left(),
+                                 held.right() + 1);
+    const int top = std::clamp(static_cast<int>(std::max(std::floor(height - high.y()), -1.0)),
+                               held.top(), held.bottom() + 1);
+    const int bottom = std::clamp(static_cast<int>(std::min(std::ceil(height - low.y()), 1e9)),
+                                  held.top(), held.bottom() + 1);
     if (right <= left || bottom <= top) {
         return false;
     }
@@ -427,10 +434,10 @@ std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
         // Pixel (0, 0) of the target is this map point.
         const double originX = m_view.GetX() - p.left / scaleX;
         const double originY = m_view.GetY() + p.bottom / scaleY;
-        const bool covered = tile.bounds.x1 >= m_region.x1 && tile.bounds.y1 >= m_region.y1
-                             && tile.bounds.x2 <= m_region.x2 && tile.bounds.y2 <= m_region.y2;
+        const bool covered = tile.bounds.x1 >= m_held.x1 && tile.bounds.y1 >= m_held.y1
+                             && tile.bounds.x2 <= m_held.x2 && tile.bounds.y2 <= m_held.y2;
         if (FillsBeside() && !covered) {
-            // The image covers only part of the tile.
+            // The image (or what its file holds) covers only part of the tile.
             tOptionalLock hold(m_target.lock);
             FillRect(*m_target.dc, target);
         }
