@@ -185,8 +185,14 @@ TEST(MapServerProxy, ResultTexts)
     const tCase cases[] = {
         {tResult(), 0, ""},
         {tResult(QStringLiteral("Cancelled"), code::kCancelled), 0, ""},
-        {tResult(code::kNotReadable), 0, ""},
         {tResult(code::kNoServices), 0, ""},
+        // A reply the parser refused, and why where it says so.
+        {tResult(code::kNotReadable), 9110, ""},
+        {tResult(QStringLiteral("Line 3, column 9: Nodes are nested too deep."),
+                 code::kNotReadable),
+         9110, "\nLine 3, column 9: Nodes are nested too deep."},
+        {tResult(QStringLiteral("The image file ends inside its header."), code::kUnreadableImage),
+         -1, "The image file ends inside its header."},
         {tResult(QStringLiteral("Bad layer"), code::kServerError), 9069, "Bad layer"},
         {tResult(QStringLiteral("Failed"), code::kFailed), 9044, ""},
         {tResult(QStringLiteral("Connection refused"), code::kTransport), -1, "Connection refused"},

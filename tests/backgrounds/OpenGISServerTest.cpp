@@ -1,4 +1,5 @@
 #include "MapClientTestSupport.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/OpenGISServer.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageTarget.h"
@@ -247,11 +248,20 @@ TEST_F(OpenGISThreads, SystemsAndLayersOfTheCorpusCapabilities)
 TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
 {
     const std::string html = Fixture("mapservice/mapserver-no-service-param-html-reply.txt");
+    std::string deep = "<?xml version=\"1.0\"?><WMT_MS_Capabilities version=\"1.0.0\">";
+    for (int i = 0; i < 300; ++i) {
+        deep += "<Layer>";
+    }
+    for (int i = 0; i < 300; ++i) {
+        deep += "</Layer>";
+    }
+    deep += "</WMT_MS_Capabilities>";
     struct tCase
     {
         const char* what;
         std::string reply;
         std::int32_t code;
+        const char* says = "";  // in the text the user is shown
     };
     const std::vector<tCase> cases = {
         {"HTML page", LoopbackHttpServer::Response(200, "text/html", Body(html)), code::kHtmlReply},
@@ -267,13 +277,19 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
          code::kNoCapabilities},
         {"not well-formed",
          LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><a>"),
-         code::kNotReadable},
+         code::kNotReadable, "could not be read"},
+        // Read no deeper than the parser goes: the user hears why, and where.
+        {"nested deeper than the parser reads", LoopbackHttpServer::Response(200, "text/xml", deep),
+         code::kNotReadable, "nested more than 256 levels deep"},
         {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kEmptyReply},
         {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kCutShort},
     };
     for (const tCase& c : cases) {
         ThenSend(c.reply);
-        EXPECT_EQ(client->GetCapabilities().GetCode(), c.code) << c.what;
+        const tResult result = client->GetCapabilities();
+        EXPECT_EQ(result.GetCode(), c.code) << c.what;
+        EXPECT_TRUE(CMapServerProxy::ResultText(result).contains(QLatin1String(c.says)))
+            << c.what << ": " << CMapServerProxy::ResultText(result).toStdString();
         EXPECT_FALSE(client->AreCapabilitiesLoaded()) << c.what;
         if (c.code == code::kHtmlReply) {
             EXPECT_EQ(ReadWhole(client->GetReplyFile()), Body(html)) << c.what;

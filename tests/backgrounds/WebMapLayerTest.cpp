@@ -623,11 +623,22 @@ TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsD
     const auto send = velmor::test::SendAndClose;
     const auto redirect = velmor::test::ClosingRedirect;
     const std::string jpegStart("\xFF\xD8\xFF\xE0", 4);
+    // A whole reply whose image ends inside its header.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QImage image(64, 64, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG"));
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    const std::string headerCut = jpeg.left(frame + 6).toStdString();
+    QByteArray twelveBit = jpeg;
+    twelveBit[frame + 4] = 12;  // a sample precision the reader does not take
     struct tCase
     {
         const char* what;
         LoopbackHttpServer::Script script;
-        int textId;          // 0: the question of an unreadable image
+        int textId;
         const char* detail;  // part of the text after the string's own
     };
     const tCase cases[] = {
@@ -646,9 +657,13 @@ TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsD
          9094, ""},
         {"refused", send(LoopbackHttpServer::Response(503, "text/plain", "busy")), 9108, "503"},
         {"empty", send(LoopbackHttpServer::Response(200, "image/jpeg", "")), 9107, ""},
-        {"damaged image",
+        {"no header after its start",
          send(LoopbackHttpServer::Response(200, "image/jpeg", jpegStart + std::string(300, '\0'))),
-         0, ""},
+         6777, ""},
+        {"damaged image",
+         send(LoopbackHttpServer::Response(200, "image/jpeg", twelveBit.toStdString())), 6760, ""},
+        {"image cut inside its header",
+         send(LoopbackHttpServer::Response(200, "image/jpeg", headerCut)), 6777, ""},
     };
     const QString url = QString::fromStdString(server.Url("/wms"));
     const QString failed = LoadResString(tWebMapLayer::kImageFailedMessage).arg(url);
@@ -661,10 +676,6 @@ TEST_F(WebMapLayerLoopback, AFailedImageNamesItsCauseAsTheServicesOtherRequestsD
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QString text = AskedAfter(c.script, ++step);
-        if (c.textId == 0) {
-            EXPECT_EQ(text, failed);
-            continue;
-        }
         // The internet map first, by the URL the list names it by, then
         // the cause.
         EXPECT_TRUE(text.startsWith(named)) << text.toStdString();

@@ -122,6 +122,13 @@ TEST(JPEGDecoder, LibraryErrorsBecomeStatusCodes)
         EXPECT_EQ(image.ReadRegion(0, -151, 157, 0), kImageStatusReadFailed);
     }
     {
+        // A file that ends inside its header was cut short, not damaged.
+        const QString cut = MakeTempDir() + QStringLiteral("/c.jpg");
+        WriteFile(cut, bytes.left(sof + 6));
+        ImageRecorder image(cut);
+        EXPECT_EQ(image.Open(), kImageStatusHeaderCut);
+    }
+    {
         // The file changes between Open and ReadRegion.
         ImageRecorder image(path, false);
         ASSERT_EQ(image.Open(), kImageStatusOk);

@@ -35,6 +35,7 @@ const tRefusal kRefusals[] = {
     {kImageStatusNoWorldFile, kNoWorldFile},
     {kImageStatusBadWorldFile, kBadWorldFile},
     {kImageStatusTooManyScans, kTooManyScans},
+    {kImageStatusHeaderCut, 6777},
 };
 
 /// A world file's fault, with the line it lies on.

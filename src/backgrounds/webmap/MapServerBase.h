@@ -50,6 +50,8 @@ inline constexpr std::int32_t kEmptyReply = static_cast<std::int32_t>(0x8119006B
 inline constexpr std::int32_t kRefused = static_cast<std::int32_t>(0x8119006CU);
 inline constexpr std::int32_t kNoPassword = static_cast<std::int32_t>(0x8119006DU);
 inline constexpr std::int32_t kNotStored = static_cast<std::int32_t>(0x8119006EU);
+/// A reply that is no image the map can read; its text says why.
+inline constexpr std::int32_t kUnreadableImage = static_cast<std::int32_t>(0x8119006FU);
 
 /// The result of a failed request: the code of its cause, kTransport when
 /// the cause has none, with the session's text.

@@ -57,7 +57,7 @@ const tResultText kResultTexts[] = {
     {code::kFailed, kNoConnection},
     {code::kHtmlReply, kNothing},
     {code::kOtherContent, 9046},
-    {code::kNotReadable, kNothing},
+    {code::kNotReadable, 9110, true},
     {code::kNotOnlyCoordSys, 9049},
     {code::kNoCapabilities, 9058},
     {code::kVersionUnsupported, 9055},
@@ -77,6 +77,7 @@ const tResultText kResultTexts[] = {
     {code::kRefused, 9108, true},
     {code::kNoPassword, 9109},
     {code::kNotStored, 9096, true},
+    {code::kUnreadableImage, kOwnText},
 };
 
 std::unique_ptr<tMapServiceProgress> OpenProgress(QWidget* parent, int captionId)

@@ -2,6 +2,8 @@
 
 #include "backgrounds/webmap/FileSniffer.h"
 #include "backgrounds/webmap/WmsCapabilities.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,9 @@
 namespace {
 
 namespace code = map_server_result;
+
+/// "Line %1, column %2: %3": where the parser stopped, and why.
+constexpr int kParseErrorAt = 9111;
 
 std::string Number(double value)
 {
@@ -264,7 +269,19 @@ tResult COpenGISServer::ParseCapabilities(const std::string& replyFile)
     auto capabilities = std::make_unique<CWmsCapabilities>(file);
     std::fclose(file);
     if (!capabilities->IsValid() || capabilities->GetDocument() == nullptr) {
-        return tResult(code::kNotReadable);
+        // The parser's reason, where it stopped (a document nested deeper
+        // than it reads, say).
+        std::string message;
+        std::uint32_t line = 0;
+        std::uint32_t column = 0;
+        if (!capabilities->GetParseError(message, line, column)) {
+            return tResult(code::kNotReadable);
+        }
+        return tResult(FormatMessage(LoadResString(kParseErrorAt),
+                                     {QString::number(line), QString::number(column),
+                                      QString::fromStdString(message)})
+                           .trimmed(),
+                       code::kNotReadable);
     }
     const std::uint32_t status = capabilities->Check();
     m_capabilities = std::move(capabilities);

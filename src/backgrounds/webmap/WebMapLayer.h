@@ -202,6 +202,7 @@ private:
         std::unique_ptr<tBackgroundRasterFile> file;  // null: failed or refused
         bool refused = false;                         // larger than asked for
         tImageSize size;                              // as its header says
+        std::int32_t status = 0;                      // why no file was opened (kImageStatus...)
     };
     /// Opens the downloaded image; any thread. Refused when it is larger
     /// than `asked`; a whole image that fits `limit` is decoded at once.

@@ -1,4 +1,5 @@
 #include "backgrounds/images/BackgroundRasterFile.h"
+#include "backgrounds/images/ImageRefusal.h"
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
@@ -174,7 +175,9 @@ void tWebMapLayer::TakeDecoded(tDecodeJob& job)
     if (!item) {
         ForgetFailed(job.tag);
         DeleteImageFiles(job.path, logging);
-        AskAfterFailure({});  // the reply is no image this layer can read
+        // The reply is no image this layer can read: the reader says why.
+        AskAfterFailure(
+            tResult(ImageRefusalText(job.opened.status), map_server_result::kUnreadableImage));
         return;
     }
     if (item->GetFile()->IsCutShort()) {
@@ -336,6 +339,7 @@ tWebMapLayer::tOpenedImage tWebMapLayer::OpenImage(const std::string& path,
         return opened;
     }
     if (status != kImageStatusOk) {
+        opened.status = status;
         return opened;
     }
     if (latLong) {
@@ -344,10 +348,12 @@ tWebMapLayer::tOpenedImage tWebMapLayer::OpenImage(const std::string& path,
         const tImagePoint second = file->GetRawSecondCorner();
         const int kind = ClassifyLatLonPairs(first.x, first.y, second.x, second.y);
         if (kind == 1) {
-            if (file->SetUnitFactor(std::numbers::pi / 180.0) != kImageStatusOk) {
+            opened.status = file->SetUnitFactor(std::numbers::pi / 180.0);
+            if (opened.status != kImageStatusOk) {
                 return opened;
             }
         } else if (kind != 2) {
+            opened.status = kImageStatusOutside;
             return opened;
         }
     }
@@ -359,9 +365,9 @@ tWebMapLayer::tOpenedImage tWebMapLayer::OpenImage(const std::string& path,
         const QPointF min = file->GetWorldMin();
         const QPointF max = file->GetWorldMax();
         const plat::RECT pixels{0, 0, header.width, std::abs(header.height)};
-        if (file->RenderRegion(tImagePoint{min.x(), min.y(), 0.0},
-                               tImagePoint{max.x(), max.y(), 0.0}, pixels)
-            != kImageStatusOk) {
+        opened.status = file->RenderRegion(tImagePoint{min.x(), min.y(), 0.0},
+                                           tImagePoint{max.x(), max.y(), 0.0}, pixels);
+        if (opened.status != kImageStatusOk) {
             return opened;
         }
     }

@@ -203,6 +203,21 @@ CWmsCapabilities::CWmsCapabilities(std::FILE* reply)
 
 CWmsCapabilities::~CWmsCapabilities() = default;
 
+bool CWmsCapabilities::GetParseError(std::string& message,
+                                     std::uint32_t& line,
+                                     std::uint32_t& column) const
+{
+    std::string tag;
+    CXmlParsePoint beginning;
+    CXmlParsePoint point;
+    if (!m_document || !m_document->GetParsingErrorInformation(tag, beginning, point, &message)) {
+        return false;
+    }
+    line = point.line;
+    column = point.column;
+    return true;
+}
+
 std::uint32_t CWmsCapabilities::Check()
 {
     if (!m_valid) {

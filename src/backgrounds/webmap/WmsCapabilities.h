@@ -53,6 +53,10 @@ public:
 
     bool IsValid() const { return m_valid; }
     const CXmlDocument* GetDocument() const { return m_document.get(); }
+    /// Why the reply was not read as XML: the parser's message and the
+    /// point it stopped at. False when the parser recorded nothing (a
+    /// reply too long to be parsed, or one read whole).
+    bool GetParseError(std::string& message, std::uint32_t& line, std::uint32_t& column) const;
 
 private:
     void VisitLayer(const CXmlElement& node,

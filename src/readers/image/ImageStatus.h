@@ -24,6 +24,8 @@ inline constexpr auto kImageStatusNoDecoder = static_cast<std::int32_t>(0x810602
 inline constexpr auto kImageStatusNoWorldFile = static_cast<std::int32_t>(0x810602C1u);
 /// World file incomplete, not numeric, or rotated.
 inline constexpr auto kImageStatusBadWorldFile = static_cast<std::int32_t>(0x810602C2u);
+/// The file ends inside the image's header: cut short before its pixels.
+inline constexpr auto kImageStatusHeaderCut = static_cast<std::int32_t>(0x81060010u);
 /// A JPEG of more scans than any real encoder writes.
 inline constexpr auto kImageStatusTooManyScans = static_cast<std::int32_t>(0x8106000Fu);
 /// JPEG library errors: this bitwise-or the library's message code.

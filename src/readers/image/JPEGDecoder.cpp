@@ -42,6 +42,7 @@ struct tSession
         int code = 0;
         char text[JMSG_LENGTH_MAX] = {};
         bool dataEnded = false;  // the file ended before the image did
+        bool fileEnded = false;  // the library read past the file's end
         // The lines from the top that the first scan's data reached, where
         // they ended within it; the rest of its frame is the library's
         // filling. -1: every line has data of its own.
@@ -177,6 +178,7 @@ void OnEmitMessage(j_common_ptr info, int level)
     // Only decompression has a session here.
     const auto& d = *reinterpret_cast<j_decompress_ptr>(info);
     tSession::Error& error = ErrorOf(info);
+    error.fileEnded = error.fileEnded || code == JWRN_JPEG_EOF;
     if (error.dataEnded || d.input_iMCU_row >= d.total_iMCU_rows) {
         return;  // noted before, or a scan that was read whole
     }
@@ -353,8 +355,8 @@ std::int32_t tJPEGDecoder::Open()
     }
     std::int64_t width = 0;
     std::int64_t height = 0;
+    const auto session = std::make_unique<tSession>();
     try {
-        auto session = std::make_unique<tSession>();
         Prepare(session.get());
         // The header alone: the output size needs no decoding, and a
         // progressive image would be read whole by the start.
@@ -365,7 +367,12 @@ std::int32_t tJPEGDecoder::Open()
         height = session->info.output_height;
     } catch (const CJPEGException& e) {
         CloseStream();
-        return e.GetCode() == kImageStatusLayout ? kImageStatusLayout : kImageStatusReadFailed;
+        if (e.GetCode() == kImageStatusLayout) {
+            return kImageStatusLayout;
+        }
+        // A header the file ends in: cut short (a download that stopped),
+        // not damaged.
+        return session->error.fileEnded ? kImageStatusHeaderCut : kImageStatusReadFailed;
     }
     m_header = {};
     m_header.width = static_cast<std::int32_t>(width);

@@ -19,7 +19,8 @@ struct jpeg_decompress_struct;
 /// in the image's first scan and no further, whatever region is asked; the
 /// region is then told as ended early (HasDataEnded).
 ///
-/// Open reads the header alone. A progressive image is read whole, scan by
+/// Open reads the header alone; a file that ends inside it answers
+/// kImageStatusHeaderCut. A progressive image is read whole, scan by
 /// scan, before its first band: that reading reports progress (the share of
 /// the file read) and stops at a cancel between any two row groups; an image
 /// of more than kMaxScans scans is refused (kImageStatusTooManyScans), as
