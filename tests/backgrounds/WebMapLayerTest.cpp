@@ -228,10 +228,16 @@ protected:
         holder.join();
     }
 
-    [[nodiscard]] QRgb CentrePixel()
+    /// What the window shows.
+    [[nodiscard]] QImage Shown()
     {
         QImage shown;
         widget.GetSurface()->Paint([&](const QImage& front) { shown = front.copy(); });
+        return shown;
+    }
+    [[nodiscard]] QRgb CentrePixel()
+    {
+        const QImage shown = Shown();
         return shown.isNull() ? 0 : shown.pixel(shown.width() / 2, shown.height() / 2);
     }
 
@@ -769,7 +775,8 @@ TEST_F(WebMapLayerThreads, RepliesLargerThanAskedForAreRefusedOnceWithoutDecodin
 }
 
 // A reply whose JPEG file ends halfway through its image: what it holds is
-// shown, and the user is told so once for the layer, with the service.
+// shown, the rows it lacks are not (no black block over the map), and the
+// user is told so once for the layer, with the service.
 TEST_F(WebMapLayerThreads, RepliesCutShortAreShownAndSaidOnce)
 {
     const plat::MessageBoxRecorder boxes;
@@ -804,6 +811,23 @@ TEST_F(WebMapLayerThreads, RepliesCutShortAreShownAndSaidOnce)
         DrawAgain([&] { client->Deliver(tag, reply); });
         ASSERT_NE(artist->layer->GetCurrentImage(), nullptr);
         EXPECT_TRUE(artist->layer->GetCurrentImage()->GetFile()->IsCutShort());
+        if (tag == 1) {
+            // The image fills the window; its file holds about its top half.
+            QImage shown;
+            ASSERT_TRUE(WaitFor([&] {
+                shown = Shown();
+                return !shown.isNull()
+                       && (shown.pixel(shown.width() / 2, shown.height() / 8) & 0xFFFFFF)
+                              != 0xFFFFFF;
+            }));
+            int black = 0;
+            for (int y = shown.height() * 7 / 8; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    black += (shown.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(black, 0);
+        }
     }
     ASSERT_EQ(boxes.Boxes().size(), 1U);
     EXPECT_EQ(boxes.Boxes()[0].text,
