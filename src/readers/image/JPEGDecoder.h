@@ -14,10 +14,12 @@ struct jpeg_decompress_struct;
 /// Four-component images (CMYK, YCCK) are refused. Library errors end a call
 /// with kImageStatusJpegBase | the library's message code.
 ///
-/// A file whose data end before its image does (cut short, or a header that
-/// claims more than it holds) is decoded down to the rows the data reached
-/// in the image's first scan and no further, whatever region is asked; the
-/// region is then told as ended early (HasDataEnded).
+/// A file whose data end before its image does (cut short, a header that
+/// claims more than it holds, or a first scan of nothing but restart markers
+/// from some interval on) is decoded down to the rows the data reached in
+/// the image's first scan and no further, whatever region is asked; the
+/// region is then told as ended early (HasDataEnded). Empty intervals with
+/// coded data after them are the library's filling and decoded as rows.
 ///
 /// Open reads the header alone; a file that ends inside it answers
 /// kImageStatusHeaderCut. A progressive image is read whole, scan by
