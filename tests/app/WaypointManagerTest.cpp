@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -111,7 +112,12 @@ private:
 };
 
 /// Drives the modal dialogs that come, one step each in order: a step
-/// takes the dialog and answers whether it was the one it drives.
+/// takes the dialog and answers whether it was the one it drives. A dialog
+/// is driven once it is ready for a user (shown and active, its focus
+/// given), so that a step meets it in the state a user meets it, whatever
+/// the machine's speed; a step is done when its dialog closed. One that
+/// leaves its dialog open fails the test (whose dialogs the test main then
+/// ends) instead of leaving it to wait for a user.
 class tModalDriver
 {
 public:
@@ -120,22 +126,33 @@ public:
     explicit tModalDriver(std::vector<tStep> steps)
         : m_steps(std::move(steps))
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal != nullptr && m_next < m_steps.size() && modal != m_last
-                && m_steps[m_next](*modal)) {
-                m_last = modal;
-                ++m_next;
-            }
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_timer.start(10);
     }
     [[nodiscard]] std::size_t Done() const { return m_next; }
 
 private:
+    void Tick()
+    {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (modal.isNull() || m_next >= m_steps.size() || modal == m_driven || !modal->isVisible()
+            || !modal->isActiveWindow()) {
+            return;
+        }
+        if (!m_steps[m_next](*modal)) {
+            return;
+        }
+        m_driven = modal;
+        if (!modal.isNull() && modal->isVisible()) {
+            ADD_FAILURE() << "step " << m_next + 1 << " left its dialog open";
+            return;
+        }
+        ++m_next;
+    }
+
     std::vector<tStep> m_steps;
     std::size_t m_next = 0;
-    const QWidget* m_last = nullptr;  // compared only: the dialog driven last
+    QPointer<QWidget> m_driven;  // the dialog driven last, while it lives
     QTimer m_timer;
 };
 
@@ -152,11 +169,22 @@ tModalDriver::tStep Drive(std::function<void(T&)> drive)
     };
 }
 
+/// Types `path` into the file dialog's name field, as a user does. (Qt's
+/// selectFile leaves the field as it is while it has the focus, and the
+/// dialog then goes on with the name it offered.)
+void EnterFileName(QFileDialog& dialog, const QString& path)
+{
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->setText(path);
+}
+
 template <class T>
 tModalDriver::tStep ChooseFile(const QString& path)
 {
     return Drive<T>([path](T& dialog) {
-        dialog.selectFile(path);
+        EnterFileName(dialog, path);
         dialog.accept();
     });
 }
@@ -237,7 +265,7 @@ protected:
             if (path.isEmpty()) {
                 dialog.reject();
             } else {
-                dialog.selectFile(path);
+                EnterFileName(dialog, path);
                 dialog.accept();
             }
         })});
@@ -828,7 +856,7 @@ TEST_F(WaypointManagerTest, AnImportMakesANewFileOrAddsToTheOpenOne)
              Drive<CSelectCoordSysDialog>([](CSelectCoordSysDialog& dialog) { dialog.accept(); }),
              Drive<tLarunNewWaypointFileDialog>([&offered, target](auto& dialog) {
                  offered = dialog.GetRecentPaths().value(0);
-                 dialog.selectFile(target);
+                 EnterFileName(dialog, target);
                  dialog.accept();
              })});
         EXPECT_TRUE(m_frame->RouteCommand(kImportCommand));

@@ -55,12 +55,14 @@ std::string MakeTestRoot()
 }
 
 #ifdef VELMOR_TEST_WIDGETS
-/// After a fatal failure nothing waits for a user. A failed ASSERT returns
-/// from the function that drove a modal window (a dialog answered from a
-/// timer, say), and the program goes on to its next step: the modal window
-/// open then and every one shown later in the same test are closed (a
-/// dialog ended as rejected) as soon as the event loop runs, so that the
-/// modal loops end and the test with them.
+/// After a failure nothing waits for a user. A failed ASSERT returns from
+/// the function that drove a modal window (a dialog answered from a timer,
+/// say), and a failed EXPECT may mean that a window was answered otherwise
+/// than its test meant (another file chosen, a later question not asked),
+/// and the program goes on to its next step: the modal window open then
+/// and every one shown later in the same test are closed (a dialog ended as
+/// rejected) as soon as the event loop runs, so that the modal loops end
+/// and the test with them.
 class FailedTestModalCloser final
     : public QObject
     , public ::testing::EmptyTestEventListener
@@ -70,7 +72,7 @@ public:
     void OnTestEnd(const ::testing::TestInfo& /*test*/) override { Disarm(); }
     void OnTestPartResult(const ::testing::TestPartResult& result) override
     {
-        if (!result.fatally_failed()) {
+        if (!result.failed()) {
             return;
         }
         // On whichever thread failed: armed on the user-interface thread,
