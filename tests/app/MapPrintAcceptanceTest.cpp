@@ -309,6 +309,146 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
     }
 }
 
+/// The page that File > Print Preview shows, drawn as its view draws it,
+/// `width` pixels wide.
+QImage PreviewedPage(CVelmorFrameWnd& frame, int width)
+{
+    QImage previewed;
+    WhenModal<QDialog>([&previewed, width](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        auto* graphics = pages->findChild<QGraphicsView*>();
+        ASSERT_NE(graphics, nullptr);
+        QGraphicsScene* scene = graphics->scene();
+        ASSERT_NE(scene, nullptr);
+        const QRectF page = scene->itemsBoundingRect();
+        previewed =
+            QImage(width, static_cast<int>(std::lround(width * page.height() / page.width())),
+                   QImage::Format_RGB32);
+        previewed.fill(Qt::white);
+        QPainter painter(&previewed);
+        scene->render(&painter, QRectF(previewed.rect()), page);
+        painter.end();
+        preview.reject();
+    });
+    EXPECT_TRUE(frame.RouteCommand(cmd::ID_FILE_PRINT_PREVIEW));
+    return previewed;
+}
+
+TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePreview)
+{
+    // Two images of one colour each in UTM 32 north, by world files of
+    // their own: the blue one's upper-left quarter lies over the red one's
+    // lower-right quarter.
+    struct tImage
+    {
+        const char* name;
+        QRgb colour;
+        QPointF corner;  // upper-left, metres
+    };
+    const std::array<tImage, 2> images = {{{"red", qRgb(220, 30, 30), {365000.0, 5620000.0}},
+                                           {"blue", qRgb(30, 30, 220), {365050.0, 5619950.0}}}};
+    constexpr int kSide = 100;  // pixels of a metre
+    for (const tImage& image : images) {
+        QImage pixels(kSide, kSide, QImage::Format_RGB32);
+        pixels.fill(image.colour);
+        ASSERT_TRUE(pixels.save(
+            m_folder + u'/' + QString::fromLatin1(image.name) + QStringLiteral(".bmp"), "BMP"));
+        QFile world(m_folder + u'/' + QString::fromLatin1(image.name) + QStringLiteral(".wld"));
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write(QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
+                        .arg(image.corner.x() + 0.5, 0, 'f', 1)
+                        .arg(image.corner.y() - 0.5, 0, 'f', 1)
+                        .toLatin1());
+    }
+    const QPointF overlap(365075.0, 5619925.0);
+    const QPointF redAlone(365025.0, 5619975.0);
+    const QPointF blueAlone(365125.0, 5619875.0);
+    // The data lie beyond the images.
+    m_path = m_folder + QStringLiteral("/road.rvx");
+    ASSERT_TRUE(
+        velmor::test::WriteMexicoSurvey(m_path, {{QStringLiteral("roads"),
+                                                  QStringLiteral("Road"),
+                                                  {QPointF(7.2, 50.75), QPointF(7.21, 50.75)}}}));
+
+    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    frame->show();
+    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
+    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    ASSERT_NE(view, nullptr);
+    const QSize client(400, 400);
+    SetMapClientSize(*view, client);
+    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
+        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    ASSERT_NE(backgrounds, nullptr);
+    const auto nearest = [&images](QRgb pixel) -> QString {
+        for (const tImage& image : images) {
+            if (std::abs(qRed(pixel) - qRed(image.colour)) < 40
+                && std::abs(qGreen(pixel) - qGreen(image.colour)) < 40
+                && std::abs(qBlue(pixel) - qBlue(image.colour)) < 40) {
+                return QString::fromLatin1(image.name);
+            }
+        }
+        return QStringLiteral("neither (#%1)").arg(pixel & 0xFFFFFFU, 6, 16, QLatin1Char('0'));
+    };
+
+    for (const bool redFirst : {true, false}) {
+        SCOPED_TRACE(redFirst ? "red first in the list" : "blue first in the list");
+        CBackgroundEntryList none(CBackgroundList::ProgramListName());
+        backgrounds->ApplyChanges(none);
+        auto list = std::make_unique<CBackgroundEntryList>(CBackgroundList::ProgramListName());
+        for (const std::size_t i :
+             redFirst ? std::array<std::size_t, 2>{0, 1} : std::array<std::size_t, 2>{1, 0}) {
+            AddBackground(*list,
+                          m_folder + u'/' + QString::fromLatin1(images[i].name)
+                              + QStringLiteral(".bmp"),
+                          tFileSniffer::kBmp, 0, CtCoordinateSystem::Utm(32, true));
+        }
+        backgrounds->ApplyChanges(*list);
+        ASSERT_EQ(backgrounds->GetLoaded().GetCount(), 2U);
+        tExtents shown(1);
+        shown.Set(364990.0, 5619840.0, 365160.0, 5620010.0);
+        view->GetArtistView().ZoomToExtents(shown);
+        QCoreApplication::processEvents();
+
+        // The first background of the list on top, on the page and in the
+        // preview alike.
+        const QString top = QString::fromLatin1(images[redFirst ? 0 : 1].name);
+        const tExtents extents = view->GetArtistView().GetViewExtents();
+        const QString stem =
+            velmor::test::OutputFolder() + QStringLiteral("/map-print-overlap-")
+            + (redFirst ? QStringLiteral("red-first") : QStringLiteral("blue-first"));
+        const QString pdf = stem + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        {
+            const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
+                chosen.setOutputFormat(QPrinter::PdfFormat);
+                chosen.setOutputFileName(pdf);
+                return true;
+            });
+            ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT));
+        }
+        const QImage page = velmor::test::RenderPdfPage(pdf, stem);
+        ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+        const velmor::test::tFittedPage fitted(printer, extents, client, 100.0, page.height());
+        const auto onPage = [&fitted](const QImage& image, const QPointF& at, double scale) {
+            return image.pixel((fitted.PixelOf(at) * scale).toPoint());
+        };
+        EXPECT_EQ(nearest(onPage(page, redAlone, 1.0)), QStringLiteral("red"));
+        EXPECT_EQ(nearest(onPage(page, blueAlone, 1.0)), QStringLiteral("blue"));
+        EXPECT_EQ(nearest(onPage(page, overlap, 1.0)), top) << "printed";
+        const QImage previewed = PreviewedPage(*frame, page.width());
+        ASSERT_FALSE(previewed.isNull());
+        (void)previewed.save(stem + QStringLiteral("-preview.png"));
+        const double scale = static_cast<double>(previewed.width()) / page.width();
+        EXPECT_EQ(nearest(onPage(previewed, overlap, scale)), top) << "previewed";
+    }
+}
+
 TEST_F(MapPrintAcceptance, ThePreviewShowsThePageThatPrints)
 {
     // Points, polygons and a drawing in WGS 84 and an image in UTM 32
