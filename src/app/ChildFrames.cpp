@@ -5,6 +5,7 @@
 #include "gui/VelmorView.h"
 #include "gui/WindowPlacements.h"
 #include "platform/ui/Help.h"
+#include "platform/user/Messages.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -16,6 +17,13 @@ namespace {
 constexpr Qt::WindowFlags kChildFlags = Qt::SubWindow | Qt::WindowTitleHint
                                         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                         | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+unsigned MergeTitleMessage()
+{
+    static const unsigned message =
+        plat::RegisterWindowMessage(QStringLiteral("VelmorMergeFrameTitle"));
+    return message;
+}
 
 /// The window title of a kind: its string up to the first newline.
 QString TitleOf(int resourceId)
@@ -36,9 +44,40 @@ CMdiChildFrame::CMdiChildFrame(const tWindowKind& kind, Qt::WindowFlags removed)
         setWindowIcon(icon);
     }
     setAttribute(Qt::WA_DeleteOnClose);
+    Messages().On(MergeTitleMessage(), [this](quintptr, qintptr) {
+        m_mergePosted = false;
+        MergeTitle();
+        return 0;
+    });
 }
 
 CMdiChildFrame::~CMdiChildFrame() = default;
+
+bool CMdiChildFrame::event(QEvent* event)
+{
+    const bool handled = Window::event(event);
+    // A maximised frame's title shows in the main window's title, but the
+    // area resizes a maximised frame as a normal one (Qt lifts the state
+    // for the length of the resize): a title the view sets meanwhile, as
+    // the Map's caption with its ground width, would stay out of the main
+    // window's title until the next change. Merged once the resize is over.
+    if (event->type() == QEvent::WindowTitleChange && maximizedButtonsWidget() == nullptr
+        && !m_mergePosted) {
+        m_mergePosted = plat::PostMessage(this, MergeTitleMessage());
+    }
+    return handled;
+}
+
+void CMdiChildFrame::MergeTitle()
+{
+    if (!isMaximized() || maximizedButtonsWidget() == nullptr) {
+        return;
+    }
+    // The title as it is, handed to the frame again: the base class merges
+    // it into the main window's title.
+    QEvent again(QEvent::WindowTitleChange);
+    (void)Window::event(&again);
+}
 
 void CMdiChildFrame::SetView(tFrameView* view)
 {

@@ -33,6 +33,9 @@ public:
     void Destroy();
 
 protected:
+    /// A title set while the area resizes a maximised frame is merged into
+    /// the main window's title once the resize is over.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     /// Whether a close by the user goes ahead.
     [[nodiscard]] virtual bool QueryClose() { return true; }
@@ -40,7 +43,11 @@ protected:
     virtual void FitToView(tFrameView& /*view*/) {}
 
 private:
+    /// The main window's title shows this frame's again, when maximised.
+    void MergeTitle();
+
     bool m_destroying = false;
+    bool m_mergePosted = false;
 };
 
 /// The Map's frame: a normal child window.

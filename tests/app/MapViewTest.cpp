@@ -908,6 +908,34 @@ TEST_F(MapViewTest, AResizeAfterACoordinateSystemChangeKeepsTheViewCarriedAcross
     }
 }
 
+/// The Map maximised shows its caption in the main window's title: each
+/// resize of the main window, which keeps the scale and so changes the
+/// ground width, is in the title at once, as in the Map's own caption.
+TEST_F(MapViewTest, TheMaximisedMapsCaptionInTheMainTitleFollowsAResizeOfTheMainWindow)
+{
+    m_manager.dataOnAttach = true;
+    CMapView& view = OpenMapAsShown();
+    QWidget* frame = view.parentWidget();
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->isMaximized());
+    const auto merged = [&] {
+        return m_frame->windowTitle().contains(u'[' + Caption(view) + u']');
+    };
+    ASSERT_TRUE(merged()) << m_frame->windowTitle().toStdString();
+    const QSize start = m_frame->size();
+    for (const QSize& size : {start + QSize(300, 100), start - QSize(200, 80), start}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " wide");
+        const QString before = Caption(view);
+        m_frame->resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.GetArtistView().HasOwedWork(); }));
+        ASSERT_NE(Caption(view), before) << "the ground width follows the window's";
+        EXPECT_TRUE(merged()) << m_frame->windowTitle().toStdString() << " for "
+                              << Caption(view).toStdString();
+    }
+}
+
 TEST_F(MapViewTest, ThePointerTextIsTheGridPositionOrLatitudeAndLongitude)
 {
     CMapView& view = OpenMap();
