@@ -432,45 +432,65 @@ void tBufferedArtistView::ReleaseBuffer(int index)
     m_buffers[static_cast<std::size_t>(index)]->Release();
 }
 
-void tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
+bool tBufferedArtistView::ShowBuffer(int index, const plat::RECT& rect)
 {
-    if (index < 0 || index >= BufferCount() || rect.IsEmpty()) {
-        return;
+    if (index < 0 || index >= BufferCount()) {
+        return false;
     }
     tLayerBuffer& buffer = *m_buffers[static_cast<std::size_t>(index)];
     const tBitmap* bitmap = buffer.GetHeld();
     if (bitmap == nullptr || !bitmap->GetHandle()) {
-        return;
+        return false;
     }
     const QImage& image = bitmap->GetHandle()->image;
-    const std::scoped_lock lock(buffer.shownLock);
-    if (!SameRgb32(image, buffer.shown)) {
+    {
+        const std::scoped_lock lock(buffer.shownLock);
+        if (SameRgb32(image, buffer.shown)) {
+            const QRect area =
+                QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+                    .intersected(image.rect());
+            if (!area.isEmpty()) {
+                plat::CopyImageRows(buffer.shown, image, area);
+                // Still all one colour only when the bitmap is.
+                if (buffer.shownBlank && !buffer.IsBlankIn(*buffer.shownBlank)) {
+                    buffer.shownBlank.reset();
+                }
+            }
+            return false;
+        }
+        // The picture before a resize gives way to the new drawing: the
+        // whole buffer, which holds all that was drawn at the new size (by
+        // every port of the buffer), not only this rectangle, which would
+        // leave the old picture beside it.
         buffer.shownBlank.reset();
         if (!IsRgb32(image)) {
-            return;
+            return false;
         }
-        // The picture before a resize gives way to the new drawing.
-        buffer.shown = QImage(image.size(), QImage::Format_RGB32);
+        buffer.shown = image.copy();
         if (buffer.shown.isNull()) {
-            return;
+            return false;
         }
-        buffer.shown.fill(WindowColour());
-        buffer.shownBlank = WindowColour();
-    }
-    const QRect area = QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
-                           .intersected(image.rect());
-    if (!area.isEmpty()) {
-        plat::CopyImageRows(buffer.shown, image, area);
-        // Still all one colour only when the bitmap is.
-        if (buffer.shownBlank && !buffer.IsBlankIn(*buffer.shownBlank)) {
-            buffer.shownBlank.reset();
+        if (buffer.IsBlankIn(WindowColour())) {
+            buffer.shownBlank = WindowColour();
         }
     }
+    // The window showed the old picture everywhere: all of it is composed
+    // again by the next composition.
+    const QRect client = ClientRecordRect();
+    const std::scoped_lock lock(m_owedLock);
+    m_owedRect = m_owedRect.isEmpty() ? client : m_owedRect.united(client);
+    return true;
 }
 
 void tBufferedArtistView::FlushRect(plat::RECT* rect)
 {
-    if (rect == nullptr || rect->IsEmpty()) {
+    if (rect == nullptr) {
+        return;
+    }
+    if (rect->IsEmpty()) {
+        // What is owed (a picture before a resize replaced) is still
+        // composed.
+        CopyLayers(QRect(), true);
         return;
     }
     const QRect area =

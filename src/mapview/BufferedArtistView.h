@@ -93,8 +93,9 @@ private:
 /// thread holds one while the window paints, the area is left owed to that
 /// thread, which composes it (and asks for an update) once it lets the
 /// shown copies go. After a resize the shown copies keep the old picture,
-/// cut to the window, until a layer's new drawing first shows: the resize
-/// copies no image.
+/// cut to the window, until a layer's first drawing at the new size ends
+/// or first shows: the resize copies no image. Then that layer's shown copy
+/// is its whole buffer and the whole window is composed again.
 class tBufferedArtistView : public tArtistView
 {
 public:
@@ -170,14 +171,17 @@ public:
     /// out of range takes no lock). Drawing threads, through their ports.
     tBitmap* AcquireBuffer(int index);
     void ReleaseBuffer(int index);
-    /// Copies the rectangle of the held buffer into its shown copy; a shown
-    /// copy of another size (the picture before a resize) is made anew at
-    /// the buffer's size first, in the window colour.
-    void ShowBuffer(int index, const plat::RECT& rect);
+    /// Copies the rectangle of the held buffer into its shown copy. A shown
+    /// copy of another size (the picture before a resize) becomes a copy
+    /// of the whole buffer instead, also for an empty rectangle, and the
+    /// whole client is owed to the next composition (FlushRect, CopyLayers),
+    /// so that nothing of the old picture stays beside the new drawing:
+    /// true then.
+    bool ShowBuffer(int index, const plat::RECT& rect);
     /// The rectangle, clipped to the client, of the shown copies into the
     /// window's picture, and the window is asked for an update; then the
-    /// rectangle is empty. Nothing for a rectangle outside the client,
-    /// which stays as it was. Any thread.
+    /// rectangle is empty. For an empty rectangle or one outside the
+    /// client (which stays as it was) only what is owed. Any thread.
     virtual void FlushRect(plat::RECT* rect);
     /// Composes the shown copies into the window's picture over the
     /// rectangle, waiting for them; with `post` the window is asked for an

@@ -69,13 +69,13 @@ void tBufferedLayerPort::DetachDC()
     }
     SetDC(nullptr);
     m_context.reset();
-    if (!m_dirtyRect.IsEmpty()) {
-        m_bufferedView.ShowBuffer(static_cast<int>(m_bufferIndex), m_dirtyRect);
-    }
+    // Also when nothing was drawn: a pass at the new size ends the picture
+    // from before a resize.
+    const bool replaced = m_bufferedView.ShowBuffer(static_cast<int>(m_bufferIndex), m_dirtyRect);
     m_buffer = nullptr;
     m_acquired = false;
     m_bufferedView.ReleaseBuffer(static_cast<int>(m_bufferIndex));
-    if (!m_dirtyRect.IsEmpty()) {
+    if (replaced || !m_dirtyRect.IsEmpty()) {
         m_bufferedView.FlushRect(&m_dirtyRect);
     }
 }

@@ -29,8 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 // The Map window stays responsive while a large data file draws: the
 // program on a generated file whose every position has a precision circle,
@@ -166,6 +169,18 @@ protected:
         return ink;
     }
 
+    /// The pixels in which two pictures of one size differ.
+    [[nodiscard]] static int Differing(const QImage& a, const QImage& b)
+    {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return differing;
+    }
+
     plat::MessageBoxRecorder m_boxes;
     std::unique_ptr<tTestApp> m_app;
     CWindowManager* m_windows = nullptr;
@@ -225,12 +240,7 @@ TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
         FreshRedraw();
         const QImage fresh = Picture();
         ASSERT_EQ(stepped.size(), fresh.size());
-        int differing = 0;
-        for (int y = 0; y < fresh.height(); ++y) {
-            for (int x = 0; x < fresh.width(); ++x) {
-                differing += stepped.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
-            }
-        }
+        const int differing = Differing(stepped, fresh);
         EXPECT_EQ(differing, 0);
         if (differing != 0) {
             const QString name = late ? QStringLiteral("late") : QStringLiteral("prompt");
@@ -238,6 +248,93 @@ TEST_F(MapResponsiveness, AWheelStepMidDrawingEndsInTheFreshRedrawsPixels)
                                + QStringLiteral("/map-responsive-stepped-%1.png").arg(name));
             (void)fresh.save(velmor::test::OutputFolder()
                              + QStringLiteral("/map-responsive-fresh-%1.png").arg(name));
+        }
+    }
+}
+
+// A maximise, a restore, Cascade and Tile of the Map: once the drawing of
+// the new size has ended, the window shows the pixels of a fresh redraw,
+// nothing of the picture before the size changed beside them. The drawing
+// comes prompt, held at the gate until the paint the resize asks for has
+// shown the picture of the size before, or held inside the drawing before
+// it when the resize comes (which leaves the resize owed).
+TEST_F(MapResponsiveness, EveryResizeEndsInTheFreshRedrawsPixels)
+{
+    QWidget* frame = m_view->parentWidget();
+    CVelmorFrameWnd& main = *m_app->GetMainFrame();
+    const tBufferedArtistView& view = m_view->GetArtistView();
+    // A second window, so that Cascade and Tile give the Map sizes of
+    // their own.
+    ASSERT_TRUE(m_windows->Open(CWindowManager::kPositionProperties));
+    struct tStep
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<tStep> steps = {
+        {"maximise",
+         [frame] {
+             frame->showMaximized();
+         }},
+        {"restore",
+         [frame] {
+             frame->showNormal();
+         }},
+        {"cascade",
+         [&main] {
+             ASSERT_TRUE(main.RouteCommand(cmd::ID_WINDOW_CASCADE));
+         }},
+        {"tile",
+         [&main] {
+             ASSERT_TRUE(main.RouteCommand(cmd::ID_WINDOW_TILE));
+         }},
+    };
+    enum class tDrawing
+    {
+        kPrompt,
+        kHeldAfterThePaint,
+        kHeldAcrossTheResize,
+    };
+    for (const tDrawing drawing :
+         {tDrawing::kPrompt, tDrawing::kHeldAfterThePaint, tDrawing::kHeldAcrossTheResize}) {
+        for (const tStep& step : steps) {
+            const std::string name =
+                std::string(step.name) + ", drawing " + std::to_string(static_cast<int>(drawing));
+            SCOPED_TRACE(name);
+            FreshRedraw();
+            const QSize before = m_view->GetMapWindow().size();
+            if (drawing == tDrawing::kHeldAcrossTheResize) {
+                StartDrawing();
+            } else if (drawing == tDrawing::kHeldAfterThePaint) {
+                m_gate.Close();
+            }
+            m_watch.Clear();
+            step.make();
+            QCoreApplication::processEvents();
+            ASSERT_NE(m_view->GetMapWindow().size(), before);
+            if (drawing == tDrawing::kHeldAfterThePaint) {
+                // The paint has asked for the drawing of the new size, and
+                // shown what the window held meanwhile.
+                ASSERT_TRUE(m_watch.WaitUntil([this] { return m_gate.Holding(); }));
+            }
+            m_gate.Open();
+            ASSERT_TRUE(m_watch.WaitUntil([&] { return m_watch.ViewAtRest(view); }));
+            const QImage resized = Picture();
+            EXPECT_GT(Ink(resized), 0);
+
+            FreshRedraw();
+            ASSERT_TRUE(m_watch.WaitUntil([&] { return m_watch.ViewAtRest(view); }));
+            const QImage fresh = Picture();
+            ASSERT_EQ(resized.size(), fresh.size());
+            const int differing = Differing(resized, fresh);
+            EXPECT_EQ(differing, 0);
+            if (differing != 0) {
+                const QString file = QString::fromStdString(name).replace(u' ', u'-');
+                (void)resized.save(velmor::test::OutputFolder()
+                                   + QStringLiteral("/map-resized-%1.png").arg(file));
+                (void)fresh.save(velmor::test::OutputFolder()
+                                 + QStringLiteral("/map-resized-fresh-%1.png").arg(file));
+            }
         }
     }
 }

@@ -503,9 +503,9 @@ TEST_F(BufferedViewTest, AResizeShowsThePictureCutUntilTheNewDrawingShows)
     EXPECT_EQ(window.Pixel(90, 90), kRed);
     EXPECT_EQ(window.Pixel(110, 110), WindowRgb());
 
-    // The first drawing at the new size replaces the old picture.
+    // The first drawing at the new size replaces the old picture in the
+    // whole window, beyond what it drew too, with no paint after it.
     FillPass(port, tColor(0, 0, 255), {0, 0, 50, 50});
-    view.OnDraw(QRect(0, 0, 120, 120));
     EXPECT_EQ(window.Pixel(10, 10), kBlue);
     EXPECT_EQ(window.Pixel(90, 90), WindowRgb());
 
@@ -515,6 +515,18 @@ TEST_F(BufferedViewTest, AResizeShowsThePictureCutUntilTheNewDrawingShows)
     view.OnDraw(QRect(0, 0, 40, 40));
     EXPECT_EQ(window.Pixel(10, 10), kBlue);
     EXPECT_EQ(window.Pixel(60, 60), 0U);  // beyond the picture
+
+    // Larger again, red everywhere before: a drawing that draws nothing at
+    // the new size ends the old picture all the same.
+    FillPass(port, tColor(255, 0, 0), {0, 0, 40, 40});
+    window.Resize(QSize(80, 80));
+    view.OnSize(80, 80);
+    view.EraseBackground(QRect(0, 0, 80, 80));
+    view.OnDraw(QRect(0, 0, 80, 80));
+    ASSERT_EQ(window.Pixel(10, 10), kRed);
+    port.BeginDraw();
+    port.EndDraw();
+    EXPECT_EQ(window.Pixel(10, 10), WindowRgb());
 }
 
 // ---------------------------------------------------------------------------
