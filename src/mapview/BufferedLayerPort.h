@@ -95,7 +95,8 @@ protected:
     /// Holds the buffer (AcquireBuffer) and opens a device context on it.
     void AttachDC() override;
     /// Closes the device context, lets the buffer go and shows what is
-    /// left of the unshown rectangle.
+    /// left of the unshown rectangle; a pass that drew nothing still ends
+    /// the buffer's picture from before a resize (ShowBuffer).
     void DetachDC() override;
 
 private:
