@@ -46,10 +46,15 @@ class CtResourceModules;
 class CtProgressHost;
 class CtSingleInstance;
 class CtWidgetProgressHost;
+class QObject;
 class QWidget;
 class tDefaultFields;
 class tDisplayFormats;
 class tTiffMessageHandlers;
+namespace plat {
+class MessageTarget;
+class QuitSignal;
+}  // namespace plat
 
 /// The number of the registered message "Wendelmoor Velmor V2 Main Program
 /// Broadcast Message", through which a second start tells the running
@@ -74,6 +79,17 @@ public:
     /// Makes the resource-library loader and the single-instance object.
     CVelmorApp();
     ~CVelmorApp() override;
+
+    /// Hears the requests to end the program from outside for the rest of
+    /// the object's life: the quit signals (SIGTERM when the session ends,
+    /// SIGINT for Ctrl+C) and the session manager's. Called before
+    /// InitInstance. During the start a request cancels the work under a
+    /// progress dialog (the read of the data file named on the command
+    /// line), ends the start's dialogs and ends the start: InitInstance
+    /// answers false and ExitInstance 0. Later the main frame asks the
+    /// questions of a close and keeps what a close keeps
+    /// (WM_QUERYENDSESSION), and the program ends through its usual exit.
+    void HearQuitRequests();
 
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).
@@ -138,6 +154,14 @@ protected:
     virtual void RegisterWindowKinds(CWindowManager& windows);
 
 private:
+    /// InitInstance's steps, in order, while m_starting is set.
+    [[nodiscard]] bool Start(const QStringList& arguments);
+    /// The quit signal, at once: what would keep the request waiting ends.
+    void OnQuitSignal();
+    /// A request to end: answers whether the program ends.
+    bool OnQuitRequest();
+    /// Between the start's steps: false when the program is to end.
+    [[nodiscard]] bool StartGoesOn();
     void MakeVersionText();
     void SetRegistryRoot();
     void CreateServices();
@@ -241,4 +265,12 @@ private:
     QString m_versionText;
     CVelmorCommandLineInfo m_commandLine;
     bool m_startFailed = false;  // InitInstance ended early, not by handing over
+    // The requests to end from outside, once heard; the signal posts to
+    // the target, which goes after it.
+    std::unique_ptr<plat::MessageTarget> m_quitTarget;
+    std::unique_ptr<plat::QuitSignal> m_quitSignal;
+    // While InitInstance runs; the start's dialogs end from the request on.
+    bool m_starting = false;
+    bool m_quitDuringStart = false;
+    std::unique_ptr<QObject> m_startDialogCloser;
 };

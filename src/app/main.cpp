@@ -1,18 +1,12 @@
 #include "app/VelmorApp.h"
-#include "app/VelmorFrameWnd.h"
-#include "comui/ui/ProgressDialog.h"
 #include "core/files/ShellLauncher.h"
-#include "core/notify/MapServerClients.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/ui/QtMessageBox.h"
-#include "platform/user/MessageEvent.h"
-#include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
 
 #include <QApplication>
-#include <QSessionManager>
 
 #include <algorithm>
 
@@ -37,29 +31,15 @@ int main(int argc, char** argv)
     const plat::ServiceScope<plat::RegistryStores> registryScope(registryStores);
 
     CVelmorApp velmor;
+    // The session ending (the session manager's request, SIGTERM) or Ctrl+C
+    // (SIGINT) ends the program through its usual exit from here on, the
+    // start included.
+    velmor.HearQuitRequests();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
     int code = 0;
     if (velmor.InitInstance(arguments)) {
-        // The session ending (the session manager's request, SIGTERM) or
-        // Ctrl+C (SIGINT) asks the questions of a close and saves what a
-        // close saves before the windows go; the program then ends through
-        // its usual exit.
-        CVelmorFrameWnd* const frame = velmor.GetMainFrame();
-        // A map-service request ends at the signal, whatever it waits for,
-        // and work under a progress dialog (a background's decoding) hears
-        // Cancel: the held request to quit then arrives at once.
-        const plat::QuitSignal quit(frame, CVelmorFrameWnd::WM_QUERYENDSESSION, [] {
-            CMapServiceClient::EndAllRequests();
-            CProgressDialog::CancelAll();
-        });
-        QObject::connect(
-            &app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager& manager) {
-                if (plat::SendMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {
-                    manager.cancel();
-                }
-            });
         code = plat::RunMainLoop();
         code = std::max(code, velmor.ExitInstance());
     } else {

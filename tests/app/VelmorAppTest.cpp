@@ -6,6 +6,7 @@
 #include "app/WindowManager.h"
 #include "comui/app/Registry.h"
 #include "comui/coord/CoordinateSystem.h"
+#include "comui/ui/ProgressDialog.h"
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/FileLocations.h"
 #include "core/files/ShellLauncher.h"
@@ -42,6 +43,7 @@
 #include "platform/user/Messages.h"
 #include "resources/MenuResource.h"
 #include "resources/ResourceIds.h"
+#include "support/MillionPositionFile.h"
 #include "support/TestEnv.h"
 #include "support/Waits.h"
 #include "support/WarningCatcher.h"
@@ -72,6 +74,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <set>
@@ -820,6 +823,162 @@ TEST(VelmorApp, TheFirstStartsDialogsAreDrawnOnTheScreen)
     EXPECT_GE(projects, 0.99);
 }
 
+/// Raises SIGTERM once, when the first window of type T shows during the
+/// start: the start's read (its progress dialog) or one of its dialogs. A
+/// dialog that the quit does not end fails the test and ends after the
+/// window wait instead of waiting for a user.
+template <class T>
+class tQuitWhenShown final : public QObject
+{
+public:
+    tQuitWhenShown() { QCoreApplication::instance()->installEventFilter(this); }
+    ~tQuitWhenShown() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    tQuitWhenShown(const tQuitWhenShown&) = delete;
+    tQuitWhenShown& operator=(const tQuitWhenShown&) = delete;
+
+    int raised = 0;
+    /// Runs at the show, before the signal.
+    std::function<void()> atShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (raised == 0 && event->type() == QEvent::Show && dynamic_cast<T*>(watched) != nullptr) {
+            ++raised;
+            if (atShow) {
+                atShow();
+            }
+            EXPECT_EQ(::raise(SIGTERM), 0);
+            if (auto* const dialog = qobject_cast<QDialog*>(watched);
+                dialog != nullptr && dialog->isModal()) {
+                QTimer::singleShot(velmor::test::kWindowWait, dialog, [dialog] {
+                    ADD_FAILURE() << "the quit left the start's dialog up";
+                    dialog->done(QDialog::Rejected);
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+/// Counts the data file's reads that got through, from its subscription on.
+struct tReadCount
+{
+    void OnEvent(std::int32_t code, std::int32_t /*value*/)
+    {
+        reads += code == tRVXDataFile::kEventRead ? 1 : 0;
+        drops += code == tRVXDataFile::kEventDropped ? 1 : 0;
+    }
+    int reads = 0;
+    int drops = 0;
+};
+
+/// The working files of data files in the application's data folder.
+QStringList WorkingFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files | QDir::Hidden);
+}
+
+// SIGTERM (the session ending) and Ctrl+C during the start end the program
+// as at any later time: the start's read is cancelled, the frame asks the
+// questions of an end and keeps what it keeps, no working file is left, the
+// data file keeps its bytes and the exit code is 0.
+TEST(VelmorApp, TheQuitSignalDuringTheStartsReadCancelsItAndEndsTheProgram)
+{
+    ForgetLayout();
+    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/long-day.rvx");
+    ASSERT_TRUE(QFile::copy(
+        velmor::test::GenerateSurvey(QStringLiteral("start-quit.rvx"), true, 20000, 1906545600),
+        path));
+    const QByteArray bytes = velmor::test::ReadFile(path);
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    app.HearQuitRequests();
+    tReadCount count;
+    tSubscription subscription;
+    {
+        tQuitWhenShown<CProgressDialog> quit;
+        quit.atShow = [&] {
+            subscription = app.GetFeatureManager()->GetDataFile().SubscribeScoped(
+                &count, &tReadCount::OnEvent);
+        };
+        EXPECT_FALSE(app.InitInstance({path}));
+        EXPECT_EQ(quit.raised, 1);
+    }
+    // The read stopped at the signal, and nothing of the file stayed open.
+    EXPECT_EQ(count.reads, 0);
+    EXPECT_EQ(count.drops, 1);
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->HasSessionEnded());
+    ASSERT_NE(app.GetFeatureManager(), nullptr);
+    EXPECT_FALSE(app.GetFeatureManager()->GetDataFile().IsOpen());
+    subscription.Reset();
+    const QString dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
+    EXPECT_EQ(WorkingFilesIn(QFileInfo(path).absolutePath()), QStringList());
+    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    // The end kept the bars as a close keeps them.
+    EXPECT_TRUE(UserRegistry().ValueExists(kBarSection + QStringLiteral("\\Settings"),
+                                           QStringLiteral("State")));
+}
+
+TEST(VelmorApp, TheQuitSignalDuringAFirstStartsDialogEndsTheProgram)
+{
+    // The zone list of a first start, before the frame: the start ends with
+    // no zone chosen, so that the next start asks again.
+    {
+        (void)UserRegistry().DeleteValue(kTimeZone, QStringLiteral("Local time offset"));
+        SetIniZone(QString());
+        plat::MessageBoxRecorder boxes;
+        tTestApp app;
+        app.HearQuitRequests();
+        {
+            const tQuitWhenShown<CTimeZoneDialog> quit;
+            EXPECT_FALSE(app.InitInstance({}));
+            EXPECT_EQ(quit.raised, 1);
+        }
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(plat::GetProfileString(kIni, QStringLiteral("PROJMAN"),
+                                         QStringLiteral("timezone"), QString(), 64),
+                  QString());
+        PresetComputersZone();
+    }
+    // The projects dialog, over the frame and the data file the start read:
+    // the end closes the file, which keeps its bytes and leaves no working
+    // file.
+    {
+        const QString path = CopySurvey(QStringLiteral("start.rvx"));
+        const QByteArray bytes = velmor::test::ReadFile(path);
+        plat::MessageBoxRecorder boxes;
+        tProjectsAtStartApp app;
+        app.HearQuitRequests();
+        QString dataFolder;
+        bool readAtShow = false;
+        {
+            tQuitWhenShown<CProjectsDialog> quit;
+            quit.atShow = [&] {
+                dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+                readAtShow = app.GetFeatureManager()->GetDataFile().IsOpen()
+                             && !WorkingFilesIn(dataFolder).isEmpty();
+            };
+            EXPECT_FALSE(app.InitInstance({path}));
+            EXPECT_EQ(quit.raised, 1);
+        }
+        EXPECT_TRUE(readAtShow);
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        EXPECT_TRUE(app.GetMainFrame()->HasSessionEnded());
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
+        EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    }
+}
+
 TEST(VelmorApp, AZoneThatIsNotTheComputersIsQuestionedAtStart)
 {
     const std::optional<int> bias = CTimeManager::GetSystemBias();
@@ -1418,6 +1577,36 @@ TEST(MainFrame, DroppedFilesOpenAndNameTheFileInTheTitle)
     DropFiles(frame, {QUrl::fromLocalFile(velmor::test::TempRoot() + QStringLiteral("/none.rvx"))});
     EXPECT_EQ(beeps.Count(), 1);
     EXPECT_TRUE(file.IsInternalOpen());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    (void)app.ExitInstance();
+}
+
+// The title follows the data file whatever opens, saves or closes it, not
+// only the frame's own commands.
+TEST(MainFrame, TheTitleFollowsTheDataFilesOpenReadAndClose)
+{
+    plat::MessageBoxRecorder boxes;
+    tTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CVelmorFrameWnd& frame = *app.GetMainFrame();
+    const QString title = QStringLiteral("Wendelmoor Velmor");
+    tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
+    const QString folder = QFileInfo(CopySurvey(QStringLiteral("first.rvx"))).absolutePath();
+    ASSERT_TRUE(
+        QFile::copy(folder + QStringLiteral("/first.rvx"), folder + QStringLiteral("/second.rvx")));
+
+    ASSERT_EQ(
+        file.Open(folder + QStringLiteral("/first.rvx"), &frame, tRVXDataFile::kReadOnly, false),
+        tRVXDataFile::kDone);
+    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - first.rvx (read only)"));
+    ASSERT_EQ(
+        file.Open(folder + QStringLiteral("/second.rvx"), &frame, tRVXDataFile::kReadWrite, false),
+        tRVXDataFile::kDone);
+    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - second.rvx"));
+    ASSERT_EQ(file.Save(folder + QStringLiteral("/third.rvx"), &frame), tRVXDataFile::kDone);
+    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - third.rvx"));
+    ASSERT_EQ(file.Close(), tRVXDataFile::kDone);
+    EXPECT_EQ(frame.windowTitle(), title);
     EXPECT_TRUE(boxes.Boxes().empty());
     (void)app.ExitInstance();
 }
