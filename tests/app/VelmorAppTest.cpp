@@ -1589,7 +1589,13 @@ TEST(MainFrame, TheTitleFollowsTheDataFilesOpenReadAndClose)
     tTestApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CVelmorFrameWnd& frame = *app.GetMainFrame();
-    const QString title = QStringLiteral("Wendelmoor Velmor");
+    // In words, so that a failure shows them.
+    const auto shown = [&frame] {
+        return frame.windowTitle().toStdString();
+    };
+    const auto title = [](const char* file) {
+        return std::string("Wendelmoor Velmor") + file;
+    };
     tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
     const QString folder = QFileInfo(CopySurvey(QStringLiteral("first.rvx"))).absolutePath();
     ASSERT_TRUE(
@@ -1598,15 +1604,15 @@ TEST(MainFrame, TheTitleFollowsTheDataFilesOpenReadAndClose)
     ASSERT_EQ(
         file.Open(folder + QStringLiteral("/first.rvx"), &frame, tRVXDataFile::kReadOnly, false),
         tRVXDataFile::kDone);
-    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - first.rvx (read only)"));
+    EXPECT_EQ(shown(), title(" - first.rvx (read only)"));
     ASSERT_EQ(
         file.Open(folder + QStringLiteral("/second.rvx"), &frame, tRVXDataFile::kReadWrite, false),
         tRVXDataFile::kDone);
-    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - second.rvx"));
+    EXPECT_EQ(shown(), title(" - second.rvx"));
     ASSERT_EQ(file.Save(folder + QStringLiteral("/third.rvx"), &frame), tRVXDataFile::kDone);
-    EXPECT_EQ(frame.windowTitle(), title + QStringLiteral(" - third.rvx"));
+    EXPECT_EQ(shown(), title(" - third.rvx"));
     ASSERT_EQ(file.Close(), tRVXDataFile::kDone);
-    EXPECT_EQ(frame.windowTitle(), title);
+    EXPECT_EQ(shown(), title(""));
     EXPECT_TRUE(boxes.Boxes().empty());
     (void)app.ExitInstance();
 }
