@@ -159,7 +159,7 @@ private:
     /// The quit signal, at once: what would keep the request waiting ends.
     void OnQuitSignal();
     /// A request to end: answers whether the program ends.
-    bool OnQuitRequest();
+    [[nodiscard]] bool OnQuitRequest();
     /// Between the start's steps: false when the program is to end.
     [[nodiscard]] bool StartGoesOn();
     void MakeVersionText();
