@@ -105,13 +105,15 @@ void InstallOwnStrings()
     CtModuleState::Application().SetResourceStrings(std::move(own));
 }
 
-/// The start-up check's question and zone list, over the message owner.
+/// The start-up check's question and zone list, over the message owner; the
+/// program is ending once `ending` is set.
 class tZoneStartupUi final : public CTimeManager::tStartupUi
 {
 public:
-    tZoneStartupUi(CTimeManager& manager, QWidget* owner)
+    tZoneStartupUi(CTimeManager& manager, QWidget* owner, const bool& ending)
         : m_manager(manager)
         , m_owner(owner)
+        , m_ending(ending)
     {}
 
     bool AskYesNo(int stringId) override
@@ -125,9 +127,12 @@ public:
         (void)dialog.DoModal();
     }
 
+    bool IsEnding() const override { return m_ending; }
+
 private:
     CTimeManager& m_manager;
     QWidget* m_owner;
+    const bool& m_ending;
 };
 
 /// Whether a new file can be made in the folder: "~TX1.tmp" (or the next free
@@ -682,7 +687,7 @@ void CVelmorApp::StartTimeZone()
     // the program's own list is placed at the first start.
     (void)InstallDefaultTimeZoneList();
     m_timeManager->Load();
-    tZoneStartupUi ui(*m_timeManager, GetMessageOwner());
+    tZoneStartupUi ui(*m_timeManager, GetMessageOwner(), m_quitDuringStart);
     m_timeManager->StartupCheck(ui);
 }
 

@@ -36,6 +36,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Help.h"
+#include "platform/ui/QtMessageBox.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -62,6 +63,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -862,6 +864,20 @@ protected:
     }
 };
 
+/// Starts the application hearing the quit, with SIGTERM at the show of
+/// the first window of type T (after `atShow`): the start ends there.
+template <class T>
+void StartAndQuitWhenShown(tTestApp& app,
+                           const QStringList& arguments,
+                           std::function<void()> atShow = {})
+{
+    app.HearQuitRequests();
+    tQuitWhenShown<T> quit;
+    quit.atShow = std::move(atShow);
+    EXPECT_FALSE(app.InitInstance(arguments));
+    EXPECT_EQ(quit.raised, 1);
+}
+
 /// Counts the data file's reads that got through, from its subscription on.
 struct tReadCount
 {
@@ -894,18 +910,12 @@ TEST(VelmorApp, TheQuitSignalDuringTheStartsReadCancelsItAndEndsTheProgram)
     const QByteArray bytes = velmor::test::ReadFile(path);
     plat::MessageBoxRecorder boxes;
     tTestApp app;
-    app.HearQuitRequests();
     tReadCount count;
     tSubscription subscription;
-    {
-        tQuitWhenShown<CProgressDialog> quit;
-        quit.atShow = [&] {
-            subscription = app.GetFeatureManager()->GetDataFile().SubscribeScoped(
-                &count, &tReadCount::OnEvent);
-        };
-        EXPECT_FALSE(app.InitInstance({path}));
-        EXPECT_EQ(quit.raised, 1);
-    }
+    StartAndQuitWhenShown<CProgressDialog>(app, {path}, [&] {
+        subscription =
+            app.GetFeatureManager()->GetDataFile().SubscribeScoped(&count, &tReadCount::OnEvent);
+    });
     // The read stopped at the signal, and nothing of the file stayed open.
     EXPECT_EQ(count.reads, 0);
     EXPECT_EQ(count.drops, 1);
@@ -925,8 +935,30 @@ TEST(VelmorApp, TheQuitSignalDuringTheStartsReadCancelsItAndEndsTheProgram)
                                            QStringLiteral("State")));
 }
 
-TEST(VelmorApp, TheQuitSignalDuringAFirstStartsDialogEndsTheProgram)
+TEST(VelmorApp, TheQuitSignalDuringTheStartsDialogsEndsTheProgram)
 {
+    // The question of a computer whose zone changed, in a box of the window
+    // system: unanswered, it comes again at the next start.
+    {
+        const std::optional<int> bias = CTimeManager::GetSystemBias();
+        ASSERT_TRUE(bias.has_value());
+        CtRegistry registry = UserRegistry();
+        ASSERT_TRUE(registry.SetDouble(kTimeZone, QStringLiteral("Local time offset"),
+                                       (-*bias + 60) / 60.0));
+        ASSERT_TRUE(
+            registry.SetInt(kTimeZone, QStringLiteral("Last system time offset"), *bias + 1));
+        SetIniZone(QString());
+        plat::ui::QtMessageBoxes windowSystemBoxes;
+        const plat::ServiceScope<plat::MessageBoxHandler> boxScope(windowSystemBoxes);
+        tTestApp app;
+        StartAndQuitWhenShown<QMessageBox>(app, {});
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(registry.GetInt(kTimeZone, QStringLiteral("Last system time offset"), 0),
+                  *bias + 1);
+        PresetComputersZone();
+    }
+
     // The zone list of a first start, before the frame: the start ends with
     // no zone chosen, so that the next start asks again.
     {
@@ -934,12 +966,7 @@ TEST(VelmorApp, TheQuitSignalDuringAFirstStartsDialogEndsTheProgram)
         SetIniZone(QString());
         plat::MessageBoxRecorder boxes;
         tTestApp app;
-        app.HearQuitRequests();
-        {
-            const tQuitWhenShown<CTimeZoneDialog> quit;
-            EXPECT_FALSE(app.InitInstance({}));
-            EXPECT_EQ(quit.raised, 1);
-        }
+        StartAndQuitWhenShown<CTimeZoneDialog>(app, {});
         EXPECT_EQ(app.GetMainFrame(), nullptr);
         EXPECT_EQ(app.ExitInstance(), 0);
         EXPECT_TRUE(boxes.Boxes().empty());
@@ -956,19 +983,13 @@ TEST(VelmorApp, TheQuitSignalDuringAFirstStartsDialogEndsTheProgram)
         const QByteArray bytes = velmor::test::ReadFile(path);
         plat::MessageBoxRecorder boxes;
         tProjectsAtStartApp app;
-        app.HearQuitRequests();
         QString dataFolder;
         bool readAtShow = false;
-        {
-            tQuitWhenShown<CProjectsDialog> quit;
-            quit.atShow = [&] {
-                dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
-                readAtShow = app.GetFeatureManager()->GetDataFile().IsOpen()
-                             && !WorkingFilesIn(dataFolder).isEmpty();
-            };
-            EXPECT_FALSE(app.InitInstance({path}));
-            EXPECT_EQ(quit.raised, 1);
-        }
+        StartAndQuitWhenShown<CProjectsDialog>(app, {path}, [&] {
+            dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+            readAtShow = app.GetFeatureManager()->GetDataFile().IsOpen()
+                         && !WorkingFilesIn(dataFolder).isEmpty();
+        });
         EXPECT_TRUE(readAtShow);
         ASSERT_NE(app.GetMainFrame(), nullptr);
         EXPECT_TRUE(app.GetMainFrame()->HasSessionEnded());

@@ -237,8 +237,10 @@ public:
         return answer;
     }
     void RunZoneList(bool firstRun) override { runs.push_back(firstRun); }
+    bool IsEnding() const override { return ending; }
 
     bool answer = false;
+    bool ending = false;
     std::vector<int> asked;
     std::vector<bool> runs;
 };
@@ -255,6 +257,7 @@ TEST_F(TimeManagerTest, StartupCheckTable)
         std::vector<int> asked;
         std::vector<bool> runs;
         int lastAfter;
+        bool ending = false;  // the program is asked to end during the check
     };
     const Case cases[] = {
         {"no zone: first run", std::nullopt, nullptr, 0, 60, {}, {true}, 60},
@@ -265,6 +268,9 @@ TEST_F(TimeManagerTest, StartupCheckTable)
         {"differs, ini only", std::nullopt, "Ini : 3.00", 0, -60, {7472}, {false}, -60},
         {"no bias", 2.0, nullptr, 0, std::nullopt, {}, {}, 0},
         {"5:45 truncated minutes", 5.75, nullptr, 0, -345, {}, {}, -345},
+        // Unanswered, the question comes again at the next start.
+        {"differs, the program ends", 2.0, nullptr, 0, -60, {7450}, {false}, 0, true},
+        {"no zone, the program ends", std::nullopt, nullptr, 0, 60, {}, {true}, 0, true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_registry.ClearKey());
@@ -285,6 +291,7 @@ TEST_F(TimeManagerTest, StartupCheckTable)
         manager.Load();
         RecordingUi ui;
         ui.answer = true;
+        ui.ending = c.ending;
         manager.StartupCheck(ui);
         EXPECT_EQ(ui.asked, c.asked) << c.name;
         EXPECT_EQ(ui.runs, c.runs) << c.name;

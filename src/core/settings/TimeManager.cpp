@@ -139,6 +139,10 @@ void CTimeManager::StartupCheck(tStartupUi& ui)
             }
         }
     }
+    // Unanswered, the question comes again at the next start.
+    if (ui.IsEnding()) {
+        return;
+    }
     if (*bias != m_lastSystemOffset) {
         m_lastSystemOffset = *bias;
         if (m_registry) {

@@ -34,6 +34,9 @@ public:
         virtual bool AskYesNo(int stringId) = 0;
         /// Runs the zone list dialog modally.
         virtual void RunZoneList(bool firstRun) = 0;
+        /// Whether the program is asked to end: the question or the list
+        /// it ended was not the user's answer, and the check notes nothing.
+        [[nodiscard]] virtual bool IsEnding() const { return false; }
     };
 
     /// Without a registry helper, Load and Save do nothing.
