@@ -869,11 +869,11 @@ protected:
 template <class T>
 void StartAndQuitWhenShown(tTestApp& app,
                            const QStringList& arguments,
-                           std::function<void()> atShow = {})
+                           const std::function<void()>& atShow = {})
 {
     app.HearQuitRequests();
     tQuitWhenShown<T> quit;
-    quit.atShow = std::move(atShow);
+    quit.atShow = atShow;
     EXPECT_FALSE(app.InitInstance(arguments));
     EXPECT_EQ(quit.raised, 1);
 }

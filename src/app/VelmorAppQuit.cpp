@@ -1,0 +1,147 @@
+// The application's hearing of a request to end: the quit signal (SIGTERM,
+// Ctrl+C), the session manager's request, and what either does while the
+// start is still under way.
+#include "app/VelmorApp.h"
+#include "app/VelmorFrameWnd.h"
+#include "comui/ui/ProgressDialog.h"
+#include "core/notify/MapServerClients.h"
+#include "platform/user/MessageTarget.h"
+#include "platform/user/Messages.h"
+#include "platform/user/QuitSignal.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSessionManager>
+#include <QWidget>
+
+namespace {
+
+/// Ends the start's modal windows once the program is asked to end during
+/// the start, as the window system's close ends them (a dialog rejected,
+/// past its own rule for Cancel: a first start's zone list has none): the
+/// ones up now and each shown later while the closer lives.
+class tStartDialogCloser final : public QObject
+{
+public:
+    tStartDialogCloser()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->isModal()) {
+                CloseLater(window);
+            }
+        }
+    }
+    ~tStartDialogCloser() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    tStartDialogCloser(const tStartDialogCloser&) = delete;
+    tStartDialogCloser& operator=(const tStartDialogCloser&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* const widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal()) {
+                CloseLater(widget);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    /// Once its modal loop runs: the show comes before the loop.
+    void CloseLater(QWidget* widget)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [window = QPointer<QWidget>(widget)] {
+                if (window.isNull() || !window->isVisible()) {
+                    return;
+                }
+                if (auto* const dialog = qobject_cast<QDialog*>(window.data())) {
+                    dialog->done(QDialog::Rejected);
+                } else {
+                    window->close();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+}  // namespace
+
+void CVelmorApp::HearQuitRequests()
+{
+    if (m_quitSignal) {
+        return;
+    }
+    m_quitTarget = std::make_unique<plat::MessageTarget>(
+        [this](unsigned, quintptr, qintptr) { return qintptr{OnQuitRequest() ? 1 : 0}; });
+    m_quitSignal = std::make_unique<plat::QuitSignal>(
+        m_quitTarget.get(), CVelmorFrameWnd::WM_QUERYENDSESSION, [this] { OnQuitSignal(); });
+    if (auto* const gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, m_quitTarget.get(),
+                         [this](QSessionManager& manager) {
+                             if (!OnQuitRequest()) {
+                                 manager.cancel();
+                             }
+                         });
+    }
+}
+
+void CVelmorApp::OnQuitSignal()
+{
+    // Heard by the start at its next step, even while its read holds the
+    // posted request.
+    if (m_starting) {
+        m_quitDuringStart = true;
+    }
+    // A map-service request ends at the signal, whatever it waits for, and
+    // work under a progress dialog (the start's read, a background's
+    // decoding) hears Cancel: the held request then arrives at once.
+    CMapServiceClient::EndAllRequests();
+    CProgressDialog::CancelAll();
+}
+
+bool CVelmorApp::OnQuitRequest()
+{
+    if (m_starting) {
+        // The dialog up ends, and so does each the start would show next;
+        // the start ends at its next step.
+        m_quitDuringStart = true;
+        if (!m_startDialogCloser) {
+            m_startDialogCloser = std::make_unique<tStartDialogCloser>();
+        }
+        return true;
+    }
+    if (m_quitDuringStart || !m_mainFrame) {
+        return true;  // the program is ending already
+    }
+    return plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION) != 0;
+}
+
+bool CVelmorApp::StartGoesOn()
+{
+    if (!m_quitDuringStart) {
+        return true;
+    }
+    // The request is heard here: a post of it still waiting asks nothing
+    // more, and the questions of the end wait for the user.
+    m_startDialogCloser.reset();
+    if (m_quitTarget) {
+        QCoreApplication::removePostedEvents(m_quitTarget.get());
+    }
+    // The frame on the screen asks the questions of a close and keeps what
+    // a close keeps, as at any later time; kept, the program runs on.
+    if (m_mainFrame && m_mainFrame->isVisible()
+        && plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {
+        m_quitDuringStart = false;
+        return true;
+    }
+    m_startFailed = false;
+    return false;
+}
