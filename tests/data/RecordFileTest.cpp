@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +331,45 @@ TEST(RecordFile, CreateRefusesAFileHeldByAnotherStore)
     velmor::test::WriteFile(path, "left behind");
     ASSERT_FALSE(second.Create(path).IsError());
     EXPECT_EQ(Flushed(second), QByteArray::fromHex("5445535400"));
+}
+
+TEST(RecordFile, AFullFileRefusesAnEntryAndSaysSoUntilMadeAnew)
+{
+    tTestRecordFile file;
+    file.LimitEntries(3);
+    ASSERT_FALSE(file.Create(NewPath()).IsError());
+    for (int i = 0; i < 3; ++i) {
+        Add(file, 1, "ab");
+    }
+    EXPECT_FALSE(file.IsOverfull());
+    EXPECT_FALSE(file.HasLostEntries());
+    const QByteArray full = Flushed(file);
+
+    tTestEntry entry(2, "cd");
+    std::int32_t n = 0;
+    EXPECT_EQ(file.Append(entry, n).GetCode(), tFileStatus::kWriteFailed);
+    EXPECT_EQ(n, -1);
+    // Refused, not failed: nothing was written, and what the file holds can
+    // still be read and flagged.
+    EXPECT_TRUE(file.IsOverfull());
+    EXPECT_TRUE(file.HasLostEntries());
+    EXPECT_FALSE(file.HasFailed());
+    EXPECT_EQ(file.GetEntryCount(), 3);
+    EXPECT_EQ(Flushed(file), full);
+    EXPECT_EQ(Load(file, 2), "ab");
+    EXPECT_FALSE(file.MarkDeleted(2).IsError());
+
+    // A new file starts with room under the same limit.
+    ASSERT_FALSE(file.Create(NewPath()).IsError());
+    EXPECT_FALSE(file.IsOverfull());
+    EXPECT_EQ(file.GetEntryLimit(), 3);
+    Add(file, 1, "ab");
+
+    // The limit only ever lowers the entry index's own capacity.
+    file.LimitEntries(std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(file.GetEntryLimit(), tEntryIndex::kCapacity);
+    file.LimitEntries(0);
+    EXPECT_EQ(file.GetEntryLimit(), 1);
 }
 
 TEST(RecordFile, OperationsOnAClosedFileFail)

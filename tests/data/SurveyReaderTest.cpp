@@ -610,10 +610,11 @@ private:
     bool m_set = false;
 };
 
-TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
+/// 400 lines with codes, values and segments, two positions each: entries
+/// that the store fails to keep must not turn into questions about segments
+/// or unknown codes.
+Bytes SegmentedLines()
 {
-    // Features with codes, values and segments: entries the store fails to
-    // keep must not turn into questions about segments or unknown codes.
     RvxBytes file = SurveyHeader();
     SurveyDictionary(file);
     for (int i = 0; i < 400; ++i) {
@@ -627,7 +628,12 @@ TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
             .Record(87, SegmentEnd())
             .Record(49, FeatureEnd());
     }
-    m_path = Write(file.Get());
+    return file.Get();
+}
+
+TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
+{
+    m_path = Write(SegmentedLines());
     const QByteArray before = ReadFile(m_path);
     int answer = tRVXDataFile::kDone;
     {
@@ -652,6 +658,49 @@ TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
     ASSERT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), tRVXDataFile::kDone);
     EXPECT_EQ(BoxTexts().size(), 1U);
     EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), 800);
+}
+
+TEST_F(SurveyRead, AFileWithMoreEntriesThanTheStoreHoldsEndsTheReadAndSaysSo)
+{
+    ASSERT_EQ(Open(SegmentedLines()), tRVXDataFile::kDone);
+    const std::int32_t whole = File().GetEntryCount();
+    ASSERT_EQ(File().Close(), tRVXDataFile::kDone);
+    const QByteArray before = ReadFile(m_path);
+
+    // The store's limit lowered to part of the file (as a file past the
+    // store's two million entries meets it), to all of it but its last
+    // entry, and to all of it.
+    const struct
+    {
+        std::int32_t limit;
+        int answer;
+    } cases[] = {
+        {whole / 2, tRVXDataFile::kFailed},
+        {whole - 1, tRVXDataFile::kFailed},
+        {whole, tRVXDataFile::kDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        File().GetFeatureStore().LimitEntries(c.limit);
+        const std::size_t shown = BoxTexts().size();
+        EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), c.answer);
+        const std::vector<QString> texts = BoxTexts();
+        if (c.answer == tRVXDataFile::kDone) {
+            EXPECT_EQ(texts.size(), shown);
+            EXPECT_EQ(File().GetEntryCount(), whole);
+            ASSERT_EQ(File().Close(), tRVXDataFile::kDone);
+            continue;
+        }
+        // One message, naming the file and the limit; no question was asked.
+        ASSERT_EQ(texts.size(), shown + 1)
+            << (texts.empty() ? std::string() : texts.back().toStdString());
+        EXPECT_TRUE(texts.back().contains(QDir::toNativeSeparators(m_path)))
+            << texts.back().toStdString();
+        EXPECT_TRUE(texts.back().contains(QString::number(c.limit))) << texts.back().toStdString();
+        EXPECT_FALSE(File().IsOpen());
+        EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
+    }
+    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 /// The satellites in use (45): a mode byte and the numbers.

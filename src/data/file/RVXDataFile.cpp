@@ -51,6 +51,7 @@ constexpr int kMessageOpenFailed = str::kMessageOpenFailed;
 constexpr int kMessageCreateFailed = 5800;
 constexpr int kStringCombinedFiles = str::kTextCombinedFiles;
 constexpr int kMessageStoreFailed = 5802;
+constexpr int kMessageTooManyEntries = 5804;
 constexpr int kMessageNotRegularFile = 5798;
 constexpr int kMessageOriginalKept = str::kMessageOriginalKept;
 constexpr int kMessageOriginalNotKept = str::kMessageOriginalNotKept;
@@ -178,9 +179,9 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_progress = nullptr;
     progress.End();
 
-    if (m_store->HasFailed()) {
+    if (m_store->HasLostEntries()) {
         // Whatever the reader made of the entries the store could not keep,
-        // the open fails with the system's reason; the data file is only read.
+        // the open fails with the reason; the data file is only read.
         ReportStoreFailure(owner);
         DoClose();
         return kFailed;
@@ -202,7 +203,7 @@ int tRVXDataFile::Open(const QString& path, QObject* owner, std::int32_t accessM
     m_accessMode = accessMode;
     // What is still buffered must reach the working file, or the store is
     // not whole.
-    if (m_store->SetCommitAsYouGo(true).IsError() || m_store->HasFailed()) {
+    if (m_store->SetCommitAsYouGo(true).IsError() || m_store->HasLostEntries()) {
         ReportStoreFailure(owner);
         DoClose();
         return kFailed;
@@ -692,6 +693,15 @@ void tRVXDataFile::ReportOpenError(const plat::File& file, const QString& path, 
 
 void tRVXDataFile::ReportStoreFailure(QObject* owner) const
 {
+    if (m_store->IsOverfull()) {
+        const QString name =
+            m_internal ? LoadResString(kStringCombinedFiles) : QDir::toNativeSeparators(m_path);
+        CMessage::Error(FormatMessage(LoadResString(kMessageTooManyEntries),
+                                      {name, QString::number(m_store->GetEntryLimit())}),
+                        owner)
+            .Show();
+        return;
+    }
     const int error = m_store->GetSystemError();
     const QString reason = plat::ErrnoText(error != 0 ? error : EIO);
     CMessage::Error(FormatMessage(LoadResString(kMessageStoreFailed),

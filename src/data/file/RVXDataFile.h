@@ -288,8 +288,10 @@ public:
     /// Shows message 5798 for a path that is a FIFO, device or socket, else
     /// 5797.
     static void ReportOpenError(const plat::File& file, const QString& path, QObject* owner);
-    /// Shows message 5802 for a working store that could not be written
-    /// while a file was read: the working folder and the system's reason.
+    /// Shows the message of a working store that could not keep what a file
+    /// being read holds: 5804 with the file and the store's limit when the
+    /// store was full, else 5802 with the working folder and the system's
+    /// reason.
     void ReportStoreFailure(QObject* owner) const;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -58,6 +59,7 @@ tFileStatus tRecordFile::Create(const QString& path)
     m_file = std::make_unique<tPagedDiskFile>(std::move(file));
     m_path = path;
     m_index.Clear();
+    m_overfull = false;
     if (!WriteHeader()) {
         DropFile();
         QFile::remove(path);
@@ -88,6 +90,7 @@ tFileStatus tRecordFile::Close()
         QFile::remove(m_path);
     }
     m_index.Clear();
+    m_overfull = false;
     m_cache.Clear();
     m_open = false;
     m_modified = false;
@@ -104,7 +107,11 @@ void tRecordFile::DropFile()
 tFileStatus tRecordFile::Append(tStoreEntry& entry, std::int32_t& number)
 {
     number = -1;
-    if (!m_open || m_index.IsFull()) {
+    if (!m_open) {
+        return tFileStatus::WriteFailed();
+    }
+    if (IsFull()) {
+        m_overfull = true;
         return tFileStatus::WriteFailed();
     }
     const std::int32_t n = m_index.Count();
@@ -275,6 +282,7 @@ tFileStatus tRecordFile::Recover(const QString& path)
     }
     m_cache.Clear();
     m_index.Clear();
+    m_overfull = false;
     m_positioned = false;
     m_path = path;
     plat::File file;
@@ -295,7 +303,7 @@ tFileStatus tRecordFile::Recover(const QString& path)
         tEntryIndexRecord frame;
         ReadFrame(frame);
         std::unique_ptr<tStoreEntry> entry = CreateEntry(frame.code);
-        if (!entry || m_index.IsFull()) {
+        if (!entry || IsFull()) {
             cut = start;
             break;
         }
@@ -329,9 +337,19 @@ tEntryIndexRecord tRecordFile::MakeIndexItem(const tStoreEntry& entry, std::int6
 
 void tRecordFile::OnEntryRecovered(const tStoreEntry&, std::int64_t, std::int32_t) {}
 
+void tRecordFile::LimitEntries(std::int32_t most)
+{
+    m_entryLimit = std::clamp(most, std::int32_t{1}, tEntryIndex::kCapacity);
+}
+
 bool tRecordFile::HasFailed() const
 {
     return m_file && m_file->HasFailed();
+}
+
+bool tRecordFile::HasLostEntries() const
+{
+    return m_overfull || HasFailed();
 }
 
 int tRecordFile::GetSystemError() const

@@ -68,8 +68,9 @@ public:
     virtual tFileStatus Close();
 
     /// Appends the entry at the end and answers its number; the entry learns
-    /// its store and number, and the cache keeps a copy. A full index is a
-    /// write failure, with nothing written.
+    /// its store and number, and the cache keeps a copy. A file that holds
+    /// the most entries it can (GetEntryLimit) refuses the entry with a
+    /// write failure, writes nothing and stays overfull (IsOverfull).
     virtual tFileStatus Append(tStoreEntry& entry, std::int32_t& number);
 
     virtual tFileStatus MarkDeleted(std::int32_t n);
@@ -140,9 +141,23 @@ public:
     void SuspendCache();
     void ResumeCache();
 
+    /// Whether an entry was refused because the file held the most entries
+    /// it can: what was to follow it is not in the file. Cleared when the
+    /// file is made, recovered or closed.
+    [[nodiscard]] bool IsOverfull() const { return m_overfull; }
+    /// The most entries the file holds: the entry index's capacity.
+    [[nodiscard]] std::int32_t GetEntryLimit() const { return m_entryLimit; }
+    /// Lowers the most entries the file holds (1 at least, the entry
+    /// index's capacity at most), so that a test reaches a full file
+    /// without writing hundreds of megabytes. It holds for later files too.
+    void LimitEntries(std::int32_t most);
+
     /// Whether the working file has failed (a write the system refused, such
     /// as on a full disk): the failure is sticky, nothing more is written.
     [[nodiscard]] bool HasFailed() const;
+    /// Whether an entry given to the file may be missing from it: the file
+    /// failed (HasFailed) or was overfull (IsOverfull).
+    [[nodiscard]] bool HasLostEntries() const;
     /// The system's error number of the working file's last failure (ENOSPC
     /// for a full disk); 0 when none is known.
     [[nodiscard]] int GetSystemError() const;
@@ -176,12 +191,15 @@ private:
     [[nodiscard]] bool WriteFrame(const tEntryIndexRecord& record);
     void ReadFrame(tEntryIndexRecord& record);
     bool HasEntry(std::int32_t n) const { return n >= 0 && n < m_index.Count(); }
+    bool IsFull() const { return m_index.Count() >= m_entryLimit || m_index.IsFull(); }
     void DropFile();
 
     bool m_open = false;
     QString m_path;
     std::unique_ptr<tPagedDiskFile> m_file;
     tEntryIndex m_index;
+    std::int32_t m_entryLimit = tEntryIndex::kCapacity;
+    bool m_overfull = false;
     bool m_modified = false;
     std::uint64_t m_changes = 0;
     std::int32_t m_cacheSize = 0;

@@ -180,7 +180,7 @@ CtTime CSurveyReader::At(float seconds) const
 
 bool CSurveyReader::StoreFailed() const
 {
-    return m_dataFile.GetFeatureStore().HasFailed();
+    return m_dataFile.GetFeatureStore().HasLostEntries();
 }
 
 int CSurveyReader::Ask(int message, bool& answeredYes)
@@ -252,8 +252,8 @@ bool CSurveyReader::SkipRecord(std::uint16_t /*type*/, bool /*flag*/)
 int CSurveyReader::ProcessRecord(tRVXRecord& record, bool flag)
 {
     if (StoreFailed()) {
-        // A write the system refused (a full disk): nothing read from here on
-        // could be kept.
+        // A write the system refused (a full disk), or a store that holds
+        // all the entries it can: nothing read from here on could be kept.
         return kStopWithError;
     }
     if (GetRecordCount() == 1 && record.GetType() != tRVXFileHeaderRecord::kType) {

@@ -87,7 +87,8 @@ private:
     int AskCode();
     int Ask(int message, bool& answeredYes);
     /// Whether the working store failed to keep an entry (its file refused a
-    /// write): the read then ends at once, without questions.
+    /// write, or it held all the entries it can): the read then ends at
+    /// once, without questions.
     [[nodiscard]] bool StoreFailed() const;
 
     /// The record's handler by its type (one per type; records of other
