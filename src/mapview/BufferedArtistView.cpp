@@ -61,6 +61,7 @@ void tLayerBuffer::SetBitmap(std::unique_ptr<tBitmap>& bitmap)
 {
     m_bitmap = std::move(bitmap);
     bitmap = nullptr;
+    m_images.Reset();
 }
 
 tBitmap* tLayerBuffer::Acquire()
@@ -128,6 +129,28 @@ void tBufferedArtistView::AddArtist(tArtist* artist, int order)
         port = new tBufferedLayerPort(*this, 0, m_clock);
     }
     InsertArtist(artist, port, order);
+}
+
+void tBufferedArtistView::InsertArtist(tArtist* artist, tPort*& port, int order)
+{
+    tArtistView::InsertArtist(artist, port, order);
+    NumberLayers();
+}
+
+void tBufferedArtistView::RemoveArtist(tArtist* artist)
+{
+    tArtistView::RemoveArtist(artist);
+    NumberLayers();
+}
+
+void tBufferedArtistView::NumberLayers()
+{
+    for (int i = 0; i < LayerCount(); ++i) {
+        const tRefHandle<tPort> port = GetLayer(i)->GetPort();
+        if (auto* buffered = dynamic_cast<tBufferedLayerPort*>(port.Get())) {
+            buffered->SetLayerPlace(i);
+        }
+    }
 }
 
 bool tBufferedArtistView::ApplyViewTransform()
@@ -334,6 +357,7 @@ void tBufferedArtistView::EraseHeld(const QRect& rect)
             }
             erase(image, blank);
             buffer->SetBlank(blank);
+            buffer->GetImageStack().Forget(area);
             size = image.size();
         }
         {
@@ -422,6 +446,14 @@ tBitmap* tBufferedArtistView::AcquireBuffer(int index)
         return nullptr;
     }
     return m_buffers[static_cast<std::size_t>(index)]->Acquire();
+}
+
+tImageStack* tBufferedArtistView::GetHeldImageStack(int index)
+{
+    if (index < 0 || index >= BufferCount()) {
+        return nullptr;
+    }
+    return &m_buffers[static_cast<std::size_t>(index)]->GetImageStack();
 }
 
 void tBufferedArtistView::ReleaseBuffer(int index)

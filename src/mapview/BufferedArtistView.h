@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/paint/ImageStack.h"
 #include "mapview/ArtistView.h"
 #include "mapview/SecondsClock.h"
 
@@ -30,7 +31,8 @@ public:
     tLayerBuffer& operator=(const tLayerBuffer&) = delete;
 
     /// Deletes the current bitmap and takes the given one (the caller's
-    /// pointer becomes null). The caller holds the buffer.
+    /// pointer becomes null), whose pixels no image drew. The caller holds
+    /// the buffer.
     void SetBitmap(std::unique_ptr<tBitmap>& bitmap);
     /// Takes the lock (without time-out) and answers the bitmap, null
     /// without one.
@@ -47,6 +49,9 @@ public:
     /// drawing thread's, which may draw). For the one who holds the buffer.
     [[nodiscard]] bool IsBlankIn(QRgb colour) const { return m_blank == colour; }
     void SetBlank(std::optional<QRgb> colour) { m_blank = colour; }
+    /// Which image drew each pixel, for the one who holds the buffer: the
+    /// images that share it stack by their layers' order.
+    [[nodiscard]] tImageStack& GetImageStack() { return m_images; }
 
     /// The shown copy and its lock; null without a bitmap.
     std::mutex shownLock;
@@ -59,6 +64,7 @@ public:
 private:
     std::unique_ptr<tBitmap> m_bitmap;
     std::optional<QRgb> m_blank;  // for the holder
+    tImageStack m_images;         // for the holder
     std::mutex m_lock;
     std::unique_lock<std::mutex> m_hold;  // owns m_lock from Acquire to Release
     std::atomic<bool> m_inUse{false};
@@ -110,6 +116,10 @@ public:
     /// An overlay artist gets a view port (it draws over the window);
     /// another a buffered layer port for buffer 0.
     void AddArtist(tArtist* artist, int order) override;
+    /// The artist view's; then each buffered layer port learns its layer's
+    /// place, by which the images of a shared buffer stack.
+    void InsertArtist(tArtist* artist, tPort*& port, int order) override;
+    void RemoveArtist(tArtist* artist) override;
     /// The artist view's; a change marks the whole client pending.
     bool ApplyViewTransform() override;
     /// The client record takes the new size and the whole client becomes
@@ -171,6 +181,9 @@ public:
     /// out of range takes no lock). Drawing threads, through their ports.
     tBitmap* AcquireBuffer(int index);
     void ReleaseBuffer(int index);
+    /// The image record of a buffer, for the one who holds it; null for an
+    /// index out of range.
+    [[nodiscard]] tImageStack* GetHeldImageStack(int index);
     /// Copies the rectangle of the held buffer into its shown copy. A shown
     /// copy of another size (the picture before a resize) becomes a copy
     /// of the whole buffer instead, also for an empty rectangle, and the
@@ -217,6 +230,8 @@ protected:
 
 private:
     [[nodiscard]] QRect ClientRecordRect() const;
+    /// Tells each buffered layer port its layer's place in the list.
+    void NumberLayers();
     /// TryLockArtists, then the owed resize and erase; without the artists,
     /// the window is asked to retry and false is answered.
     [[nodiscard]] bool HoldArtists();

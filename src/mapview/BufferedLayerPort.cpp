@@ -62,6 +62,12 @@ void tBufferedLayerPort::AttachDC()
     SetDC(&*m_context);
 }
 
+tImageStack* tBufferedLayerPort::GetHeldImageStack() const
+{
+    return m_buffer != nullptr ? m_bufferedView.GetHeldImageStack(static_cast<int>(m_bufferIndex))
+                               : nullptr;
+}
+
 void tBufferedLayerPort::DetachDC()
 {
     if (!m_acquired) {

@@ -3,11 +3,13 @@
 #include "mapview/SecondsClock.h"
 #include "mapview/ViewPort.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
 class tBitmap;
 class tBufferedArtistView;
+class tImageStack;
 
 /// The port of a layer of a buffered artist view: it draws into one of the
 /// view's buffers, holding the buffer from the attach to the detach, and
@@ -51,6 +53,15 @@ public:
     /// Grows the unshown rectangle; once the clock's second changed since
     /// the last copy, shows it in the window and empties it.
     void AddDirtyRect(const plat::RECT& rect);
+
+    /// The place of the port's layer in the view's list (0 first), which
+    /// the view sets on the user-interface thread; an image drawn through
+    /// the port stacks by it over the images of later layers in the same
+    /// buffer, whichever draws first. Any thread.
+    void SetLayerPlace(int place) { m_layerPlace.store(place); }
+    [[nodiscard]] int GetLayerPlace() const { return m_layerPlace.load(); }
+    /// The held buffer's image record while attached, else null.
+    [[nodiscard]] tImageStack* GetHeldImageStack() const;
 
     /// From (0, 0), the buffer's size while drawing, else the view's client
     /// size.
@@ -120,6 +131,7 @@ private:
     plat::RECT m_dirtyRect;
     std::int64_t m_lastFlushSecond = 0;
     bool m_acquired = false;
-    tBitmap* m_buffer = nullptr;                   // the held buffer's bitmap
+    tBitmap* m_buffer = nullptr;  // the held buffer's bitmap
+    std::atomic<int> m_layerPlace{0};
     std::optional<plat::DeviceContext> m_context;  // present while attached
 };

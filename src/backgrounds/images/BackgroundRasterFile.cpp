@@ -107,8 +107,12 @@ std::int32_t tBackgroundRasterFile::Draw(const tRotatedRect& region,
         return tProgressiveRasterDisplay::Draw(region, dc, deviceRect, option, port, portLock);
     }
     // The buffer is erased to the window colour before its layers draw.
-    return tProgressiveRasterDisplay::Draw(region, dc, deviceRect,
-                                           plat::GetSysColor(plat::kColorWindow), true, &portLock);
+    // The images that share it stack by their layers' places, whichever
+    // drawing thread comes first: an image draws over a later layer's image,
+    // never over a drawing.
+    return tProgressiveRasterDisplay::Draw(
+        region, dc, deviceRect, plat::GetSysColor(plat::kColorWindow), true, &portLock,
+        tImageStacking{m_port->GetHeldImageStack(), m_port->GetLayerPlace()});
 }
 
 void tBackgroundRasterFile::OnDirtyRect(const plat::RECT& rect)

@@ -20,6 +20,16 @@
 #include <vector>
 
 class tDisplayListBase;
+class tImageStack;
+
+/// The record of the images that share a target, and the rank of the one
+/// that draws (0 on top); no record: the image draws only where the target
+/// shows its background colour.
+struct tImageStacking
+{
+    tImageStack* stack = nullptr;
+    int rank = 0;
+};
 
 /// Draws a georeferenced image into a device context for a view that may be
 /// turned. The part of the image the view shows is decoded into a display
@@ -98,12 +108,16 @@ public:
     /// kImageStatusNothingToDraw when the view does not meet the image,
     /// kImageStatusPartlyOutside when it reaches beyond it, else a status of
     /// the decoding or the tiles.
+    /// With `stacking`, a transparent drawing into a bitmap also draws
+    /// where the target still shows what an image of a lower rank drew
+    /// (tImageStack), so that images sharing the target stack by rank.
     std::int32_t Draw(const tRotatedRect& view,
                       plat::DeviceContext& dc,
                       const plat::RECT& pixels,
                       plat::ColorRef background,
                       bool transparent,
-                      std::recursive_mutex* lock);
+                      std::recursive_mutex* lock,
+                      tImageStacking stacking = {});
     void SetCancelFlag(std::atomic<bool>* cancelled) override;
     /// The display list whose abort stops a draw (null: none).
     void SetAbortSource(const tDisplayListBase* list);
@@ -148,6 +162,7 @@ private:
         plat::RECT pixels{};
         plat::ColorRef background = 0;
         std::recursive_mutex* lock = nullptr;
+        tImageStacking stacking;
     };
 
     [[nodiscard]] bool NeedsDecoding(const tExtents& clipped) const;
@@ -218,6 +233,13 @@ private:
                   bool transparent,
                   const QRect& band,
                   std::recursive_mutex* lock);
+    /// Copies `from` of `source` to `at` of the target where it shows the
+    /// background colour (or, with a stacking record, a lower image), under
+    /// the target's lock.
+    bool CopyKeyed(plat::DeviceContext& dc,
+                   QPoint at,
+                   const plat::DeviceContext& sourceDC,
+                   const QRect& from);
     /// The display list asks to abort (no flag of the caller's is lowered).
     [[nodiscard]] bool AbortRequested() const;
     void FillRect(plat::DeviceContext& dc, const plat::RECT& rect) const;

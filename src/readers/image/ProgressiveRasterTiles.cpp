@@ -4,6 +4,7 @@
 #include "graphics/paint/Bitmap.h"
 #include "graphics/paint/Color.h"
 #include "graphics/paint/DibFunctions.h"
+#include "graphics/paint/ImageStack.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/GdiObjects.h"
 #include "readers/image/DisplayStretch.h"
@@ -132,7 +133,8 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
                                              const plat::RECT& pixels,
                                              plat::ColorRef background,
                                              bool transparent,
-                                             std::recursive_mutex* lock)
+                                             std::recursive_mutex* lock,
+                                             tImageStacking stacking)
 {
     // A drawing begins: a cancel flag raised before it is stale, also when
     // the region was decoded ahead outside a drawing (which left the
@@ -140,7 +142,7 @@ std::int32_t tProgressiveRasterDisplay::Draw(const tRotatedRect& view,
     m_busy = false;
     m_transparent = transparent;
     m_view = view;
-    m_target = {&dc, pixels, background, lock};
+    m_target = {&dc, pixels, background, lock, transparent ? stacking : tImageStacking{}};
     const bool validView = !view.IsUnset() && std::isfinite(view.GetX())
                            && std::isfinite(view.GetY()) && std::isfinite(view.GetAngle())
                            && view.GetWidth() > 0.0 && view.GetHeight() > 0.0
@@ -406,17 +408,34 @@ bool tProgressiveRasterDisplay::CopyBand(const QRect& from,
     }
     plat::DeviceContext partDC;
     partDC.SelectBitmap(part);
-    tOptionalLock hold(lock);
     if (transparent) {
-        const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
-        const bool drawn =
-            TransparentBlitWithMask(dc, band.x(), band.y(), band.width(), band.height(), partDC, 0,
-                                    0, band.width(), band.height());
-        dc.SetBkColor(oldBack);
-        return drawn;
+        return CopyKeyed(dc, band.topLeft(), partDC, part->image.rect());
     }
+    tOptionalLock hold(lock);
     return plat::BitBlt(dc, band.x(), band.y(), band.width(), band.height(), partDC, 0, 0,
                         plat::kSrcCopy);
+}
+
+bool tProgressiveRasterDisplay::CopyKeyed(plat::DeviceContext& dc,
+                                          QPoint at,
+                                          const plat::DeviceContext& sourceDC,
+                                          const QRect& from)
+{
+    tOptionalLock hold(m_target.lock);
+    const plat::BitmapHandle& bitmap = dc.GetBitmap();
+    const plat::BitmapHandle& source = sourceDC.GetBitmap();
+    if (m_target.stacking.stack != nullptr && bitmap && source && !bitmap->IsMonochromeDevice()
+        && m_target.stacking.stack->DrawKeyed(
+            bitmap->image, at, source->image, from, plat::ColorRefToQRgb(m_target.background),
+            m_target.stacking.rank, dc.GetClipRegion().value_or(QRegion()))) {
+        return true;
+    }
+    const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
+    const bool drawn =
+        TransparentBlitWithMask(dc, at.x(), at.y(), from.width(), from.height(), sourceDC, from.x(),
+                                from.y(), from.width(), from.height());
+    dc.SetBkColor(oldBack);
+    return drawn;
 }
 
 std::int32_t tProgressiveRasterDisplay::DrawTile(const tTile& tile)
@@ -512,14 +531,12 @@ std::int32_t tProgressiveRasterDisplay::DrawRotatedTile(const tTile& tile, const
     const int fromY = ToInt(turnedDown - (targetY - target.top));
     plat::DeviceContext turnedDC;
     turnedDC.SelectBitmap(turned);
-    tOptionalLock hold(m_target.lock);
     bool copied = false;
     if (m_transparent) {
-        const plat::ColorRef oldBack = m_target.dc->SetBkColor(m_target.background);
-        copied = TransparentBlitWithMask(*m_target.dc, target.left, target.top, width, height,
-                                         turnedDC, fromX, fromY, width, height);
-        m_target.dc->SetBkColor(oldBack);
+        copied = CopyKeyed(*m_target.dc, QPoint(target.left, target.top), turnedDC,
+                           QRect(fromX, fromY, width, height));
     } else {
+        tOptionalLock hold(m_target.lock);
         copied = plat::BitBlt(*m_target.dc, target.left, target.top, width, height, turnedDC, fromX,
                               fromY, plat::kSrcCopy);
     }
