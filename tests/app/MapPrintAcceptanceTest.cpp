@@ -7,8 +7,11 @@
 #include "backgrounds/BackgroundList.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/webmap/FileSniffer.h"
+#include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
+#include "mapview/MapDrawnWatch.h"
 #include "mapview/artists/ArtistManager.h"
+#include "mapview/ui/ArtistViewWidget.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/PageLayoutDialog.h"
 #include "platform/kernel/Services.h"
@@ -335,6 +338,53 @@ QImage PreviewedPage(CVelmorFrameWnd& frame, int width)
     return previewed;
 }
 
+/// The Map's backgrounds erased and drawn again by their own threads in
+/// each of the two orders of the two image backgrounds: one image's drawing
+/// is asked for only once the other's has ended. `check` gets the Map's
+/// pixel at `at` (map units) after each.
+template <class Check>
+void MapStacksLikeThePage(CMapView& view,
+                          CBackgroundManager& backgrounds,
+                          const QPointF& at,
+                          Check check)
+{
+    tBufferedArtistView& artists = view.GetArtistView();
+    velmor::test::MapDrawnWatch watch;
+    ASSERT_GE(watch.WatchAll(artists), 2U);
+    ASSERT_TRUE(watch.WaitUntilNoneOpen());
+    const tExtents shown = artists.GetViewExtents();
+    const QSize client = view.GetMapWindow().size();
+    const QPoint pixel(
+        static_cast<int>((at.x() - shown.x1) / (shown.x2 - shown.x1) * client.width()),
+        static_cast<int>((shown.y2 - at.y()) / (shown.y2 - shown.y1) * client.height()));
+    for (const bool firstDrawsFirst : {true, false}) {
+        SCOPED_TRACE(firstDrawsFirst ? "the first image drawn first"
+                                     : "the last image drawn first");
+        // Nothing left pending, so that a paint meanwhile draws nothing.
+        const QRect all(QPoint(0, 0), client);
+        artists.MarkAllPending();
+        artists.EraseBackground(all);
+        artists.SubtractPending(all);
+        ASSERT_TRUE(artists.GetPendingRect().isEmpty());
+        watch.Clear();
+        for (const std::size_t i : firstDrawsFirst ? std::array<std::size_t, 2>{0, 1}
+                                                   : std::array<std::size_t, 2>{1, 0}) {
+            tArtist* artist =
+                static_cast<CBackgroundEntry&>(backgrounds.GetLoaded().At(i)).GetArtist();
+            ASSERT_NE(artist, nullptr);
+            tArtistLayer* layer = artists.FindLayer(artist);
+            ASSERT_NE(layer, nullptr);
+            artist->Draw(layer, layer->ClientWorldExtents(), false);
+            ASSERT_TRUE(watch.WaitUntil([&] { return watch.HasFinished(layer); }));
+        }
+        QImage composed;
+        view.GetMapWindow().GetSurface()->Paint(
+            [&](const QImage& front) { composed = front.convertToFormat(QImage::Format_RGB32); });
+        ASSERT_FALSE(composed.isNull());
+        check(composed.pixel(pixel));
+    }
+}
+
 TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePreview)
 {
     // Two images of one colour each in UTM 32 north, by world files of
@@ -415,9 +465,12 @@ TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePre
         view->GetArtistView().ZoomToExtents(shown);
         QCoreApplication::processEvents();
 
-        // The first background of the list on top, on the page and in the
-        // preview alike.
+        // The first background of the list on top, on the Map whichever
+        // image's thread draws first, on the page and in the preview alike.
         const QString top = QString::fromLatin1(images[redFirst ? 0 : 1].name);
+        MapStacksLikeThePage(*view, *backgrounds, overlap, [&](QRgb pixel) {
+            EXPECT_EQ(nearest(pixel).toStdString(), top.toStdString()) << "on the Map";
+        });
         const tExtents extents = view->GetArtistView().GetViewExtents();
         const QString stem =
             velmor::test::OutputFolder() + QStringLiteral("/map-print-overlap-")

@@ -185,6 +185,11 @@ public:
         }
         return condition();
     }
+    /// The layer told of a finished drawing since the last Clear.
+    [[nodiscard]] bool HasFinished(const tPortView* layer) const
+    {
+        return m_finished.count(reinterpret_cast<qintptr>(layer)) != 0;
+    }
     /// An end (finished or cancelled) has been heard since the last Clear.
     [[nodiscard]] bool HeardAnEnd() const
     {

@@ -54,8 +54,8 @@ bool tImageStack::DrawKeyed(QImage& target,
     if (area.isEmpty()) {
         return true;
     }
-    const std::uint32_t owner =
-        static_cast<std::uint32_t>(std::clamp(rank, 0, kLowestRank) + 1) << 24U;
+    const std::uint32_t owner = static_cast<std::uint32_t>(std::clamp(rank, 0, kLowestRank) + 1)
+                                << 24U;
     if (clip.isEmpty()) {
         DrawRect(target, offset, source, area, key, owner);
         return true;
@@ -90,8 +90,8 @@ void tImageStack::DrawRect(QImage& target,
             const std::uint32_t recorded = owners[x];
             // The window colour, or a lower image's colour that nothing
             // drew over since.
-            const bool free = shown == keyRgb
-                              || (recorded > owner + kRgbMask && (recorded & kRgbMask) == shown);
+            const bool free =
+                shown == keyRgb || (recorded > owner + kRgbMask && (recorded & kRgbMask) == shown);
             if (free) {
                 pixels[x] = 0xFF000000U | sample;
                 owners[x] = owner | sample;
