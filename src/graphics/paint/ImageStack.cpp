@@ -36,7 +36,7 @@ bool tImageStack::DrawKeyed(QImage& target,
                             const QRect& from,
                             QRgb key,
                             int rank,
-                            const QRegion& clip)
+                            const QRegion* clip)
 {
     if (target.isNull() || source.isNull() || !IsRgb32(target) || !IsRgb32(source)) {
         return false;
@@ -56,11 +56,11 @@ bool tImageStack::DrawKeyed(QImage& target,
     }
     const std::uint32_t owner = static_cast<std::uint32_t>(std::clamp(rank, 0, kLowestRank) + 1)
                                 << 24U;
-    if (clip.isEmpty()) {
+    if (clip == nullptr) {
         DrawRect(target, offset, source, area, key, owner);
         return true;
     }
-    for (const QRect& part : clip) {
+    for (const QRect& part : *clip) {
         const QRect piece = part.intersected(area);
         if (!piece.isEmpty()) {
             DrawRect(target, offset, source, piece, key, owner);

@@ -27,17 +27,17 @@ public:
 
     /// Copies the rectangle `from` of `source` to `at` in `target` (both
     /// 32-bit RGB) where the target's pixel shows `key` or what a lower
-    /// image drew there, inside `clip` (an empty region: everywhere), and
-    /// records the pixels drawn as the image's of that rank. Source pixels
-    /// in the key colour leave the target as it is. False, with nothing
-    /// drawn, for another format.
+    /// image drew there, inside `clip` (null: everywhere), and records the
+    /// pixels drawn as the image's of that rank. Source pixels in the key
+    /// colour leave the target as it is. False, with nothing drawn, for
+    /// another format.
     bool DrawKeyed(QImage& target,
                    QPoint at,
                    const QImage& source,
                    const QRect& from,
                    QRgb key,
                    int rank,
-                   const QRegion& clip);
+                   const QRegion* clip);
 
 private:
     void DrawRect(QImage& target,

@@ -427,7 +427,7 @@ bool tProgressiveRasterDisplay::CopyKeyed(plat::DeviceContext& dc,
     if (m_target.stacking.stack != nullptr && bitmap && source && !bitmap->IsMonochromeDevice()
         && m_target.stacking.stack->DrawKeyed(
             bitmap->image, at, source->image, from, plat::ColorRefToQRgb(m_target.background),
-            m_target.stacking.rank, dc.GetClipRegion().value_or(QRegion()))) {
+            m_target.stacking.rank, dc.GetClipRegion() ? &*dc.GetClipRegion() : nullptr)) {
         return true;
     }
     const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
