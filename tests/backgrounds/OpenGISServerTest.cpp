@@ -1,6 +1,8 @@
 #include "MapClientTestSupport.h"
 #include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/OpenGISServer.h"
+#include "comui/ModuleState.h"
+#include "data/support/ProgramStrings.h"
 #include "platform/kernel/Thread.h"
 #include "platform/user/MessageTarget.h"
 #include "support/LoopbackHttpServer.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -284,6 +287,12 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
         {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kEmptyReply},
         {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kCutShort},
     };
+    // The texts the user is shown are the program's: loaded here where the
+    // binary's own services have none (the threads' binary).
+    std::optional<velmor::test::tProgramStrings> strings;
+    if (CtModuleState::Application().GetResourceStrings() == nullptr) {
+        strings.emplace();
+    }
     for (const tCase& c : cases) {
         ThenSend(c.reply);
         const tResult result = client->GetCapabilities();
