@@ -693,21 +693,15 @@ void tRVXDataFile::ReportOpenError(const plat::File& file, const QString& path, 
 
 void tRVXDataFile::ReportStoreFailure(QObject* owner) const
 {
-    if (m_store->IsOverfull()) {
-        const QString name =
-            m_internal ? LoadResString(kStringCombinedFiles) : QDir::toNativeSeparators(m_path);
-        CMessage::Error(FormatMessage(LoadResString(kMessageTooManyEntries),
-                                      {name, QString::number(m_store->GetEntryLimit())}),
-                        owner)
-            .Show();
-        return;
-    }
     const int error = m_store->GetSystemError();
-    const QString reason = plat::ErrnoText(error != 0 ? error : EIO);
-    CMessage::Error(FormatMessage(LoadResString(kMessageStoreFailed),
-                                  {QDir::toNativeSeparators(m_workingFolder), reason}),
-                    owner)
-        .Show();
+    const QStringList values = m_store->IsOverfull()
+                                   ? QStringList{m_internal ? LoadResString(kStringCombinedFiles)
+                                                            : QDir::toNativeSeparators(m_path),
+                                                 QString::number(m_store->GetEntryLimit())}
+                                   : QStringList{QDir::toNativeSeparators(m_workingFolder),
+                                                 plat::ErrnoText(error != 0 ? error : EIO)};
+    const int message = m_store->IsOverfull() ? kMessageTooManyEntries : kMessageStoreFailed;
+    CMessage::Error(FormatMessage(LoadResString(message), values), owner).Show();
 }
 
 void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)

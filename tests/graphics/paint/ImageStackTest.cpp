@@ -42,8 +42,8 @@ TEST(ImageStack, ImagesStackByRankAndStayUnderDrawings)
         tImageStack stack;
         QImage buffer = Filled(kWindow);
         const auto draw = [&](const QImage& image, int rank) {
-            EXPECT_TRUE(stack.DrawKeyed(buffer, QPoint(0, 0), image, image.rect(), kWindow, rank,
-                                        nullptr));
+            EXPECT_TRUE(
+                stack.DrawKeyed(buffer, QPoint(0, 0), image, image.rect(), kWindow, rank, nullptr));
         };
         draw(c.upperFirst ? upper : lower, c.upperFirst ? 0 : 1);
         if (c.drawingBetween) {
