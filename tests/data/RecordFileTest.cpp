@@ -211,7 +211,8 @@ TEST(RecordFile, RecoverGivesBackIndexFlagsAndModifiedByte)
     tTestRecordFile file;
     ASSERT_FALSE(file.Create(path).IsError());
     for (int i = 0; i < 300; ++i) {
-        Add(file, 1 + i % 5, std::string(static_cast<std::size_t>(i % 17), 'a' + i % 26));
+        Add(file, 1 + i % 5,
+            std::string(static_cast<std::size_t>(i % 17), static_cast<char>('a' + i % 26)));
     }
     ASSERT_FALSE(file.MarkDeleted(7).IsError());
     ASSERT_FALSE(file.SetFlags(8, 0x1a).IsError());

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -424,10 +425,11 @@ bool tProgressiveRasterDisplay::CopyKeyed(plat::DeviceContext& dc,
     tOptionalLock hold(m_target.lock);
     const plat::BitmapHandle& bitmap = dc.GetBitmap();
     const plat::BitmapHandle& source = sourceDC.GetBitmap();
+    const std::optional<QRegion>& clip = dc.GetClipRegion();
     if (m_target.stacking.stack != nullptr && bitmap && source && !bitmap->IsMonochromeDevice()
         && m_target.stacking.stack->DrawKeyed(
             bitmap->image, at, source->image, from, plat::ColorRefToQRgb(m_target.background),
-            m_target.stacking.rank, dc.GetClipRegion() ? &*dc.GetClipRegion() : nullptr)) {
+            m_target.stacking.rank, clip.has_value() ? &clip.value() : nullptr)) {
         return true;
     }
     const plat::ColorRef oldBack = dc.SetBkColor(m_target.background);
