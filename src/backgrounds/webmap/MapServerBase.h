@@ -385,6 +385,12 @@ public:
         m_client.SetResultCallback(std::move(callback));
     }
     void PollResults() { m_client.PollResults(); }
+    /// See CMapServerBase::SetProgressCallback: a synchronous request's
+    /// wait asks it whether to stop.
+    void SetProgressCallback(CMapServerBase::ProgressCallback callback)
+    {
+        m_client.SetProgressCallback(std::move(callback));
+    }
     [[nodiscard]] std::string GetServerURL() const { return m_client.GetServerURL(); }
     [[nodiscard]] bool IsLogging() const { return m_client.IsLogging(); }
 

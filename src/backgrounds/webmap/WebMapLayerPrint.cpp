@@ -1,6 +1,8 @@
 #include "backgrounds/images/RasterBackgroundItem.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "backgrounds/webmap/WebMapLayerParts.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 #include "core/messages/StatusBarText.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -24,6 +26,9 @@ namespace {
 using webmap_layer::Clip;
 using webmap_layer::IsFinite;
 using webmap_layer::TryLockFor;
+
+/// The progress text while a print waits for the map's image (%1 its URL).
+constexpr int kWaitingForImageText = 6795;
 
 }  // namespace
 
@@ -107,9 +112,25 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         service.y2 *= m_unitScale;
     }
 
+    // A print's progress names the map while the page waits for it, and its
+    // Cancel (the program's end among them) ends the wait.
+    tDrawProgress* const progress = view.GetPort() ? view.GetPort()->GetDrawProgress() : nullptr;
+    if (progress != nullptr) {
+        if (progress->IsCancelled()) {
+            return;
+        }
+        progress->SetWaitingFor(FormatMessage(LoadResString(kWaitingForImageText),
+                                              {QString::fromStdString(adapter->GetServerURL())}));
+        adapter->SetProgressCallback(
+            [progress](const tHttpProgress& /*transfer*/) { return progress->IsCancelled(); });
+    }
     tStatusBarText::PostBusy(true);
     tMapServerResult answer = adapter->RequestImageSync(service, height, width);
     tStatusBarText::PostBusy(false);
+    if (progress != nullptr) {
+        adapter->SetProgressCallback({});
+        progress->SetWaitingFor({});
+    }
     const bool logging = IsClientLogging();
     if (answer.result.IsError() || answer.imageFile.empty()) {
         DeleteImageFiles(answer.imageFile, logging);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -40,10 +41,12 @@ CProgressDialog::CProgressDialog(int templateId,
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &CProgressDialog::reject);
+    m_waitFilter = std::make_unique<plat::WaitFilterScope>(this);
 }
 
 CProgressDialog::~CProgressDialog()
 {
+    m_waitFilter.reset();
     ReleaseHeldEvents();
 }
 
@@ -86,6 +89,7 @@ void CProgressDialog::End()
     // What was posted since the last round would otherwise come before the
     // held events that are older.
     ProcessPendingEvents();
+    m_waitFilter.reset();
     ReleaseHeldEvents();
     hide();
 }
@@ -93,8 +97,26 @@ void CProgressDialog::End()
 void CProgressDialog::ReleaseHeldEvents()
 {
     for (tHeldEvent& held : std::exchange(m_held, {})) {
-        if (held.receiver) {
+        if (!held.receiver) {
+            continue;
+        }
+        if (held.event) {
             QCoreApplication::postEvent(held.receiver.data(), held.event.release());
+        } else {
+            // In its place among the held messages: a window that closes
+            // only after an earlier message has run. A modal window up by
+            // then drops it, as the window system drops the close of a
+            // window that a modal one blocks (and a modal dialog closed
+            // before its loop runs would leave the loop waiting).
+            QWidget* const window = static_cast<QWidget*>(held.receiver.data());
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    if (QApplication::activeModalWidget() == nullptr) {
+                        window->close();
+                    }
+                },
+                Qt::QueuedConnection);
         }
     }
 }
@@ -103,6 +125,21 @@ bool CProgressDialog::Hold(QObject* receiver, const QEvent* event)
 {
     if (IsInside(receiver)) {
         return false;
+    }
+    // A close of another window (the window system's close button, the
+    // session's end; the program's own messages wait anyway): the work
+    // that can stop is cancelled, and the close is refused now and asked
+    // again after the work, once.
+    if (event->type() == QEvent::Close && receiver->isWidgetType()
+        && static_cast<const QWidget*>(receiver)->isWindow()) {
+        const auto already = std::any_of(m_held.begin(), m_held.end(), [&](const tHeldEvent& held) {
+            return held.receiver == receiver && !held.event;
+        });
+        if (!already) {
+            m_held.push_back({receiver, nullptr});
+        }
+        reject();
+        return true;
     }
     if (event->type() == plat::MessageEvent::Type()) {
         const auto* message = static_cast<const plat::MessageEvent*>(event);
@@ -153,7 +190,13 @@ bool CProgressDialog::eventFilter(QObject* watched, QEvent* event)
         // The caller's work is still running: only this dialog takes input.
         return !IsInside(watched);
     default:
-        return Hold(watched, event);
+        if (Hold(watched, event)) {
+            if (event->type() == QEvent::Close) {
+                event->ignore();  // the window stays open for now
+            }
+            return true;
+        }
+        return false;
     }
 }
 

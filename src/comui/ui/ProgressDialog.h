@@ -6,7 +6,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace plat {
+class WaitFilterScope;
+}
 
 class QLabel;
 class QProgressBar;
@@ -23,7 +28,11 @@ class QPushButton;
 /// broadcast's, which arrive as posted messages) and the ticks of the
 /// program's timers (QTimer objects) for other objects are held until End,
 /// which puts them back in the queue in the order they came. So no handler
-/// finds the caller's data half changed.
+/// finds the caller's data half changed. A close of another window that the
+/// window system asks for meanwhile (its close button, the session's end)
+/// presses Cancel, waits the same way and is asked again after the work. Until End the
+/// dialog also filters every wait of the work for a worker
+/// (plat::WaitProcessingEvents) as it filters its own rounds.
 class CProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -73,7 +82,7 @@ private:
     struct tHeldEvent
     {
         QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
+        std::unique_ptr<QEvent> event;  // none: a close of the window, asked again
     };
 
     [[nodiscard]] bool IsInside(const QObject* object) const;
@@ -87,5 +96,6 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_cancelPressed = false;
-    std::vector<tHeldEvent> m_held;  // oldest first
+    std::vector<tHeldEvent> m_held;                       // oldest first
+    std::unique_ptr<plat::WaitFilterScope> m_waitFilter;  // until End
 };

@@ -386,10 +386,17 @@ void tDisplayList::QueueDraw(tPortView* port, const tExtents& rect, bool queued,
         if (!drawn) {
             return;
         }
+        // A long list tells how far it is and stops at a cancel (a print's
+        // Cancel, the program's end).
+        tDrawProgress::tCounter progress(drawn->GetDrawProgress(), m_index->Count());
+        if (progress.IsCancelled()) {
+            return;
+        }
         std::unique_ptr<tRangeIterator> walk =
             m_index->IteratorForExtents(window, &InPort, BitData(slot));
         drawn->BeginDraw();
-        for (void* item = walk->Current(); item != nullptr; item = StepPast(*walk, *port, item)) {
+        for (void* item = walk->Current(); item != nullptr && progress.Drawn();
+             item = StepPast(*walk, *port, item)) {
             static_cast<tItem*>(item)->Draw(*port, false, rect);
         }
         drawn->EndDraw();

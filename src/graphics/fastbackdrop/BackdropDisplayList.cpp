@@ -130,11 +130,17 @@ void tBackdropDisplayList::DrawPortNow(tPortView* port, const tExtents& extent)
     if (!drawn || !m_primitives) {
         return;
     }
+    // A print tells how far it is and stops at a cancel.
+    tDrawProgress::tCounter progress(drawn->GetDrawProgress(), m_primitives->GetCount());
+    if (progress.IsCancelled()) {
+        return;
+    }
     const tExtents window = Ordered(extent);
     const std::unique_ptr<tRangeIterator> walk = m_primitives->IteratorForExtent(window);
     const tFbkDrawContext context = DrawContext();
     drawn->BeginDraw();
-    for (void* current = walk->Current(); current != nullptr; current = walk->Advance()) {
+    for (void* current = walk->Current(); current != nullptr && progress.Drawn();
+         current = walk->Advance()) {
         static_cast<tFBKPrimitive*>(current)->Draw(*port, window, context);
     }
     drawn->EndDraw();

@@ -19,6 +19,52 @@ class tBitmap;
 class tBitmapSource;
 class tPalette;
 
+/// What a long drawing on the user-interface thread (a print) reports as it
+/// goes. The drawing steps it now and then and stops once it answers false
+/// (cancelled); a part that waits for something (an internet map's image)
+/// names it while it waits.
+class tDrawProgress
+{
+public:
+    virtual ~tDrawProgress() = default;
+    /// `done` of `count` items of the part being drawn: shows it and lets
+    /// the user's Cancel in. False: cancelled, the drawing stops.
+    [[nodiscard]] virtual bool Step(std::size_t done, std::size_t count) = 0;
+    [[nodiscard]] virtual bool IsCancelled() const = 0;
+    /// Names what the drawing waits for; empty: it waits no longer.
+    virtual void SetWaitingFor(const QString& what) = 0;
+
+    /// Items drawn between two reports: a few milliseconds' work.
+    static constexpr std::size_t kItemsPerStep = 1024;
+
+    /// The items of one part as a drawing loop counts them: reports every
+    /// kItemsPerStep items to the progress (none: nothing is counted).
+    class tCounter
+    {
+    public:
+        tCounter(tDrawProgress* progress, std::size_t count)
+            : m_progress(progress)
+            , m_count(count)
+        {}
+        /// Cancelled already: the part is not begun.
+        [[nodiscard]] bool IsCancelled() const
+        {
+            return m_progress != nullptr && m_progress->IsCancelled();
+        }
+        /// One more item drawn; false: cancelled, the loop stops.
+        [[nodiscard]] bool Drawn()
+        {
+            return m_progress == nullptr || ++m_done % kItemsPerStep != 0
+                   || m_progress->Step(m_done, m_count);
+        }
+
+    private:
+        tDrawProgress* m_progress;
+        std::size_t m_count;
+        std::size_t m_done = 0;
+    };
+};
+
 /// A drawing surface over a device context: items, styles and drawing threads
 /// draw into it in integer device coordinates. It keeps the current pen,
 /// brush, font, colours and clip region, and makes a pen or font only when a
@@ -60,6 +106,11 @@ public:
 
     /// Device pixels; none for no limit. Applied while drawing.
     void SetClipRegion(std::optional<QRegion> region);
+
+    /// The progress of a drawing made on the user-interface thread (a
+    /// print's), not owned; none for the drawing threads' ports.
+    void SetDrawProgress(tDrawProgress* progress) { m_progress = progress; }
+    [[nodiscard]] tDrawProgress* GetDrawProgress() const { return m_progress; }
 
     [[nodiscard]] int GetPenWidth() const { return m_penWidth; }
     /// The setters of the pen make a new pen only when the value changes and
@@ -270,6 +321,7 @@ private:
     bool SelectBrush(plat::BrushHandle brush);
 
     plat::DeviceContext* m_dc = nullptr;  // not owned
+    tDrawProgress* m_progress = nullptr;  // not owned
     std::optional<QRegion> m_clip;
     bool m_drawing = false;
     bool m_patternBrush = false;

@@ -31,6 +31,7 @@ class tPortView;
 class tPrintPort;
 class tArtist;
 class tArtistManagerBase;
+class tDrawProgress;
 class tMapState;
 class tMapToolManager;
 class tMapDocument;
@@ -169,6 +170,11 @@ public:
     /// window shows it, fitted to the printable area. False when the printer
     /// cannot be painted on.
     [[nodiscard]] bool PrintTo(QPrinter& printer);
+    /// A page is being drawn (PrintTo runs): the print commands do nothing.
+    [[nodiscard]] bool IsPrinting() const { return m_printProgress != nullptr; }
+    /// The last PrintTo stopped at its progress's Cancel (the program's end
+    /// presses it): its page is not whole.
+    [[nodiscard]] bool WasPrintCancelled() const { return m_printCancelled; }
     /// PrintTo, with a failure told to the user: a file that cannot be
     /// written gives the system's reason before anything is drawn; a print
     /// that fails leaves no file.
@@ -295,6 +301,9 @@ private:
     /// The printable area of the sheet being printed (sheet metres).
     tExtents m_sheetArea;
     bool m_previewActive = false;
+    /// The progress of the print under way; null otherwise.
+    std::unique_ptr<tDrawProgress> m_printProgress;
+    bool m_printCancelled = false;
     /// The feature types the map shows, a service while the view lives.
     std::unique_ptr<tShownTypes> m_shownTypes;
     tNotifier::tSubscription m_styleSubscription;

@@ -1,5 +1,7 @@
 #include "comui/files/Path.h"
+#include "core/messages/FormatMessage.h"
 #include "core/messages/Message.h"
+#include "core/messages/Progress.h"
 #include "core/messages/ResString.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
@@ -18,6 +20,7 @@
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -44,6 +47,8 @@ constexpr int kNoFileText = str::kTextCombinedTitle;
 /// reason), and a print the printer did not take.
 constexpr int kTextFileNotWritten = 2932;
 constexpr int kTextNotPrinted = 2933;
+/// The print's progress (%1 the data file's name).
+constexpr int kTextPrinting = 2937;
 
 /// The printable area of the printer's sheet in sheet metres (origin at the
 /// sheet's lower-left corner, y up).
@@ -66,6 +71,39 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
     return chooser;
 }
 
+/// The progress of one print: a progress dialog with Cancel over the window
+/// that asked for the print (the preview's, when it is modal), which keeps
+/// the user's input and the program's messages away from every other window
+/// until the print is over. What the page waits for is named in it. The
+/// program's end presses its Cancel.
+class tPrintProgress : public tDrawProgress
+{
+public:
+    tPrintProgress(QWidget* owner, const QString& text)
+        : m_progress(owner, 100.0)
+        , m_text(text)
+    {
+        m_progress.SetCaption(text);
+    }
+
+    [[nodiscard]] bool Step(std::size_t done, std::size_t count) override
+    {
+        if (count != 0) {
+            m_progress.SetPosition(100.0 * static_cast<double>(done) / static_cast<double>(count));
+        }
+        return !m_progress.IsCancelled();
+    }
+    [[nodiscard]] bool IsCancelled() const override { return m_progress.IsCancelled(); }
+    void SetWaitingFor(const QString& what) override
+    {
+        m_progress.SetCaption(what.isEmpty() ? m_text : what);
+    }
+
+private:
+    CProgress m_progress;
+    QString m_text;
+};
+
 }  // namespace
 
 // --- Printing through a print layout
@@ -81,6 +119,9 @@ void CMapView::DropPlotLayout()
 
 void CMapView::OnPrintCommand()
 {
+    if (IsPrinting()) {
+        return;  // one print at a time: the page being drawn stays as it is
+    }
     // Print in the print preview of a kept layout asks for the print at once.
     if (m_plotLayout) {
         m_plotLayout->SetPrintNow(true);
@@ -91,7 +132,7 @@ void CMapView::OnPrintCommand()
 
 void CMapView::OnPrintPreviewCommand()
 {
-    if (m_plotLayout) {
+    if (m_plotLayout || IsPrinting()) {
         return;  // the layout's own preview is showing
     }
     RunPrintPreview();
@@ -100,7 +141,7 @@ void CMapView::OnPrintPreviewCommand()
 void CMapView::PrintLayout()
 {
     tMapPrintLayouts* layouts = plat::Services::Find<tMapPrintLayouts>();
-    if (layouts == nullptr) {
+    if (layouts == nullptr || IsPrinting()) {
         return;
     }
     bool existed = true;
@@ -189,13 +230,15 @@ bool CMapView::PrintReported(QPrinter& printer)
             (void)probe.remove();
         }
     }
-    if (PrintTo(printer)) {
+    if (PrintTo(printer) && !m_printCancelled) {
         return true;
     }
     if (!file.isEmpty()) {
         (void)QFile::remove(file);  // nothing half-written stays
     }
-    (void)CMessage::Error(LoadResString(kTextNotPrinted), owner).Show();
+    if (!m_printCancelled) {
+        (void)CMessage::Error(LoadResString(kTextNotPrinted), owner).Show();
+    }
     return false;
 }
 
@@ -228,21 +271,37 @@ void CMapView::RunPrintPreview()
 
 bool CMapView::PrintTo(QPrinter& printer)
 {
+    m_printCancelled = false;
+    if (IsPrinting()) {
+        return false;  // a preview's page asked for inside a print: none
+    }
     m_sheetArea = PrintableSheetArea(printer);
     QPainter painter(&printer);
     if (!painter.isActive()) {
         return false;
     }
+    // A modal window (the print preview) keeps the progress usable only
+    // as its own child.
+    QWidget* const modal = QApplication::activeModalWidget();
+    m_printProgress = std::make_unique<tPrintProgress>(
+        modal != nullptr ? modal : &m_mainFrame.GetOwnerWidget(),
+        FormatMessage(LoadResString(kTextPrinting), {PrintFileText()}));
     plat::ui::PrinterPage page(printer, painter);
     OnBeginPrinting(page.GetDC());
     OnPrint(page.GetDC());
     OnEndPrinting();
-    return painter.end();
+    m_printCancelled = m_printProgress->IsCancelled();
+    // Ended before the page is given to the printer, which may take a
+    // while: what the progress held then runs.
+    const bool ended = painter.end();
+    m_printProgress.reset();
+    return ended;
 }
 
 void CMapView::OnBeginPrinting(plat::DeviceContext& printerDC)
 {
     tRefHandle<tPort> port(new tPrintPort(&printerDC));
+    port->SetDrawProgress(m_printProgress.get());
     m_view->BuildPrintLayers(port, &m_printContext);
     m_printView = std::make_unique<tPortView>(port);
     m_printView->SetContext(&m_printContext);

@@ -7,6 +7,7 @@
 #include "platform/user/QuitSignal.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -194,6 +195,67 @@ TEST(ProgressDialog, TheQuitSignalCancelsTheWorkThatCanStop)
     stoppable.End();
     bound.End();
     ASSERT_TRUE(plat::WaitProcessingEvents([&] { return quits == 1; }, std::chrono::seconds(30)));
+}
+
+/// A window that notes its closes.
+class tClosingWindow : public QWidget
+{
+public:
+    explicit tClosingWindow(std::vector<std::string>& log)
+        : m_log(log)
+    {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        m_log.emplace_back("closed");
+        QWidget::closeEvent(event);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A wait of the work for a worker (an internet map's image for a print)
+// lets through no more than the dialog's own rounds: the program's
+// messages and the window system's close of another window wait for the
+// work; the close presses Cancel. Both arrive after the work, in order.
+TEST(ProgressDialog, AWaitInsideTheWorkHoldsWhatTheDialogHolds)
+{
+    std::vector<std::string> log;
+    plat::MessageTarget target([&](unsigned message, quintptr, qintptr) {
+        log.push_back("message " + std::to_string(message - plat::WM_USER));
+        return qintptr{0};
+    });
+    // The worker's answer, which the wait is for.
+    bool answered = false;
+    plat::MessageTarget answer([&](unsigned, quintptr, qintptr) {
+        answered = true;
+        return qintptr{0};
+    });
+    answer.SetNeverHeld(true);
+    tClosingWindow window(log);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    CProgressDialog dialog(10000, nullptr, QString(), QStringLiteral("Printing"));
+    dialog.show();
+    dialog.SetPercentComplete(10);
+    EXPECT_TRUE(plat::PostMessage(&target, plat::WM_USER + 1));
+    // The window system asks the other window to close, during the wait
+    // (its close button: the event the window gets).
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    EXPECT_TRUE(plat::PostMessage(&answer, plat::WM_USER + 2));
+    EXPECT_TRUE(plat::WaitProcessingEvents([&] { return answered; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(dialog.IsCancelPressed());
+
+    dialog.End();
+    ASSERT_TRUE(
+        plat::WaitProcessingEvents([&] { return log.size() == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(log, (std::vector<std::string>{"message 1", "closed"}));
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(ProgressDialog, AWorkersQuestionPassesTheHold)

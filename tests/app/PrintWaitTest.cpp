@@ -1,0 +1,436 @@
+#include "AppTestSupport.h"
+#include "BackgroundsAppTest.h"
+#include "backgrounds/BackgroundEntry.h"
+#include "backgrounds/BackgroundManager.h"
+#include "backgrounds/InternetBackgrounds.h"
+#include "backgrounds/MapClientTestSupport.h"
+#include "backgrounds/ui/BackgroundFilesDialog.h"
+#include "backgrounds/ui/InternetBackgroundDlg.h"
+#include "backgrounds/webmap/MapServerProxy.h"
+#include "comui/ui/ProgressDialog.h"
+#include "core/notify/MapServerClients.h"
+#include "graphics/paint/Port.h"
+#include "platform/user/MessageBoxRecorder.h"
+#include "platform/user/Messages.h"
+#include "resources/ResourceIds.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MexicoSurvey.h"
+#include "support/Waits.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+// File > Print and File > Print Preview of a Map that shows an internet map
+// whose server holds its answer: the page waits for the map under a
+// progress window that names it. What the user, the window system or the
+// session does meanwhile (Ctrl+F4 in the Map, Print Preview again, the
+// main window's close button, the quit signal, the map unticked in the
+// Backgrounds dialog) neither destroys nor changes what the print uses, nor
+// starts a second print inside the first: input waits or is dropped, a
+// close or the quit cancels the print and then goes on (AddressSanitizer
+// fails a freed Map used; a join of the map's drawing thread under the
+// print's lock never returns). A long print shows its progress and stops
+// at Cancel, leaving no file.
+
+namespace {
+
+using velmor::test::LoopbackHttpServer;
+
+/// Runs `act` once, from the first event after `ready` answers true (the
+/// test's hands inside the print's wait), and `each` from every event,
+/// among them ticks of its own.
+class tMeanwhile : public QObject
+{
+public:
+    tMeanwhile(std::function<bool()> ready, std::function<void()> act, std::function<void()> each)
+        : m_ready(std::move(ready))
+        , m_act(std::move(act))
+        , m_each(std::move(each))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        // Ticks that a dialog's idle loop passes on: a check now and then.
+        startTimer(10);
+    }
+    ~tMeanwhile() override { QCoreApplication::instance()->removeEventFilter(this); }
+    tMeanwhile(const tMeanwhile&) = delete;
+    tMeanwhile& operator=(const tMeanwhile&) = delete;
+
+    [[nodiscard]] bool HasActed() const { return m_acted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && watched->findChild<QPrintPreviewWidget*>() != nullptr) {
+            ++previews;
+        }
+        if (!m_acted && m_ready()) {
+            m_acted = true;
+            m_act();
+        }
+        if (!m_inEach) {
+            m_inEach = true;
+            m_each();
+            m_inEach = false;
+        }
+        return false;
+    }
+
+public:
+    int previews = 0;
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_act;
+    std::function<void()> m_each;
+    bool m_acted = false;
+    bool m_inEach = false;
+};
+
+/// What happens while the page waits for the map.
+enum class tMeanwhileKind
+{
+    CloseMap,      // Ctrl+F4 in the Map
+    PreviewAgain,  // File > Print Preview once more
+    CloseProgram,  // the main window's close button
+    Quit,          // SIGTERM: the program's quit wiring
+    UntickMap,     // Options > Backgrounds, the map unticked, OK
+};
+
+/// The program on a data file of its own, printing to a PDF beside it.
+class tPrintTest : public tBackgroundsAppTest
+{
+protected:
+    /// File > Print to the PDF, or File > Print Preview.
+    void Print(bool preview)
+    {
+        CVelmorFrameWnd* const frame = m_app->GetMainFrame();
+        if (preview) {
+            ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT_PREVIEW));
+            return;
+        }
+        const CMapView::PrinterChooserScope chooser([this](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_pdf);
+            return true;
+        });
+        ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT));
+    }
+
+    QString m_pdf;
+};
+
+class PrintWait
+    : public tPrintTest
+    , public ::testing::WithParamInterface<std::tuple<tMeanwhileKind, bool>>
+{
+protected:
+    void SetUp() override
+    {
+        ForgetEarlierRuns();
+        ServeHoldingWms();
+        const QString folder = velmor::test::MakeTempDir(QStringLiteral("print-wait"));
+        m_path = folder + QStringLiteral("/points.rvx");
+        m_pdf = folder + QStringLiteral("/page.pdf");
+        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(
+            m_path, {{QStringLiteral("cities"), QStringLiteral("P"), {QPointF(7.2, 50.75)}}}));
+    }
+    void TearDown() override
+    {
+        m_server.Release();
+        tPrintTest::TearDown();
+    }
+
+    /// The stub's capabilities; its images at once, or held from the time
+    /// `m_hold` is set until the server is released.
+    void ServeHoldingWms()
+    {
+        QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
+                   + QStringLiteral("/wms/mapserver-8.0.0-wmtver-1.0.1-capabilities.xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::string capabilities = file.readAll().toStdString();
+        QImage grey(64, 64, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && grey.save(&buffer, "JPEG"));
+        const std::string image = jpeg.toStdString();
+        for (int i = 0; i < 200; ++i) {
+            m_server.Then([this, capabilities, image](LoopbackHttpServer::Connection& connection,
+                                                      const LoopbackHttpServer::Request& request) {
+                if (request.target.find("REQUEST=capabilities") != std::string::npos) {
+                    connection.Send(LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
+                                                                 capabilities));
+                    return;
+                }
+                if (m_hold.load()) {
+                    m_held.fetch_add(1);
+                    connection.Hold();
+                }
+                connection.Send(LoopbackHttpServer::Response(200, "image/jpeg", image));
+            });
+        }
+    }
+
+    /// The program shows the stub's map, drawn.
+    void StartWithMap()
+    {
+        Start();
+        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
+                                                       m_server.Url("/wms"), true);
+        ASSERT_EQ(proxy->LoadServiceInfo(), 0);
+        ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
+        ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        list.Append(internet_background::NewEntry(std::move(proxy),
+                                                  CtCoordinateSystem::FromEpsg(4326),
+                                                  CBackgroundList::ProgramListName(), 1));
+        ASSERT_TRUE(list.SaveToRegistry());
+        WhenModal<CInternetBackgroundDlg>([](CInternetBackgroundDlg& dialog) {
+            dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+        });
+        ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_BACKGROUNDS));
+        ASSERT_NE(Manager(), nullptr);
+        ASSERT_EQ(Manager()->GetLoaded().GetCount(), 1u);
+        ASSERT_FALSE(DrawnPicture().isNull());
+        CVelmorFrameWnd* const frame = m_app->GetMainFrame();
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, velmor::test::kWindowWait));
+    }
+
+    LoopbackHttpServer m_server;
+    std::atomic<bool> m_hold{false};
+    std::atomic<int> m_held{0};
+};
+
+TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
+{
+    const auto [kind, preview] = GetParam();
+    StartWithMap();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    CVelmorFrameWnd* const frame = m_app->GetMainFrame();
+    const QPointer<CMapView> view = m_view;
+    bool printingWhenAsked = false;
+    bool backgroundsShown = false;
+    bool endedWhilePrinting = false;
+    bool acted = false;
+    bool printed = false;
+    bool cancelled = false;
+    const int loops = QThread::currentThread()->loopLevel();
+    m_hold = true;
+    tMeanwhile meanwhile(
+        [this] { return m_held.load() > 0; },
+        [&, kind] {
+            // The page waits for the map: the print's progress names it.
+            bool named = false;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<CProgressDialog*>(window);
+                    progress != nullptr && progress->isVisible()) {
+                    named = progress->GetCaption().contains(
+                        QString::fromStdString(m_server.Url("/wms")));
+                }
+            }
+            EXPECT_TRUE(named);
+            acted = true;
+            switch (kind) {
+            case tMeanwhileKind::CloseMap:
+                QTest::keyClick(&view->GetMapWindow(), Qt::Key_F4, Qt::ControlModifier);
+                break;
+            case tMeanwhileKind::PreviewAgain:
+                frame->FindAction(cmd::ID_FILE_PRINT_PREVIEW)->trigger();
+                break;
+            case tMeanwhileKind::CloseProgram:
+                // Its close button: the event the window gets.
+                QCoreApplication::postEvent(frame, new QCloseEvent);
+                break;
+            case tMeanwhileKind::Quit:
+                // What the quit signal does (the program's quit wiring).
+                CMapServiceClient::EndAllRequests();
+                CProgressDialog::CancelAll();
+                EXPECT_TRUE(plat::PostMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION));
+                break;
+            case tMeanwhileKind::UntickMap:
+                // A command that arrives as a message, as a menu's may.
+                EXPECT_TRUE(plat::PostMessage(frame, plat::WM_COMMAND, cmd::ID_BACKGROUNDS));
+                break;
+            }
+            // A close or the quit ends the wait by itself; otherwise the map
+            // comes and the page is drawn whole.
+            if (kind != tMeanwhileKind::CloseProgram && kind != tMeanwhileKind::Quit) {
+                m_server.Release();
+            }
+        },
+        [&] {
+            if ((frame->IsDestroyed() || frame->HasSessionEnded()) && view && view->IsPrinting()) {
+                endedWhilePrinting = true;
+            }
+            if (acted && !printed && view && !view->IsPrinting()) {
+                printed = true;
+                cancelled = view->WasPrintCancelled();
+            }
+            QWidget* const modal = QApplication::activeModalWidget();
+            if (auto* dialog = dynamic_cast<CBackgroundFilesDlg*>(modal);
+                dialog != nullptr && dialog->isVisible() && !backgroundsShown) {
+                backgroundsShown = true;
+                printingWhenAsked = view && view->IsPrinting();
+                CCheckListCtrl& list = *dialog->GetList();
+                const QRect row = list.visualItemRect(list.item(0));
+                QTest::mouseClick(
+                    list.viewport(), Qt::LeftButton, {},
+                    QPoint(row.left() + CCheckListCtrl::kImageWidth / 2, row.center().y()));
+                EXPECT_EQ(list.GetState(0), CCheckListCtrl::kUnticked);
+                dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+            } else if (auto* page = qobject_cast<QDialog*>(modal);
+                       page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr
+                       && page->isVisible() && !(view && view->IsPrinting())
+                       && QThread::currentThread()->loopLevel() > loops) {
+                // The preview's own loop runs: its page is drawn.
+                page->reject();
+            }
+        });
+    Print(preview);
+    ASSERT_TRUE(meanwhile.HasActed());
+    // The print ended before anything asked meanwhile ran.
+    EXPECT_FALSE(endedWhilePrinting);
+    EXPECT_LE(meanwhile.previews, preview ? 1 : 0);
+    const bool cancels = kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit;
+    if (!printed && view) {
+        cancelled = view->WasPrintCancelled();  // a print without a loop after it
+    }
+    EXPECT_EQ(cancelled, cancels);
+    if (!preview) {
+        // Whole, or not there at all.
+        EXPECT_EQ(QFileInfo::exists(m_pdf), !cancels);
+    }
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+
+    // Then it goes on.
+    switch (kind) {
+    case tMeanwhileKind::CloseMap:
+    case tMeanwhileKind::PreviewAgain:
+        // Input to other windows was dropped while the page was drawn.
+        QCoreApplication::processEvents();
+        EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
+        break;
+    case tMeanwhileKind::CloseProgram:
+        // The page printed, the program closes. (A preview up by then keeps
+        // the main window, as it keeps it from the window system's close.)
+        if (!preview) {
+            EXPECT_TRUE(
+                plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
+                                           std::chrono::milliseconds(velmor::test::kWindowWait)));
+        }
+        break;
+    case tMeanwhileKind::Quit:
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([&] { return frame->HasSessionEnded(); },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
+        break;
+    case tMeanwhileKind::UntickMap:
+        EXPECT_TRUE(plat::WaitProcessingEvents(
+            [&] {
+                return backgroundsShown
+                       && (Manager()->GetLoaded().GetCount() == 0
+                           || !static_cast<CBackgroundEntry&>(Manager()->GetLoaded().At(0)).inView);
+            },
+            std::chrono::milliseconds(velmor::test::kWindowWait)));
+        EXPECT_FALSE(printingWhenAsked);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
+                         PrintWait,
+                         ::testing::Combine(::testing::Values(tMeanwhileKind::CloseMap,
+                                                              tMeanwhileKind::PreviewAgain,
+                                                              tMeanwhileKind::CloseProgram,
+                                                              tMeanwhileKind::Quit,
+                                                              tMeanwhileKind::UntickMap),
+                                            ::testing::Bool()));
+
+/// The program on a file of many points, printing them.
+class LongPrint : public tPrintTest
+{
+protected:
+    void SetUp() override
+    {
+        ForgetEarlierRuns();
+        const QString folder = velmor::test::MakeTempDir(QStringLiteral("long-print"));
+        m_path = folder + QStringLiteral("/points.rvx");
+        m_pdf = folder + QStringLiteral("/page.pdf");
+        std::vector<velmor::test::tMexicoFeature> points;
+        for (int i = 0; i < kPoints; ++i) {
+            points.push_back({QStringLiteral("cities"),
+                              QStringLiteral("P%1").arg(i),
+                              {QPointF(7.0 + 0.001 * (i % 100), 50.5 + 0.001 * (i / 100))}});
+        }
+        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
+    }
+
+    /// Some progress reports' worth of points.
+    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kItemsPerStep);
+};
+
+// The print's progress shows how far the page is and takes Cancel (which
+// the quit signal presses): the page stops there and no file is left;
+// without Cancel the page prints whole.
+TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
+{
+    Start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    int percent = 0;
+    {
+        tMeanwhile cancel(
+            [&percent] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* progress = qobject_cast<CProgressDialog*>(window);
+                        progress != nullptr && progress->isVisible()) {
+                        percent = std::max(percent, progress->GetPercentComplete());
+                    }
+                }
+                return percent > 0;
+            },
+            [] { CProgressDialog::CancelAll(); }, [] {});
+        Print(false);
+        EXPECT_TRUE(cancel.HasActed());
+    }
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    EXPECT_TRUE(m_view->WasPrintCancelled());
+    EXPECT_FALSE(QFileInfo::exists(m_pdf));
+
+    Print(false);
+    EXPECT_FALSE(m_view->WasPrintCancelled());
+    EXPECT_GT(QFileInfo(m_pdf).size(), 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
+}  // namespace
