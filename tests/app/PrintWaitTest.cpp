@@ -213,7 +213,9 @@ protected:
         ASSERT_FALSE(DrawnPicture().isNull());
         CVelmorFrameWnd* const frame = m_app->GetMainFrame();
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, velmor::test::kWindowWait));
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, velmor::test::kWindowWait));
+        m_view->GetMapWindow().setFocus();
     }
 
     LoopbackHttpServer m_server;
