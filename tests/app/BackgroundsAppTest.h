@@ -5,7 +5,9 @@
 #include "app/VelmorDoc.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
+#include "backgrounds/InternetBackgrounds.h"
 #include "backgrounds/WmsPeers.h"
+#include "backgrounds/webmap/MapServerProxy.h"
 #include "backgrounds/webmap/WebMapLayer.h"
 #include "mapview/ArtistLayer.h"
 #include "mapview/BufferedArtistView.h"
@@ -62,6 +64,21 @@ protected:
         ForgetLayout();
         CBackgroundEntryList none(CBackgroundList::ProgramListName());
         ASSERT_TRUE(none.SaveToRegistry());
+    }
+
+    /// The program's list holds the map of "roads" and "points" of the
+    /// stub WMS at `url` (MapClientTestSupport's ServeStubWms).
+    static void StoreStubMap(const std::string& url)
+    {
+        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS, url, true);
+        ASSERT_EQ(proxy->LoadServiceInfo(), 0);
+        ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
+        ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
+        CBackgroundEntryList list(CBackgroundList::ProgramListName());
+        list.Append(internet_background::NewEntry(std::move(proxy),
+                                                  CtCoordinateSystem::FromEpsg(4326),
+                                                  CBackgroundList::ProgramListName(), 1));
+        ASSERT_TRUE(list.SaveToRegistry());
     }
 
     /// Starts the program on `m_path` (no message box allowed), opens the

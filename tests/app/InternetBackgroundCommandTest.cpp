@@ -47,19 +47,7 @@ protected:
     }
 
     /// The program's list holds the stub's map of "roads" and "points".
-    void StoreMap()
-    {
-        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
-                                                       m_server.Url("/wms"), true);
-        ASSERT_EQ(proxy->LoadServiceInfo(), 0);
-        ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
-        ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
-        CBackgroundEntryList list(CBackgroundList::ProgramListName());
-        list.Append(internet_background::NewEntry(std::move(proxy),
-                                                  CtCoordinateSystem::FromEpsg(4326),
-                                                  CBackgroundList::ProgramListName(), 1));
-        ASSERT_TRUE(list.SaveToRegistry());
-    }
+    void StoreMap() { StoreStubMap(m_server.Url("/wms")); }
     /// Runs the Backgrounds command with `drive` on its dialog.
     void Backgrounds(const std::function<void(D&)>& drive)
     {

@@ -194,16 +194,7 @@ protected:
     void StartWithMap()
     {
         Start();
-        auto proxy = std::make_unique<CMapServerProxy>(CMapServerProxy::kOpenGIS,
-                                                       m_server.Url("/wms"), true);
-        ASSERT_EQ(proxy->LoadServiceInfo(), 0);
-        ASSERT_EQ(proxy->SetCoordSys("EPSG:4326"), 0);
-        ASSERT_EQ(proxy->SelectLayers("roads,points"), 0);
-        CBackgroundEntryList list(CBackgroundList::ProgramListName());
-        list.Append(internet_background::NewEntry(std::move(proxy),
-                                                  CtCoordinateSystem::FromEpsg(4326),
-                                                  CBackgroundList::ProgramListName(), 1));
-        ASSERT_TRUE(list.SaveToRegistry());
+        StoreStubMap(m_server.Url("/wms"));
         WhenModal<CInternetBackgroundDlg>([](CInternetBackgroundDlg& dialog) {
             dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
         });
@@ -293,16 +284,26 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
             }
             QWidget* const modal = QApplication::activeModalWidget();
             if (auto* dialog = dynamic_cast<CBackgroundFilesDlg*>(modal);
-                dialog != nullptr && dialog->isVisible() && !backgroundsShown) {
-                backgroundsShown = true;
-                printingWhenAsked = view && view->IsPrinting();
+                dialog != nullptr && dialog->isVisible()
+                && QThread::currentThread()->loopLevel() > loops + (preview ? 1 : 0)) {
+                // Its own loop runs, inside the preview's when one is up (a
+                // dialog closed before would leave it waiting).
+                if (!backgroundsShown) {
+                    backgroundsShown = true;
+                    printingWhenAsked = view && view->IsPrinting();
+                }
+                // The map unticked by a click on its state image, then OK;
+                // tried again at the next tick until the dialog has taken it.
                 CCheckListCtrl& list = *dialog->GetList();
-                const QRect row = list.visualItemRect(list.item(0));
-                QTest::mouseClick(
-                    list.viewport(), Qt::LeftButton, {},
-                    QPoint(row.left() + CCheckListCtrl::kImageWidth / 2, row.center().y()));
-                EXPECT_EQ(list.GetState(0), CCheckListCtrl::kUnticked);
-                dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+                const QRect row = list.count() > 0 ? list.visualItemRect(list.item(0)) : QRect();
+                if (!row.isEmpty() && list.GetState(0) == CCheckListCtrl::kTicked) {
+                    QTest::mouseClick(
+                        list.viewport(), Qt::LeftButton, {},
+                        QPoint(row.left() + CCheckListCtrl::kImageWidth / 2, row.center().y()));
+                }
+                if (!row.isEmpty() && list.GetState(0) == CCheckListCtrl::kUnticked) {
+                    dialog->GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
+                }
             } else if (auto* page = qobject_cast<QDialog*>(modal);
                        page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr
                        && page->isVisible() && !(view && view->IsPrinting())
