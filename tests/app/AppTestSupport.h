@@ -16,8 +16,10 @@
 #include "platform/kernel/Profile.h"
 #include "platform/ui/CmdUI.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -66,14 +68,22 @@ inline void CloseAfterFatalFailure(QDialog& dialog)
     }
 }
 
-/// Runs `drive` on the modal dialog of type T once the next modal loop runs.
+/// Runs `drive` on the modal dialog of type T once its modal loop runs. What
+/// comes first (a print preview draws its page under a progress window
+/// while it is being shown) is waited out, for at most kWindowWait.
 template <class T>
-void WhenModal(std::function<void(T&)> drive)
+void WhenModal(std::function<void(T&)> drive,
+               QDeadlineTimer deadline = QDeadlineTimer(velmor::test::kWindowWait),
+               int after = 0)
 {
     // The timer owns its slot object and frees it once it ran.
     // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-    QTimer::singleShot(0, [drive] {
+    QTimer::singleShot(after, [drive, deadline] {
         auto* const dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (dialog == nullptr && !deadline.hasExpired()) {
+            WhenModal<T>(drive, deadline, 10);
+            return;
+        }
         ASSERT_NE(dialog, nullptr);
         drive(*dialog);
         CloseAfterFatalFailure(*dialog);
