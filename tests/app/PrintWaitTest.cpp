@@ -386,11 +386,13 @@ protected:
         m_pdf = folder + QStringLiteral("/page.pdf");
         std::vector<velmor::test::tMexicoFeature> points;
         points.reserve(kPoints);
+        // A grid of 100 points a row.
         for (int i = 0; i < kPoints; ++i) {
-            points.push_back(
-                {QStringLiteral("cities"),
-                 QStringLiteral("P%1").arg(i),
-                 {QPointF(7.0 + 0.001 * (i % 100), 50.5 + 0.001 * static_cast<double>(i / 100))}});
+            const int row = i / 100;
+            const int column = i % 100;
+            points.push_back({QStringLiteral("cities"),
+                              QStringLiteral("P%1").arg(i),
+                              {QPointF(7.0 + 0.001 * column, 50.5 + 0.001 * row)}});
         }
         ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
     }
