@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +65,15 @@ int CProgressDialog::GetPercentComplete() const
 void CProgressDialog::SetCaption(const QString& text)
 {
     m_text->setText(text);
+    // A text of more lines than the window has room for (a long address
+    // the print waits for) grows the window: a wrapped label asks for no
+    // more height by itself.
+    if (QLayout* const box = layout(); box != nullptr && box->hasHeightForWidth()) {
+        const int needed = box->totalHeightForWidth(width());
+        if (needed > height()) {
+            resize(width(), needed);
+        }
+    }
 }
 
 QString CProgressDialog::GetCaption() const

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -325,3 +326,22 @@ TEST(WidgetProgressHost, DisablesTheMainWindowAndKeepsTheDialogUsable)
 }
 
 }  // namespace
+
+// A caption that wraps onto more lines once the window is up (the address
+// a print waits for) grows the window, so that no line is cut.
+TEST(ProgressDialog, ALongerCaptionGrowsTheWindow)
+{
+    CProgressDialog dialog(10000, nullptr, QStringLiteral("Velmor"), QStringLiteral("Printing"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const int before = dialog.height();
+    dialog.SetCaption(QStringLiteral("Waiting for the internet map from "
+                                     "http://127.0.0.1:18391/service/a/rather/long/path/that/"
+                                     "wraps/onto/several/lines/of/the/window?map=/m.map"));
+    auto* const label = dialog.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(dialog.height(), before);
+    // Laid out at the new size: the label has the height its lines take.
+    QApplication::sendPostedEvents(&dialog, QEvent::LayoutRequest);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
