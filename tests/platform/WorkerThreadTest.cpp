@@ -78,7 +78,6 @@ TEST(WorkerThreadThreads, StopEventEndsTheBodyAndIsSetAtTheEnd)
     own.Join();
     EXPECT_TRUE(own.HasEnded());
     EXPECT_EQ(own.runs.load(), 1);
-    EXPECT_EQ(WaitWithMessagePump(own, 0), plat::WAIT_OBJECT_0);
 
     tEvent lent;
     ASSERT_TRUE(lent.Create(false, true));
@@ -86,11 +85,13 @@ TEST(WorkerThreadThreads, StopEventEndsTheBodyAndIsSetAtTheEnd)
         Waiter borrower(&lent);
         EXPECT_TRUE(borrower.IsStopEventBorrowed());
         ASSERT_TRUE(borrower.Start());
-        EXPECT_EQ(WaitWithMessagePump(borrower, 0), plat::WAIT_TIMEOUT);
+        EXPECT_EQ(lent.Wait(0), plat::WAIT_TIMEOUT);
         EXPECT_TRUE(lent.Set());
-        EXPECT_EQ(WaitWithMessagePump(borrower, plat::INFINITE), plat::WAIT_OBJECT_0);
+        borrower.Join();
+        EXPECT_TRUE(borrower.HasEnded());
+        EXPECT_EQ(borrower.runs.load(), 1);
     }
-    EXPECT_EQ(WaitWithMessagePump(lent, 0), plat::WAIT_OBJECT_0) << "still there, set";
+    EXPECT_EQ(lent.Wait(0), plat::WAIT_OBJECT_0) << "still there, set";
 }
 
 }  // namespace

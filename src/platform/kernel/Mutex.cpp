@@ -1,7 +1,6 @@
 #include "platform/kernel/Mutex.h"
 
 #include "platform/kernel/Event.h"
-#include "platform/kernel/Thread.h"
 
 #include <chrono>
 
@@ -17,12 +16,9 @@ std::uint32_t tMutex::Wait(std::uint32_t timeoutMs)
         return plat::WAIT_FAILED;
     }
     bool taken = false;
-    if (timeoutMs == plat::INFINITE && !plat::IsUiThread()) {
+    if (timeoutMs == plat::INFINITE) {
         m_mutex.lock();  // NOLINT: given back by Release, on this thread
         taken = true;
-    } else if (plat::IsUiThread()) {
-        taken = plat::WaitProcessingEvents([this] { return m_mutex.try_lock(); },
-                                           std::chrono::milliseconds(timeoutMs));
     } else {
         taken = m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs));
     }

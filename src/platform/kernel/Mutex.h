@@ -18,8 +18,8 @@ public:
     /// Makes the mutex, free.
     [[nodiscard]] bool Create();
     /// Takes the mutex within the time-out: WAIT_OBJECT_0 (the caller owns
-    /// it), WAIT_TIMEOUT, or WAIT_FAILED before Create. On the
-    /// user-interface thread the wait processes events.
+    /// it), WAIT_TIMEOUT, or WAIT_FAILED before Create. The wait runs no
+    /// events: the user-interface thread takes it only with a time-out of 0.
     std::uint32_t Wait(std::uint32_t timeoutMs);
     /// Gives the mutex back; false, with the mutex still held, when the
     /// caller is not its owner.

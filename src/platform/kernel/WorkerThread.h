@@ -3,7 +3,6 @@
 #include "platform/kernel/Event.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,10 +27,6 @@ public:
     void Join();
     /// Whether ThreadBody has returned (or the thread never started).
     [[nodiscard]] bool HasEnded() const;
-    /// Waits until the thread has ended or the time-out passed; on the
-    /// user-interface thread the wait processes events. Answers
-    /// WAIT_OBJECT_0 or WAIT_TIMEOUT.
-    std::uint32_t WaitForEnd(std::uint32_t timeoutMs) const;
     /// Raising a thread's priority has no effect here.
     void SetPriorityAboveNormal() {}
 
@@ -45,7 +40,6 @@ protected:
 private:
     std::thread m_thread;
     mutable std::mutex m_endMutex;
-    mutable std::condition_variable m_endChanged;
     bool m_started = false;
     bool m_ended = false;  // guarded by m_endMutex
 };
@@ -72,10 +66,3 @@ private:
     tEvent* m_stopEvent;
     bool m_borrowed;
 };
-
-/// The wait of a caller for a thread, an event or a mutex, bounded by a
-/// time-out in milliseconds: a plain wait on a worker; on the
-/// user-interface thread the platform's one bounded wait that processes
-/// events. WAIT_OBJECT_0 or WAIT_TIMEOUT.
-std::uint32_t WaitWithMessagePump(const tThread& thread, std::uint32_t timeoutMs);
-std::uint32_t WaitWithMessagePump(tEvent& event, std::uint32_t timeoutMs);
