@@ -3,8 +3,8 @@
 // start is still under way.
 #include "app/VelmorApp.h"
 #include "app/VelmorFrameWnd.h"
-#include "comui/ui/ProgressDialog.h"
 #include "core/notify/MapServerClients.h"
+#include "platform/ui/WorkScope.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
@@ -31,7 +31,7 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible() && window->isModal()) {
-                CloseLater(window);
+                plat::ui::EndModalLater(window);
             }
         }
     }
@@ -46,29 +46,10 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* const widget = static_cast<QWidget*>(watched);
             if (widget->isWindow() && widget->isModal()) {
-                CloseLater(widget);
+                plat::ui::EndModalLater(widget);
             }
         }
         return QObject::eventFilter(watched, event);
-    }
-
-private:
-    /// Once its modal loop runs: the show comes before the loop.
-    void CloseLater(QWidget* widget)
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [window = QPointer<QWidget>(widget)] {
-                if (window.isNull() || !window->isVisible()) {
-                    return;
-                }
-                if (auto* const dialog = qobject_cast<QDialog*>(window.data())) {
-                    dialog->done(QDialog::Rejected);
-                } else {
-                    window->close();
-                }
-            },
-            Qt::QueuedConnection);
     }
 };
 
@@ -100,11 +81,12 @@ void CVelmorApp::OnQuitSignal()
     if (m_starting) {
         m_quitDuringStart = true;
     }
-    // A map-service request ends at the signal, whatever it waits for, and
-    // work under a progress dialog (the start's read, a background's
-    // decoding) hears Cancel: the held request then arrives at once.
+    // A map-service request ends at the signal, whatever it waits for, work
+    // under a progress window (the start's read, a background's decoding, a
+    // print) hears Cancel, and a question asked inside it ends: the held
+    // request then arrives at once.
     CMapServiceClient::EndAllRequests();
-    CProgressDialog::CancelAll();
+    plat::ui::WorkScope::CancelAll();
 }
 
 bool CVelmorApp::OnQuitRequest()

@@ -28,6 +28,7 @@
 #include "resources/ResourceIds.h"
 #include "support/MexicoSurvey.h"
 #include "support/ThreadCpuClock.h"
+#include "support/Ticker.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -234,29 +235,24 @@ T* Showing()
 template <class T>
 void WhenShown(std::function<void(T&)> drive, std::function<bool(T&)> ready = {})
 {
-    // The application owns the timer; it deletes itself once it is done.
-    // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-    auto* const timer = new QTimer(QCoreApplication::instance());
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, drive, ready] {
+    velmor::test::tTicker::Start(std::chrono::milliseconds(50), [tries, drive, ready] {
         QWidget* const modal = QApplication::activeModalWidget();
         if (auto* const dialog = Showing<T>(); dialog != nullptr && (!ready || ready(*dialog))) {
-            timer->stop();
-            timer->deleteLater();
             drive(*dialog);
             CloseAfterFatalFailure(*dialog);
-        } else if (++*tries > 200) {
-            timer->stop();
-            timer->deleteLater();
+            return false;
+        }
+        if (++*tries > 200) {
             ADD_FAILURE() << "no " << typeid(T).name() << "; active: "
                           << (modal != nullptr ? modal->metaObject()->className() : "none");
             if (auto* const other = dynamic_cast<QDialog*>(modal)) {
                 other->reject();
             }
+            return false;
         }
+        return true;
     });
-    timer->start(50);
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }
 
 /// Servers that do not give a map, on the wizard's URL page: with "IMS

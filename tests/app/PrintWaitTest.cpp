@@ -10,6 +10,7 @@
 #include "comui/ui/ProgressDialog.h"
 #include "core/notify/MapServerClients.h"
 #include "graphics/paint/Port.h"
+#include "platform/ui/WorkScope.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/Messages.h"
 #include "resources/ResourceIds.h"
@@ -260,7 +261,7 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
             case tMeanwhileKind::Quit:
                 // What the quit signal does (the program's quit wiring).
                 CMapServiceClient::EndAllRequests();
-                CProgressDialog::CancelAll();
+                plat::ui::WorkScope::CancelAll();
                 EXPECT_TRUE(plat::PostMessage(frame, CVelmorFrameWnd::WM_QUERYENDSESSION));
                 break;
             case tMeanwhileKind::UntickMap:
@@ -423,7 +424,7 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
                 }
                 return percent > 0;
             },
-            [] { CProgressDialog::CancelAll(); }, [] {});
+            [] { plat::ui::WorkScope::CancelAll(); }, [] {});
         Print(false);
         EXPECT_TRUE(cancel.HasActed());
     }

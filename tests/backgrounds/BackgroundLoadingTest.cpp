@@ -34,6 +34,7 @@
 #include "platform/kernel/Services.h"
 #include "platform/kernel/Thread.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/ui/WorkScope.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/MessageTarget.h"
@@ -1353,7 +1354,7 @@ TEST_F(BackgroundLoading, TheQuitSignalCancelsAJpegsLoad)
         log.emplace_back(message == kQuit ? "quit" : "?");
         return qintptr{0};
     });
-    const plat::QuitSignal quit(&frame, kQuit, [] { CProgressDialog::CancelAll(); });
+    const plat::QuitSignal quit(&frame, kQuit, [] { plat::ui::WorkScope::CancelAll(); });
     ASSERT_TRUE(quit.IsActive());
 
     CLayerStyleTable table;

@@ -5,8 +5,6 @@
 #include <functional>
 #include <source_location>
 
-class QObject;
-
 namespace plat {
 
 /// True on the user-interface thread: the thread the application object was
@@ -48,26 +46,9 @@ private:
 /// condition is tested after each round of events; a worker that finishes
 /// posts a message (or any event) so that the wait wakes up. Only the
 /// user-interface thread waits like this, and a worker never waits for it.
+/// The program waits so only inside work that a progress window shows
+/// (plat::ui::WorkScope), whose rule decides what each event does.
 [[nodiscard]] bool WaitProcessingEvents(const std::function<bool()>& done,
                                         std::chrono::milliseconds timeout);
-
-/// While it lives, each round of events of WaitProcessingEvents goes through
-/// `filter`, an event filter of the application: the progress dialog whose
-/// work waits, so that a wait inside that work lets through only what the
-/// dialog's own rounds let through (its input and painting), and no close,
-/// command or quit request runs in the middle of the work. The filter of the
-/// latest scope that lives is the one used; scopes may end in any order.
-/// User-interface thread.
-class WaitFilterScope
-{
-public:
-    explicit WaitFilterScope(QObject* filter);
-    ~WaitFilterScope();
-    WaitFilterScope(const WaitFilterScope&) = delete;
-    WaitFilterScope& operator=(const WaitFilterScope&) = delete;
-
-    /// The filter of the innermost scope; null without one.
-    [[nodiscard]] static QObject* Current();
-};
 
 }  // namespace plat

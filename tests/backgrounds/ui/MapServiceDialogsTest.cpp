@@ -10,6 +10,7 @@
 #include "platform/user/QuitSignal.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnv.h"
+#include "support/Ticker.h"
 #include "support/Waits.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -44,14 +44,14 @@ tHttpProgress Progress(int phase, int value, std::string text = {})
 /// Runs `act` on the dialog once it is shown modally.
 void WhenShown(QWidget& dialog, std::function<void()> act)
 {
-    auto* timer = new QTimer(&dialog);
-    QObject::connect(timer, &QTimer::timeout, &dialog, [&dialog, timer, act = std::move(act)] {
-        if (dialog.isVisible()) {
-            timer->stop();
-            act();
+    auto* ticker = new velmor::test::tTicker(10ms, [&dialog, act = std::move(act)] {
+        if (!dialog.isVisible()) {
+            return true;
         }
+        act();
+        return false;
     });
-    timer->start(10);
+    ticker->setParent(&dialog);
 }
 
 /// Where the pictures of the dialogs go: the tests' output folder.
@@ -176,14 +176,13 @@ TEST(MapServiceDialogs, LoggingAndCredentialsAnswers)
             dialog->grab().save(PictureFolder() + QStringLiteral("/credentials.png"));
             dialog->GetItem<QAbstractButton>(ok ? plat::ui::IDC_OK : plat::ui::IDC_CANCEL)->click();
         };
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != nullptr) {
-                timer.stop();
-                answer();
+        const velmor::test::tTicker ticker(10ms, [&] {
+            if (QApplication::activeModalWidget() == nullptr) {
+                return true;
             }
+            answer();
+            return false;
         });
-        timer.start(10);
         const auto credentials = dialogs.AskCredentials(prompt, nullptr);
         ASSERT_EQ(credentials.has_value(), ok);
         if (ok) {
@@ -215,16 +214,15 @@ TEST(MapServiceDialogs, SynchronousCallCancelledInTheProgressWindow)
     client.SetProgressCallback(
         [&](const tHttpProgress& report) { return progress->Report(report); });
     // Once the server holds the request, the user presses Cancel.
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
+    const velmor::test::tTicker clicker(10ms, [&] {
         auto* dialog = frame.findChild<CMapServerProgressDlg*>();
-        if (dialog != nullptr && !server.Received().empty() && !dialog->GetStatusText().isEmpty()) {
-            clicker.stop();
-            dialog->grab().save(PictureFolder() + QStringLiteral("/9034-progress.png"));
-            dialog->GetItem<QAbstractButton>(ids::kProgressCancel)->click();
+        if (dialog == nullptr || server.Received().empty() || dialog->GetStatusText().isEmpty()) {
+            return true;
         }
+        dialog->grab().save(PictureFolder() + QStringLiteral("/9034-progress.png"));
+        dialog->GetItem<QAbstractButton>(ids::kProgressCancel)->click();
+        return false;
     });
-    clicker.start(10);
     const tResult result = client.GetServices();
     EXPECT_EQ(result.GetCode(), map_server_result::kCancelled);
     server.Release();
@@ -251,7 +249,7 @@ TEST(MapServiceDialogs, QuitSignalEndsAPasswordQuestionAndTheWaitAtOnce)
     client.SetCredentialsQuestion(
         [&](const tCredentialsPrompt& prompt) { return dialogs.AskCredentials(prompt, &frame); });
     // The progress window holds the program's posted messages meanwhile.
-    const std::unique_ptr<tMapServiceProgress> progress =
+    std::unique_ptr<tMapServiceProgress> progress =
         dialogs.OpenProgress(&frame, tMapServiceDialogs::kCaptionServiceList);
     client.SetProgressCallback(
         [&](const tHttpProgress& report) { return progress->Report(report); });
@@ -265,20 +263,21 @@ TEST(MapServiceDialogs, QuitSignalEndsAPasswordQuestionAndTheWaitAtOnce)
     const plat::QuitSignal quit(&receiver, kQuit, [] { CMapServiceClient::EndAllRequests(); });
     ASSERT_TRUE(quit.IsActive());
     // SIGTERM comes while the password question is open.
-    QTimer signaller;
-    QObject::connect(&signaller, &QTimer::timeout, [&] {
-        if (dynamic_cast<CCredentialsDlg*>(QApplication::activeModalWidget()) != nullptr) {
-            signaller.stop();
-            static_cast<void>(::raise(SIGTERM));
+    const velmor::test::tTicker signaller(10ms, [] {
+        if (dynamic_cast<CCredentialsDlg*>(QApplication::activeModalWidget()) == nullptr) {
+            return true;
         }
+        static_cast<void>(::raise(SIGTERM));
+        return false;
     });
-    signaller.start(10);
     // Ended by the quit (cancelled), not by a time-out of the request.
     const tResult result = client.GetServices();
     EXPECT_EQ(result.GetCode(), map_server_result::kCancelled);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    // The quit itself arrives once the wait has ended.
+    EXPECT_EQ(quits, 0);
+    // The quit itself arrives once the request's window has gone.
+    progress.reset();
     EXPECT_TRUE(plat::WaitProcessingEvents([&] { return quits > 0; },
                                            std::chrono::milliseconds(velmor::test::kWindowWait)));
-    EXPECT_FALSE(signaller.isActive()) << "the question was never asked";
+    EXPECT_FALSE(signaller.IsActive()) << "the question was never asked";
 }

@@ -1,10 +1,12 @@
 #include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
 #include "platform/kernel/Thread.h"
+#include "platform/ui/WorkScope.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
+#include "support/ClosingWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,7 +62,8 @@ TEST(ProgressDialog, OnlyItsCancelTakesInputWhileTheWorkRuns)
     EXPECT_EQ(dialog.GetPercentComplete(), 100);
     EXPECT_TRUE(dialog.IsCancelPressed());
 
-    // Outside the work, the other window takes input again.
+    // Once the work is over, the other window takes input again.
+    dialog.End();
     QTest::mouseClick(otherButton, Qt::LeftButton);
     EXPECT_EQ(otherClicks, 1);
 }
@@ -100,7 +103,7 @@ TEST(ProgressDialog, MessagesTimersAndTheQuitSignalWaitForTheWork)
     }
     dialog.End();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.GetHeldCount(), 0u);
+    EXPECT_EQ(plat::ui::WorkScope::GetHeldCount(), 0u);
     ASSERT_TRUE(
         plat::WaitProcessingEvents([&] { return log.size() == 5; }, std::chrono::seconds(30)));
     // The messages and the quit signal in the order they came; the timer
@@ -111,12 +114,31 @@ TEST(ProgressDialog, MessagesTimersAndTheQuitSignalWaitForTheWork)
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("timer")), 1);
 }
 
-TEST(ProgressDialog, TheQuitSignalEndsAPageShownDuringTheWorkAndTheProgram)
+/// Ends the program's loops with `code` once `after` has passed: a failsafe
+/// of a test whose program may miss what should end it. A timer of a plain
+/// object, which work does not hold.
+class tFailsafe final : public QObject
+{
+public:
+    tFailsafe(std::chrono::milliseconds after, int code)
+        : m_code(code)
+    {
+        startTimer(after);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override { QCoreApplication::exit(m_code); }
+
+private:
+    int m_code;
+};
+
+TEST(ProgressDialog, TheQuitSignalEndsTheQuestionsOfTheWorkAndTheProgram)
 {
     // A load's progress is up, and within the load a page window waits for
-    // the user (a map server's reply): SIGTERM comes then. The frame's
-    // handler of the quit message ends the program, although the progress
-    // dialog does not close when asked to (its close only notes a cancel).
+    // the user (a map server's reply): SIGTERM comes then. The page ends, as
+    // does the question the load asks after it, and once the load is over
+    // the frame's handler of the quit message ends the program.
     constexpr unsigned kQuit = 0x0011;
     constexpr int kStuck = 99;
     int quits = 0;
@@ -127,41 +149,29 @@ TEST(ProgressDialog, TheQuitSignalEndsAPageShownDuringTheWorkAndTheProgram)
         }
         return qintptr{0};
     });
-    const plat::QuitSignal quit(&frame, kQuit);
+    const plat::QuitSignal quit(&frame, kQuit, [] { plat::ui::WorkScope::CancelAll(); });
     ASSERT_TRUE(quit.IsActive());
     CProgressDialog progress(10000, nullptr, QString(), QStringLiteral("Loading"));
     QDialog page;
-    QTimer signaller;
-    QObject::connect(&signaller, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == &page) {
-            signaller.stop();
-            static_cast<void>(::raise(SIGTERM));
-        }
-    });
     std::vector<std::string> steps;
     QTimer::singleShot(0, [&] {
         progress.show();
         progress.SetPercentComplete(10);
-        signaller.start(10);
-        static_cast<void>(page.exec());
-        steps.emplace_back("page ended");
-        // The load goes on after the page; a question it asks then does not
-        // wait for an answer.
+        QMetaObject::invokeMethod(
+            &page, [] { static_cast<void>(::raise(SIGTERM)); }, Qt::QueuedConnection);
+        steps.emplace_back(page.exec() == QDialog::Rejected ? "page ended" : "page accepted");
         QDialog question;
-        static_cast<void>(question.exec());
-        steps.emplace_back("question ended");
+        steps.emplace_back(question.exec() == QDialog::Rejected ? "question ended"
+                                                                : "question accepted");
+        steps.emplace_back(progress.IsCancelPressed() ? "load cancelled" : "load went on");
+        EXPECT_EQ(quits, 0) << "the request waits for the work";
         progress.End();
     });
-    // A failsafe only: a program that missed the quit stays in its loop.
-    QTimer failsafe;
-    failsafe.setSingleShot(true);
-    QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
-    failsafe.start(std::chrono::seconds(60));
+    const tFailsafe failsafe(std::chrono::seconds(60), kStuck);
     const int code = plat::RunMainLoop();
-    failsafe.stop();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(steps, (std::vector<std::string>{"page ended", "question ended"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"page ended", "question ended", "load cancelled"}));
 }
 
 // The quit signal presses Cancel of the work that lets it be pressed, as
@@ -174,7 +184,7 @@ TEST(ProgressDialog, TheQuitSignalCancelsTheWorkThatCanStop)
         quits += message == plat::WM_CLOSE ? 1 : 0;
         return qintptr{0};
     });
-    const plat::QuitSignal quit(&frame, plat::WM_CLOSE, [] { CProgressDialog::CancelAll(); });
+    const plat::QuitSignal quit(&frame, plat::WM_CLOSE, [] { plat::ui::WorkScope::CancelAll(); });
     ASSERT_TRUE(quit.IsActive());
     CProgressDialog stoppable(10000, nullptr, QString(), QStringLiteral("Loading"));
     stoppable.show();
@@ -198,24 +208,7 @@ TEST(ProgressDialog, TheQuitSignalCancelsTheWorkThatCanStop)
     ASSERT_TRUE(plat::WaitProcessingEvents([&] { return quits == 1; }, std::chrono::seconds(30)));
 }
 
-/// A window that notes its closes.
-class tClosingWindow : public QWidget
-{
-public:
-    explicit tClosingWindow(std::vector<std::string>& log)
-        : m_log(log)
-    {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        m_log.emplace_back("closed");
-        QWidget::closeEvent(event);
-    }
-
-private:
-    std::vector<std::string>& m_log;
-};
+using velmor::test::tClosingWindow;
 
 // A wait of the work for a worker (an internet map's image for a print)
 // lets through no more than the dialog's own rounds: the program's

@@ -4,8 +4,6 @@
 #include "backgrounds/webmap/ui/MapServiceTemplates.h"
 #include "core/messages/ResString.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 namespace ids = map_service_ui;
@@ -63,13 +61,14 @@ tDisabledWindowScope::~tDisabledWindowScope()
 CMapServerProgressDlg::CMapServerProgressDlg(QWidget* parent)
     : Dialog(LoadMapServiceTemplate(ids::kProgressDialog), parent)
     , m_disabledParent(parent)
+    , m_work(this, [this] { m_cancelled = true; })
 {
     // A window of its own stays usable while its disabled parent waits.
     setEnabled(true);
     if (QWidget* status = GetDlgItem(ids::kProgressStatus)) {
         status->setMinimumWidth(360);
     }
-    OnNotify(ids::kProgressCancel, plat::ui::BN_CLICKED, [this] { m_cancelled = true; });
+    OnNotify(ids::kProgressCancel, plat::ui::BN_CLICKED, [this] { Cancel(); });
 }
 
 CMapServerProgressDlg::~CMapServerProgressDlg() = default;
@@ -78,7 +77,13 @@ void CMapServerProgressDlg::OnCancel()
 {
     // Escape and the close box cancel the request; the request's end closes
     // the window.
+    Cancel();
+}
+
+void CMapServerProgressDlg::Cancel()
+{
     m_cancelled = true;
+    m_work.CancelInner();  // a request under this one stops as well
 }
 
 void CMapServerProgressDlg::SetStatusText(const QString& text)
@@ -155,6 +160,6 @@ bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog,
     dialog->ShowProgress(progress);
     // The waiting events run here, the Cancel button's click among them;
     // the dialog may go while they run.
-    QCoreApplication::processEvents();
+    plat::ui::WorkScope::ProcessPendingEvents();
     return dialog && dialog->IsCancelled();
 }

@@ -2,6 +2,7 @@
 
 #include "backgrounds/webmap/HttpSession.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/WorkScope.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,8 @@ private:
 
 /// The progress of a synchronous map-service request, with a Cancel
 /// button; its parent stays disabled while it is open. Modeless: the
-/// request's wait runs the events.
+/// request's wait runs the events, under the rule of the work it shows
+/// (plat::ui::WorkScope) from its making to its end.
 class CMapServerProgressDlg : public plat::ui::Dialog
 {
 public:
@@ -49,14 +51,17 @@ protected:
     void OnCancel() override;
 
 private:
+    void Cancel();
+
     tDisabledWindowScope m_disabledParent;
     bool m_cancelled = false;
+    plat::ui::WorkScope m_work;
     QString m_statusText;
     std::int64_t m_lastBytes = 0;
 };
 
 /// The progress callback of a client while the dialog is open: shows the
-/// report, runs the waiting events and answers whether the user cancelled
-/// (false when the dialog has gone).
+/// report, runs the waiting events under the work's rule and answers whether
+/// the request is cancelled (false when the dialog has gone).
 bool MapServerProgressCallback(const QPointer<CMapServerProgressDlg>& dialog,
                                const tHttpProgress& progress);
