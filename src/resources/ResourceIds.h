@@ -236,6 +236,8 @@ inline constexpr int kMessageSaveFailed = 5799;
 inline constexpr int kTextCombinedFiles = 5801;
 /// "The data file cannot be opened: %1 holds more than %2 entries (posi..."
 inline constexpr int kMessageTooManyEntries = 5804;
+/// "The data file is full: an open data file holds at most %1 entries (..."
+inline constexpr int kMessageStoreFull = 5805;
 /// "MrSID images cannot be shown by this version"
 inline constexpr int kMessageMrSIDUnavailable = 5803;
 /// "(combined data files)"
