@@ -234,6 +234,10 @@ inline constexpr int kMessageOpenFailed = 5797;
 inline constexpr int kMessageSaveFailed = 5799;
 /// "the combined data files"
 inline constexpr int kTextCombinedFiles = 5801;
+/// "The data file cannot be opened: %1 holds more than %2 entries (posi..."
+inline constexpr int kMessageTooManyEntries = 5804;
+/// "The data file is full: an open data file holds at most %1 entries (..."
+inline constexpr int kMessageStoreFull = 5805;
 /// "MrSID images cannot be shown by this version"
 inline constexpr int kMessageMrSIDUnavailable = 5803;
 /// "(combined data files)"

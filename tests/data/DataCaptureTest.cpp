@@ -1,4 +1,6 @@
 #include "comui/app/Registry.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 #include "core/settings/CommonSettings.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/capture/DataCapture.h"
@@ -7,15 +9,20 @@
 #include "data/entries/PositionEntry.h"
 #include "data/features/DataDictionary.h"
 #include "data/features/DictionaryFeatureType.h"
+#include "data/features/Feature.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/NotInFeature.h"
 #include "data/features/OpenFeature.h"
+#include "data/features/Position.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
+#include "data/rvx/RVXFeatureEndRecord.h"
+#include "data/rvx/RVXFeatureStartRecord.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBoxRecorder.h"
+#include "resources/ResourceIds.h"
 #include "support/OpenDataFile.h"
 #include "support/TestEnv.h"
 
@@ -54,6 +61,80 @@ protected:
         return position;
     }
 
+    /// The fixture's dictionary, a road and a pole: a file whose save
+    /// reads back into as many entries as its store held.
+    int OpenRoadAndPole()
+    {
+        velmor::test::RvxBytes file = velmor::test::SurveyHeader();
+        velmor::test::SurveyDictionary(file)
+            .Record(48, velmor::test::FeatureStart(2, 1.0F))
+            .Record(50, velmor::test::Code("ROAD", 1.0F))
+            .Record(29, velmor::test::Position(0.001F, 0.001F, 1.0F, 2.0F))
+            .Record(29, velmor::test::Position(0.002F, 0.001F, 1.0F, 3.0F))
+            .Record(49, velmor::test::FeatureEnd())
+            .Record(48, velmor::test::FeatureStart(1, 4.0F))
+            .Record(50, velmor::test::Code("POLE", 4.0F))
+            .Record(29, velmor::test::Position(0.003F, 0.001F, 1.0F, 5.0F))
+            .Record(49, velmor::test::FeatureEnd());
+        const int opened = Open(file.Get());
+        m_shown = BoxTexts().size();
+        return opened;
+    }
+
+    /// Lowers the store's limit to `room` entries more than the file holds:
+    /// a file that has grown to the limit. Answers the message of a refusal.
+    std::string LeaveRoom(std::int32_t room)
+    {
+        const std::int32_t limit = File().GetEntryCount() + room;
+        File().GetFeatureStore().LimitEntries(limit);
+        return FormatMessage(LoadResString(str::kMessageStoreFull), {QString::number(limit)})
+            .toStdString();
+    }
+
+    /// The texts of the messages shown since the file was opened.
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        const std::vector<QString> all = BoxTexts();
+        for (std::size_t i = m_shown; i < all.size(); ++i) {
+            texts.push_back(all[i].toStdString());
+        }
+        return texts;
+    }
+
+    /// Saves the open file over itself and opens it again under the same
+    /// limit: it opens whole, without a message.
+    void SaveAndReopen()
+    {
+        const std::vector<std::string> before = Texts();
+        const std::int32_t count = File().GetEntryCount();
+        ASSERT_EQ(File().Save(m_path, nullptr), tRVXDataFile::kDone);
+        EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false),
+                  tRVXDataFile::kDone);
+        EXPECT_EQ(Texts(), before);
+        EXPECT_LE(File().GetEntryCount(), count);
+    }
+
+    /// The number of live features of the type in the store, and their
+    /// positions.
+    std::pair<std::int32_t, std::int32_t> CountFeatures(std::int32_t featureType)
+    {
+        std::pair<std::int32_t, std::int32_t> count;
+        for (std::int32_t i = 0; i < File().GetEntryCount(); ++i) {
+            const std::unique_ptr<tFeatureAttributes> end = File().LoadAttributeEntry(i);
+            if (!end || end->GetFeatureTypeIndex() != featureType || File().IsEntryFlagged(i)
+                || File().IsEntryReplaced(i)) {
+                continue;
+            }
+            tFeature* feature = m_manager.GetFeature(i);
+            ++count.first;
+            count.second += feature != nullptr ? feature->GetPositionCount() : 0;
+            m_manager.ReleaseFeature(feature);
+        }
+        return count;
+    }
+
+    std::size_t m_shown = 0;
     plat::RegistryStore m_store{velmor::test::MakeTempDir() + QStringLiteral("/registry.txt")};
     CtRegistry m_registry{QStringLiteral("Wendelmoor"), QString(), m_store};
     tCommonSettings m_hub{m_registry};
@@ -173,6 +254,96 @@ TEST_F(DataCaptureTest, AnAbandonedFeatureLeavesTheFileModifiedOnlyWhenSomething
         ASSERT_TRUE(m_capture.AbandonFeature());
         EXPECT_EQ(File().GetFeatureStore().IsModified(), c.modified);
     }
+}
+
+// Each feature open keeps room for its end: what would take that room is
+// refused with the store's limit, and whatever was begun can be finished.
+TEST_F(DataCaptureTest, AFullStoreRefusesWhatWouldCutAFeatureShortAndSaysSo)
+{
+    ASSERT_EQ(OpenRoadAndPole(), tRVXDataFile::kDone);
+    const std::string full = LeaveRoom(4);
+    ASSERT_GE(m_capture.StartFeature(1), 0);
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.0)));
+    EXPECT_TRUE(m_capture.LogPosition(Typed(47.001)));
+    // Room for the road's end alone: no position, no nested feature.
+    const std::int32_t count = File().GetEntryCount();
+    EXPECT_FALSE(m_capture.LogPosition(Typed(47.002)));
+    EXPECT_EQ(m_capture.StartFeature(0), -1);
+    EXPECT_EQ(File().GetEntryCount(), count);
+    EXPECT_EQ(m_capture.GetDepth(), 1);
+    EXPECT_EQ(m_capture.GetPositionCount(), 2);
+    EXPECT_EQ(m_beeps.Count(), 2);
+
+    ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 1)), 0);
+    // Full: nothing outside features either.
+    EXPECT_FALSE(m_capture.LogPosition(Typed(47.003)));
+    EXPECT_EQ(m_capture.StartFeature(1), -1);
+    EXPECT_EQ(m_capture.GetDepth(), 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>(4, full));
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(CountFeatures(1), std::make_pair(2, 4));
+    EXPECT_EQ(CountFeatures(0), std::make_pair(1, 1));
+}
+
+// A point's new position replaces its old one only once it is taken: a
+// full store keeps the old one.
+TEST_F(DataCaptureTest, AFullStoreKeepsThePointsPositionItWouldReplace)
+{
+    ASSERT_EQ(OpenRoadAndPole(), tRVXDataFile::kDone);
+    const std::string full = LeaveRoom(3);
+    ASSERT_GE(m_capture.StartFeature(0), 0);
+    ASSERT_TRUE(m_capture.LogPosition(Typed(47.0), true));
+    EXPECT_FALSE(m_capture.LogPosition(Typed(47.5), true));
+    EXPECT_EQ(Texts(), std::vector<std::string>{full});
+    tOpenFeature* pole = m_manager.GetOpenFeatureAt(1);
+    ASSERT_EQ(pole->GetPositions().size(), 1U);
+    EXPECT_FALSE(pole->GetPositions().front()->IsDeleted());
+    EXPECT_DOUBLE_EQ(pole->GetPositions().front()->GetPoint().x, Rad(47.0));
+
+    ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 0)), 0);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(CountFeatures(0), std::make_pair(2, 2));
+}
+
+// An end the store does not take (its limit lowered past the room capture
+// kept, as a store that fails would refuse it) leaves the feature open,
+// unwritten by a save; once there is room it is finished.
+TEST_F(DataCaptureTest, AFeatureWhoseEndIsRefusedStaysOpenAndNoSaveWritesItCutShort)
+{
+    ASSERT_EQ(OpenRoadAndPole(), tRVXDataFile::kDone);
+    const std::int32_t start = m_capture.StartFeature(1);
+    ASSERT_GE(start, 0);
+    ASSERT_TRUE(m_capture.LogPosition(Typed(47.0)));
+    ASSERT_TRUE(m_capture.LogPosition(Typed(47.001)));
+    const std::string full = LeaveRoom(0);
+    const tFeatureAttributes attributes(File().GetDataDictionary(), 1);
+    EXPECT_EQ(m_capture.FinishFeature(attributes), -1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{full});
+    EXPECT_EQ(m_capture.GetDepth(), 1);
+    ASSERT_EQ(m_manager.GetOpenDepth(), 1);
+    EXPECT_EQ(m_manager.GetOpenFeatureAt(1)->GetStartEntry(), start);
+    EXPECT_NE(File().GetEntryFlags(start) & tEntryFile::kOpenStart, 0);
+    EXPECT_EQ(m_events.back().first, CDataCapture::kEventStarted);
+
+    // Saved meanwhile, the file holds the features before it, whole.
+    ASSERT_EQ(File().Save(m_path, nullptr), tRVXDataFile::kDone);
+    std::int32_t starts = 0;
+    std::int32_t ends = 0;
+    for (const auto& item : velmor::test::ReadRecords(m_path)) {
+        starts += item.record->GetType() == tRVXFeatureStartRecord::kType ? 1 : 0;
+        ends += item.record->GetType() == tRVXFeatureEndRecord::kType ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ends, 2);
+
+    File().GetFeatureStore().LimitEntries(File().GetEntryCount() + 1);
+    const std::int32_t end = m_capture.FinishFeature(attributes);
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(m_capture.GetDepth(), 0);
+    EXPECT_EQ(m_events.back(), std::make_pair(CDataCapture::kEventFinished, end));
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(CountFeatures(1), std::make_pair(2, 4));
 }
 
 TEST_F(DataCaptureTest, TheOffsetComesBackInSlopeFormWithSideOrBearing)

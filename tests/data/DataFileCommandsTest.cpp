@@ -273,6 +273,30 @@ TEST_F(DataFileCommands, SeveralFilesAreCombinedAndOpenedReadOnly)
     EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx"))));
 }
 
+// The combined file is read as any file is: past the store's limit the open
+// fails and says so, naming no file.
+TEST_F(DataFileCommands, CombinedFilesPastTheStoresLimitAreNotOpened)
+{
+    RvxBytes later;
+    later.Record(255, FileHeader(kStart + 3600, kLatitude, kLongitude, 10.0));
+    SurveyDictionary(later).Record(29, Position(0.0F, 0.0F, 1.0F, 1.0F));
+    const QStringList paths = {Write(FullSurvey(), "a.rvx"), Write(later.Get(), "b.rvx")};
+    ASSERT_EQ(File().Open(paths.front(), nullptr, tRVXDataFile::kReadWrite, false),
+              tRVXDataFile::kDone);
+    const std::int32_t limit = File().GetEntryCount();
+    File().DoClose();
+    File().GetFeatureStore().LimitEntries(limit);
+    const std::size_t shown = Texts().size();
+
+    EXPECT_FALSE(m_commands.CombineFiles(paths));
+    EXPECT_EQ(Texts().size(), shown + 1);
+    EXPECT_EQ(Texts().back(),
+              FormatMessage(LoadResString(str::kMessageTooManyEntries),
+                            {LoadResString(str::kTextCombinedFiles), QString::number(limit)}));
+    EXPECT_FALSE(File().IsOpen());
+    EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("~~comb~~.rvx"))));
+}
+
 TEST_F(DataFileCommands, CombiningAsksBeforeAWeekAndRefusesTooManyFiles)
 {
     RvxBytes later;

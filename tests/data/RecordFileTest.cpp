@@ -281,6 +281,22 @@ TEST(RecordFile, RecoverCutsAtTheFirstBadEntry)
     }
 }
 
+TEST(RecordFile, RecoverPastTheLimitCutsTheRestAndSaysSo)
+{
+    const QByteArray header = QByteArray::fromHex("5445535400");
+    const QByteArray entry = QByteArray::fromHex("0200000000 0300 616263");
+    const QString path = NewPath();
+    velmor::test::WriteFile(path, header + entry + entry + entry);
+    tTestRecordFile file;
+    file.LimitEntries(2);
+    const tFileStatus status = file.Recover(path);
+    EXPECT_EQ(status.GetCode(), tFileStatus::kWriteFailed);
+    EXPECT_TRUE(file.IsOverfull());
+    EXPECT_EQ(file.GetEntryCount(), 2);
+    EXPECT_EQ(Load(file, 1), "abc");
+    EXPECT_EQ(velmor::test::ReadFile(path), header + entry + entry);
+}
+
 TEST(RecordFile, RecoverOfAHeaderOnlyIsEmpty)
 {
     const QString path = NewPath();

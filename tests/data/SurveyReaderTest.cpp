@@ -1,5 +1,6 @@
 #include "comui/ui/ProgressDialog.h"
 #include "comui/ui/WidgetProgressHost.h"
+#include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/features/Feature.h"
@@ -7,6 +8,7 @@
 #include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/Position.h"
+#include "data/file/EntryIndex.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXStatus.h"
@@ -660,31 +662,54 @@ TEST_F(SurveyRead, AStoreThatCannotBeWrittenEndsTheReadWithTheSystemsReason)
     EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), 800);
 }
 
+/// A Flagpin between two positions: the read moves it after the second,
+/// two entries more at the end of the store.
+Bytes FlagpinBetweenPositions()
+{
+    RvxBytes file = SurveyHeader();
+    SurveyDictionary(file)
+        .Record(29, Position(0.001F, 0, 0, 1.0F))
+        .Record(48, FeatureStart(4, 2.0F))
+        .Record(50, Code("POLE", 2.0F))
+        .Record(49, FeatureEnd())
+        .Record(29, Position(0.005F, 0, 0, 5.0F));
+    return file.Get();
+}
+
 TEST_F(SurveyRead, AFileWithMoreEntriesThanTheStoreHoldsEndsTheReadAndSaysSo)
 {
-    ASSERT_EQ(Open(SegmentedLines()), tRVXDataFile::kDone);
-    const std::int32_t whole = File().GetEntryCount();
-    ASSERT_EQ(File().Close(), tRVXDataFile::kDone);
-    const QByteArray before = ReadFile(m_path);
-
     // The store's limit lowered to part of the file (as a file past the
     // store's two million entries meets it), to all of it but its last
-    // entry, and to all of it.
+    // entry or two, and to all of it. The Flagpin's move is the last
+    // thing the read writes.
     const struct
     {
-        std::int32_t limit;
+        const char* name;
+        Bytes bytes;
+        std::int32_t shortBy;  // -1: half the entries
         int answer;
     } cases[] = {
-        {whole / 2, tRVXDataFile::kFailed},
-        {whole - 1, tRVXDataFile::kFailed},
-        {whole, tRVXDataFile::kDone},
+        {"lines, half", SegmentedLines(), -1, tRVXDataFile::kFailed},
+        {"lines, one short", SegmentedLines(), 1, tRVXDataFile::kFailed},
+        {"lines, all", SegmentedLines(), 0, tRVXDataFile::kDone},
+        {"Flagpin, its move's start", FlagpinBetweenPositions(), 2, tRVXDataFile::kFailed},
+        {"Flagpin, its move's end", FlagpinBetweenPositions(), 1, tRVXDataFile::kFailed},
+        {"Flagpin, all", FlagpinBetweenPositions(), 0, tRVXDataFile::kDone},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.limit);
-        File().GetFeatureStore().LimitEntries(c.limit);
+        SCOPED_TRACE(c.name);
+        File().GetFeatureStore().LimitEntries(tEntryIndex::kCapacity);
+        ASSERT_EQ(Open(c.bytes), tRVXDataFile::kDone);
+        const std::int32_t whole = File().GetEntryCount();
+        ASSERT_EQ(File().Close(), tRVXDataFile::kDone);
+        const QByteArray before = ReadFile(m_path);
+
+        const std::int32_t limit = c.shortBy < 0 ? whole / 2 : whole - c.shortBy;
+        File().GetFeatureStore().LimitEntries(limit);
         const std::size_t shown = BoxTexts().size();
         EXPECT_EQ(File().Open(m_path, nullptr, tRVXDataFile::kReadWrite, false), c.answer);
         const std::vector<QString> texts = BoxTexts();
+        EXPECT_EQ(ReadFile(m_path), before);
         if (c.answer == tRVXDataFile::kDone) {
             EXPECT_EQ(texts.size(), shown);
             EXPECT_EQ(File().GetEntryCount(), whole);
@@ -694,13 +719,12 @@ TEST_F(SurveyRead, AFileWithMoreEntriesThanTheStoreHoldsEndsTheReadAndSaysSo)
         // One message, naming the file and the limit; no question was asked.
         ASSERT_EQ(texts.size(), shown + 1)
             << (texts.empty() ? std::string() : texts.back().toStdString());
-        EXPECT_TRUE(texts.back().contains(QDir::toNativeSeparators(m_path)))
-            << texts.back().toStdString();
-        EXPECT_TRUE(texts.back().contains(QString::number(c.limit))) << texts.back().toStdString();
+        EXPECT_EQ(texts.back(),
+                  FormatMessage(LoadResString(str::kMessageTooManyEntries),
+                                {QDir::toNativeSeparators(m_path), QString::number(limit)}));
         EXPECT_FALSE(File().IsOpen());
         EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
     }
-    EXPECT_EQ(ReadFile(m_path), before);
 }
 
 /// The satellites in use (45): a mode byte and the numbers.

@@ -1,7 +1,15 @@
 #include "core/messages/ResString.h"
+#include "data/entries/CapturePosition.h"
+#include "data/entries/FeatureStartEntry.h"
+#include "data/entries/PositionEntry.h"
 #include "data/features/AttributeValue.h"
 #include "data/features/FeatureAttributes.h"
+#include "data/features/NoteFeature.h"
+#include "data/features/TypedFeature.h"
+#include "data/file/FeatureStore.h"
 #include "data/rvx/RVXDiskFile.h"
+#include "data/rvx/RVXFeatureEndRecord.h"
+#include "data/rvx/RVXFeatureStartRecord.h"
 #include "data/rvx/RVXFileHeaderRecord.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXStatisticsRecord.h"
@@ -90,6 +98,31 @@ protected:
         return Canonical(Dump());
     }
 
+    /// The first feature of the kind, with a reference the caller
+    /// releases; null when there is none.
+    tFeature* FirstOfKind(std::int32_t kind)
+    {
+        for (std::int32_t i = 0; i < File().GetEntryCount(); ++i) {
+            tFeature* feature = m_manager.GetFeature(i);
+            if (feature != nullptr && feature->GetKind() == kind) {
+                return feature;
+            }
+            m_manager.ReleaseFeature(feature);
+        }
+        return nullptr;
+    }
+
+    /// The saved file's feature start and end records.
+    std::pair<int, int> StartsAndEnds() const
+    {
+        std::pair<int, int> count;
+        for (const auto& item : ReadRecords(m_saved)) {
+            count.first += item.record->GetType() == tRVXFeatureStartRecord::kType ? 1 : 0;
+            count.second += item.record->GetType() == tRVXFeatureEndRecord::kType ? 1 : 0;
+        }
+        return count;
+    }
+
     QString m_saved;
 };
 
@@ -109,6 +142,77 @@ TEST_F(SurveyWrite, FilesReadBackAsTheyWereReadAndStayThatWay)
         EXPECT_EQ(SaveAndReopen("twice.rvx"), original);
         EXPECT_TRUE(BoxTexts().empty());
     }
+}
+
+// A start without its end, or an end without its start, would read back as
+// a feature cut short: neither is written, and what lies between them reads
+// back as positions outside features.
+TEST_F(SurveyWrite, AFeatureCutShortInTheStoreIsNotWritten)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    const std::int32_t positions = File().GetFeatureStore().GetPositionCount();
+    const CtTime at = kBaseTime + CtTimeSpan::FromSeconds(20.0);
+    const auto position = [&](double latitude) {
+        tCapturePosition input;
+        input.x = kLatitude + latitude;
+        input.y = kLongitude;
+        input.z = 10.0;
+        input.time = at;
+        tPositionEntry entry = tPositionEntry::MakeFromInput(input, 0.0, false);
+        m_manager.AddPositionRecord(entry, false);
+    };
+    tDataDictionary& dictionary = File().GetDataDictionary();
+    std::int32_t index = -1;
+    tFeatureAttributes end(dictionary, 1);
+    end.SetTime(at);
+    ASSERT_FALSE(File().AddEntry(end, false, index).IsError());
+    position(0.001);
+    tFeatureStartEntry start = tFeatureStartEntry::MakeForFeatureType(dictionary, 1);
+    start.SetTime(at);
+    ASSERT_FALSE(File().AddEntry(start, false, index).IsError());
+    position(0.002);
+
+    SaveAndReopen("cut.rvx");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+    EXPECT_EQ(StartsAndEnds(), std::make_pair(3, 3));
+    EXPECT_EQ(File().GetFeatureStore().GetPositionCount(), positions + 2);
+}
+
+// Edits rewrite their entries in place: a store at its limit takes them, and
+// the saved file opens whole under the same limit.
+TEST_F(SurveyWrite, EditsAtAFullStoreAreSavedAndOpenWhole)
+{
+    ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);
+    File().GetFeatureStore().LimitEntries(File().GetEntryCount());
+    tFeature* pole = FirstOfKind(tFeature::kPoint);
+    tFeature* road = FirstOfKind(tFeature::kLine);
+    tFeature* note = FirstOfKind(tFeature::kNote);
+    ASSERT_TRUE(pole != nullptr && road != nullptr && note != nullptr);
+    auto* typed = static_cast<tTypedFeature*>(pole);
+    typed->StoreAttributeValues({tAttributeValue::MakeNumber(99.5, 0)});
+    tRVXOffsetRecord offset = typed->GetStartRecord()->GetOffsetRecord();
+    offset.SetSlopeDistance(7.25F);
+    typed->SetFeatureRecordValues(offset);
+    road->Delete();
+    ASSERT_TRUE(static_cast<tNoteFeature*>(note)->SetNoteText("Edited note"));
+    m_manager.ReleaseFeature(pole);
+    m_manager.ReleaseFeature(road);
+    m_manager.ReleaseFeature(note);
+
+    SaveAndReopen("edited.rvx");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front().toStdString();
+    pole = FirstOfKind(tFeature::kPoint);
+    road = FirstOfKind(tFeature::kLine);
+    note = FirstOfKind(tFeature::kNote);
+    ASSERT_TRUE(pole != nullptr && road != nullptr && note != nullptr);
+    typed = static_cast<tTypedFeature*>(pole);
+    EXPECT_DOUBLE_EQ(typed->GetAttributeRecord()->GetValue(0).GetNumber(), 99.5);
+    EXPECT_FLOAT_EQ(typed->GetStartRecord()->GetOffsetRecord().GetSlopeDistance(), 7.25F);
+    EXPECT_TRUE(road->IsDeleted());
+    EXPECT_EQ(static_cast<tNoteFeature*>(note)->GetNoteText(), "Edited note");
+    m_manager.ReleaseFeature(pole);
+    m_manager.ReleaseFeature(road);
+    m_manager.ReleaseFeature(note);
 }
 
 TEST_F(SurveyWrite, TheHeaderComesFirstThenTheDictionaryAndTheStatisticsLast)

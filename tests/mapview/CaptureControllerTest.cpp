@@ -1,4 +1,6 @@
 #include "ConfigurationFolder.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 #include "core/settings/ProgramSettings.h"
 #include "data/capture/DataCapture.h"
 #include "data/entries/CapturePosition.h"
@@ -7,6 +9,7 @@
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/features/OpenFeature.h"
+#include "data/file/EntryIndex.h"
 #include "data/file/FeatureStore.h"
 #include "data/file/RVXDataFile.h"
 #include "data/selection/SelectionManager.h"
@@ -16,6 +19,7 @@
 #include "mapview/symbology/SymbolSet.h"
 #include "mapview/ui/SelectFeatureTypeDialog.h"
 #include "platform/user/MessageBox.h"
+#include "resources/ResourceIds.h"
 #include "support/TestEnv.h"
 
 #include <QListWidget>
@@ -220,6 +224,40 @@ TEST_F(CaptureControllerTest, AClosingFileAsksTheViewOnlyForOneCapturedFeature)
     EXPECT_EQ(m_windows.view.asked, 1);
     m_windows.view.agree = true;
     EXPECT_TRUE(File().QueryClose());
+}
+
+TEST_F(CaptureControllerTest, AFullStoreStartsNoCaptureAndKeepsAFeatureItCouldNotFinish)
+{
+    // Room for one entry: not for a start and its end.
+    const std::int32_t limit = File().GetEntryCount() + 1;
+    File().GetFeatureStore().LimitEntries(limit);
+    const std::size_t boxes = m_boxes.Boxes().size();
+    m_windows.choice = tCaptureWindows::tChoice{1, 0};
+    m_controller.OnNewFeature();
+    EXPECT_EQ(m_capture.GetDepth(), 0);
+    EXPECT_FALSE(m_windows.open) << "no attributes to enter";
+    EXPECT_EQ(m_windows.view.featureType, -1);
+    ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
+    EXPECT_EQ(m_boxes.Boxes().back().text,
+              FormatMessage(LoadResString(str::kMessageStoreFull), {QString::number(limit)}));
+
+    // An end the store refuses (its limit lowered under the room capture
+    // kept): Apply leaves the feature and its window open.
+    File().GetFeatureStore().LimitEntries(tEntryIndex::kCapacity);
+    m_controller.StartCapture(0, 0);
+    Positions(1);
+    File().GetFeatureStore().LimitEntries(File().GetEntryCount());
+    m_controller.AddFeature(Attributes(0));
+    EXPECT_EQ(m_capture.GetDepth(), 1);
+    EXPECT_TRUE(m_windows.open);
+    EXPECT_EQ(m_windows.posted, 0);
+    EXPECT_EQ(m_boxes.Boxes().size(), boxes + 2);
+
+    File().GetFeatureStore().LimitEntries(File().GetEntryCount() + 1);
+    m_controller.AddFeature(Attributes(0));
+    EXPECT_EQ(m_capture.GetDepth(), 0);
+    EXPECT_FALSE(m_windows.open);
+    EXPECT_EQ(m_windows.posted, 1);
 }
 
 /// Runs the dialog; `act` works on it once it shows, then it ends as the

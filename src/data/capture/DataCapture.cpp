@@ -159,16 +159,18 @@ std::int32_t CDataCapture::FinishFeature(const tFeatureAttributes& attributes)
         return -1;
     }
     const CtTime now = Now();
-    --m_depth;
     auto record = std::make_unique<tFeatureAttributes>(attributes);
     record->SetTime(now);
     record->SetSourceFileEntry(m_dataFile.GetSourceFileEntry());
     open->SetAttributeRecord(std::move(record));
     tFeature* finished = m_featureManager.CloseFeature();
-    const std::int32_t entry = finished != nullptr ? finished->GetEntryIndex() : -1;
-    if (finished != nullptr) {
-        m_featureManager.ReleaseFeature(finished);
+    if (finished == nullptr) {
+        // The end was not written: the feature stays open.
+        return -1;
     }
+    --m_depth;
+    const std::int32_t entry = finished->GetEntryIndex();
+    m_featureManager.ReleaseFeature(finished);
     Notify(kEventFinished, entry);
     return entry;
 }
@@ -208,6 +210,11 @@ bool CDataCapture::LogPosition(const tCapturePosition& position, bool replace)
     tPositionEntry entry = tPositionEntry::MakeFromInput(
         position, m_dataFile.GetFeatureStore().GetHeightValue(), position.hasQuality != 0);
     entry.SetSourceFileEntry(m_dataFile.GetSourceFileEntry());
+    if (replace && !m_dataFile.HasRoomFor(tPositionEntry::kType)) {
+        // Refused before the positions it would replace go.
+        m_dataFile.ReportStoreFull(nullptr);
+        return false;
+    }
     bool added = false;
     if (GetDepth() == 0) {
         tNotInFeature* run = m_featureManager.GetNotInFeature();

@@ -45,10 +45,13 @@ public:
 
     /// Opens a feature of the feature type, stamped now, with an offset
     /// record of the units' offset form and the type's offset kind; its
-    /// entry, or -1 when the feature manager refuses it (two open already).
+    /// entry, or -1 when the feature manager refuses it (two open already)
+    /// or the data file has no room for its start and end (after the data
+    /// file's message).
     std::int32_t StartFeature(std::int32_t featureType);
     /// A copy of the attributes, stamped now, closes the open feature; its
-    /// entry, or -1 with no feature open.
+    /// entry, or -1 with no feature open or when its end could not be
+    /// written (the feature then stays open).
     std::int32_t FinishFeature(const tFeatureAttributes& attributes);
     /// Drops the open feature; false with none open. A feature that left
     /// nothing behind (no position, no nested feature: nothing changed in
@@ -56,8 +59,9 @@ public:
     /// unmodified state it had before it started.
     bool AbandonFeature();
     /// Adds an entered position: refused (false) while inactive or
-    /// blocked, with an unset coordinate, or when it was not typed in
-    /// (manual flag clear). A beep says it was taken. With `replace` the
+    /// blocked, with an unset coordinate, when it was not typed in (manual
+    /// flag clear), or when the data file has no room for it (after the
+    /// data file's message). A beep says it was taken. With `replace` the
     /// open feature's positions so far are discarded, but only once every
     /// check has passed: a refused position leaves them as they were.
     [[nodiscard]] bool LogPosition(const tCapturePosition& position, bool replace = false);

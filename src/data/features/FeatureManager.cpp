@@ -222,27 +222,35 @@ tTypedFeature* CFeatureManager::CloseFeature()
     if (m_depth == 0) {
         return nullptr;
     }
+    // While its end is written the feature no longer counts as open: the
+    // room the data file kept for its end is the end's to take.
     tOpenFeature* open = m_open[static_cast<std::size_t>(--m_depth)];
-    m_open[static_cast<std::size_t>(m_depth)] = nullptr;
-    m_segmentOpen = false;
     tEntryFile& file = *m_dataFile;
 
-    std::unique_ptr<tFeatureAttributes> attributes = open->TakeAttributeRecord();
-    if (!attributes) {
-        attributes = std::make_unique<tFeatureAttributes>();
+    if (!open->GetAttributeRecord()) {
+        open->SetAttributeRecord(std::make_unique<tFeatureAttributes>());
     }
+    tFeatureAttributes& record = *open->GetAttributeRecord();
     if (m_depth > 0) {
-        attributes->SetNestedState(true);
+        record.SetNestedState(true);
         if (GetOpenFeature()->IsDeleted()) {
-            attributes->SetNestedState(false);
+            record.SetNestedState(false);
         }
     }
     const std::int32_t start = open->GetStartEntry();
     const bool deleted = open->IsDeleted();
-    file.ClearEntryFlags(start, tEntryFile::kSecondMark | tEntryFile::kOpenStart);
-    attributes->SetLinkedValue(start);
+    record.SetLinkedValue(start);
     std::int32_t end = -1;
-    static_cast<void>(file.AddEntry(*attributes, deleted, end));
+    if (file.AddEntry(record, deleted, end).IsError()) {
+        // Without its end the feature stays open, its start still marked so
+        // that no save writes it cut short.
+        ++m_depth;
+        return nullptr;
+    }
+    m_open[static_cast<std::size_t>(m_depth)] = nullptr;
+    m_segmentOpen = false;
+    file.ClearEntryFlags(start, tEntryFile::kSecondMark | tEntryFile::kOpenStart);
+    std::unique_ptr<tFeatureAttributes> attributes = open->TakeAttributeRecord();
 
     tOpenFeatureLists lists = open->TakeLists();
     if (deleted && open->IsPointFeature() && !lists.positions.empty()) {

@@ -110,7 +110,9 @@ public:
     tOpenFeature* OpenFeature(std::unique_ptr<tFeatureStartEntry> start, bool deleted);
     /// Finishes the innermost open feature: its end entry is written from
     /// its attribute record and the finished feature comes back cached
-    /// under it with one reference for the caller. Null when none is open.
+    /// under it with one reference for the caller. Null when none is open,
+    /// and when the end could not be written: the feature then stays open
+    /// as it was.
     tTypedFeature* CloseFeature();
     /// Gives up the innermost open feature: its start is deleted and its
     /// positions join the current run (a point's are deleted and marked).

@@ -51,7 +51,8 @@ constexpr int kMessageOpenFailed = str::kMessageOpenFailed;
 constexpr int kMessageCreateFailed = 5800;
 constexpr int kStringCombinedFiles = str::kTextCombinedFiles;
 constexpr int kMessageStoreFailed = 5802;
-constexpr int kMessageTooManyEntries = 5804;
+constexpr int kMessageTooManyEntries = str::kMessageTooManyEntries;
+constexpr int kMessageStoreFull = str::kMessageStoreFull;
 constexpr int kMessageNotRegularFile = 5798;
 constexpr int kMessageOriginalKept = str::kMessageOriginalKept;
 constexpr int kMessageOriginalNotKept = str::kMessageOriginalNotKept;
@@ -722,10 +723,39 @@ void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)
     CMessage::Error(LoadResString(message), owner).Show();
 }
 
+bool tRVXDataFile::HasRoomFor(std::int32_t entryType) const
+{
+    const std::int32_t open = m_featureManager != nullptr ? m_featureManager->GetOpenDepth() : 0;
+    const std::int32_t needed = 1 + open + (entryType == tFeatureStartEntry::kType ? 1 : 0);
+    return m_store->GetEntryLimit() - m_store->GetEntryCount() >= needed;
+}
+
+void tRVXDataFile::ReportStoreFull(QObject* owner) const
+{
+    CMessage::Error(FormatMessage(LoadResString(kMessageStoreFull),
+                                  {QString::number(m_store->GetEntryLimit())}),
+                    owner)
+        .Show();
+}
+
+bool tRVXDataFile::Refuses(const tStoreEntry& entry) const
+{
+    // A read fills the store with what the file holds: past the limit the
+    // store refuses the entry and the open fails (ReportStoreFailure).
+    if (m_reading || HasRoomFor(entry.GetType())) {
+        return false;
+    }
+    ReportStoreFull(nullptr);
+    return true;
+}
+
 tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index)
 {
     plat::AssertUiThread();
     index = -1;
+    if (Refuses(entry)) {
+        return tFileStatus::WriteFailed();
+    }
     tFileStatus status = m_store->AddEntry(entry, index, deleted);
     if (!status.IsError() && !m_reading) {
         Announce(kEventEntryAdded, index);
@@ -756,6 +786,9 @@ tFileStatus tRVXDataFile::ReplaceEntry(tStoreEntry& entry)
 {
     const std::int32_t previous = entry.GetIndex();
     const bool wasDeleted = IsEntryDeleted(previous);
+    if (Refuses(entry)) {
+        return tFileStatus::WriteFailed();
+    }
     std::int32_t index = -1;
     tFileStatus status = m_store->AddEntry(entry, index, false);
     if (status.IsError()) {

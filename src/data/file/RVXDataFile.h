@@ -114,7 +114,9 @@ public:
     tRVXDataFile(const tRVXDataFile&) = delete;
     tRVXDataFile& operator=(const tRVXDataFile&) = delete;
 
-    // tEntryFile: changes announce events 1 to 4 as the table says.
+    // tEntryFile: changes announce events 1 to 4 as the table says. Outside
+    // a read an entry that does not fit (HasRoomFor) is refused with message
+    // 5805, the store unchanged.
     tFileStatus AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index) override;
     tFileStatus UpdateEntry(tStoreEntry& entry) override;
     /// UpdateEntry, leaving the store's modified flag as it was.
@@ -145,6 +147,15 @@ public:
         return m_store->GetLastPositionEntry();
     }
     [[nodiscard]] tRVXDataFile& GetDataFile() override { return *this; }
+
+    /// Whether an entry of the type fits in the store besides the room it
+    /// keeps: every feature still open keeps room for its end, and a
+    /// feature's start needs room for its own end as well, so that what is
+    /// begun can always be finished and no feature is cut short.
+    [[nodiscard]] bool HasRoomFor(std::int32_t entryType) const;
+    /// Shows message 5805 to the owner: the store is full, with the most
+    /// entries it holds.
+    void ReportStoreFull(QObject* owner) const;
 
     [[nodiscard]] bool IsOpen() const { return m_open; }
     [[nodiscard]] std::int32_t GetAccessMode() const { return m_accessMode; }
@@ -297,6 +308,9 @@ public:
 private:
     template <class T>
     std::unique_ptr<T> LoadTyped(std::int32_t index);
+    /// Outside a read: whether the entry does not fit (HasRoomFor), after
+    /// message 5805.
+    [[nodiscard]] bool Refuses(const tStoreEntry& entry) const;
     /// Writes the content into the temporary file: the writer's status, or
     /// that of the failed sync or close.
     std::int32_t WriteTemporary(const QString& temporary, const QString& target, QObject* owner);

@@ -302,8 +302,15 @@ tFileStatus tRecordFile::Recover(const QString& path)
         const std::int64_t start = m_file->GetPosition();
         tEntryIndexRecord frame;
         ReadFrame(frame);
+        if (IsFull()) {
+            // What follows cannot be kept: the recovery is not whole.
+            m_overfull = true;
+            status = tFileStatus::WriteFailed();
+            cut = start;
+            break;
+        }
         std::unique_ptr<tStoreEntry> entry = CreateEntry(frame.code);
-        if (!entry || IsFull()) {
+        if (!entry) {
             cut = start;
             break;
         }

@@ -104,7 +104,9 @@ public:
     /// and keeps the file open for appending. The entries up to the first
     /// one whose code makes no entry or whose stream form cannot be read are
     /// kept, and the file is cut there; the answer is the last read status.
-    /// A file without a working-file header is left as it is: read failure.
+    /// Entries past the most the file holds are cut off too: a write
+    /// failure, and the file is overfull. A file without a working-file
+    /// header is left as it is: read failure.
     virtual tFileStatus Recover(const QString& path);
 
     /// A new empty entry of the code, or null for a code the store does not

@@ -45,6 +45,7 @@
 #include "data/rvx/RawRVXRecord.h"
 #include "platform/kernel/Unset.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -96,6 +97,33 @@ void CSurveyWriter::BeginCopy()
 {
     m_dataFile.GetFeatureStore().SuspendCache();
     m_statistics = tCoordinateStatistics();
+    FindCutShort();
+}
+
+void CSurveyWriter::FindCutShort()
+{
+    // The reader pairs each end record with the last start not yet ended,
+    // as brackets pair: so does this walk over the entries' types.
+    m_cutShort.assign(static_cast<std::size_t>(std::max(m_entryCount, 0)), false);
+    std::vector<std::int32_t> open;
+    for (std::int32_t i = 0; i < m_entryCount; ++i) {
+        if (m_dataFile.IsEntryReplaced(i)) {
+            continue;
+        }
+        const std::int32_t type = m_dataFile.GetEntryType(i);
+        if (type == tFeatureStartEntry::kType) {
+            open.push_back(i);
+        } else if (type != tFeatureAttributes::kType) {
+            continue;
+        } else if (open.empty()) {
+            m_cutShort[static_cast<std::size_t>(i)] = true;
+        } else {
+            open.pop_back();
+        }
+    }
+    for (const std::int32_t start : open) {
+        m_cutShort[static_cast<std::size_t>(start)] = true;
+    }
 }
 
 void CSurveyWriter::EndCopy()
@@ -229,7 +257,7 @@ int CSurveyWriter::NextRecord(std::unique_ptr<tRVXRecord>& record, bool& flag)
 
     const std::int32_t index = m_cursor++;
     int answer = kSourceRecord;
-    if (!m_dataFile.IsEntryReplaced(index)) {
+    if (!m_dataFile.IsEntryReplaced(index) && !m_cutShort[static_cast<std::size_t>(index)]) {
         std::unique_ptr<tStoreEntry> entry;
         if (m_dataFile.LoadEntry(index, entry).IsError() || !entry) {
             // A store that cannot give its entry back cannot be saved.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CProgress;
 class tDictionaryWriter;
@@ -23,7 +24,9 @@ class tStoreEntry;
 /// for each entry that was not replaced by a newer version, the records that
 /// the survey reader turns into that entry. The file header comes first,
 /// then the data dictionary, then everything else; flagged entries give
-/// flagged records. Time offsets count from the whole-second start time
+/// flagged records. A feature cut short, a start without its end or an end
+/// without its start, gives no record of either: the entries between them
+/// read back as positions outside features. Time offsets count from the whole-second start time
 /// written into the header (the base time the reader rebuilds), position
 /// offsets from the header's reference point. Three coordinate statistics
 /// records end the file.
@@ -88,6 +91,9 @@ private:
     [[nodiscard]] bool IsSourceNote(const tNoteEntry& note) const;
     /// Gives the held records (second first), false when none is held.
     bool GiveHeld(std::unique_ptr<tRVXRecord>& record, bool& flag);
+    /// Marks in m_cutShort the starts and ends, not replaced, that would
+    /// read back without their pair.
+    void FindCutShort();
 
     tRVXDataFile& m_dataFile;
     std::unique_ptr<tDictionaryWriter> m_dictionaryWriter;
@@ -116,4 +122,6 @@ private:
     std::string m_sourceName;
     std::int32_t m_failure = 0;
     std::int32_t m_endStatus = 0;
+    /// By entry: a start or end that is written without its pair.
+    std::vector<bool> m_cutShort;
 };

@@ -53,7 +53,10 @@ void tCaptureController::StartCapture(std::int32_t featureType, std::int32_t sou
 {
     plat::AssertUiThread();
     m_featureType = featureType;
-    (void)m_capture.StartFeature(featureType);
+    if (m_capture.StartFeature(featureType) < 0) {
+        // Refused (the data file said why): no attributes to enter.
+        return;
+    }
     if (m_windows == nullptr) {
         return;
     }
@@ -102,7 +105,10 @@ void tCaptureController::AddFeature(const tFeatureAttributes& attributes)
     if (!Validate(attributes)) {
         return;
     }
-    (void)m_capture.FinishFeature(attributes);
+    if (m_capture.GetDepth() > 0 && m_capture.FinishFeature(attributes) < 0) {
+        // Its end was not written: the feature and its window stay open.
+        return;
+    }
     if (m_windows == nullptr) {
         return;
     }

@@ -86,9 +86,12 @@ public:
 
     /// The main frame's Enter Attributes command.
     void OnNewFeature();
+    /// Starts capturing a feature of the type and opens the Enter
+    /// Attributes window for it; a start that capture refuses opens none.
     void StartCapture(std::int32_t featureType, std::int32_t source);
     /// The attributes applied: checked, then the feature is finished, the
-    /// window closed and the next feature chosen.
+    /// window closed and the next feature chosen. A feature whose end could
+    /// not be written stays open with its window.
     void AddFeature(const tFeatureAttributes& attributes);
     /// The Enter Attributes view agreed to close during capture.
     void EndFeature(bool next);
