@@ -91,6 +91,11 @@ public:
     /// (WM_QUERYENDSESSION), and the program ends through its usual exit.
     void HearQuitRequests();
 
+    /// The program's run, as main() runs it: hears the requests to end
+    /// from before the start on, starts with the arguments after the
+    /// program name, runs the main loop and ends; answers the exit code.
+    [[nodiscard]] int Run(const QStringList& arguments);
+
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).
     [[nodiscard]] bool InitInstance(const QStringList& arguments);
