@@ -10,6 +10,8 @@
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/FileLocations.h"
 #include "core/files/ShellLauncher.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 #include "core/notify/MapServerClients.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -19,6 +21,8 @@
 #include "core/settings/TimeManager.h"
 #include "core/settings/UnitsSettings.h"
 #include "core/text/TimeZoneList.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
@@ -68,6 +72,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -78,8 +83,10 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -941,6 +948,31 @@ int RunAndQuitWhenShown(tTestApp& app,
     return code;
 }
 
+/// Runs `act` once the program's main loop runs: the start is over, its
+/// data file read, and no window of it is up. Looked at every 10 ms, for
+/// at most kWindowWait.
+void WhenRunning(const CVelmorApp& app,
+                 std::function<void()> act,
+                 QDeadlineTimer deadline = QDeadlineTimer(velmor::test::kWindowWait))
+{
+    // The timer owns its slot object and frees it once it ran.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    QTimer::singleShot(10, [&app, act = std::move(act), deadline] {
+        CFeatureManager* const features = app.GetFeatureManager();
+        const bool running = QThread::currentThread()->loopLevel() == 1
+                             && app.GetMainFrame() != nullptr && app.GetMainFrame()->isVisible()
+                             && QApplication::activeModalWidget() == nullptr && features != nullptr
+                             && features->GetDataFile().IsOpen()
+                             && !features->GetDataFile().IsReading();
+        if (!running && !deadline.hasExpired()) {
+            WhenRunning(app, act, deadline);
+            return;
+        }
+        ASSERT_TRUE(running);
+        act();
+    });
+}
+
 /// Counts the data file's reads that got through, from its subscription on.
 struct tReadCount
 {
@@ -959,13 +991,23 @@ QStringList WorkingFilesIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files | QDir::Hidden);
 }
 
+/// The working files in the folder, by name, with their bytes.
+std::map<std::string, QByteArray> WorkingFileBytes(const QString& folder)
+{
+    std::map<std::string, QByteArray> files;
+    for (const QString& name : WorkingFilesIn(folder)) {
+        files[name.toStdString()] = velmor::test::ReadFile(QDir(folder).filePath(name));
+    }
+    return files;
+}
+
 // SIGTERM (the session ending) and Ctrl+C during the start end the program
-// as at any later time: the start's read is cancelled, the frame asks the
-// questions of an end and keeps what it keeps, no working file is left, the
-// data file keeps its bytes and the exit code is 0. So through the start
-// once the quit is heard, and through the program's run as main() runs it,
-// which hears the quit from before its start on: the signal's default would
-// end the process at once and leave the working files behind.
+// as at any later time: the start's read is cancelled, the frame keeps what
+// an end keeps and asks nothing, no working file is left, the data file
+// keeps its bytes and the exit code is 0. So through the start once the
+// quit is heard, and through the program's run as main() runs it, which
+// hears the quit from before its start on: the signal's default would end
+// the process at once and leave the working files behind.
 TEST(VelmorApp, TheQuitSignalDuringTheStartsReadCancelsItAndEndsTheProgram)
 {
     for (const bool run : {false, true}) {
@@ -1076,6 +1118,79 @@ TEST(VelmorApp, TheQuitSignalDuringTheStartsDialogsEndsTheProgram)
         EXPECT_TRUE(boxes.Boxes().empty());
         EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
         EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    }
+}
+
+/// Which of the data file's entries are marked deleted.
+std::vector<bool> DeletedEntries(const tRVXDataFile& file)
+{
+    std::vector<bool> deleted;
+    deleted.reserve(static_cast<std::size_t>(file.GetEntryCount()));
+    for (std::int32_t i = 0; i < file.GetEntryCount(); ++i) {
+        deleted.push_back(file.IsEntryDeleted(i));
+    }
+    return deleted;
+}
+
+// SIGTERM while edits are unsaved: no one is there to answer the question
+// of a save. The program ends without a question, the data file keeps its
+// bytes and its working files stay exactly as a crash at the signal leaves
+// them; the next start recovers the edits and says so.
+TEST(VelmorApp, TheQuitSignalLeavesUnsavedEditsForTheNextStartsRecovery)
+{
+    ForgetLayout();
+    const QString path = CopySurvey(QStringLiteral("edited.rvx"));
+    const QByteArray bytes = velmor::test::ReadFile(path);
+    plat::MessageBoxRecorder boxes;
+    QString dataFolder;
+    std::map<std::string, QByteArray> crash;  // what a crash at the signal leaves
+    std::vector<bool> edited;
+    {
+        const tUnheardQuit unheard;
+        tTestApp app;
+        WhenRunning(app, [&] {
+            CFeatureManager& features = *app.GetFeatureManager();
+            tFeatureIterator all(features);
+            tFeature* feature = all.First();
+            while (feature != nullptr && feature->GetPositionCount() < 2) {
+                feature = all.Next();
+            }
+            ASSERT_NE(feature, nullptr);
+            feature->DeletePosition(0, false);
+            ASSERT_TRUE(features.GetDataFile().GetFeatureStore().IsModified());
+            edited = DeletedEntries(features.GetDataFile());
+            dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+            crash = WorkingFileBytes(dataFolder);
+            RaiseQuit(app);
+        });
+        EXPECT_EQ(app.Run({path}), 0);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text.toStdString();
+    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    ASSERT_FALSE(crash.empty());
+    EXPECT_EQ(WorkingFileBytes(dataFolder), crash);
+
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.GetPathName().toStdString(), path.toStdString());
+        EXPECT_EQ(DeletedEntries(file), edited);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes().front().text.toStdString(),
+                  FormatMessage(LoadResString(str::kMessageRecovered), {path}).toStdString());
+        // A user is there this time, and drops the edits.
+        boxes.Answer(plat::IDNO);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    // Only the copies every recovery makes first are left.
+    EXPECT_EQ(WorkingFilesIn(dataFolder).join(u' ').toStdString(),
+              "wdvel~db.bak wdvel~dd.bak wdvel~sv.bak");
+    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    for (const QString& name : WorkingFilesIn(dataFolder)) {
+        EXPECT_TRUE(QFile::remove(QDir(dataFolder).filePath(name)));
     }
 }
 
