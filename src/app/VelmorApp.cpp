@@ -75,6 +75,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -212,6 +213,19 @@ CFeatureManager* CVelmorApp::GetFeatureManager() const
 QWidget* CVelmorApp::GetMessageOwner() const
 {
     return qobject_cast<QWidget*>(m_messageOwner->window.data());
+}
+
+int CVelmorApp::Run(const QStringList& arguments)
+{
+    // The session ending (the session manager's request, SIGTERM) or Ctrl+C
+    // (SIGINT) ends the program through its usual exit from here on, the
+    // start included.
+    HearQuitRequests();
+    if (!InitInstance(arguments)) {
+        return ExitInstance();
+    }
+    const int code = plat::RunMainLoop();
+    return std::max(code, ExitInstance());
 }
 
 bool CVelmorApp::InitInstance(const QStringList& arguments)

@@ -89,7 +89,15 @@ public:
     /// answers false and ExitInstance 0. Later the main frame asks the
     /// questions of a close and keeps what a close keeps
     /// (WM_QUERYENDSESSION), and the program ends through its usual exit.
+    /// After the quit signal no one is there to answer: nothing is asked,
+    /// and the data file's unsaved changes stay in its working files for
+    /// the next start's recovery, as after a crash.
     void HearQuitRequests();
+
+    /// The program's run, as main() runs it: hears the requests to end
+    /// from before the start on, starts with the arguments after the
+    /// program name, runs the main loop and ends; answers the exit code.
+    [[nodiscard]] int Run(const QStringList& arguments);
 
     /// Start-up with the arguments after the program name. True to run the
     /// event loop; false to end (the caller then calls ExitInstance).
@@ -160,6 +168,9 @@ private:
     void OnQuitSignal();
     /// A request to end: answers whether the program ends.
     [[nodiscard]] bool OnQuitRequest();
+    /// The main frame's end of the session: its questions, or none after
+    /// the quit signal. Answers whether the program ends.
+    [[nodiscard]] bool QueryMainFrameEnd();
     /// Between the start's steps: false when the program is to end.
     [[nodiscard]] bool StartGoesOn();
     void MakeVersionText();
@@ -272,5 +283,8 @@ private:
     // While InitInstance runs; the start's dialogs end from the request on.
     bool m_starting = false;
     bool m_quitDuringStart = false;
+    // The quit signal came: the end asks nothing (the session manager's
+    // request alone has a user to answer).
+    bool m_quitSignalled = false;
     std::unique_ptr<QObject> m_startDialogCloser;
 };

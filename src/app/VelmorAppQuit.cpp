@@ -76,6 +76,8 @@ void CVelmorApp::HearQuitRequests()
 
 void CVelmorApp::OnQuitSignal()
 {
+    // No one is there to answer the end's questions.
+    m_quitSignalled = true;
     // Heard by the start at its next step, even while its read holds the
     // posted request.
     if (m_starting) {
@@ -103,7 +105,14 @@ bool CVelmorApp::OnQuitRequest()
     if (m_quitDuringStart || !m_mainFrame) {
         return true;  // the program is ending already
     }
-    return plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION) != 0;
+    return QueryMainFrameEnd();
+}
+
+bool CVelmorApp::QueryMainFrameEnd()
+{
+    return plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION, 0,
+                             m_quitSignalled ? CVelmorFrameWnd::kEndSessionCritical : 0)
+           != 0;
 }
 
 bool CVelmorApp::StartGoesOn()
@@ -117,10 +126,10 @@ bool CVelmorApp::StartGoesOn()
     if (m_quitTarget) {
         QCoreApplication::removePostedEvents(m_quitTarget.get());
     }
-    // The frame on the screen asks the questions of a close and keeps what
-    // a close keeps, as at any later time; kept, the program runs on.
-    if (m_mainFrame && m_mainFrame->isVisible()
-        && plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION) == 0) {
+    // The frame on the screen ends as at any later time: it keeps what a
+    // close keeps, and asks the questions of a close unless the signal came;
+    // kept by an answer, the program runs on.
+    if (m_mainFrame && m_mainFrame->isVisible() && !QueryMainFrameEnd()) {
         m_quitDuringStart = false;
         return true;
     }

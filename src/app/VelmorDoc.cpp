@@ -199,3 +199,12 @@ bool CVelmorDoc::QueryClose()
     }
     return !m_waypoints || m_waypoints();
 }
+
+void CVelmorDoc::EndUnattended()
+{
+    m_dataFileCommands->EndUnattended();
+    if (m_waypoints) {
+        // The program ends whatever the waypoints answer.
+        static_cast<void>(m_waypoints());
+    }
+}

@@ -104,6 +104,11 @@ public:
     /// closed) and the waypoints are asked in that order; the first refusal
     /// ends with false and the rest are not asked.
     [[nodiscard]] bool QueryClose();
+    /// The end with no one to ask (the quit signal): no question. What the
+    /// local site and the Edit Feature window hold goes, as in a crash; the
+    /// data file's unsaved changes are left for the next start's recovery
+    /// and the file keeps its bytes; the waypoints are saved as at every end.
+    void EndUnattended();
 
 private:
     std::unique_ptr<CFeatureManager> m_featureManager;

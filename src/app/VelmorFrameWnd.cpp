@@ -95,8 +95,8 @@ CVelmorFrameWnd::CVelmorFrameWnd()
         close();
         return qintptr{0};
     });
-    Messages().On(WM_QUERYENDSESSION, [this](quintptr, qintptr) {
-        const bool ends = QueryEndSession();
+    Messages().On(WM_QUERYENDSESSION, [this](quintptr, qintptr flags) {
+        const bool ends = QueryEndSession((flags & kEndSessionCritical) != 0);
         if (ends) {
             m_sessionEnded = true;
             // Also from within a dialog's loop, while a progress dialog or
@@ -670,13 +670,17 @@ void CVelmorFrameWnd::OnClose()
     plat::EndEventLoops();
 }
 
-bool CVelmorFrameWnd::QueryEndSession()
+bool CVelmorFrameWnd::QueryEndSession(bool unattended)
 {
     if (m_destroyed) {
         return true;
     }
-    if (CVelmorDoc* document = GetDocument(); document != nullptr && !document->QueryClose()) {
-        return false;
+    if (CVelmorDoc* document = GetDocument(); document != nullptr) {
+        if (unattended) {
+            document->EndUnattended();
+        } else if (!document->QueryClose()) {
+            return false;
+        }
     }
     SaveBarState(GetRegistry());
     if (m_windows != nullptr) {

@@ -69,6 +69,10 @@ public:
     /// answers 1 when the program may end, having saved what a close saves
     /// before its windows go; 0 when a question was refused.
     static constexpr unsigned WM_QUERYENDSESSION = 0x0011;
+    /// WM_QUERYENDSESSION's lParam when the program is made to end with no
+    /// one to answer (the quit signal): nothing is asked, the data file's
+    /// unsaved changes stay for the next start's recovery, and it answers 1.
+    static constexpr qintptr kEndSessionCritical = 0x40000000;
 
     /// The window manager whose kinds live in this frame, and its document.
     void SetWindowManager(CWindowManager* windows) { m_windows = windows; }
@@ -183,7 +187,7 @@ private:
     void OnFileOpen();
     /// The close of the program: the questions, the saves, the windows.
     void OnClose();
-    [[nodiscard]] bool QueryEndSession();
+    [[nodiscard]] bool QueryEndSession(bool unattended);
     void SaveBarState(CtRegistry& registry);
     void RecordStep(int step);
     void FillWindowList(QMenu& menu);

@@ -10,6 +10,8 @@
 #include "comui/ui/SelectCoordSys.h"
 #include "core/files/FileLocations.h"
 #include "core/files/ShellLauncher.h"
+#include "core/messages/FormatMessage.h"
+#include "core/messages/ResString.h"
 #include "core/notify/MapServerClients.h"
 #include "core/settings/AppServices.h"
 #include "core/settings/CommonSettings.h"
@@ -19,6 +21,8 @@
 #include "core/settings/TimeManager.h"
 #include "core/settings/UnitsSettings.h"
 #include "core/text/TimeZoneList.h"
+#include "data/features/Feature.h"
+#include "data/features/FeatureIterator.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "data/ui/DataFileDialogs.h"
@@ -68,6 +72,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -78,8 +83,10 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -825,6 +832,46 @@ TEST(VelmorApp, TheFirstStartsDialogsAreDrawnOnTheScreen)
     EXPECT_GE(projects, 0.99);
 }
 
+/// While it lives, a SIGTERM that nothing in the program hears is counted
+/// instead of ending the test binary.
+class tUnheardQuit
+{
+public:
+    tUnheardQuit()
+    {
+        struct sigaction action = {};
+        action.sa_handler = &OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &m_previous);
+    }
+    ~tUnheardQuit() { sigaction(SIGTERM, &m_previous, nullptr); }
+
+    tUnheardQuit(const tUnheardQuit&) = delete;
+    tUnheardQuit& operator=(const tUnheardQuit&) = delete;
+
+    [[nodiscard]] static int Count() { return s_count; }
+
+private:
+    static void OnSignal(int) { s_count = s_count + 1; }
+
+    static inline volatile std::sig_atomic_t s_count = 0;
+    struct sigaction m_previous = {};
+};
+
+/// Raises SIGTERM, as the session's end sends it. One that nothing in the
+/// program heard fails the test; the program is then made to hear it, so
+/// that the test goes on to the end the signal should have brought.
+void RaiseQuit(CVelmorApp& app)
+{
+    const int unheard = tUnheardQuit::Count();
+    EXPECT_EQ(::raise(SIGTERM), 0);
+    if (tUnheardQuit::Count() != unheard) {
+        ADD_FAILURE() << "nothing in the program heard SIGTERM";
+        app.HearQuitRequests();
+        EXPECT_EQ(::raise(SIGTERM), 0);
+    }
+}
+
 /// Raises SIGTERM once, when the first window of type T shows during the
 /// start: the start's read (its progress dialog) or one of its dialogs. A
 /// dialog that the quit does not end fails the test and ends after the
@@ -833,7 +880,11 @@ template <class T>
 class tQuitWhenShown final : public QObject
 {
 public:
-    tQuitWhenShown() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit tQuitWhenShown(CVelmorApp& app)
+        : m_app(app)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~tQuitWhenShown() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     tQuitWhenShown(const tQuitWhenShown&) = delete;
@@ -851,7 +902,7 @@ protected:
             if (atShow) {
                 atShow();
             }
-            EXPECT_EQ(::raise(SIGTERM), 0);
+            RaiseQuit(m_app);
             if (auto* const dialog = qobject_cast<QDialog*>(watched);
                 dialog != nullptr && dialog->isModal()) {
                 QTimer::singleShot(velmor::test::kWindowWait, dialog, [dialog] {
@@ -862,6 +913,9 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    CVelmorApp& m_app;
 };
 
 /// Starts the application hearing the quit, with SIGTERM at the show of
@@ -872,10 +926,51 @@ void StartAndQuitWhenShown(tTestApp& app,
                            const std::function<void()>& atShow = {})
 {
     app.HearQuitRequests();
-    tQuitWhenShown<T> quit;
+    tQuitWhenShown<T> quit(app);
     quit.atShow = atShow;
     EXPECT_FALSE(app.InitInstance(arguments));
     EXPECT_EQ(quit.raised, 1);
+}
+
+/// The program's run as main() runs it (CVelmorApp::Run), with SIGTERM at
+/// the show of the first window of type T (after `atShow`): the run ends
+/// there. Answers its exit code.
+template <class T>
+int RunAndQuitWhenShown(tTestApp& app,
+                        const QStringList& arguments,
+                        const std::function<void()>& atShow = {})
+{
+    const tUnheardQuit unheard;
+    tQuitWhenShown<T> quit(app);
+    quit.atShow = atShow;
+    const int code = app.Run(arguments);
+    EXPECT_EQ(quit.raised, 1);
+    return code;
+}
+
+/// Runs `act` once the program's main loop runs: the start is over, its
+/// data file read, and no window of it is up. Looked at every 10 ms, for
+/// at most kWindowWait.
+void WhenRunning(const CVelmorApp& app,
+                 std::function<void()> act,
+                 QDeadlineTimer deadline = QDeadlineTimer(velmor::test::kWindowWait))
+{
+    // The timer owns its slot object and frees it once it ran.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+    QTimer::singleShot(10, [&app, act = std::move(act), deadline] {
+        CFeatureManager* const features = app.GetFeatureManager();
+        const bool running = QThread::currentThread()->loopLevel() == 1
+                             && app.GetMainFrame() != nullptr && app.GetMainFrame()->isVisible()
+                             && QApplication::activeModalWidget() == nullptr && features != nullptr
+                             && features->GetDataFile().IsOpen()
+                             && !features->GetDataFile().IsReading();
+        if (!running && !deadline.hasExpired()) {
+            WhenRunning(app, act, deadline);
+            return;
+        }
+        ASSERT_TRUE(running);
+        act();
+    });
 }
 
 /// Counts the data file's reads that got through, from its subscription on.
@@ -896,43 +991,69 @@ QStringList WorkingFilesIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("wdvel~*")}, QDir::Files | QDir::Hidden);
 }
 
+/// The working files in the folder, by name, with their bytes.
+std::map<std::string, QByteArray> WorkingFileBytes(const QString& folder)
+{
+    std::map<std::string, QByteArray> files;
+    for (const QString& name : WorkingFilesIn(folder)) {
+        files[name.toStdString()] = velmor::test::ReadFile(QDir(folder).filePath(name));
+    }
+    return files;
+}
+
 // SIGTERM (the session ending) and Ctrl+C during the start end the program
-// as at any later time: the start's read is cancelled, the frame asks the
-// questions of an end and keeps what it keeps, no working file is left, the
-// data file keeps its bytes and the exit code is 0.
+// as at any later time: the start's read is cancelled, the frame keeps what
+// an end keeps and asks nothing, no working file is left, the data file
+// keeps its bytes and the exit code is 0. So through the start once the
+// quit is heard, and through the program's run as main() runs it, which
+// hears the quit from before its start on: the signal's default would end
+// the process at once and leave the working files behind.
 TEST(VelmorApp, TheQuitSignalDuringTheStartsReadCancelsItAndEndsTheProgram)
 {
-    ForgetLayout();
-    const QString path = velmor::test::MakeTempDir() + QStringLiteral("/long-day.rvx");
-    ASSERT_TRUE(QFile::copy(
-        velmor::test::GenerateSurvey(QStringLiteral("start-quit.rvx"), true, 20000, 1906545600),
-        path));
-    const QByteArray bytes = velmor::test::ReadFile(path);
-    plat::MessageBoxRecorder boxes;
-    tTestApp app;
-    tReadCount count;
-    tSubscription subscription;
-    StartAndQuitWhenShown<CProgressDialog>(app, {path}, [&] {
-        subscription =
-            app.GetFeatureManager()->GetDataFile().SubscribeScoped(&count, &tReadCount::OnEvent);
-    });
-    // The read stopped at the signal, and nothing of the file stayed open.
-    EXPECT_EQ(count.reads, 0);
-    EXPECT_EQ(count.drops, 1);
-    ASSERT_NE(app.GetMainFrame(), nullptr);
-    EXPECT_TRUE(app.GetMainFrame()->HasSessionEnded());
-    ASSERT_NE(app.GetFeatureManager(), nullptr);
-    EXPECT_FALSE(app.GetFeatureManager()->GetDataFile().IsOpen());
-    subscription.Reset();
-    const QString dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
-    EXPECT_EQ(app.ExitInstance(), 0);
-    EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
-    EXPECT_EQ(WorkingFilesIn(QFileInfo(path).absolutePath()), QStringList());
-    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
-    // The end kept the bars as a close keeps them.
-    EXPECT_TRUE(UserRegistry().ValueExists(kBarSection + QStringLiteral("\\Settings"),
-                                           QStringLiteral("State")));
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "the program's run" : "the start");
+        ForgetLayout();
+        const QString path = velmor::test::MakeTempDir() + QStringLiteral("/long-day.rvx");
+        ASSERT_TRUE(QFile::copy(
+            velmor::test::GenerateSurvey(QStringLiteral("start-quit.rvx"), true, 20000, 1906545600),
+            path));
+        const QByteArray bytes = velmor::test::ReadFile(path);
+        plat::MessageBoxRecorder boxes;
+        tTestApp app;
+        tReadCount count;
+        tSubscription subscription;
+        QString dataFolder;
+        const auto atShow = [&] {
+            dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+            subscription = app.GetFeatureManager()->GetDataFile().SubscribeScoped(
+                &count, &tReadCount::OnEvent);
+        };
+        int code = 0;
+        if (run) {
+            code = RunAndQuitWhenShown<CProgressDialog>(app, {path}, atShow);
+        } else {
+            StartAndQuitWhenShown<CProgressDialog>(app, {path}, atShow);
+            // Nothing of the file stayed open.
+            ASSERT_NE(app.GetMainFrame(), nullptr);
+            EXPECT_TRUE(app.GetMainFrame()->HasSessionEnded());
+            ASSERT_NE(app.GetFeatureManager(), nullptr);
+            EXPECT_FALSE(app.GetFeatureManager()->GetDataFile().IsOpen());
+            subscription.Reset();
+            code = app.ExitInstance();
+        }
+        EXPECT_EQ(code, 0);
+        // The read stopped at the signal.
+        EXPECT_EQ(count.reads, 0);
+        EXPECT_EQ(count.drops, 1);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        ASSERT_FALSE(dataFolder.isEmpty());
+        EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
+        EXPECT_EQ(WorkingFilesIn(QFileInfo(path).absolutePath()), QStringList());
+        EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+        // The end kept the bars as a close keeps them.
+        EXPECT_TRUE(UserRegistry().ValueExists(kBarSection + QStringLiteral("\\Settings"),
+                                               QStringLiteral("State")));
+    }
 }
 
 TEST(VelmorApp, TheQuitSignalDuringTheStartsDialogsEndsTheProgram)
@@ -997,6 +1118,79 @@ TEST(VelmorApp, TheQuitSignalDuringTheStartsDialogsEndsTheProgram)
         EXPECT_TRUE(boxes.Boxes().empty());
         EXPECT_EQ(WorkingFilesIn(dataFolder), QStringList());
         EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    }
+}
+
+/// Which of the data file's entries are marked deleted.
+std::vector<bool> DeletedEntries(const tRVXDataFile& file)
+{
+    std::vector<bool> deleted;
+    deleted.reserve(static_cast<std::size_t>(file.GetEntryCount()));
+    for (std::int32_t i = 0; i < file.GetEntryCount(); ++i) {
+        deleted.push_back(file.IsEntryDeleted(i));
+    }
+    return deleted;
+}
+
+// SIGTERM while edits are unsaved: no one is there to answer the question
+// of a save. The program ends without a question, the data file keeps its
+// bytes and its working files stay exactly as a crash at the signal leaves
+// them; the next start recovers the edits and says so.
+TEST(VelmorApp, TheQuitSignalLeavesUnsavedEditsForTheNextStartsRecovery)
+{
+    ForgetLayout();
+    const QString path = CopySurvey(QStringLiteral("edited.rvx"));
+    const QByteArray bytes = velmor::test::ReadFile(path);
+    plat::MessageBoxRecorder boxes;
+    QString dataFolder;
+    std::map<std::string, QByteArray> crash;  // what a crash at the signal leaves
+    std::vector<bool> edited;
+    {
+        const tUnheardQuit unheard;
+        tTestApp app;
+        WhenRunning(app, [&] {
+            CFeatureManager& features = *app.GetFeatureManager();
+            tFeatureIterator all(features);
+            tFeature* feature = all.First();
+            while (feature != nullptr && feature->GetPositionCount() < 2) {
+                feature = all.Next();
+            }
+            ASSERT_NE(feature, nullptr);
+            feature->DeletePosition(0, false);
+            ASSERT_TRUE(features.GetDataFile().GetFeatureStore().IsModified());
+            edited = DeletedEntries(features.GetDataFile());
+            dataFolder = GetCommonSettings().GetFileLocations().GetDataDirectory();
+            crash = WorkingFileBytes(dataFolder);
+            RaiseQuit(app);
+        });
+        EXPECT_EQ(app.Run({path}), 0);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text.toStdString();
+    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    ASSERT_FALSE(crash.empty());
+    EXPECT_EQ(WorkingFileBytes(dataFolder), crash);
+
+    {
+        tTestApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        tRVXDataFile& file = app.GetFeatureManager()->GetDataFile();
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.GetPathName().toStdString(), path.toStdString());
+        EXPECT_EQ(DeletedEntries(file), edited);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes().front().text.toStdString(),
+                  FormatMessage(LoadResString(str::kMessageRecovered), {path}).toStdString());
+        // A user is there this time, and drops the edits.
+        boxes.Answer(plat::IDNO);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    // Only the copies every recovery makes first are left.
+    EXPECT_EQ(WorkingFilesIn(dataFolder).join(u' ').toStdString(),
+              "wdvel~db.bak wdvel~dd.bak wdvel~sv.bak");
+    EXPECT_EQ(velmor::test::ReadFile(path), bytes);
+    for (const QString& name : WorkingFilesIn(dataFolder)) {
+        EXPECT_TRUE(QFile::remove(QDir(dataFolder).filePath(name)));
     }
 }
 

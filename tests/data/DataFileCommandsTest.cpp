@@ -385,6 +385,68 @@ TEST_F(DataFileCommands, ACrashedOpenIsRecoveredAtTheNextStart)
                            FormatMessage(LoadResString(str::kMessageRecovered), {m_path})}));
 }
 
+// The end with no one to answer (the quit signal) asks nothing: a file with
+// unsaved changes stays in its working files exactly as a crash at that
+// moment leaves them, the data file keeps its bytes, and the next start
+// recovers the changes; a file with nothing to save closes as it would.
+TEST_F(DataFileCommands, AnUnattendedEndLeavesUnsavedChangesForTheNextStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t mode;
+        bool change;
+        bool left;  // for the next start's recovery
+    };
+    const Case cases[] = {
+        {"changed", tRVXDataFile::kReadWrite, true, true},
+        {"unchanged", tRVXDataFile::kReadWrite, false, false},
+        {"changed, read-only", tRVXDataFile::kReadOnly, true, false},
+    };
+    const std::vector<const char*> names = {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"};
+    const auto workingFiles = [&] {
+        std::vector<QByteArray> bytes;
+        bytes.reserve(names.size());
+        for (const char* name : names) {
+            bytes.push_back(ReadFile(File().GetWorkingPath(name)));
+        }
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(FullSurvey(), c.mode), tRVXDataFile::kDone);
+        if (c.change) {
+            File().DeleteEntry(File().GetEntryCount() - 1);
+        }
+        const QByteArray data = ReadFile(m_path);
+        const std::string before = Dump();
+        // What a crash here would leave.
+        const std::vector<QByteArray> crash = workingFiles();
+        const std::size_t boxes = Texts().size();
+        m_commands.EndUnattended();
+        EXPECT_EQ(Texts().size(), boxes);
+        // The end goes on to close the file; the working files outlive it.
+        File().DoClose();
+        EXPECT_EQ(ReadFile(m_path), data);
+        if (!c.left) {
+            for (const char* name : names) {
+                EXPECT_FALSE(QFile::exists(File().GetWorkingPath(name))) << name;
+            }
+            continue;
+        }
+        EXPECT_EQ(workingFiles(), crash);
+        m_commands.CheckForRecovery();
+        ASSERT_TRUE(File().IsOpen());
+        EXPECT_EQ(File().GetPathName(), m_path);
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(File().IsEntryDeleted(File().GetEntryCount() - 1));
+        EXPECT_TRUE(File().GetFeatureStore().IsModified());
+        ASSERT_EQ(Texts().size(), boxes + 1);
+        EXPECT_EQ(Texts().back(), FormatMessage(LoadResString(str::kMessageRecovered), {m_path}));
+        File().DoClose();
+    }
+}
+
 TEST_F(DataFileCommands, ADamagedWorkingStoreIsRecoveredUpToTheDamageAndSaysSo)
 {
     ASSERT_EQ(Open(FullSurvey()), tRVXDataFile::kDone);

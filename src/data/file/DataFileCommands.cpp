@@ -141,6 +141,12 @@ int tDataFileCommands::AskSaveChanges(bool withCancel, int mode)
     return question.Show();
 }
 
+bool tDataFileCommands::HasChangesToSave() const
+{
+    return m_dataFile.GetFeatureStore().IsModified()
+           && m_dataFile.GetAccessMode() != tRVXDataFile::kReadOnly;
+}
+
 bool tDataFileCommands::QuerySaveChanges(bool closeFile)
 {
     if (!m_dataFile.IsOpen()) {
@@ -149,8 +155,7 @@ bool tDataFileCommands::QuerySaveChanges(bool closeFile)
     if (closeFile && !m_dataFile.QueryClose()) {
         return false;
     }
-    if (!m_dataFile.GetFeatureStore().IsModified()
-        || m_dataFile.GetAccessMode() == tRVXDataFile::kReadOnly) {
+    if (!HasChangesToSave()) {
         if (closeFile) {
             m_dataFile.DoClose();
         }
@@ -186,6 +191,18 @@ bool tDataFileCommands::QuerySaveChanges(bool closeFile)
     }
     m_manager.ClearDeletedCount();
     return true;
+}
+
+void tDataFileCommands::EndUnattended()
+{
+    if (!m_dataFile.IsOpen()) {
+        return;
+    }
+    if (HasChangesToSave()) {
+        m_dataFile.LeaveForRecovery();
+    } else {
+        m_dataFile.DoClose();
+    }
 }
 
 bool tDataFileCommands::OpenCommand()

@@ -98,6 +98,11 @@ public:
     /// the user's answer was carried out. With closeFile the file is closed.
     bool QuerySaveChanges(bool closeFile);
     bool CloseAll() { return QuerySaveChanges(true); }
+    /// The end with no one to ask (the quit signal): nothing is asked. A
+    /// file with changes that QuerySaveChanges would ask about is left for
+    /// the next start's recovery, as after a crash, and the data file keeps
+    /// its bytes; any other file closes.
+    void EndUnattended();
     /// The save question; after a partial recovery it says so, names where
     /// the data file as it was will be kept, and defaults to No.
     int AskSaveChanges(bool withCancel, int mode);
@@ -113,6 +118,8 @@ private:
     [[nodiscard]] QString GetDataDirectory() const;
     [[nodiscard]] QString GetProjectDirectory() const;
     void SaveFileLocations();
+    /// The open file has changes a save would keep: modified, not read-only.
+    [[nodiscard]] bool HasChangesToSave() const;
     /// Deletes the typed features whose types the map hides; their entry
     /// indices, to undelete them should the save not happen.
     std::vector<std::int32_t> DeleteHiddenFeatures(const tShownFeatureTypes& shown);

@@ -106,7 +106,14 @@ tRVXDataFile::tRVXDataFile(const tProgramSettings& settings,
     , m_featureManager(manager)
 {}
 
-tRVXDataFile::~tRVXDataFile() = default;
+tRVXDataFile::~tRVXDataFile()
+{
+    if (m_leaveForRecovery) {
+        // Nothing more can be done about a failure: the bytes were flushed
+        // when the file was left.
+        static_cast<void>(m_store->Leave());
+    }
+}
 
 void tRVXDataFile::Announce(std::int32_t code, std::int32_t index)
 {
@@ -235,6 +242,17 @@ void tRVXDataFile::DoClose()
     DropContent();
 }
 
+void tRVXDataFile::LeaveForRecovery()
+{
+    plat::AssertUiThread();
+    if (!m_open) {
+        return;
+    }
+    m_leaveForRecovery = true;
+    // A failure leaves what reached the disk, as a crash would.
+    static_cast<void>(m_store->Flush());
+}
+
 void tRVXDataFile::DropContent()
 {
     m_open = false;
@@ -244,12 +262,15 @@ void tRVXDataFile::DropContent()
         static_cast<void>(m_file->Close());
         m_file.reset();
     }
-    static_cast<void>(m_store->Close());
+    const bool leave = std::exchange(m_leaveForRecovery, false);
+    static_cast<void>(leave ? m_store->Leave() : m_store->Close());
     m_dictionary.Clear();
     if (m_featureManager != nullptr) {
         m_featureManager->CloseAll();
     }
-    static_cast<void>(RemoveWorkingFiles());
+    if (!leave) {
+        static_cast<void>(RemoveWorkingFiles());
+    }
     m_path.clear();
     m_unkeptOriginal.clear();
     m_internal = false;

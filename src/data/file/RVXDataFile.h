@@ -235,6 +235,12 @@ public:
     /// Closes without asking: events 10, 7 and 8; the store and the working
     /// files are deleted, every feature goes.
     void DoClose();
+    /// The program ends with no one to ask (the quit signal) while the open
+    /// file has changes no save kept: the store's bytes reach the disk now,
+    /// and the working files outlive the open, as a crash leaves them, for
+    /// the next start's recovery (FindRecoverable). The file stays open
+    /// until it closes or goes; the data file itself is not touched.
+    void LeaveForRecovery();
 
     /// Opens the file again after a crash from the working files that
     /// FindRecoverable found: the dictionary file and the store are read
@@ -346,6 +352,7 @@ private:
     std::int32_t m_sourceFileEntry = -1;
     const tProgramSettings& m_settings;
     bool m_closeVetoed = false;
+    bool m_leaveForRecovery = false;    // the working files outlive the open
     tFeatureHost* m_manager;            // not owned
     CFeatureManager* m_featureManager;  // not owned; null for other hosts
     CProgress* m_progress = nullptr;    // the read under way; not owned

@@ -81,13 +81,29 @@ tFileStatus tRecordFile::Flush()
 
 tFileStatus tRecordFile::Close()
 {
+    return Release(true);
+}
+
+tFileStatus tRecordFile::Leave()
+{
+    return Release(false);
+}
+
+tFileStatus tRecordFile::Release(bool remove)
+{
     tFileStatus status;
     if (m_open) {
+        // A file left for a recovery reaches the disk, not only the system.
+        if (!remove) {
+            status = Flush();
+        }
         if (!m_file->Close()) {
             status = tFileStatus::WriteFailed();
         }
         DropFile();
-        QFile::remove(m_path);
+        if (remove) {
+            QFile::remove(m_path);
+        }
     }
     m_index.Clear();
     m_overfull = false;

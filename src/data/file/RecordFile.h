@@ -67,6 +67,10 @@ public:
     /// Closes and deletes the working file and empties index and cache.
     virtual tFileStatus Close();
 
+    /// Closes the working file as Close does but leaves it in place, as a
+    /// crash would, with every byte on the disk: Recover reads it back.
+    tFileStatus Leave();
+
     /// Appends the entry at the end and answers its number; the entry learns
     /// its store and number, and the cache keeps a copy. A file that holds
     /// the most entries it can (GetEntryLimit) refuses the entry with a
@@ -195,6 +199,8 @@ private:
     bool HasEntry(std::int32_t n) const { return n >= 0 && n < m_index.Count(); }
     bool IsFull() const { return m_index.Count() >= m_entryLimit || m_index.IsFull(); }
     void DropFile();
+    /// Close, deleting the file or leaving it.
+    tFileStatus Release(bool remove);
 
     bool m_open = false;
     QString m_path;

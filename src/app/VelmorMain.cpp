@@ -1,0 +1,36 @@
+#include "app/VelmorMain.h"
+
+#include "app/VelmorApp.h"
+#include "core/files/ShellLauncher.h"
+#include "platform/gdi/SysColors.h"
+#include "platform/kernel/Services.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/ui/QtMessageBox.h"
+
+#include <QApplication>
+
+int RunVelmor(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wendelmoor Velmor"));
+    QApplication::setOrganizationName(QStringLiteral("Korvane"));
+    // The main frame ends the program itself when it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Drawing threads read the system colours from a table the palette fills.
+    plat::WatchSysColors();
+    plat::ui::QtMessageBoxes messageBoxes;
+    const plat::ServiceScope<plat::MessageBoxHandler> messageBoxScope(messageBoxes);
+    plat::ui::QtBeeps beeps;
+    const plat::ServiceScope<plat::BeepHandler> beepScope(beeps);
+    // Documents, folders and web addresses open in the desktop's programs.
+    tShellLauncher desktop;
+    const plat::ServiceScope<tShellLauncher> launcherScope(desktop);
+    // The registry's stores of the two roots, for the whole run.
+    plat::RegistryStores registryStores;
+    const plat::ServiceScope<plat::RegistryStores> registryScope(registryStores);
+
+    CVelmorApp velmor;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    return velmor.Run(arguments);
+}
