@@ -148,7 +148,7 @@ private:
     bool Hold(QObject* watched, QEvent* event);
     void HoldOnce(QObject* receiver, tHeldKind kind, std::unique_ptr<QEvent> event);
 
-    std::vector<WorkScope*> m_scopes;         // oldest first
+    std::vector<WorkScope*> m_scopes;          // oldest first
     std::vector<QPointer<QWidget>> m_windows;  // the work's windows
     std::vector<tHeldEvent> m_held;            // oldest first
     bool m_ending = false;                     // CancelAll was called
