@@ -5,13 +5,12 @@
 // with a status.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "readers/image/ImageStatus.h"
 #include "readers/image/RasterImageFile.h"
 #include "readers/image/TiffMessageHandlers.h"
 
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -75,16 +74,20 @@ private:
     std::uint64_t m_sum = 0;
 };
 
+/// A decoder of class `tDecoder` with the targets' limits: a tImageFuzzFile::tMake.
+template <class tDecoder>
+std::unique_ptr<tImageDecoder> MakeDecoder(const QString& path,
+                                           tImageSource source,
+                                           tRasterImageFile& sink,
+                                           bool mapping)
+{
+    return std::make_unique<tDecoder>(path, source, sink, kBudget, kMemoryLimit, true, mapping);
+}
+
 // One folder per process, its files rewritten for every input.
 inline const std::string& Folder()
 {
-    static const std::string s_folder = [] {
-        char name[] = "/tmp/fuzz_image_XXXXXX";
-        if (mkdtemp(name) == nullptr) {
-            std::abort();
-        }
-        return std::string(name);
-    }();
+    static const std::string s_folder = ScratchFolder("fuzz_image").string();
     return s_folder;
 }
 
