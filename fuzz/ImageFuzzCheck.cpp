@@ -1,6 +1,8 @@
 // Checks what the image fuzz targets share (ImageFuzz.h), as a test of the
 // build without the fuzzer: the folder a target writes its files into lies
-// below $TMPDIR and is gone once the process has ended.
+// below $TMPDIR and is gone once the process has ended, and a reading stops
+// after its delivery limit, here of a JPEG of 65500 x 65500 pixels in 2192
+// bytes (the file named on the command line).
 #include "ImageFuzz.h"
 #include "readers/image/JPEGDecoder.h"
 
@@ -11,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -67,8 +72,12 @@ std::string FolderOfAChild(const std::string& base)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_image_check LARGE-JPEG\n");
+        return 1;
+    }
     std::error_code error;
     std::string base =
         (std::filesystem::temp_directory_path(error) / "fuzz_image_check_XXXXXX").string();
@@ -81,5 +90,17 @@ int main()
             && Check(folder.rfind(base + "/fuzz_image_", 0) == 0, folder + " is not below " + base);
     holds = holds && Check(!std::filesystem::exists(folder, error), folder + " is left");
     std::filesystem::remove_all(base, error);
+
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::vector<char> large((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    const std::int64_t delivered =
+        fuzz::DecodeImage(reinterpret_cast<const std::uint8_t*>(large.data()), large.size(),
+                          &fuzz::MakeDecoder<tJPEGDecoder>);
+    // Bands of whole rows: one more than the limit at the most.
+    const std::int64_t row = tImageDecoder::GetRowStride(65500, 24);
+    holds = Check(delivered > 0 && delivered <= fuzz::kDeliveryLimit + row,
+                  "a reading delivered " + std::to_string(delivered) + " bytes")
+            && holds;
     return holds ? 0 : 1;
 }
