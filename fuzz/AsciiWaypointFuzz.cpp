@@ -4,6 +4,7 @@
 // nothing; one that succeeded must give names of one to twelve characters
 // (or the default name) and points either wholly set or wholly unset. Appending the list to an
 // open waypoint list must change it only when the read succeeded.
+#include "ScratchFolder.h"
 #include "comui/app/LibraryServices.h"
 #include "comui/coord/CoordinateSystem.h"
 #include "core/files/FileLocations.h"
@@ -18,8 +19,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,13 +32,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("velmor-fuzz-ascii-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    return fuzz::ScratchFolder("velmor-fuzz-ascii");
 }
 
 bool IsQuestion(const plat::MessageBoxRecorder::Box& box)

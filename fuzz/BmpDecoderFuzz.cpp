@@ -5,23 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<tImageDecoder> Make(const QString& path,
-                                    tImageSource source,
-                                    tRasterImageFile& sink,
-                                    bool mapping)
-{
-    return std::make_unique<tBMPDecoder>(path, source, sink, fuzz::kBudget, fuzz::kMemoryLimit,
-                                         true, mapping);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::DecodeImage(data, size, &Make);
+    fuzz::DecodeImage(data, size, &fuzz::MakeDecoder<tBMPDecoder>);
     return 0;
 }

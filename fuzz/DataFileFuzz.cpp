@@ -5,6 +5,7 @@
 // failed open must leave no file open. A file that opened is saved, and the
 // saved file must open again. The bytes are also combined with themselves:
 // the combine either names what it refused or writes a file that opens.
+#include "ScratchFolder.h"
 #include "comui/app/LibraryServices.h"
 #include "core/settings/CommonServices.h"
 #include "core/settings/ProgramSettings.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,13 +29,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("velmor-fuzz-open-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    return fuzz::ScratchFolder("velmor-fuzz-open");
 }
 
 }  // namespace

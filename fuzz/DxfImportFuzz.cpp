@@ -2,13 +2,12 @@
 // into a display list that is emptied after each input. Every path must end
 // with a status; every item made must have finite points; what INSERT and
 // MINSERT expansion makes stays inside the importer's bounds.
+#include "ScratchFolder.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/paint/FontSpec.h"
 #include "readers/dxf/DXFImporter.h"
 
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +20,8 @@ namespace {
 
 const std::string& FilePath()
 {
-    static const std::string s_path = [] {
-        char name[] = "/tmp/fuzz_dxf_import_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
+    static const std::string s_path =
+        (fuzz::ScratchFolder("fuzz_dxf_import") / "input.dxf").string();
     return s_path;
 }
 

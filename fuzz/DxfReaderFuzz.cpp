@@ -3,11 +3,10 @@
 // sizes so that lines and values straddle its blocks. Every path must end
 // with a status; the first entity point must leave the reading state as it
 // was.
+#include "ScratchFolder.h"
 #include "readers/dxf/DXFReader.h"
 
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,15 +42,7 @@ protected:
 // One file per process, rewritten for every input.
 const std::string& FilePath()
 {
-    static const std::string s_path = [] {
-        char name[] = "/tmp/fuzz_dxf_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
+    static const std::string s_path = (fuzz::ScratchFolder("fuzz_dxf") / "input.dxf").string();
     return s_path;
 }
 

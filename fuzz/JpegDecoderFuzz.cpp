@@ -7,23 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<tImageDecoder> Make(const QString& path,
-                                    tImageSource source,
-                                    tRasterImageFile& sink,
-                                    bool mapping)
-{
-    return std::make_unique<tJPEGDecoder>(path, source, sink, fuzz::kBudget, fuzz::kMemoryLimit,
-                                          true, mapping);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::DecodeImage(data, size, &Make, static_cast<int>(size % 5) + 1);
+    fuzz::DecodeImage(data, size, &fuzz::MakeDecoder<tJPEGDecoder>, static_cast<int>(size % 5) + 1);
     return 0;
 }

@@ -1,14 +1,13 @@
 // Feeds bytes to the shapefile reader and importer as a .shp file, mapped
 // and buffered. Every path must end with a status; the part starts handed
 // on must lie inside the points.
+#include "ScratchFolder.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/paint/LineStyle.h"
 #include "graphics/paint/MarkerStyle.h"
 #include "readers/shape/ShapefileImporter.h"
 
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -74,15 +73,8 @@ private:
 
 const std::string& FilePath()
 {
-    static const std::string s_path = [] {
-        char name[] = "/tmp/fuzz_shapefile_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            std::abort();
-        }
-        close(fd);
-        return std::string(name);
-    }();
+    static const std::string s_path =
+        (fuzz::ScratchFolder("fuzz_shapefile") / "input.shp").string();
     return s_path;
 }
 

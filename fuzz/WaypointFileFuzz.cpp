@@ -4,6 +4,7 @@
 // list closed and empty. A file that opened is written with the waypoint
 // writer, and what was written must open again with the same waypoints
 // (their number, names, codes and indices).
+#include "ScratchFolder.h"
 #include "comui/app/LibraryServices.h"
 #include "core/files/FileLocations.h"
 #include "core/settings/CommonServices.h"
@@ -14,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,13 +28,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("velmor-fuzz-waypoints-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    return fuzz::ScratchFolder("velmor-fuzz-waypoints");
 }
 
 void WriteFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size)

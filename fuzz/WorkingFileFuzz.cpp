@@ -2,6 +2,7 @@
 // earlier run: the header check, the recovery, then a load of every entry
 // recovered and a write of one more. Recovery must never read or write out
 // of bounds, whatever the counts and lengths inside the entries say.
+#include "ScratchFolder.h"
 #include "comui/app/LibraryServices.h"
 #include "comui/time/Time.h"
 #include "core/settings/CommonServices.h"
@@ -9,8 +10,6 @@
 #include "data/file/FeatureStore.h"
 
 #include <QString>
-
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +23,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("velmor-fuzz-store-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    return fuzz::ScratchFolder("velmor-fuzz-store");
 }
 
 }  // namespace

@@ -404,6 +404,9 @@ TEST_F(ArcIMSThreads, CatalogRepliesThatAreNoArcXml)
     const std::string broken = "HTTP/1.1 200 OK\r\nContent-Length: 80\r\n\r\n<?xml";
     const std::string noServices =
         XmlReply("<?xml version=\"1.0\"?><ARCXML><ERROR>No catalog</ERROR></ARCXML>");
+    // Longer than a reply is read: refused before it comes.
+    const std::string tooLong = XmlReply("<?xml version=\"1.0\"?><ARCXML>"
+                                         + std::string(std::size_t{33} << 20, ' ') + "</ARCXML>");
     struct tCase
     {
         std::string reply;
@@ -415,6 +418,7 @@ TEST_F(ArcIMSThreads, CatalogRepliesThatAreNoArcXml)
         {other, code::kOtherContent, code::kOtherContent},
         {noServices, code::kServerError, code::kServerError},
         {broken, code::kCutShort, code::kCutShort},
+        {tooLong, code::kTooBig, code::kTooBig},
     };
     for (const tCase& c : cases) {
         server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,
@@ -422,13 +426,13 @@ TEST_F(ArcIMSThreads, CatalogRepliesThatAreNoArcXml)
             static_cast<void>(connection.Send(reply));
             connection.Close();
         });
-        EXPECT_EQ(client->GetServices().GetCode(), c.services) << c.reply;
+        EXPECT_EQ(client->GetServices().GetCode(), c.services) << c.reply.substr(0, 200);
         server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,
                                       const LoopbackHttpServer::Request&) {
             static_cast<void>(connection.Send(reply));
             connection.Close();
         });
-        EXPECT_EQ(client->GetServiceInfo().GetCode(), c.serviceInfo) << c.reply;
+        EXPECT_EQ(client->GetServiceInfo().GetCode(), c.serviceInfo) << c.reply.substr(0, 200);
         if (c.services == code::kHtmlReply) {
             EXPECT_NE(ReadWhole(client->GetReplyFile()).find("login"), std::string::npos);
         }

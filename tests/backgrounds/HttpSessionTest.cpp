@@ -74,6 +74,17 @@ struct tReports
             });
         });
     }
+    /// The bytes a finished request received (its progress phase 5).
+    int ReceivedBytes(int number)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const tHttpProgress& p : progress) {
+            if (p.requestNumber == number && p.phase == 5) {
+                return p.value;
+            }
+        }
+        return -1;
+    }
     std::size_t Count()
     {
         const std::lock_guard<std::mutex> guard(lock);
@@ -297,15 +308,50 @@ TEST_F(HttpSessionThreads, Redirects)
 TEST_F(HttpSessionThreads, Limits)
 {
     CHttpSession::tLimits limits = FastLimits();
-    limits.replyCap = 4000;
+    limits.replyCap = 4096;
     auto session = MakeSession(limits);
-    // Over the cap: a failure, and the file is gone.
-    server.ThenRespond(LoopbackHttpServer::Response(200, "text/plain", std::string(5000, 'a')));
-    const int big = session->QueueRequest(server.Url("/big"), {});
-    const auto tooBig = reports.Final(big);
-    ASSERT_TRUE(tooBig.has_value());
-    EXPECT_EQ(tooBig->state, tHttpCompletion::kFailed);
-    EXPECT_TRUE(FilesIn(session->GetTempFolder()).isEmpty());
+    // Over the cap of the session or of the request: a failure that names
+    // the reply's length, where its header says it, and the cap; the file
+    // is gone. A reply that says its length is refused before its body
+    // comes, another once it passes the cap.
+    const std::string body(5120, 'a');
+    const std::string unannounced = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+    const struct
+    {
+        const char* what;
+        std::string reply;
+        std::int64_t requestCap;
+        const char* says;
+        int mostReceived;
+    } cases[] = {
+        {"announced", LoopbackHttpServer::Response(200, "text/plain", body), 0,
+         "5 KB, more than the 4 KB accepted", 0},
+        {"not announced", unannounced, 0, "more than the 4 KB accepted", 4096},
+        {"announced, over the request's cap", LoopbackHttpServer::Response(200, "text/plain", body),
+         1024, "5 KB, more than the 1 KB accepted", 0},
+        {"not announced, over the request's cap", unannounced, 1024, "more than the 1 KB accepted",
+         1024},
+        // A request's cap is never more than the session's.
+        {"over the session's cap", unannounced, 8192, "more than the 4 KB accepted", 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Then([reply = c.reply](LoopbackHttpServer::Connection& connection,
+                                      const LoopbackHttpServer::Request&) {
+            static_cast<void>(connection.Send(reply));
+            connection.Close();
+        });
+        const int big = session->QueueRequest(server.Url("/big"), {}, false, c.requestCap);
+        const auto tooBig = reports.Final(big);
+        ASSERT_TRUE(tooBig.has_value());
+        EXPECT_EQ(tooBig->state, tHttpCompletion::kFailed);
+        EXPECT_EQ(tooBig->failure, tHttpCompletion::kTooBig);
+        EXPECT_EQ(tooBig->result.GetMessage().toStdString(), c.says);
+        ASSERT_TRUE(reports.Finished(big, 10s));
+        EXPECT_GE(reports.ReceivedBytes(big), 0);
+        EXPECT_LE(reports.ReceivedBytes(big), c.mostReceived);
+        EXPECT_TRUE(FilesIn(session->GetTempFolder()).isEmpty());
+    }
 
     // A failed URL over 2084 characters is told apart by 414; one of 2084 is not.
     const std::string base = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";

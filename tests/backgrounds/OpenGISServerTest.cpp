@@ -259,6 +259,10 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
         deep += "</Layer>";
     }
     deep += "</WMT_MS_Capabilities>";
+    // Longer than the capabilities are read: refused before it comes.
+    const std::string tooLong = "<?xml version=\"1.0\"?><WMT_MS_Capabilities version=\"1.0.0\">"
+                                + std::string(std::size_t{33} << 20, ' ')
+                                + "</WMT_MS_Capabilities>";
     struct tCase
     {
         const char* what;
@@ -280,10 +284,12 @@ TEST_F(OpenGISThreads, CapabilitiesRepliesThatFail)
          code::kNoCapabilities},
         {"not well-formed",
          LoopbackHttpServer::Response(200, "text/xml", "<?xml version=\"1.0\"?><a>"),
-         code::kNotReadable, "could not be read"},
+         code::kNotReadable, "could not be read.\nLine 1, column 25: Premature end of data."},
         // Read no deeper than the parser goes: the user hears why, and where.
         {"nested deeper than the parser reads", LoopbackHttpServer::Response(200, "text/xml", deep),
          code::kNotReadable, "nested more than 256 levels deep"},
+        {"longer than is read", LoopbackHttpServer::Response(200, "text/xml", tooLong),
+         code::kTooBig, "(33 MB, more than the 32 MB accepted)"},
         {"0 bytes", LoopbackHttpServer::Response(200, "text/xml", ""), code::kEmptyReply},
         {"server gone", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<?xml", code::kCutShort},
     };

@@ -212,7 +212,9 @@ TEST(JPEGDecoder, ScansReportProgressStopAtCancelAndAreBounded)
 // A progressive image cut in a later scan still has data for every row.
 // Restart intervals without data count as the data's end once no coded data
 // follow, whatever restart markers do; empty intervals with data after them
-// are filled and the decoding goes on.
+// are filled and the decoding goes on, as long as the data could fill as
+// many blocks as the intervals filled: past that, as at a restart marker
+// where the frame has no restart interval, the data end.
 TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
 {
     const auto cut = [](const QByteArray& jpeg, double share) {
@@ -221,6 +223,13 @@ TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
     const QByteArray small = EncodeJpeg(16, 16, false);
     const QByteArray smallProgressive = EncodeJpeg(16, 16, true);
     const QByteArray restarts = EncodeJpeg(256, 256, false, false, 1);
+    // 256 intervals of 64 blocks, 2 rows of blocks each: 00 holds four blocks.
+    const QByteArray empty = velmor::test::EmptyIntervalsJpeg(1024, 1024, 64);
+    const QByteArray coded("\x00", 1);
+    QByteArray codedInEach = empty;
+    for (int i = 0; i < 256; ++i) {
+        codedInEach = velmor::test::WithBytesInInterval(codedInEach, i, coded);
+    }
     const struct
     {
         const char* name;
@@ -249,6 +258,24 @@ TEST(JPEGDecoder, StopsWhereTheFileEndsAndSaysSo)
          velmor::test::WithEmptyIntervals(restarts, 8, 16), 256, 256, true, 128, 152},
         {"empty restart intervals before data", velmor::test::WithEmptyIntervals(restarts, 2, 8),
          256, 256, false, 256, 256},
+        // Filled intervals: one at a time, each holding four blocks of data
+        // at most, to the row of blocks (2 rows of bands) where they outweigh
+        // the coded data.
+        {"empty restart intervals, one coded byte in the last",
+         velmor::test::WithBytesInInterval(empty, 255, coded), 1024, 1024, true, 8, 16},
+        {"empty restart intervals, one coded byte in the middle",
+         velmor::test::WithBytesInInterval(empty, 128, coded), 1024, 1024, true, 8, 16},
+        // 8 blocks a coded byte at most, 2048 in all: 32 intervals are
+        // filled, the decoding ends in the 33rd, in the 17th row of blocks.
+        {"empty restart intervals, one coded byte in each", codedInEach, 1024, 1024, true, 136,
+         136},
+        // Intervals 2 to 12 of 16 empty: those of 5 can be filled, so the
+        // decoding ends in the 8th.
+        {"more empty restart intervals than data",
+         velmor::test::WithEmptyIntervals(restarts, 2, 13), 256, 256, true, 128, 136},
+        {"restart marker without a restart interval",
+         velmor::test::WithStrayRestartMarker(EncodeJpeg(256, 256, false)), 256, 256, true, 64,
+         200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

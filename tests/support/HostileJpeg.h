@@ -113,18 +113,64 @@ inline QByteArray WithRepeatedLastScan(const QByteArray& jpeg, int copies, bool 
     return out;
 }
 
+/// The offset of the first scan's coded data; -1 without a scan.
+inline qsizetype ScanData(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (sos < 0 || sos + 4 > jpeg.size()) {
+        return -1;
+    }
+    return sos + 2
+           + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8)
+              | static_cast<unsigned char>(jpeg[sos + 3]));
+}
+
+/// The file with `bytes` put in at the start of the first scan's restart
+/// interval `interval` (counted from 0), after the marker before it; empty
+/// where the scan has fewer intervals.
+inline QByteArray WithBytesInInterval(const QByteArray& jpeg, int interval, const QByteArray& bytes)
+{
+    qsizetype at = ScanData(jpeg);
+    for (int i = 0; at >= 0 && i < interval; ++i) {
+        // The next restart marker: FF D0 .. FF D7 (no coded byte is FF D0).
+        qsizetype next = at;
+        do {
+            next = jpeg.indexOf('\xFF', next);
+            if (next < 0 || next + 1 >= jpeg.size()) {
+                return {};
+            }
+            ++next;
+        } while ((static_cast<unsigned char>(jpeg[next]) & 0xF8) != 0xD0);
+        at = next + 1;
+    }
+    return at < 0 ? QByteArray() : jpeg.left(at) + bytes + jpeg.mid(at);
+}
+
+/// The baseline file with a restart marker put into the middle of its scan's
+/// coded data, where the frame has no restart interval: the library never
+/// takes up the data after it, and fills the rest of the image.
+inline QByteArray WithStrayRestartMarker(const QByteArray& jpeg)
+{
+    const qsizetype data = ScanData(jpeg);
+    if (data < 0 || jpeg.left(data).contains(QByteArray("\xFF\xDD", 2))) {
+        return {};
+    }
+    qsizetype at = data + (jpeg.size() - 2 - data) / 2;
+    while (static_cast<unsigned char>(jpeg[at - 1]) == 0xFF) {
+        ++at;  // not inside a coded FF 00
+    }
+    return jpeg.left(at) + QByteArray("\xFF\xD0", 2) + jpeg.mid(at);
+}
+
 /// The baseline file with the coded data of its restart intervals
 /// [`from`, `to`) taken out, their markers kept: the library reads each as
 /// an interval cut short and fills it. Intervals are counted from 0.
 inline QByteArray WithEmptyIntervals(const QByteArray& jpeg, int from, int to)
 {
-    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
-    if (sos < 0 || sos + 4 > jpeg.size()) {
+    const qsizetype data = ScanData(jpeg);
+    if (data < 0) {
         return {};
     }
-    const qsizetype data = sos + 2
-                           + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8)
-                              | static_cast<unsigned char>(jpeg[sos + 3]));
     QByteArray out = jpeg.left(data);
     int interval = 0;
     for (qsizetype i = data; i < jpeg.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -85,11 +86,33 @@ int TransportCause(plat::inet::HttpOutcome::Cause cause)
         return tHttpCompletion::kRedirected;
     case Cause::NotHttp:
         return tHttpCompletion::kNotHttp;
+    case Cause::TooBig:
+        return tHttpCompletion::kTooBig;
     case Cause::None:
     case Cause::Other:
         break;
     }
     return tHttpCompletion::kOtherFailure;
+}
+
+/// A length for the user: bytes, KB or MB (of 1024 and 1024 x 1024 bytes),
+/// the MB to a tenth.
+std::string SizeText(std::int64_t bytes)
+{
+    constexpr std::int64_t kKilo = 1024;
+    constexpr std::int64_t kMega = kKilo * kKilo;
+    if (bytes < kKilo) {
+        return std::to_string(bytes) + " bytes";
+    }
+    if (bytes < kMega) {
+        return std::to_string(bytes / kKilo) + " KB";
+    }
+    const std::int64_t tenths = (bytes * 10 + kMega / 2) / kMega;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += "." + std::to_string(tenths % 10);
+    }
+    return text + " MB";
 }
 
 tResult Failure(const std::string& text)
@@ -106,6 +129,7 @@ struct CHttpSession::tRequest
     std::string body;
     plat::inet::HttpTransfer transfer;
     bool kept = false;
+    std::int64_t replyCap = 0;  // the longest reply taken
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -165,8 +189,13 @@ CHttpSession::~CHttpSession()
     }
 }
 
-int CHttpSession::QueueRequest(const std::string& url, const std::string& body, bool keep)
+int CHttpSession::QueueRequest(const std::string& url,
+                               const std::string& body,
+                               bool keep,
+                               std::int64_t replyCap)
 {
+    const std::int64_t cap =
+        replyCap > 0 ? std::min(replyCap, m_limits.replyCap) : m_limits.replyCap;
     int number = 0;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
@@ -175,11 +204,11 @@ int CHttpSession::QueueRequest(const std::string& url, const std::string& body, 
             // Its caller waits: no quiet second, and no newer request
             // replaces it.
             if (!m_stop) {
-                StartLocked(number, url, body, true);
+                StartLocked(number, url, body, true, cap);
             }
         } else {
             CancelLocked(true, true);
-            m_pending = tPending{number, url, body};
+            m_pending = tPending{number, url, body, cap};
             m_fresh = true;
         }
     }
@@ -242,15 +271,21 @@ void CHttpSession::WorkerLoop()
         }
         tPending pending = std::move(*m_pending);
         m_pending.reset();
-        StartLocked(pending.number, std::move(pending.url), std::move(pending.body), false);
+        StartLocked(pending.number, std::move(pending.url), std::move(pending.body), false,
+                    pending.replyCap);
     }
 }
 
-void CHttpSession::StartLocked(int number, std::string url, std::string body, bool kept)
+void CHttpSession::StartLocked(int number,
+                               std::string url,
+                               std::string body,
+                               bool kept,
+                               std::int64_t replyCap)
 {
     auto request = std::make_unique<tRequest>();
     request->number = number;
     request->kept = kept;
+    request->replyCap = replyCap;
     request->url = std::move(url);
     request->body = std::move(body);
     tRequest& started = *request;
@@ -288,6 +323,7 @@ void CHttpSession::RunRequest(tRequest& request)
     order.connectTimeout = m_limits.connectTimeout;
     order.silenceTimeout = m_limits.silenceTimeout;
     order.overallTimeout = m_limits.overallTimeout;
+    order.maxBytes = request.replyCap;
     std::optional<plat::inet::HttpCredentials> server;
     std::optional<plat::inet::HttpCredentials> proxy;
     {
@@ -330,7 +366,7 @@ void CHttpSession::RunRequest(tRequest& request)
                 return false;
             }
         }
-        if (total + static_cast<std::int64_t>(piece.size()) > m_limits.replyCap) {
+        if (total + static_cast<std::int64_t>(piece.size()) > request.replyCap) {
             overCap = true;
             return false;
         }
@@ -363,6 +399,7 @@ void CHttpSession::FinishRequest(tRequest& request,
                                  const std::string& writeError)
 {
     using End = plat::inet::HttpOutcome::End;
+    using Cause = plat::inet::HttpOutcome::Cause;
     const int number = request.number;
     Log("    5: " + std::to_string(outcome.bytes));
     const int total = static_cast<int>(std::min<std::int64_t>(outcome.bytes, INT32_MAX));
@@ -381,8 +418,8 @@ void CHttpSession::FinishRequest(tRequest& request,
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             if (m_question && !m_stop) {
-                m_awaiting[number] =
-                    tAwaiting{request.url, request.body, status == 407, request.kept};
+                m_awaiting[number] = tAwaiting{request.url, request.body, status == 407,
+                                               request.kept, request.replyCap};
                 asked = plat::PostMessage(m_target.get(), kCredentialsMessage, 0, number);
             }
         }
@@ -398,9 +435,8 @@ void CHttpSession::FinishRequest(tRequest& request,
     }
     std::string failure;
     int cause = tHttpCompletion::kNoFailure;
-    if (overCap) {
-        failure = "the reply is larger than "
-                  + std::to_string(m_limits.replyCap / (std::int64_t{1024} * 1024)) + " MB";
+    if (overCap || (outcome.end == End::Failed && outcome.cause == Cause::TooBig)) {
+        failure = TooBigText(outcome.announcedBytes, request.replyCap);
         cause = tHttpCompletion::kTooBig;
     } else if (!writeError.empty()) {
         failure = writeError;
@@ -461,7 +497,8 @@ void CHttpSession::AskCredentials(int number)
         }
         if (answer) {
             (awaiting.proxy ? m_proxyCredentials : m_serverCredentials) = std::move(answer);
-            StartLocked(number, std::move(awaiting.url), std::move(awaiting.body), awaiting.kept);
+            StartLocked(number, std::move(awaiting.url), std::move(awaiting.body), awaiting.kept,
+                        awaiting.replyCap);
             return;
         }
     }
@@ -513,6 +550,12 @@ std::string CHttpSession::MakeReplyName(int kind, int& fd) const
     std::string path = folder + "/" + std::to_string(kLastNumber) + extension;
     fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     return fd >= 0 ? path : std::string();
+}
+
+std::string CHttpSession::TooBigText(std::int64_t bytes, std::int64_t cap)
+{
+    const std::string most = "the " + SizeText(cap) + " accepted";
+    return bytes > cap ? SizeText(bytes) + ", more than " + most : "more than " + most;
 }
 
 void CHttpSession::RemoveReplyFile(const std::string& path)

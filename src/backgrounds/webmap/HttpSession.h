@@ -42,7 +42,7 @@ struct tHttpCompletion
         kCutShort,      ///< the reply ended before it was whole
         kRedirected,    ///< sent on too often, or somewhere not followed
         kNotHttp,       ///< the reply is not HTTP
-        kTooBig,        ///< the reply passed the session's cap
+        kTooBig,        ///< the reply passed its request's cap
         kEmptyReply,    ///< the reply had no body
         kRefused,       ///< the server answered with an error status
         kNoPassword,    ///< a password was asked for and not given
@@ -131,8 +131,13 @@ public:
     /// number; cancels the one before. Any thread, also from a completion.
     /// A kept request (one that a caller waits for, a print's image) starts
     /// at once, and neither a newer request cancels it nor it the others:
-    /// only Cancel ends it.
-    int QueueRequest(const std::string& url, const std::string& body, bool keep = false);
+    /// only Cancel ends it. A reply longer than `replyCap` bytes (0: the
+    /// session's cap, which bounds every request) is refused as it comes, or
+    /// before it comes where its header says its length (kTooBig).
+    int QueueRequest(const std::string& url,
+                     const std::string& body,
+                     bool keep = false,
+                     std::int64_t replyCap = 0);
     /// Cancels the pending and the running requests, kept ones too; any
     /// thread.
     void Cancel();
@@ -151,6 +156,9 @@ public:
 
     /// Removes a reply file and its world file.
     static void RemoveReplyFile(const std::string& path);
+    /// The text of a reply refused for its length: `bytes` long (-1: not
+    /// known, only that it passed the cap), `cap` the most taken.
+    [[nodiscard]] static std::string TooBigText(std::int64_t bytes, std::int64_t cap);
 
     /// The message that carries a credentials question to the session's
     /// user-interface thread.
@@ -164,16 +172,22 @@ private:
         std::string body;
         bool proxy = false;
         bool kept = false;
+        std::int64_t replyCap = 0;
     };
     struct tPending
     {
         int number = 0;
         std::string url;
         std::string body;
+        std::int64_t replyCap = 0;
     };
 
     void WorkerLoop();
-    void StartLocked(int number, std::string url, std::string body, bool kept);
+    void StartLocked(int number,
+                     std::string url,
+                     std::string body,
+                     bool kept,
+                     std::int64_t replyCap);
     void RunRequest(tRequest& request);
     void FinishRequest(tRequest& request,
                        const plat::inet::HttpOutcome& outcome,

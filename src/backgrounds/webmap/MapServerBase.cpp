@@ -447,10 +447,15 @@ int CMapServerBase::QueueRequest(const std::string& url,
     // an image), is kept: a screen's newer request never cancels the image
     // a print waits for.
     const bool keep = sync || (tag != 0 && m_syncResults.IsOpen(tag));
+    // A reply read whole as text (all but the images) is refused as it
+    // comes once it passes the longest that is read.
+    const bool image =
+        kind == tMapServerRequest::kWmsMap || kind == tMapServerRequest::kArcImsImageFetch;
+    const std::int64_t cap = image ? 0 : kLongestTextReply;
     // The request goes into the table before its completion is looked up:
     // the table's lock is held across the queueing.
     const int number =
-        m_requests.InsertQueued([&] { return m_session->QueueRequest(url, body, keep); },
+        m_requests.InsertQueued([&] { return m_session->QueueRequest(url, body, keep, cap); },
                                 [&](int queued) {
                                     tMapServerRequest request;
                                     request.tag = tag == 0 ? queued : tag;
@@ -580,9 +585,14 @@ bool CMapServerBase::ReadReply(const std::string& file, std::string& text, tResu
     bool ok = fd >= 0;
     struct stat info
     {};
-    if (ok && (::fstat(fd, &info) != 0 || info.st_size > kLongestTextReply)) {
-        failure = tResult(QStringLiteral("The server's reply is too long to be read."),
-                          map_server_result::kOtherContent);
+    if (ok && ::fstat(fd, &info) != 0) {
+        failure = tResult(QStringLiteral("The server's reply could not be read."),
+                          map_server_result::kTransport);
+        ok = false;
+    } else if (ok && info.st_size > kLongestTextReply) {
+        failure = tResult(
+            QString::fromStdString(CHttpSession::TooBigText(info.st_size, kLongestTextReply)),
+            map_server_result::kTooBig);
         ok = false;
     } else if (ok) {
         text.resize(static_cast<std::size_t>(info.st_size));

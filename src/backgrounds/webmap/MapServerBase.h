@@ -287,7 +287,8 @@ public:
     /// A number as "%.Nf" writes it in the C locale, whatever the locale.
     [[nodiscard]] static std::string FixedText(double value, int decimals);
 
-    /// Longest text reply read whole.
+    /// Longest text reply read whole (all but the images); a longer one is
+    /// refused as it comes (kTooBig).
     static constexpr std::int64_t kLongestTextReply = std::int64_t{32} * 1024 * 1024;
 
 protected:

@@ -72,7 +72,7 @@ const tResultText kResultTexts[] = {
     {code::kCutShort, 9103},
     {code::kRedirected, 9104},
     {code::kNotHttp, 9105},
-    {code::kTooBig, 9106},
+    {code::kTooBig, 9106, true},
     {code::kEmptyReply, 9107},
     {code::kRefused, 9108, true},
     {code::kNoPassword, 9109},

@@ -16,6 +16,9 @@ namespace code = map_server_result;
 /// "Line %1, column %2: %3": where the parser stopped, and why.
 constexpr int kParseErrorAt = 9111;
 
+// A capabilities reply the session takes is read whole.
+static_assert(CWmsCapabilities::kMaxReplyBytes >= CMapServerBase::kLongestTextReply);
+
 std::string Number(double value)
 {
     return CMapServerBase::FixedText(value, 6);

@@ -1,11 +1,14 @@
 #include "platform/inet/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace plat::inet {
 
@@ -27,6 +30,7 @@ struct tRunState
     const HttpTransfer::DataHandler* data = nullptr;
     bool refused = false;
     std::int64_t bytes = 0;
+    std::int64_t announced = -1;  // the latest response's Content-Length
     curl_off_t lastMoved = -1;
     tClock::time_point lastActivity = tClock::now();
 };
@@ -46,6 +50,22 @@ size_t OnWrite(char* ptr, size_t size, size_t count, void* user)
             return 0;
         }
         state.bytes += static_cast<std::int64_t>(piece);
+    }
+    return total;
+}
+
+size_t OnHeader(char* buffer, size_t size, size_t count, void* user)
+{
+    auto& state = *static_cast<tRunState*>(user);
+    const size_t total = size * count;
+    const std::string line(buffer, total);
+    constexpr std::string_view kLength = "content-length:";
+    if (line.starts_with("HTTP/")) {
+        state.announced = -1;  // a response begins (a redirect's, a challenge's, the reply's)
+    } else if (line.size() > kLength.size()
+               && ::strncasecmp(line.c_str(), kLength.data(), kLength.size()) == 0) {
+        const long long value = std::strtoll(line.c_str() + kLength.size(), nullptr, 10);
+        state.announced = value >= 0 ? value : -1;
     }
     return total;
 }
@@ -114,6 +134,8 @@ HttpOutcome::Cause ClassifyFailure(CURL* easy, CURLcode code)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
         return Cause::NotHttp;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Cause::TooBig;
     default:
         return Cause::Other;
     }
@@ -259,9 +281,14 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
+    if (order.maxBytes > 0) {
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(order.maxBytes));
+    }
     if (!order.body.empty()) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, order.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -322,6 +349,13 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
 
     outcome.bytes = state.bytes;
     static_cast<void>(curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus));
+    // The library knows no length that it refused for passing maxBytes.
+    curl_off_t announced = -1;
+    outcome.announcedBytes =
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
+                && announced >= 0
+            ? announced
+            : state.announced;
     if (outcome.end == HttpOutcome::End::Cancelled) {
         return outcome;
     }

@@ -48,6 +48,9 @@ struct HttpRequestOrder
     /// The longest time the whole request may take, however steadily the
     /// bytes come: a server dripping a byte now and then never goes silent.
     std::chrono::milliseconds overallTimeout{120000};
+    /// A reply whose header announces a longer body is refused before the
+    /// body comes (Cause::TooBig); 0: any length.
+    std::int64_t maxBytes = 0;
 };
 
 /// How a request ended.
@@ -69,6 +72,7 @@ struct HttpOutcome
         CutShort,      ///< the connection ended before the whole reply
         Redirected,    ///< too many redirects, or one the request may not follow
         NotHttp,       ///< the reply is not HTTP, or its framing is broken
+        TooBig,        ///< the reply announced a body longer than maxBytes
         Other,
     };
     End end = End::Failed;
@@ -77,6 +81,9 @@ struct HttpOutcome
     /// A clear text of the failure (empty when Done).
     std::string error;
     std::int64_t bytes = 0;
+    /// The body's length as the reply's header announced it; -1: not
+    /// announced.
+    std::int64_t announcedBytes = -1;
 };
 
 /// One HTTP request over libcurl, run on the calling thread (a request

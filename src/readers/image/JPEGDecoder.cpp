@@ -47,11 +47,17 @@ struct tSession
         // they ended within it; the rest of its frame is the library's
         // filling. -1: every line has data of its own.
         std::int64_t linesHeld = -1;
-        // The file the library reads, looked ahead in after an interval cut
-        // short, and the offset in it of coded data found there (-1: none
-        // yet), so that no byte is looked at twice.
+        // The file the library reads and the offset in it of the first
+        // scan's coded data, looked at once after its first interval cut
+        // short: where its last coded byte is (-1: none) and how many MCUs
+        // its coded bytes can fill at most; the MCUs of the intervals cut
+        // short so far, which the library fills.
         std::FILE* stream = nullptr;
-        std::int64_t codedAt = -1;
+        std::int64_t scanStart = -1;
+        bool scanLooked = false;
+        std::int64_t lastCoded = -1;
+        std::int64_t codedUnits = 0;
+        std::int64_t filledUnits = 0;
     } error;
     struct Progress
     {
@@ -86,89 +92,148 @@ tSession::Error& ErrorOf(j_common_ptr info)
     std::longjmp(error.jump, 1);
 }
 
-// Reads the entropy-coded bytes after a marker and answers whether any
-// coded data follow before the scan ends (at a marker other than a restart,
-// or at the end of the data). Restart markers, fill bytes before a marker
-// and nothing else: every interval left is empty.
+// Reads the entropy-coded bytes of a scan from its start and finds the last
+// coded byte and the MCUs its restart intervals can hold at most: every
+// block takes one bit of a Huffman code or more, so an interval holds no
+// more MCUs than its bits over `bitsPerUnit`, nor more than the interval.
+// Restart markers and fill bytes before a marker are no coded data; another
+// marker ends the scan.
 class tCodedDataScan
 {
 public:
-    /// Takes `count` bytes; true once the answer is known.
+    tCodedDataScan(std::int64_t interval, std::int64_t bitsPerUnit)
+        : m_interval(interval)
+        , m_bitsPerUnit(std::max<std::int64_t>(1, bitsPerUnit))
+    {}
+
+    /// Takes `count` bytes from `offset` on; true once the scan has ended.
     bool Take(const unsigned char* bytes, std::size_t count, std::int64_t offset)
     {
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char byte = bytes[i];
+            const std::int64_t at = offset + static_cast<std::int64_t>(i);
             if (!m_afterFF) {
                 if (byte != 0xFF) {
-                    return Found(offset + static_cast<std::int64_t>(i));
+                    Coded(at);
+                } else {
+                    m_afterFF = true;
                 }
-                m_afterFF = true;
             } else if (byte == 0x00) {
-                return Found(offset + static_cast<std::int64_t>(i) - 1);  // a coded 0xFF
+                m_afterFF = false;
+                Coded(at - 1);  // a coded 0xFF
             } else if (byte >= JPEG_RST0 && byte <= JPEG_RST0 + 7) {
                 m_afterFF = false;
+                EndInterval();
             } else if (byte != 0xFF) {
-                m_decided = true;  // another marker: the scan ends
+                EndInterval();  // another marker: the scan ends
+                m_ended = true;
                 return true;
             }
         }
         return false;
     }
-    [[nodiscard]] bool Decided() const { return m_decided; }
-    /// The offset of the first coded byte found; -1: none.
-    [[nodiscard]] std::int64_t CodedAt() const { return m_codedAt; }
+    /// At the end of the data: the last interval is counted.
+    void Finish()
+    {
+        if (!m_ended) {
+            EndInterval();
+            m_ended = true;
+        }
+    }
+    [[nodiscard]] bool Ended() const { return m_ended; }
+    /// The offset of the last coded byte; -1: none.
+    [[nodiscard]] std::int64_t LastCoded() const { return m_lastCoded; }
+    [[nodiscard]] std::int64_t Units() const { return m_units; }
 
 private:
-    bool Found(std::int64_t offset)
+    void Coded(std::int64_t at)
     {
-        m_codedAt = offset;
-        m_decided = true;
-        return true;
+        m_lastCoded = at;
+        ++m_bytes;
+    }
+    void EndInterval()
+    {
+        const std::int64_t bits = m_bytes * 8;
+        const std::int64_t units = (bits + m_bitsPerUnit - 1) / m_bitsPerUnit;
+        m_units += m_interval > 0 ? std::min(units, m_interval) : units;
+        m_bytes = 0;
     }
 
+    std::int64_t m_interval;
+    std::int64_t m_bitsPerUnit;
     bool m_afterFF = false;
-    bool m_decided = false;
-    std::int64_t m_codedAt = -1;
+    bool m_ended = false;
+    std::int64_t m_lastCoded = -1;
+    std::int64_t m_bytes = 0;  // coded bytes of the interval being read
+    std::int64_t m_units = 0;
 };
 
-// Whether coded data follow the restart marker the library has just read,
-// in its buffer or in the file after it; the file is read ahead and put back
-// where the library left it.
-bool CodedDataAhead(tSession::Error& error, const jpeg_decompress_struct& d)
+// Looks at the first scan's coded data once, from its start to its end, and
+// puts the file back where the library left it; false where the file could
+// not be read or put back.
+bool LookAtScan(tSession::Error& error, const jpeg_decompress_struct& d)
 {
     std::FILE* stream = error.stream;
     const long position = stream != nullptr ? std::ftell(stream) : -1;
-    if (position < 0) {
-        return true;  // not known: as if data followed
+    if (position < 0 || error.scanStart < 0
+        || std::fseek(stream, static_cast<long>(error.scanStart), SEEK_SET) != 0) {
+        return false;
     }
-    const jpeg_source_mgr& source = *d.src;
-    const auto buffered = static_cast<std::int64_t>(source.bytes_in_buffer);
-    const std::int64_t next = position - buffered;
-    if (error.codedAt >= next) {
-        return true;  // found there before
+    tCodedDataScan scan(d.restart_interval, d.blocks_in_MCU);
+    std::array<unsigned char, 4096> block{};
+    std::int64_t offset = error.scanStart;
+    std::size_t read = 0;
+    while (!scan.Ended() && (read = std::fread(block.data(), 1, block.size(), stream)) > 0) {
+        static_cast<void>(scan.Take(block.data(), read, offset));
+        offset += static_cast<std::int64_t>(read);
     }
-    tCodedDataScan scan;
-    if (!scan.Take(source.next_input_byte, source.bytes_in_buffer, next)) {
-        std::array<unsigned char, 4096> block{};
-        std::int64_t offset = position;
-        std::size_t read = 0;
-        while (!scan.Decided() && (read = std::fread(block.data(), 1, block.size(), stream)) > 0) {
-            static_cast<void>(scan.Take(block.data(), read, offset));
-            offset += static_cast<std::int64_t>(read);
+    scan.Finish();
+    if (std::fseek(stream, position, SEEK_SET) != 0) {
+        return false;
+    }
+    error.lastCoded = scan.LastCoded();
+    error.codedUnits = scan.Units();
+    return true;
+}
+
+// Whether the decoding goes on past an interval of the first scan that the
+// restart marker the library has just read cut short: the library fills the
+// rest of the interval and takes up the data after the marker. It goes on
+// only with a restart interval (without one the library never takes up the
+// data again), where coded data follow the marker, and while the MCUs of
+// the intervals filled so far stay within those the scan's coded data can
+// hold: beyond that the image would be mostly filling, decoded at the cost
+// of the size its header claims, not of the data the file holds. (Only
+// Huffman-coded data get here: arithmetic decoding takes a marker inside
+// the data as the data's end, without a warning.)
+bool GoesOnPastInterval(tSession::Error& error, const jpeg_decompress_struct& d)
+{
+    if (d.restart_interval == 0) {
+        return false;
+    }
+    if (!error.scanLooked) {
+        error.scanLooked = true;
+        if (!LookAtScan(error, d)) {
+            // Not known: as if coded data followed and could hold any image.
+            error.lastCoded = std::numeric_limits<std::int64_t>::max();
+            error.codedUnits = std::numeric_limits<std::int64_t>::max();
         }
-        if (std::fseek(stream, position, SEEK_SET) != 0) {
-            return true;  // the library reads on from where it can
-        }
     }
-    error.codedAt = scan.CodedAt();
-    return scan.CodedAt() >= 0;
+    const long position = error.stream != nullptr ? std::ftell(error.stream) : -1;
+    const std::int64_t next = position - static_cast<std::int64_t>(d.src->bytes_in_buffer);
+    if (position >= 0 && error.lastCoded < next) {
+        return false;  // nothing but restart markers up to the scan's end
+    }
+    error.filledUnits += d.restart_interval;
+    return error.filledUnits <= error.codedUnits;
 }
 
 // Warnings are not shown; a damaged stream still decodes as far as it goes.
 // Data that ends inside a scan (the file, the scan's data at a marker other
-// than a restart, after which the data go on, or in the first scan restart
-// intervals with no coded data after them) is noted with the line it
-// reached: the rest of the image is the library's filling, not the file's.
+// than a restart, after which the data go on, or in the first scan an
+// interval cut short that the decoding does not go on past, see
+// GoesOnPastInterval) is noted with the line it reached: the rest of the
+// image is the library's filling, not the file's.
 void OnEmitMessage(j_common_ptr info, int level)
 {
     const int code = info->err->msg_code;
@@ -184,7 +249,7 @@ void OnEmitMessage(j_common_ptr info, int level)
     }
     const bool restart = d.unread_marker >= JPEG_RST0 && d.unread_marker <= JPEG_RST0 + 7;
     if (code == JWRN_HIT_MARKER && restart
-        && (d.input_scan_number > 1 || CodedDataAhead(error, d))) {
+        && (d.input_scan_number > 1 || GoesOnPastInterval(error, d))) {
         return;  // an interval cut short, after which the data go on
     }
     error.dataEnded = true;
@@ -237,6 +302,12 @@ bool Begin(tSession* session, std::FILE* stream, long maxMemory, bool start)
     session->error.stream = stream;
     jpeg_stdio_src(&session->info, stream);
     (void)jpeg_read_header(&session->info, TRUE);
+    // The header ends with the first scan's: its coded data come next.
+    const long afterHeader = std::ftell(stream);
+    if (afterHeader >= 0) {
+        session->error.scanStart =
+            afterHeader - static_cast<std::int64_t>(session->info.src->bytes_in_buffer);
+    }
     const J_COLOR_SPACE space = session->info.jpeg_color_space;
     const int components = session->info.num_components;
     const bool grey = space == JCS_GRAYSCALE && components == 1;

@@ -18,8 +18,11 @@ struct jpeg_decompress_struct;
 /// claims more than it holds, or a first scan of nothing but restart markers
 /// from some interval on) is decoded down to the rows the data reached in
 /// the image's first scan and no further, whatever region is asked; the
-/// region is then told as ended early (HasDataEnded). Empty intervals with
-/// coded data after them are the library's filling and decoded as rows.
+/// region is then told as ended early (HasDataEnded). Intervals cut short
+/// with coded data after them are the library's filling and decoded as
+/// rows, as long as the MCUs filled stay within those the scan's coded bytes
+/// could hold (a bit a block at least): further on, as at a restart marker
+/// without a restart interval, the data end there.
 ///
 /// Open reads the header alone; a file that ends inside it answers
 /// kImageStatusHeaderCut. A progressive image is read whole, scan by
