@@ -398,7 +398,7 @@ protected:
     }
 
     /// Some progress reports' worth of points.
-    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kItemsPerStep);
+    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kWorkPerStep);
 };
 
 // The print's progress shows how far the page is and takes Cancel (which
