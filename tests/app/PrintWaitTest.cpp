@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -402,8 +403,9 @@ protected:
 };
 
 // The print's progress shows how far the page is and takes Cancel (which
-// the quit signal presses): the page stops there and no file is left;
-// without Cancel the page prints whole.
+// the quit signal presses): the drawing stops at the report that finds it
+// and no file is left; without Cancel the page prints whole, reporting as
+// it is drawn and as its file is written.
 TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
 {
     Start();
@@ -430,11 +432,60 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);
     EXPECT_TRUE(m_view->WasPrintCancelled());
+    EXPECT_GE(m_view->GetPrintReports().drawn, 1);
+    EXPECT_EQ(m_view->GetPrintReports().drawnAfterCancel, 0) << "the drawing went on after Cancel";
     EXPECT_FALSE(QFileInfo::exists(m_pdf));
 
     Print(false);
     EXPECT_FALSE(m_view->WasPrintCancelled());
+    EXPECT_GE(m_view->GetPrintReports().drawn,
+              kPoints / static_cast<int>(tDrawProgress::kWorkPerStep));
+    EXPECT_GT(m_view->GetPrintReports().written, 0);
     EXPECT_GT(QFileInfo(m_pdf).size(), 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
+// Cancel while the page's file is written (the page is drawn whole, its
+// writer compresses it) leaves no file either, nor changes one that was
+// there.
+TEST_F(LongPrint, CancelWhileThePageIsWrittenLeavesTheFileAsItWas)
+{
+    Start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over a file" : "a new file");
+        const QByteArray before("an earlier file");
+        if (existed) {
+            QFile file(m_pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(before), before.size());
+        }
+        {
+            tMeanwhile cancel(
+                [this] { return m_view->IsPrinting() && m_view->GetPrintReports().written > 0; },
+                [] { CProgressDialog::CancelAll(); }, [] {});
+            Print(false);
+            EXPECT_TRUE(cancel.HasActed());
+        }
+        EXPECT_TRUE(m_view->WasPrintCancelled());
+        EXPECT_EQ(m_view->GetPrintReports().drawnAfterCancel, 0);
+        if (existed) {
+            QFile file(m_pdf);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(m_pdf));
+        }
+        // Nothing else left in the folder.
+        EXPECT_EQ(
+            QDir(QFileInfo(m_pdf).path()).entryList(QDir::Files).filter(QStringLiteral("pdf")),
+            existed ? QStringList{QFileInfo(m_pdf).fileName()} : QStringList{});
+    }
     for (const auto& box : boxes.Boxes()) {
         ADD_FAILURE() << box.text.toStdString();
     }
