@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
@@ -114,7 +115,17 @@ enum class tMeanwhileKind
     CloseProgram,  // the main window's close button
     Quit,          // SIGTERM: the program's quit wiring
     UntickMap,     // Options > Backgrounds, the map unticked, OK
+    Cancel,        // the progress window's Cancel
+    Escape,        // Escape in the progress window
 };
+
+/// What ends the page's wait without the map: the print or the preview is
+/// cancelled.
+bool Cancels(tMeanwhileKind kind)
+{
+    return kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit
+           || kind == tMeanwhileKind::Cancel || kind == tMeanwhileKind::Escape;
+}
 
 /// The program on a data file of its own, printing to a PDF beside it.
 class tPrintTest : public tBackgroundsAppTest
@@ -268,10 +279,23 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                 // A command that arrives as a message, as a menu's may.
                 EXPECT_TRUE(plat::PostMessage(frame, plat::WM_COMMAND, cmd::ID_BACKGROUNDS));
                 break;
+            case tMeanwhileKind::Cancel:
+            case tMeanwhileKind::Escape:
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* progress = qobject_cast<CProgressDialog*>(window);
+                        progress != nullptr && progress->isVisible()) {
+                        if (kind == tMeanwhileKind::Escape) {
+                            QTest::keyClick(progress, Qt::Key_Escape);
+                        } else if (auto* button = progress->findChild<QPushButton*>()) {
+                            button->click();
+                        }
+                    }
+                }
+                break;
             }
-            // A close or the quit ends the wait by itself; otherwise the map
-            // comes and the page is drawn whole.
-            if (kind != tMeanwhileKind::CloseProgram && kind != tMeanwhileKind::Quit) {
+            // A close, the quit or a Cancel ends the wait by itself;
+            // otherwise the map comes and the page is drawn whole.
+            if (!Cancels(kind)) {
                 m_server.Release();
             }
         },
@@ -309,7 +333,10 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                        page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr
                        && page->isVisible() && !(view && view->IsPrinting())
                        && QThread::currentThread()->loopLevel() > loops) {
-                // The preview's own loop runs: its page is drawn.
+                // The preview's own loop runs: its page is drawn. What was
+                // asked meanwhile reaches the program while the preview is
+                // still up, as it does while its user looks at the page.
+                QCoreApplication::sendPostedEvents();
                 page->reject();
             }
         });
@@ -317,8 +344,10 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     ASSERT_TRUE(meanwhile.HasActed());
     // The print ended before anything asked meanwhile ran.
     EXPECT_FALSE(endedWhilePrinting);
-    EXPECT_LE(meanwhile.previews, preview ? 1 : 0);
-    const bool cancels = kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit;
+    const bool cancels = Cancels(kind);
+    // A page whose wait was cancelled is not previewed: it would show less
+    // than its Print prints.
+    EXPECT_EQ(meanwhile.previews, preview && !cancels ? 1 : 0);
     if (!printed && view) {
         cancelled = view->WasPrintCancelled();  // a print without a loop after it
     }
@@ -340,13 +369,11 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
         EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
         break;
     case tMeanwhileKind::CloseProgram:
-        // The page printed, the program closes. (A preview up by then keeps
-        // the main window, as it keeps it from the window system's close.)
-        if (!preview) {
-            EXPECT_TRUE(
-                plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
-                                           std::chrono::milliseconds(velmor::test::kWindowWait)));
-        }
+        // The print or the preview cancelled, the program closes: the close
+        // is not lost.
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
         break;
     case tMeanwhileKind::Quit:
         EXPECT_TRUE(
@@ -363,6 +390,13 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
             std::chrono::milliseconds(velmor::test::kWindowWait)));
         EXPECT_FALSE(printingWhenAsked);
         break;
+    case tMeanwhileKind::Cancel:
+    case tMeanwhileKind::Escape:
+        // Nothing more: the program goes on with its Map.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->IsDestroyed());
+        EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
+        break;
     }
 }
 
@@ -372,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
                                                               tMeanwhileKind::PreviewAgain,
                                                               tMeanwhileKind::CloseProgram,
                                                               tMeanwhileKind::Quit,
-                                                              tMeanwhileKind::UntickMap),
+                                                              tMeanwhileKind::UntickMap,
+                                                              tMeanwhileKind::Cancel,
+                                                              tMeanwhileKind::Escape),
                                             ::testing::Bool()));
 
 /// The program on a file of many points, printing them.

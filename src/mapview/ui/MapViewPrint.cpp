@@ -338,6 +338,15 @@ void CMapView::RunPrintPreview()
     QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
     layout->addWidget(buttons);
     preview.resize(600, 700);
+    // The page is drawn before the preview shows, and a page whose drawing
+    // was cancelled (while it waited for an internet map, say) is not
+    // shown at all: its Print would print more than it shows. A close of
+    // the main window asked meanwhile then finds no preview in its way.
+    m_printCancelled = false;
+    pages->updatePreview();
+    if (m_printCancelled) {
+        return;
+    }
     (void)preview.exec();
 }
 
