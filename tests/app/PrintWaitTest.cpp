@@ -10,6 +10,7 @@
 #include "comui/ui/ProgressDialog.h"
 #include "core/notify/MapServerClients.h"
 #include "graphics/paint/Port.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/Messages.h"
 #include "resources/ResourceIds.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -333,10 +335,12 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                        page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr
                        && page->isVisible() && !(view && view->IsPrinting())
                        && QThread::currentThread()->loopLevel() > loops) {
-                // The preview's own loop runs: its page is drawn. What was
+                // The preview's own loop runs: its page is drawn. A close
                 // asked meanwhile reaches the program while the preview is
                 // still up, as it does while its user looks at the page.
-                QCoreApplication::sendPostedEvents();
+                if (kind == tMeanwhileKind::CloseProgram) {
+                    QCoreApplication::sendPostedEvents();
+                }
                 page->reject();
             }
         });
@@ -410,6 +414,62 @@ INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
                                                               tMeanwhileKind::Cancel,
                                                               tMeanwhileKind::Escape),
                                             ::testing::Bool()));
+
+/// Print Layout, whose Preview waits for the map as File > Print Preview
+/// does.
+class LayoutPreviewWait : public PrintWait
+{};
+
+// The layout's Preview cancelled while its page waits for the map shows no
+// preview; the layout's dialog comes back, as after a preview.
+TEST_F(LayoutPreviewWait, CancelShowsNoPreviewAndTheDialogComesBack)
+{
+    StartWithMap();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    bool previewAsked = false;
+    bool cameBack = false;
+    tMeanwhile meanwhile([this] { return m_held.load() > 0; }, [] { CProgressDialog::CancelAll(); },
+                         [] {});
+    // The layout's dialog: its Preview, then the dialog that comes back is
+    // closed.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* const modal = QApplication::activeModalWidget();
+        if (auto* page = qobject_cast<QDialog*>(modal);
+            page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr) {
+            page->reject();  // a preview, which should not have come
+            return;
+        }
+        auto* dialog = dynamic_cast<CPageLayoutDialog*>(modal);
+        if (dialog == nullptr || !dialog->isVisible() || cameBack) {
+            return;
+        }
+        if (!previewAsked) {
+            previewAsked = true;
+            m_hold = true;  // the preview's page waits for the map
+            dialog->GetItem<QPushButton>(CPageLayoutDialog::kPreviewButton)->click();
+        } else {
+            cameBack = true;
+            dialog->GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
+        }
+    });
+    driver.start(20);
+    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    EXPECT_TRUE(plat::WaitProcessingEvents(
+        [&] { return cameBack && QApplication::activeModalWidget() == nullptr; },
+        std::chrono::milliseconds(velmor::test::kWindowWait)));
+    driver.stop();
+    EXPECT_TRUE(previewAsked);
+    EXPECT_TRUE(meanwhile.HasActed());
+    EXPECT_TRUE(m_view->WasPrintCancelled());
+    EXPECT_EQ(meanwhile.previews, 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
 
 /// The program on a file of many points, printing them.
 class LongPrint : public tPrintTest
