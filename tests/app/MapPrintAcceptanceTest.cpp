@@ -53,8 +53,96 @@
 
 namespace {
 
+/// The page as pixels of the preview's scene, drawn as its view draws it,
+/// `width` pixels wide.
+QImage PreviewPicture(QDialog& preview, int width)
+{
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    auto* graphics = pages != nullptr ? pages->findChild<QGraphicsView*>() : nullptr;
+    QGraphicsScene* scene = graphics != nullptr ? graphics->scene() : nullptr;
+    if (scene == nullptr) {
+        ADD_FAILURE() << "no preview page";
+        return {};
+    }
+    const QRectF page = scene->itemsBoundingRect();
+    QImage picture(width, static_cast<int>(std::lround(width * page.height() / page.width())),
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    scene->render(&painter, QRectF(picture.rect()), page);
+    painter.end();
+    return picture;
+}
+
 class MapPrintAcceptance : public velmor::test::MexicoPrintTest
-{};
+{
+protected:
+    /// The program started on the data file in `system`, the printer's
+    /// sheet A4 in `orientation`, the main window shown and the Map open
+    /// at `client`: the Map's view; null when it did not open.
+    CMapView* OpenMap(const CtCoordinateSystem& system,
+                      QPageLayout::Orientation orientation,
+                      const QSize& client)
+    {
+        if (!StartOnFile(m_app, m_path, system)) {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
+        QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(orientation);
+        CVelmorFrameWnd* frame = m_app->GetMainFrame();
+        frame->show();
+        EXPECT_TRUE(frame->RouteCommand(cmd::ID_MAP));
+        CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+        if (view == nullptr) {
+            ADD_FAILURE() << "no Map";
+            return nullptr;
+        }
+        SetMapClientSize(*view, client);
+        return view;
+    }
+
+    /// The document's backgrounds.
+    [[nodiscard]] CBackgroundManager* Backgrounds() const
+    {
+        return dynamic_cast<CBackgroundManager*>(
+            m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    }
+
+    /// A world file of pixels of a metre whose upper-left pixel's corner
+    /// lies at `corner` (metres).
+    void WriteWorldFile(const QString& path, const QPointF& corner)
+    {
+        QFile world(path);
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write(QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
+                        .arg(corner.x() + 0.5, 0, 'f', 1)
+                        .arg(corner.y() - 0.5, 0, 'f', 1)
+                        .toLatin1());
+    }
+
+    /// File > Print to `stem`.pdf: the page as pixels at 100 dots an
+    /// inch, kept as `stem`.png; null when nothing was printed.
+    QImage PrintedPage(const QString& stem)
+    {
+        const QString pdf = stem + QStringLiteral(".pdf");
+        QFile::remove(pdf);
+        const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
+            chosen.setOutputFormat(QPrinter::PdfFormat);
+            chosen.setOutputFileName(pdf);
+            return true;
+        });
+        EXPECT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_FILE_PRINT));
+        if (QFileInfo(pdf).size() == 0) {
+            ADD_FAILURE() << "no PDF";
+            return {};
+        }
+        QImage page = velmor::test::RenderPdfPage(pdf, stem);
+        EXPECT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+        return page;
+    }
+};
 
 TEST_F(MapPrintAcceptance, CtrlPPrintsTheMapAsShownAndThePreviewShowsIt)
 {
@@ -226,13 +314,8 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
     for (const tImage& image : images) {
         const QString path = m_folder + u'/' + QString::fromLatin1(image.file);
         ASSERT_TRUE(QFile::copy(fixtures + QString::fromLatin1(image.file), path));
-        QFile world(m_folder + u'/' + QString::fromLatin1(image.worldFile));
-        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-        world.write(QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
-                        .arg(image.west + 0.5, 0, 'f', 1)
-                        .arg(kNorth - 0.5, 0, 'f', 1)
-                        .toLatin1());
-        world.close();
+        WriteWorldFile(m_folder + u'/' + QString::fromLatin1(image.worldFile),
+                       QPointF(image.west, kNorth));
         AddBackground(*list, path, image.kind, 0, CtCoordinateSystem::Utm(32, true));
     }
     const QImage picture(fixtures + QStringLiteral("utm_bmp.bmp"));
@@ -243,18 +326,10 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
                   QStringLiteral("Road"),
                   {QPointF(7.086985, 50.715423), QPointF(7.096470, 50.715579)}}}));
 
-    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
-    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    CVelmorFrameWnd* frame = m_app->GetMainFrame();
-    frame->show();
-    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
-    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    CMapView* view =
+        OpenMap(CtCoordinateSystem::Utm(32, true), QPageLayout::Landscape, QSize(600, 240));
     ASSERT_NE(view, nullptr);
-    SetMapClientSize(*view, QSize(600, 240));
-    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
-        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    CBackgroundManager* backgrounds = Backgrounds();
     ASSERT_NE(backgrounds, nullptr);
     backgrounds->ApplyChanges(*list);
     ASSERT_EQ(backgrounds->GetLoaded().GetCount(), images.size());
@@ -263,21 +338,12 @@ TEST_F(MapPrintAcceptance, ImageBackgroundsPrintWhereTheWindowShowsThem)
     view->GetArtistView().ZoomToExtents(strip);
     QCoreApplication::processEvents();
 
-    const QString pdf = velmor::test::OutputFolder() + QStringLiteral("/map-print-images.pdf");
-    QFile::remove(pdf);
-    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
-        chosen.setOutputFormat(QPrinter::PdfFormat);
-        chosen.setOutputFileName(pdf);
-        return true;
-    });
-    ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT));
-    ASSERT_GT(QFileInfo(pdf).size(), 0);
-    const QImage page = velmor::test::RenderPdfPage(pdf, velmor::test::OutputFolder()
-                                                             + QStringLiteral("/map-print-images"));
-    ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
-    const velmor::test::tFittedPage fitted(printer, view->GetArtistView().GetViewExtents(),
-                                           view->GetMapWindow().GetClientSize(), 100.0,
-                                           page.height());
+    const QImage page =
+        PrintedPage(velmor::test::OutputFolder() + QStringLiteral("/map-print-images"));
+    ASSERT_FALSE(page.isNull());
+    const velmor::test::tFittedPage fitted(
+        plat::Services::Get<plat::ui::Printer>().Get(), view->GetArtistView().GetViewExtents(),
+        view->GetMapWindow().GetClientSize(), 100.0, page.height());
 
     // Each image in a grid of cells clear of the road (across the middle):
     // every cell on the page in the mean colour of the picture's pixels
@@ -318,20 +384,7 @@ QImage PreviewedPage(CVelmorFrameWnd& frame, int width)
 {
     QImage previewed;
     WhenModal<QDialog>([&previewed, width](QDialog& preview) {
-        auto* pages = preview.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(pages, nullptr);
-        auto* graphics = pages->findChild<QGraphicsView*>();
-        ASSERT_NE(graphics, nullptr);
-        QGraphicsScene* scene = graphics->scene();
-        ASSERT_NE(scene, nullptr);
-        const QRectF page = scene->itemsBoundingRect();
-        previewed =
-            QImage(width, static_cast<int>(std::lround(width * page.height() / page.width())),
-                   QImage::Format_RGB32);
-        previewed.fill(Qt::white);
-        QPainter painter(&previewed);
-        scene->render(&painter, QRectF(previewed.rect()), page);
-        painter.end();
+        previewed = PreviewPicture(preview, width);
         preview.reject();
     });
     EXPECT_TRUE(frame.RouteCommand(cmd::ID_FILE_PRINT_PREVIEW));
@@ -404,12 +457,8 @@ TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePre
         pixels.fill(image.colour);
         ASSERT_TRUE(pixels.save(
             m_folder + u'/' + QString::fromLatin1(image.name) + QStringLiteral(".bmp"), "BMP"));
-        QFile world(m_folder + u'/' + QString::fromLatin1(image.name) + QStringLiteral(".wld"));
-        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
-        world.write(QStringLiteral("1\n0\n0\n-1\n%1\n%2\n")
-                        .arg(image.corner.x() + 0.5, 0, 'f', 1)
-                        .arg(image.corner.y() - 0.5, 0, 'f', 1)
-                        .toLatin1());
+        WriteWorldFile(m_folder + u'/' + QString::fromLatin1(image.name) + QStringLiteral(".wld"),
+                       image.corner);
     }
     const QPointF overlap(365075.0, 5619925.0);
     const QPointF redAlone(365025.0, 5619975.0);
@@ -421,19 +470,11 @@ TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePre
                                                   QStringLiteral("Road"),
                                                   {QPointF(7.2, 50.75), QPointF(7.21, 50.75)}}}));
 
-    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
-    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    CVelmorFrameWnd* frame = m_app->GetMainFrame();
-    frame->show();
-    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
-    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
-    ASSERT_NE(view, nullptr);
     const QSize client(400, 400);
-    SetMapClientSize(*view, client);
-    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
-        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    CMapView* view = OpenMap(CtCoordinateSystem::Utm(32, true), QPageLayout::Portrait, client);
+    ASSERT_NE(view, nullptr);
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    CBackgroundManager* backgrounds = Backgrounds();
     ASSERT_NE(backgrounds, nullptr);
     const auto nearest = [&images](QRgb pixel) -> QString {
         for (const tImage& image : images) {
@@ -475,18 +516,9 @@ TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePre
         const QString stem =
             velmor::test::OutputFolder() + QStringLiteral("/map-print-overlap-")
             + (redFirst ? QStringLiteral("red-first") : QStringLiteral("blue-first"));
-        const QString pdf = stem + QStringLiteral(".pdf");
-        QFile::remove(pdf);
-        {
-            const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& chosen, QWidget*) {
-                chosen.setOutputFormat(QPrinter::PdfFormat);
-                chosen.setOutputFileName(pdf);
-                return true;
-            });
-            ASSERT_TRUE(frame->RouteCommand(cmd::ID_FILE_PRINT));
-        }
-        const QImage page = velmor::test::RenderPdfPage(pdf, stem);
-        ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) did not run";
+        const QImage page = PrintedPage(stem);
+        ASSERT_FALSE(page.isNull());
+        const QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
         const velmor::test::tFittedPage fitted(printer, extents, client, 100.0, page.height());
         const auto onPage = [&fitted](const QImage& image, const QPointF& at, double scale) {
             return image.pixel((fitted.PixelOf(at) * scale).toPoint());
@@ -538,18 +570,11 @@ TEST_F(MapPrintAcceptance, ThePreviewShowsThePageThatPrints)
     }
     ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
 
-    ASSERT_TRUE(StartOnFile(m_app, m_path, CtCoordinateSystem::Utm(32, true)));
-    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    CVelmorFrameWnd* frame = m_app->GetMainFrame();
-    frame->show();
-    ASSERT_TRUE(frame->RouteCommand(cmd::ID_MAP));
-    CMapView* view = m_app->GetWindowManager()->FindView<CMapView>();
+    CMapView* view =
+        OpenMap(CtCoordinateSystem::Utm(32, true), QPageLayout::Portrait, QSize(600, 450));
     ASSERT_NE(view, nullptr);
-    SetMapClientSize(*view, QSize(600, 450));
-    auto* backgrounds = dynamic_cast<CBackgroundManager*>(
-        m_app->GetWindowManager()->GetDocument()->GetArtistManager().GetBackgrounds());
+    CVelmorFrameWnd* frame = m_app->GetMainFrame();
+    CBackgroundManager* backgrounds = Backgrounds();
     ASSERT_NE(backgrounds, nullptr);
     backgrounds->ApplyChanges(*list);
     ASSERT_EQ(backgrounds->GetLoaded().GetCount(), 4U);
@@ -565,19 +590,7 @@ TEST_F(MapPrintAcceptance, ThePreviewShowsThePageThatPrints)
     // printed page below.
     QImage previewed;
     const std::function<void(QDialog&)> grabPreview = [&previewed](QDialog& preview) {
-        auto* pages = preview.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(pages, nullptr);
-        auto* graphics = pages->findChild<QGraphicsView*>();
-        ASSERT_NE(graphics, nullptr);
-        QGraphicsScene* scene = graphics->scene();
-        ASSERT_NE(scene, nullptr);
-        const QRectF page = scene->itemsBoundingRect();
-        previewed = QImage(850, static_cast<int>(std::lround(850 * page.height() / page.width())),
-                           QImage::Format_RGB32);
-        previewed.fill(Qt::white);
-        QPainter painter(&previewed);
-        scene->render(&painter, QRectF(previewed.rect()), page);
-        painter.end();
+        previewed = PreviewPicture(preview, 850);
         preview.reject();
     };
     // Page Layout at 1:150,000, its Preview, then the dialog that comes

@@ -10,6 +10,7 @@
 #include "comui/ui/ProgressDialog.h"
 #include "core/notify/MapServerClients.h"
 #include "graphics/paint/Port.h"
+#include "mapview/ui/PageLayoutDialog.h"
 #include "platform/ui/WorkScope.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "platform/user/Messages.h"
@@ -22,13 +23,16 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +118,17 @@ enum class tMeanwhileKind
     CloseProgram,  // the main window's close button
     Quit,          // SIGTERM: the program's quit wiring
     UntickMap,     // Options > Backgrounds, the map unticked, OK
+    Cancel,        // the progress window's Cancel
+    Escape,        // Escape in the progress window
 };
+
+/// What ends the page's wait without the map: the print or the preview is
+/// cancelled.
+bool Cancels(tMeanwhileKind kind)
+{
+    return kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit
+           || kind == tMeanwhileKind::Cancel || kind == tMeanwhileKind::Escape;
+}
 
 /// The program on a data file of its own, printing to a PDF beside it.
 class tPrintTest : public tBackgroundsAppTest
@@ -268,10 +282,23 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                 // A command that arrives as a message, as a menu's may.
                 EXPECT_TRUE(plat::PostMessage(frame, plat::WM_COMMAND, cmd::ID_BACKGROUNDS));
                 break;
+            case tMeanwhileKind::Cancel:
+            case tMeanwhileKind::Escape:
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* progress = qobject_cast<CProgressDialog*>(window);
+                        progress != nullptr && progress->isVisible()) {
+                        if (kind == tMeanwhileKind::Escape) {
+                            QTest::keyClick(progress, Qt::Key_Escape);
+                        } else if (auto* button = progress->findChild<QPushButton*>()) {
+                            button->click();
+                        }
+                    }
+                }
+                break;
             }
-            // A close or the quit ends the wait by itself; otherwise the map
-            // comes and the page is drawn whole.
-            if (kind != tMeanwhileKind::CloseProgram && kind != tMeanwhileKind::Quit) {
+            // A close, the quit or a Cancel ends the wait by itself;
+            // otherwise the map comes and the page is drawn whole.
+            if (!Cancels(kind)) {
                 m_server.Release();
             }
         },
@@ -309,7 +336,12 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                        page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr
                        && page->isVisible() && !(view && view->IsPrinting())
                        && QThread::currentThread()->loopLevel() > loops) {
-                // The preview's own loop runs: its page is drawn.
+                // The preview's own loop runs: its page is drawn. A close
+                // asked meanwhile reaches the program while the preview is
+                // still up, as it does while its user looks at the page.
+                if (kind == tMeanwhileKind::CloseProgram) {
+                    QCoreApplication::sendPostedEvents();
+                }
                 page->reject();
             }
         });
@@ -317,8 +349,10 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     ASSERT_TRUE(meanwhile.HasActed());
     // The print ended before anything asked meanwhile ran.
     EXPECT_FALSE(endedWhilePrinting);
-    EXPECT_LE(meanwhile.previews, preview ? 1 : 0);
-    const bool cancels = kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit;
+    const bool cancels = Cancels(kind);
+    // A page whose wait was cancelled is not previewed: it would show less
+    // than its Print prints.
+    EXPECT_EQ(meanwhile.previews, preview && !cancels ? 1 : 0);
     if (!printed && view) {
         cancelled = view->WasPrintCancelled();  // a print without a loop after it
     }
@@ -340,13 +374,11 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
         EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
         break;
     case tMeanwhileKind::CloseProgram:
-        // The page printed, the program closes. (A preview up by then keeps
-        // the main window, as it keeps it from the window system's close.)
-        if (!preview) {
-            EXPECT_TRUE(
-                plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
-                                           std::chrono::milliseconds(velmor::test::kWindowWait)));
-        }
+        // The print or the preview cancelled, the program closes: the close
+        // is not lost.
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
         break;
     case tMeanwhileKind::Quit:
         EXPECT_TRUE(
@@ -363,6 +395,13 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
             std::chrono::milliseconds(velmor::test::kWindowWait)));
         EXPECT_FALSE(printingWhenAsked);
         break;
+    case tMeanwhileKind::Cancel:
+    case tMeanwhileKind::Escape:
+        // Nothing more: the program goes on with its Map.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->IsDestroyed());
+        EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
+        break;
     }
 }
 
@@ -372,8 +411,66 @@ INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
                                                               tMeanwhileKind::PreviewAgain,
                                                               tMeanwhileKind::CloseProgram,
                                                               tMeanwhileKind::Quit,
-                                                              tMeanwhileKind::UntickMap),
+                                                              tMeanwhileKind::UntickMap,
+                                                              tMeanwhileKind::Cancel,
+                                                              tMeanwhileKind::Escape),
                                             ::testing::Bool()));
+
+/// Print Layout, whose Preview waits for the map as File > Print Preview
+/// does.
+class LayoutPreviewWait : public PrintWait
+{};
+
+// The layout's Preview cancelled while its page waits for the map shows no
+// preview; the layout's dialog comes back, as after a preview.
+TEST_F(LayoutPreviewWait, CancelShowsNoPreviewAndTheDialogComesBack)
+{
+    StartWithMap();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    bool previewAsked = false;
+    bool cameBack = false;
+    tMeanwhile meanwhile([this] { return m_held.load() > 0; },
+                         [] { plat::ui::WorkScope::CancelAll(); }, [] {});
+    // The layout's dialog: its Preview, then the dialog that comes back is
+    // closed.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* const modal = QApplication::activeModalWidget();
+        if (auto* page = qobject_cast<QDialog*>(modal);
+            page != nullptr && page->findChild<QPrintPreviewWidget*>() != nullptr) {
+            page->reject();  // a preview, which should not have come
+            return;
+        }
+        auto* dialog = dynamic_cast<CPageLayoutDialog*>(modal);
+        if (dialog == nullptr || !dialog->isVisible() || cameBack) {
+            return;
+        }
+        if (!previewAsked) {
+            previewAsked = true;
+            m_hold = true;  // the preview's page waits for the map
+            dialog->GetItem<QPushButton>(CPageLayoutDialog::kPreviewButton)->click();
+        } else {
+            cameBack = true;
+            dialog->GetItem<QAbstractButton>(plat::ui::IDC_CANCEL)->click();
+        }
+    });
+    driver.start(20);
+    ASSERT_TRUE(m_app->GetMainFrame()->RouteCommand(cmd::ID_PRINT_LAYOUT));
+    EXPECT_TRUE(plat::WaitProcessingEvents(
+        [&] { return cameBack && QApplication::activeModalWidget() == nullptr; },
+        std::chrono::milliseconds(velmor::test::kWindowWait)));
+    driver.stop();
+    EXPECT_TRUE(previewAsked);
+    EXPECT_TRUE(meanwhile.HasActed());
+    EXPECT_TRUE(m_view->WasPrintCancelled());
+    EXPECT_EQ(meanwhile.previews, 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
 
 /// The program on a file of many points, printing them.
 class LongPrint : public tPrintTest
@@ -399,12 +496,13 @@ protected:
     }
 
     /// Some progress reports' worth of points.
-    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kItemsPerStep);
+    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kWorkPerStep);
 };
 
 // The print's progress shows how far the page is and takes Cancel (which
-// the quit signal presses): the page stops there and no file is left;
-// without Cancel the page prints whole.
+// the quit signal presses): the drawing stops at the report that finds it
+// and no file is left; without Cancel the page prints whole, reporting as
+// it is drawn and as its file is written.
 TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
 {
     Start();
@@ -431,11 +529,60 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);
     EXPECT_TRUE(m_view->WasPrintCancelled());
+    EXPECT_GE(m_view->GetPrintReports().drawn, 1);
+    EXPECT_EQ(m_view->GetPrintReports().drawnAfterCancel, 0) << "the drawing went on after Cancel";
     EXPECT_FALSE(QFileInfo::exists(m_pdf));
 
     Print(false);
     EXPECT_FALSE(m_view->WasPrintCancelled());
+    EXPECT_GE(m_view->GetPrintReports().drawn,
+              kPoints / static_cast<int>(tDrawProgress::kWorkPerStep));
+    EXPECT_GT(m_view->GetPrintReports().written, 0);
     EXPECT_GT(QFileInfo(m_pdf).size(), 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
+// Cancel while the page's file is written (the page is drawn whole, its
+// writer compresses it) leaves no file either, nor changes one that was
+// there.
+TEST_F(LongPrint, CancelWhileThePageIsWrittenLeavesTheFileAsItWas)
+{
+    Start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over a file" : "a new file");
+        const QByteArray before("an earlier file");
+        if (existed) {
+            QFile file(m_pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(before), before.size());
+        }
+        {
+            tMeanwhile cancel(
+                [this] { return m_view->IsPrinting() && m_view->GetPrintReports().written > 0; },
+                [] { plat::ui::WorkScope::CancelAll(); }, [] {});
+            Print(false);
+            EXPECT_TRUE(cancel.HasActed());
+        }
+        EXPECT_TRUE(m_view->WasPrintCancelled());
+        EXPECT_EQ(m_view->GetPrintReports().drawnAfterCancel, 0);
+        if (existed) {
+            QFile file(m_pdf);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(m_pdf));
+        }
+        // Nothing else left in the folder.
+        EXPECT_EQ(
+            QDir(QFileInfo(m_pdf).path()).entryList(QDir::Files).filter(QStringLiteral("pdf")),
+            existed ? QStringList{QFileInfo(m_pdf).fileName()} : QStringList{});
+    }
     for (const auto& box : boxes.Boxes()) {
         ADD_FAILURE() << box.text.toStdString();
     }

@@ -11,7 +11,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/SysColors.h"
 #include "platform/kernel/Services.h"
-#include "platform/ui/Printer.h"
+#include "platform/ui/PrinterPage.h"
 #include "platform/user/InputMessages.h"
 #include "support/TestEnv.h"
 #include "support/Waits.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTest>
 #include <QTimer>
@@ -326,9 +325,9 @@ public:
 
 }  // namespace
 
-/// Print renders the view's artists synchronously through a print port
-/// onto the printer's page; Print Preview renders the same way.
-TEST_F(WidgetFixture, PrintAndPreviewRenderThroughAPrintPort)
+/// A print renders the view's artists synchronously through a print port
+/// onto the printer's page, and queues nothing on the window's layers.
+TEST_F(WidgetFixture, PrintRendersThroughAPrintPort)
 {
     PrintingArtist printing;
     widget.GetView().AddArtist(&printing, 2);
@@ -337,27 +336,19 @@ TEST_F(WidgetFixture, PrintAndPreviewRenderThroughAPrintPort)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setResolution(600);
-    EXPECT_TRUE(widget.PrintTo(printer));
+    {
+        QPainter painter(&printer);
+        ASSERT_TRUE(painter.isActive());
+        plat::ui::PrinterPage page(printer, painter);
+        widget.GetView().OnBeginPrinting(page.GetDC());
+        widget.GetView().OnPrint();
+        widget.GetView().OnEndPrinting();
+        EXPECT_TRUE(painter.end());
+    }
     EXPECT_EQ(printing.scales, std::vector<double>{6.25});
     EXPECT_GT(QFileInfo(path).size(), 500);
     EXPECT_EQ(widget.GetView().PrintLayerCount(), 0);
     EXPECT_TRUE(artist.draws.empty()) << "printing queues nothing on the window's layers";
-
-    // The preview runs on the program's printer.
-    plat::ui::Printer programPrinter;
-    const plat::ServiceScope<plat::ui::Printer> printerScope(programPrinter);
-    bool previewed = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-        previewed = preview != nullptr;
-        QCoreApplication::processEvents();
-        if (preview != nullptr) {
-            preview->reject();
-        }
-    });
-    EXPECT_TRUE(widget.RouteCommand(CArtistViewWidget::kPrintPreviewCommand));
-    EXPECT_TRUE(previewed);
-    EXPECT_GE(printing.scales.size(), 2u) << "the preview painted its page";
     widget.GetView().RemoveArtist(&printing);
 }
 

@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CtCoordinateConverter;
@@ -237,6 +238,29 @@ private:
     void ShowCutShort();
     [[nodiscard]] bool ConvertCorner(double& x, double& y);
     void ReleaseImage(std::shared_ptr<tRasterBackgroundItem> image);
+    /// What a print asks the service for: `clip` (drawn units) to whole
+    /// device pixels of `view`, in the service's units, and the image's
+    /// size at the printing factor. False when none can be asked for.
+    [[nodiscard]] bool PrintRequest(const tPortView& view,
+                                    const tExtents& clip,
+                                    tExtents& service,
+                                    int& width,
+                                    int& height);
+    /// Asks for the print's image and waits for it; the print's progress
+    /// names the map meanwhile and its Cancel ends the wait. None when the
+    /// print was cancelled before.
+    [[nodiscard]] std::optional<tMapServerResult> RequestPrintImage(CMapServerAdapter& adapter,
+                                                                    const tPortView& view,
+                                                                    const tExtents& service,
+                                                                    int width,
+                                                                    int height);
+    /// The image of the answer kept for the print of `rect` (the previous
+    /// one let go); null when the answer holds no image this layer takes.
+    [[nodiscard]] std::shared_ptr<tRasterBackgroundItem> KeepPrintImage(
+        const tMapServerResult& answer,
+        int width,
+        int height,
+        const tExtents& rect);
     [[nodiscard]] bool IsClientLogging() const;
 
     tExtents m_limit;

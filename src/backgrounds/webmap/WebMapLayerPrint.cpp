@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 // A raster printer's drawing of the internet map: its image is asked for
@@ -63,7 +64,29 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         || view.PeekViewport() == nullptr) {
         return;
     }
+    tExtents service;
+    int width = 0;
+    int height = 0;
+    if (!PrintRequest(view, clip, service, width, height)) {
+        return;
+    }
+    const std::optional<tMapServerResult> answer =
+        RequestPrintImage(*adapter, view, service, width, height);
+    if (!answer) {
+        return;
+    }
+    if (const std::shared_ptr<tRasterBackgroundItem> item =
+            KeepPrintImage(*answer, width, height, rect)) {
+        item->Draw(view, erase, rect);
+    }
+}
 
+bool tWebMapLayer::PrintRequest(const tPortView& view,
+                                const tExtents& clip,
+                                tExtents& service,
+                                int& width,
+                                int& height)
+{
     // The clipped rectangle in whole device pixels, and back.
     const tMatrix& toDevice = view.PeekViewport()->GetFull();
     const QPointF a = toDevice.TransformPoint(clip.x1, clip.y1);
@@ -75,12 +98,9 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
     const tMatrix& toWorld = view.PeekViewport()->GetInverseFull();
     const QPointF c = toWorld.TransformPoint(left, bottom);
     const QPointF d = toWorld.TransformPoint(right, top);
-    tExtents service;
     service.Set(c.x(), c.y(), d.x(), d.y());
     service.Normalize(0);
 
-    int width = 0;
-    int height = 0;
     const int factor = [] {
         if (plat::IsUiThread()) {
             return plat::Services::Get<tCommonSettings>()
@@ -91,17 +111,17 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
     }();
     if (!PrintImageSize(right - left, bottom - top, plat::GetSystemMetrics(plat::SM_CXSCREEN),
                         plat::GetSystemMetrics(plat::SM_CYSCREEN), factor, width, height)) {
-        return;
+        return false;
     }
     {
         // The drawing thread converts with the same converter under the lock.
         std::unique_lock<std::mutex> guard = TryLockFor(m_lock);
         if (!guard.owns_lock()) {
-            return;
+            return false;
         }
         if (m_converter
             && (!ConvertCorner(service.x1, service.y1) || !ConvertCorner(service.x2, service.y2))) {
-            return;
+            return false;
         }
     }
     // As on the screen, so that the print shows the area the screen shows.
@@ -111,30 +131,46 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         service.x2 *= m_unitScale;
         service.y2 *= m_unitScale;
     }
+    return true;
+}
 
+std::optional<tMapServerResult> tWebMapLayer::RequestPrintImage(CMapServerAdapter& adapter,
+                                                                const tPortView& view,
+                                                                const tExtents& service,
+                                                                int width,
+                                                                int height)
+{
     // A print's progress names the map while the page waits for it, and its
     // Cancel (the program's end among them) ends the wait.
     tDrawProgress* const progress = view.GetPort() ? view.GetPort()->GetDrawProgress() : nullptr;
     if (progress != nullptr) {
         if (progress->IsCancelled()) {
-            return;
+            return std::nullopt;
         }
         progress->SetWaitingFor(FormatMessage(LoadResString(kWaitingForImageText),
-                                              {QString::fromStdString(adapter->GetServerURL())}));
-        adapter->SetProgressCallback(
+                                              {QString::fromStdString(adapter.GetServerURL())}));
+        adapter.SetProgressCallback(
             [progress](const tHttpProgress& /*transfer*/) { return progress->IsCancelled(); });
     }
     tStatusBarText::PostBusy(true);
-    tMapServerResult answer = adapter->RequestImageSync(service, height, width);
+    tMapServerResult answer = adapter.RequestImageSync(service, height, width);
     tStatusBarText::PostBusy(false);
     if (progress != nullptr) {
-        adapter->SetProgressCallback({});
+        adapter.SetProgressCallback({});
         progress->SetWaitingFor({});
     }
+    return answer;
+}
+
+std::shared_ptr<tRasterBackgroundItem> tWebMapLayer::KeepPrintImage(const tMapServerResult& answer,
+                                                                    int width,
+                                                                    int height,
+                                                                    const tExtents& rect)
+{
     const bool logging = IsClientLogging();
     if (answer.result.IsError() || answer.imageFile.empty()) {
         DeleteImageFiles(answer.imageFile, logging);
-        return;
+        return nullptr;
     }
     const std::uint64_t limit =
         m_memoryLimit != 0 ? m_memoryLimit : MemoryLimit(plat::GetAvailablePhysicalMemory());
@@ -143,15 +179,16 @@ void tWebMapLayer::DrawForPrint(tPortView& view, bool erase, const tExtents& rec
         OpenImage(answer.imageFile, MakeImageConverter(), limit, tImageSize{width, height}).file);
     if (!item) {
         DeleteImageFiles(answer.imageFile, logging);
-        return;
+        return nullptr;
     }
+    std::shared_ptr<tRasterBackgroundItem> old;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         old = std::exchange(m_printImage, item);
         m_printRect = rect;
     }
     ReleaseImage(std::move(old));
-    item->Draw(view, erase, rect);
+    return item;
 }
 
 bool tWebMapLayer::PrintImageSize(double drawnWidth,

@@ -395,9 +395,12 @@ void tDisplayList::QueueDraw(tPortView* port, const tExtents& rect, bool queued,
         std::unique_ptr<tRangeIterator> walk =
             m_index->IteratorForExtents(window, &InPort, BitData(slot));
         drawn->BeginDraw();
-        for (void* item = walk->Current(); item != nullptr && progress.Drawn();
-             item = StepPast(*walk, *port, item)) {
-            static_cast<tItem*>(item)->Draw(*port, false, rect);
+        for (void* item = walk->Current(); item != nullptr; item = StepPast(*walk, *port, item)) {
+            auto* const current = static_cast<tItem*>(item);
+            current->Draw(*port, false, rect);
+            if (!progress.Drawn(current->GetDrawWork())) {
+                break;
+            }
         }
         drawn->EndDraw();
         return;

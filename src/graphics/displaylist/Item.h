@@ -5,6 +5,7 @@
 #include "graphics/geometry/ViewTransform.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <forward_list>
 #include <functional>
@@ -104,6 +105,9 @@ public:
     /// Draws the item into the view's port within the rectangle; `erase`
     /// paints it over in the port's background colour.
     virtual void Draw(tPortView& view, bool erase, const tExtents& rect) = 0;
+    /// The work of one Draw in points drawn, for a long drawing's progress:
+    /// one for an item of one place.
+    [[nodiscard]] virtual std::size_t GetDrawWork() const { return 1; }
     /// For an item whose Draw, not erasing, draws one symbol of the style
     /// at the place in mode 0, and nothing when the style's
     /// RepeatsLastDrawing holds there: that style and place. The base has

@@ -139,9 +139,11 @@ void tBackdropDisplayList::DrawPortNow(tPortView* port, const tExtents& extent)
     const std::unique_ptr<tRangeIterator> walk = m_primitives->IteratorForExtent(window);
     const tFbkDrawContext context = DrawContext();
     drawn->BeginDraw();
-    for (void* current = walk->Current(); current != nullptr && progress.Drawn();
-         current = walk->Advance()) {
+    for (void* current = walk->Current(); current != nullptr; current = walk->Advance()) {
         static_cast<tFBKPrimitive*>(current)->Draw(*port, window, context);
+        if (!progress.Drawn()) {
+            break;
+        }
     }
     drawn->EndDraw();
 }

@@ -4,6 +4,8 @@
 #include "graphics/items/ItemTypes.h"
 #include "graphics/paint/PortView.h"
 
+#include <algorithm>
+
 tPolylineItem::tPolylineItem(std::unique_ptr<tPointVector> points,
                              tLineStyleBase* lineStyle,
                              tPointStyle* vertexStyle)
@@ -115,6 +117,11 @@ void tPolylineItem::AddPoints(const tPointVector& points)
     m_bounds = PointListExtents(*m_points);
     AfterChange(kGeometry);
     DrawAdded(first);
+}
+
+std::size_t tPolylineItem::GetDrawWork() const
+{
+    return std::max<std::size_t>(m_points->size(), 1);
 }
 
 void tPolylineItem::DrawAdded(std::size_t first)

@@ -31,6 +31,8 @@ public:
                                const tExtents& rect) const override;
     /// The line through all points, then the vertex symbols.
     void Draw(tPortView& view, bool erase, const tExtents& rect) override;
+    /// A point's worth for each point.
+    [[nodiscard]] std::size_t GetDrawWork() const override;
     void WriteFastBackdrop(tExportContext& context) override;
     [[nodiscard]] tStyle* GetLineStyle() const override { return m_lineStyle.Get(); }
     [[nodiscard]] tStyle* GetSymbolStyle() const override { return m_vertexStyle.Get(); }

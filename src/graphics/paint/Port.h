@@ -34,11 +34,15 @@ public:
     /// Names what the drawing waits for; empty: it waits no longer.
     virtual void SetWaitingFor(const QString& what) = 0;
 
-    /// Items drawn between two reports: a few milliseconds' work.
-    static constexpr std::size_t kItemsPerStep = 1024;
+    /// The work drawn between two reports, in points drawn (an item of
+    /// many points, a long line, is as much work as as many dots): a few
+    /// milliseconds' work.
+    static constexpr std::size_t kWorkPerStep = 1024;
 
-    /// The items of one part as a drawing loop counts them: reports every
-    /// kItemsPerStep items to the progress (none: nothing is counted).
+    /// The items of one part as a drawing loop counts them: reports to the
+    /// progress each time another kWorkPerStep of work is drawn (none:
+    /// nothing is counted). The report tells items done of the part's
+    /// items.
     class tCounter
     {
     public:
@@ -51,17 +55,27 @@ public:
         {
             return m_progress != nullptr && m_progress->IsCancelled();
         }
-        /// One more item drawn; false: cancelled, the loop stops.
-        [[nodiscard]] bool Drawn()
+        /// One more item drawn, of `work` points; false: cancelled, the
+        /// loop stops.
+        [[nodiscard]] bool Drawn(std::size_t work = 1)
         {
-            return m_progress == nullptr || ++m_done % kItemsPerStep != 0
-                   || m_progress->Step(m_done, m_count);
+            ++m_done;
+            if (m_progress == nullptr) {
+                return true;
+            }
+            m_work += work;
+            if (m_work < kWorkPerStep) {
+                return true;
+            }
+            m_work = 0;
+            return m_progress->Step(m_done, m_count);
         }
 
     private:
         tDrawProgress* m_progress;
         std::size_t m_count;
         std::size_t m_done = 0;
+        std::size_t m_work = 0;
     };
 };
 

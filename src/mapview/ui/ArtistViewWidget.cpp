@@ -4,9 +4,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/ImageRows.h"
 #include "platform/gdi/SysColors.h"
-#include "platform/kernel/Services.h"
-#include "platform/ui/Printer.h"
-#include "platform/ui/PrinterPage.h"
 #include "platform/user/MessageEvent.h"
 #include "platform/user/Messages.h"
 #include "resources/CursorResources.h"
@@ -17,9 +14,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -59,33 +53,6 @@ CArtistViewWidget::CArtistViewWidget(QWidget* parent)
         (void)m_view->OnInputMessage({plat::WM_TIMER, id, 0});
         return 0;
     });
-    OnCommand(kPrintCommand, [this] {
-        QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted) {
-            (void)PrintTo(printer);
-        }
-    });
-    OnCommand(kPrintPreviewCommand, [this] {
-        QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
-        QPrintPreviewDialog preview(&printer, this);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                         [this](QPrinter* pages) { (void)PrintTo(*pages); });
-        (void)preview.exec();
-    });
-}
-
-bool CArtistViewWidget::PrintTo(QPrinter& printer)
-{
-    QPainter painter(&printer);
-    if (!painter.isActive()) {
-        return false;
-    }
-    plat::ui::PrinterPage page(printer, painter);
-    m_view->OnBeginPrinting(page.GetDC());
-    m_view->OnPrint();
-    m_view->OnEndPrinting();
-    return painter.end();
 }
 
 CArtistViewWidget::~CArtistViewWidget()

@@ -5,14 +5,11 @@
 #include "platform/ui/Window.h"
 #include "platform/user/InputMessages.h"
 #include "platform/user/WindowHandle.h"
-#include "resources/ResourceIds.h"
 
 #include <QCursor>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
-
-class QPrinter;
 
 #include <map>
 #include <memory>
@@ -59,16 +56,6 @@ public:
     [[nodiscard]] std::optional<QPoint> GetPointerPos() const override;
     [[nodiscard]] bool SetPointerPos(const QPoint& client) override;
     [[nodiscard]] bool HasFocus() const override;
-
-    /// The framework's print commands: Print asks for a printer and prints,
-    /// Print Preview shows the pages; both render through PrintTo.
-    static constexpr unsigned kPrintCommand = cmd::ID_FILE_PRINT;
-    static constexpr unsigned kPrintPreviewCommand = cmd::ID_FILE_PRINT_PREVIEW;
-
-    /// Prints the view onto the printer's page: a print port over the page,
-    /// the print layers drawn into it synchronously, then the end of
-    /// printing. False when the printer cannot be painted on.
-    [[nodiscard]] bool PrintTo(QPrinter& printer);
 
     /// The device pixels of a logical widget point and back.
     [[nodiscard]] QPoint ToDevice(const QPoint& point) const;

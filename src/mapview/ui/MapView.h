@@ -24,6 +24,7 @@
 class CArtistViewWidget;
 class CtDistanceField;
 class QMenu;
+class QPagedPaintDevice;
 class QPrinter;
 class tMapPrintLayout;
 class tMatrix;
@@ -43,7 +44,8 @@ class CtLatitudeField;
 class CtLongitudeField;
 namespace plat {
 class DeviceContext;
-}
+struct PageGeometry;
+}  // namespace plat
 
 /// The view of the Map window (window kind 1): a buffered artist view with
 /// two buffers (0 the data artists, 1 the backgrounds) in a window of its
@@ -175,6 +177,17 @@ public:
     /// The last PrintTo stopped at its progress's Cancel (the program's end
     /// presses it): its page is not whole.
     [[nodiscard]] bool WasPrintCancelled() const { return m_printCancelled; }
+    /// What the last print (or the one under way) told its progress: the
+    /// reports of the drawing, those that came after the one that found the
+    /// Cancel (none: the drawing stopped there), and the reports of the
+    /// page's file as it was written.
+    struct tPrintReports
+    {
+        int drawn = 0;
+        int drawnAfterCancel = 0;
+        int written = 0;
+    };
+    [[nodiscard]] const tPrintReports& GetPrintReports() const { return m_printReports; }
     /// PrintTo, with a failure told to the user: a file that cannot be
     /// written gives the system's reason before anything is drawn; a print
     /// that fails leaves no file.
@@ -242,6 +255,12 @@ private:
     void OnEndPrinting();
     /// The print dialog, then the print.
     void OnFilePrint();
+    /// PrintTo onto a paged device of the given geometry.
+    [[nodiscard]] bool PrintOn(QPagedPaintDevice& device, const plat::PageGeometry& geometry);
+    /// A print to a PDF file: written beside it and given its name only
+    /// when the page is whole. False when the file cannot be written
+    /// (`error` the system's reason) or the print stopped.
+    [[nodiscard]] bool PrintToPdf(QPrinter& printer, const QString& file, QString& error);
     /// The text of the printed data file: its name, else "(combined data
     /// files)".
     [[nodiscard]] QString PrintFileText() const;
@@ -304,6 +323,7 @@ private:
     /// The progress of the print under way; null otherwise.
     std::unique_ptr<tDrawProgress> m_printProgress;
     bool m_printCancelled = false;
+    tPrintReports m_printReports;
     /// The feature types the map shows, a service while the view lives.
     std::unique_ptr<tShownTypes> m_shownTypes;
     tNotifier::tSubscription m_styleSubscription;

@@ -24,13 +24,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,11 +51,10 @@ constexpr int kTextNotPrinted = 2933;
 /// The print's progress (%1 the data file's name).
 constexpr int kTextPrinting = 2937;
 
-/// The printable area of the printer's sheet in sheet metres (origin at the
-/// sheet's lower-left corner, y up).
-tExtents PrintableSheetArea(const QPrinter& printer)
+/// The printable area of a page layout's sheet in sheet metres (origin at
+/// the sheet's lower-left corner, y up).
+tExtents PrintableSheetArea(const QPageLayout& layout)
 {
-    const QPageLayout layout = printer.pageLayout();
     const QRectF sheet = layout.fullRect(QPageLayout::Millimeter);
     const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
     tExtents area(1);
@@ -75,23 +75,32 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 /// that asked for the print (the preview's, when it is modal), which keeps
 /// the user's input and the program's messages away from every other window
 /// until the print is over. What the page waits for is named in it. The
-/// program's end presses its Cancel.
+/// program's end presses its Cancel. It counts what it is told, for
+/// CMapView::GetPrintReports.
 class tPrintProgress : public tDrawProgress
 {
 public:
-    tPrintProgress(QWidget* owner, const QString& text)
+    /// `reports` (the view's) are counted from nothing as the print goes.
+    tPrintProgress(QWidget* owner, const QString& text, CMapView::tPrintReports& reports)
         : m_progress(owner, 100.0)
         , m_text(text)
+        , m_reports(reports)
     {
+        m_reports = {};
         m_progress.SetCaption(text);
     }
 
     [[nodiscard]] bool Step(std::size_t done, std::size_t count) override
     {
+        ++m_reports.drawn;
+        if (m_cancelFound) {
+            ++m_reports.drawnAfterCancel;
+        }
         if (count != 0) {
             m_progress.SetPosition(100.0 * static_cast<double>(done) / static_cast<double>(count));
         }
-        return !m_progress.IsCancelled();
+        m_cancelFound = m_progress.IsCancelled();
+        return !m_cancelFound;
     }
     [[nodiscard]] bool IsCancelled() const override { return m_progress.IsCancelled(); }
     void SetWaitingFor(const QString& what) override
@@ -99,9 +108,56 @@ public:
         m_progress.SetCaption(what.isEmpty() ? m_text : what);
     }
 
+    /// A part of the page's file written: lets the events in, as a step of
+    /// the drawing does. False: cancelled, the rest need not be kept.
+    [[nodiscard]] bool Written()
+    {
+        ++m_reports.written;
+        m_progress.SetPosition(m_progress.GetPosition());
+        return !m_progress.IsCancelled();
+    }
+
 private:
     CProgress m_progress;
     QString m_text;
+    CMapView::tPrintReports& m_reports;
+    bool m_cancelFound = false;
+};
+
+/// The PDF file of a print. It is written as a file of its own in the
+/// folder of the one named, which takes the name only once the page is
+/// whole (commit): a print cancelled, failed or ended by the program's end
+/// leaves nothing behind, nor a file of that name changed. The page is
+/// compressed and written as its painter ends, which for a page of a
+/// million places takes seconds: every part written lets the print's
+/// progress in (its Cancel, the window system's questions, the repaints).
+/// Once cancelled, what is left to write is not kept.
+class tPageFile : public QSaveFile
+{
+public:
+    explicit tPageFile(const QString& name)
+        : QSaveFile(name)
+    {}
+
+    /// Told of every part written; false: cancelled.
+    void SetWritten(std::function<bool()> written) { m_written = std::move(written); }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!m_dropping && m_written && !m_written()) {
+            m_dropping = true;
+            cancelWriting();
+        }
+        if (m_dropping) {
+            return size;  // taken and dropped: the page's writer goes on to its end
+        }
+        return QSaveFile::writeData(data, size);
+    }
+
+private:
+    std::function<bool()> m_written;
+    bool m_dropping = false;
 };
 
 }  // namespace
@@ -213,33 +269,49 @@ bool CMapView::PrintReported(QPrinter& printer)
     QWidget* const owner = &m_mainFrame.GetOwnerWidget();
     const QString file =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
-    if (!file.isEmpty()) {
-        // The file must take the page before anything is drawn: the
-        // system's reason otherwise, and no file left behind.
-        const bool existed = QFileInfo::exists(file);
-        QFile probe(file);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            (void)CMessage::Error(LoadResString(kTextFileNotWritten)
-                                      .arg(QDir::toNativeSeparators(file), probe.errorString()),
-                                  owner)
-                .Show();
-            return false;
-        }
-        probe.close();
-        if (!existed) {
-            (void)probe.remove();
-        }
+    QString error;
+    const bool printed = file.isEmpty() ? PrintTo(printer) : PrintToPdf(printer, file, error);
+    if (!error.isEmpty()) {
+        // The file could not take the page: nothing was drawn.
+        (void)CMessage::Error(
+            LoadResString(kTextFileNotWritten).arg(QDir::toNativeSeparators(file), error), owner)
+            .Show();
+        return false;
     }
-    if (PrintTo(printer) && !m_printCancelled) {
+    if (printed && !m_printCancelled) {
         return true;
-    }
-    if (!file.isEmpty()) {
-        (void)QFile::remove(file);  // nothing half-written stays
     }
     if (!m_printCancelled) {
         (void)CMessage::Error(LoadResString(kTextNotPrinted), owner).Show();
     }
     return false;
+}
+
+bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error)
+{
+    m_printCancelled = false;
+    if (IsPrinting()) {
+        return false;
+    }
+    tPageFile output(file);
+    // Unbuffered: every part the writer writes reaches writeData at once.
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = output.errorString();
+        return false;
+    }
+    output.SetWritten([this] {
+        return m_printProgress == nullptr
+               || static_cast<tPrintProgress&>(*m_printProgress).Written();
+    });
+    QPdfWriter writer(&output);
+    writer.setPdfVersion(printer.pdfVersion());
+    writer.setResolution(printer.resolution());
+    (void)writer.setPageLayout(printer.pageLayout());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+    const bool printed = PrintOn(writer, plat::ui::PageGeometryOf(writer));
+    // The page is whole only when the painter ended without a Cancel.
+    return printed && !m_printCancelled && output.commit();
 }
 
 void CMapView::RunPrintPreview()
@@ -266,17 +338,31 @@ void CMapView::RunPrintPreview()
     QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
     layout->addWidget(buttons);
     preview.resize(600, 700);
+    // The page is drawn before the preview shows, and a page whose drawing
+    // was cancelled (while it waited for an internet map, say) is not
+    // shown at all: its Print would print more than it shows. A close of
+    // the main window asked meanwhile then finds no preview in its way.
+    m_printCancelled = false;
+    pages->updatePreview();
+    if (m_printCancelled) {
+        return;
+    }
     (void)preview.exec();
 }
 
 bool CMapView::PrintTo(QPrinter& printer)
 {
+    return PrintOn(printer, plat::ui::PageGeometryOf(printer));
+}
+
+bool CMapView::PrintOn(QPagedPaintDevice& device, const plat::PageGeometry& geometry)
+{
     m_printCancelled = false;
     if (IsPrinting()) {
         return false;  // a preview's page asked for inside a print: none
     }
-    m_sheetArea = PrintableSheetArea(printer);
-    QPainter painter(&printer);
+    m_sheetArea = PrintableSheetArea(device.pageLayout());
+    QPainter painter(&device);
     if (!painter.isActive()) {
         return false;
     }
@@ -285,15 +371,18 @@ bool CMapView::PrintTo(QPrinter& printer)
     QWidget* const modal = QApplication::activeModalWidget();
     m_printProgress = std::make_unique<tPrintProgress>(
         modal != nullptr ? modal : &m_mainFrame.GetOwnerWidget(),
-        FormatMessage(LoadResString(kTextPrinting), {PrintFileText()}));
-    plat::ui::PrinterPage page(printer, painter);
-    OnBeginPrinting(page.GetDC());
-    OnPrint(page.GetDC());
-    OnEndPrinting();
-    m_printCancelled = m_printProgress->IsCancelled();
-    // Ended before the page is given to the printer, which may take a
-    // while: what the progress held then runs.
+        FormatMessage(LoadResString(kTextPrinting), {PrintFileText()}), m_printReports);
+    {
+        plat::ui::PrinterPage page(device, painter, geometry);
+        OnBeginPrinting(page.GetDC());
+        OnPrint(page.GetDC());
+        OnEndPrinting();
+    }
+    // The painter's end writes the page (a PDF writer compresses it then,
+    // reporting to the progress as it goes); the progress ends after it,
+    // and what it held then runs.
     const bool ended = painter.end();
+    m_printCancelled = m_printProgress->IsCancelled();
     m_printProgress.reset();
     return ended;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/PrinterPage.h"
 
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPrinter>
 
 #include <cmath>
@@ -21,11 +23,29 @@ PageGeometry PageGeometryOf(const QPrinter& printer)
     return geometry;
 }
 
+PageGeometry PageGeometryOf(const QPagedPaintDevice& device)
+{
+    const QPageLayout layout = device.pageLayout();
+    const QRect paper = layout.fullRectPixels(device.logicalDpiX());
+    const QRect page = layout.paintRectPixels(device.logicalDpiX());
+    PageGeometry geometry;
+    geometry.size = QSize(device.width(), device.height());
+    geometry.dpiX = device.logicalDpiX();
+    geometry.dpiY = device.logicalDpiY();
+    geometry.paper = paper.size();
+    geometry.offset = page.topLeft() - paper.topLeft();
+    return geometry;
+}
+
 PrinterPage::PrinterPage(QPrinter& printer, QPainter& painter)
-    : m_printer(printer)
+    : PrinterPage(printer, painter, PageGeometryOf(printer))
+{}
+
+PrinterPage::PrinterPage(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry)
+    : m_device(device)
 {
     m_dc.SetTechnology(kDtRasPrinter);
-    m_dc.SetPainterTarget(&painter, PageGeometryOf(printer));
+    m_dc.SetPainterTarget(&painter, geometry);
 }
 
 PrinterPage::~PrinterPage()
@@ -35,7 +55,7 @@ PrinterPage::~PrinterPage()
 
 bool PrinterPage::NewPage()
 {
-    return m_printer.newPage();
+    return m_device.newPage();
 }
 
 }  // namespace plat::ui

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace plat::ui {
@@ -11,6 +12,9 @@ namespace plat::ui {
 /// The page geometry of a printer in device pixels: the printable area, the
 /// resolution, the paper and the printable area's place on it.
 [[nodiscard]] PageGeometry PageGeometryOf(const QPrinter& printer);
+/// The same of another paged device (a PDF writer): its page layout at its
+/// resolution.
+[[nodiscard]] PageGeometry PageGeometryOf(const QPagedPaintDevice& device);
 
 /// A printer's device context for one print job: a painter active on the
 /// printer (a print preview hands one to paint) and a device context that
@@ -21,6 +25,8 @@ public:
     /// Over a painter already active on `printer`; the painter outlives the
     /// page.
     PrinterPage(QPrinter& printer, QPainter& painter);
+    /// Over a painter already active on another paged device.
+    PrinterPage(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry);
     ~PrinterPage();
 
     PrinterPage(const PrinterPage&) = delete;
@@ -31,7 +37,7 @@ public:
     [[nodiscard]] bool NewPage();
 
 private:
-    QPrinter& m_printer;
+    QPagedPaintDevice& m_device;
     DeviceContext m_dc;
 };
 
