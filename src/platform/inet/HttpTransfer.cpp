@@ -252,20 +252,12 @@ std::string HttpTransfer::RedactedUrl(const std::string& url)
     return redacted;
 }
 
-HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
-                              const DataHandler& data,
-                              const StageHandler& stage)
-{
-    HttpOutcome outcome;
-    CURL* easy = m_impl->easy;
-    if (m_impl->multi == nullptr || easy == nullptr) {
-        outcome.error = "the HTTP library could not be started";
-        return outcome;
-    }
-    tRunState state;
-    state.easy = easy;
-    state.data = &data;
+namespace {
 
+/// The request's options of the transfer's handle: what it asks, where its
+/// answer goes, its limits and its credentials.
+void SetOptions(CURL* easy, const HttpRequestOrder& order, tRunState& state, char* error)
+{
     curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
@@ -278,7 +270,7 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(order.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_impl->error);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -304,6 +296,25 @@ HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, order.proxy->user.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, order.proxy->password.c_str());
     }
+}
+
+}  // namespace
+
+HttpOutcome HttpTransfer::Run(const HttpRequestOrder& order,
+                              const DataHandler& data,
+                              const StageHandler& stage)
+{
+    HttpOutcome outcome;
+    CURL* easy = m_impl->easy;
+    if (m_impl->multi == nullptr || easy == nullptr) {
+        outcome.error = "the HTTP library could not be started";
+        return outcome;
+    }
+    tRunState state;
+    state.easy = easy;
+    state.data = &data;
+
+    SetOptions(easy, order, state, m_impl->error);
 
     const tClock::time_point started = tClock::now();
     bool overall = false;
