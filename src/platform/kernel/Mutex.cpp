@@ -19,6 +19,8 @@ std::uint32_t tMutex::Wait(std::uint32_t timeoutMs)
     if (timeoutMs == plat::INFINITE) {
         m_mutex.lock();  // NOLINT: given back by Release, on this thread
         taken = true;
+    } else if (timeoutMs == 0) {
+        taken = m_mutex.try_lock();  // NOLINT: given back by Release, on this thread
     } else {
         taken = m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs));
     }
