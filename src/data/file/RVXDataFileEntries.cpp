@@ -1,7 +1,5 @@
 // The working store's entries of an open data file: what is added, changed,
 // flagged and loaded, and the room kept for the ends of open features.
-#include "data/file/RVXDataFile.h"
-
 #include "core/messages/FormatMessage.h"
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
@@ -10,6 +8,7 @@
 #include "data/entries/PrecisionEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
+#include "data/file/RVXDataFile.h"
 #include "platform/kernel/Thread.h"
 #include "resources/ResourceIds.h"
 
