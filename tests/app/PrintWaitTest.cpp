@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "BackgroundsAppTest.h"
+#include "WaitHands.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/InternetBackgrounds.h"
@@ -40,20 +41,24 @@
 #include <vector>
 
 // File > Print and File > Print Preview of a Map that shows an internet map
-// whose server holds its answer: the page waits for the map under a
-// progress window that names it. What the user, the window system or the
-// session does meanwhile (Ctrl+F4 in the Map, Print Preview again, the
-// main window's close button, the quit signal, the map unticked in the
-// Backgrounds dialog) neither destroys nor changes what the print uses, nor
-// starts a second print inside the first: input waits or is dropped, a
-// close or the quit cancels the print and then goes on (AddressSanitizer
-// fails a freed Map used; a join of the map's drawing thread under the
-// print's lock never returns). A long print shows its progress and stops
-// at Cancel, leaving no file.
+// whose server holds its answer, or asks for a password: the page waits for
+// the map under a progress window that names it. What the user, the window
+// system or the session does meanwhile (the print's Cancel or Escape,
+// Ctrl+F4 in the Map, Print Preview again, the main window's close button
+// once or again and again, the quit signal, the map unticked in the
+// Backgrounds dialog, the password question answered) neither destroys nor
+// changes what the print uses, nor starts a second print inside the first:
+// input waits or is dropped, a Cancel, a close or the quit cancels the print
+// (no page, no preview) and then goes on, the password typed reaches the
+// server and the page prints whole (AddressSanitizer fails a freed Map
+// used; a join of the map's drawing thread under the print's lock never
+// returns). A long print shows its progress and stops at Cancel, leaving no
+// file.
 
 namespace {
 
 using velmor::test::LoopbackHttpServer;
+using velmor::test::ModalRunning;
 
 /// Runs `act` once, from the first event after `ready` answers true (the
 /// test's hands inside the print's wait), and `each` from every event,
@@ -109,12 +114,53 @@ private:
 /// What happens while the page waits for the map.
 enum class tMeanwhileKind
 {
-    CloseMap,      // Ctrl+F4 in the Map
-    PreviewAgain,  // File > Print Preview once more
-    CloseProgram,  // the main window's close button
-    Quit,          // SIGTERM: the program's quit wiring
-    UntickMap,     // Options > Backgrounds, the map unticked, OK
+    CloseMap,           // Ctrl+F4 in the Map
+    PreviewAgain,       // File > Print Preview once more
+    CloseProgram,       // the main window's close button
+    CloseProgramOften,  // the same, again and again while the page waits
+    Quit,               // SIGTERM: the program's quit wiring
+    UntickMap,          // Options > Backgrounds, the map unticked, OK
+    CancelPrint,        // the Cancel of the print's progress window
+    EscapePrint,        // Escape in it
+    PasswordOk,         // the map's server asks for a password: typed, OK
+    PasswordCancel,     // the password question's Cancel
 };
+
+/// Whether the print stops at it.
+bool Cancels(tMeanwhileKind kind)
+{
+    return kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::CloseProgramOften
+           || kind == tMeanwhileKind::Quit || kind == tMeanwhileKind::CancelPrint
+           || kind == tMeanwhileKind::EscapePrint;
+}
+
+/// The row's name in the test's.
+const char* KindName(tMeanwhileKind kind)
+{
+    switch (kind) {
+    case tMeanwhileKind::CloseMap:
+        return "CloseMap";
+    case tMeanwhileKind::PreviewAgain:
+        return "PreviewAgain";
+    case tMeanwhileKind::CloseProgram:
+        return "CloseProgram";
+    case tMeanwhileKind::CloseProgramOften:
+        return "CloseProgramOften";
+    case tMeanwhileKind::Quit:
+        return "Quit";
+    case tMeanwhileKind::UntickMap:
+        return "UntickMap";
+    case tMeanwhileKind::CancelPrint:
+        return "CancelPrint";
+    case tMeanwhileKind::EscapePrint:
+        return "EscapePrint";
+    case tMeanwhileKind::PasswordOk:
+        return "PasswordOk";
+    case tMeanwhileKind::PasswordCancel:
+        return "PasswordCancel";
+    }
+    return "?";
+}
 
 /// The program on a data file of its own, printing to a PDF beside it.
 class tPrintTest : public tBackgroundsAppTest
@@ -160,8 +206,10 @@ protected:
         tPrintTest::TearDown();
     }
 
-    /// The stub's capabilities; its images at once, or held from the time
-    /// `m_hold` is set until the server is released.
+    /// The stub's capabilities; its images at once, held from the time
+    /// `m_hold` is set until the server is released, or, from the time
+    /// `m_askPassword` is set, refused (HTTP 401 with a Basic challenge)
+    /// unless the request brings what the user typed.
     void ServeHoldingWms()
     {
         QFile file(velmor::test::FixtureDir(QStringLiteral("backgrounds"))
@@ -180,6 +228,13 @@ protected:
                 if (request.target.find("REQUEST=capabilities") != std::string::npos) {
                     connection.Send(LoopbackHttpServer::Response(200, "application/vnd.ogc.wms_xml",
                                                                  capabilities));
+                    return;
+                }
+                if (request.Header("Authorization") == velmor::test::TypedAuthorization()) {
+                    m_authorized.fetch_add(1);
+                } else if (m_askPassword.load()) {
+                    connection.Send(LoopbackHttpServer::Response(
+                        401, "text/plain", "", "WWW-Authenticate: Basic realm=\"maps\"\r\n"));
                     return;
                 }
                 if (m_hold.load()) {
@@ -213,6 +268,8 @@ protected:
     LoopbackHttpServer m_server;
     std::atomic<bool> m_hold{false};
     std::atomic<int> m_held{0};
+    std::atomic<bool> m_askPassword{false};
+    std::atomic<int> m_authorized{0};
 };
 
 TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
@@ -231,21 +288,21 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     bool acted = false;
     bool printed = false;
     bool cancelled = false;
+    int closes = 0;
     const int loops = QThread::currentThread()->loopLevel();
-    m_hold = true;
+    const bool password =
+        kind == tMeanwhileKind::PasswordOk || kind == tMeanwhileKind::PasswordCancel;
+    (password ? m_askPassword : m_hold) = true;
     tMeanwhile meanwhile(
-        [this] { return m_held.load() > 0; },
+        [this, password] {
+            return password ? ModalRunning<CCredentialsDlg>() != nullptr : m_held.load() > 0;
+        },
         [&, kind] {
             // The page waits for the map: the print's progress names it.
-            bool named = false;
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (auto* progress = qobject_cast<CProgressDialog*>(window);
-                    progress != nullptr && progress->isVisible()) {
-                    named = progress->GetCaption().contains(
-                        QString::fromStdString(m_server.Url("/wms")));
-                }
-            }
-            EXPECT_TRUE(named);
+            CProgressDialog* const progress = velmor::test::Visible<CProgressDialog>();
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(
+                progress->GetCaption().contains(QString::fromStdString(m_server.Url("/wms"))));
             acted = true;
             switch (kind) {
             case tMeanwhileKind::CloseMap:
@@ -255,6 +312,7 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                 frame->FindAction(cmd::ID_FILE_PRINT_PREVIEW)->trigger();
                 break;
             case tMeanwhileKind::CloseProgram:
+            case tMeanwhileKind::CloseProgramOften:
                 // Its close button: the event the window gets.
                 QCoreApplication::postEvent(frame, new QCloseEvent);
                 break;
@@ -268,14 +326,30 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                 // A command that arrives as a message, as a menu's may.
                 EXPECT_TRUE(plat::PostMessage(frame, plat::WM_COMMAND, cmd::ID_BACKGROUNDS));
                 break;
+            case tMeanwhileKind::CancelPrint:
+                QTest::mouseClick(progress->GetCancelButton(), Qt::LeftButton);
+                break;
+            case tMeanwhileKind::EscapePrint:
+                QTest::keyClick(progress, Qt::Key_Escape);
+                break;
+            case tMeanwhileKind::PasswordOk:
+            case tMeanwhileKind::PasswordCancel:
+                velmor::test::AnswerPasswordQuestion(*ModalRunning<CCredentialsDlg>(),
+                                                     kind == tMeanwhileKind::PasswordOk);
+                break;
             }
-            // A close or the quit ends the wait by itself; otherwise the map
-            // comes and the page is drawn whole.
-            if (kind != tMeanwhileKind::CloseProgram && kind != tMeanwhileKind::Quit) {
+            // What cancels ends the wait by itself; otherwise the map comes
+            // (or is refused for want of a password) and the page is drawn.
+            if (!Cancels(kind)) {
                 m_server.Release();
             }
         },
         [&] {
+            if (kind == tMeanwhileKind::CloseProgramOften && acted && closes < 20 && view
+                && view->IsPrinting()) {
+                ++closes;
+                QCoreApplication::postEvent(frame, new QCloseEvent);
+            }
             if ((frame->IsDestroyed() || frame->HasSessionEnded()) && view && view->IsPrinting()) {
                 endedWhilePrinting = true;
             }
@@ -317,8 +391,13 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     ASSERT_TRUE(meanwhile.HasActed());
     // The print ended before anything asked meanwhile ran.
     EXPECT_FALSE(endedWhilePrinting);
-    EXPECT_LE(meanwhile.previews, preview ? 1 : 0);
-    const bool cancels = kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit;
+    const bool cancels = Cancels(kind);
+    // A cancelled preview shows nothing: it would not show what is printed.
+    if (cancels) {
+        EXPECT_EQ(meanwhile.previews, 0);
+    } else {
+        EXPECT_LE(meanwhile.previews, preview ? 1 : 0);
+    }
     if (!printed && view) {
         cancelled = view->WasPrintCancelled();  // a print without a loop after it
     }
@@ -327,26 +406,37 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
         // Whole, or not there at all.
         EXPECT_EQ(QFileInfo::exists(m_pdf), !cancels);
     }
-    for (const auto& box : boxes.Boxes()) {
-        ADD_FAILURE() << box.text.toStdString();
+    if (password) {
+        // The typed password reached the server; a page without the map
+        // when the question was cancelled.
+        EXPECT_EQ(m_authorized.load() > 0, kind == tMeanwhileKind::PasswordOk);
+    }
+    // Nothing is said, but that a page without its map may say so.
+    if (kind != tMeanwhileKind::PasswordCancel) {
+        for (const auto& box : boxes.Boxes()) {
+            ADD_FAILURE() << box.text.toStdString();
+        }
     }
 
     // Then it goes on.
     switch (kind) {
     case tMeanwhileKind::CloseMap:
     case tMeanwhileKind::PreviewAgain:
+    case tMeanwhileKind::CancelPrint:
+    case tMeanwhileKind::EscapePrint:
+    case tMeanwhileKind::PasswordOk:
+    case tMeanwhileKind::PasswordCancel:
         // Input to other windows was dropped while the page was drawn.
         QCoreApplication::processEvents();
         EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
+        EXPECT_FALSE(frame->IsDestroyed());
         break;
     case tMeanwhileKind::CloseProgram:
-        // The page printed, the program closes. (A preview up by then keeps
-        // the main window, as it keeps it from the window system's close.)
-        if (!preview) {
-            EXPECT_TRUE(
-                plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
-                                           std::chrono::milliseconds(velmor::test::kWindowWait)));
-        }
+    case tMeanwhileKind::CloseProgramOften:
+        // The print cancelled, the program closes: the close is not lost.
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([&] { return frame->IsDestroyed(); },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
         break;
     case tMeanwhileKind::Quit:
         EXPECT_TRUE(
@@ -366,14 +456,24 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
-                         PrintWait,
-                         ::testing::Combine(::testing::Values(tMeanwhileKind::CloseMap,
-                                                              tMeanwhileKind::PreviewAgain,
-                                                              tMeanwhileKind::CloseProgram,
-                                                              tMeanwhileKind::Quit,
-                                                              tMeanwhileKind::UntickMap),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    PrintAndPreview,
+    PrintWait,
+    ::testing::Combine(::testing::Values(tMeanwhileKind::CloseMap,
+                                         tMeanwhileKind::PreviewAgain,
+                                         tMeanwhileKind::CloseProgram,
+                                         tMeanwhileKind::CloseProgramOften,
+                                         tMeanwhileKind::Quit,
+                                         tMeanwhileKind::UntickMap,
+                                         tMeanwhileKind::CancelPrint,
+                                         tMeanwhileKind::EscapePrint,
+                                         tMeanwhileKind::PasswordOk,
+                                         tMeanwhileKind::PasswordCancel),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<tMeanwhileKind, bool>>& info) {
+        return std::string(KindName(std::get<0>(info.param)))
+               + (std::get<1>(info.param) ? "Preview" : "Print");
+    });
 
 /// The program on a file of many points, printing them.
 class LongPrint : public tPrintTest

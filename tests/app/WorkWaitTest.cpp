@@ -173,10 +173,9 @@ public:
         EXPECT_TRUE(buffer.open(QIODevice::WriteOnly) && grey.save(&buffer, "JPEG"));
         m_image = jpeg.toStdString();
         for (int i = 0; i < 1000; ++i) {
-            m_server.Then([this](LoopbackHttpServer::Connection& connection,
-                                 const LoopbackHttpServer::Request& request) {
-                Serve(connection, request);
-            });
+            m_server.Then(
+                [this](LoopbackHttpServer::Connection& connection,
+                       const LoopbackHttpServer::Request& request) { Serve(connection, request); });
         }
     }
     ~tMapServer() { Open(); }
@@ -234,12 +233,12 @@ private:
                                      "<SERVICE NAME=\"World\" TYPE=\"ImageServer\"></SERVICE>"
                                      "</SERVICES></RESPONSE></ARCXML>"));
         } else if (information) {
-            connection.Send(XmlReply(
-                "<?xml version=\"1.0\"?><ARCXML version=\"1.1\"><RESPONSE><SERVICEINFO>"
-                "<PROPERTIES><FEATURECOORDSYS id=\"4326\" /></PROPERTIES>"
-                "<LAYERINFO type=\"image\" name=\"Roads\" id=\"2\"><ENVELOPE minx=\"7\" "
-                "miny=\"50\" maxx=\"8\" maxy=\"51\" /></LAYERINFO>"
-                "</SERVICEINFO></RESPONSE></ARCXML>"));
+            connection.Send(
+                XmlReply("<?xml version=\"1.0\"?><ARCXML version=\"1.1\"><RESPONSE><SERVICEINFO>"
+                         "<PROPERTIES><FEATURECOORDSYS id=\"4326\" /></PROPERTIES>"
+                         "<LAYERINFO type=\"image\" name=\"Roads\" id=\"2\"><ENVELOPE minx=\"7\" "
+                         "miny=\"50\" maxx=\"8\" maxy=\"51\" /></LAYERINFO>"
+                         "</SERVICEINFO></RESPONSE></ARCXML>"));
         } else if (const std::size_t envelope = request.body.find("<ENVELOPE");
                    envelope != std::string::npos) {
             // An ArcIMS map: where it was asked for, at an address of its own.
@@ -435,8 +434,8 @@ protected:
 /// One wait of the table.
 struct tWait
 {
-    /// Once the program runs, before each row.
-    std::function<void()> prepare = [] {};
+    /// Once the program runs, before each row (if any).
+    std::function<void()> prepare;
     /// Starts the wait, from the program's main loop; returns once the
     /// command is over.
     std::function<void(const tRow&)> command;
@@ -445,8 +444,8 @@ struct tWait
     std::function<bool(const tRow&)> waiting;
     /// The rounds of the wait so far.
     std::function<int()> rounds;
-    /// What must follow, while the program still runs.
-    std::function<void(const tRow&)> after = [](const tRow&) {};
+    /// What must follow, while the program still runs (if anything).
+    std::function<void(const tRow&)> after;
     /// The wait's map server, if it has one.
     tMapServer* server = nullptr;
     /// The windows it shows.
@@ -476,11 +475,11 @@ protected:
     /// background loaded, hearing SIGTERM as its main function has it do.
     void Running()
     {
-        const bool ended = m_app
-                           && (m_app->GetMainFrame() == nullptr
-                               || m_app->GetMainFrame()->IsDestroyed()
-                               || m_app->GetMainFrame()->HasSessionEnded()
-                               || (Manager() != nullptr && Manager()->GetLoaded().GetCount() > 0));
+        const bool ended =
+            m_app
+            && (m_app->GetMainFrame() == nullptr || m_app->GetMainFrame()->IsDestroyed()
+                || m_app->GetMainFrame()->HasSessionEnded()
+                || (Manager() != nullptr && Manager()->GetLoaded().GetCount() > 0));
         if (ended) {
             Stop();
         }
@@ -685,7 +684,9 @@ protected:
     void RunRow(const tRow& row, const tWait& wait)
     {
         ASSERT_NO_FATAL_FAILURE(Running());
-        ASSERT_NO_FATAL_FAILURE(wait.prepare());
+        if (wait.prepare) {
+            ASSERT_NO_FATAL_FAILURE(wait.prepare());
+        }
         std::optional<tCountedProgressHost> progress;
         progress.emplace();
         m_progress = &*progress;
@@ -744,7 +745,9 @@ protected:
                 AnswerPasswordQuestion(*question, false);
             }
         });
-        wait.after(row);
+        if (wait.after) {
+            wait.after(row);
+        }
         if (wait.server != nullptr) {
             wait.server->Open();
         }
@@ -780,7 +783,9 @@ protected:
         wait.workWindow = workWindow;
         wait.requestWindow = true;
         wait.waiting = RequestHeld(server, workWindow);
-        wait.rounds = [this] { return m_dialogs.Rounds(); };
+        wait.rounds = [this] {
+            return m_dialogs.Rounds();
+        };
         return wait;
     }
 
@@ -794,7 +799,9 @@ protected:
             return progress != nullptr && m_progress != nullptr && m_progress->Rounds() >= 2
                    && progress->GetPercentComplete() < 90;
         };
-        wait.rounds = [this] { return m_progress != nullptr ? m_progress->Rounds() : 0; };
+        wait.rounds = [this] {
+            return m_progress != nullptr ? m_progress->Rounds() : 0;
+        };
         return wait;
     }
 
@@ -815,7 +822,9 @@ TEST_F(WorkWait, TheBackgroundLoadsRequestForTheService)
         SCOPED_TRACE(arcIms ? "ArcIMS" : "WMS");
         tMapServer server(arcIms);
         tWait wait = ServiceWait(server, true);
-        wait.prepare = [&server] { ListMap(server); };
+        wait.prepare = [&server] {
+            ListMap(server);
+        };
         wait.command = [this](const tRow&) {
             Backgrounds([](CInternetBackgroundDlg& dialog) {
                 dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
@@ -887,7 +896,9 @@ TEST_F(WorkWait, TheInternetBackgroundDialogsRequest)
 {
     tMapServer server(false);
     tWait wait = ServiceWait(server, false);
-    wait.prepare = [&server] { ListMap(server); };
+    wait.prepare = [&server] {
+        ListMap(server);
+    };
     bool wizard = false;
     wait.command = [this, &wizard](const tRow& row) {
         wizard = false;
@@ -959,18 +970,6 @@ TEST_F(WorkWait, TheLoadOfFileBackgrounds)
         RunRows(wait);
     }
 }
-
-/// Counts the data file's reads that got through, and those dropped.
-struct tReadCount
-{
-    void OnEvent(std::int32_t code, std::int32_t /*value*/)
-    {
-        reads += code == tRVXDataFile::kEventRead ? 1 : 0;
-        drops += code == tRVXDataFile::kEventDropped ? 1 : 0;
-    }
-    int reads = 0;
-    int drops = 0;
-};
 
 // The start on a data file of many positions named on the command line: the
 // frame shows, the Map in it as the last run left it, and the file is read
