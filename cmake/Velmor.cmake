@@ -280,13 +280,14 @@ function(velmor_add_library target)
     endif()
 endfunction()
 
-# The GoogleTest suites that <sources> define with TEST and TEST_F, in order.
+# The GoogleTest suites that <sources> define with TEST, TEST_F and TEST_P, in
+# order.
 function(velmor_test_suites out)
     set(suites)
     foreach(f IN LISTS ARGN)
-        file(STRINGS "${f}" lines REGEX "^TEST(_F)?\\( *[A-Za-z0-9_]+ *,")
+        file(STRINGS "${f}" lines REGEX "^TEST(_F|_P)?\\( *[A-Za-z0-9_]+ *,")
         foreach(line IN LISTS lines)
-            string(REGEX REPLACE "^TEST(_F)?\\( *([A-Za-z0-9_]+) *,.*" "\\2" suite "${line}")
+            string(REGEX REPLACE "^TEST(_F|_P)?\\( *([A-Za-z0-9_]+) *,.*" "\\2" suite "${line}")
             list(APPEND suites ${suite})
         endforeach()
     endforeach()
@@ -300,7 +301,7 @@ endfunction()
 # widgets, and its tests run under a core application without a display.
 # PER_SUITE: CTest runs the binary once per suite (<folder>.<suite>), so that
 # the suites of a slow binary run in parallel, and once more as <folder> for
-# whatever the suite names do not cover (parameterized tests, for instance).
+# whatever the suite names do not cover (typed tests, for instance).
 # SERIAL: GoogleTest filter patterns of tests that measure the interface's
 # lateness; they run as <folder>.serial with nothing else beside them, and
 # the folder's other entries leave them out.
@@ -333,9 +334,11 @@ function(velmor_add_test_binary folder)
         velmor_test_suites(suites ${sources})
         set(rest)
         foreach(suite IN LISTS suites)
-            add_test(NAME ${folder}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+            # A parameterized suite's tests are named <prefix>/<suite>.
+            add_test(NAME ${folder}.${suite} COMMAND ${target}
+                --gtest_filter=${suite}.*:*/${suite}.*)
             list(APPEND tests ${folder}.${suite})
-            list(APPEND rest ${suite}.*)
+            list(APPEND rest ${suite}.* */${suite}.*)
         endforeach()
         list(JOIN rest ":" rest)
         add_test(NAME ${folder} COMMAND ${target} --gtest_filter=-${rest}${alone})

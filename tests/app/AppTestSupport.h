@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -330,6 +331,19 @@ inline bool IsEnabled(CVelmorFrameWnd& frame, unsigned id)
     frame.RouteUpdate(ui);
     return ui.IsEnabled();
 }
+
+/// Counts the data file's reads that got through, and those dropped, from
+/// its subscription on.
+struct tReadCount
+{
+    void OnEvent(std::int32_t code, std::int32_t /*value*/)
+    {
+        reads += code == tRVXDataFile::kEventRead ? 1 : 0;
+        drops += code == tRVXDataFile::kEventDropped ? 1 : 0;
+    }
+    int reads = 0;
+    int drops = 0;
+};
 
 /// A copy of the survey fixture in a folder of its own.
 inline QString CopySurvey(const QString& name)

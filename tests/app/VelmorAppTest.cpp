@@ -973,18 +973,6 @@ void WhenRunning(const CVelmorApp& app,
     });
 }
 
-/// Counts the data file's reads that got through, from its subscription on.
-struct tReadCount
-{
-    void OnEvent(std::int32_t code, std::int32_t /*value*/)
-    {
-        reads += code == tRVXDataFile::kEventRead ? 1 : 0;
-        drops += code == tRVXDataFile::kEventDropped ? 1 : 0;
-    }
-    int reads = 0;
-    int drops = 0;
-};
-
 /// The working files of data files in the application's data folder.
 QStringList WorkingFilesIn(const QString& folder)
 {
