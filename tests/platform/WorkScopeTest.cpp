@@ -1,5 +1,6 @@
 #include "platform/kernel/Thread.h"
 #include "platform/ui/WorkScope.h"
+#include "platform/user/MessageEvent.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "support/ClosingWindow.h"

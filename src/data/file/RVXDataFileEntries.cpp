@@ -6,6 +6,7 @@
 #include "data/entries/FeatureStartEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
+#include "data/entries/PrecisionModeEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
