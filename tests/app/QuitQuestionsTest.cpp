@@ -41,8 +41,8 @@ constexpr int kMessageWaypointKept = str::kMessageWaypointKept;
 /// A waypoint file holding "First" at 25 N 100 W, in a folder of its own.
 QString MakeWaypointFile()
 {
-    const QString path = velmor::test::MakeTempDir(QStringLiteral("quit-waypoints"))
-                         + QStringLiteral("/kept.wpt");
+    QString path =
+        velmor::test::MakeTempDir(QStringLiteral("quit-waypoints")) + QStringLiteral("/kept.wpt");
     WriteWaypointFile(path, {QStringLiteral("First")});
     return path;
 }
@@ -169,8 +169,8 @@ CWaypointDialog* StartTyping(const CVelmorApp& app, bool edit, const tTyped& typ
     static_cast<QAbstractButton*>(
         view->GetControl(edit ? CWaypointManagerView::kEdit : CWaypointManagerView::kNew))
         ->click();
-    CWaypointDialog* dialog = WaypointDialog(
-        app, edit ? CWindowManager::kEditWaypoint : CWindowManager::kNewWaypoint);
+    CWaypointDialog* dialog =
+        WaypointDialog(app, edit ? CWindowManager::kEditWaypoint : CWindowManager::kNewWaypoint);
     EXPECT_NE(dialog, nullptr);
     if (dialog != nullptr) {
         EXPECT_TRUE(dialog->isVisible());
@@ -218,7 +218,8 @@ TEST(QuitQuestions, AWaypointBeingTypedIsKeptAndOfferedAtTheNextStart)
     } cases[] = {
         {"a new waypoint",
          false,
-         {QStringLiteral("Typed"), QStringLiteral("20"), QStringLiteral("-90"), QStringLiteral("5")},
+         {QStringLiteral("Typed"), QStringLiteral("20"), QStringLiteral("-90"),
+          QStringLiteral("5")},
          {"First 25.000 -100.000", "Typed 20.000 -90.000"}},
         {"a waypoint edited",
          true,
@@ -264,9 +265,8 @@ TEST(QuitQuestions, AWaypointBeingTypedIsKeptAndOfferedAtTheNextStart)
             EXPECT_TRUE(dialog->IsModified());
             EXPECT_EQ(Shown(*dialog), typed);
             ASSERT_EQ(boxes.Boxes().size(), 1U);
-            EXPECT_EQ(boxes.Boxes().front().text,
-                      FormatMessage(LoadResString(kMessageWaypointKept),
-                                    {path, dialog->windowTitle()}));
+            EXPECT_EQ(boxes.Boxes().front().text, FormatMessage(LoadResString(kMessageWaypointKept),
+                                                                {path, dialog->windowTitle()}));
             dialog->GetItem<QAbstractButton>(CWaypointDialog::kSaveButton)->click();
             for (std::size_t i = 1; i < boxes.Boxes().size(); ++i) {
                 ADD_FAILURE() << "asked at the save: " << boxes.Boxes()[i].text.toStdString();
@@ -340,9 +340,8 @@ TEST(QuitQuestions, NothingElseAsksOrStaysUpAtTheSignal)
     const QString waypoints = waypointFolder + QStringLiteral("/frozen.wpt");
     ASSERT_NO_FATAL_FAILURE(WriteWaypointFile(waypoints, {}));
     const auto freeze = [&waypointFolder](bool on) {
-        return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i")
-                                                               : QStringLiteral("-i"),
-                                                            waypointFolder})
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), waypointFolder})
                == 0;
     };
     const struct
@@ -389,12 +388,11 @@ TEST(QuitQuestions, NothingElseAsksOrStaysUpAtTheSignal)
          0},
         {"Units", [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_UNITS); }, 1},
         {"Display Style",
-         [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_DISPLAY_STYLE); },
-         1},
+         [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_DISPLAY_STYLE); }, 1},
         {"Coordinate System",
-         [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_COORDINATE_SYSTEM); },
+         [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_COORDINATE_SYSTEM); }, 1},
+        {"Time Zone", [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_TIME_ZONE); },
          1},
-        {"Time Zone", [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_TIME_ZONE); }, 1},
         {"Projects", [](tTestApp& app) { app.GetMainFrame()->RouteCommand(cmd::ID_PROJECTS); }, 1},
     };
     const bool frozen = freeze(true);

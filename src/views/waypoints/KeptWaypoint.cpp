@@ -10,7 +10,7 @@ namespace {
 
 /// The largest file taken: a name of 12 characters and three coordinates
 /// need a few hundred bytes.
-constexpr qint64 kLargestFile = 64 * 1024;
+constexpr qint64 kLargestFile = qint64{64} * 1024;
 constexpr int kVersion = 1;
 
 }  // namespace
