@@ -306,6 +306,13 @@ bool CVelmorApp::Start(const QStringList& arguments)
         return false;
     }
 
+    // A waypoint that was being typed when the program was last made to end
+    // comes back first, as the data file's unsaved edits did.
+    (void)GetDocument()->GetWaypointManager().OfferKeptWaypoint();
+    if (!StartGoesOn()) {
+        return false;
+    }
+
     OpenCommandLineFile();
     if (!StartGoesOn()) {
         return false;

@@ -54,6 +54,7 @@ class tTiffMessageHandlers;
 namespace plat {
 class MessageTarget;
 class QuitSignal;
+class UnattendedMessageBoxes;
 }  // namespace plat
 
 /// The number of the registered message "Wendelmoor Velmor V2 Main Program
@@ -286,5 +287,8 @@ private:
     // The quit signal came: the end asks nothing (the session manager's
     // request alone has a user to answer).
     bool m_quitSignalled = false;
+    // From the unattended end on, to the application's end: a box of the
+    // end (a save that failed) waits for no one.
+    std::unique_ptr<plat::UnattendedMessageBoxes> m_unattendedBoxes;
     std::unique_ptr<QObject> m_startDialogCloser;
 };

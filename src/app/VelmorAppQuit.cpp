@@ -5,6 +5,7 @@
 #include "app/VelmorFrameWnd.h"
 #include "core/notify/MapServerClients.h"
 #include "platform/ui/WorkScope.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "platform/user/QuitSignal.h"
@@ -110,6 +111,9 @@ bool CVelmorApp::OnQuitRequest()
 
 bool CVelmorApp::QueryMainFrameEnd()
 {
+    if (m_quitSignalled && !m_unattendedBoxes) {
+        m_unattendedBoxes = std::make_unique<plat::UnattendedMessageBoxes>();
+    }
     return plat::SendMessage(m_mainFrame.get(), CVelmorFrameWnd::WM_QUERYENDSESSION, 0,
                              m_quitSignalled ? CVelmorFrameWnd::kEndSessionCritical : 0)
            != 0;

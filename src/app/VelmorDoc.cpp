@@ -104,6 +104,9 @@ CVelmorDoc::CVelmorDoc(QObject* owner)
     waypointWindows.window = [](int kind) {
         return plat::Services::Get<CWindowManager>().GetWindow(kind);
     };
+    waypointWindows.view = [](int kind) -> QWidget* {
+        return plat::Services::Get<CWindowManager>().GetView(kind);
+    };
     QWidget* const mainWindow = qobject_cast<QWidget*>(owner);
     m_waypointManager = std::make_unique<CWaypointManager>(std::move(waypointWindows), mainWindow);
     m_selectionManager = std::make_unique<CSelectionManager>(
@@ -203,8 +206,5 @@ bool CVelmorDoc::QueryClose()
 void CVelmorDoc::EndUnattended()
 {
     m_dataFileCommands->EndUnattended();
-    if (m_waypoints) {
-        // The program ends whatever the waypoints answer.
-        static_cast<void>(m_waypoints());
-    }
+    m_waypointManager->EndUnattended();
 }

@@ -107,7 +107,8 @@ public:
     /// The end with no one to ask (the quit signal): no question. What the
     /// local site and the Edit Feature window hold goes, as in a crash; the
     /// data file's unsaved changes are left for the next start's recovery
-    /// and the file keeps its bytes; the waypoints are saved as at every end.
+    /// and the file keeps its bytes; the waypoints are saved as at every end,
+    /// and one being typed is kept for the next start to offer.
     void EndUnattended();
 
 private:

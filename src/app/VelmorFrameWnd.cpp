@@ -96,7 +96,17 @@ CVelmorFrameWnd::CVelmorFrameWnd()
         return qintptr{0};
     });
     Messages().On(WM_QUERYENDSESSION, [this](quintptr, qintptr flags) {
-        const bool ends = QueryEndSession((flags & kEndSessionCritical) != 0);
+        const bool unattended = (flags & kEndSessionCritical) != 0;
+        // A request heard while the unattended end runs (a second signal,
+        // in the loop of a box of the end) asks and stacks nothing: the end
+        // under way goes on.
+        if (unattended && m_endingUnattended) {
+            return qintptr{1};
+        }
+        if (unattended) {
+            m_endingUnattended = true;
+        }
+        const bool ends = QueryEndSession(unattended);
         if (ends) {
             m_sessionEnded = true;
             // Also from within a dialog's loop, while a progress dialog or

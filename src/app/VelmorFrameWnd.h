@@ -240,4 +240,5 @@ private:
     tNotifier::tSubscription m_fileSubscription;
     bool m_destroyed = false;
     bool m_sessionEnded = false;
+    bool m_endingUnattended = false;  // an end with no one to ask has begun
 };

@@ -352,6 +352,12 @@ inline constexpr int kCaptionAltitude = 5297;
 inline constexpr int kTextNoCoordinate = 5298;
 /// "Waypoint Properties - %1"
 inline constexpr int kTitleWaypointProperties = 5914;
+/// "A waypoint was being entered in %1 when the program stopped. It is shown
+/// again in the %2 window: ..." (the next start offers it)
+inline constexpr int kMessageWaypointKept = 5929;
+/// "The waypoint being entered in %1 could not be kept for the next start:
+/// %2 could not be written (%3)."
+inline constexpr int kMessageWaypointNotKept = 5930;
 /// "Do you want to delete the waypoint %1?"
 inline constexpr int kQuestionDeleteWaypoint = 5920;
 /// "The open waypoint file is read-only. ..."

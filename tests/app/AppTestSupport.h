@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -371,4 +372,44 @@ inline bool StartOnFile(std::unique_ptr<tTestApp>& app,
     GetCommonSettings().GetCoordSysSettings().SetCoordinateSystem(
         std::make_unique<CtCoordinateSystem>(system));
     return true;
+}
+
+/// While it lives, a SIGTERM that nothing in the program hears is counted
+/// instead of ending the test binary.
+class tUnheardQuit
+{
+public:
+    tUnheardQuit()
+    {
+        struct sigaction action = {};
+        action.sa_handler = &OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &m_previous);
+    }
+    ~tUnheardQuit() { sigaction(SIGTERM, &m_previous, nullptr); }
+
+    tUnheardQuit(const tUnheardQuit&) = delete;
+    tUnheardQuit& operator=(const tUnheardQuit&) = delete;
+
+    [[nodiscard]] static int Count() { return s_count; }
+
+private:
+    static void OnSignal(int) { s_count = s_count + 1; }
+
+    static inline volatile std::sig_atomic_t s_count = 0;
+    struct sigaction m_previous = {};
+};
+
+/// Raises SIGTERM, as the session's end sends it. One that nothing in the
+/// program heard fails the test; the program is then made to hear it, so
+/// that the test goes on to the end the signal should have brought.
+inline void RaiseQuit(CVelmorApp& app)
+{
+    const int unheard = tUnheardQuit::Count();
+    EXPECT_EQ(::raise(SIGTERM), 0);
+    if (tUnheardQuit::Count() != unheard) {
+        ADD_FAILURE() << "nothing in the program heard SIGTERM";
+        app.HearQuitRequests();
+        EXPECT_EQ(::raise(SIGTERM), 0);
+    }
 }

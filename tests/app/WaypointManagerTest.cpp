@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "MapWindowSize.h"
+#include "WaypointFiles.h"
 #include "app/VelmorDoc.h"
 #include "comui/coord/Position.h"
 #include "comui/ui/SelectCoordSys.h"
@@ -90,6 +91,16 @@ public:
             (void)m_owner->RefreshAfterDialog();
         }
         return true;
+    }
+    std::optional<tKeptWaypoint> CloseUnattended() override
+    {
+        Log(QStringLiteral("close unattended"));
+        done(QDialog::Rejected);
+        return std::nullopt;
+    }
+    void Restore(const tKeptWaypoint& kept) override
+    {
+        Log(QStringLiteral("restore ") + kept.name);
     }
     void OnCoordSysChanged() override { Log(QStringLiteral("system")); }
     void OnUnitsChanged() override { Log(QStringLiteral("units")); }
@@ -745,17 +756,7 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     plat::MessageBoxRecorder boxes;
     const QString folder = velmor::test::MakeTempDir(QStringLiteral("waypoint-program"));
     const QString path = folder + QStringLiteral("/typed.wpt");
-    {
-        tFileLocations locations;
-        locations.SetDataDirectory(folder);
-        CWaypointList list(locations);
-        ASSERT_TRUE(list.New(path));
-        CWaypoint first;
-        first.name = QStringLiteral("First");
-        first.point = {25 * kDegree, -100 * kDegree, 0.0};
-        ASSERT_TRUE(list.Add(first));
-        ASSERT_TRUE(list.Close());
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteWaypointFile(path, {QStringLiteral("First")}));
     tTestApp app;
     app.m_realKinds = true;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), path}));
@@ -837,6 +838,42 @@ TEST(WaypointProgram, ANewWaypointTypedInTheRealDialogGetsARowAndAMapSymbol)
     CWaypointList reread(locations);
     ASSERT_TRUE(reread.Open(path));
     EXPECT_EQ(reread.GetLiveCount(), 2);
+}
+
+// Save in Edit Waypoint changes the selected waypoint, whose reselection
+// closes the dialog: it closes saved, without asking whether to save.
+TEST(WaypointProgram, AnEditSavedInTheRealDialogAsksNothing)
+{
+    ForgetLayout();
+    plat::MessageBoxRecorder boxes;
+    const QString folder = velmor::test::MakeTempDir(QStringLiteral("waypoint-edit"));
+    const QString path = folder + QStringLiteral("/edited.wpt");
+    ASSERT_NO_FATAL_FAILURE(WriteWaypointFile(path, {QStringLiteral("First")}));
+    tTestApp app;
+    app.m_realKinds = true;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("-W"), path}));
+    CWindowManager& windows = *app.GetWindowManager();
+    auto* view =
+        dynamic_cast<CWaypointManagerView*>(windows.GetView(CWindowManager::kWaypointProperties));
+    ASSERT_NE(view, nullptr);
+    const std::size_t startBoxes = boxes.Boxes().size();
+    view->GetListBox().setCurrentRow(0);
+    static_cast<QPushButton*>(view->GetControl(CWaypointManagerView::kEdit))->click();
+    auto* dialog = dynamic_cast<CWaypointDialog*>(windows.GetWindow(CWindowManager::kEditWaypoint));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    auto* name = dialog->GetItem<QLineEdit>(CWaypointDialog::kNameEdit);
+    name->setFocus();
+    name->setText(QStringLiteral("Renamed"));
+    dialog->GetItem<QAbstractButton>(CWaypointDialog::kSaveButton)->click();
+    for (std::size_t i = startBoxes; i < boxes.Boxes().size(); ++i) {
+        ADD_FAILURE() << boxes.Boxes()[i].text.toStdString();
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    CWaypoint edited;
+    ASSERT_TRUE(app.GetDocument()->GetWaypointManager().GetList().GetWaypoint(edited, 0));
+    EXPECT_EQ(edited.name, QStringLiteral("Renamed"));
+    (void)app.ExitInstance();
 }
 
 TEST_F(WaypointManagerTest, AnImportMakesANewFileOrAddsToTheOpenOne)

@@ -26,6 +26,9 @@
 #include "support/OpenDataFile.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -344,6 +347,56 @@ TEST_F(DataCaptureTest, AFeatureWhoseEndIsRefusedStaysOpenAndNoSaveWritesItCutSh
     EXPECT_EQ(m_events.back(), std::make_pair(CDataCapture::kEventFinished, end));
     ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     EXPECT_EQ(CountFeatures(1), std::make_pair(2, 4));
+}
+
+// A capture the program ended in (the quit signal, a crash) is nothing the
+// user kept: the recovery brings it back as Cancel leaves it. An unfinished
+// point takes its typed position with it; an unfinished line's positions
+// join the track outside features, as Cancel's do, and so does a nested
+// point's inside a line.
+TEST_F(DataCaptureTest, TheRecoveryLeavesAnUnfinishedFeatureAsCancelDoes)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::int32_t> types;  // opened in this order, each with a position
+    } cases[] = {
+        {"a point", {0}},
+        {"a line", {1}},
+        {"a point in a line", {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        File().DoClose();
+        File().SetWorkingFolder(m_folder);
+        ASSERT_EQ(Open(velmor::test::FullSurvey()), tRVXDataFile::kDone);
+        double latitude = 47.0;
+        for (const std::int32_t type : c.types) {
+            ASSERT_GE(m_capture.StartFeature(type), 0);
+            ASSERT_TRUE(m_capture.LogPosition(Typed(latitude)));
+            latitude += 0.001;
+        }
+        // What the end leaves for the next start, then Cancel on each.
+        const QString left = velmor::test::MakeTempDir(QStringLiteral("left"));
+        for (const char* name : {"wdvel~db.dat", "wdvel~dd.dat", "wdvel~sv.dat"}) {
+            ASSERT_TRUE(QFile::copy(File().GetWorkingPath(name),
+                                    QDir(left).filePath(QString::fromLatin1(name))));
+        }
+        while (m_capture.AbandonFeature()) {
+        }
+        const std::string cancelled = Dump();
+        File().DoClose();
+
+        File().SetWorkingFolder(left);
+        QString path;
+        std::uint8_t state = 0;
+        std::int32_t mode = 0;
+        bool marker = false;
+        ASSERT_TRUE(File().FindRecoverable(path, state, mode, marker));
+        ASSERT_TRUE(File().Recover(path, state, mode, nullptr));
+        EXPECT_EQ(m_manager.GetOpenDepth(), 0);
+        EXPECT_EQ(Dump(), cancelled);
+    }
 }
 
 TEST_F(DataCaptureTest, TheOffsetComesBackInSlopeFormWithSideOrBearing)

@@ -200,20 +200,41 @@ tOpenFeature* CFeatureManager::OpenFeature(std::unique_ptr<tFeatureStartEntry> s
         return nullptr;
     }
     m_dataFile->SetEntryFlags(index, tEntryFile::kSecondMark | tEntryFile::kOpenStart);
+    if (deleted) {
+        m_dataFile->DeleteEntry(index);
+    }
+    tOpenFeature* raw = PushOpen(std::move(start), index);
+    if (!raw->IsFlagpinFeature() && !IsReading()) {
+        Notify(kFeatureOpened, raw, -1);
+    }
+    return raw;
+}
+
+tOpenFeature* CFeatureManager::PushOpen(std::unique_ptr<tFeatureStartEntry> start,
+                                        std::int32_t index)
+{
     auto open = std::make_unique<tOpenFeature>(this, m_system);
     open->SetStartRecord(std::move(start));
     open->SetEntryIndex(index);
     auto* raw = static_cast<tOpenFeature*>(Keep(std::move(open)));
     Cache(raw);
     raw->AddRef();
-    if (deleted) {
-        m_dataFile->DeleteEntry(index);
-    }
-    if (!raw->IsFlagpinFeature() && !IsReading()) {
-        Notify(kFeatureOpened, raw, -1);
-    }
     m_open[static_cast<std::size_t>(m_depth++)] = raw;
     return raw;
+}
+
+void CFeatureManager::ReopenUnfinished()
+{
+    plat::AssertUiThread();
+    tEntryFile& file = *m_dataFile;
+    for (std::int32_t i = 0; i < file.GetEntryCount() && m_depth < 2; ++i) {
+        if ((file.GetEntryFlags(i) & tEntryFile::kOpenStart) == 0) {
+            continue;
+        }
+        if (std::unique_ptr<tFeatureStartEntry> start = file.LoadStartEntry(i)) {
+            static_cast<void>(PushOpen(std::move(start), i));
+        }
+    }
 }
 
 tTypedFeature* CFeatureManager::CloseFeature()

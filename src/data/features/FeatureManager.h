@@ -135,6 +135,11 @@ public:
 
     /// After a file opened: a new empty run.
     void StartNotInFeature();
+    /// After a recovery, before FinishReading: each feature whose start is
+    /// still marked open (a capture the program ended in: at most two,
+    /// outermost first) opens again on its start, so that FinishReading
+    /// gives it up as Cancel does.
+    void ReopenUnfinished();
     /// After the last record: abandons what is still open, ends the run.
     void FinishReading();
     /// The file closes: every feature goes.
@@ -172,6 +177,9 @@ private:
     /// is in neither.
     std::unique_ptr<tFeature> Detach(tFeature* feature);
     void TrimReleased();
+    /// Pushes a feature open on the start entry at index, held once by the
+    /// open stack.
+    tOpenFeature* PushOpen(std::unique_ptr<tFeatureStartEntry> start, std::int32_t index);
     void EndRun(tNotInFeature* run, bool announce);
     void MarkNestedAfter(std::int32_t first, std::int32_t last, bool live);
     [[nodiscard]] std::int32_t LastOwnPosition(tTypedFeature& feature);

@@ -502,6 +502,9 @@ bool tRVXDataFile::Recover(const QString& path,
 
     m_accessMode = accessMode;
     static_cast<void>(m_store->SetCommitAsYouGo(true));
+    // A capture the program ended in was nothing the user kept: it goes as
+    // its Cancel would have let it go.
+    m_featureManager->ReopenUnfinished();
     m_featureManager->FinishReading();
     Announce(kEventRead, -1);
     m_path = path;

@@ -34,9 +34,28 @@ int DefaultMessageBoxButton(unsigned type)
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+namespace {
+
+// The UnattendedMessageBoxes that live; user-interface thread.
+int s_unattendedScopes = 0;
+
+}  // namespace
+
 bool MessageBoxesUnattended()
 {
-    return qEnvironmentVariable("VELMOR_MESSAGE_ANSWERS") == QLatin1String("auto");
+    return s_unattendedScopes > 0
+           || qEnvironmentVariable("VELMOR_MESSAGE_ANSWERS") == QLatin1String("auto");
+}
+
+UnattendedMessageBoxes::UnattendedMessageBoxes()
+{
+    AssertUiThread();
+    ++s_unattendedScopes;
+}
+
+UnattendedMessageBoxes::~UnattendedMessageBoxes()
+{
+    --s_unattendedScopes;
 }
 
 int AnswerMessageBoxUnattended(const QString& text, const QString& caption, unsigned type)

@@ -77,7 +77,21 @@ int MessageBox(QObject* owner, const QString& text, const QString& caption, unsi
 int AnswerMessageBoxUnattended(const QString& text, const QString& caption, unsigned type);
 
 /// True when boxes must not wait for a user: the environment variable
-/// VELMOR_MESSAGE_ANSWERS is "auto".
+/// VELMOR_MESSAGE_ANSWERS is "auto", or an UnattendedMessageBoxes lives.
 [[nodiscard]] bool MessageBoxesUnattended();
+
+/// While one lives, the program's boxes do not wait for a user either: it
+/// is ending with no one there to answer them (the quit signal). The boxes
+/// of the window system then answer as an unattended run does; a test's
+/// recorder still records them. Scopes nest. User-interface thread.
+class UnattendedMessageBoxes
+{
+public:
+    UnattendedMessageBoxes();
+    ~UnattendedMessageBoxes();
+
+    UnattendedMessageBoxes(const UnattendedMessageBoxes&) = delete;
+    UnattendedMessageBoxes& operator=(const UnattendedMessageBoxes&) = delete;
+};
 
 }  // namespace plat

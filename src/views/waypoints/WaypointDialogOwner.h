@@ -1,5 +1,9 @@
 #pragma once
 
+#include "views/waypoints/KeptWaypoint.h"
+
+#include <optional>
+
 class CtPosition;
 class QString;
 class tPositionEntryData;
@@ -58,6 +62,13 @@ public:
     virtual void OnSelectedPoint(const CtPosition& position) = 0;
     /// Cancel: asks about pending changes; true when the dialog closed.
     virtual bool Close() = 0;
+    /// The program ends with no one there to answer: closes without a
+    /// question, and answers what was typed when it had changes not saved
+    /// (its file and edited waypoint left for the caller to fill in).
+    virtual std::optional<tKeptWaypoint> CloseUnattended() = 0;
+    /// Shows the kept name and coordinates as typed, the entry's time kept;
+    /// modified. After Setup.
+    virtual void Restore(const tKeptWaypoint& kept) = 0;
     /// The current coordinate system, the units or the display style
     /// changed: the panels are labelled and shown again.
     virtual void OnCoordSysChanged() = 0;

@@ -21,6 +21,8 @@
 #include <QHideEvent>
 #include <QLineEdit>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kNewCaption = 5912;
@@ -285,6 +287,9 @@ bool CWaypointDialog::Save()
             edit->selectAll();
         }
     } else {
+        // Saved before the update: the waypoint it changes is selected, and
+        // the reselection closes this dialog, which then has nothing to ask.
+        m_modified = false;
         (void)m_owner->UpdateCurrentWaypoint(name, position);
     }
     m_modified = false;
@@ -306,11 +311,54 @@ bool CWaypointDialog::Close()
             return false;
         }
     }
+    // The question's loop may have seen the program end this opening.
+    if (IsSetUp()) {
+        CloseUnasked();
+    }
+    return true;
+}
+
+void CWaypointDialog::CloseUnasked()
+{
     tWaypointDialogOwner* owner = m_owner;
     EndDialog(plat::ui::IDC_CANCEL);
     Release();
     (void)owner->RefreshAfterDialog();
-    return true;
+}
+
+std::optional<tKeptWaypoint> CWaypointDialog::CloseUnattended()
+{
+    if (!IsSetUp()) {
+        EndDialog(plat::ui::IDC_CANCEL);
+        return std::nullopt;
+    }
+    std::optional<tKeptWaypoint> kept;
+    if (m_modified) {
+        kept.emplace();
+        kept->newWaypoint = m_newMode;
+        kept->name = GetDlgItemText(kNameEdit);
+        for (std::size_t i = 0; i < std::size(kEdits); ++i) {
+            kept->coordinates[i] = GetDlgItemText(kEdits[i]);
+        }
+        kept->time = m_pendingTime;
+    }
+    CloseUnasked();
+    return kept;
+}
+
+void CWaypointDialog::Restore(const tKeptWaypoint& kept)
+{
+    if (!IsSetUp()) {
+        return;
+    }
+    SetDlgItemText(kNameEdit, kept.name);
+    for (std::size_t i = 0; i < std::size(kEdits); ++i) {
+        SetDlgItemText(kEdits[i], kept.coordinates[i]);
+    }
+    if (m_newMode && kept.time.IsSet()) {
+        m_pendingTime = kept.time;
+    }
+    m_modified = true;
 }
 
 void CWaypointDialog::OnSaveCommand()

@@ -81,6 +81,8 @@ public:
     /// Asks about unsaved changes (5917), then closes: false when the user
     /// keeps the dialog.
     bool Close() override;
+    std::optional<tKeptWaypoint> CloseUnattended() override;
+    void Restore(const tKeptWaypoint& kept) override;
 
     [[nodiscard]] bool IsSetUp() const { return m_owner != nullptr; }
     [[nodiscard]] bool IsNewMode() const { return m_newMode; }
@@ -95,6 +97,8 @@ protected:
 
 private:
     void OnSaveCommand();
+    /// Ends this opening and brings the owner back.
+    void CloseUnasked();
     void OnMapBox();
     void SetLocked(bool locked);
     void Release();

@@ -20,9 +20,12 @@
 #include "platform/user/MessageBox.h"
 #include "platform/user/WaitCursor.h"
 #include "resources/ResourceIds.h"
+#include "views/ui/waypoints/WaypointManagerView.h"
+#include "views/waypoints/KeptWaypoint.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -269,6 +272,91 @@ bool CWaypointManager::QueryEndSession(QWidget* owner)
     default:
         return true;
     }
+}
+
+CWaypointManagerView* CWaypointManager::GetView() const
+{
+    return m_windows.view ? dynamic_cast<CWaypointManagerView*>(m_windows.view(kWaypointProperties))
+                          : nullptr;
+}
+
+QString CWaypointManager::KeptWaypointPath() const
+{
+    return QFileInfo(m_list->GetScratchPath()).dir().filePath(QString::fromLatin1(kKeptName));
+}
+
+void CWaypointManager::EndUnattended()
+{
+    plat::AssertUiThread();
+    const CWaypointManagerView* view = GetView();
+    for (const int kind : {kEditWaypoint, kNewWaypoint}) {
+        tWaypointDialogTarget* dialog = GetOpenDialog(kind);
+        if (dialog == nullptr) {
+            continue;
+        }
+        const std::int32_t place = view != nullptr ? view->GetCurrentPlace() : -1;
+        std::optional<tKeptWaypoint> kept = dialog->CloseUnattended();
+        if (!kept || !m_list->IsOpen()) {
+            continue;
+        }
+        kept->file = m_list->GetPath();
+        kept->liveIndex = kept->newWaypoint ? -1 : place;
+        const QString path = KeptWaypointPath();
+        QString reason;
+        if (!WriteKeptWaypoint(path, *kept, &reason)) {
+            // Shown to no one waiting: the unattended end's boxes go to
+            // standard error.
+            (void)CMessage::Error(FormatMessage(LoadResString(str::kMessageWaypointNotKept),
+                                                {kept->file, path, reason}),
+                                  m_owner)
+                .Show();
+        }
+    }
+    if (IsWindowOpen(kWaypointProperties) && m_windows.close) {
+        static_cast<void>(m_windows.close(kWaypointProperties));
+    }
+    if (!m_list->IsOpen()) {
+        return;
+    }
+    if (m_list->IsReadOnly()) {
+        // No save can keep its changes; the question would only have let
+        // them go.
+        m_list->CloseFile();
+        return;
+    }
+    // A save that fails has said so; the list then stays as it was.
+    static_cast<void>(m_list->Close());
+}
+
+bool CWaypointManager::OfferKeptWaypoint()
+{
+    plat::AssertUiThread();
+    const QString path = KeptWaypointPath();
+    if (!QFileInfo::exists(path)) {
+        return false;
+    }
+    const std::optional<tKeptWaypoint> kept = ReadKeptWaypoint(path);
+    // Offered once, whatever comes of it: a file that cannot be opened has
+    // said so.
+    static_cast<void>(QFile::remove(path));
+    if (!kept) {
+        return false;
+    }
+    if ((!m_list->IsOpen() || !IsSameFile(kept->file, m_list->GetPath()))
+        && !OpenPath(kept->file, m_owner)) {
+        return false;
+    }
+    static_cast<void>(ShowWaypointWindow());
+    CWaypointManagerView* view = GetView();
+    auto* dialog = dynamic_cast<QWidget*>(view != nullptr ? view->OfferKept(*kept) : nullptr);
+    if (dialog == nullptr) {
+        return false;
+    }
+    (void)CMessage::Information(FormatMessage(LoadResString(str::kMessageWaypointKept),
+                                              {kept->file, dialog->windowTitle()}),
+                                dialog)
+        .Show();
+    return true;
 }
 
 int CWaypointManager::AskImportMode(QWidget* owner)

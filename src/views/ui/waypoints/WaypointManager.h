@@ -11,6 +11,7 @@
 #include <memory>
 
 class CSelectionManager;
+class CWaypointManagerView;
 class QObject;
 class QWidget;
 class tSelection;
@@ -28,6 +29,8 @@ struct tWaypointWindows
     std::function<bool(int kind)> close;
     /// The kind's window (the dialog of 9 and 10); null when closed.
     std::function<QWidget*(int kind)> window;
+    /// The view of a kind with one (Waypoint Properties); null when closed.
+    std::function<QWidget*(int kind)> view;
 };
 
 /// The document's waypoint member: it owns the one waypoint list and runs
@@ -46,6 +49,9 @@ public:
     static constexpr int kImportCancel = 2;
     static constexpr int kImportAppend = 6;
     static constexpr int kImportNew = 7;
+
+    /// The file in the data folder that keeps a waypoint for the next start.
+    static constexpr const char* kKeptName = "wdvel~wk.dat";
 
     /// `owner` (the main window) owns the messages of the list and of the
     /// close question at shutdown.
@@ -89,6 +95,17 @@ public:
     [[nodiscard]] bool QueryClose(QWidget* owner, bool silent);
     /// A modified file: save it (Yes), leave it (No) or stop (Cancel, false).
     [[nodiscard]] bool QueryEndSession(QWidget* owner);
+    /// The end with no one to ask (the quit signal): no question. What New
+    /// or Edit Waypoint holds unsaved is kept (KeptWaypointPath) for the
+    /// next start to offer, the windows close, and the file is saved as at
+    /// every end; a read-only file's changes, which no save can keep, go.
+    void EndUnattended();
+    /// At the start: a waypoint kept by an unattended end opens again in
+    /// its file and dialog, as it was typed, and a message says why. The
+    /// kept file goes once read. False when nothing was offered.
+    bool OfferKeptWaypoint();
+    /// The kept waypoint's file in the data folder.
+    [[nodiscard]] QString KeptWaypointPath() const;
     /// kImportNew without an open file; kImportCancel for a read-only one
     /// (after a message); kImportAppend for a file without live waypoints;
     /// otherwise the user's answer.
@@ -110,6 +127,8 @@ public:
 
 private:
     void OnSelectionChanged(tSelection* previous);
+    /// The Waypoint Properties view; null when closed.
+    [[nodiscard]] CWaypointManagerView* GetView() const;
     /// A modified read-only file loses its changes when it closes: true
     /// when the user lets them go (or there are none to lose).
     [[nodiscard]] bool ConfirmDropReadOnly(QWidget* owner) const;

@@ -33,6 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint16_t kUnitBits = tUnitsSettings::kCoordinateUnitsChanged
@@ -478,6 +480,33 @@ void CWaypointManagerView::EditWaypoint()
         waypoint = CWaypoint();
     }
     dialog->LoadWaypoint(waypoint);
+}
+
+std::int32_t CWaypointManagerView::GetCurrentPlace() const
+{
+    const auto found = std::find(m_rowMap.begin(), m_rowMap.end(), m_current);
+    return m_current < 0 || found == m_rowMap.end()
+               ? -1
+               : static_cast<std::int32_t>(found - m_rowMap.begin());
+}
+
+tWaypointDialogTarget* CWaypointManagerView::OfferKept(const tKeptWaypoint& kept)
+{
+    const bool edit = !kept.newWaypoint && kept.liveIndex >= 0
+                      && static_cast<std::size_t>(kept.liveIndex) < m_rowMap.size();
+    if (edit) {
+        // Selected as a click selects it: the shared selection follows.
+        m_listBox->setCurrentRow(kept.liveIndex);
+        EditWaypoint();
+    } else {
+        NewWaypoint();
+    }
+    tWaypointDialogTarget* dialog = m_manager.GetOpenDialog(edit ? CWaypointManager::kEditWaypoint
+                                                                 : CWaypointManager::kNewWaypoint);
+    if (dialog != nullptr) {
+        dialog->Restore(kept);
+    }
+    return dialog;
 }
 
 void CWaypointManagerView::DeleteWaypoint()

@@ -81,6 +81,13 @@ public:
 
     void NewWaypoint();
     void EditWaypoint();
+    /// The place of the waypoint being edited among the live waypoints
+    /// (its row); -1 when none is.
+    [[nodiscard]] std::int32_t GetCurrentPlace() const;
+    /// Opens Edit Waypoint on the live waypoint at the kept place (New
+    /// Waypoint for a new one, or when there is none at that place) with
+    /// the kept entry in it; the dialog, or null when none opened.
+    tWaypointDialogTarget* OfferKept(const tKeptWaypoint& kept);
     /// Asks, then deletes the selected row's waypoint.
     void DeleteWaypoint();
 
