@@ -398,7 +398,7 @@ TEST(RecordFile, AFullFileRefusesAnEntryAndSaysSoUntilMadeAnew)
 /// file keeps its working file.
 QString Committed(tTestRecordFile& file, const std::vector<std::string>& entries)
 {
-    const QString path = NewPath();
+    QString path = NewPath();
     EXPECT_FALSE(file.Create(path).IsError());
     EXPECT_FALSE(file.CommitEachChange(true).IsError());
     for (const std::string& bytes : entries) {
@@ -413,6 +413,7 @@ std::vector<std::string> Recovered(const QString& path)
     tTestRecordFile file;
     EXPECT_FALSE(file.Recover(path).IsError());
     std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(file.GetEntryCount()));
     for (std::int32_t n = 0; n < file.GetEntryCount(); ++n) {
         entries.push_back(Load(file, n) + (file.IsFlagged(n) ? "/deleted" : ""));
     }

@@ -324,7 +324,7 @@ private:
     template <class T>
     std::unique_ptr<T> LoadTyped(std::int32_t index);
     /// The status of a change of the store, after ReportChangeFailed(what)
-    /// when it failed.
+    /// when the system refused its write.
     tFileStatus Kept(tFileStatus status, int what);
     /// Outside a read: whether the entry does not fit (HasRoomFor), after
     /// message 5805.
@@ -365,6 +365,7 @@ private:
     const tProgramSettings& m_settings;
     bool m_closeVetoed = false;
     bool m_changeFailureShown = false;  // since the last change kept or entry offered
+    std::uint64_t m_failuresSeen = 0;   // the store's failure count last looked at
     bool m_leaveForRecovery = false;    // the working files outlive the open
     tFeatureHost* m_manager;            // not owned
     CFeatureManager* m_featureManager;  // not owned; null for other hosts

@@ -7,6 +7,7 @@
 #include "data/entries/NoteEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
+#include "data/entries/PrecisionModeEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
@@ -89,9 +90,13 @@ void tRVXDataFile::ReportChangeFailed(int what)
 
 tFileStatus tRVXDataFile::Kept(tFileStatus status, int what)
 {
-    if (status.IsError()) {
+    // Only a write the system refused is reported here: a refused entry
+    // (no room, a rewrite of another size) says so itself or is expected.
+    const std::uint64_t failures = m_store->GetFailureCount();
+    if (failures != m_failuresSeen) {
+        m_failuresSeen = failures;
         ReportChangeFailed(what);
-    } else {
+    } else if (!status.IsError()) {
         m_changeFailureShown = false;
     }
     return status;

@@ -153,7 +153,7 @@ tFileStatus tRecordFile::AppendFlagged(tStoreEntry& entry,
         written = WriteFrame(record) && !entry.Write(*m_file).IsError() && WriteModified(true);
     }
     // The entry is indexed only once its bytes are in the file.
-    const tFileStatus status = EndChange(before, written, toDisk);
+    tFileStatus status = EndChange(before, written, toDisk);
     if (status.IsError()) {
         entry.SetOwner(nullptr, -1);
         return status;
@@ -226,7 +226,7 @@ tFileStatus tRecordFile::ChangeFlags(std::int32_t n, std::uint8_t set, std::uint
         PositionAt(n, record.offset, Access::Write) && WriteFrame(record) && WriteModified(true);
     // The file now stands inside the entry, at no frame.
     m_positioned = false;
-    const tFileStatus status = EndChange(before, written);
+    tFileStatus status = EndChange(before, written);
     if (!status.IsError()) {
         m_index.At(n).flags = record.flags;
     }
@@ -260,7 +260,7 @@ tFileStatus tRecordFile::UpdateEntry(tStoreEntry& entry)
     }
     const bool written =
         m_file->Seek(start) && m_file->Write(bytes.data(), bytes.size()) && WriteModified(true);
-    const tFileStatus status = EndChange(before, written);
+    tFileStatus status = EndChange(before, written);
     if (status.IsError()) {
         return status;
     }
@@ -420,8 +420,11 @@ tFileStatus tRecordFile::EndChange(const tBefore& before, bool written, bool toD
     if (committed) {
         return {};
     }
+    // Refused by the system (not by an entry that could not be written):
+    // counted, with the reason.
     if (m_file->HasFailed() || written) {
         m_systemError = m_file->GetFile().LastError();
+        ++m_failures;
     }
     Undo(before);
     return tFileStatus::WriteFailed();

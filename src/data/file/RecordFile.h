@@ -180,6 +180,11 @@ public:
     /// for a full disk), also of one that was undone; 0 when none is known.
     [[nodiscard]] int GetSystemError() const;
 
+    /// How many changes the system refused to write since the store was
+    /// made (each undone, or left failed while commit-each-change was off):
+    /// a caller tells a failed write from a refused entry by it.
+    [[nodiscard]] std::uint64_t GetFailureCount() const { return m_failures; }
+
     /// Seeks made on the working file since it was opened; 0 when closed.
     [[nodiscard]] std::int64_t GetSeekCount() const;
 
@@ -258,4 +263,5 @@ private:
     std::int32_t m_next = 0;
     bool m_commitEachChange = false;
     int m_systemError = 0;
+    std::uint64_t m_failures = 0;
 };
