@@ -19,18 +19,23 @@
 #include "data/file/RVXDataFile.h"
 #include "data/rvx/RVXFeatureEndRecord.h"
 #include "data/rvx/RVXFeatureStartRecord.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/user/MessageBeep.h"
 #include "platform/user/MessageBoxRecorder.h"
 #include "resources/ResourceIds.h"
+#include "support/FileSizeLimit.h"
 #include "support/OpenDataFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -116,6 +121,15 @@ protected:
                   tRVXDataFile::kDone);
         EXPECT_EQ(Texts(), before);
         EXPECT_LE(File().GetEntryCount(), count);
+    }
+
+    /// The open point feature holds one live position, at the latitude.
+    void ExpectThePoleAt(double latitude)
+    {
+        tOpenFeature* pole = m_manager.GetOpenFeatureAt(1);
+        ASSERT_EQ(pole->GetPositions().size(), 1U);
+        EXPECT_FALSE(pole->GetPositions().front()->IsDeleted());
+        EXPECT_DOUBLE_EQ(pole->GetPositions().front()->GetPoint().x, Rad(latitude));
     }
 
     /// The number of live features of the type in the store, and their
@@ -299,10 +313,7 @@ TEST_F(DataCaptureTest, AFullStoreKeepsThePointsPositionItWouldReplace)
     ASSERT_TRUE(m_capture.LogPosition(Typed(47.0), true));
     EXPECT_FALSE(m_capture.LogPosition(Typed(47.5), true));
     EXPECT_EQ(Texts(), std::vector<std::string>{full});
-    tOpenFeature* pole = m_manager.GetOpenFeatureAt(1);
-    ASSERT_EQ(pole->GetPositions().size(), 1U);
-    EXPECT_FALSE(pole->GetPositions().front()->IsDeleted());
-    EXPECT_DOUBLE_EQ(pole->GetPositions().front()->GetPoint().x, Rad(47.0));
+    ASSERT_NO_FATAL_FAILURE(ExpectThePoleAt(47.0));
 
     ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 0)), 0);
     ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
@@ -397,6 +408,54 @@ TEST_F(DataCaptureTest, TheRecoveryLeavesAnUnfinishedFeatureAsCancelDoes)
         EXPECT_EQ(m_manager.GetOpenDepth(), 0);
         EXPECT_EQ(Dump(), cancelled);
     }
+}
+
+// A position the working file cannot take (it may not grow, as on a full
+// disk, and part of the entry reached it) is not counted, and the message
+// names the file, the reason and what was lost; a point keeps the position
+// it would replace. Once the file may grow, capture goes on and the saved
+// file holds every position taken.
+TEST_F(DataCaptureTest, APositionTheFileCannotWriteIsNotTakenAndSaidSo)
+{
+    ASSERT_EQ(OpenRoadAndPole(), tRVXDataFile::kDone);
+    const QString store = File().GetWorkingPath(tRVXDataFile::kStoreFileName);
+    const auto limited = [&store] {
+        return std::make_unique<velmor::test::tFileSizeLimit>(
+            static_cast<rlim_t>(QFileInfo(store).size()) + 10);
+    };
+    const std::string lost =
+        FormatMessage(LoadResString(5806), {QDir::toNativeSeparators(store), plat::ErrnoText(EFBIG),
+                                            LoadResString(5807)})
+            .toStdString();
+    ASSERT_GE(m_capture.StartFeature(1), 0);
+    ASSERT_TRUE(m_capture.LogPosition(Typed(47.0)));
+    {
+        const auto limit = limited();
+        ASSERT_TRUE(limit->IsSet());
+        const std::int32_t count = File().GetEntryCount();
+        EXPECT_FALSE(m_capture.LogPosition(Typed(47.001)));
+        EXPECT_FALSE(m_capture.LogPosition(Typed(47.002)));
+        EXPECT_EQ(m_capture.GetPositionCount(), 1);
+        EXPECT_EQ(File().GetEntryCount(), count);
+        EXPECT_EQ(Texts(), std::vector<std::string>(2, lost));
+    }
+    ASSERT_TRUE(m_capture.LogPosition(Typed(47.003)));
+    EXPECT_EQ(m_capture.GetPositionCount(), 2);
+    ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 1)), 0);
+
+    ASSERT_GE(m_capture.StartFeature(0), 0);
+    ASSERT_TRUE(m_capture.LogPosition(Typed(48.0), true));
+    {
+        const auto limit = limited();
+        EXPECT_FALSE(m_capture.LogPosition(Typed(48.5), true));
+    }
+    EXPECT_EQ(Texts().size(), 3U);
+    ASSERT_NO_FATAL_FAILURE(ExpectThePoleAt(48.0));
+    ASSERT_GE(m_capture.FinishFeature(tFeatureAttributes(File().GetDataDictionary(), 0)), 0);
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    EXPECT_EQ(CountFeatures(1), std::make_pair(2, 4));
+    EXPECT_EQ(CountFeatures(0), std::make_pair(2, 2));
 }
 
 TEST_F(DataCaptureTest, TheOffsetComesBackInSlopeFormWithSideOrBearing)

@@ -1,4 +1,5 @@
 #include "data/file/RecordFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/TestRecordFile.h"
 
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +17,8 @@
 
 namespace {
 
+using velmor::test::ReadFile;
+using velmor::test::tFileSizeLimit;
 using velmor::test::tTestEntry;
 using velmor::test::tTestRecordFile;
 
@@ -387,6 +392,112 @@ TEST(RecordFile, AFullFileRefusesAnEntryAndSaysSoUntilMadeAnew)
     EXPECT_EQ(file.GetEntryLimit(), tEntryIndex::kCapacity);
     file.LimitEntries(0);
     EXPECT_EQ(file.GetEntryLimit(), 1);
+}
+
+/// A store of the given entries, each change committed, as the open data
+/// file keeps its working file.
+QString Committed(tTestRecordFile& file, const std::vector<std::string>& entries)
+{
+    QString path = NewPath();
+    EXPECT_FALSE(file.Create(path).IsError());
+    EXPECT_FALSE(file.CommitEachChange(true).IsError());
+    for (const std::string& bytes : entries) {
+        Add(file, 1, bytes);
+    }
+    return path;
+}
+
+/// What a recovery of the store left at the path reads back.
+std::vector<std::string> Recovered(const QString& path)
+{
+    tTestRecordFile file;
+    EXPECT_FALSE(file.Recover(path).IsError());
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(file.GetEntryCount()));
+    for (std::int32_t n = 0; n < file.GetEntryCount(); ++n) {
+        entries.push_back(Load(file, n) + (file.IsFlagged(n) ? "/deleted" : ""));
+    }
+    return entries;
+}
+
+// An append whose write fails (the file may not grow, as on a full disk) is
+// undone: no index entry, none of its bytes on the disk, though part of
+// them got there. Once the file may grow again, the next append is kept as
+// if the failure had never been.
+TEST(RecordFile, AFailedAppendIsUndoneAndTheNextOneIsKept)
+{
+    tTestRecordFile file;
+    const QString path = Committed(file, {"first", "second"});
+    const QByteArray before = ReadFile(path);
+    {
+        // Room for the frame and a few bytes of the entry.
+        const tFileSizeLimit limit(static_cast<rlim_t>(before.size()) + 8);
+        ASSERT_TRUE(limit.IsSet());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            tTestEntry entry(3, std::string(40, 'x'));
+            std::int32_t n = 0;
+            EXPECT_EQ(file.Append(entry, n).GetCode(), tFileStatus::kWriteFailed);
+            EXPECT_EQ(n, -1);
+            EXPECT_EQ(entry.GetStore(), nullptr);
+        }
+        EXPECT_EQ(file.GetSystemError(), EFBIG);
+        EXPECT_FALSE(file.HasFailed());
+        EXPECT_EQ(file.GetEntryCount(), 2);
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(Load(file, 1), "second");
+    }
+    EXPECT_EQ(Add(file, 2, "third"), 2);
+    EXPECT_EQ(Load(file, 2), "third");
+    ASSERT_FALSE(file.Leave().IsError());
+    EXPECT_EQ(Recovered(path), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// A rewrite in place whose write fails is written back as it was: the
+// entry's frame or stream form, and the header whose modified byte the
+// change set, though the system took the header before it refused the
+// rest.
+TEST(RecordFile, AFailedRewriteIsPutBackAndTheNextOneIsKept)
+{
+    const struct
+    {
+        const char* name;
+        std::function<tFileStatus(tTestRecordFile&)> change;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"flags",
+         [](tTestRecordFile& file) { return file.MarkDeleted(1); },
+         {"aaaa", "bbbb/deleted"}},
+        {"stream form",
+         [](tTestRecordFile& file) {
+             tTestEntry entry(1, "cccc");
+             entry.SetOwner(&file, 1);
+             return file.UpdateEntry(entry);
+         },
+         {"aaaa", "cccc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tTestRecordFile file;
+        const QString path = Committed(file, {"aaaa", "bbbb"});
+        ASSERT_FALSE(file.SetModified(false).IsError());
+        const QByteArray before = ReadFile(path);
+        {
+            // The header and the first entry may be written, the second
+            // entry's frame on not.
+            const tFileSizeLimit limit(16);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_EQ(c.change(file).GetCode(), tFileStatus::kWriteFailed);
+            EXPECT_EQ(file.GetSystemError(), EFBIG);
+            EXPECT_EQ(ReadFile(path), before);
+            EXPECT_FALSE(file.IsModified());
+            EXPECT_FALSE(file.IsFlagged(1));
+            EXPECT_EQ(Load(file, 1), "bbbb");
+        }
+        EXPECT_FALSE(c.change(file).IsError());
+        EXPECT_TRUE(file.IsModified());
+        ASSERT_FALSE(file.Leave().IsError());
+        EXPECT_EQ(Recovered(path), c.after);
+    }
 }
 
 TEST(RecordFile, OperationsOnAClosedFileFail)

@@ -19,6 +19,7 @@
 #include "resources/ResourceIds.h"
 #include "support/FakeProgress.h"
 #include "support/FeatureStoreFill.h"
+#include "support/FileSizeLimit.h"
 #include "support/MillionPositionFile.h"
 #include "support/OpenDataFile.h"
 #include "support/ProgramStrings.h"
@@ -35,14 +36,12 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -581,36 +580,6 @@ TEST_F(SurveyRead, AFifoOrADeviceIsRefusedWithoutBlockingOrReading)
         EXPECT_FALSE(QFile::exists(File().GetWorkingPath("wdvel~db.dat")));
     }
 }
-
-// The working folder's file system refuses to let a file grow past a size,
-// as a full disk does, while the test runs.
-class tFileSizeLimit
-{
-public:
-    explicit tFileSizeLimit(rlim_t bytes)
-    {
-        // Past the limit the write fails with EFBIG instead of a signal.
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~tFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    tFileSizeLimit(const tFileSizeLimit&) = delete;
-    tFileSizeLimit& operator=(const tFileSizeLimit&) = delete;
-
-    [[nodiscard]] bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 /// 400 lines with codes, values and segments, two positions each: entries
 /// that the store fails to keep must not turn into questions about segments

@@ -1,3 +1,4 @@
+#include "core/messages/FormatMessage.h"
 #include "core/messages/ResString.h"
 #include "data/entries/CapturePosition.h"
 #include "data/entries/FeatureStartEntry.h"
@@ -13,9 +14,12 @@
 #include "data/rvx/RVXFileHeaderRecord.h"
 #include "data/rvx/RVXRecordReader.h"
 #include "data/rvx/RVXStatisticsRecord.h"
+#include "platform/kernel/ErrnoText.h"
 #include "resources/ResourceIds.h"
+#include "support/FileSizeLimit.h"
 #include "support/OpenDataFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,8 +27,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -352,51 +358,89 @@ TEST_F(SurveyWrite, AFailedOrCancelledSaveLeavesTheTargetAsItWas)
         file.Record(29, Position(0.0F, 0.0F, 0.0F, 2.0F + static_cast<float>(i)));
     }
 
-    struct Case
+    enum class Fault
+    {
+        Cancel,
+        LongText,
+        NoWorkingFolder,
+        FullDisk,
+        NoTargetFolder,
+    };
+    const QString gone = QDir(m_folder).filePath(QStringLiteral("gone"));
+    const QString goneTarget = QDir(gone).filePath(QStringLiteral("new.rvx"));
+    // A failed save names the file, the system's reason and what to do.
+    const auto expected = [&](Fault fault) {
+        const auto notWritten = [this](const QString& folder, int error) {
+            return FormatMessage(LoadResString(5812),
+                                 {QDir::toNativeSeparators(m_path),
+                                  QDir::toNativeSeparators(folder), plat::ErrnoText(error)});
+        };
+        switch (fault) {
+        case Fault::Cancel:
+            return QString();
+        case Fault::LongText:
+            return LoadResString(str::kMessageValueTooLong);
+        case Fault::NoWorkingFolder:
+            return notWritten(gone, ENOENT);
+        case Fault::FullDisk:
+            return notWritten(m_folder, EFBIG);
+        case Fault::NoTargetFolder:
+            break;
+        }
+        return FormatMessage(LoadResString(5813),
+                             {QDir::toNativeSeparators(goneTarget), plat::ErrnoText(ENOENT)});
+    };
+    const struct
     {
         const char* name;
+        Fault fault;
         int answer;
-        QString message;
+    } cases[] = {
+        {"Cancel", Fault::Cancel, tRVXDataFile::kCancelled},
+        {"a text too long for a record", Fault::LongText, tRVXDataFile::kFailed},
+        {"no working folder", Fault::NoWorkingFolder, tRVXDataFile::kFailed},
+        {"a full disk", Fault::FullDisk, tRVXDataFile::kFailed},
+        {"no target folder", Fault::NoTargetFolder, tRVXDataFile::kFailed},
     };
-    const Case cases[] = {
-        {"Cancel", tRVXDataFile::kCancelled, {}},
-        {"a text too long for a record", tRVXDataFile::kFailed,
-         LoadResString(str::kMessageValueTooLong)},
-        {"no working folder", tRVXDataFile::kFailed, LoadResString(str::kMessageSaveFailed)},
-        {"no target folder", tRVXDataFile::kFailed, QStringLiteral("Error writing RVX file!")},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Open(file.Get()), tRVXDataFile::kDone);
         const std::size_t boxes = m_boxes.Boxes().size();
         QString target = m_path;
         const QByteArray before = ReadFile(m_path);
-        if (c.answer == tRVXDataFile::kCancelled) {
+        std::optional<tFileSizeLimit> limit;
+        if (c.fault == Fault::Cancel) {
             m_progress.m_cancelAfter = 3;
-        } else if (c.message == LoadResString(str::kMessageValueTooLong)) {
+        } else if (c.fault == Fault::LongText) {
             std::unique_ptr<tFeatureAttributes> attributes = File().LoadAttributeEntry(4);
             ASSERT_NE(attributes, nullptr);
             attributes->SetValue(0, tAttributeValue::MakeText(std::string(246, 'x'), 300, 0));
             ASSERT_FALSE(File().UpdateEntry(*attributes).IsError());
-        } else if (c.message == LoadResString(str::kMessageSaveFailed)) {
-            File().SetWorkingFolder(QDir(m_folder).filePath(QStringLiteral("gone")));
+        } else if (c.fault == Fault::NoWorkingFolder) {
+            File().SetWorkingFolder(gone);
+        } else if (c.fault == Fault::FullDisk) {
+            // The new file cannot grow past a few records.
+            limit.emplace(rlim_t{256});
+            ASSERT_TRUE(limit->IsSet());
         } else {
-            target = QDir(m_folder).filePath(QStringLiteral("gone/new.rvx"));
+            target = goneTarget;
         }
         const bool modified = File().GetFeatureStore().IsModified();
 
         EXPECT_EQ(File().Save(target, nullptr), c.answer);
+        limit.reset();
         m_progress.m_cancelAfter = -1;
         File().SetWorkingFolder(m_folder);
         EXPECT_EQ(ReadFile(m_path), before);
         EXPECT_EQ(File().GetPathName(), m_path);
         EXPECT_EQ(File().GetFeatureStore().IsModified(), modified);
         EXPECT_FALSE(QFile::exists(File().GetWorkingPath(tRVXDataFile::kSaveFileName)));
-        if (c.message.isEmpty()) {
+        const QString message = expected(c.fault);
+        if (message.isEmpty()) {
             EXPECT_EQ(m_boxes.Boxes().size(), boxes);
         } else {
             ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
-            EXPECT_EQ(m_boxes.Boxes().back().text, c.message);
+            EXPECT_EQ(m_boxes.Boxes().back().text.toStdString(), message.toStdString());
         }
         // The old file is the open one again.
         plat::File writer;

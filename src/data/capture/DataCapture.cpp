@@ -220,10 +220,7 @@ bool CDataCapture::LogPosition(const tCapturePosition& position, bool replace)
         tNotInFeature* run = m_featureManager.GetNotInFeature();
         added = run != nullptr && run->AppendPositionRecord(entry, false);
     } else if (tOpenFeature* open = m_featureManager.GetOpenFeatureAt(m_depth)) {
-        if (replace) {
-            open->DiscardPositions();
-        }
-        added = open->AppendPositionRecord(entry, false);
+        added = replace ? open->ReplacePositions(entry) : open->AppendPositionRecord(entry, false);
     }
     if (!added) {
         return false;

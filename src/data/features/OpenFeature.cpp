@@ -50,18 +50,26 @@ void tOpenFeature::RecordSegmentEnd(std::int32_t lastPosition, std::int32_t endM
     m_segments.back().endMarker = endMarker;
 }
 
-void tOpenFeature::DiscardPositions()
+bool tOpenFeature::ReplacePositions(tPositionEntry& record)
 {
+    tPositionList before = std::move(GetPositions());
+    std::vector<tOpenFeatureLists::Segment> segments = std::move(m_segments);
+    m_segments.clear();
+    auto list = std::make_unique<tPositionList>();
+    list->reserve(kInitialRoom);
+    SetPositionList(std::move(list));
+    if (!AppendPositionRecord(record, false)) {
+        GetPositions() = std::move(before);
+        m_segments = std::move(segments);
+        return false;
+    }
     tEntryFile& file = GetEntryFile();
-    for (const auto& position : GetPositions()) {
+    for (const auto& position : before) {
         const std::int32_t index = position->GetEntryIndex();
         file.DeleteEntry(index);
         file.SetEntryReplaced(index);
     }
-    auto list = std::make_unique<tPositionList>();
-    list->reserve(kInitialRoom);
-    SetPositionList(std::move(list));
-    m_segments.clear();
+    return true;
 }
 
 tOpenFeatureLists tOpenFeature::TakeLists()

@@ -26,9 +26,11 @@ public:
     void RecordSegmentStart(std::int32_t firstPosition, std::int32_t startMarker);
     /// The last segment's last position, with the end marker's entry.
     void RecordSegmentEnd(std::int32_t lastPosition, std::int32_t endMarker);
-    /// Marks every position so far deleted with the second mark and starts
-    /// an empty list.
-    void DiscardPositions();
+    /// Appends the record in place of every position so far: once the file
+    /// keeps it, those are marked deleted with the second mark and the list
+    /// holds the new one alone. A record the file refuses leaves the feature
+    /// as it was (false).
+    [[nodiscard]] bool ReplacePositions(tPositionEntry& record);
     /// The positions and segments for the finished feature; the open
     /// feature keeps none.
     [[nodiscard]] tOpenFeatureLists TakeLists();

@@ -170,40 +170,47 @@ tFileStatus tFeatureStore::SetCommitAsYouGo(bool on)
 
 tFileStatus tFeatureStore::AddEntry(tStoreEntry& entry, std::int32_t& number, bool deleted)
 {
-    if (!deleted && entry.GetType() == tHeightOffsetEntry::kType) {
-        m_heightValue = static_cast<const tHeightOffsetEntry&>(entry).GetConvertedValue();
-    }
-    tFileStatus status = Append(entry, number);
+    const std::int32_t code = entry.GetType();
+    // Every tenth position, every attribute set and every note reach the
+    // disk before they count as kept.
+    const bool tenthPosition = code == tPositionEntry::kType && (m_positionCount + 1) % 10 == 0;
+    const bool toDisk =
+        m_commitAsYouGo
+        && (tenthPosition || code == tFeatureAttributes::kType || code == tNoteEntry::kType);
+    // A deleted entry is written with its flag: it is never in the file
+    // without it.
+    tFileStatus status = AppendFlagged(entry, number, deleted ? kDeleted : 0, toDisk);
     if (status.IsError()) {
         return status;
     }
-    const std::int32_t code = AccountEntry(entry, number);
-    if (m_commitAsYouGo) {
-        const bool tenthPosition = code == tPositionEntry::kType && m_positionCount % 10 == 0;
-        if (tenthPosition || code == tFeatureAttributes::kType || code == tNoteEntry::kType) {
-            status = Flush();
-        }
+    if (!deleted && code == tHeightOffsetEntry::kType) {
+        m_heightValue = static_cast<const tHeightOffsetEntry&>(entry).GetConvertedValue();
     }
-    if (deleted && !status.IsError()) {
-        status = MarkDeleted(number);
+    static_cast<void>(AccountEntry(entry, number));
+    if (deleted) {
+        CountDeleted(code, -1);
     }
     return status;
 }
 
 tFileStatus tFeatureStore::MarkDeleted(std::int32_t n)
 {
-    if ((GetFlags(n) & kDeleted) == 0 && n >= 0 && n < GetEntryCount()) {
+    const bool was = (GetFlags(n) & kDeleted) != 0;
+    tFileStatus status = tRecordFile::MarkDeleted(n);
+    if (!status.IsError() && !was) {
         CountDeleted(GetEntryCode(n), -1);
     }
-    return tRecordFile::MarkDeleted(n);
+    return status;
 }
 
 tFileStatus tFeatureStore::Undelete(std::int32_t n)
 {
-    if ((GetFlags(n) & kDeleted) != 0) {
+    const bool was = (GetFlags(n) & kDeleted) != 0;
+    tFileStatus status = tRecordFile::Undelete(n);
+    if (!status.IsError() && was) {
         CountDeleted(GetEntryCode(n), +1);
     }
-    return tRecordFile::Undelete(n);
+    return status;
 }
 
 // Positions and attribute sets count only while they are not deleted; the

@@ -228,3 +228,33 @@ bool tPagedDiskFile::SetLength(std::int64_t length)
     Restart(length);
     return true;
 }
+
+bool tPagedDiskFile::DiscardFrom(std::int64_t length)
+{
+    Restart(length);
+    const std::int64_t logical = std::min(DeviceLength(), length);
+    for (auto page = m_pages.begin(); page != m_pages.end();) {
+        const std::int64_t start = (*page)->number * kPageBytes;
+        if (start >= logical) {
+            page = m_pages.erase(page);
+            continue;
+        }
+        tPage& kept = **page;
+        kept.valid = std::min(kept.valid, static_cast<std::size_t>(logical - start));
+        kept.dirtyEnd = std::min(kept.dirtyEnd, kept.valid);
+        kept.dirty = kept.dirty && kept.dirtyBegin < kept.dirtyEnd;
+        ++page;
+    }
+    m_last = nullptr;
+    m_length = logical;
+    // A failed write may have left part of its bytes past what the disk was
+    // known to hold: the size is asked, not taken from m_diskLength.
+    const std::int64_t size = m_file.Size();
+    bool cut = size >= 0;
+    if (size > logical) {
+        ++m_deviceCalls;
+        cut = m_file.Seek(logical) && m_file.SetEndOfFile();
+    }
+    m_diskLength = cut ? std::min(size, logical) : logical;
+    return cut;
+}

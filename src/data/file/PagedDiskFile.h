@@ -48,6 +48,13 @@ public:
     /// length and stands there; false when either failed.
     [[nodiscard]] bool SetLength(std::int64_t length);
 
+    /// Undoes what a failed change left: forgets the failure and the bytes
+    /// still buffered above the pages, drops every byte from length on from
+    /// the pages and the disk, and stands at length. Dirty pages below length
+    /// stay and go out with the next flush. False when the disk could not be
+    /// cut (its bytes past length stay there; the file reads as cut).
+    [[nodiscard]] bool DiscardFrom(std::int64_t length);
+
     /// The file underneath, for the system's reason of a failure.
     [[nodiscard]] const plat::File& GetFile() const { return m_file; }
 

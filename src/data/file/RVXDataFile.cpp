@@ -1,6 +1,5 @@
 #include "data/file/RVXDataFile.h"
 
-#include "comui/files/Path.h"
 #include "core/messages/FormatMessage.h"
 #include "core/messages/Message.h"
 #include "core/messages/Progress.h"
@@ -55,6 +54,8 @@ constexpr int kMessageTooManyEntries = str::kMessageTooManyEntries;
 constexpr int kMessageNotRegularFile = 5798;
 constexpr int kMessageOriginalKept = str::kMessageOriginalKept;
 constexpr int kMessageOriginalNotKept = str::kMessageOriginalNotKept;
+constexpr int kMessageNotWritten = 5812;
+constexpr int kMessageNotReplaced = 5813;
 
 /// What the copy of a data file as it was before a partial recovery adds to
 /// its name.
@@ -332,7 +333,7 @@ int tRVXDataFile::Save(const QString& target, QObject* owner)
     auto file = std::make_unique<tRVXDiskFile>();
     if (!file->Open(temporary, plat::FileAccess::ReadWrite, plat::FileShare::DenyAll,
                     plat::FileDisposition::CreateNew)) {
-        CMessage::Error(LoadResString(kMessageSaveFailed), owner).Show();
+        ReportSaveFailed(target, file->GetFile().LastError(), owner);
         // The target stays as it was; it is the open file again.
         static_cast<void>(Reopen(target, owner));
         return kFailed;
@@ -356,24 +357,34 @@ int tRVXDataFile::Save(const QString& target, QObject* owner)
     if (status >= 0 && (!synced || !closed)) {
         status = rvx::kStatusBodyWrite;
     }
+    // The system's reason when the new file was refused (a full disk).
+    const int writeError = file->GetFile().LastError();
     file.reset();
 
     int answer = kDone;
     if (status < 0) {
         if (status == kCancelledStatus || status == tRecordPump::kStatusSourceStopped) {
             answer = kCancelled;
+        } else if (writeError != 0) {
+            ReportSaveFailed(target, writeError, owner);
+            answer = kFailed;
         } else {
             ReportWriteError(status, owner);
             answer = kFailed;
         }
-    } else if (CtPath::ReplaceFileMoving(temporary, target)) {
+    } else if (QString error; plat::MoveFileAtomically(temporary, target, error)) {
         RenameSourceFile(target);
         static_cast<void>(m_store->SetModified(false));
         m_path = target;
         WriteStateFile();
         Announce(kEventSettled, -1);
     } else {
-        CMessage::Error(QStringLiteral("Error writing RVX file!"), owner).Show();
+        // The target keeps its bytes, and the store its changes.
+        CMessage::Error(FormatMessage(LoadResString(kMessageNotReplaced),
+                                      {QDir::toNativeSeparators(target),
+                                       plat::ErrnoText(plat::LastAtomicFileError())}),
+                        owner)
+            .Show();
         answer = kFailed;
     }
     static_cast<void>(RemoveFile(temporary));
@@ -726,6 +737,16 @@ void tRVXDataFile::ReportStoreFailure(QObject* owner) const
                                                  plat::ErrnoText(error != 0 ? error : EIO)};
     const int message = m_store->IsOverfull() ? kMessageTooManyEntries : kMessageStoreFailed;
     CMessage::Error(FormatMessage(LoadResString(message), values), owner).Show();
+}
+
+void tRVXDataFile::ReportSaveFailed(const QString& target, int error, QObject* owner) const
+{
+    CMessage::Error(
+        FormatMessage(LoadResString(kMessageNotWritten),
+                      {QDir::toNativeSeparators(target), QDir::toNativeSeparators(m_workingFolder),
+                       plat::ErrnoText(error != 0 ? error : EIO)}),
+        owner)
+        .Show();
 }
 
 void tRVXDataFile::ReportWriteError(std::int32_t status, QObject* owner)

@@ -156,6 +156,12 @@ public:
     /// Shows message 5805 to the owner: the store is full, with the most
     /// entries it holds.
     void ReportStoreFull(QObject* owner) const;
+    /// Shows message 5806 when the store could not write a change outside a
+    /// read: the working file, the system's reason and what was not kept
+    /// (string `what`). A failure that follows one already shown, with no
+    /// change kept and no new entry offered between, adds no message: one
+    /// step of the user's may make several changes.
+    void ReportChangeFailed(int what);
 
     [[nodiscard]] bool IsOpen() const { return m_open; }
     [[nodiscard]] std::int32_t GetAccessMode() const { return m_accessMode; }
@@ -302,6 +308,9 @@ public:
     /// value too long for its record, 5792 for a source that stopped
     /// unexpectedly, 5791 else.
     static void ReportWriteError(std::int32_t status, QObject* owner);
+    /// Shows message 5812 to the owner: the save to target could not write
+    /// its new file in the working folder, for the system's reason error.
+    void ReportSaveFailed(const QString& target, int error, QObject* owner) const;
     /// Shows message 5798 for a path that is a FIFO, device or socket, else
     /// 5797.
     static void ReportOpenError(const plat::File& file, const QString& path, QObject* owner);
@@ -314,6 +323,9 @@ public:
 private:
     template <class T>
     std::unique_ptr<T> LoadTyped(std::int32_t index);
+    /// The status of a change of the store, after ReportChangeFailed(what)
+    /// when the system refused its write.
+    tFileStatus Kept(tFileStatus status, int what);
     /// Outside a read: whether the entry does not fit (HasRoomFor), after
     /// message 5805.
     [[nodiscard]] bool Refuses(const tStoreEntry& entry) const;
@@ -352,6 +364,8 @@ private:
     std::int32_t m_sourceFileEntry = -1;
     const tProgramSettings& m_settings;
     bool m_closeVetoed = false;
+    bool m_changeFailureShown = false;  // since the last change kept or entry offered
+    std::uint64_t m_failuresSeen = 0;   // the store's failure count last looked at
     bool m_leaveForRecovery = false;    // the working files outlive the open
     tFeatureHost* m_manager;            // not owned
     CFeatureManager* m_featureManager;  // not owned; null for other hosts

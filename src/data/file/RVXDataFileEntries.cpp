@@ -4,18 +4,48 @@
 #include "core/messages/Message.h"
 #include "core/messages/ResString.h"
 #include "data/entries/FeatureStartEntry.h"
+#include "data/entries/NoteEntry.h"
 #include "data/entries/PositionEntry.h"
 #include "data/entries/PrecisionEntry.h"
 #include "data/entries/PrecisionModeEntry.h"
 #include "data/features/FeatureAttributes.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
+#include "platform/kernel/ErrnoText.h"
 #include "platform/kernel/Thread.h"
 #include "resources/ResourceIds.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <utility>
 
 namespace {
 
 constexpr int kMessageStoreFull = str::kMessageStoreFull;
+constexpr int kMessageChangeFailed = 5806;
+constexpr int kStringNewPosition = 5807;
+constexpr int kStringNewFeature = 5808;
+constexpr int kStringNewAttributes = 5809;
+constexpr int kStringNewNote = 5810;
+constexpr int kStringChange = 5811;
+
+// What is lost when the entry cannot be added, for message 5806.
+int NewEntryText(const tStoreEntry& entry)
+{
+    switch (entry.GetType()) {
+    case tPositionEntry::kType:
+        return kStringNewPosition;
+    case tFeatureStartEntry::kType:
+        return kStringNewFeature;
+    case tFeatureAttributes::kType:
+        return kStringNewAttributes;
+    case tNoteEntry::kType:
+        return kStringNewNote;
+    default:
+        return kStringChange;
+    }
+}
 
 }  // namespace
 
@@ -45,6 +75,33 @@ bool tRVXDataFile::Refuses(const tStoreEntry& entry) const
     return true;
 }
 
+void tRVXDataFile::ReportChangeFailed(int what)
+{
+    if (m_reading || std::exchange(m_changeFailureShown, true)) {
+        return;
+    }
+    const int error = m_store->GetSystemError();
+    CMessage::Error(FormatMessage(LoadResString(kMessageChangeFailed),
+                                  {QDir::toNativeSeparators(GetWorkingPath(kStoreFileName)),
+                                   plat::ErrnoText(error != 0 ? error : EIO), LoadResString(what)}),
+                    nullptr)
+        .Show();
+}
+
+tFileStatus tRVXDataFile::Kept(tFileStatus status, int what)
+{
+    // Only a write the system refused is reported here: a refused entry
+    // (no room, a rewrite of another size) says so itself or is expected.
+    const std::uint64_t failures = m_store->GetFailureCount();
+    if (failures != m_failuresSeen) {
+        m_failuresSeen = failures;
+        ReportChangeFailed(what);
+    } else if (!status.IsError()) {
+        m_changeFailureShown = false;
+    }
+    return status;
+}
+
 tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_t& index)
 {
     plat::AssertUiThread();
@@ -52,7 +109,8 @@ tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_
     if (Refuses(entry)) {
         return tFileStatus::WriteFailed();
     }
-    tFileStatus status = m_store->AddEntry(entry, index, deleted);
+    m_changeFailureShown = false;
+    tFileStatus status = Kept(m_store->AddEntry(entry, index, deleted), NewEntryText(entry));
     if (!status.IsError() && !m_reading) {
         Announce(kEventEntryAdded, index);
     }
@@ -61,7 +119,7 @@ tFileStatus tRVXDataFile::AddEntry(tStoreEntry& entry, bool deleted, std::int32_
 
 tFileStatus tRVXDataFile::UpdateEntry(tStoreEntry& entry)
 {
-    tFileStatus status = m_store->UpdateEntry(entry);
+    tFileStatus status = Kept(m_store->UpdateEntry(entry), kStringChange);
     if (!status.IsError() && !m_reading) {
         Announce(kEventEntryUpdated, entry.GetIndex());
     }
@@ -85,18 +143,19 @@ tFileStatus tRVXDataFile::ReplaceEntry(tStoreEntry& entry)
     if (Refuses(entry)) {
         return tFileStatus::WriteFailed();
     }
+    m_changeFailureShown = false;
     std::int32_t index = -1;
-    tFileStatus status = m_store->AddEntry(entry, index, false);
+    tFileStatus status = Kept(m_store->AddEntry(entry, index, false), NewEntryText(entry));
     if (status.IsError()) {
         return status;
     }
     if (wasDeleted) {
-        static_cast<void>(m_store->MarkDeleted(index));
+        static_cast<void>(Kept(m_store->MarkDeleted(index), kStringChange));
     } else if (IsEntryIndex(previous)) {
-        static_cast<void>(m_store->MarkDeleted(previous));
+        static_cast<void>(Kept(m_store->MarkDeleted(previous), kStringChange));
     }
     if (IsEntryIndex(previous)) {
-        static_cast<void>(m_store->SetReplaced(previous));
+        static_cast<void>(Kept(m_store->SetReplaced(previous), kStringChange));
     }
     return status;
 }
@@ -107,7 +166,9 @@ void tRVXDataFile::DeleteEntry(std::int32_t index)
     if (!IsEntryIndex(index)) {
         return;
     }
-    static_cast<void>(m_store->MarkDeleted(index));
+    if (Kept(m_store->MarkDeleted(index), kStringChange).IsError()) {
+        return;
+    }
     if (!m_reading) {
         Announce(kEventEntryDeleted, index);
     }
@@ -118,35 +179,37 @@ void tRVXDataFile::UndeleteEntry(std::int32_t index)
     if (!IsEntryIndex(index)) {
         return;
     }
-    static_cast<void>(m_store->Undelete(index));
+    if (Kept(m_store->Undelete(index), kStringChange).IsError()) {
+        return;
+    }
     Announce(kEventEntryUndeleted, index);
 }
 
 void tRVXDataFile::SetEntryReplaced(std::int32_t index)
 {
     if (IsEntryIndex(index)) {
-        static_cast<void>(m_store->SetReplaced(index));
+        static_cast<void>(Kept(m_store->SetReplaced(index), kStringChange));
     }
 }
 
 void tRVXDataFile::ClearEntryReplaced(std::int32_t index)
 {
     if (IsEntryIndex(index)) {
-        static_cast<void>(m_store->ClearReplaced(index));
+        static_cast<void>(Kept(m_store->ClearReplaced(index), kStringChange));
     }
 }
 
 void tRVXDataFile::SetEntryFlags(std::int32_t index, std::uint8_t mask)
 {
     if (IsEntryIndex(index)) {
-        static_cast<void>(m_store->SetFlags(index, mask));
+        static_cast<void>(Kept(m_store->SetFlags(index, mask), kStringChange));
     }
 }
 
 void tRVXDataFile::ClearEntryFlags(std::int32_t index, std::uint8_t mask)
 {
     if (IsEntryIndex(index)) {
-        static_cast<void>(m_store->ClearFlags(index, mask));
+        static_cast<void>(Kept(m_store->ClearFlags(index, mask), kStringChange));
     }
 }
 

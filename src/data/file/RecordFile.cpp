@@ -1,6 +1,7 @@
 #include "data/file/RecordFile.h"
 
 #include "data/file/PagedDiskFile.h"
+#include "data/rvx/RVXEndian.h"
 #include "data/rvx/RVXMemoryFile.h"
 #include "platform/kernel/File.h"
 
@@ -107,6 +108,7 @@ tFileStatus tRecordFile::Release(bool remove)
     }
     m_index.Clear();
     m_overfull = false;
+    m_systemError = 0;
     m_cache.Clear();
     m_open = false;
     m_modified = false;
@@ -122,6 +124,14 @@ void tRecordFile::DropFile()
 
 tFileStatus tRecordFile::Append(tStoreEntry& entry, std::int32_t& number)
 {
+    return AppendFlagged(entry, number, 0, false);
+}
+
+tFileStatus tRecordFile::AppendFlagged(tStoreEntry& entry,
+                                       std::int32_t& number,
+                                       std::uint8_t flags,
+                                       bool toDisk)
+{
     number = -1;
     if (!m_open) {
         return tFileStatus::WriteFailed();
@@ -130,28 +140,29 @@ tFileStatus tRecordFile::Append(tStoreEntry& entry, std::int32_t& number)
         m_overfull = true;
         return tFileStatus::WriteFailed();
     }
+    const tBefore before = BeginChange();
     const std::int32_t n = m_index.Count();
     entry.SetOwner(this, n);
-    if (!(m_positioned && m_lastAccess == Access::Write && m_next == n)
-        && !m_file->Seek(m_file->GetLength())) {
-        return tFileStatus::WriteFailed();
+    const bool there = m_positioned && m_lastAccess == Access::Write && m_next == n;
+    m_positioned = false;
+    tEntryIndexRecord record;
+    bool written = there || m_file->Seek(before.length);
+    if (written) {
+        record = MakeIndexItem(entry, m_file->GetPosition());
+        record.flags = flags;
+        written = WriteFrame(record) && !entry.Write(*m_file).IsError() && WriteModified(true);
     }
-    const tEntryIndexRecord record = MakeIndexItem(entry, m_file->GetPosition());
-    static_cast<void>(m_index.Append(record));
-    number = n;
-    if (!WriteFrame(record)) {
-        m_positioned = false;
-        return Commit(tFileStatus::WriteFailed());
-    }
-    tFileStatus status = SetModified(true);
+    // The entry is indexed only once its bytes are in the file.
+    tFileStatus status = EndChange(before, written, toDisk);
     if (status.IsError()) {
-        m_positioned = false;
+        entry.SetOwner(nullptr, -1);
         return status;
     }
-    status = entry.Write(*m_file);
+    static_cast<void>(m_index.Append(record));
+    number = n;
     m_cache.Put(n, entry);
     Remember(n + 1, Access::Write);
-    return Commit(status);
+    return status;
 }
 
 tFileStatus tRecordFile::MarkDeleted(std::int32_t n)
@@ -204,15 +215,22 @@ tFileStatus tRecordFile::ChangeFlags(std::int32_t n, std::uint8_t set, std::uint
     if (!m_open || !HasEntry(n)) {
         return tFileStatus::WriteFailed();
     }
-    tEntryIndexRecord& record = m_index.At(n);
+    tBefore before = BeginChange();
+    tEntryIndexRecord record = m_index.At(n);
+    before.at = record.offset;
+    before.bytes.resize(static_cast<std::size_t>(kFrameSize));
+    rvx::StoreLE(before.bytes.data(), record.code);
+    before.bytes[4] = record.flags;
     record.flags = static_cast<std::uint8_t>((record.flags | set) & ~clear);
-    const bool written = PositionAt(n, record.offset, Access::Write) && WriteFrame(record);
+    const bool written =
+        PositionAt(n, record.offset, Access::Write) && WriteFrame(record) && WriteModified(true);
     // The file now stands inside the entry, at no frame.
     m_positioned = false;
-    if (!written) {
-        return Commit(tFileStatus::WriteFailed());
+    tFileStatus status = EndChange(before, written);
+    if (!status.IsError()) {
+        m_index.At(n).flags = record.flags;
     }
-    return Commit(SetModified(true));
+    return status;
 }
 
 tFileStatus tRecordFile::UpdateEntry(tStoreEntry& entry)
@@ -231,22 +249,24 @@ tFileStatus tRecordFile::UpdateEntry(tStoreEntry& entry)
     if (static_cast<std::int64_t>(bytes.size()) != end - start) {
         return tFileStatus::WriteFailed();
     }
-    if (!m_file->Seek(start)) {
-        m_positioned = false;
+    tBefore before = BeginChange();
+    m_positioned = false;
+    // The old form is what a failed rewrite puts back; without it nothing
+    // is written.
+    before.at = start;
+    before.bytes.resize(bytes.size());
+    if (!m_file->Seek(start) || m_file->Read(before.bytes.data(), bytes.size()) != bytes.size()) {
         return tFileStatus::WriteFailed();
     }
-    tFileStatus status = SetModified(true);
+    const bool written =
+        m_file->Seek(start) && m_file->Write(bytes.data(), bytes.size()) && WriteModified(true);
+    tFileStatus status = EndChange(before, written);
     if (status.IsError()) {
-        m_positioned = false;
         return status;
-    }
-    if (!m_file->Write(bytes.data(), bytes.size())) {
-        m_positioned = false;
-        return Commit(tFileStatus::WriteFailed());
     }
     m_cache.Put(n, entry);
     Remember(n + 1, Access::Write);
-    return Commit(status);
+    return status;
 }
 
 tFileStatus tRecordFile::LoadEntry(std::int32_t n, std::unique_ptr<tStoreEntry>& entry)
@@ -365,6 +385,81 @@ void tRecordFile::LimitEntries(std::int32_t most)
     m_entryLimit = std::clamp(most, std::int32_t{1}, tEntryIndex::kCapacity);
 }
 
+tRecordFile::tBefore tRecordFile::BeginChange()
+{
+    tBefore before;
+    before.length = m_file->GetLength();
+    before.modified = m_modified;
+    before.changes = m_changes;
+    return before;
+}
+
+bool tRecordFile::WriteModified(bool modified)
+{
+    if (modified) {
+        ++m_changes;
+    }
+    if (modified == m_modified) {
+        return true;
+    }
+    m_modified = modified;
+    const std::int64_t back = m_file->GetPosition();
+    const bool written = m_file->Seek(0) && WriteHeader() && m_file->Seek(back);
+    if (!written) {
+        m_positioned = false;
+    }
+    return written;
+}
+
+tFileStatus tRecordFile::EndChange(const tBefore& before, bool written, bool toDisk)
+{
+    bool committed = written;
+    if (written && m_commitEachChange) {
+        committed = toDisk ? m_file->SyncData() : m_file->Flush();
+    }
+    if (committed) {
+        return {};
+    }
+    // Refused by the system (not by an entry that could not be written):
+    // counted, with the reason.
+    if (m_file->HasFailed() || written) {
+        m_systemError = m_file->GetFile().LastError();
+        ++m_failures;
+    }
+    Undo(before);
+    return tFileStatus::WriteFailed();
+}
+
+void tRecordFile::Undo(const tBefore& before)
+{
+    const bool headerWritten = m_modified != before.modified;
+    m_positioned = false;
+    m_modified = before.modified;
+    m_changes = before.changes;
+    if (!m_commitEachChange) {
+        // Bytes of earlier changes may still wait above the pages: they
+        // cannot be told from this change's, and the failure stays.
+        return;
+    }
+    // What an append left past the old end goes, from memory and the disk
+    // (a disk that cannot be cut still reads as cut: later appends write
+    // over it); what a rewrite changed is written back.
+    static_cast<void>(m_file->DiscardFrom(before.length));
+    bool restored = true;
+    if (before.at >= 0) {
+        restored =
+            m_file->Seek(before.at) && m_file->Write(before.bytes.data(), before.bytes.size());
+    }
+    if (headerWritten) {
+        restored = m_file->Seek(0) && WriteHeader() && restored;
+    }
+    if (!restored || !m_file->Flush()) {
+        // What was put back waits in the pages and goes out with the next
+        // commit; the file takes changes again once the system does.
+        static_cast<void>(m_file->DiscardFrom(before.length));
+    }
+}
+
 bool tRecordFile::HasFailed() const
 {
     return m_file && m_file->HasFailed();
@@ -377,27 +472,18 @@ bool tRecordFile::HasLostEntries() const
 
 int tRecordFile::GetSystemError() const
 {
-    return m_file ? m_file->GetFile().LastError() : 0;
+    return m_file && m_file->HasFailed() ? m_file->GetFile().LastError() : m_systemError;
 }
 
 tFileStatus tRecordFile::SetModified(bool modified)
 {
-    if (modified) {
-        ++m_changes;
-    }
-    if (modified == m_modified) {
+    if (!m_open || modified == m_modified) {
+        m_changes += modified ? 1 : 0;
+        m_modified = modified;
         return {};
     }
-    m_modified = modified;
-    if (!m_open) {
-        return {};
-    }
-    const std::int64_t back = m_file->GetPosition();
-    const bool written = m_file->Seek(0) && WriteHeader() && m_file->Seek(back);
-    if (!written) {
-        m_positioned = false;
-    }
-    return Commit(written ? tFileStatus() : tFileStatus::WriteFailed());
+    const tBefore before = BeginChange();
+    return EndChange(before, WriteModified(modified));
 }
 
 void tRecordFile::SuspendCache()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class tPagedDiskFile;
 class tRVXFile;
@@ -32,6 +33,15 @@ class tRVXFile;
 /// operation that changes the file hands its bytes to the system before it
 /// returns, so that a killed process loses nothing it reported done. Flush
 /// also makes the system write them to the disk.
+///
+/// With commit-each-change on, a change whose write fails (a full disk, an
+/// I/O error) is undone before its failure is answered: no index entry
+/// without its bytes, the bytes an append left cut off, a rewritten frame,
+/// entry or header written back as it was. The failure is not kept: once
+/// the system takes writes again, so does the file (GetSystemError keeps
+/// the reason). Without it (while a file is read into the store) bytes of
+/// earlier changes may still wait in memory, and a failure stays
+/// (HasFailed): nothing more is written.
 ///
 /// User-interface thread only.
 class tRecordFile : public tEntryStore
@@ -74,7 +84,8 @@ public:
     /// Appends the entry at the end and answers its number; the entry learns
     /// its store and number, and the cache keeps a copy. A file that holds
     /// the most entries it can (GetEntryLimit) refuses the entry with a
-    /// write failure, writes nothing and stays overfull (IsOverfull).
+    /// write failure, writes nothing and stays overfull (IsOverfull). On a
+    /// write failure the number is -1 and the file holds what it held.
     virtual tFileStatus Append(tStoreEntry& entry, std::int32_t& number);
 
     virtual tFileStatus MarkDeleted(std::int32_t n);
@@ -159,14 +170,20 @@ public:
     void LimitEntries(std::int32_t most);
 
     /// Whether the working file has failed (a write the system refused, such
-    /// as on a full disk): the failure is sticky, nothing more is written.
+    /// as on a full disk) while commit-each-change was off: the failure is
+    /// sticky, nothing more is written.
     [[nodiscard]] bool HasFailed() const;
     /// Whether an entry given to the file may be missing from it: the file
     /// failed (HasFailed) or was overfull (IsOverfull).
     [[nodiscard]] bool HasLostEntries() const;
     /// The system's error number of the working file's last failure (ENOSPC
-    /// for a full disk); 0 when none is known.
+    /// for a full disk), also of one that was undone; 0 when none is known.
     [[nodiscard]] int GetSystemError() const;
+
+    /// How many changes the system refused to write since the store was
+    /// made (each undone, or left failed while commit-each-change was off):
+    /// a caller tells a failed write from a refused entry by it.
+    [[nodiscard]] std::uint64_t GetFailureCount() const { return m_failures; }
 
     /// Seeks made on the working file since it was opened; 0 when closed.
     [[nodiscard]] std::int64_t GetSeekCount() const;
@@ -183,6 +200,14 @@ protected:
     /// Takes the modified flag from a header just read, without rewriting it.
     void AdoptModified(bool modified) { m_modified = modified; }
 
+    /// Append with the entry's first flag bits, which its frame is written
+    /// with; toDisk also makes the system write the change to the disk
+    /// before it counts as done (with commit-each-change on).
+    tFileStatus AppendFlagged(tStoreEntry& entry,
+                              std::int32_t& number,
+                              std::uint8_t flags,
+                              bool toDisk);
+
 private:
     enum class Access
     {
@@ -190,8 +215,29 @@ private:
         Write,
     };
 
+    /// What a change puts back when its write fails.
+    struct tBefore
+    {
+        std::int64_t length = 0;
+        bool modified = false;
+        std::uint64_t changes = 0;
+        std::int64_t at = -1;  // where the bytes below were rewritten
+        std::vector<std::uint8_t> bytes;
+    };
+
     tFileStatus ChangeFlags(std::int32_t n, std::uint8_t set, std::uint8_t clear);
     tFileStatus Commit(tFileStatus status);
+    /// Begins a change: with commit-each-change on, a failure that an undo
+    /// could not clear is cleared now. Answers what the change may have to
+    /// put back.
+    tBefore BeginChange();
+    /// Marks the file modified and rewrites the header when the flag
+    /// changes; false when that write failed.
+    [[nodiscard]] bool WriteModified(bool modified);
+    /// Ends a change whose bytes were written (written) or not: commits it,
+    /// and undoes it when anything failed.
+    tFileStatus EndChange(const tBefore& before, bool written, bool toDisk = false);
+    void Undo(const tBefore& before);
     [[nodiscard]] bool PositionAt(std::int32_t n, std::int64_t offset, Access access);
     void Remember(std::int32_t next, Access access);
     [[nodiscard]] bool WriteFrame(const tEntryIndexRecord& record);
@@ -216,4 +262,6 @@ private:
     Access m_lastAccess = Access::Read;
     std::int32_t m_next = 0;
     bool m_commitEachChange = false;
+    int m_systemError = 0;
+    std::uint64_t m_failures = 0;
 };

@@ -26,8 +26,12 @@ constexpr int kTempSuffixLength = 6;
 // Links are followed this far, as the kernel's own limit for a path.
 constexpr int kMaxLinks = 40;
 
+// The errno value of this thread's last failure, as LastAtomicFileError.
+thread_local int t_lastError = 0;
+
 QString Describe(const QString& what, const QString& path, int error)
 {
+    t_lastError = error;
     return QStringLiteral("%1 \"%2\": %3").arg(what, path, ErrnoText(error));
 }
 
@@ -118,6 +122,11 @@ bool Replace(const QString& path,
 }
 
 }  // namespace
+
+int LastAtomicFileError()
+{
+    return t_lastError;
+}
 
 QString ResolveWriteTarget(const QString& path)
 {

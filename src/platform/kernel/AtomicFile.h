@@ -33,6 +33,11 @@ namespace plat {
 /// stay (the caller deletes it).
 [[nodiscard]] bool MoveFileAtomically(const QString& source, const QString& target, QString& error);
 
+/// The errno value of the calling thread's last failure of the three
+/// functions above, whose `error` ends with its text (EACCES for a folder
+/// that cannot be written); 0 before any failed.
+[[nodiscard]] int LastAtomicFileError();
+
 /// The file a write to `path` replaces: the path itself, or, through a chain
 /// of symbolic links, the path the last link points at.
 [[nodiscard]] QString ResolveWriteTarget(const QString& path);
