@@ -140,7 +140,7 @@ private:
 /// The share of the bar that the drawing of a page takes when a job
 /// finishes the page: about its share of the time for a page of a million
 /// places.
-constexpr double kDrawnShare = 0.4;
+constexpr double kDrawnShare = 0.3;
 
 /// What a PDF file is made with, taken from the printer the user chose.
 struct tPdfSettings
@@ -178,32 +178,10 @@ struct tPdfOutcome
     QString error;
 };
 
-/// The page's PDF as its writer makes it, in memory: nothing reaches the
-/// disk before the page is whole. Counts what it is given.
-class tPdfSpool : public QBuffer
-{
-public:
-    explicit tPdfSpool(std::function<void(qint64)> written)
-        : m_written(std::move(written))
-    {}
-
-protected:
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        const qint64 taken = QBuffer::writeData(data, size);
-        if (taken > 0) {
-            m_written(taken);
-        }
-        return taken;
-    }
-
-private:
-    std::function<void(qint64)> m_written;
-};
-
-/// The compressed bytes of a page's PDF for a point drawn, about: the
-/// compression's share of the job's progress is counted by them.
-constexpr double kPdfBytesPerPoint = 6.0;
+/// A PDF writer's compression of a page (at its painter's end, telling
+/// nothing as it goes) takes about this much of the time it took to play
+/// the page into the writer: a page of a million places measured.
+constexpr double kCompressionPerPlay = 0.7;
 
 /// The whole PDF into the file: as a file of its own in the same folder
 /// that takes the name once whole, or, where the folder takes no new file,
@@ -447,36 +425,34 @@ bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error
     auto outcome = std::make_shared<tPdfOutcome>();
     const bool printed = PrintOn(*page, shape.pageLayout(), [&] {
         const std::size_t work = page->GetWork();
-        return tPageJob::Start(2 * work, [page, settings, file, outcome, work](tPageJob& job) {
-            std::atomic<std::size_t>& done = job.GetDone();
-            QByteArray bytes;
+        const auto compression = static_cast<std::size_t>(kCompressionPerPlay * work);
+        return tPageJob::Start(work + compression, [page, settings, file, outcome, work,
+                                                    compression](tPageJob& job) {
+            // The page's PDF in memory: nothing reaches the disk before it
+            // is whole.
+            QBuffer spool;
+            if (!spool.open(QIODevice::WriteOnly)) {
+                return;
+            }
             {
-                // The compression's bytes count up to the page's work.
-                double compressed = 0.0;
-                tPdfSpool spool([&](qint64 written) {
-                    compressed += static_cast<double>(written) / kPdfBytesPerPoint;
-                    done.store(work
-                                   + static_cast<std::size_t>(
-                                       std::min(compressed, static_cast<double>(work))),
-                               std::memory_order_relaxed);
-                });
-                if (!spool.open(QIODevice::WriteOnly)) {
-                    return;
-                }
                 QPdfWriter writer(&spool);
                 settings.Apply(writer);
                 QPainter painter(&writer);
+                const auto start = std::chrono::steady_clock::now();
                 if (!painter.isActive()
-                    || !page->Play(painter, QTransform(), {settings.grey, &done, [&job] {
+                    || !page->Play(painter, QTransform(), {settings.grey, &job.GetDone(), [&job] {
                                                                return job.IsDropped();
                                                            }})) {
                     return;  // the writer's end compresses no more than was played
                 }
+                job.BeginUntold(compression, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 (std::chrono::steady_clock::now() - start)
+                                                 * kCompressionPerPlay));
                 painter.end();
-                bytes = spool.data();
             }
+            job.GetDone().store(work + compression);
             if (job.BeginCommit()) {
-                outcome->error = WritePdf(file, bytes);
+                outcome->error = WritePdf(file, spool.data());
             }
         });
     });

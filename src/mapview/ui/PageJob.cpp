@@ -39,12 +39,32 @@ int tPageJob::GetRunning()
     return s_running.load();
 }
 
+void tPageJob::BeginUntold(std::size_t units, std::chrono::nanoseconds expected)
+{
+    m_untoldUnits = units;
+    m_untoldExpected = expected;
+    m_untoldStart.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                        std::memory_order_release);
+}
+
 double tPageJob::GetFraction() const
 {
     if (m_total == 0) {
         return 0.0;
     }
-    const double done = static_cast<double>(m_done.load(std::memory_order_relaxed));
+    double done = static_cast<double>(m_done.load(std::memory_order_relaxed));
+    const std::int64_t start = m_untoldStart.load(std::memory_order_acquire);
+    if (start != 0 && m_untoldExpected.count() > 0) {
+        // Never the whole step by its time alone: it ends when it ends.
+        constexpr double kMostOfIt = 0.95;
+        const double taken =
+            static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count() - start)
+            / static_cast<double>(m_untoldExpected.count());
+        const std::size_t before = m_total - m_untoldUnits;
+        done =
+            std::max(done, static_cast<double>(before)
+                               + static_cast<double>(m_untoldUnits) * std::min(kMostOfIt, taken));
+    }
     return std::min(1.0, done / static_cast<double>(m_total));
 }
 

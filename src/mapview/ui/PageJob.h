@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -54,6 +55,11 @@ public:
     [[nodiscard]] bool BeginCommit();
     /// The work done so far, counted by the thread.
     [[nodiscard]] std::atomic<std::size_t>& GetDone() { return m_done; }
+    /// The thread begins a step of `units` of work that tells nothing as it
+    /// goes (a PDF writer's compression) and should take about `expected`:
+    /// its progress is shown by the time it has taken, up to most of it,
+    /// until the thread counts the work done past it.
+    void BeginUntold(std::size_t units, std::chrono::nanoseconds expected);
     [[nodiscard]] bool HasFinished() const { return m_finished.load(std::memory_order_acquire); }
 
     tPageJob(const tPageJob&) = delete;
@@ -79,4 +85,9 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<std::size_t> m_done{0};
     std::size_t m_total;
+    // The step that tells nothing: its start (steady clock, ns; 0: none),
+    // its units and its expected length. Set before the start is.
+    std::atomic<std::int64_t> m_untoldStart{0};
+    std::size_t m_untoldUnits = 0;
+    std::chrono::nanoseconds m_untoldExpected{0};
 };
