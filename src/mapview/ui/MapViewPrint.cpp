@@ -171,10 +171,12 @@ struct tPdfSettings
     }
 };
 
-/// What became of a PDF job: the system's reason when its file could not
-/// be written (with what became of a file written in its place).
+/// What became of a PDF job: whether the page reached its file, else the
+/// system's reason when the file could not be written (with what became of
+/// a file written in its place); none when the PDF writer failed.
 struct tPdfOutcome
 {
+    bool written = false;
     QString error;
 };
 
@@ -453,6 +455,7 @@ bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error
             job.GetDone().store(work + compression);
             if (job.BeginCommit()) {
                 outcome->error = WritePdf(file, spool.data());
+                outcome->written = outcome->error.isEmpty();
             }
         });
     });
@@ -460,7 +463,7 @@ bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error
         return false;
     }
     error = outcome->error;
-    return error.isEmpty();
+    return outcome->written;
 }
 
 void CMapView::RunPrintPreview()

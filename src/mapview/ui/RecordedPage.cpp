@@ -8,6 +8,40 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+/// A copy of a brush that another thread may use: its picture an image,
+/// not a pixmap (which belongs to the user-interface thread).
+QBrush Portable(const QBrush& brush)
+{
+    if (brush.style() != Qt::TexturePattern) {
+        return brush;
+    }
+    QBrush copy = brush;
+    copy.setTextureImage(brush.textureImage());
+    return copy;
+}
+
+QPen Portable(const QPen& pen)
+{
+    QPen copy = pen;
+    copy.setBrush(Portable(pen.brush()));
+    return copy;
+}
+
+/// A font of its own: QFont keeps the engines it found for the thread that
+/// used it in its shared data, which two threads must not share.
+QFont Portable(const QFont& font)
+{
+    QFont copy = font;
+    const qreal spacing = font.wordSpacing();
+    copy.setWordSpacing(spacing + 1.0);  // the copy parts from the original here
+    copy.setWordSpacing(spacing);
+    return copy;
+}
+
+}  // namespace
+
 /// What a painter on the page is asked, kept as steps. Every kind of
 /// drawing is its own step (none is turned into another by QPainter), so
 /// the page plays as it was drawn.
@@ -29,11 +63,11 @@ public:
         // transform set before it.
         const DirtyFlags dirty = state.state();
         if (dirty & DirtyPen) {
-            m_page.m_pens.push_back(state.pen());
+            m_page.m_pens.push_back(Portable(state.pen()));
             m_page.Add(tKind::Pen, Last(m_page.m_pens));
         }
         if (dirty & DirtyBrush) {
-            m_page.m_brushes.push_back(state.brush());
+            m_page.m_brushes.push_back(Portable(state.brush()));
             m_page.Add(tKind::Brush, Last(m_page.m_brushes));
         }
         if (dirty & DirtyBrushOrigin) {
@@ -41,11 +75,11 @@ public:
             m_page.Add(tKind::BrushOrigin, Last(m_page.m_places));
         }
         if (dirty & DirtyFont) {
-            m_page.m_fonts.push_back(state.font());
+            m_page.m_fonts.push_back(Portable(state.font()));
             m_page.Add(tKind::Font, Last(m_page.m_fonts));
         }
         if (dirty & DirtyBackground) {
-            m_page.m_brushes.push_back(state.backgroundBrush());
+            m_page.m_brushes.push_back(Portable(state.backgroundBrush()));
             m_page.Add(tKind::Background, Last(m_page.m_brushes));
         }
         if (dirty & DirtyBackgroundMode) {
@@ -143,7 +177,7 @@ public:
     void drawTextItem(const QPointF& at, const QTextItem& item) override
     {
         // QPainter draws the font's lines itself, as lines of their own.
-        QFont font = item.font();
+        QFont font = Portable(item.font());
         font.setUnderline(false);
         font.setOverline(false);
         font.setStrikeOut(false);
