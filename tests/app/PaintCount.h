@@ -74,7 +74,10 @@ private:
         void drawLines(const QLineF*, int count) override { m_count.points += 2 * count; }
         void drawRects(const QRectF*, int count) override { m_count.points += 4 * count; }
         void drawEllipse(const QRectF&) override { m_count.points += 4; }
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+        void drawImage(const QRectF&,
+                       const QImage&,
+                       const QRectF&,
+                       Qt::ImageConversionFlags) override
         {
             ++m_count.images;
         }

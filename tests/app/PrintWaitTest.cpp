@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -35,6 +36,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -681,7 +683,9 @@ TEST_F(LongPrint, ThePageIsMadeIntoItsFileOffTheUserInterfaceThread)
 }
 
 // Print Preview shows the page as one picture made for it, not the page's
-// drawing replayed at each paint.
+// drawing replayed at each paint. The preview's items are painted as its
+// view paints them at a new size (the view's cache of them is of no use
+// then).
 TEST_F(LongPrint, ThePreviewShowsOnePictureOfThePage)
 {
     Start();
@@ -689,19 +693,23 @@ TEST_F(LongPrint, ThePreviewShowsOnePictureOfThePage)
         return;
     }
     velmor::test::tPaintCount painted;
-    bool previewed = false;
+    int items = 0;
     WhenModal<QDialog>([&](QDialog& preview) {
         auto* pages = preview.findChild<QPrintPreviewWidget*>();
         auto* graphics = pages != nullptr ? pages->findChild<QGraphicsView*>() : nullptr;
         if (QGraphicsScene* scene = graphics != nullptr ? graphics->scene() : nullptr) {
-            previewed = true;
             QPainter painter(&painted);
-            scene->render(&painter, QRectF(0, 0, 400, 400), scene->itemsBoundingRect());
+            for (QGraphicsItem* item : scene->items()) {
+                QStyleOptionGraphicsItem option;
+                option.exposedRect = item->boundingRect();
+                item->paint(&painter, &option, nullptr);
+                ++items;
+            }
         }
         preview.reject();
     });
     Print(true);
-    ASSERT_TRUE(previewed);
+    ASSERT_GT(items, 0) << "no preview";
     EXPECT_GE(painted.images, 1);
     // The sheet, its shadow and its margins, not the page's points.
     EXPECT_LT(painted.points, 100);
