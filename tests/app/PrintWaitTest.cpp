@@ -530,6 +530,7 @@ protected:
         // nothing while it draws them.
         for (int line = 0; line < kLines; ++line) {
             std::vector<QPointF> points;
+            points.reserve(kLinePoints);
             for (int i = 0; i < kLinePoints; ++i) {
                 points.emplace_back(7.0 + 0.1 * i / kLinePoints,
                                     50.6 + 0.01 * line + (i % 2 == 0 ? 0.0 : 0.002));

@@ -427,7 +427,8 @@ bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error
     auto outcome = std::make_shared<tPdfOutcome>();
     const bool printed = PrintOn(*page, shape.pageLayout(), [&] {
         const std::size_t work = page->GetWork();
-        const auto compression = static_cast<std::size_t>(kCompressionPerPlay * work);
+        const auto compression =
+            static_cast<std::size_t>(kCompressionPerPlay * static_cast<double>(work));
         return tPageJob::Start(work + compression, [page, settings, file, outcome, work,
                                                     compression](tPageJob& job) {
             // The page's PDF in memory: nothing reaches the disk before it

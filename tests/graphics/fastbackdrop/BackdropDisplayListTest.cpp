@@ -278,6 +278,7 @@ TEST(BackdropDisplayList, APrintCountsLongLinesByTheirPoints)
     list.CreatePrimitiveList(Box(0, 0, 60, 40), 4, 20);
     for (int line = 0; line < kLines; ++line) {
         std::vector<QPointF> points;
+        points.reserve(kLinePoints);
         for (int i = 0; i < kLinePoints; ++i) {
             points.emplace_back(60.0 * i / kLinePoints, 5.0 + 10.0 * line);
         }
