@@ -42,6 +42,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 // The program on the shapelib "mexico" sample in UTM zone 14 north: Ctrl+P
 // with the Map active reaches the print dialog and prints the map as the
@@ -531,6 +532,35 @@ TEST_F(MapPrintAcceptance, OverlappingImagesStackInListOrderOnThePageAndInThePre
         (void)previewed.save(stem + QStringLiteral("-preview.png"));
         const double scale = static_cast<double>(previewed.width()) / page.width();
         EXPECT_EQ(nearest(onPage(previewed, overlap, scale)), top) << "previewed";
+    }
+
+    // Grayscale, as the print dialog chooses it: the same page in grey, on
+    // paper and in the preview.
+    QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    printer.setColorMode(QPrinter::GrayScale);
+    const tExtents extents = view->GetArtistView().GetViewExtents();
+    const QString stem = velmor::test::OutputFolder() + QStringLiteral("/map-print-grey");
+    const QImage page = PrintedPage(stem);
+    const QImage previewed = page.isNull() ? QImage() : PreviewedPage(*frame, page.width());
+    printer.setColorMode(QPrinter::Color);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_FALSE(previewed.isNull());
+    (void)previewed.save(stem + QStringLiteral("-preview.png"));
+    const velmor::test::tFittedPage fitted(printer, extents, client, 100.0, page.height());
+    const double scale = static_cast<double>(previewed.width()) / page.width();
+    for (const auto& [image, name, at] :
+         {std::tuple{&page, "printed", redAlone}, std::tuple{&page, "printed", blueAlone},
+          std::tuple{&previewed, "previewed", redAlone},
+          std::tuple{&previewed, "previewed", blueAlone}}) {
+        const double factor = image == &page ? 1.0 : scale;
+        const QRgb pixel = image->pixel((fitted.PixelOf(at) * factor).toPoint());
+        SCOPED_TRACE(QStringLiteral("%1 #%2")
+                         .arg(QString::fromLatin1(name))
+                         .arg(pixel & 0xFFFFFFU, 6, 16, QLatin1Char('0'))
+                         .toStdString());
+        EXPECT_LE(std::abs(qRed(pixel) - qGreen(pixel)), 3);
+        EXPECT_LE(std::abs(qGreen(pixel) - qBlue(pixel)), 3);
+        EXPECT_LT(qGray(pixel), 200) << "the image is there, in grey";
     }
 }
 

@@ -56,6 +56,7 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -1588,6 +1589,38 @@ TEST_F(MapPrintTest, APrintIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNothing
     EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(QFileInfo(blocker).size(), 0) << "the file in the way is left alone";
+}
+
+// A PDF that may be written, in a folder that takes no new file: the page
+// is written over it, as the user asked.
+TEST_F(MapPrintTest, APdfInAFolderThatTakesNoNewFileIsWrittenInItsPlace)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "the system's administrator makes files in any folder";
+    }
+    const QString closed = m_folder + QStringLiteral("/closed");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    const QString pdf = closed + QStringLiteral("/map.pdf");
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    ASSERT_GT(earlier.write("an earlier page"), 0);
+    earlier.close();
+    const QFile::Permissions open = QFile::permissions(closed);
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+    const CMapView::PrinterChooserScope chooser([&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    EXPECT_TRUE(m_frame->RouteCommand(cmd::ID_FILE_PRINT));
+    EXPECT_TRUE(QFile::setPermissions(closed, open));
+    for (const auto& box : m_boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+    QFile page(pdf);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().startsWith("%PDF"));
+    EXPECT_EQ(QDir(closed).entryList(QDir::Files | QDir::Hidden), QStringList{"map.pdf"});
 }
 
 TEST_F(MapPrintTest, OkPrintsTheMapIntoTheFrameAndTheLayoutAroundIt)

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "BackgroundsAppTest.h"
+#include "PaintCount.h"
 #include "backgrounds/BackgroundEntry.h"
 #include "backgrounds/BackgroundManager.h"
 #include "backgrounds/InternetBackgrounds.h"
@@ -10,6 +11,7 @@
 #include "comui/ui/ProgressDialog.h"
 #include "core/notify/MapServerClients.h"
 #include "graphics/paint/Port.h"
+#include "mapview/ui/PageJob.h"
 #include "mapview/ui/PageLayoutDialog.h"
 #include "platform/ui/WorkScope.h"
 #include "platform/user/MessageBoxRecorder.h"
@@ -26,10 +28,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -472,7 +479,34 @@ TEST_F(LayoutPreviewWait, CancelShowsNoPreviewAndTheDialogComesBack)
     }
 }
 
-/// The program on a file of many points, printing them.
+/// The shown progress window's percentage; -1 without one.
+int ShownPercent()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* progress = qobject_cast<CProgressDialog*>(window);
+            progress != nullptr && progress->isVisible()) {
+            return progress->GetPercentComplete();
+        }
+    }
+    return -1;
+}
+
+/// The bytes the calling thread has handed to the system to write so far.
+std::int64_t ThreadWrittenBytes()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:")) {
+            return line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+/// The program on a file of many points and long lines, printing them.
 class LongPrint : public tPrintTest
 {
 protected:
@@ -482,21 +516,52 @@ protected:
         const QString folder = velmor::test::MakeTempDir(QStringLiteral("long-print"));
         m_path = folder + QStringLiteral("/points.rvx");
         m_pdf = folder + QStringLiteral("/page.pdf");
-        std::vector<velmor::test::tMexicoFeature> points;
-        points.reserve(kPoints);
+        std::vector<velmor::test::tMexicoFeature> features;
         // A grid of 100 points a row.
         for (int i = 0; i < kPoints; ++i) {
             const int row = i / 100;
             const int column = i % 100;
-            points.push_back({QStringLiteral("cities"),
-                              QStringLiteral("P%1").arg(i),
-                              {QPointF(7.0 + 0.001 * column, 50.5 + 0.001 * row)}});
+            features.push_back({QStringLiteral("cities"),
+                                QStringLiteral("P%1").arg(i),
+                                {QPointF(7.0 + 0.001 * column, 50.5 + 0.001 * row)}});
         }
-        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, points));
+        // Lines of a report's worth of points each, zigzagging above it: a
+        // print that counted its features, not their points, would report
+        // nothing while it draws them.
+        for (int line = 0; line < kLines; ++line) {
+            std::vector<QPointF> points;
+            points.reserve(kLinePoints);
+            for (int i = 0; i < kLinePoints; ++i) {
+                points.emplace_back(7.0 + 0.1 * i / kLinePoints,
+                                    50.6 + 0.01 * line + (i % 2 == 0 ? 0.0 : 0.002));
+            }
+            features.push_back(
+                {QStringLiteral("roads"), QStringLiteral("R%1").arg(line), std::move(points)});
+        }
+        ASSERT_TRUE(velmor::test::WriteMexicoSurvey(m_path, features));
+    }
+    void TearDown() override
+    {
+        // A page's job dropped at a Cancel ends by itself: none outlives
+        // the test.
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([] { return tPageJob::GetRunning() == 0; },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
+        tPrintTest::TearDown();
     }
 
-    /// Some progress reports' worth of points.
-    static constexpr int kPoints = 4 * static_cast<int>(tDrawProgress::kWorkPerStep);
+    /// The page's drawing is over and the print goes on.
+    [[nodiscard]] bool DrawingIsOver() const
+    {
+        return m_view->IsPrinting() && m_view->GetPrintContext().printing == 0;
+    }
+
+    static constexpr int kPoints = 2 * static_cast<int>(tDrawProgress::kWorkPerStep);
+    static constexpr int kLines = 4;
+    static constexpr int kLinePoints = static_cast<int>(tDrawProgress::kWorkPerStep);
+    /// The points drawn, in reports.
+    static constexpr int kReports =
+        (kPoints + kLines * kLinePoints) / static_cast<int>(tDrawProgress::kWorkPerStep);
 };
 
 // The print's progress shows how far the page is and takes Cancel (which
@@ -514,12 +579,7 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
     {
         tMeanwhile cancel(
             [&percent] {
-                for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (auto* progress = qobject_cast<CProgressDialog*>(window);
-                        progress != nullptr && progress->isVisible()) {
-                        percent = std::max(percent, progress->GetPercentComplete());
-                    }
-                }
+                percent = std::max(percent, ShownPercent());
                 return percent > 0;
             },
             [] { plat::ui::WorkScope::CancelAll(); }, [] {});
@@ -535,8 +595,7 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
 
     Print(false);
     EXPECT_FALSE(m_view->WasPrintCancelled());
-    EXPECT_GE(m_view->GetPrintReports().drawn,
-              kPoints / static_cast<int>(tDrawProgress::kWorkPerStep));
+    EXPECT_GE(m_view->GetPrintReports().drawn, kReports);
     EXPECT_GT(m_view->GetPrintReports().written, 0);
     EXPECT_GT(QFileInfo(m_pdf).size(), 0);
     for (const auto& box : boxes.Boxes()) {
@@ -544,9 +603,9 @@ TEST_F(LongPrint, ShowsItsProgressAndCancelLeavesNoFile)
     }
 }
 
-// Cancel while the page's file is written (the page is drawn whole, its
-// writer compresses it) leaves no file either, nor changes one that was
-// there.
+// Cancel just after the page's drawing ended, while its file is made,
+// leaves no file either, nor changes one that was there; the page's job,
+// dropped, ends by itself.
 TEST_F(LongPrint, CancelWhileThePageIsWrittenLeavesTheFileAsItWas)
 {
     Start();
@@ -563,14 +622,16 @@ TEST_F(LongPrint, CancelWhileThePageIsWrittenLeavesTheFileAsItWas)
             ASSERT_EQ(file.write(before), before.size());
         }
         {
-            tMeanwhile cancel(
-                [this] { return m_view->IsPrinting() && m_view->GetPrintReports().written > 0; },
-                [] { plat::ui::WorkScope::CancelAll(); }, [] {});
+            tMeanwhile cancel([this] { return DrawingIsOver(); },
+                              [] { plat::ui::WorkScope::CancelAll(); }, [] {});
             Print(false);
             EXPECT_TRUE(cancel.HasActed());
         }
         EXPECT_TRUE(m_view->WasPrintCancelled());
         EXPECT_EQ(m_view->GetPrintReports().drawnAfterCancel, 0);
+        EXPECT_TRUE(
+            plat::WaitProcessingEvents([] { return tPageJob::GetRunning() == 0; },
+                                       std::chrono::milliseconds(velmor::test::kWindowWait)));
         if (existed) {
             QFile file(m_pdf);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -579,13 +640,80 @@ TEST_F(LongPrint, CancelWhileThePageIsWrittenLeavesTheFileAsItWas)
             EXPECT_FALSE(QFileInfo::exists(m_pdf));
         }
         // Nothing else left in the folder.
-        EXPECT_EQ(
-            QDir(QFileInfo(m_pdf).path()).entryList(QDir::Files).filter(QStringLiteral("pdf")),
-            existed ? QStringList{QFileInfo(m_pdf).fileName()} : QStringList{});
+        EXPECT_EQ(QDir(QFileInfo(m_pdf).path())
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QStringLiteral("pdf")),
+                  existed ? QStringList{QFileInfo(m_pdf).fileName()} : QStringList{});
     }
     for (const auto& box : boxes.Boxes()) {
         ADD_FAILURE() << box.text.toStdString();
     }
+}
+
+// Once the page is drawn, the user-interface thread only waits for its
+// file, taking events: the file's bytes are made and written elsewhere, and
+// the bar goes on from the drawing's share to the end.
+TEST_F(LongPrint, ThePageIsMadeIntoItsFileOffTheUserInterfaceThread)
+{
+    Start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    plat::MessageBoxRecorder boxes;
+    const std::int64_t writtenBefore = ThreadWrittenBytes();
+    ASSERT_GE(writtenBefore, 0) << "no write count of the thread";
+    int atDrawingEnd = -1;
+    {
+        tMeanwhile watch([this] { return DrawingIsOver(); },
+                         [&atDrawingEnd] { atDrawingEnd = ShownPercent(); }, [] {});
+        Print(false);
+        ASSERT_TRUE(watch.HasActed()) << "no event came after the drawing";
+    }
+    const std::int64_t writtenByUi = ThreadWrittenBytes() - writtenBefore;
+    EXPECT_FALSE(m_view->WasPrintCancelled());
+    const qint64 size = QFileInfo(m_pdf).size();
+    ASSERT_GT(size, 0);
+    EXPECT_LT(writtenByUi, size / 10) << "the user-interface thread wrote the page's file";
+    // The drawing fills the bar up to its share, the file the rest.
+    EXPECT_GE(atDrawingEnd, 0);
+    EXPECT_LT(atDrawingEnd, 90);
+    EXPECT_GT(m_view->GetPrintReports().written, 0);
+    for (const auto& box : boxes.Boxes()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
+}
+
+// Print Preview shows the page as one picture made for it, not the page's
+// drawing replayed at each paint. The preview's items are painted as its
+// view paints them at a new size (the view's cache of them is of no use
+// then).
+TEST_F(LongPrint, ThePreviewShowsOnePictureOfThePage)
+{
+    Start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    velmor::test::tPaintCount painted;
+    int items = 0;
+    WhenModal<QDialog>([&](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        auto* graphics = pages != nullptr ? pages->findChild<QGraphicsView*>() : nullptr;
+        if (QGraphicsScene* scene = graphics != nullptr ? graphics->scene() : nullptr) {
+            QPainter painter(&painted);
+            for (QGraphicsItem* item : scene->items()) {
+                QStyleOptionGraphicsItem option;
+                option.exposedRect = item->boundingRect();
+                item->paint(&painter, &option, nullptr);
+                ++items;
+            }
+        }
+        preview.reject();
+    });
+    Print(true);
+    ASSERT_GT(items, 0) << "no preview";
+    EXPECT_GE(painted.images, 1);
+    // The sheet, its shadow and its margins, not the page's points.
+    EXPECT_LT(painted.points, 100);
 }
 
 }  // namespace

@@ -140,8 +140,9 @@ void tBackdropDisplayList::DrawPortNow(tPortView* port, const tExtents& extent)
     const tFbkDrawContext context = DrawContext();
     drawn->BeginDraw();
     for (void* current = walk->Current(); current != nullptr; current = walk->Advance()) {
-        static_cast<tFBKPrimitive*>(current)->Draw(*port, window, context);
-        if (!progress.Drawn()) {
+        auto* const primitive = static_cast<tFBKPrimitive*>(current);
+        primitive->Draw(*port, window, context);
+        if (!progress.Drawn(primitive->GetDrawWork())) {
             break;
         }
     }

@@ -9,7 +9,9 @@
 #include <QIODevice>
 #include <QPointF>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +94,9 @@ public:
     /// The range walks' names of the edges.
     [[nodiscard]] double GetStart() const { return GetLeft(); }
     [[nodiscard]] double GetEnd() const { return GetRight(); }
+    /// The work of one Draw in points drawn, for a print's progress: one
+    /// for a primitive of one place.
+    [[nodiscard]] virtual std::size_t GetDrawWork() const { return 1; }
 
     /// On that layer: the colour (line and fill colour where both exist).
     virtual void SetLayerColour(std::uint8_t layer, std::uint8_t colour);
@@ -309,6 +314,10 @@ public:
     [[nodiscard]] bool Transform(const tFbkPointConverter& convert) override;
     [[nodiscard]] const std::vector<QPointF>& GetPoints() const { return m_points; }
     [[nodiscard]] const tExtents& GetExtent() const { return m_extent; }
+    [[nodiscard]] std::size_t GetDrawWork() const override
+    {
+        return std::max<std::size_t>(m_points.size(), 1);
+    }
 
 protected:
     /// One of the lines between consecutive points (with `closed` the line

@@ -24,11 +24,13 @@
 class CArtistViewWidget;
 class CtDistanceField;
 class QMenu;
-class QPagedPaintDevice;
+class QPageLayout;
+class QPaintDevice;
 class QPrinter;
 class tMapPrintLayout;
 class tMatrix;
 class tPortView;
+class tPageJob;
 class tPrintPort;
 class tArtist;
 class tArtistManagerBase;
@@ -255,8 +257,13 @@ private:
     void OnEndPrinting();
     /// The print dialog, then the print.
     void OnFilePrint();
-    /// PrintTo onto a paged device of the given geometry.
-    [[nodiscard]] bool PrintOn(QPagedPaintDevice& device, const plat::PageGeometry& geometry);
+    /// PrintTo onto a device of that page layout (a printer, a recorded
+    /// page), under the print's progress. `startJob`, when given, starts
+    /// the job that finishes the page once it is drawn (its file, its
+    /// picture), whose end the progress waits for: a Cancel drops it.
+    [[nodiscard]] bool PrintOn(QPaintDevice& device,
+                               const QPageLayout& layout,
+                               const std::function<std::shared_ptr<tPageJob>()>& startJob = {});
     /// A print to a PDF file: written beside it and given its name only
     /// when the page is whole. False when the file cannot be written
     /// (`error` the system's reason) or the print stopped.

@@ -13,6 +13,8 @@
 #include "mapview/ui/MapDocument.h"
 #include "mapview/ui/MapView.h"
 #include "mapview/ui/MapViewWindow.h"
+#include "mapview/ui/PageJob.h"
+#include "mapview/ui/RecordedPage.h"
 #include "platform/kernel/Services.h"
 #include "platform/ui/Printer.h"
 #include "platform/ui/PrinterPage.h"
@@ -21,6 +23,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -32,6 +35,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -48,6 +52,9 @@ constexpr int kNoFileText = str::kTextCombinedTitle;
 /// reason), and a print the printer did not take.
 constexpr int kTextFileNotWritten = 2932;
 constexpr int kTextNotPrinted = 2933;
+/// Added to the reason when a file written in its place (its folder takes
+/// no new file) failed part of the way.
+constexpr int kTextFileDamaged = 2935;
 /// The print's progress (%1 the data file's name).
 constexpr int kTextPrinting = 2937;
 
@@ -76,18 +83,24 @@ std::function<bool(QPrinter&, QWidget*)>& PrinterChooser()
 /// the user's input and the program's messages away from every other window
 /// until the print is over. What the page waits for is named in it. The
 /// program's end presses its Cancel. It counts what it is told, for
-/// CMapView::GetPrintReports.
+/// CMapView::GetPrintReports. The drawing of the page fills the bar up to
+/// its share; the page's own job (its file, its picture) the rest.
 class tPrintProgress : public tDrawProgress
 {
 public:
     /// `reports` (the view's) are counted from nothing as the print goes.
-    tPrintProgress(QWidget* owner, const QString& text, CMapView::tPrintReports& reports)
+    tPrintProgress(QWidget* owner,
+                   const QString& text,
+                   double drawnShare,
+                   CMapView::tPrintReports& reports)
         : m_progress(owner, 100.0)
         , m_text(text)
+        , m_drawnShare(drawnShare)
         , m_reports(reports)
     {
         m_reports = {};
         m_progress.SetCaption(text);
+        m_progress.SetForwardOnly(true);
     }
 
     [[nodiscard]] bool Step(std::size_t done, std::size_t count) override
@@ -97,7 +110,8 @@ public:
             ++m_reports.drawnAfterCancel;
         }
         if (count != 0) {
-            m_progress.SetPosition(100.0 * static_cast<double>(done) / static_cast<double>(count));
+            m_progress.SetPosition(100.0 * m_drawnShare * static_cast<double>(done)
+                                   / static_cast<double>(count));
         }
         m_cancelFound = m_progress.IsCancelled();
         return !m_cancelFound;
@@ -108,57 +122,163 @@ public:
         m_progress.SetCaption(what.isEmpty() ? m_text : what);
     }
 
-    /// A part of the page's file written: lets the events in, as a step of
-    /// the drawing does. False: cancelled, the rest need not be kept.
-    [[nodiscard]] bool Written()
+    /// The page's job has done `part` (0 to 1) of its work.
+    void ShowJob(double part)
     {
         ++m_reports.written;
-        m_progress.SetPosition(m_progress.GetPosition());
-        return !m_progress.IsCancelled();
+        m_progress.SetPosition(100.0 * (m_drawnShare + (1.0 - m_drawnShare) * part));
     }
 
 private:
     CProgress m_progress;
     QString m_text;
+    double m_drawnShare;
     CMapView::tPrintReports& m_reports;
     bool m_cancelFound = false;
 };
 
-/// The PDF file of a print. It is written as a file of its own in the
-/// folder of the one named, which takes the name only once the page is
-/// whole (commit): a print cancelled, failed or ended by the program's end
-/// leaves nothing behind, nor a file of that name changed. The page is
-/// compressed and written as its painter ends, which for a page of a
-/// million places takes seconds: every part written lets the print's
-/// progress in (its Cancel, the window system's questions, the repaints).
-/// Once cancelled, what is left to write is not kept.
-class tPageFile : public QSaveFile
+/// The share of the bar that the drawing of a page takes when a job
+/// finishes the page: about its share of the time for a page of a million
+/// places.
+constexpr double kDrawnShare = 0.3;
+
+/// What a PDF file is made with, taken from the printer the user chose.
+struct tPdfSettings
 {
-public:
-    explicit tPageFile(const QString& name)
-        : QSaveFile(name)
+    QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
+    int resolution = 1200;
+    QPageLayout layout;
+    QString title;
+    QString creator;
+    bool grey = false;
+
+    explicit tPdfSettings(const QPrinter& printer)
+        : version(printer.pdfVersion())
+        , resolution(printer.resolution())
+        , layout(printer.pageLayout())
+        , title(printer.docName())
+        , creator(printer.creator())
+        , grey(printer.colorMode() == QPrinter::GrayScale)
     {}
 
-    /// Told of every part written; false: cancelled.
-    void SetWritten(std::function<bool()> written) { m_written = std::move(written); }
-
-protected:
-    qint64 writeData(const char* data, qint64 size) override
+    void Apply(QPdfWriter& writer) const
     {
-        if (!m_dropping && m_written && !m_written()) {
-            m_dropping = true;
-            cancelWriting();
-        }
-        if (m_dropping) {
-            return size;  // taken and dropped: the page's writer goes on to its end
-        }
-        return QSaveFile::writeData(data, size);
+        writer.setPdfVersion(version);
+        writer.setResolution(resolution);
+        static_cast<void>(writer.setPageLayout(layout));
+        writer.setTitle(title);
+        writer.setCreator(creator);
     }
-
-private:
-    std::function<bool()> m_written;
-    bool m_dropping = false;
 };
+
+/// What became of a PDF job: whether the page reached its file, else the
+/// system's reason when the file could not be written (with what became of
+/// a file written in its place); none when the PDF writer failed.
+struct tPdfOutcome
+{
+    bool written = false;
+    QString error;
+};
+
+/// A PDF writer's compression of a page (at its painter's end, telling
+/// nothing as it goes) takes about this much of the time it took to play
+/// the page into the writer: a page of a million places measured.
+constexpr double kCompressionPerPlay = 0.7;
+
+/// The whole PDF into the file: as a file of its own in the same folder
+/// that takes the name once whole, or, where the folder takes no new file,
+/// written in the old file's place. Empty, or the system's reason (and what
+/// became of a file written in its place).
+QString WritePdf(const QString& file, const QByteArray& bytes)
+{
+    QSaveFile out(file);
+    bool inPlace = false;
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (!QFileInfo::exists(file)) {
+            return out.errorString();
+        }
+        // The old file is not changed unless it can be opened for writing.
+        out.setDirectWriteFallback(true);
+        inPlace = true;
+        if (!out.open(QIODevice::WriteOnly)) {
+            return out.errorString();
+        }
+    }
+    if (out.write(bytes) == bytes.size() && out.commit()) {
+        return {};
+    }
+    QString reason = out.errorString();
+    if (inPlace) {
+        reason += u'\n' + LoadResString(kTextFileDamaged);
+    }
+    out.cancelWriting();
+    return reason;
+}
+
+/// Whether the file can take a page, before anything is drawn: a new file
+/// in its folder, or else the file itself, written in its place. The
+/// system's reason when not.
+QString PdfTargetProblem(const QString& file)
+{
+    QSaveFile probe(file);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();  // nothing was made under any name
+        return {};
+    }
+    const QFileInfo info(file);
+    if (info.exists() && info.isFile() && info.isWritable()) {
+        return {};
+    }
+    return probe.errorString();
+}
+
+/// The size in pixels of the preview's picture of a page of that paper (in
+/// the page's device pixels): the page as large as the screen of `window`
+/// can show it whole, in the screen's own pixels.
+QSize PreviewSize(QWidget* window, const QSize& paper)
+{
+    QScreen* screen = window != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    QSizeF room(1024, 768);
+    double ratio = 1.0;
+    if (screen != nullptr) {
+        room = screen->availableGeometry().size();
+        ratio = screen->devicePixelRatio();
+    }
+    if (paper.isEmpty()) {
+        return {};
+    }
+    const QSizeF fitted = QSizeF(paper).scaled(room * ratio, Qt::KeepAspectRatio);
+    // Never more pixels than the page has.
+    const QSizeF size = fitted.width() > paper.width() ? QSizeF(paper) : fitted;
+    return QSize(std::max(1, static_cast<int>(std::lround(size.width()))),
+                 std::max(1, static_cast<int>(std::lround(size.height()))));
+}
+
+/// The whole sheet of a recorded page as a picture of that size, white
+/// where nothing is drawn: its job's work, counted as it is played.
+QImage PagePicture(const tRecordedPage& page, const QSize& size, bool grey, tPageJob& job)
+{
+    const plat::PageGeometry& sheet = page.GetGeometry();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // Fonts sized in points take the page's resolution.
+    constexpr double kInchesPerMetre = 1.0 / 0.0254;
+    image.setDotsPerMeterX(static_cast<int>(std::lround(sheet.dpiX * kInchesPerMetre)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(sheet.dpiY * kInchesPerMetre)));
+    // The page's origin is the printable area's corner.
+    QTransform base;
+    base.scale(static_cast<double>(size.width()) / std::max(1, sheet.paper.width()),
+               static_cast<double>(size.height()) / std::max(1, sheet.paper.height()));
+    base.translate(sheet.offset.x(), sheet.offset.y());
+    QPainter painter(&image);
+    if (!page.Play(painter, base, {grey, &job.GetDone(), [&job] {
+                                       return job.IsDropped();
+                                   }})) {
+        return {};
+    }
+    painter.end();
+    return image;
+}
 
 }  // namespace
 
@@ -293,36 +413,99 @@ bool CMapView::PrintToPdf(QPrinter& printer, const QString& file, QString& error
     if (IsPrinting()) {
         return false;
     }
-    tPageFile output(file);
-    // Unbuffered: every part the writer writes reaches writeData at once.
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = output.errorString();
+    error = PdfTargetProblem(file);
+    if (!error.isEmpty()) {
         return false;
     }
-    output.SetWritten([this] {
-        return m_printProgress == nullptr
-               || static_cast<tPrintProgress&>(*m_printProgress).Written();
+    // The page is drawn as onto a PDF writer of the printer's settings, and
+    // made into the file by a job of its own.
+    const tPdfSettings settings(printer);
+    QBuffer nowhere;
+    QPdfWriter shape(&nowhere);
+    settings.Apply(shape);
+    auto page = std::make_shared<tRecordedPage>(plat::ui::PageGeometryOf(shape));
+    auto outcome = std::make_shared<tPdfOutcome>();
+    const bool printed = PrintOn(*page, shape.pageLayout(), [&] {
+        const std::size_t work = page->GetWork();
+        const auto compression =
+            static_cast<std::size_t>(kCompressionPerPlay * static_cast<double>(work));
+        return tPageJob::Start(work + compression, [page, settings, file, outcome, work,
+                                                    compression](tPageJob& job) {
+            // The page's PDF in memory: nothing reaches the disk before it
+            // is whole.
+            QBuffer spool;
+            if (!spool.open(QIODevice::WriteOnly)) {
+                return;
+            }
+            {
+                QPdfWriter writer(&spool);
+                settings.Apply(writer);
+                QPainter painter(&writer);
+                const auto start = std::chrono::steady_clock::now();
+                if (!painter.isActive()
+                    || !page->Play(painter, QTransform(), {settings.grey, &job.GetDone(), [&job] {
+                                                               return job.IsDropped();
+                                                           }})) {
+                    return;  // the writer's end compresses no more than was played
+                }
+                job.BeginUntold(compression, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 (std::chrono::steady_clock::now() - start)
+                                                 * kCompressionPerPlay));
+                painter.end();
+            }
+            job.GetDone().store(work + compression);
+            if (job.BeginCommit()) {
+                outcome->error = WritePdf(file, spool.data());
+                outcome->written = outcome->error.isEmpty();
+            }
+        });
     });
-    QPdfWriter writer(&output);
-    writer.setPdfVersion(printer.pdfVersion());
-    writer.setResolution(printer.resolution());
-    (void)writer.setPageLayout(printer.pageLayout());
-    writer.setTitle(printer.docName());
-    writer.setCreator(printer.creator());
-    const bool printed = PrintOn(writer, plat::ui::PageGeometryOf(writer));
-    // The page is whole only when the painter ended without a Cancel.
-    return printed && !m_printCancelled && output.commit();
+    if (!printed || m_printCancelled) {
+        return false;
+    }
+    error = outcome->error;
+    return outcome->written;
 }
 
 void CMapView::RunPrintPreview()
 {
     QPrinter& printer = plat::Services::Get<plat::ui::Printer>().Get();
+    // The page is drawn before the preview shows, then made into a picture
+    // as large as the screen shows it, once, off the user-interface thread:
+    // the preview shows that picture at every paint. A page whose drawing
+    // was cancelled (while it waited for an internet map, say) is not
+    // shown at all: its Print would print more than it shows. A close of
+    // the main window asked meanwhile then finds no preview in its way.
+    const plat::PageGeometry geometry = plat::ui::PageGeometryOf(printer);
+    const QSize pictureSize = PreviewSize(&m_mainFrame.GetOwnerWidget(), geometry.paper);
+    auto page = std::make_shared<tRecordedPage>(geometry);
+    auto picture = std::make_shared<QImage>();
+    const bool grey = printer.colorMode() == QPrinter::GrayScale;
+    m_printCancelled = false;
+    const bool drawn = PrintOn(*page, printer.pageLayout(), [&] {
+        return tPageJob::Start(page->GetWork(), [page, picture, pictureSize, grey](tPageJob& job) {
+            QImage image = PagePicture(*page, pictureSize, grey, job);
+            if (!job.IsDropped()) {
+                *picture = std::move(image);
+            }
+        });
+    });
+    if (!drawn || m_printCancelled || picture->isNull()) {
+        return;
+    }
     QDialog preview(&m_mainFrame.GetOwnerWidget());
     preview.setWindowTitle(LoadResString(kWindowKind.titleId).section(u'\n', 0, 0));
     auto* layout = new QVBoxLayout(&preview);
     auto* pages = new QPrintPreviewWidget(&printer, &preview);
     QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &preview,
-                     [this](QPrinter* page) { (void)PrintTo(*page); });
+                     [picture, geometry](QPrinter* shown) {
+                         // The picture over the whole sheet, whose corner
+                         // lies before the printable area's.
+                         QPainter painter(shown);
+                         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                         painter.drawImage(
+                             QRectF(-QPointF(geometry.offset), QSizeF(geometry.paper)), *picture);
+                     });
     layout->addWidget(pages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
     QPushButton* print = buttons->addButton(LoadResString(cmd::ID_FILE_PRINT).section(u'\n', 1, 1),
@@ -338,30 +521,31 @@ void CMapView::RunPrintPreview()
     QObject::connect(buttons, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
     layout->addWidget(buttons);
     preview.resize(600, 700);
-    // The page is drawn before the preview shows, and a page whose drawing
-    // was cancelled (while it waited for an internet map, say) is not
-    // shown at all: its Print would print more than it shows. A close of
-    // the main window asked meanwhile then finds no preview in its way.
-    m_printCancelled = false;
     pages->updatePreview();
-    if (m_printCancelled) {
-        return;
-    }
     (void)preview.exec();
 }
 
 bool CMapView::PrintTo(QPrinter& printer)
 {
-    return PrintOn(printer, plat::ui::PageGeometryOf(printer));
+    return PrintOn(printer, printer.pageLayout());
 }
 
-bool CMapView::PrintOn(QPagedPaintDevice& device, const plat::PageGeometry& geometry)
+bool CMapView::PrintOn(QPaintDevice& device,
+                       const QPageLayout& layout,
+                       const std::function<std::shared_ptr<tPageJob>()>& startJob)
 {
     m_printCancelled = false;
     if (IsPrinting()) {
         return false;  // a preview's page asked for inside a print: none
     }
-    m_sheetArea = PrintableSheetArea(device.pageLayout());
+    auto* const recorded = dynamic_cast<tRecordedPage*>(&device);
+    auto* const printer = dynamic_cast<QPrinter*>(&device);
+    if (recorded == nullptr && printer == nullptr) {
+        return false;
+    }
+    const plat::PageGeometry geometry =
+        recorded != nullptr ? recorded->GetGeometry() : plat::ui::PageGeometryOf(*printer);
+    m_sheetArea = PrintableSheetArea(layout);
     QPainter painter(&device);
     if (!painter.isActive()) {
         return false;
@@ -369,20 +553,30 @@ bool CMapView::PrintOn(QPagedPaintDevice& device, const plat::PageGeometry& geom
     // A modal window (the print preview) keeps the progress usable only
     // as its own child.
     QWidget* const modal = QApplication::activeModalWidget();
-    m_printProgress = std::make_unique<tPrintProgress>(
+    auto progress = std::make_unique<tPrintProgress>(
         modal != nullptr ? modal : &m_mainFrame.GetOwnerWidget(),
-        FormatMessage(LoadResString(kTextPrinting), {PrintFileText()}), m_printReports);
+        FormatMessage(LoadResString(kTextPrinting), {PrintFileText()}),
+        startJob ? kDrawnShare : 1.0, m_printReports);
+    tPrintProgress& shown = *progress;
+    m_printProgress = std::move(progress);
     {
         plat::ui::PrinterPage page(device, painter, geometry);
         OnBeginPrinting(page.GetDC());
         OnPrint(page.GetDC());
         OnEndPrinting();
     }
-    // The painter's end writes the page (a PDF writer compresses it then,
-    // reporting to the progress as it goes); the progress ends after it,
-    // and what it held then runs.
-    const bool ended = painter.end();
-    m_printCancelled = m_printProgress->IsCancelled();
+    // The painter's end writes a printer's page; a recorded page is whole.
+    bool ended = painter.end();
+    m_printCancelled = shown.IsCancelled();
+    if (ended && !m_printCancelled && startJob) {
+        // The page's job under the same progress: a Cancel (or the
+        // program's end) drops it at once.
+        const std::shared_ptr<tPageJob> job = startJob();
+        ended = job != nullptr
+                && job->Wait([&shown](double part) { shown.ShowJob(part); },
+                             [&shown] { return shown.IsCancelled(); });
+        m_printCancelled = job != nullptr && !ended;
+    }
     m_printProgress.reset();
     return ended;
 }

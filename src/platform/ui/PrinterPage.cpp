@@ -41,8 +41,8 @@ PrinterPage::PrinterPage(QPrinter& printer, QPainter& painter)
     : PrinterPage(printer, painter, PageGeometryOf(printer))
 {}
 
-PrinterPage::PrinterPage(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry)
-    : m_device(device)
+PrinterPage::PrinterPage(QPaintDevice& device, QPainter& painter, const PageGeometry& geometry)
+    : m_pages(dynamic_cast<QPagedPaintDevice*>(&device))
 {
     m_dc.SetTechnology(kDtRasPrinter);
     m_dc.SetPainterTarget(&painter, geometry);
@@ -55,7 +55,7 @@ PrinterPage::~PrinterPage()
 
 bool PrinterPage::NewPage()
 {
-    return m_device.newPage();
+    return m_pages != nullptr && m_pages->newPage();
 }
 
 }  // namespace plat::ui

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPrinter;
 
 namespace plat::ui {
@@ -25,19 +26,21 @@ public:
     /// Over a painter already active on `printer`; the painter outlives the
     /// page.
     PrinterPage(QPrinter& printer, QPainter& painter);
-    /// Over a painter already active on another paged device.
-    PrinterPage(QPagedPaintDevice& device, QPainter& painter, const PageGeometry& geometry);
+    /// Over a painter already active on another device of that page
+    /// geometry (a PDF writer, a page recorded to be played later).
+    PrinterPage(QPaintDevice& device, QPainter& painter, const PageGeometry& geometry);
     ~PrinterPage();
 
     PrinterPage(const PrinterPage&) = delete;
     PrinterPage& operator=(const PrinterPage&) = delete;
 
     [[nodiscard]] DeviceContext& GetDC() { return m_dc; }
-    /// Ends the page and starts the next; false when the printer refuses.
+    /// Ends the page and starts the next; false when the printer refuses
+    /// (a device without pages always does).
     [[nodiscard]] bool NewPage();
 
 private:
-    QPagedPaintDevice& m_device;
+    QPagedPaintDevice* m_pages;  // null: a device without pages
     DeviceContext m_dc;
 };
 

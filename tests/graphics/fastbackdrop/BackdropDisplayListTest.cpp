@@ -243,6 +243,70 @@ TEST(BackdropDisplayList, DrawPortNowDrawsVisibleLayersOnly)
     EXPECT_EQ(nothing.Image().pixel(0, 0), 0xFFFFFFFFu);
 }
 
+/// Counts a drawing's reports; answers Cancel from the report `cancelAt` on.
+class tStepCount : public tDrawProgress
+{
+public:
+    explicit tStepCount(int cancelAt = 0)
+        : m_cancelAt(cancelAt)
+    {}
+    [[nodiscard]] bool Step(std::size_t, std::size_t) override
+    {
+        ++steps;
+        return m_cancelAt == 0 || steps < m_cancelAt;
+    }
+    [[nodiscard]] bool IsCancelled() const override
+    {
+        return m_cancelAt != 0 && steps >= m_cancelAt;
+    }
+    void SetWaitingFor(const QString&) override {}
+
+    int steps = 0;
+
+private:
+    int m_cancelAt;
+};
+
+// A print's progress counts a file background's primitives by their points:
+// a few long lines report as often as as many dots, and a Cancel found at a
+// report stops the drawing before the next line.
+TEST(BackdropDisplayList, APrintCountsLongLinesByTheirPoints)
+{
+    constexpr int kLines = 4;
+    constexpr int kLinePoints = 2 * static_cast<int>(tDrawProgress::kWorkPerStep);
+    tBackdropDisplayList list;
+    list.CreatePrimitiveList(Box(0, 0, 60, 40), 4, 20);
+    for (int line = 0; line < kLines; ++line) {
+        std::vector<QPointF> points;
+        points.reserve(kLinePoints);
+        for (int i = 0; i < kLinePoints; ++i) {
+            points.emplace_back(60.0 * i / kLinePoints, 5.0 + 10.0 * line);
+        }
+        list.AddPrimitive(std::make_unique<tFBKPolyline>(
+            0, kPen, Box(0, 5.0 + 10.0 * line, 60, 5.0 + 10.0 * line), std::move(points)));
+    }
+    struct Case
+    {
+        const char* name;
+        int cancelAt;
+        int steps;
+    };
+    // Each line is more than one report's work.
+    for (const Case& c : {Case{"whole", 0, kLines}, Case{"cancelled", 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas;
+        tStepCount progress(c.cancelAt);
+        canvas.port->SetDrawProgress(&progress);
+        list.DrawPortNow(canvas.view.get(), Box(0, 0, 64, 48));
+        EXPECT_EQ(progress.steps, c.steps);
+        int drawn = 0;
+        for (int line = 0; line < kLines; ++line) {
+            drawn += canvas.At(30, 5 + 10 * line) == qRgb(0, 0, 255) ? 1 : 0;
+        }
+        EXPECT_EQ(drawn, c.cancelAt == 0 ? kLines : 1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The items of a display list and the primitives made from their records
 // draw the same pixels.
