@@ -35,6 +35,10 @@ struct tWindowSystem
                                                                            : Qt::WindowNoState);
         return true;
     }
+
+    /// Whether what was handed to the window system so far has reached the
+    /// program (its next round of events delivers it).
+    static bool HasDelivered() { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }
 };
 
 }  // namespace velmor::test
