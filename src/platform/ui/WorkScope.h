@@ -29,10 +29,10 @@ class WorkRule;
 ///   began, stay below until the last one ends, whatever comes to them
 ///   meanwhile (minimised and brought back, mapped again by the window
 ///   manager, activated, hidden and shown). They get no keys, clicks,
-///   wheel, shortcuts, context menus or drops. A close of one (the window
-///   system's, or a close() called) presses every Cancel and is asked again
-///   once the work is over; a deferred delete of one of their objects waits
-///   as well.
+///   touches, wheel turns, shortcuts, context menus or drops. A close of
+///   one (the window system's, or a close() called) presses every Cancel
+///   and is asked again once the work is over; a deferred delete of one of
+///   their objects waits as well.
 /// - Held for anything outside the work's windows, and posted again in
 ///   their order when the last scope ends: the window messages posted with
 ///   plat::PostMessage (the program's commands, the quit signal's request,
