@@ -1,5 +1,6 @@
 #include "platform/kernel/Thread.h"
 #include "platform/ui/WorkScope.h"
+#include "platform/user/MessageEvent.h"
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "support/ClosingWindow.h"
@@ -196,7 +197,7 @@ TEST(WorkScope, AWindowUpBeforeTheWorkStaysBelowWhateverComesToIt)
         SCOPED_TRACE(c.name);
         std::vector<std::string> log;
         tClosingWindow below(log);
-        auto* const line = new QLineEdit(&below);
+        QLineEdit line(&below);
         QTimer tick(&below);
         QObject::connect(&tick, &QTimer::timeout, [&] { log.emplace_back("tick"); });
         below.show();
@@ -217,8 +218,8 @@ TEST(WorkScope, AWindowUpBeforeTheWorkStaysBelowWhateverComesToIt)
         WorkScope::ProcessPendingEvents();
         ASSERT_FALSE(below.isMinimized());
 
-        QTest::keyClicks(line, QStringLiteral("typed"));
-        EXPECT_TRUE(line->text().isEmpty()) << "no input below while the work runs";
+        QTest::keyClicks(&line, QStringLiteral("typed"));
+        EXPECT_TRUE(line.text().isEmpty()) << "no input below while the work runs";
         tick.setSingleShot(true);
         tick.start(0);
         ASSERT_TRUE(tWindowSystem::Close(below));
