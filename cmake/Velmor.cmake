@@ -295,7 +295,7 @@ function(velmor_test_suites out)
     set(${out} ${suites} PARENT_SCOPE)
 endfunction()
 
-# velmor_add_test_binary(<folder> [CORE] [PER_SUITE] LIBS <targets...>)
+# velmor_add_test_binary(<folder> [CORE] [PER_SUITE] [TIMEOUT <seconds>] LIBS <targets...>)
 # One GoogleTest binary of every .cpp under tests/<folder>, registered with
 # CTest under the folder's name and labelled with it. CORE: the folder has no
 # widgets, and its tests run under a core application without a display.
@@ -305,8 +305,15 @@ endfunction()
 # SERIAL: GoogleTest filter patterns of tests that measure the interface's
 # lateness; they run as <folder>.serial with nothing else beside them, and
 # the folder's other entries leave them out.
+# TIMEOUT: the time limit of each entry, so that a test that hangs (a modal
+# window nobody answers) fails instead of holding the run: 900 seconds
+# unless given, some times what each takes under the sanitizers on two busy
+# cores.
 function(velmor_add_test_binary folder)
-    cmake_parse_arguments(arg "CORE;PER_SUITE" "" "LIBS;SERIAL" ${ARGN})
+    cmake_parse_arguments(arg "CORE;PER_SUITE" "TIMEOUT" "LIBS;SERIAL" ${ARGN})
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 900)
+    endif()
     velmor_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}" WITH_UI)
     if(NOT sources)
         return()
@@ -350,6 +357,7 @@ function(velmor_add_test_binary folder)
     endif()
     set_tests_properties(${tests} PROPERTIES
         LABELS ${folder}
+        TIMEOUT ${arg_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(arg_SERIAL)
         set_tests_properties(${folder}.serial PROPERTIES RUN_SERIAL TRUE)
@@ -377,7 +385,7 @@ function(velmor_add_fuzz_target name)
         add_executable(${target} ${arg_SOURCES} $<TARGET_OBJECTS:velmor_fuzz_replay_main>)
         velmor_use_pch(${target} velmor_pch)
         add_test(NAME ${target} COMMAND ${target} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-        set_tests_properties(${target} PROPERTIES LABELS fuzz)
+        set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)
     endif()
     target_compile_options(${target} PRIVATE ${VELMOR_WARNINGS})
     target_link_libraries(${target} PRIVATE ${arg_LIBS})

@@ -204,6 +204,7 @@ void SettleLayouts(const QWidget& frame)
     }
     // One turn more for a widget that answers a change with one of its own.
     for (int turn = 0; turn <= deepest + 1; ++turn) {
+        // event-pumps: the layouts' own requests alone, no message or close
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 }

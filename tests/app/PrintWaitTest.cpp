@@ -20,11 +20,11 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/MexicoSurvey.h"
 #include "support/Waits.h"
+#include "support/WindowSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +90,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()
+        // The program's show of a preview (the main window, brought back by
+        // the window system, holds the preview's page as well).
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
             && watched->findChild<QPrintPreviewWidget*>() != nullptr) {
             ++previews;
         }
@@ -123,6 +125,7 @@ enum class tMeanwhileKind
     CloseMap,      // Ctrl+F4 in the Map
     PreviewAgain,  // File > Print Preview once more
     CloseProgram,  // the main window's close button
+    BroughtBack,   // the main window minimised, brought back, then closed
     Quit,          // SIGTERM: the program's quit wiring
     UntickMap,     // Options > Backgrounds, the map unticked, OK
     Cancel,        // the progress window's Cancel
@@ -133,8 +136,9 @@ enum class tMeanwhileKind
 /// cancelled.
 bool Cancels(tMeanwhileKind kind)
 {
-    return kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::Quit
-           || kind == tMeanwhileKind::Cancel || kind == tMeanwhileKind::Escape;
+    return kind == tMeanwhileKind::CloseProgram || kind == tMeanwhileKind::BroughtBack
+           || kind == tMeanwhileKind::Quit || kind == tMeanwhileKind::Cancel
+           || kind == tMeanwhileKind::Escape;
 }
 
 /// The program on a data file of its own, printing to a PDF beside it.
@@ -252,6 +256,7 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
     bool acted = false;
     bool printed = false;
     bool cancelled = false;
+    int windowSystemActs = 0;
     const int loops = QThread::currentThread()->loopLevel();
     m_hold = true;
     tMeanwhile meanwhile(
@@ -276,8 +281,11 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
                 frame->FindAction(cmd::ID_FILE_PRINT_PREVIEW)->trigger();
                 break;
             case tMeanwhileKind::CloseProgram:
-                // Its close button: the event the window gets.
-                QCoreApplication::postEvent(frame, new QCloseEvent);
+                // Its close button, as the window system sends it.
+                EXPECT_TRUE(velmor::test::tWindowSystem::Close(*frame));
+                break;
+            case tMeanwhileKind::BroughtBack:
+                EXPECT_TRUE(velmor::test::tWindowSystem::Minimise(*frame, true));
                 break;
             case tMeanwhileKind::Quit:
                 // What the quit signal does (the program's quit wiring).
@@ -312,6 +320,14 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
         [&] {
             if ((frame->IsDestroyed() || frame->HasSessionEnded()) && view && view->IsPrinting()) {
                 endedWhilePrinting = true;
+            }
+            if (kind == tMeanwhileKind::BroughtBack && acted && windowSystemActs < 2
+                && velmor::test::tWindowSystem::HasDelivered()) {
+                // Brought back once minimised, then closed.
+                ++windowSystemActs;
+                EXPECT_TRUE(windowSystemActs == 1
+                                ? velmor::test::tWindowSystem::Minimise(*frame, false)
+                                : velmor::test::tWindowSystem::Close(*frame));
             }
             if (acted && !printed && view && !view->IsPrinting()) {
                 printed = true;
@@ -381,6 +397,7 @@ TEST_P(PrintWait, WhatHappensMeanwhileWaitsForThePrintOrCancelsIt)
         EXPECT_NE(m_app->GetWindowManager()->FindView<CMapView>(), nullptr);
         break;
     case tMeanwhileKind::CloseProgram:
+    case tMeanwhileKind::BroughtBack:
         // The print or the preview cancelled, the program closes: the close
         // is not lost.
         EXPECT_TRUE(
@@ -417,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(PrintAndPreview,
                          ::testing::Combine(::testing::Values(tMeanwhileKind::CloseMap,
                                                               tMeanwhileKind::PreviewAgain,
                                                               tMeanwhileKind::CloseProgram,
+                                                              tMeanwhileKind::BroughtBack,
                                                               tMeanwhileKind::Quit,
                                                               tMeanwhileKind::UntickMap,
                                                               tMeanwhileKind::Cancel,

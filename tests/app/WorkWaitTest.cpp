@@ -26,11 +26,11 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/MexicoSurvey.h"
 #include "support/MillionPositionFile.h"
+#include "support/WindowSystem.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -68,8 +68,12 @@
 // typed text and its answer, and the credentials reach the server, also in
 // the map's requests after the load; the Map's Ctrl+F4 and other input to
 // the windows below is dropped and the work goes on; the main window's
-// close, once or again and again, and SIGTERM stop the work and end the
-// program after it, never in the middle of it: a close is never lost. The
+// close, once or again and again, also after the window was minimised and
+// brought back, and SIGTERM stop the work and end the program after it,
+// never in the middle of it: a close is never lost. While a modal dialog
+// is up over the main window (the Backgrounds dialog, the wizard), the
+// window system's close of the main window is ignored, as Qt ignores a
+// close of every window behind a modal one, and the wait goes on. The
 // rows run from the program's main loop, as a menu's command does; a row
 // after which the program goes on shares its start with the next one.
 
@@ -78,6 +82,7 @@ namespace {
 using velmor::test::AnswerPasswordQuestion;
 using velmor::test::LoopbackHttpServer;
 using velmor::test::ModalRunning;
+using velmor::test::tWindowSystem;
 using velmor::test::Visible;
 
 /// The rounds a wait may run after a Cancel: the one that runs when it is
@@ -94,8 +99,9 @@ enum class tAct
     kPasswordOk,      // the password question: user name and password typed, OK
     kPasswordCancel,  // the password question's Cancel
     kCloseMap,        // Ctrl+F4 in the Map
-    kCloseProgram,    // the main window's close, as the window system sends it
+    kCloseProgram,    // the main window's close button, as the window system sends it
     kCloseOften,      // the same, again at every round of the wait
+    kMinimiseClose,   // the main window minimised, brought back, then closed
     kQuit,            // SIGTERM
 };
 
@@ -113,6 +119,11 @@ struct tRow
     const char* name;
     tAct act;
     tThen then;
+    /// What follows instead while a modal dialog is up over the main window
+    /// (the Backgrounds dialog, the wizard): a close of the main window is
+    /// ignored, as Qt ignores the window system's close of a window behind
+    /// a modal one.
+    tThen behindModal;
 };
 
 [[nodiscard]] bool IsPassword(tAct act)
@@ -133,16 +144,18 @@ struct tRow
 /// Each act, and what must follow it, in a wait that shows the windows the
 /// act needs (a wait leaves out the rows of windows it does not show).
 constexpr tRow kRows[] = {
-    {"Cancel of the map service's progress", tAct::kCancelRequest, tThen::kStops},
-    {"Escape in the map service's progress", tAct::kEscapeRequest, tThen::kStops},
-    {"Cancel of the work's progress", tAct::kCancelWork, tThen::kStops},
-    {"Escape in the work's progress", tAct::kEscapeWork, tThen::kStops},
-    {"password typed, OK", tAct::kPasswordOk, tThen::kGoesOn},
-    {"password question cancelled", tAct::kPasswordCancel, tThen::kRefused},
-    {"Ctrl+F4 in the Map", tAct::kCloseMap, tThen::kGoesOn},
-    {"main window closed", tAct::kCloseProgram, tThen::kEnds},
-    {"main window closed again and again", tAct::kCloseOften, tThen::kEnds},
-    {"SIGTERM", tAct::kQuit, tThen::kEnds},
+    {"Cancel of the map service's progress", tAct::kCancelRequest, tThen::kStops, tThen::kStops},
+    {"Escape in the map service's progress", tAct::kEscapeRequest, tThen::kStops, tThen::kStops},
+    {"Cancel of the work's progress", tAct::kCancelWork, tThen::kStops, tThen::kStops},
+    {"Escape in the work's progress", tAct::kEscapeWork, tThen::kStops, tThen::kStops},
+    {"password typed, OK", tAct::kPasswordOk, tThen::kGoesOn, tThen::kGoesOn},
+    {"password question cancelled", tAct::kPasswordCancel, tThen::kRefused, tThen::kRefused},
+    {"Ctrl+F4 in the Map", tAct::kCloseMap, tThen::kGoesOn, tThen::kGoesOn},
+    {"main window closed", tAct::kCloseProgram, tThen::kEnds, tThen::kGoesOn},
+    {"main window closed again and again", tAct::kCloseOften, tThen::kEnds, tThen::kGoesOn},
+    {"main window minimised, brought back, closed", tAct::kMinimiseClose, tThen::kEnds,
+     tThen::kGoesOn},
+    {"SIGTERM", tAct::kQuit, tThen::kEnds, tThen::kEnds},
 };
 
 /// A map server on the loopback, WMS or ArcIMS: its service requests (a
@@ -452,6 +465,8 @@ struct tWait
     /// The windows it shows.
     bool workWindow = false;
     bool requestWindow = false;
+    /// A modal dialog is up over the main window while it waits.
+    bool behindModal = false;
 };
 
 /// The program on a data file of one point, its Map open, and the map
@@ -551,7 +566,7 @@ protected:
     /// The act of the row, once its wait has come.
     void Act(const tRow& row, tMapServer* server)
     {
-        QWidget* const frame = m_app->GetMainFrame();
+        const QWidget* const frame = m_app->GetMainFrame();
         switch (row.act) {
         case tAct::kCancelWork:
             QTest::mouseClick(Visible<CProgressDialog>()->GetCancelButton(), Qt::LeftButton);
@@ -581,7 +596,10 @@ protected:
             break;
         case tAct::kCloseProgram:
         case tAct::kCloseOften:
-            QCoreApplication::postEvent(frame, new QCloseEvent);
+            EXPECT_TRUE(tWindowSystem::Close(*frame));
+            break;
+        case tAct::kMinimiseClose:
+            EXPECT_TRUE(tWindowSystem::Minimise(*frame, true));
             break;
         case tAct::kQuit:
             EXPECT_EQ(::raise(SIGTERM), 0);
@@ -598,7 +616,11 @@ protected:
                 continue;
             }
             SCOPED_TRACE(row.name);
-            RunRow(row, wait);
+            tRow shown = row;
+            if (wait.behindModal) {
+                shown.then = row.behindModal;
+            }
+            RunRow(shown, wait);
         }
         Stop();
     }
@@ -609,6 +631,9 @@ protected:
         bool acted = false;
         int roundsAtAct = 0;
         int closedAt = 0;
+        int closes = 0;  // the window system's closes of the main window
+        bool broughtBack = false;
+        bool openedAfterClose = false;
         bool endedWhileWorking = false;
         bool gaveUp = false;
     };
@@ -634,10 +659,7 @@ protected:
         if (!plat::ui::WorkScope::IsActive()) {
             return;
         }
-        if (row.act == tAct::kCloseOften && wait.rounds() != run.closedAt) {
-            run.closedAt = wait.rounds();
-            QCoreApplication::postEvent(frame, new QCloseEvent);
-        }
+        WindowSystemStep(row, wait, run);
         // A wait that goes on long after the act is given up, so that the
         // rest of the table runs.
         if (!run.gaveUp && row.then != tThen::kGoesOn && wait.rounds() > run.roundsAtAct + 50) {
@@ -647,6 +669,61 @@ protected:
             if (wait.server != nullptr) {
                 wait.server->Open();
             }
+        }
+    }
+
+    /// The window system's acts after the first, each once the one before
+    /// has reached the program: the main window brought back, then closed;
+    /// a close again at each round of the wait. A close that the program
+    /// ignores (behind a modal dialog) lets the held request go once it has
+    /// come, so that the wait goes on to its end.
+    void WindowSystemStep(const tRow& row, const tWait& wait, tRun& run)
+    {
+        const CVelmorFrameWnd* const frame = m_app->GetMainFrame();
+        if (frame == nullptr || !tWindowSystem::HasDelivered()) {
+            return;
+        }
+        switch (row.act) {
+        case tAct::kCloseProgram:
+            run.closes = 1;
+            break;
+        case tAct::kCloseOften:
+            if (!run.openedAfterClose && wait.rounds() != run.closedAt) {
+                run.closedAt = wait.rounds();
+                ++run.closes;
+                EXPECT_TRUE(tWindowSystem::Close(*frame));
+                return;
+            }
+            break;
+        case tAct::kMinimiseClose:
+            // Seen by the window once its state has changed (the hands see
+            // the window system's event before the window does).
+            if (!run.broughtBack) {
+                if (frame->isMinimized()) {
+                    run.broughtBack = true;
+                    EXPECT_TRUE(tWindowSystem::Minimise(*frame, false));
+                }
+                return;
+            }
+            if (run.closes == 0) {
+                if (frame->isMinimized()) {
+                    return;
+                }
+                // The work's Cancel counts from the close.
+                run.roundsAtAct = wait.rounds();
+                run.closes = 1;
+                EXPECT_TRUE(tWindowSystem::Close(*frame));
+                return;
+            }
+            break;
+        default:
+            return;
+        }
+        const int ignoredCloses = row.act == tAct::kCloseOften ? 3 : 1;
+        if (wait.behindModal && wait.server != nullptr && !run.openedAfterClose
+            && run.closes >= ignoredCloses) {
+            run.openedAfterClose = true;
+            wait.server->Open();
         }
     }
 
@@ -855,6 +932,7 @@ TEST_F(WorkWait, TheWebMapWizardsRequest)
         SCOPED_TRACE(arcIms ? "ArcIMS" : "WMS");
         tMapServer server(arcIms);
         tWait wait = ServiceWait(server, false);
+        wait.behindModal = true;
         int page = -1;
         wait.command = [this, &server, &page, arcIms](const tRow& row) {
             page = -1;
@@ -897,6 +975,7 @@ TEST_F(WorkWait, TheInternetBackgroundDialogsRequest)
 {
     tMapServer server(false);
     tWait wait = ServiceWait(server, false);
+    wait.behindModal = true;
     wait.prepare = [&server] {
         ListMap(server);
     };

@@ -4,6 +4,8 @@
 #include "platform/user/MessageTarget.h"
 #include "platform/user/Messages.h"
 #include "support/ClosingWindow.h"
+#include "support/Waits.h"
+#include "support/WindowSystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@ public:
 };
 
 using velmor::test::tClosingWindow;
+using velmor::test::tWindowSystem;
 
 // The work waits for a worker, and the worker's question (a password) comes
 // up inside the wait: the user types into it and answers it, while the
@@ -177,4 +181,57 @@ TEST(WorkScope, ACloseOfAWindowBelowCancelsTheWorkAndComesAgainAfterItsPage)
     EXPECT_TRUE(child.isNull());
 }
 
+// A window that was up when the work began stays below it, whatever comes
+// to it meanwhile: minimised and brought back by the window system (which
+// shows it again as it shows a new window), or hidden and shown again. It
+// takes no input and its timers wait; the window system's close of it
+// presses Cancel and comes again after the work.
+TEST(WorkScope, AWindowUpBeforeTheWorkStaysBelowWhateverComesToIt)
+{
+    const struct
+    {
+        const char* name;
+        bool byWindowSystem;
+    } cases[] = {{"minimised and brought back", true}, {"hidden and shown again", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        tClosingWindow below(log);
+        QLineEdit line(&below);
+        QTimer tick(&below);
+        QObject::connect(&tick, &QTimer::timeout, [&] { log.emplace_back("tick"); });
+        below.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, velmor::test::kWindowWait));
+
+        QDialog progress;
+        WorkScope work(&progress, [&] { log.emplace_back("cancelled"); });
+        progress.show();
+        if (c.byWindowSystem) {
+            ASSERT_TRUE(tWindowSystem::Minimise(below, true));
+            WorkScope::ProcessPendingEvents();
+            ASSERT_TRUE(below.isMinimized());
+            ASSERT_TRUE(tWindowSystem::Minimise(below, false));
+        } else {
+            below.hide();
+            below.show();
+        }
+        WorkScope::ProcessPendingEvents();
+        ASSERT_FALSE(below.isMinimized());
+
+        QTest::keyClicks(&line, QStringLiteral("typed"));
+        EXPECT_TRUE(line.text().isEmpty()) << "no input below while the work runs";
+        tick.setSingleShot(true);
+        tick.start(0);
+        ASSERT_TRUE(tWindowSystem::Close(below));
+        ASSERT_TRUE(plat::WaitProcessingEvents([&] { return !log.empty(); }, kPatience));
+        WorkScope::ProcessPendingEvents();
+        ASSERT_EQ(log, (std::vector<std::string>{"cancelled"})) << "the close ran inside the work";
+        EXPECT_TRUE(below.isVisible());
+
+        work.End();
+        ASSERT_TRUE(plat::WaitProcessingEvents([&] { return log.size() >= 3; }, kPatience));
+        EXPECT_EQ(log, (std::vector<std::string>{"cancelled", "tick", "closed"}));
+        EXPECT_FALSE(below.isVisible());
+    }
+}
 }  // namespace

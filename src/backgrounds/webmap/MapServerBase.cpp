@@ -474,6 +474,7 @@ tMapServerResult CMapServerBase::WaitForImage(int tag)
     constexpr std::chrono::milliseconds kPoll(200);
     if (plat::IsUiThread()) {
         while (!m_syncResults.IsAnswered(tag)) {
+            // event-pumps: the map server's wait, inside the work its progress shows
             static_cast<void>(plat::WaitProcessingEvents(
                 [this, tag] { return m_syncResults.IsAnswered(tag); }, kPoll));
             if (!m_syncResults.IsAnswered(tag) && PollProgress()) {
@@ -557,6 +558,7 @@ tResult CMapServerBase::WaitForCompletion()
         return m_endings.load() != endings;
     };
     while (IsBusy()) {
+        // event-pumps: the map server's wait, inside the work its progress shows
         static_cast<void>(plat::WaitProcessingEvents([&] { return !IsBusy() || ended(); },
                                                      std::chrono::milliseconds(200)));
         if (ended() || PollProgress()) {

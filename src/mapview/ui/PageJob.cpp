@@ -91,6 +91,7 @@ bool tPageJob::Wait(const std::function<void(double)>& shown,
         if (!committing && cancelled() && Drop()) {
             return false;
         }
+        // event-pumps: the print's wait for its page's job, under the print's progress
         static_cast<void>(plat::WaitProcessingEvents(
             [this, &cancelled, committing] {
                 return HasFinished() || (!committing && cancelled())

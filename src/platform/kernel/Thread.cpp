@@ -44,6 +44,7 @@ void ReportThreadViolation(const char* what, std::source_location where)
     std::abort();
 }
 
+// event-pumps: the wait itself, which runs only under the rule of work
 bool WaitProcessingEvents(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     AssertUiThread();
@@ -59,6 +60,7 @@ bool WaitProcessingEvents(const std::function<bool()>& done, std::chrono::millis
         if (deadline.hasExpired()) {
             return false;
         }
+        // event-pumps: the wait's round, under the rule of the work that waits
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;

@@ -48,6 +48,7 @@ private:
 /// user-interface thread waits like this, and a worker never waits for it.
 /// The program waits so only inside work that a progress window shows
 /// (plat::ui::WorkScope), whose rule decides what each event does.
+// event-pumps: the wait itself, which runs only under the rule of work
 [[nodiscard]] bool WaitProcessingEvents(const std::function<bool()>& done,
                                         std::chrono::milliseconds timeout);
 

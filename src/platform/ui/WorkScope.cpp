@@ -26,7 +26,18 @@ namespace detail {
 class WorkRule final : public QObject
 {
 public:
-    WorkRule() { QCoreApplication::instance()->installEventFilter(this); }
+    WorkRule()
+    {
+        // The windows up now stay below the work, whatever comes to them
+        // while it runs: a window brought back from the task bar gets a
+        // Show event from the window system as a new window does.
+        for (QWidget* const window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) {
+                m_below.emplace_back(window);
+            }
+        }
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~WorkRule() override { QCoreApplication::instance()->removeEventFilter(this); }
     WorkRule(const WorkRule&) = delete;
     WorkRule& operator=(const WorkRule&) = delete;
@@ -34,6 +45,8 @@ public:
     void Add(WorkScope* scope)
     {
         m_scopes.push_back(scope);
+        // A scope's window is the work's, also one that was up before.
+        std::erase(m_below, scope->m_window);
         AddWindow(scope->m_window.data());
     }
 
@@ -100,6 +113,12 @@ private:
                            [window](const QPointer<QWidget>& kept) { return kept == window; });
     }
 
+    [[nodiscard]] bool IsBelow(const QWidget* window) const
+    {
+        return std::any_of(m_below.begin(), m_below.end(),
+                           [window](const QPointer<QWidget>& kept) { return kept == window; });
+    }
+
     [[nodiscard]] bool IsScopeWindow(const QWidget* window) const
     {
         return std::any_of(m_scopes.begin(), m_scopes.end(),
@@ -150,6 +169,7 @@ private:
 
     std::vector<WorkScope*> m_scopes;          // oldest first
     std::vector<QPointer<QWidget>> m_windows;  // the work's windows
+    std::vector<QPointer<QWidget>> m_below;    // up when the work began
     std::vector<tHeldEvent> m_held;            // oldest first
     bool m_ending = false;                     // CancelAll was called
 };
@@ -284,7 +304,7 @@ bool WorkRule::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* const widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow()) {
+        if (widget->isWindow() && !IsBelow(widget)) {
             AddWindow(widget);
             if (m_ending && widget->isModal()) {
                 EndModalLater(widget);  // a question asked after the program was asked to end
@@ -384,6 +404,7 @@ void WorkScope::ProcessPendingEvents()
     // Outside work there is no rule to run the events under: the caller's
     // own loop runs them.
     if (IsActive()) {
+        // event-pumps: a progress window's round, under the rule of its work
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }

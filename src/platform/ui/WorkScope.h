@@ -21,18 +21,31 @@ class WorkRule;
 /// application stands over all of them:
 ///
 /// - The work's windows take input and closes: the window of every scope,
-///   and every window shown while work runs (a question, a map service's
-///   progress, a list that drops down). Qt's modality decides among them: a
-///   modal question takes the input of all of them until it is answered.
-/// - The windows below, the ones that were up before, get no input. A close
-///   that the window system asks of one presses every Cancel and is asked
-///   again once the work is over; a deferred delete waits as well.
-/// - Posted window messages and the ticks of the program's timers (QTimer
-///   objects) for anything outside the work's windows are held: the
-///   program's commands, the quit signal's request, the single-instance
-///   broadcast. They are posted again in their order when the last scope
-///   ends. A message target marked never held (a worker's question that the
-///   work waits for) is not held.
+///   and every window shown while work runs that was not up when it began
+///   (a question, a map service's progress, a list that drops down, and
+///   what they show in turn). Qt's modality decides among them: a modal
+///   question takes the input of all of them until it is answered.
+/// - The windows below, the top-level windows up when the first scope
+///   began, stay below until the last one ends, whatever comes to them
+///   meanwhile (minimised and brought back, mapped again by the window
+///   manager, activated, hidden and shown). They get no keys, clicks,
+///   touches, wheel turns, shortcuts, context menus or drops. A close of
+///   one (the window system's, or a close() called) presses every Cancel
+///   and is asked again once the work is over; a deferred delete of one of
+///   their objects waits as well.
+/// - Held for anything outside the work's windows, and posted again in
+///   their order when the last scope ends: the window messages posted with
+///   plat::PostMessage (the program's commands, the quit signal's request,
+///   the single-instance broadcast), and the ticks of QTimer objects, a
+///   timer that fires again while held counting once. A message target
+///   marked never held (a worker's question that the work waits for) is not
+///   held.
+/// - Not held, and run inside the work: queued calls (queued signals,
+///   QMetaObject::invokeMethod, QTimer::singleShot with or without a delay,
+///   whose timer is Qt's own object and not a QTimer), the widgets' own
+///   timers (a cursor's blink), paints, layouts and the window system's
+///   other events (pointer moves and hovers, resizes, focus). What must
+///   wait for the work's end posts a message or runs from a QTimer.
 /// - The Cancel of a scope stops the work under it as well: it presses the
 ///   Cancel of every scope opened after it.
 /// - CancelAll (the program is asked to end) presses every Cancel and ends

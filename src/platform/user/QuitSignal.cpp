@@ -88,6 +88,7 @@ int RunMainLoop()
 {
     AssertUiThread();
     s_mainLoopRuns = true;
+    // event-pumps: the program's main loop, which no work runs under
     const int code = QCoreApplication::exec();
     s_mainLoopRuns = false;
     return code;

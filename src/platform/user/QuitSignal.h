@@ -44,7 +44,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
-/// Runs the program's main event loop (QApplication::exec) until
+/// Runs the program's main event loop (the application's exec) until
 /// EndEventLoops; answers its code. User-interface thread.
 int RunMainLoop();
 

@@ -1,0 +1,5 @@
+// Every posted event runs at once: the program's commands, a close.
+void Flush()
+{
+    QCoreApplication::sendPostedEvents();
+}
