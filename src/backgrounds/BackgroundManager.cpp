@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -33,6 +34,7 @@ constexpr int kPrepareQuestion = 6726;
 constexpr int kReprojectFailed = 6728;
 constexpr int kCacheCaption = 6729;
 constexpr int kCacheText = 6730;
+constexpr int kCacheCancelText = 6727;
 constexpr int kReprojectCaption = 6731;
 constexpr int kReprojectText = 6732;
 
@@ -115,9 +117,16 @@ void TakeServiceChoice(CBackgroundEntry& loaded, const CBackgroundEntry& edited)
     }
 }
 
-std::int32_t WriterProgress(void* progress, std::uint32_t index)
+/// Steps of the caches' progress for each object: a line of millions of
+/// points is one object, and the bar moves while it is written.
+constexpr double kCacheStepsPerObject = 1000.0;
+
+std::int32_t WriterProgress(void* progress, std::uint32_t index, double share)
 {
-    return progress == nullptr ? 0 : tLoadProgress::Callback(progress, index);
+    return progress == nullptr
+               ? 0
+               : tLoadProgress::Callback(progress, std::llround((static_cast<double>(index) + share)
+                                                                * kCacheStepsPerObject));
 }
 
 }  // namespace
@@ -546,9 +555,16 @@ void CBackgroundManager::WriteCaches(CBackgroundEntryList& list)
     if (total > 0) {
         const QString folder = CacheFolder();
         const std::int64_t offset = ZoneOffset();
-        tLoadProgress progress(LoadResString(kCacheCaption), static_cast<double>(total));
-        progress.SetCaption(LoadResString(kCacheText));
-        for (std::size_t i = 0; i < list.GetCount(); ++i) {
+        tLoadProgress progress(LoadResString(kCacheCaption),
+                               static_cast<double>(total) * kCacheStepsPerObject);
+        progress.SetCaption(LoadResString(kCacheText) + QLatin1Char('\n')
+                            + LoadResString(kCacheCancelText));
+        // The window shows what it does before the first object is
+        // written, not what the screen held where it opened.
+        static_cast<void>(progress.KeepAlive());
+        // Cancel stops the writing: the cache being written is dropped
+        // whole, and the loaded backgrounds stay.
+        for (std::size_t i = 0; i < list.GetCount() && !progress.IsCancelled(); ++i) {
             CBackgroundEntry& entry = EntryAt(list, i);
             if (entry.cachePending && !background_kind::IsRasterKind(entry.kind)
                 && !folder.isEmpty()) {

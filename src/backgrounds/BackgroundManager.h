@@ -104,8 +104,8 @@ public:
     /// Writes the entry's Dudu Dedezare cache into the folder: under a
     /// temporary name, renamed over the cache only when the writer
     /// succeeded; removed on failure. False when no cache was written.
-    /// `progress` (with its user value) is asked before each object;
-    /// non-zero stops the writing.
+    /// `progress` (with its user value) is asked before each object and
+    /// within an object of many records; non-zero stops the writing.
     static bool WriteFastBackdrop(CBackgroundEntry& entry,
                                   const QString& folder,
                                   std::int64_t offset,

@@ -14,8 +14,11 @@
 #include "comui/ProgressHost.h"
 #include "comui/ProgressWindow.h"
 #include "comui/ui/ProgressDialog.h"
+#include "core/files/FileLocations.h"
 #include "core/messages/ResString.h"
 #include "core/notify/MapServerClients.h"
+#include "core/settings/AppServices.h"
+#include "core/settings/CommonSettings.h"
 #include "data/features/FeatureManager.h"
 #include "data/file/RVXDataFile.h"
 #include "platform/kernel/Services.h"
@@ -32,7 +35,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -88,6 +93,16 @@ using velmor::test::Visible;
 /// The rounds a wait may run after a Cancel: the one that runs when it is
 /// pressed, and the one that sees it.
 constexpr int kRoundsAfterCancel = 2;
+
+/// The texts of the file backgrounds' windows: the load's, and the
+/// caches' with what its Cancel does.
+constexpr int kLoadingText = 6716;
+constexpr int kCachesText = 6730;
+constexpr int kCachesCancelText = 6727;
+/// The looks of a file background's work at Cancel before the act: past
+/// the first slice of a record or of a cache's line, with as many to come
+/// (a 400,000-point record is read in 7 slices, and written in 6).
+constexpr int kLooksBeforeTheAct = 3;
 
 /// What a user or the system does while the program waits.
 enum class tAct
@@ -353,26 +368,36 @@ public:
                                                                          unsigned options) override
     {
         return std::make_unique<tCounted>(
-            m_shown.CreateProgressDialog(templateId, owner, caption, text, options), m_rounds);
+            m_shown.CreateProgressDialog(templateId, owner, caption, text, options), *this);
     }
     void EnableMainWindow(bool enable) override { m_shown.EnableMainWindow(enable); }
 
     [[nodiscard]] int Rounds() const { return m_rounds; }
 
+    /// Called at each look of the work at a window's Cancel, before the
+    /// answer, with the window's text: the test's gate.
+    std::function<void(const QString&)> onLook;
+
 private:
     class tCounted final : public CtProgressWindow
     {
     public:
-        tCounted(std::unique_ptr<CtProgressWindow> shown, int& rounds)
+        tCounted(std::unique_ptr<CtProgressWindow> shown, tCountedProgressHost& host)
             : m_shown(std::move(shown))
-            , m_rounds(rounds)
+            , m_host(host)
         {}
         void SetPercentComplete(int percent) override
         {
-            ++m_rounds;
+            ++m_host.m_rounds;
             m_shown->SetPercentComplete(percent);
         }
-        [[nodiscard]] bool IsCancelPressed() const override { return m_shown->IsCancelPressed(); }
+        [[nodiscard]] bool IsCancelPressed() const override
+        {
+            if (m_host.onLook) {
+                m_host.onLook(m_shown->GetCaption());
+            }
+            return m_shown->IsCancelPressed();
+        }
         void SetCaption(const QString& text) override { m_shown->SetCaption(text); }
         [[nodiscard]] QString GetCaption() const override { return m_shown->GetCaption(); }
         void DisableCancel() override { m_shown->DisableCancel(); }
@@ -380,7 +405,7 @@ private:
 
     private:
         std::unique_ptr<CtProgressWindow> m_shown;
-        int& m_rounds;
+        tCountedProgressHost& m_host;
     };
 
     CtProgressHost& m_shown;
@@ -780,6 +805,9 @@ protected:
         int code = 0;
         {
             const tHands hands([&] { Step(row, wait, run); });
+            m_stepNow = [&] {
+                Step(row, wait, run);
+            };
             const tFailsafe failsafe;
             const bool ends = row.then == tThen::kEnds;
             QTimer::singleShot(0, [&wait, &row, ends] {
@@ -789,6 +817,7 @@ protected:
                 }
             });
             code = plat::RunMainLoop();
+            m_stepNow = nullptr;
         }
         const int rounds = wait.rounds();
         m_progress = nullptr;
@@ -887,6 +916,9 @@ protected:
     tCountedServiceDialogs m_dialogs;
     plat::ServiceScope<tMapServiceDialogs> m_dialogsScope{m_dialogs};
     tCountedProgressHost* m_progress = nullptr;
+    /// The running row's step, for a gate that brings its wait on a look
+    /// of the work at Cancel rather than at an event.
+    std::function<void()> m_stepNow;
 };
 
 // Options > Backgrounds > OK with an internet map ticked: "Loading
@@ -1004,39 +1036,73 @@ TEST_F(WorkWait, TheInternetBackgroundDialogsRequest)
 }
 
 // Options > Backgrounds > OK with a file background ticked: "Loading
-// Backgrounds" shows while a shapefile of many points is read on the
-// user-interface thread.
+// Backgrounds" shows while a shapefile of one record of many points is read
+// on the user-interface thread, then "Writing background caches" while its
+// cache is written. Each act lands at a look of the work at Cancel well
+// inside the record, or inside the writing of the cache, and the events it
+// posts get the round a progress window runs between two looks: whatever
+// the machine's pace, the work has more to do when it comes. Inside the
+// record, a stop drops the background; in the caches' window it drops the
+// cache (none is left, not even in part) and the background read shows.
 TEST_F(WorkWait, TheLoadOfFileBackgrounds)
 {
-#ifdef NDEBUG
-    // An optimised build may finish the read between the act and the read's
-    // next look at Cancel: the rows need the sanitized build's pace.
-    GTEST_SKIP() << "rows paced for the test build";
-#endif
     const QString shapefile = velmor::test::WriteOneRecordShapefile(m_folder, 400'000);
     const struct
     {
         const char* name;
-        QString path;
-        int kind;
-    } files[] = {{"shapefile", shapefile, 6}};
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.name);
+        int text;  // of the window the act lands in, and its second line
+        int line2;
+        bool inCache;
+    } places[] = {{"inside the record", kLoadingText, 0, false},
+                  {"in the caches' window", kCachesText, kCachesCancelText, true}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
         tWait wait = WorkProgressWait();
-        wait.prepare = [&file] {
-            auto entry = std::make_unique<CBackgroundEntry>(file.path, true, QString());
-            entry->kind = file.kind;
-            entry->units = 1;
-            List(std::move(entry));
+        QString cache;
+        bool there = false;
+        wait.prepare = [&shapefile, &cache, &there] {
+            there = false;
+            auto listed = std::make_unique<CBackgroundEntry>(shapefile, true, QString());
+            listed->kind = 6;
+            listed->units = 1;
+            // Read from the shapefile again, not from the last row's cache.
+            cache = listed->GetFastBackdropName(
+                GetCommonSettings().GetFileLocations().GetFbkDirectory());
+            ASSERT_TRUE(!QFileInfo::exists(cache) || QFile::remove(cache));
+            List(std::move(listed));
         };
-        wait.command = [this](const tRow&) {
+        wait.command = [this, &place, &there](const tRow&) {
+            int looks = 0;
+            m_progress->onLook = [this, &place, &there, &looks](const QString& text) {
+                const QString wanted = place.line2 == 0
+                                           ? LoadResString(place.text)
+                                           : LoadResString(place.text) + QLatin1Char('\n')
+                                                 + LoadResString(place.line2);
+                if (there || text != wanted || ++looks < kLooksBeforeTheAct) {
+                    return;
+                }
+                there = true;
+                m_stepNow();
+                plat::ui::WorkScope::ProcessPendingEvents();
+            };
             Backgrounds([](CInternetBackgroundDlg& dialog) {
                 dialog.GetItem<QAbstractButton>(plat::ui::IDC_OK)->click();
             });
+            m_progress->onLook = nullptr;
         };
-        wait.after = [this](const tRow& row) {
+        wait.waiting = [&there](const tRow&) {
+            return there;
+        };
+        wait.after = [this, &place, &cache](const tRow& row) {
             ASSERT_NE(Manager(), nullptr);
-            EXPECT_EQ(Manager()->GetLoaded().GetCount(), row.then == tThen::kGoesOn ? 1u : 0u);
+            const bool goesOn = row.then == tThen::kGoesOn;
+            EXPECT_EQ(Manager()->GetLoaded().GetCount(), goesOn || place.inCache ? 1u : 0u);
+            EXPECT_EQ(QFileInfo::exists(cache), goesOn);
+            EXPECT_TRUE(QDir(QFileInfo(cache).path())
+                            .entryList({QFileInfo(cache).fileName() + QStringLiteral("*")},
+                                       QDir::Files | QDir::Hidden)
+                            .size()
+                        == (goesOn ? 1 : 0));
         };
         RunRows(wait);
     }

@@ -383,7 +383,7 @@ TEST_F(BackgroundLoading, BadCachesAreIgnoredAndBadBackdropsRefused)
     // A writer stopped half-way leaves no cache, and an older one stays.
     ASSERT_TRUE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0));
     const QByteArray whole = velmor::test::ReadFile(cache);
-    const auto stop = [](void*, std::uint32_t index) {
+    const auto stop = [](void*, std::uint32_t index, double) {
         return index >= 1 ? 1 : 0;
     };
     EXPECT_FALSE(CBackgroundManager::WriteFastBackdrop(loaded, m_fbk, 0, stop, nullptr));

@@ -25,16 +25,24 @@
 #include "readers/shape/ShapefileReader.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
 constexpr int kLoadCaption = 6716;
+constexpr int kCacheText = 6730;
+constexpr int kCacheCancelText = 6727;
+/// The cache window's looks at Cancel before it is pressed: well inside
+/// the writing of the million points (about 16 looks).
+constexpr int kCacheAsksBeforeCancel = 5;
 
 const CtCoordinateSystem& Wgs84()
 {
@@ -65,6 +73,31 @@ protected:
         static_cast<void>(entry->SetCoordinateSystem(Wgs84()));
         list->Append(std::move(entry));
         return list;
+    }
+
+    /// A manager's context in WGS 84 that writes its caches into `fbk`.
+    static CBackgroundManager::tContext CachingContext(const QString& fbk)
+    {
+        CBackgroundManager::tContext context;
+        context.currentSystem = [] {
+            return Wgs84();
+        };
+        context.fbkFolder = [fbk] {
+            return fbk;
+        };
+        context.zoneOffset = [] {
+            return std::int64_t{0};
+        };
+        return context;
+    }
+
+    /// The manager loads the list, and no message is shown.
+    static void ApplyWithoutBoxes(CBackgroundManager& manager,
+                                  std::unique_ptr<CBackgroundEntryList> list)
+    {
+        plat::MessageBoxRecorder boxes;
+        manager.ApplyChanges(*list);
+        EXPECT_TRUE(boxes.Boxes().empty());
     }
 
     CtLibraryServices m_services;
@@ -135,23 +168,9 @@ TEST_F(LargeBackgrounds, AMillionPointRecordIsLoadedAndCachedInSlices)
         const bool loading = !m_host.m_captions.empty() && m_host.m_captions.back() == loadCaption;
         ++(loading ? loadAsks : cacheAsks);
     };
-    CtCoordinateSystem current = Wgs84();
-    CBackgroundManager::tContext context;
-    context.currentSystem = [&current] {
-        return current;
-    };
     const QString fbk = m_dir + QStringLiteral("/fbk");
-    context.fbkFolder = [this] {
-        return m_dir + QStringLiteral("/fbk");
-    };
-    context.zoneOffset = [] {
-        return std::int64_t{0};
-    };
-    plat::MessageBoxRecorder boxes;
-    CBackgroundManager manager(context);
-    auto list = ListOf(shp, 6);
-    manager.ApplyChanges(*list);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    CBackgroundManager manager(CachingContext(fbk));
+    ApplyWithoutBoxes(manager, ListOf(shp, 6));
     ASSERT_EQ(manager.GetLoaded().GetCount(), 1U);
     auto& entry = static_cast<CBackgroundEntry&>(manager.GetLoaded().At(0));
     ASSERT_NE(entry.GetDisplayList(), nullptr);
@@ -161,6 +180,46 @@ TEST_F(LargeBackgrounds, AMillionPointRecordIsLoadedAndCachedInSlices)
     EXPECT_GE(loadAsks, 4 * kSlices);
     EXPECT_GE(cacheAsks,
               kPoints / static_cast<int>(tExportContext::kRecordsPerAsk * kFbkMaxRecordPoints));
+}
+
+// The caches' window, after the load's: it says what it does and what
+// its Cancel does, and its bar moves while the one line of a million
+// points is written. Cancel there stops the writing: no cache and no
+// temporary file is left, and the background read shows all the same.
+TEST_F(LargeBackgrounds, TheCacheWindowSaysWhatItDoesAndItsCancelSkipsTheCache)
+{
+    constexpr std::int32_t kPoints = 1'000'000;
+    const QString shp = velmor::test::WriteOneRecordShapefile(m_dir, kPoints);
+    const QString caption =
+        LoadResString(kCacheText) + QLatin1Char('\n') + LoadResString(kCacheCancelText);
+    int cacheAsks = 0;
+    m_host.m_onAsked = [&] {
+        if (!m_host.m_captions.empty() && m_host.m_captions.back() == caption
+            && ++cacheAsks == kCacheAsksBeforeCancel) {
+            m_host.m_cancelAfter = 0;
+        }
+    };
+    const QString fbk = m_dir + QStringLiteral("/fbk");
+    CBackgroundManager manager(CachingContext(fbk));
+    ApplyWithoutBoxes(manager, ListOf(shp, 6));
+    ASSERT_EQ(cacheAsks, kCacheAsksBeforeCancel) << "the cache window was not asked as often";
+    // Shown before the first object, then moving with the line's records.
+    std::vector<int> shown;
+    for (const auto& [text, percent] : m_host.m_percents) {
+        if (text == caption) {
+            shown.push_back(percent);
+        }
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_GE(std::set<int>(shown.begin(), shown.end()).size(), 3u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_TRUE(QDir(fbk).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_EQ(manager.GetLoaded().GetCount(), 1U);
+    const auto& entry = static_cast<const CBackgroundEntry&>(manager.GetLoaded().At(0));
+    ASSERT_NE(entry.GetDisplayList(), nullptr);
+    EXPECT_EQ(entry.GetDisplayList()->GetItemCount(), 1U);
+    EXPECT_FALSE(entry.cachePending);
 }
 
 }  // namespace

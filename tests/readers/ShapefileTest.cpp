@@ -614,7 +614,8 @@ TEST(ShapefileImporter, BoundsAndScale)
 // chance the interface thread gets while it is worked: each pass over the
 // points (reading the bytes, parsing, placing them in the world, making the
 // items) asks it again every kPointsPerAsk points. A stop answered within
-// the record ends the reading after it, asked no more.
+// the record drops it there, in whichever pass: the pass leaves off, no
+// line is made and no symbol after the stop, and nothing is asked again.
 TEST(ShapefileImporter, ARecordOfManyPointsAsksTheProgressAsItGoes)
 {
     constexpr std::int64_t kPoints = 4 * tShapefileReader::kPointsPerAsk + 17;
@@ -667,18 +668,28 @@ TEST(ShapefileImporter, ARecordOfManyPointsAsksTheProgressAsItGoes)
         EXPECT_GE(asks.count, c.passes * kSlices);
         EXPECT_EQ(list.GetItemCount(), c.items);
 
-        velmor::test::OwningList stopped;
-        tShapefileImporter again(c.path, &point, &line, &stopped, QStringLiteral("shapes"), true,
-                                 4096, 2.0, 0, 0, true);
-        tAsks stop{0, 2};
-        again.SetProgressCallback(
-            [](void* user, std::int64_t) {
-                auto& a = *static_cast<tAsks*>(user);
-                return ++a.count == a.stopAt ? 1 : 0;
-            },
-            &stop);
-        EXPECT_EQ(again.ReadAll(), kShapeStatusCancelled);
-        EXPECT_EQ(stop.count, 2);
+        // A stop at the second question of each pass.
+        for (std::int64_t pass = 0; pass < c.passes; ++pass) {
+            SCOPED_TRACE(pass);
+            velmor::test::OwningList stopped;
+            tShapefileImporter again(c.path, &point, &line, &stopped, QStringLiteral("shapes"),
+                                     true, 4096, 2.0, 0, 0, true);
+            tAsks stop{0, static_cast<int>(pass * kSlices + 2)};
+            again.SetProgressCallback(
+                [](void* user, std::int64_t) {
+                    auto& a = *static_cast<tAsks*>(user);
+                    return ++a.count == a.stopAt ? 1 : 0;
+                },
+                &stop);
+            EXPECT_EQ(again.ReadAll(), kShapeStatusCancelled);
+            EXPECT_EQ(stop.count, stop.stopAt);
+            // Only the multipoint's last pass makes items as it goes: the
+            // symbols before the stop, which the caller drops with the
+            // rest of the stopped read.
+            const bool making = c.items > 1 && pass == c.passes - 1;
+            EXPECT_EQ(stopped.GetItemCount(),
+                      making ? static_cast<std::size_t>(2 * tShapefileReader::kPointsPerAsk) : 0u);
+        }
     }
 }
 

@@ -36,6 +36,9 @@ tShapePoint2* tShapefileBackgroundImporter::Flatten(const tShapePoint4* points, 
     for (std::int32_t i = 0; i < count; ++i) {
         m_flat[static_cast<std::size_t>(i)] = {points[i].x, points[i].y};
         AskWithinRecord(i);
+        if (IsStopped()) {
+            break;
+        }
     }
     return m_flat.data();
 }
@@ -47,7 +50,10 @@ void tShapefileBackgroundImporter::OnPointZShape(double x, double y, double /*z*
 
 void tShapefileBackgroundImporter::OnMultiPointZShape(tShapePoint4* points, std::int32_t count)
 {
-    OnMultiPointShape(Flatten(points, count), count);
+    tShapePoint2* const flat = Flatten(points, count);
+    if (!IsStopped()) {
+        OnMultiPointShape(flat, count);
+    }
 }
 
 void tShapefileBackgroundImporter::OnPolylineZShape(tShapePoint4* points,
@@ -55,7 +61,10 @@ void tShapefileBackgroundImporter::OnPolylineZShape(tShapePoint4* points,
                                                     const std::int32_t* parts,
                                                     std::int32_t partCount)
 {
-    OnPolylineShape(Flatten(points, count), count, parts, partCount);
+    tShapePoint2* const flat = Flatten(points, count);
+    if (!IsStopped()) {
+        OnPolylineShape(flat, count, parts, partCount);
+    }
 }
 
 void tShapefileBackgroundImporter::OnPolygonZShape(tShapePoint4* points,
@@ -63,5 +72,8 @@ void tShapefileBackgroundImporter::OnPolygonZShape(tShapePoint4* points,
                                                    const std::int32_t* parts,
                                                    std::int32_t partCount)
 {
-    OnPolygonShape(Flatten(points, count), count, parts, partCount);
+    tShapePoint2* const flat = Flatten(points, count);
+    if (!IsStopped()) {
+        OnPolygonShape(flat, count, parts, partCount);
+    }
 }

@@ -116,7 +116,7 @@ bool tDisplayList::ExportItems(QIODevice& output,
         std::unique_ptr<tRangeIterator> walk = index->IteratorForExtents(rect, nullptr, nullptr);
         std::uint32_t number = 0;
         for (void* current = walk->Current(); current != nullptr; current = walk->Advance()) {
-            if (progress != nullptr && progress(progressData, number) != 0) {
+            if (progress != nullptr && progress(progressData, number, 0.0) != 0) {
                 complete = false;
                 break;
             }

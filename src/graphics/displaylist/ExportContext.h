@@ -12,8 +12,10 @@ class tPortView;
 class tViewTransform;
 
 /// The progress of an export: called before item `index` (counting from
-/// 0) with the caller's data; a non-zero answer stops the export.
-using tExportProgress = int (*)(void* data, std::uint32_t index);
+/// 0) with the caller's data and a `share` of 0, and within an item of many
+/// records with the share of it written so far (below 1); a non-zero
+/// answer stops the export.
+using tExportProgress = int (*)(void* data, std::uint32_t index, double share);
 
 /// What every item is handed when it writes its fast backdrop record: the
 /// output, the port whose visible layers filter the items (null: none),
@@ -42,12 +44,13 @@ public:
     tExportProgress progress = nullptr;
     void* progressData = nullptr;
     std::uint32_t itemNumber = 0;  // the item being written
-    /// Within an item, after its record `record` (from 0): the progress
-    /// asked every kRecordsPerAsk records; a stop ends the export.
-    void AskWithinItem(std::size_t record)
+    /// Within an item, after its record `record` (from 0), with the share
+    /// of the item written: the progress asked every kRecordsPerAsk
+    /// records; a stop ends the export.
+    void AskWithinItem(std::size_t record, double share)
     {
         if ((record + 1) % kRecordsPerAsk == 0 && progress != nullptr
-            && progress(progressData, itemNumber) != 0) {
+            && progress(progressData, itemNumber, share) != 0) {
             failed = true;
         }
     }

@@ -463,7 +463,7 @@ bool tBackdropDisplayList::WritePrimitives(QIODevice& file,
     const std::unique_ptr<tRangeIterator> walk = m_primitives->IteratorForExtent(Ordered(extent));
     std::uint32_t index = 0;
     for (void* current = walk->Current(); current != nullptr; current = walk->Advance(), ++index) {
-        if (progress != nullptr && progress(user, index) != 0) {
+        if (progress != nullptr && progress(user, index, 0.0) != 0) {
             return false;
         }
         bool written = false;

@@ -86,11 +86,11 @@ void tFastBackdropWriter::SetDescription(const QString& text)
     m_description = FbkEncodeText(text, kDescriptionBytes);
 }
 
-int tFastBackdropWriter::ProgressShim(void* writer, std::uint32_t index)
+int tFastBackdropWriter::ProgressShim(void* writer, std::uint32_t index, double share)
 {
     auto* self = static_cast<tFastBackdropWriter*>(writer);
     const bool stop = self->m_progress != nullptr
-                          ? self->m_progress(self->m_progressUser, index) != 0
+                          ? self->m_progress(self->m_progressUser, index, share) != 0
                           : self->OnProgress(index);
     self->m_stopped = self->m_stopped || stop;
     return stop ? 1 : 0;

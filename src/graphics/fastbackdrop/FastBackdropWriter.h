@@ -51,7 +51,8 @@ public:
     tFastBackdropWriter(const tFastBackdropWriter&) = delete;
     tFastBackdropWriter& operator=(const tFastBackdropWriter&) = delete;
 
-    /// Asked before each object with its position in the walk; non-zero
+    /// Asked before each object with its position in the walk, and within
+    /// an object of many records with the share of it written; non-zero
     /// stops the writing (Write then answers kFbkStatusConversionCancelled).
     void SetProgress(tExportProgress progress, void* user);
     /// Stored as UTF-8, cut at a character boundary to 256 bytes.
@@ -100,7 +101,7 @@ private:
     /// failed.
     [[nodiscard]] bool WriteObjects();
     [[nodiscard]] bool WriteHeaderAt(qint64 position, const tFbkHeader& header);
-    static int ProgressShim(void* writer, std::uint32_t index);
+    static int ProgressShim(void* writer, std::uint32_t index, double share);
 
     QIODevice& m_file;
     tDisplayList* m_displayList = nullptr;

@@ -188,7 +188,8 @@ void WriteSplit(tExportContext& context, const tPoint2Vector& points, Write writ
     for (std::size_t from = 0; from < all.size() && !context.failed; from += kFbkMaxRecordPoints) {
         const std::size_t n = std::min(kFbkMaxRecordPoints, all.size() - from);
         Count(context, write(all.subspan(from, n)));
-        context.AskWithinItem(record++);
+        context.AskWithinItem(record++,
+                              static_cast<double>(from + n) / static_cast<double>(all.size()));
     }
 }
 

@@ -86,7 +86,7 @@ void tShapefileImporter::OnPointShape(const tShapePoint2& point)
 
 void tShapefileImporter::OnMultiPointShape(tShapePoint2* points, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && !IsStopped(); ++i) {
         OnPointShape(points[i]);
         AskWithinRecord(i);
     }
@@ -102,6 +102,9 @@ void tShapefileImporter::OnPolylineShape(tShapePoint2* points,
         for (std::int32_t i = 0; i < count; ++i) {
             points[i] = ToWorld(points[i]);
             AskWithinRecord(i);
+            if (IsStopped()) {
+                return;
+            }
         }
     }
     for (std::int32_t part = 0; part < partCount; ++part) {
@@ -117,6 +120,9 @@ void tShapefileImporter::OnPolylineShape(tShapePoint2* points,
             finite = finite && std::isfinite(points[i].x) && std::isfinite(points[i].y);
             list->emplace_back(points[i].x, points[i].y);
             AskWithinRecord(i);
+            if (IsStopped()) {
+                return;  // the line is not made
+            }
         }
         if (!finite) {
             continue;

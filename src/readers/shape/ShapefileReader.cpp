@@ -183,16 +183,17 @@ std::int32_t tShapefileReader::ReadAll()
         if (!ReadBody(at + kRecordHeaderSize, available)) {
             break;
         }
-        const std::int32_t shapeType = Little32(m_body.data());
-        // A null shape, or one of another type than the file's, is passed
-        // over.
-        if (m_stopWithin == 0 && (shapeType == 0 || KindOf(shapeType) != m_kind)) {
-            continue;
-        }
-        const bool delivered =
-            m_stopWithin == 0 && DeliverRecord(m_body.data() + 4, m_body.size() - 4);
-        if (!delivered && m_stopWithin == 0) {
-            continue;
+        if (m_stopWithin == 0) {
+            const std::int32_t shapeType = Little32(m_body.data());
+            // A null shape, or one of another type than the file's, is
+            // passed over.
+            if (shapeType == 0 || KindOf(shapeType) != m_kind) {
+                continue;
+            }
+            const bool delivered = DeliverRecord(m_body.data() + 4, m_body.size() - 4);
+            if (!delivered && m_stopWithin == 0) {
+                continue;
+            }
         }
         const std::int32_t answer = m_stopWithin != 0 ? m_stopWithin : Ask(m_position);
         if (answer != 0) {
@@ -220,8 +221,11 @@ bool tShapefileReader::ReadBody(std::int64_t offset, std::int64_t size)
             return false;
         }
         done += n;
-        if (done < size && m_stopWithin == 0) {
+        if (done < size) {
             m_stopWithin = Ask(m_recordStart);
+            if (m_stopWithin != 0) {
+                break;  // the rest of the record is not read
+            }
         }
     }
     return true;
@@ -282,11 +286,15 @@ bool tShapefileReader::DeliverMultiPoint(const unsigned char* body, std::int64_t
     }
     if (!z) {
         ReadPoints2(body + 36, n);
-        OnMultiPointShape(m_points2.data(), static_cast<std::int32_t>(n));
+        if (!IsStopped()) {
+            OnMultiPointShape(m_points2.data(), static_cast<std::int32_t>(n));
+        }
         return true;
     }
     ReadPoints4(body, 36, n, bytes);
-    OnMultiPointZShape(m_points4.data(), static_cast<std::int32_t>(n));
+    if (!IsStopped()) {
+        OnMultiPointZShape(m_points4.data(), static_cast<std::int32_t>(n));
+    }
     return true;
 }
 
@@ -314,6 +322,9 @@ bool tShapefileReader::DeliverPartedShape(const unsigned char* body, std::int64_
     const auto partCount = static_cast<std::int32_t>(p);
     if (!z) {
         ReadPoints2(body + pointsAt, n);
+        if (IsStopped()) {
+            return true;
+        }
         if (m_kind == kKindPolygon || m_kind == kKindPolygonM) {
             OnPolygonShape(m_points2.data(), count, m_parts.data(), partCount);
         } else {
@@ -322,6 +333,9 @@ bool tShapefileReader::DeliverPartedShape(const unsigned char* body, std::int64_
         return true;
     }
     ReadPoints4(body, pointsAt, n, bytes);
+    if (IsStopped()) {
+        return true;
+    }
     if (m_kind == kKindPolygonZ) {
         OnPolygonZShape(m_points4.data(), count, m_parts.data(), partCount);
     } else {
@@ -350,6 +364,9 @@ void tShapefileReader::ReadPoints2(const unsigned char* q, std::int64_t n)
     for (std::int64_t i = 0; i < n; ++i, q += 16) {
         m_points2[static_cast<std::size_t>(i)] = {LittleDouble(q), LittleDouble(q + 8)};
         AskWithinRecord(i);
+        if (IsStopped()) {
+            return;
+        }
     }
 }
 
@@ -375,5 +392,8 @@ void tShapefileReader::ReadPoints4(const unsigned char* body,
             LittleDouble(q), LittleDouble(q + 8), LittleDouble(body + pointsEnd + 16 + k),
             measures ? LittleDouble(body + zEnd + 16 + k) : 0.0};
         AskWithinRecord(i);
+        if (IsStopped()) {
+            return;
+        }
     }
 }

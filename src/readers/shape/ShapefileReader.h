@@ -106,13 +106,19 @@ protected:
     }
     /// Within a record's pass over its points, after point `index`: every
     /// kPointsPerAsk points the progress is asked again with the record's
-    /// start. A stop it answers ends the reading after this record.
+    /// start. A stop it answers drops the record at once: the pass leaves
+    /// off (IsStopped), no callback of the record follows, and the reading
+    /// ends there.
     void AskWithinRecord(std::int64_t index)
     {
         if ((index + 1) % kPointsPerAsk == 0 && m_stopWithin == 0) {
             m_stopWithin = Ask(m_recordStart);
         }
     }
+    /// A question within the record answered a stop: a callback leaves its
+    /// pass and makes nothing more of the record. What it made before is
+    /// dropped by the caller with the rest of the stopped read.
+    [[nodiscard]] bool IsStopped() const { return m_stopWithin != 0; }
     virtual void OnBegin() {}
     virtual void OnEnd() {}
     virtual void OnPointShape(const tShapePoint2& point) { (void)point; }

@@ -7,13 +7,15 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmor::test {
 
 /// A progress dialog whose Cancel is pressed once it was asked often
-/// enough (never by default); it keeps its captions and counts its ends, and
-/// calls a test's function, when given, each time it is asked.
+/// enough (never by default); it keeps its captions, the percentages shown
+/// under each, and counts its ends, and calls a test's function, when
+/// given, each time it is asked.
 class tFakeProgressHost : public CtProgressHost
 {
 public:
@@ -23,7 +25,10 @@ public:
         explicit tWindow(tFakeProgressHost& host)
             : m_host(host)
         {}
-        void SetPercentComplete(int /*percent*/) override {}
+        void SetPercentComplete(int percent) override
+        {
+            m_host.m_percents.emplace_back(GetCaption(), percent);
+        }
         bool IsCancelPressed() const override
         {
             if (m_host.m_onAsked) {
@@ -57,6 +62,7 @@ public:
     std::function<void()> m_onAsked;
     mutable int m_asked = 0;
     std::vector<QString> m_captions;
+    std::vector<std::pair<QString, int>> m_percents;  // with the caption then
     bool m_cancelDisabled = false;
     bool m_mainWindowEnabled = true;
     int m_ended = 0;

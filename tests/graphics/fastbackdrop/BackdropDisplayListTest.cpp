@@ -209,7 +209,7 @@ TEST(BackdropDisplayList, WritingCountsRecordsFiltersAndStops)
     EXPECT_TRUE(
         f.list.WritePrimitives(part, Box(45, 0, 60, 40), nullptr, nullptr, nullptr, false, &count));
     EXPECT_EQ(count, 1u);
-    const tExportProgress stopAtTwo = [](void* data, std::uint32_t index) {
+    const tExportProgress stopAtTwo = [](void* data, std::uint32_t index, double) {
         *static_cast<std::uint32_t*>(data) = index;
         return index == 2 ? 1 : 0;
     };

@@ -427,7 +427,8 @@ TEST(FastBackdropWriter, AStoppedWriteIsReportedAndRefused)
         f.Add(new tMarkerItem(i, 0, 0, &f.marker));
     }
     const QByteArray bytes = f.Write([](tFastBackdropWriter& w) {
-        w.SetProgress([](void*, std::uint32_t index) { return index == 3 ? 1 : 0; }, nullptr);
+        w.SetProgress([](void*, std::uint32_t index, double) { return index == 3 ? 1 : 0; },
+                      nullptr);
     });
     EXPECT_EQ(f.status, 0x81050007u);
     EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0xFF);

@@ -417,7 +417,7 @@ TEST(ItemExport, AStoppedExportKeepsWhatItWrote)
     QBuffer buffer;
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     std::uint32_t count = 0;
-    const auto stopAtThree = [](void* /*data*/, std::uint32_t index) {
+    const auto stopAtThree = [](void* /*data*/, std::uint32_t index, double) {
         return index == 3 ? 1 : 0;
     };
     EXPECT_FALSE(f.list.ExportItems(buffer, Box(-10, -10, 10, 10), stopAtThree, nullptr, nullptr,
