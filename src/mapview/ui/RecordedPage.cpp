@@ -57,59 +57,60 @@ public:
     bool end() override { return true; }
     [[nodiscard]] Type type() const override { return User; }
 
-    void updateState(const QPaintEngineState& state) override
+    void updateState(const QPaintEngineState& changed) override
     {
         // In the order QPainter sets them: a clip is taken under the
         // transform set before it.
-        const DirtyFlags dirty = state.state();
+        const DirtyFlags dirty = changed.state();
         if (dirty & DirtyPen) {
-            m_page.m_pens.push_back(Portable(state.pen()));
+            m_page.m_pens.push_back(Portable(changed.pen()));
             m_page.Add(tKind::Pen, Last(m_page.m_pens));
         }
         if (dirty & DirtyBrush) {
-            m_page.m_brushes.push_back(Portable(state.brush()));
+            m_page.m_brushes.push_back(Portable(changed.brush()));
             m_page.Add(tKind::Brush, Last(m_page.m_brushes));
         }
         if (dirty & DirtyBrushOrigin) {
-            m_page.m_places.push_back(state.brushOrigin());
+            m_page.m_places.push_back(changed.brushOrigin());
             m_page.Add(tKind::BrushOrigin, Last(m_page.m_places));
         }
         if (dirty & DirtyFont) {
-            m_page.m_fonts.push_back(Portable(state.font()));
+            m_page.m_fonts.push_back(Portable(changed.font()));
             m_page.Add(tKind::Font, Last(m_page.m_fonts));
         }
         if (dirty & DirtyBackground) {
-            m_page.m_brushes.push_back(Portable(state.backgroundBrush()));
+            m_page.m_brushes.push_back(Portable(changed.backgroundBrush()));
             m_page.Add(tKind::Background, Last(m_page.m_brushes));
         }
         if (dirty & DirtyBackgroundMode) {
-            m_page.Add(tKind::BackgroundMode, 0, static_cast<std::uint8_t>(state.backgroundMode()));
+            m_page.Add(tKind::BackgroundMode, 0,
+                       static_cast<std::uint8_t>(changed.backgroundMode()));
         }
         if (dirty & DirtyTransform) {
-            m_page.m_transforms.push_back(state.transform());
+            m_page.m_transforms.push_back(changed.transform());
             m_page.Add(tKind::Transform, Last(m_page.m_transforms));
         }
         if (dirty & DirtyClipEnabled) {
-            m_page.Add(tKind::ClipEnabled, 0, state.isClipEnabled() ? 1 : 0);
+            m_page.Add(tKind::ClipEnabled, 0, changed.isClipEnabled() ? 1 : 0);
         }
         if (dirty & DirtyClipRegion) {
-            m_page.m_regions.push_back(state.clipRegion());
+            m_page.m_regions.push_back(changed.clipRegion());
             m_page.Add(tKind::ClipRegion, Last(m_page.m_regions),
-                       static_cast<std::uint8_t>(state.clipOperation()));
+                       static_cast<std::uint8_t>(changed.clipOperation()));
         }
         if (dirty & DirtyClipPath) {
-            m_page.m_paths.push_back(state.clipPath());
+            m_page.m_paths.push_back(changed.clipPath());
             m_page.Add(tKind::ClipPath, Last(m_page.m_paths),
-                       static_cast<std::uint8_t>(state.clipOperation()));
+                       static_cast<std::uint8_t>(changed.clipOperation()));
         }
         if (dirty & DirtyHints) {
-            m_page.Add(tKind::Hints, static_cast<std::uint32_t>(state.renderHints().toInt()));
+            m_page.Add(tKind::Hints, static_cast<std::uint32_t>(changed.renderHints().toInt()));
         }
         if (dirty & DirtyCompositionMode) {
-            m_page.Add(tKind::Composition, static_cast<std::uint32_t>(state.compositionMode()));
+            m_page.Add(tKind::Composition, static_cast<std::uint32_t>(changed.compositionMode()));
         }
         if (dirty & DirtyOpacity) {
-            m_page.m_opacities.push_back(state.opacity());
+            m_page.m_opacities.push_back(changed.opacity());
             m_page.Add(tKind::Opacity, Last(m_page.m_opacities));
         }
     }
